@@ -1,0 +1,7 @@
+#include "ui/edition.h"
+
+// This edition exists for machines whose OpenGL drivers fail, so it asks the kit for the
+// renderer that never creates an OpenGL context.
+int edition_renderer_kind() { return 0; }
+
+const char* edition_name() { return "Druvel 2 DirectX"; }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets everything up, builds the game and starts it on the project's own demo data.
+# Pass --dx to start the DirectX edition instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+
+program=druvel2
+if [ "${1:-}" = "--dx" ]; then program=druvel2_dx; fi
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j "$(nproc)" --target "$program"
+
+# The game looks for its data in "Druvel 2 Files" beside where it starts.
+play_dir=build/release/play
+mkdir -p "$play_dir"
+rm -f "$play_dir/Druvel 2 Files"
+ln -s "$(pwd)/data/demo" "$play_dir/Druvel 2 Files"
+cd "$play_dir"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a "../$program"
+fi
+exec "../$program"

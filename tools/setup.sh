@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every package the build, the tests and the game need, from Debian's archive.
+# Safe to run again: packages already present are skipped, and apt is only asked when
+# something is missing.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ ccache pkg-config git
+  libsdl2-dev libsdl2-mixer-dev
+  libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-common-dev libglu1-mesa-dev
+  libpng-dev zlib1g-dev libjpeg-dev
+  libogg-dev libvorbis-dev
+  nlohmann-json3-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update -qq
+  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

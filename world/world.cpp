@@ -1,0 +1,1 @@
+// Subsystem 1: world model and persistence.
