@@ -1,5 +1,6 @@
 #include "world/coordinates.h"
 
+#include "world/map_body.h"
 #include "world/zone.h"
 
 point view_center{0, 0};
@@ -87,19 +88,14 @@ bool cell_next_to_foe(int32_t cx, int32_t cy, int side) {
   return false;
 }
 
-// PROVISIONAL: actor positions come from the map body and creature queries, not built yet;
-// every actor counts as standing in cell (0, 0).
 int who_cell_dist_max_axis(int16_t a, int16_t b) {
-  (void)a;
-  (void)b;
-  return 0;
+  const point ca = get_who_center_cell(a), cb = get_who_center_cell(b);
+  return dist_max_axis(ca.x, ca.y, cb.x, cb.y);
 }
 
-// PROVISIONAL: as who_cell_dist_max_axis.
 int who_cell_dist_approx(int16_t a, int16_t b) {
-  (void)a;
-  (void)b;
-  return 0;
+  const point ca = get_who_center_cell(a), cb = get_who_center_cell(b);
+  return dist_approx(ca.x, ca.y, cb.x, cb.y);
 }
 
 // PROVISIONAL: creatures, their sides and statuses are not built yet; no foe is counted.
@@ -110,7 +106,11 @@ int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy) {
   return 0;
 }
 
-point world_to_iso(int32_t x, int32_t y) { return point{(x - y) * 15 / 64, (x + y) * 10 / 64}; }
+// Computed in 64 bits: positions from bad data must not overflow on the way.
+point world_to_iso(int32_t x, int32_t y) {
+  return point{static_cast<int32_t>((int64_t{x} - y) * 15 / 64),
+               static_cast<int32_t>((int64_t{x} + y) * 10 / 64)};
+}
 
 point world_to_screen(int32_t x, int32_t y) {
   const point iso = world_to_iso(x, y);
@@ -119,10 +119,10 @@ point world_to_screen(int32_t x, int32_t y) {
 }
 
 point screen_to_world(int32_t sx, int32_t sy) {
-  const int32_t dx = sx - screen_center.x;
-  const int32_t dy = sy - screen_center.y;
-  return point{view_center.x + (dy * 32) / 10 + (dx * 32) / 15,
-               view_center.y + (dy * 32) / 10 - (dx * 32) / 15};
+  const int64_t dx = int64_t{sx} - screen_center.x;
+  const int64_t dy = int64_t{sy} - screen_center.y;
+  return point{static_cast<int32_t>(view_center.x + (dy * 32) / 10 + (dx * 32) / 15),
+               static_cast<int32_t>(view_center.y + (dy * 32) / 10 - (dx * 32) / 15)};
 }
 
 short_rect world_rect_to_screen_rect(const int_rect& r) {
