@@ -1,22 +1,6 @@
 // Stand-ins for modules not yet merged (see script/script_world.h).
 #include "script/script_world.h"
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
-// PROVISIONAL: reads from "Druvel 2 Files/Scripts" in the current directory, without the
-// file wrappers and the case-insensitive look-up of world/files.h.
-bool read_script_file(const char* name, std::string& out) {
-  std::ifstream in(std::string("Druvel 2 Files/Scripts/") + name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  out = s.str();
-  return true;
-}
 
 namespace {
 int16_t provisional_zone_state = 0;

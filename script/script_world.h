@@ -6,17 +6,8 @@
 #include <string>
 
 #include "ui/message_log.h"
+#include "world/geometry.h"
 #include "world/utilities.h"
-
-// PROVISIONAL: world/geometry.h's point; lacks the geometry helpers (not needed here).
-struct point {
-  int32_t x = 0;
-  int32_t y = 0;
-};
-
-// PROVISIONAL: world/files.h's data-folder file read; lacks the folder set-up and the
-// case-insensitive look-up. Reads "<data folder>/Scripts/<name>" whole; false when it cannot.
-bool read_script_file(const char* name, std::string& out);
 
 // Slot ranges of the creature and map-object tables.
 inline constexpr int creature_slot_count = 230;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +12,8 @@
 #include "script/tokenizer.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
+#include "ui/message_log.h"
+#include "world/files.h"
 
 using test_support::int_variable;
 using test_support::load_script;
@@ -229,12 +236,49 @@ TEST(ScriptTokenizer, EmptyTextAndBadNames) {
   EXPECT_TRUE(tokenize_script_text(r, script_kind_zone, "abcdefghijklmnopqrs", "int a;"));
 }
 
-TEST(ScriptTokenizer, ScriptFileNamesAreNeverPaths) {
+// A data folder of the test's own with one script written with CR LF lines.
+class ScriptFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("druvel_script_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root_ / "Druvel 2 Files" / "Scripts");
+    init_file_paths_from(root_.string(), std::nullopt, std::nullopt);
+    write("Scripts/Guard.TXT", "beginCreatureScript;\r\nint X = 5;\r\n\"Hi There\"\r\nbogus");
+    write("Scripts/empty.txt", "");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(root_ / "Druvel 2 Files" / name, std::ios::binary) << text;
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
+  script_text text;
+  ASSERT_TRUE(load_script_text(text, "guard.txt"));
+  EXPECT_EQ(text.bytes.size(), 51u);
+  ASSERT_TRUE(load_script_text(text, "empty.txt"));
+  EXPECT_TRUE(text.bytes.empty());
+
   script_record r;
-  EXPECT_FALSE(tokenize_script(r, script_kind_zone, "../secret.txt"));
-  EXPECT_EQ(newest_log_line(), "Failed to load script text.");
-  EXPECT_FALSE(tokenize_script(r, script_kind_zone, "a/b.txt"));
-  EXPECT_FALSE(tokenize_script(r, script_kind_zone, "nosuchscript.txt"));
+  init_script(r);
+  EXPECT_FALSE(tokenize_script(r, script_kind_creature, "guard.txt"));
+  EXPECT_EQ(newest_log_line(), "guard.txt script failure: Invalid identifier bogus in line 7.");
+  ASSERT_TRUE(tokenize_script(r, script_kind_creature, "empty.txt"));
+  EXPECT_EQ(r.tokens.at(0).kind, tok_end);
+  EXPECT_STREQ(r.name, "empty.txt");
+  EXPECT_EQ(r.kind, script_kind_creature);
+}
+
+TEST_F(ScriptFiles, ScriptFileNamesAreNeverPaths) {
+  write("secret.txt", "beginzonescript;");
+  script_record r;
+  init_script(r);
+  for (const char* name : {"../secret.txt", "..", "a/b.txt", "a\\b.txt", "nosuchscript.txt"}) {
+    clear_message_log();
+    EXPECT_FALSE(tokenize_script(r, script_kind_zone, name)) << name;
+    EXPECT_EQ(newest_log_line(), "Failed to load script text.") << name;
+  }
 }
 
 TEST(ScriptTokenizer, LiteralsFillTheTableInOrderUpTo1900) {
