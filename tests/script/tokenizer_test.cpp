@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/definition_fields.h"
 #include "script/interpreter.h"
 #include "script/tokenizer.h"
 #include "support/log_lines.h"
@@ -221,6 +222,18 @@ TEST(ScriptTokenizer, KeywordLookupOrderAndScriptKinds) {
   EXPECT_FALSE(load_script(r, script_kind_data, "print_num"));
   EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier print_num in line 1.");
   EXPECT_TRUE(load_script(r, script_kind_data, "beginscenscript; if difficulty"));
+
+  // Definition fields exist only in data files.
+  ASSERT_TRUE(load_script(r, script_kind_data,
+                          "begindefinecreature 3; cr_name = \"Rat\"; cr_statistic 2 = 5; import = 1; ab_node_sound 0 = 4;"));
+  const std::vector<int> fields = {tok_block, tok_number, tok_semicolon, tok_string_field, tok_assign, tok_literal,
+                                   tok_semicolon, tok_array_field, tok_number, tok_assign, tok_number, tok_semicolon,
+                                   tok_numeric_field, tok_assign, tok_number, tok_semicolon, tok_array_field,
+                                   tok_number, tok_assign, tok_number, tok_semicolon};
+  EXPECT_EQ(token_kinds(r), fields);
+  EXPECT_EQ(r.tokens[12].value, definition_field_import);
+  EXPECT_FALSE(load_script(r, script_kind_creature, "cr_name"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier cr_name in line 1.");
 }
 
 TEST(ScriptTokenizer, EmptyTextAndBadNames) {
