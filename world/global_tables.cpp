@@ -1,7 +1,9 @@
 #include "world/global_tables.h"
 
 #include "ui/message_log.h"
+#include "world/definitions.h"
 #include "world/geometry.h"
+#include "world/party_record.h"
 #include "world/utilities.h"
 
 void construct_global_tables() {
@@ -9,4 +11,6 @@ void construct_global_tables() {
   init_geometry_tables();
   construct_utilities_tables();
   construct_message_log_tables();
+  construct_definition_tables();
+  construct_party_record_tables();
 }
