@@ -6,7 +6,9 @@
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
+#include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 using test_support::int_variable;
 using test_support::load_script;
@@ -167,4 +169,81 @@ TEST(ScriptExpressions, EndsAtSemicolonOrAtACommaOrParenthesisOutsideBrackets) {
   ASSERT_TRUE(load_script(r, script_kind_zone, "1 +\n2"));
   EXPECT_FALSE(eval_script_expression(r, 0, v, end));
   EXPECT_EQ(newest_log_line(), "test.txt Error: Unexpected end of file in line 2.");
+}
+
+TEST(ScriptFunctions, PartyAndFlags) {
+  script_record r;
+  auto run = [&](const std::string& statements) {
+    // The world is set up after load_script's reset, so the script runs by hand.
+    EXPECT_TRUE(run_script_statements(r, find_script_state(r, 0))) << statements << ": " << newest_log_line();
+  };
+  const std::string text = test_support::zone_script(
+      "int d, c, t, z, f, g, s, s0, p1, p2, zc, zn;",
+      "d = difficulty; c = coins_amount; t = get_current_tick; z = current_zone;\n"
+      "f = get_sdf(3, 4); g = gf(109, 79); s = has_spec_item(7); s0 = has_spec_item(8);\n"
+      "p1 = pay_coins(50); p2 = pay_coins(1000); zc = zone_clear(-1); zn = zone_clear(2);");
+  ASSERT_TRUE(load_script(r, script_kind_zone, text));
+  party.difficulty = 2;
+  party.coins = 120;
+  party.current_tick = 9876;
+  party.current_zone = 4;
+  party.special_items[7] = 3;
+  party.special_items[8] = -2;
+  party.zone_states[4] = 3;
+  ASSERT_TRUE(set_flag(3, 4, 200));
+  ASSERT_TRUE(set_flag(109, 79, 1));
+  run(text);
+  EXPECT_EQ(int_variable(r, "d"), 2);
+  EXPECT_EQ(int_variable(r, "c"), 120);
+  EXPECT_EQ(int_variable(r, "t"), 9876);
+  EXPECT_EQ(int_variable(r, "z"), 4);
+  EXPECT_EQ(int_variable(r, "f"), 200);
+  EXPECT_EQ(int_variable(r, "g"), 1);
+  EXPECT_EQ(int_variable(r, "s"), 3);
+  EXPECT_EQ(int_variable(r, "s0"), 0);
+  EXPECT_EQ(int_variable(r, "p1"), 1);
+  EXPECT_EQ(int_variable(r, "p2"), 0);
+  EXPECT_EQ(party.coins, 70);
+  EXPECT_EQ(int_variable(r, "zc"), 1);
+  EXPECT_EQ(int_variable(r, "zn"), 0);
+}
+
+TEST(ScriptFunctions, BadFlagIsReportedWithoutStoppingTheScript) {
+  script_record r;
+  ASSERT_TRUE(run_zone_statements(r, "int f = 5, g;", "f = get_flag(110, 0); g = 1;"));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Bad SDF in line 5.");
+  EXPECT_EQ(int_variable(r, "f"), -1);
+  EXPECT_EQ(int_variable(r, "g"), 1);
+  EXPECT_EQ(r.error_flag, 0);
+}
+
+TEST(ScriptFunctions, NegativePaymentAddsCoinsUpToThePurseLimit) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, test_support::zone_script("int p;", "p = pay_coins(-500);")));
+  party.coins = 29800;
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0)));
+  EXPECT_EQ(int_variable(r, "p"), 1);
+  EXPECT_EQ(party.coins, max_party_coins);
+}
+
+TEST(ScriptFunctions, TileQueries) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone,
+                          test_support::zone_script("int t, f, b, o, n;", "t = get_terrain(-1, 5, 6); f = get_floor(1, 5, 6);\n"
+                                                                           "b = get_floor_layer(3, 5, 6); o = get_floor_layer(3, 200, 6);\n"
+                                                                           "n = get_floor_layer(9, 5, 6);")));
+  current_zone_record.maps[0].terrain[5][6] = 321;
+  current_zone_record.maps[1].floor[5][6] = 17;
+  current_zone_record.maps[0].floor_layer[5][6] = 1 << 3;
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "t"), 321);
+  EXPECT_EQ(int_variable(r, "f"), 17);
+  EXPECT_EQ(int_variable(r, "b"), 1);
+  EXPECT_EQ(int_variable(r, "o"), 1) << "a tile off the map counts as covered";
+  EXPECT_EQ(int_variable(r, "n"), 0) << "a bit outside 0-7 is never set";
+
+  for (const char* call : {"get_terrain(2, 5, 6)", "get_floor(0, 128, 0)", "get_terrain(0, 0, -1)"}) {
+    EXPECT_FALSE(run_zone_statements(r, "int t;", std::string("t = ") + call + ";")) << call;
+    EXPECT_EQ(newest_log_line(), "test.txt Error: Function call error (trinary) in line 5.") << call;
+  }
 }
