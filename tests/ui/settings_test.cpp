@@ -12,6 +12,7 @@
 #include "ui/message_log.h"
 #include "world/files.h"
 #include "world/global_tables.h"
+#include "world/party_record.h"
 #include "world/utilities.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +232,60 @@ TEST_F(Settings, MedalsAreAwardedOnceAndKeptInTheFile) {
   }
   EXPECT_EQ(settings.words[sw_first_medal + 29], 0);
   EXPECT_EQ(settings.words[192], 5);
+}
+
+TEST_F(Settings, AMedalEarnedInAnEarlierGameIsNotFlaggedAgain) {
+  settings_record r = expected_defaults();
+  r.words[sw_first_medal + 12] = 1;
+  write_file(image_of(r));
+  load_settings_for_desktop(desktop_w, desktop_h);
+  award_medal(12);
+  EXPECT_EQ(get_flag(sdf_row_medals, 12), 0);
+  award_medal(13);
+  EXPECT_EQ(get_flag(sdf_row_medals, 13), 1);
+  EXPECT_EQ(settings.words[sw_first_medal + 13], 1);
+}
+
+// Plays a game at the given difficulties in turn, wins it and answers the medals earned.
+std::string medals_after(std::initializer_list<int> difficulties, int defeat_kind, int cheated) {
+  construct_global_tables();
+  delete_settings_file();  // medals of the previous game stay out
+  load_settings_for_desktop(desktop_w, desktop_h);
+  for (int d : difficulties) {
+    party.difficulty = static_cast<int16_t>(d);
+    check_medals();
+  }
+  set_flag(sdf_row_campaign, 16, 1);
+  set_flag(sdf_row_campaign, 23, defeat_kind);
+  party.misc_words[misc_cheat_used] = static_cast<int16_t>(cheated);
+  check_medals();
+  std::string earned;
+  for (int n = 0; n < medal_count; ++n)
+    if (settings.words[sw_first_medal + n]) earned += std::to_string(n) + " ";
+  return earned;
+}
+
+TEST_F(Settings, MedalsForWinningByTheLowestDifficultyPlayed) {
+  EXPECT_EQ(medals_after({0, 1}, 0, 0), "");  // part played on Casual: L stays 1
+  EXPECT_EQ(medals_after({1}, 0, 0), "10 13 ");
+  EXPECT_EQ(medals_after({2}, 1, 0), "10 11 14 ");
+  EXPECT_EQ(medals_after({3}, 0, 0), "10 11 12 13 ");
+  EXPECT_EQ(medals_after({3, 2}, 0, 1), "10 11 ");
+  EXPECT_EQ(party.misc_words[misc_lowest_difficulty], 3);
+}
+
+TEST_F(Settings, MedalsForProgressFlags) {
+  load_settings_for_desktop(desktop_w, desktop_h);
+  set_flag(0, 28, 5);
+  set_flag(5, 13, 1);
+  check_medals();
+  EXPECT_EQ(settings.words[sw_first_medal + 17], 0);
+  EXPECT_EQ(settings.words[sw_first_medal + 20], 0);
+  set_flag(0, 28, 6);
+  set_flag(15, 25, 1);
+  check_medals();
+  EXPECT_EQ(settings.words[sw_first_medal + 17], 1);
+  EXPECT_EQ(settings.words[sw_first_medal + 20], 1);
 }
 
 TEST_F(Settings, DeleteSettingsFile) {
