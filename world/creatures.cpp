@@ -11,6 +11,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 creature_record creatures[creature_slots];
 

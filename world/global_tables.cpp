@@ -1,6 +1,7 @@
 #include "world/global_tables.h"
 
 #include "ui/message_log.h"
+#include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
@@ -8,6 +9,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 void construct_global_tables() {
   // Read-only lookup tables first, so that no later construction or test reads them unfilled.
@@ -19,4 +21,6 @@ void construct_global_tables() {
   construct_creature_tables();
   construct_map_object_tables();
   construct_item_tables();
+  construct_zone_tables();
+  construct_coordinates_tables();
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "ui/settings.h"
 #include "ui/message_log.h"
+#include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/equipment.h"

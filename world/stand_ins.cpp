@@ -10,16 +10,6 @@
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
 
-// PROVISIONAL: blockage rectangles are not built yet; every point counts as on the map.
-bool loc_outside_map_bounds(int32_t wx, int32_t wy) {
-  return wx <= 0 || wy <= 0 || wx >= 128 * 256 || wy >= 128 * 256;
-}
-
-// PROVISIONAL: zone bounds are not built yet; the whole 128 x 128 tile grid counts.
-bool loc_in_map_bounds(int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < 128 * 256 && y < 128 * 256;
-}
-
 // PROVISIONAL: without blockage rectangles only the test hook below refuses boxes.
 bool (*stand_in_blocked_box)(const int_rect& box) = nullptr;
 bool rect_is_passable(const int_rect& box, int16_t* who_out, bool creatures) {
@@ -181,5 +171,3 @@ char inventory_help_line[128] = "";
 void set_inventory_help_line(const char* text) {
   std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text);
 }
-// PROVISIONAL: medals come with the settings file.
-void award_medal(int16_t) {}

@@ -10,8 +10,6 @@
 extern uint32_t loop_now;
 
 // --- blockage, sight and tile maps ---
-bool loc_outside_map_bounds(int32_t wx, int32_t wy);
-bool loc_in_map_bounds(int32_t x, int32_t y);
 bool rect_is_passable(const int_rect& box, int16_t* who_out, bool creatures);
 bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode,
                      bool creatures, int32_t dx, int32_t dy);
@@ -93,4 +91,3 @@ bool mouse_in_rect(const short_rect& rect);
 bool large_text_setting();
 void set_inventory_help_line(const char* text);
 extern char inventory_help_line[128];
-void award_medal(int16_t n);
