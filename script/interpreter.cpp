@@ -7,6 +7,9 @@
 #include "script/expressions.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
 
 // ---------------------------------------------------------------------------------------------
 // Error lines
@@ -492,8 +495,10 @@ bool exec_owner_state(script_record& record, const entry_point& e) {
     script_error_no_line(record, e.invalid_message, log_red);
     return false;
   }
-  if (e.kind == script_kind_creature && !(creature_slot_in_range(record.owner) && char_ok(record.owner))) return false;
-  if (e.kind == script_kind_object && !(object_slot_in_range(record.owner) && object_exists(record.owner))) return false;
+  if (e.kind == script_kind_creature && !(creature_slot_in_range(record.owner) && char_ok(creatures[record.owner])))
+    return false;
+  if (e.kind == script_kind_object && !(object_slot_in_range(record.owner) && object_exists(map_objects[record.owner])))
+    return false;
   if (!token_matches(record, 0, tok_block, e.header) || !token_is_char(record, 1, tok_semicolon)) {
     script_error_no_line(record, e.header_message, log_red);
     return false;
@@ -536,23 +541,23 @@ bool exec_object_script(script_record& record) {
 
 int16_t get_owner_script_state(const script_record& record) {
   switch (record.kind) {
-    case script_kind_zone: return zone_script_state_word();
+    case script_kind_zone: return party.zone_script_state;
     case script_kind_creature:
-      return creature_slot_in_range(record.owner) ? creature_script_state_word(record.owner) : int16_t{-1};
+      return creature_slot_in_range(record.owner) ? creatures[record.owner].script_state : int16_t{-1};
     case script_kind_object:
-      return object_slot_in_range(record.owner) ? object_script_state_word(record.owner) : int16_t{-1};
+      return object_slot_in_range(record.owner) ? map_objects[record.owner].script_state : int16_t{-1};
     default: return -1;
   }
 }
 
 void set_owner_script_state(const script_record& record, int16_t state) {
   switch (record.kind) {
-    case script_kind_zone: zone_script_state_word() = state; break;
+    case script_kind_zone: party.zone_script_state = state; break;
     case script_kind_creature:
-      if (creature_slot_in_range(record.owner)) creature_script_state_word(record.owner) = state;
+      if (creature_slot_in_range(record.owner)) creatures[record.owner].script_state = state;
       break;
     case script_kind_object:
-      if (object_slot_in_range(record.owner)) object_script_state_word(record.owner) = state;
+      if (object_slot_in_range(record.owner)) map_objects[record.owner].script_state = state;
       break;
     default: break;
   }

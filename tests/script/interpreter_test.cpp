@@ -7,6 +7,9 @@
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
+#include "ui/message_log.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
 
 using test_support::int_variable;
 using test_support::load_script;
@@ -126,14 +129,27 @@ TEST(ScriptStatements, WholeScriptErrors) {
 TEST(ScriptStatements, EntryPointsCheckKindAndHeader) {
   script_record r;
   ASSERT_TRUE(load_script(r, script_kind_creature, "begincreaturescript; int x; body; beginstate 4; x = 8; break;", 12));
+  // An owner that is no usable creature runs nothing and says nothing.
   set_owner_script_state(r, 4);
+  EXPECT_FALSE(exec_char_script(r));
+  EXPECT_EQ(log_next_line, 0);
+  creatures[12].type = 0;
   EXPECT_TRUE(exec_char_script(r));
   EXPECT_EQ(int_variable(r, "x"), 8);
+  EXPECT_EQ(creatures[12].script_state, 4);
+
+  ASSERT_TRUE(load_script(r, script_kind_object, "beginobjectscript; int x; body; beginstate 2; x = 3; break;", 599));
+  map_objects[599].type = 1;
+  map_objects[599].script_state = 2;
+  EXPECT_TRUE(exec_object_script(r));
+  EXPECT_EQ(int_variable(r, "x"), 3);
 
   ASSERT_TRUE(load_script(r, script_kind_creature, "beginzonescript; body; beginstate 0; break;", 12));
+  creatures[12].type = 0;
   EXPECT_FALSE(exec_char_script(r));
   EXPECT_EQ(newest_log_line(), "test.txt Error: Creature file bad header.");
   ASSERT_TRUE(load_script(r, script_kind_creature, "beginzonescript; body; beginstate 0; break;", 12));
+  creatures[12].type = 0;
   EXPECT_FALSE(exec_new_char_script(r));
   EXPECT_EQ(newest_log_line(), "test.txt Error: Creature script bad header.");
   ASSERT_TRUE(load_script(r, script_kind_zone, "beginobjectscript; body; beginstate 0; break;", 12));
