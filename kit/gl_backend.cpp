@@ -191,26 +191,14 @@ class gl_backend final : public backend {
   }
 
   void line(float x1, float y1, float x2, float y2, colour_f c, blend_mode blend) override {
-    flush();
-    apply_blend(blend);
-    bind(white_);
-    float r = half_channel(c.r), g = half_channel(c.g), b = half_channel(c.b);
-    float a = std::clamp(c.a, 0.0f, 1.0f);
-    glColor4f(r, g, b, a);
-    // Through the pixel centres. OpenGL leaves out the last pixel of a line; the point puts
-    // it back so both ends are drawn, as the 2D renderer draws them.
-    if (x1 != x2 || y1 != y2) {
-      glBegin(GL_LINES);
-      glTexCoord2f(0.5f, 0.5f);
-      glVertex2f(x1 + 0.5f, y1 + 0.5f);
-      glTexCoord2f(0.5f, 0.5f);
-      glVertex2f(x2 + 0.5f, y2 + 0.5f);
-      glEnd();
-    }
-    glBegin(GL_POINTS);
-    glTexCoord2f(0.5f, 0.5f);
-    glVertex2f(x2 + 0.5f, y2 + 0.5f);
-    glEnd();
+    if (std::fabs(x2 - x1) > longest_line || std::fabs(y2 - y1) > longest_line) return;
+    // One-pixel quads through the batch, one per pixel of the shared line walk.
+    for_each_line_pixel(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
+                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)),
+                        [&](int x, int y) {
+                          placed_rect dot{x + 0.5f, y + 0.5f, 1, 1, 0};
+                          add_quad(white_, dot, 0.5f, 0.5f, 0.5f, 0.5f, c, blend);
+                        });
   }
 
   void draw(const textured_draw& d) override {
