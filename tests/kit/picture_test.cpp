@@ -301,6 +301,11 @@ std::vector<scene_step> scene_steps() {
       {"turned a quarter, zoom 2, both mirrors", match::loose,
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 2, 1, 3); },
        {{8, 8, blue}, {32, 8, red}, {8, 32, grey}, {32, 32, green}}},
+      {"turned 30 degrees at alpha 0.5", match::loose,
+       // 24 x 24 about (20, 20); each quadrant's middle turned 30 degrees.
+       [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 30, 1.5f, 0.5f); },
+       {{12, 18, {120, 20, 20}}, {22, 12, {20, 120, 20}}, {18, 28, {20, 20, 120}}, {28, 22, {70, 70, 70}},
+        {6, 6, back}, {34, 34, back}}},
       {"turned with the multiplier", match::loose,
        [](pictures& p, float x, float y) {
          picture::set_colour(0.5f, 1, 1, 0.25f);  // the blit's own alpha wins over this one
