@@ -13,6 +13,29 @@ window* open_window = nullptr;
 detail::backend* open_backend = nullptr;
 uint32_t generation = 1;
 int fullscreen_refresh_rate = 0;
+
+// Once started, the video subsystem and the OpenGL library stay loaded for the rest of the
+// run: reopening a window costs nothing, and the drivers' own teardown (which leaks and
+// unloads code the leak checker then cannot name) never runs mid-run.
+bool start_video_for_the_run(bool with_opengl, std::string& error) {
+  static bool video_started = false;
+  static bool opengl_loaded = false;
+  if (!video_started) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("No display: ") + SDL_GetError();
+      return false;
+    }
+    video_started = true;
+  }
+  if (with_opengl && !opengl_loaded) {
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      error = std::string("OpenGL is not available: ") + SDL_GetError();
+      return false;
+    }
+    opengl_loaded = true;
+  }
+  return true;
+}
 }  // namespace
 
 namespace detail {
@@ -25,7 +48,6 @@ void note_fullscreen_refresh_rate(int hertz) { fullscreen_refresh_rate = hertz >
 struct window::platform {
   SDL_Window* sdl = nullptr;
   std::unique_ptr<detail::backend> backend;
-  bool video_started = false;
 
   void close() {
     if (backend) {
@@ -35,8 +57,6 @@ struct window::platform {
     }
     if (sdl != nullptr) SDL_DestroyWindow(sdl);  // also puts back the display mode
     sdl = nullptr;
-    if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    video_started = false;
   }
 };
 
@@ -69,11 +89,7 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   }
   if (renderer_kind_ == renderer_2d)
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error_ = std::string("No display: ") + SDL_GetError();
-    return false;
-  }
-  platform_->video_started = true;
+  if (!start_video_for_the_run(renderer_kind_ == renderer_opengl, error_)) return false;
 
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (renderer_kind_ == renderer_opengl) {
