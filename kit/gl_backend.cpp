@@ -90,7 +90,11 @@ class gl_backend final : public backend {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 
-    // texel x (vertex colour x 2): see the note at the top of this file.
+    // texel x (vertex colour x 2): see the note at the top of this file. A driver older than
+    // OpenGL 1.3 lacks the combine stage; it gets plain modulation, where a multiplier above
+    // 1 cannot brighten.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
@@ -104,6 +108,12 @@ class gl_backend final : public backend {
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+    if (glGetError() != GL_NO_ERROR) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      colour_scale_ = 1.0f;
+    }
 
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = create_texture(1, white, false);
@@ -219,7 +229,7 @@ class gl_backend final : public backend {
       glViewport(0, 0, width_, height_);
       glDisable(GL_BLEND);
       bind(canvas_texture_);
-      glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+      glColor4f(1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f);
       // The canvas holds the top row of the frame at its last row.
       glBegin(GL_QUADS);
       glTexCoord2f(0, 1);
@@ -257,7 +267,8 @@ class gl_backend final : public backend {
   }
 
  private:
-  static float half_channel(float v) { return std::clamp(v * 0.5f, 0.0f, 1.0f); }
+  // A colour channel as the vertex carries it: halved when the combine stage doubles it.
+  float half_channel(float v) const { return std::clamp(v / colour_scale_, 0.0f, 1.0f); }
 
   void make_canvas() {
     GLuint texture = 0;
@@ -357,6 +368,7 @@ class gl_backend final : public backend {
   GLuint canvas_texture_ = 0;
   int width_ = 0, height_ = 0;
   GLint max_texture_ = 0;
+  float colour_scale_ = 2.0f;  // what the texture stage multiplies the vertex colour by
   uint32_t white_ = 0;
   uint32_t bound_ = 0;
   std::unordered_map<uint32_t, int> sides_;  // texture name -> side in texels

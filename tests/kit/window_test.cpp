@@ -104,6 +104,27 @@ TEST_P(WindowKinds, WorldViewMovesAndZoomsTheDrawing) {
   expect_near(pixel_at(w, 0, 0), {255, 255, 255}, 0, "default view");
 }
 
+TEST_P(WindowKinds, WorldViewTurnsTheDrawingCounterClockwise) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  kit::picture blank;
+  // A quarter turn about the top-left corner takes (x, y) to (y, -x); moved down by 40.
+  w.set_view(0, 40, 90, 1, true);
+  blank.fill_rect(0, 0, 8, 4, 1, 1, 1, 1);
+  expect_near(pixel_at(w, 0, 32), {255, 255, 255}, 0, "quarter turn, corner");
+  expect_near(pixel_at(w, 3, 39), {255, 255, 255}, 0, "quarter turn, far corner");
+  expect_near(pixel_at(w, 4, 39), {0, 0, 0}, 0, "quarter turn, past the side");
+  expect_near(pixel_at(w, 0, 31), {0, 0, 0}, 0, "quarter turn, past the end");
+  // An eighth of a turn makes a diamond: the 8 x 8 square's middle lands at (25.66, 20),
+  // its top corner at (25.66, 14.34).
+  w.set_view(20, 20, 45, 1, true);
+  blank.fill_rect(0, 0, 8, 8, 1, 1, 1, 1);
+  expect_near(pixel_at(w, 25, 20), {255, 255, 255}, 0, "eighth turn, middle");
+  expect_near(pixel_at(w, 25, 12), {0, 0, 0}, 0, "eighth turn, above the top corner");
+  expect_near(pixel_at(w, 25, 16), {255, 255, 255}, 0, "eighth turn, below the top corner");
+  expect_near(pixel_at(w, 31, 25), {0, 0, 0}, 0, "eighth turn, outside a side");
+}
+
 TEST_P(WindowKinds, ReadingOutsideTheWindowFails) {
   kit::window w(GetParam());
   ASSERT_TRUE(w.create(32, 16, 32, true, "kit test")) << w.last_error();
