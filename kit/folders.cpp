@@ -66,7 +66,7 @@ bool is_plain_name(const std::string& name) {
 
 // Makes a folder and any missing parents, each private to the user.
 bool make_directories(const std::string& path) {
-  for (std::string::size_type slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+  for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = slash == std::string::npos ? path : path.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && folder_exists(part))) {
       return false;

@@ -117,8 +117,7 @@ uint8_t silence_byte(SDL_AudioFormat format, std::size_t index) {
 }
 
 // Resamples and reformats to the device in 64 KB steps, so that only the result is whole.
-bool convert_to_device(const source_sound& source, std::vector<uint8_t>& out,
-                       std::string& error) {
+bool convert_to_device(const source_sound& source, std::vector<uint8_t>& out, std::string& error) {
   int frame_bytes = (SDL_AUDIO_BITSIZE(source.format) / 8) * source.channels;
   SDL_AudioStream* stream =
       frame_bytes <= 0 || source.rate <= 0
@@ -167,8 +166,8 @@ bool convert_to_device(const source_sound& source, std::vector<uint8_t>& out,
       drain();
     }
     uint64_t source_frames = usable / static_cast<std::size_t>(frame_bytes);
-    uint64_t device_frames = source_frames * static_cast<uint64_t>(device.rate) /
-                             static_cast<uint64_t>(source.rate);
+    uint64_t device_frames =
+        source_frames * static_cast<uint64_t>(device.rate) / static_cast<uint64_t>(source.rate);
     std::size_t device_frame_bytes =
         static_cast<std::size_t>(SDL_AUDIO_BITSIZE(device.format) / 8 * device.channels);
     out.resize(std::min(out.size(), static_cast<std::size_t>(device_frames) * device_frame_bytes));
@@ -298,9 +297,7 @@ bool sound::load(const std::string& path, int volume, bool loop, int buffer_coun
     case 'w':
       if (!decode_wav_file(path, source, error)) return false;
       break;
-    default:
-      error = path + ": not a WAV or Ogg Vorbis file";
-      return false;
+    default: error = path + ": not a WAV or Ogg Vorbis file"; return false;
   }
   if (!open_audio(error)) return false;
   std::vector<uint8_t> converted;

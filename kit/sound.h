@@ -41,8 +41,7 @@ class sound {
   // Loads the file (chosen by its contents) with a volume 0-100, the loop flag and a buffer
   // count. The buffer count is kept for the record only: the whole sound sits in memory, so
   // there is nothing to stream. On failure the sound is silent and `error` says why.
-  bool load(const std::string& path, int volume, bool loop, int buffer_count,
-            std::string& error);
+  bool load(const std::string& path, int volume, bool loop, int buffer_count, std::string& error);
   // Plays from the start; playing again restarts it.
   void play();
   void stop();

@@ -66,8 +66,9 @@ TEST_F(FolderEnvironment, DocumentsFromTheUserDirsFile) {
   make(scratch_.file("home/Documents"));
   make(scratch_.file("home/.config"));
   set("HOME", scratch_.file("home"));
-  const std::string entry = "# written by a tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                            "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  const std::string entry =
+      "# written by a tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+      "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
   test_support::write_bytes(scratch_.file("home/.config/user-dirs.dirs"),
                             std::vector<uint8_t>(entry.begin(), entry.end()));
   EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Papers"));
@@ -165,7 +166,7 @@ TEST(Folders, CaseInsensitiveLookup) {
   };
   const std::vector<lookup_case> cases = {
       {"druvel 2 sounds", "Druvel 2 Sounds"},
-      {"ZONE.TXT", "Zone.txt"},  // two matches: the first in byte order
+      {"ZONE.TXT", "Zone.txt"},    // two matches: the first in byte order
       {"exact.txt", "exact.txt"},  // the exact name wins
       {"EXACT.TXT", "EXACT.txt"},
       {"missing.txt", std::nullopt},

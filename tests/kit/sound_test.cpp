@@ -103,8 +103,7 @@ class SoundObject : public ::testing::Test {
     folder_ = new test_support::scratch_folder;
     test_support::write_bytes(folder_->file("short.ogg"),
                               test_support::ogg_vorbis_file(1, 22050, 5512));
-    test_support::write_bytes(folder_->file("short.wav"),
-                              test_support::wav_file(2, 11025, 2205));
+    test_support::write_bytes(folder_->file("short.wav"), test_support::wav_file(2, 11025, 2205));
   }
   static void TearDownTestSuite() {
     kit::close_audio();
