@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "kit/backend.h"
+#include "kit/display_modes.h"
 #include "kit/draw_geometry.h"
 #include "kit/event_translate.h"
 
@@ -12,7 +13,6 @@ namespace {
 window* open_window = nullptr;
 detail::backend* open_backend = nullptr;
 uint32_t generation = 1;
-int fullscreen_refresh_rate = 0;
 
 // Once started, the video subsystem and the OpenGL library stay loaded for the rest of the
 // run: reopening a window costs nothing, and the drivers' own teardown (which leaks and
@@ -42,8 +42,6 @@ namespace detail {
 backend* current_backend() { return open_backend; }
 uint32_t backend_generation() { return generation; }
 }  // namespace detail
-
-void note_fullscreen_refresh_rate(int hertz) { fullscreen_refresh_rate = hertz > 0 ? hertz : 0; }
 
 struct window::platform {
   SDL_Window* sdl = nullptr;
@@ -114,7 +112,7 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   if (!windowed) {
     // A real mode switch to the requested size, at the rate the mode listing noted.
     SDL_DisplayMode mode{depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width,
-                         height, fullscreen_refresh_rate, nullptr};
+                         height, noted_refresh_rate(), nullptr};
     if (SDL_SetWindowDisplayMode(platform_->sdl, &mode) != 0) {
       error_ = std::string("The display cannot switch to that size: ") + SDL_GetError();
       platform_->close();
