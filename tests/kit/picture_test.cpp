@@ -14,12 +14,13 @@
 #include "kit/image.h"
 #include "kit/picture.h"
 #include "kit/window.h"
+#include "support/renderer_kinds.h"
 #include "support/image_files.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-const char* kind_name(int kind) { return kind == kit::renderer_opengl ? "OpenGL" : "2D"; }
+using test_support::renderer_name;
 
 struct rgb {
   int r, g, b;
@@ -184,11 +185,8 @@ TEST_P(PictureKinds, PicturesOutlivingTheirWindowAreHarmless) {
   p.unload();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, PictureKinds,
-                         ::testing::Values(kit::renderer_2d, kit::renderer_opengl),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(kind_name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(BothRenderers, PictureKinds, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
 
 // ---------------------------------------------------------------------------------------
 // The scene: each step draws into its own 40 x 40 cell of a 320 x 240 window cleared to
@@ -412,18 +410,15 @@ TEST_P(SceneKinds, GivesTheExpectedColoursAtTheProbes) {
     for (const probe& pr : steps[i].probes) {
       rgb got = scene_pixel(frame, cx + pr.x, cy + pr.y);
       EXPECT_LE(difference(got, pr.colour), tolerance)
-          << kind_name(GetParam()) << ", " << steps[i].name << " at (" << pr.x << ", " << pr.y
+          << renderer_name(GetParam()) << ", " << steps[i].name << " at (" << pr.x << ", " << pr.y
           << "): got " << got.r << ", " << got.g << ", " << got.b << "; want " << pr.colour.r
           << ", " << pr.colour.g << ", " << pr.colour.b;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, SceneKinds,
-                         ::testing::Values(kit::renderer_2d, kit::renderer_opengl),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(kind_name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(BothRenderers, SceneKinds, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
 
 // Fills, lines and axis-aligned blits agree within 2 per channel everywhere; turned, zoomed
 // and filtered blits may be a pixel apart along their edges, so each pixel there need only

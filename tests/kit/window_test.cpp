@@ -9,10 +9,11 @@
 
 #include "kit/picture.h"
 #include "kit/window.h"
+#include "support/renderer_kinds.h"
 
 namespace {
 
-const char* kind_name(int kind) { return kind == kit::renderer_opengl ? "OpenGL" : "2D"; }
+using test_support::renderer_name;
 
 struct rgb {
   int r, g, b;
@@ -89,7 +90,7 @@ TEST_P(WindowKinds, WorldViewMovesAndZoomsTheDrawing) {
   };
   const view_case cases[] = {{0, 0, 1, 0, 0, 3, 3}, {10, 5, 1, 10, 5, 13, 8}, {6, 2, 2, 6, 2, 13, 9}};
   for (const view_case& c : cases) {
-    std::string where = std::string(kind_name(GetParam())) + " view (" + std::to_string(c.tx) +
+    std::string where = std::string(renderer_name(GetParam())) + " view (" + std::to_string(c.tx) +
                         ", " + std::to_string(c.ty) + ") zoom " + std::to_string(c.zoom);
     w.set_view(c.tx, c.ty, 0, c.zoom, true);
     blank.fill_rect(0, 0, 4, 4, 1, 1, 1, 1);
@@ -259,11 +260,8 @@ TEST_P(WindowKinds, MousePositionIsInClientPixels) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds,
-                         ::testing::Values(kit::renderer_2d, kit::renderer_opengl),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(kind_name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
 
 TEST(Window, RefusesAnUnknownKindOrSize) {
   kit::window odd(1);
