@@ -245,7 +245,10 @@ void jpeg_read_rgba(jpeg_decompress_struct* info, jpeg_state* state, image_rgba*
   while (info->output_scanline < info->output_height) {
     std::size_t y = info->output_scanline;
     JSAMPROW row = state->row.data();
-    if (jpeg_read_scanlines(info, &row, 1) != 1) continue;
+    if (jpeg_read_scanlines(info, &row, 1) != 1) {
+      std::snprintf(state->message, sizeof state->message, "a row could not be read");
+      std::longjmp(state->jump, 1);
+    }
     uint8_t* to = out->pixels.data() + y * width * 4;
     const uint8_t* from = state->row.data();
     for (std::size_t x = 0; x < width; ++x, to += 4) {
