@@ -4,59 +4,224 @@
 
 // Single-value fields, and `import`, which copies a whole record of the block's kind.
 const char* const numeric_definition_fields[numeric_definition_field_count] = {
-    "import", "tmp_icon_width", "tmp_icon_height", "tmp_horiz_offset", "tmp_invertible_lr",
-    "tmp_all_in_one_sheet", "cr_graphic_template", "cr_graphic_sheet", "cr_graphic_coloradj",
-    "cr_graphic_appearadj", "cr_alt_missile_template", "cr_base_health", "cr_base_vitality", "cr_bonus_aps",
-    "cr_regen_rate", "cr_default_attitude", "cr_default_strategy", "cr_default_courage",
-    "cr_default_aggression", "cr_walk_speed", "cr_base_level", "cr_size", "cr_species", "cr_sound_when_slain",
-    "cr_effect_when_slain", "cr_stain_when_slain", "cr_missile_firing_height", "cr_multiple_facings",
-    "cr_horiz_adjust", "cr_vert_adjust", "cr_scaling", "cr_summonable", "fl_graphic_template",
-    "fl_graphic_sheet", "fl_graphic_coloradj", "fl_graphic_appearadj", "fl_graphic_ed_template",
-    "fl_graphic_ed_sheet", "fl_which_icon", "fl_editor_icon", "fl_num_anim_steps", "fl_block_rect1_top",
-    "fl_block_rect1_left", "fl_block_rect1_bottom", "fl_block_rect1_right", "fl_block_rect2_top",
-    "fl_block_rect2_left", "fl_block_rect2_bottom", "fl_block_rect2_right", "fl_blockage_type1",
-    "fl_blockage_type2", "fl_surface_type", "fl_shortcut_key", "fl_is_set", "tr_graphic_template",
-    "tr_graphic_sheet", "tr_graphic_coloradj", "tr_graphic_appearadj", "tr_graphic_ed_template",
-    "tr_graphic_ed_sheet", "tr_editor_icon", "tr_first_icon", "tr_second_icon", "tr_first_icon_offset_x",
-    "tr_first_icon_offset_y", "tr_second_icon_offset_x", "tr_second_icon_offset_y", "tr_upper_left_point_x",
-    "tr_upper_left_point_y", "tr_num_anim_steps", "tr_block_rect1_top", "tr_block_rect1_left",
-    "tr_block_rect1_bottom", "tr_block_rect1_right", "tr_block_rect2_top", "tr_block_rect2_left",
-    "tr_block_rect2_bottom", "tr_block_rect2_right", "tr_blockage_type1", "tr_blockage_type2",
-    "tr_suppress_floor", "tr_surface_type", "tr_shortcut_key", "tr_terrain_vertical_offset",
-    "tr_terrain_trait", "tr_light_radius", "it_graphic_template", "it_graphic_sheet", "it_graphic_coloradj",
-    "it_graphic_appearadj", "it_which_icon_ground", "it_which_icon_inven", "it_variety", "it_protection",
-    "it_charges", "it_weight", "it_level", "it_ability", "it_min_str", "it_min_dex", "it_min_int",
-    "it_duelist", "it_stalker", "it_shaman", "it_sorceress", "it_artificer", "it_value",
-    "it_abil_work_in_pack", "it_extra_description", "it_can_augment", "ob_object_type", "ob_graphic_template",
-    "ob_graphic_sheet", "ob_graphic_coloradj", "ob_graphic_appearadj", "ob_base_icon_num",
-    "ob_num_anim_steps", "ob_anim_in_reverse", "ob_which_icon_destroyed", "ob_num_anim_steps_destroyed",
-    "ob_width", "ob_height", "ob_blockage_type", "ob_block_move_when_destroyed", "ob_in_space_offset_x",
-    "ob_in_space_offset_y", "ob_start_health", "ob_sound_when_slain", "ob_effect_when_slain",
-    "ob_part_of_terrain", "ob_light_level", "ob_glow_type", "ob_glow_trans", "ob_glow_offset",
-    "ob_graphic_effect", "ab_abil_type", "ab_base_cooldown", "ab_fatigue_cost", "ab_skill_ability_linked_to",
-    "ab_attack_type", "ab_uses_weapon", "ab_range", "ab_ability_sound", "ab_when_use", "sfx_particle_type",
-    "sfx_particle_movement", "sfx_graphic_template", "sfx_graphic_sheet", "sfx_graphic_coloradj",
-    "sfx_graphic_appearadj", "sfx_ms_per_step", "sfx_sfx_sound", "sfx_step_special_thing_on",
-    "sfx_sfx_effect", "sfx_amount_of_effect", "proj_graphic_template", "proj_graphic_sheet",
-    "proj_graphic_coloradj", "proj_speed", "proj_draw_type", "proj_graphic_type", "proj_flight_type",
-    "proj_start_height", "proj_glowing_nimbus", "proj_missile_nimbus", "proj_missile_nimbus_num",
-    "proj_missile_nimbus_range", "proj_translucence", "proj_rotation_speed", "proj_particle_shedded",
-    "proj_shed_chance", "proj_impact_sound",
+    "import",                        // 0
+    "tmp_icon_width",                // 1
+    "tmp_icon_height",               // 2
+    "tmp_horiz_offset",              // 3
+    "tmp_invertible_lr",             // 4
+    "tmp_all_in_one_sheet",          // 5
+    "cr_graphic_template",           // 6
+    "cr_graphic_sheet",              // 7
+    "cr_graphic_coloradj",           // 8
+    "cr_graphic_appearadj",          // 9
+    "cr_alt_missile_template",       // 10
+    "cr_base_health",                // 11
+    "cr_base_vitality",              // 12
+    "cr_bonus_aps",                  // 13
+    "cr_regen_rate",                 // 14
+    "cr_default_attitude",           // 15
+    "cr_default_strategy",           // 16
+    "cr_default_courage",            // 17
+    "cr_default_aggression",         // 18
+    "cr_walk_speed",                 // 19
+    "cr_base_level",                 // 20
+    "cr_size",                       // 21
+    "cr_species",                    // 22
+    "cr_sound_when_slain",           // 23
+    "cr_effect_when_slain",          // 24
+    "cr_stain_when_slain",           // 25
+    "cr_missile_firing_height",      // 26
+    "cr_multiple_facings",           // 27
+    "cr_horiz_adjust",               // 28
+    "cr_vert_adjust",                // 29
+    "cr_scaling",                    // 30
+    "cr_summonable",                 // 31
+    "fl_graphic_template",           // 32
+    "fl_graphic_sheet",              // 33
+    "fl_graphic_coloradj",           // 34
+    "fl_graphic_appearadj",          // 35
+    "fl_graphic_ed_template",        // 36
+    "fl_graphic_ed_sheet",           // 37
+    "fl_which_icon",                 // 38
+    "fl_editor_icon",                // 39
+    "fl_num_anim_steps",             // 40
+    "fl_block_rect1_top",            // 41
+    "fl_block_rect1_left",           // 42
+    "fl_block_rect1_bottom",         // 43
+    "fl_block_rect1_right",          // 44
+    "fl_block_rect2_top",            // 45
+    "fl_block_rect2_left",           // 46
+    "fl_block_rect2_bottom",         // 47
+    "fl_block_rect2_right",          // 48
+    "fl_blockage_type1",             // 49
+    "fl_blockage_type2",             // 50
+    "fl_surface_type",               // 51
+    "fl_shortcut_key",               // 52
+    "fl_is_set",                     // 53
+    "tr_graphic_template",           // 54
+    "tr_graphic_sheet",              // 55
+    "tr_graphic_coloradj",           // 56
+    "tr_graphic_appearadj",          // 57
+    "tr_graphic_ed_template",        // 58
+    "tr_graphic_ed_sheet",           // 59
+    "tr_editor_icon",                // 60
+    "tr_first_icon",                 // 61
+    "tr_second_icon",                // 62
+    "tr_first_icon_offset_x",        // 63
+    "tr_first_icon_offset_y",        // 64
+    "tr_second_icon_offset_x",       // 65
+    "tr_second_icon_offset_y",       // 66
+    "tr_upper_left_point_x",         // 67
+    "tr_upper_left_point_y",         // 68
+    "tr_num_anim_steps",             // 69
+    "tr_block_rect1_top",            // 70
+    "tr_block_rect1_left",           // 71
+    "tr_block_rect1_bottom",         // 72
+    "tr_block_rect1_right",          // 73
+    "tr_block_rect2_top",            // 74
+    "tr_block_rect2_left",           // 75
+    "tr_block_rect2_bottom",         // 76
+    "tr_block_rect2_right",          // 77
+    "tr_blockage_type1",             // 78
+    "tr_blockage_type2",             // 79
+    "tr_suppress_floor",             // 80
+    "tr_surface_type",               // 81
+    "tr_shortcut_key",               // 82
+    "tr_terrain_vertical_offset",    // 83
+    "tr_terrain_trait",              // 84
+    "tr_light_radius",               // 85
+    "it_graphic_template",           // 86
+    "it_graphic_sheet",              // 87
+    "it_graphic_coloradj",           // 88
+    "it_graphic_appearadj",          // 89
+    "it_which_icon_ground",          // 90
+    "it_which_icon_inven",           // 91
+    "it_variety",                    // 92
+    "it_protection",                 // 93
+    "it_charges",                    // 94
+    "it_weight",                     // 95
+    "it_level",                      // 96
+    "it_ability",                    // 97
+    "it_min_str",                    // 98
+    "it_min_dex",                    // 99
+    "it_min_int",                    // 100
+    "it_duelist",                    // 101
+    "it_stalker",                    // 102
+    "it_shaman",                     // 103
+    "it_sorceress",                  // 104
+    "it_artificer",                  // 105
+    "it_value",                      // 106
+    "it_abil_work_in_pack",          // 107
+    "it_extra_description",          // 108
+    "it_can_augment",                // 109
+    "ob_object_type",                // 110
+    "ob_graphic_template",           // 111
+    "ob_graphic_sheet",              // 112
+    "ob_graphic_coloradj",           // 113
+    "ob_graphic_appearadj",          // 114
+    "ob_base_icon_num",              // 115
+    "ob_num_anim_steps",             // 116
+    "ob_anim_in_reverse",            // 117
+    "ob_which_icon_destroyed",       // 118
+    "ob_num_anim_steps_destroyed",   // 119
+    "ob_width",                      // 120
+    "ob_height",                     // 121
+    "ob_blockage_type",              // 122
+    "ob_block_move_when_destroyed",  // 123
+    "ob_in_space_offset_x",          // 124
+    "ob_in_space_offset_y",          // 125
+    "ob_start_health",               // 126
+    "ob_sound_when_slain",           // 127
+    "ob_effect_when_slain",          // 128
+    "ob_part_of_terrain",            // 129
+    "ob_light_level",                // 130
+    "ob_glow_type",                  // 131
+    "ob_glow_trans",                 // 132
+    "ob_glow_offset",                // 133
+    "ob_graphic_effect",             // 134
+    "ab_abil_type",                  // 135
+    "ab_base_cooldown",              // 136
+    "ab_fatigue_cost",               // 137
+    "ab_skill_ability_linked_to",    // 138
+    "ab_attack_type",                // 139
+    "ab_uses_weapon",                // 140
+    "ab_range",                      // 141
+    "ab_ability_sound",              // 142
+    "ab_when_use",                   // 143
+    "sfx_particle_type",             // 144
+    "sfx_particle_movement",         // 145
+    "sfx_graphic_template",          // 146
+    "sfx_graphic_sheet",             // 147
+    "sfx_graphic_coloradj",          // 148
+    "sfx_graphic_appearadj",         // 149
+    "sfx_ms_per_step",               // 150
+    "sfx_sfx_sound",                 // 151
+    "sfx_step_special_thing_on",     // 152
+    "sfx_sfx_effect",                // 153
+    "sfx_amount_of_effect",          // 154
+    "proj_graphic_template",         // 155
+    "proj_graphic_sheet",            // 156
+    "proj_graphic_coloradj",         // 157
+    "proj_speed",                    // 158
+    "proj_draw_type",                // 159
+    "proj_graphic_type",             // 160
+    "proj_flight_type",              // 161
+    "proj_start_height",             // 162
+    "proj_glowing_nimbus",           // 163
+    "proj_missile_nimbus",           // 164
+    "proj_missile_nimbus_num",       // 165
+    "proj_missile_nimbus_range",     // 166
+    "proj_translucence",             // 167
+    "proj_rotation_speed",           // 168
+    "proj_particle_shedded",         // 169
+    "proj_shed_chance",              // 170
+    "proj_impact_sound",             // 171
 };
 
 // Fields with an index: `cr_statistic 3 = 12;`.
 const char* const array_definition_fields[array_definition_field_count] = {
-    "tmp_num_icons", "cr_resistances", "cr_statistic", "cr_abil_num", "cr_abil_level",
-    "cr_abil_casting_sound", "cr_abil_pose_for_casting", "cr_abil_time_per_step", "cr_abil_step_of_launch",
-    "cr_abil_anim_in_reverse", "cr_abil_start_level", "cr_start_item", "cr_start_item_chance",
-    "it_stats_to_affect", "it_stats_addition", "ab_node_type", "ab_node_effect_type", "ab_node_base_amount",
-    "ab_node_amount_per_level", "ab_node_percent_per_level", "ab_node_min_training", "ab_node_max_training",
-    "ab_node_require_hit", "ab_node_hold_abil", "ab_node_effect_range", "ab_node_probability",
-    "ab_node_prob_per_train_level", "ab_node_force_if_last_node", "ab_node_sound",
+    "tmp_num_icons",                 // 0
+    "cr_resistances",                // 1
+    "cr_statistic",                  // 2
+    "cr_abil_num",                   // 3
+    "cr_abil_level",                 // 4
+    "cr_abil_casting_sound",         // 5
+    "cr_abil_pose_for_casting",      // 6
+    "cr_abil_time_per_step",         // 7
+    "cr_abil_step_of_launch",        // 8
+    "cr_abil_anim_in_reverse",       // 9
+    "cr_abil_start_level",           // 10
+    "cr_start_item",                 // 11
+    "cr_start_item_chance",          // 12
+    "it_stats_to_affect",            // 13
+    "it_stats_addition",             // 14
+    "ab_node_type",                  // 15
+    "ab_node_effect_type",           // 16
+    "ab_node_base_amount",           // 17
+    "ab_node_amount_per_level",      // 18
+    "ab_node_percent_per_level",     // 19
+    "ab_node_min_training",          // 20
+    "ab_node_max_training",          // 21
+    "ab_node_require_hit",           // 22
+    "ab_node_hold_abil",             // 23
+    "ab_node_effect_range",          // 24
+    "ab_node_probability",           // 25
+    "ab_node_prob_per_train_level",  // 26
+    "ab_node_force_if_last_node",    // 27
+    "ab_node_sound",                 // 28
 };
 
 // Text fields.
 const char* const string_definition_fields[string_definition_field_count] = {
-    "tmp_name", "cr_name", "cr_default_script", "fl_name", "tr_name", "it_name", "ob_name",
-    "ob_default_script", "ab_name", "sfx_name", "proj_name",
+    "tmp_name",           // 0
+    "cr_name",            // 1
+    "cr_default_script",  // 2
+    "fl_name",            // 3
+    "tr_name",            // 4
+    "it_name",            // 5
+    "ob_name",            // 6
+    "ob_default_script",  // 7
+    "ab_name",            // 8
+    "sfx_name",           // 9
+    "proj_name",          // 10
 };

@@ -2,63 +2,179 @@
 // script/expressions.h). Script positions and distances are in tiles.
 #include <cstdint>
 
+#include "rules/char_slots.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
 #include "ui/settings.h"
-#include "world/party_record.h"
-#include "rules/char_slots.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
+#include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/zone.h"
 
 const char* const function0_names[function0_count] = {
-    "difficulty", "current_unlock_strength", "random_party_member", "is_group", "is_combat",
-    "get_crime_level", "coins_amount", "get_current_tick", "current_personality", "current_zone",
-    "dist_to_party", "am_i_doing_action", "my_current_message", "my_number", "my_loc_x",
-    "my_loc_y", nullptr, nullptr, nullptr, nullptr,
-    "target_ok", "get_target", "my_group", "my_dist_from_start", "friendly_target_ok",
-    "who_shot_me", "my_ap", "get_friend_target", nullptr, nullptr,
-    nullptr, "cutscene_can_proceed", "on_which_layer",
+    "difficulty",               // 0
+    "current_unlock_strength",  // 1
+    "random_party_member",      // 2
+    "is_group",                 // 3
+    "is_combat",                // 4
+    "get_crime_level",          // 5
+    "coins_amount",             // 6
+    "get_current_tick",         // 7
+    "current_personality",      // 8
+    "current_zone",             // 9
+    "dist_to_party",            // 10
+    "am_i_doing_action",        // 11
+    "my_current_message",       // 12
+    "my_number",                // 13
+    "my_loc_x",                 // 14
+    "my_loc_y",                 // 15
+    nullptr,                    // 16
+    nullptr,                    // 17
+    nullptr,                    // 18
+    nullptr,                    // 19
+    "target_ok",                // 20
+    "get_target",               // 21
+    "my_group",                 // 22
+    "my_dist_from_start",       // 23
+    "friendly_target_ok",       // 24
+    "who_shot_me",              // 25
+    "my_ap",                    // 26
+    "get_friend_target",        // 27
+    nullptr,                    // 28
+    nullptr,                    // 29
+    nullptr,                    // 30
+    "cutscene_can_proceed",     // 31
+    "on_which_layer",           // 32
 };
 
 const char* const function1_names[function1_count] = {
-    "char_ok", "what_group_in", "num_chars_in_group", "get_attitude", "object_type",
-    "creature_type", "has_spec_item", "get_stat_total", "get_courage", "get_strategy",
-    "get_aggression", "pay_coins", "party_has_item", "take_all_of_item", "get_level",
-    "zone_clear", "can_see_char", "spawn_creature", "creature_on_obj", "party_has_item_equip",
-    "get_memory_cell", "dist_to_char", "get_nearest_char", "get_nearest_good_char", "get_nearest_evil_char",
-    "get_nearest_like_char", "get_nearest_hate_char", "get_nearest_party_char", "summon_creature", "get_attack_bonus",
-    "party_dist_to_nav", "get_vitality", "char_loc_x", "char_loc_y", "run_hardcode",
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    "friends_nearby", "enemies_nearby", nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, "get_summon_level",
-    "get_health", "get_max_health", "num_of_item", "get_obj_tool_difficulty", "get_obj_num_tools_needed",
-    "pc_can_disarm_obj", "get_highest_stat", "char_in_party", "trap_lev_to_xp_lev", "random_group_member",
+    "char_ok",                   // 0
+    "what_group_in",             // 1
+    "num_chars_in_group",        // 2
+    "get_attitude",              // 3
+    "object_type",               // 4
+    "creature_type",             // 5
+    "has_spec_item",             // 6
+    "get_stat_total",            // 7
+    "get_courage",               // 8
+    "get_strategy",              // 9
+    "get_aggression",            // 10
+    "pay_coins",                 // 11
+    "party_has_item",            // 12
+    "take_all_of_item",          // 13
+    "get_level",                 // 14
+    "zone_clear",                // 15
+    "can_see_char",              // 16
+    "spawn_creature",            // 17
+    "creature_on_obj",           // 18
+    "party_has_item_equip",      // 19
+    "get_memory_cell",           // 20
+    "dist_to_char",              // 21
+    "get_nearest_char",          // 22
+    "get_nearest_good_char",     // 23
+    "get_nearest_evil_char",     // 24
+    "get_nearest_like_char",     // 25
+    "get_nearest_hate_char",     // 26
+    "get_nearest_party_char",    // 27
+    "summon_creature",           // 28
+    "get_attack_bonus",          // 29
+    "party_dist_to_nav",         // 30
+    "get_vitality",              // 31
+    "char_loc_x",                // 32
+    "char_loc_y",                // 33
+    "run_hardcode",              // 34
+    nullptr,                     // 35
+    nullptr,                     // 36
+    nullptr,                     // 37
+    nullptr,                     // 38
+    nullptr,                     // 39
+    "friends_nearby",            // 40
+    "enemies_nearby",            // 41
+    nullptr,                     // 42
+    nullptr,                     // 43
+    nullptr,                     // 44
+    nullptr,                     // 45
+    nullptr,                     // 46
+    nullptr,                     // 47
+    nullptr,                     // 48
+    "get_summon_level",          // 49
+    "get_health",                // 50
+    "get_max_health",            // 51
+    "num_of_item",               // 52
+    "get_obj_tool_difficulty",   // 53
+    "get_obj_num_tools_needed",  // 54
+    "pc_can_disarm_obj",         // 55
+    "get_highest_stat",          // 56
+    "char_in_party",             // 57
+    "trap_lev_to_xp_lev",        // 58
+    "random_group_member",       // 59
 };
 
 const char* const function2_names[function2_count] = {
-    "get_sdf", "char_in_group", "get_flag", "tick_difference", nullptr,
-    nullptr, "get_char_status", "dist_to_nav_point", "gf", "can_detect_char",
-    "party_near_nav", "get_stat", nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    "return_to_start", "swap_item_to_item", "char_can_see_char",
+    "get_sdf",            // 0
+    "char_in_group",      // 1
+    "get_flag",           // 2
+    "tick_difference",    // 3
+    nullptr,              // 4
+    nullptr,              // 5
+    "get_char_status",    // 6
+    "dist_to_nav_point",  // 7
+    "gf",                 // 8
+    "can_detect_char",    // 9
+    "party_near_nav",     // 10
+    "get_stat",           // 11
+    nullptr,              // 12
+    nullptr,              // 13
+    nullptr,              // 14
+    nullptr,              // 15
+    nullptr,              // 16
+    nullptr,              // 17
+    nullptr,              // 18
+    nullptr,              // 19
+    "return_to_start",    // 20
+    "swap_item_to_item",  // 21
+    "char_can_see_char",  // 22
 };
 
 const char* const function3_names[function3_count] = {
-    "get_ran", "middle_num", "last_num", "get_terrain", "get_floor",
-    "get_floor_layer", nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    "follow_path", "approach_char", "approach_object", "approach_nav_point", "move_to_loc",
-    "maintain_dist_to_char", "flee_char", "get_foe_target", "get_friendly_target", "dist_to_zone_loc",
+    "get_ran",                // 0
+    "middle_num",             // 1
+    "last_num",               // 2
+    "get_terrain",            // 3
+    "get_floor",              // 4
+    "get_floor_layer",        // 5
+    nullptr,                  // 6
+    nullptr,                  // 7
+    nullptr,                  // 8
+    nullptr,                  // 9
+    nullptr,                  // 10
+    nullptr,                  // 11
+    nullptr,                  // 12
+    nullptr,                  // 13
+    nullptr,                  // 14
+    nullptr,                  // 15
+    nullptr,                  // 16
+    nullptr,                  // 17
+    nullptr,                  // 18
+    nullptr,                  // 19
+    "follow_path",            // 20
+    "approach_char",          // 21
+    "approach_object",        // 22
+    "approach_nav_point",     // 23
+    "move_to_loc",            // 24
+    "maintain_dist_to_char",  // 25
+    "flee_char",              // 26
+    "get_foe_target",         // 27
+    "get_friendly_target",    // 28
+    "dist_to_zone_loc",       // 29
 };
 
 const char* const location_function_names[location_function_count] = {
-    "character_loc",
-    "my_loc",
+    "character_loc",  // 0
+    "my_loc",         // 1
 };
 
 namespace {
@@ -97,7 +213,9 @@ int object_arg(const script_record& r, int x) {
   return object_slot_in_range(x) ? x : -1;
 }
 
-int16_t to_short(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF)); }
+int16_t to_short(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF));
+}
 
 // Trap level to the experience level its disarming is worth.
 int16_t trap_level_to_xp_level(int x) {
@@ -113,14 +231,24 @@ int16_t run_hardcode(int code) {
   const int16_t lowest = party.misc_words[misc_lowest_difficulty];
   const bool cheated = party.misc_words[misc_cheat_used] != 0;
   switch (code) {
-    case 1: if (lowest >= 2 && !cheated) award_medal(27); break;
-    case 2: if (lowest >= 3 && !cheated) award_medal(28); break;
+    case 1:
+      if (lowest >= 2 && !cheated) award_medal(27);
+      break;
+    case 2:
+      if (lowest >= 3 && !cheated) award_medal(28);
+      break;
     case 4:
       // PROVISIONAL: the main party member's special ability 261 needs the ability engine.
       break;
-    case 5: if (get_flag(100, 21) == 0 && lowest >= 2) award_medal(22); break;
-    case 6: if (lowest >= 3 && !cheated) award_medal(29); break;
-    default: if (code >= 100) award_medal(code - 100); break;
+    case 5:
+      if (get_flag(100, 21) == 0 && lowest >= 2) award_medal(22);
+      break;
+    case 6:
+      if (lowest >= 3 && !cheated) award_medal(29);
+      break;
+    default:
+      if (code >= 100) award_medal(code - 100);
+      break;
   }
   return 0;
 }
@@ -157,7 +285,8 @@ const map_body* owner_body(const script_record& r) {
 
 // The owner's memory cells (creature or object), or null.
 int16_t* owner_memory_cells(script_record& r) {
-  if (r.kind == script_kind_creature && creature_slot_in_range(r.owner)) return creatures[r.owner].memory_cells;
+  if (r.kind == script_kind_creature && creature_slot_in_range(r.owner))
+    return creatures[r.owner].memory_cells;
   if (r.kind == script_kind_object && object_slot_in_range(r.owner)) return map_objects[r.owner].memory_cells;
   return nullptr;
 }
@@ -186,7 +315,8 @@ int16_t random_party_member() {
 // Whether creature `seer` has a sight line to creature `seen`'s box within 8 tiles; the seen
 // creature must be present.
 bool sees_within_8_tiles(int seer, int seen) {
-  if (!creature_slot_in_range(seer) || !creature_slot_in_range(seen) || !char_is_present(static_cast<int16_t>(seen)))
+  if (!creature_slot_in_range(seer) || !creature_slot_in_range(seen) ||
+      !char_is_present(static_cast<int16_t>(seen)))
     return false;
   const creature_record& a = creatures[seer];
   const creature_record& b = creatures[seen];
@@ -271,7 +401,18 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
   // Functions that read creature x (-1 = the owner creature).
   const int c = creature_arg(r, x);
   switch (index) {
-    case 3: case 8: case 9: case 10: case 14: case 29: case 31: case 32: case 33: case 49: case 50: case 51:
+    case 3:
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+    case 29:
+    case 31:
+    case 32:
+    case 33:
+    case 49:
+    case 50:
+    case 51:
       if (c < 0) return call_error(r, 1, line);
       break;
     default: break;
@@ -356,7 +497,12 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
       if (body == nullptr || !creature_slot_in_range(x)) return call_error(r, 1, line);
       return tile_distance(body->tile, creatures[x].body.tile);
     }
-    case 22: case 23: case 24: case 25: case 26: case 27: {
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27: {
       const int16_t filter = static_cast<int16_t>(index - 22);
       if (r.kind == script_kind_object && object_slot_in_range(r.owner)) {
         int16_t out = 0;
@@ -496,7 +642,15 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
       return index == 3 ? m->terrain[y][z] : int16_t{m->floor[y][z]};
     }
     case 5: return floor_layer_bit(x, y, z);
-    case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
       // PROVISIONAL: paths, approaches, fleeing and target searches come with movement and
       // targets; no order is given: walking orders report failure and no target is found.
       if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
@@ -512,7 +666,8 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
 
 point call_location_function(script_record& r, int index, int16_t x, int line) {
   if (index == 0 && creature_slot_in_range(x) && char_ok(creatures[x])) return creatures[x].body.tile;
-  if (index == 1 && r.kind == script_kind_creature && creature_slot_in_range(r.owner)) return creatures[r.owner].body.tile;
+  if (index == 1 && r.kind == script_kind_creature && creature_slot_in_range(r.owner))
+    return creatures[r.owner].body.tile;
   script_error(r, " Error: Location-returning function error in line ", line, log_normal);
   return point{-1, -1};
 }

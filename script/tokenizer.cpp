@@ -17,13 +17,46 @@ namespace {
 // Keyword tables. A word matches an entry only with exactly its characters; null entries
 // match nothing and their indices belong to nothing.
 constexpr const char* block_definers[40] = {
-    "beginscenscript", "begindefinecreature", "begindefinefloor", "begindefineterrain",
-    "begindefineitem", "begindefineobject", "begindefineability", "begindefinesfx",
-    "begindefinetemplate", "begindefinescendata", "begindefineprojectile", "variables",
-    "body", nullptr, "begincreaturescript", "beginzonescript", "beginstate",
-    "beginobjectscript", "break", "begintextlibrary", "begintalkscript", "begintalknode",
-    "personality", "state", "nextstate", "condition", "text1", "text2", "text3", "text4",
-    "text5", "text6", "text7", "text8", "text9", "text10", "code", "action", "question", "tag",
+    "beginscenscript",
+    "begindefinecreature",
+    "begindefinefloor",
+    "begindefineterrain",
+    "begindefineitem",
+    "begindefineobject",
+    "begindefineability",
+    "begindefinesfx",
+    "begindefinetemplate",
+    "begindefinescendata",
+    "begindefineprojectile",
+    "variables",
+    "body",
+    nullptr,
+    "begincreaturescript",
+    "beginzonescript",
+    "beginstate",
+    "beginobjectscript",
+    "break",
+    "begintextlibrary",
+    "begintalkscript",
+    "begintalknode",
+    "personality",
+    "state",
+    "nextstate",
+    "condition",
+    "text1",
+    "text2",
+    "text3",
+    "text4",
+    "text5",
+    "text6",
+    "text7",
+    "text8",
+    "text9",
+    "text10",
+    "code",
+    "action",
+    "question",
+    "tag",
 };
 
 struct named_constant {
@@ -31,16 +64,36 @@ struct named_constant {
   int16_t value;
 };
 constexpr named_constant named_constants[30] = {
-    {"init_state", 0},        {"dead_state", 1},       {"start_state", 2},
-    {"true", 1},              {"false", 0},            {"me", -1},
-    {"exit_state", 1},        {"use_state", 100},      {"door_open_message", 100},
-    {"talking_state", 110},   {"dep_on_sdf", 1},       {"set_sdf", 2},
-    {"shop", 3},              {"set_to_1", 4},         {"pay", 5},
-    {"end_talk", 6},          {"intro", 7},            {"unlock_state", 101},
-    {"door_close_state", 102}, {"tools_used_state", 103}, {"base_speed", 24},
-    {"mechanics", 21},        {"leadership", 20},      {"base_trap_xp", 20},
-    {"base_range", 6},        {"quest_xp", 200},       {"target_range", 7},
-    {nullptr, 0},             {nullptr, 0},            {nullptr, 0},
+    {"init_state", 0},
+    {"dead_state", 1},
+    {"start_state", 2},
+    {"true", 1},
+    {"false", 0},
+    {"me", -1},
+    {"exit_state", 1},
+    {"use_state", 100},
+    {"door_open_message", 100},
+    {"talking_state", 110},
+    {"dep_on_sdf", 1},
+    {"set_sdf", 2},
+    {"shop", 3},
+    {"set_to_1", 4},
+    {"pay", 5},
+    {"end_talk", 6},
+    {"intro", 7},
+    {"unlock_state", 101},
+    {"door_close_state", 102},
+    {"tools_used_state", 103},
+    {"base_speed", 24},
+    {"mechanics", 21},
+    {"leadership", 20},
+    {"base_trap_xp", 20},
+    {"base_range", 6},
+    {"quest_xp", 200},
+    {"target_range", 7},
+    {nullptr, 0},
+    {nullptr, 0},
+    {nullptr, 0},
 };
 
 constexpr const char* type_keywords[10] = {"short", "int", "string", "location"};
@@ -58,7 +111,8 @@ using keyword_map = std::unordered_map<std::string_view, keyword_hit>;
 // in that order and keeps the first entry for a word.
 void add_table(keyword_map& map, const char* const* words, int count, uint8_t kind) {
   for (int i = 0; i < count; ++i)
-    if (words[i] != nullptr && words[i][0] != 0) map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
+    if (words[i] != nullptr && words[i][0] != 0)
+      map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
 }
 
 struct keyword_maps {
@@ -198,11 +252,16 @@ int32_t estimate_token_count(const script_text& text) {
     if (c == 0) break;
     if (c == '"') quoted = !quoted;
     int cls;
-    if (quoted && (c == ' ' || c == '.' || c == ',')) cls = 1;
-    else if (c == ' ' || c == '\r' || c == '\t') cls = 0;
-    else if (is_digit(c)) cls = 2;
-    else if (is_ascii_letter(c) || c == '_' || c == '"') cls = 1;
-    else cls = 3;
+    if (quoted && (c == ' ' || c == '.' || c == ','))
+      cls = 1;
+    else if (c == ' ' || c == '\r' || c == '\t')
+      cls = 0;
+    else if (is_digit(c))
+      cls = 2;
+    else if (is_ascii_letter(c) || c == '_' || c == '"')
+      cls = 1;
+    else
+      cls = 3;
     if (cls != 0 && (cls != previous || cls == 3)) ++count;
     previous = cls;
   }
@@ -251,10 +310,22 @@ class scanner {
       }
       bool ok;
       switch (c) {
-        case '(': ok = store(tok_open_paren, 0); ++i; break;
-        case ')': ok = store(tok_close_paren, 0); ++i; break;
-        case '{': ok = store(tok_open_brace, 0); ++i; break;
-        case '}': ok = store(tok_close_brace, 0); ++i; break;
+        case '(':
+          ok = store(tok_open_paren, 0);
+          ++i;
+          break;
+        case ')':
+          ok = store(tok_close_paren, 0);
+          ++i;
+          break;
+        case '{':
+          ok = store(tok_open_brace, 0);
+          ++i;
+          break;
+        case '}':
+          ok = store(tok_close_brace, 0);
+          ++i;
+          break;
         case ';':
           declaring_ = false;
           ok = store(tok_semicolon, 0);
@@ -267,9 +338,12 @@ class scanner {
           break;
         case '"': ok = literal(i); break;
         default:
-          if (is_ascii_letter(c) || c == '_') ok = word(i);
-          else if (is_digit(c) || (c == '-' && i + 1 < n_ && is_digit(s_[i + 1]))) ok = number(i);
-          else if (is_operator_char(c)) ok = op(i);
+          if (is_ascii_letter(c) || c == '_')
+            ok = word(i);
+          else if (is_digit(c) || (c == '-' && i + 1 < n_ && is_digit(s_[i + 1])))
+            ok = number(i);
+          else if (is_operator_char(c))
+            ok = op(i);
           else {
             tokenizer_failure(r_, " script failure: Invalid symbol in line ", line_);
             ok = false;
@@ -306,8 +380,10 @@ class scanner {
       if (declared_type_ == type_short || declared_type_ == type_int) {
         r_.int_values[declared_] = value;
       } else if (declared_type_ == type_location) {
-        if (previous_is_number()) r_.location_values[declared_].y = value;
-        else r_.location_values[declared_].x = value;
+        if (previous_is_number())
+          r_.location_values[declared_].y = value;
+        else
+          r_.location_values[declared_].x = value;
       } else {
         // Reported but not fatal: the scan goes on.
         tokenizer_failure(r_, " internal error: Bad initialization in ", line_);
@@ -325,7 +401,8 @@ class scanner {
       return false;
     }
     for (int k = 0; k < operator_table_size; ++k)
-      if (operator_names[k] != nullptr && run == operator_names[k]) return store(tok_operator, static_cast<int16_t>(k));
+      if (operator_names[k] != nullptr && run == operator_names[k])
+        return store(tok_operator, static_cast<int16_t>(k));
     if (run == "=") return store(tok_assign, 0);
     add_log_line_parts(r_.name, " script failure: Invalid operator ", " in line ", "", line_, ".", 0);
     return false;
@@ -372,7 +449,8 @@ class scanner {
       }
       return store(it->second.kind, it->second.value);
     }
-    if (int v = find_name(r_.int_names, int_variable_count, w); v >= 0) return store(tok_int_var, static_cast<int16_t>(v));
+    if (int v = find_name(r_.int_names, int_variable_count, w); v >= 0)
+      return store(tok_int_var, static_cast<int16_t>(v));
     if (int v = find_name(r_.location_names, location_variable_count, w); v >= 0)
       return store(tok_location_var, static_cast<int16_t>(v));
     if (int v = find_name(r_.string_names, string_variable_count, w); v >= 0)
@@ -383,7 +461,8 @@ class scanner {
     }
     if (declaring_) return declare(w);
     const std::string word_text(w);
-    add_log_line_parts(r_.name, " script failure: Invalid identifier ", word_text.c_str(), " in line ", line_, ".", 0);
+    add_log_line_parts(r_.name, " script failure: Invalid identifier ", word_text.c_str(), " in line ", line_,
+                       ".", 0);
     return false;
   }
 

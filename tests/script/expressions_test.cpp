@@ -1,8 +1,9 @@
+#include "script/expressions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "script/expressions.h"
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
@@ -40,8 +41,8 @@ TEST(ScriptExpressions, PrecedenceGroupingAndArithmetic) {
       {"1 + 2 * 3", 7},
       {"(1 + 2) * 3", 9},
       {"2 * 3 + 1", 7},
-      {"10 - 3 - 2", 9},     // one level groups to the right: 10 - (3 - 2)
-      {"8 / 4 / 2", 4},      // 8 / (4 / 2)
+      {"10 - 3 - 2", 9},  // one level groups to the right: 10 - (3 - 2)
+      {"8 / 4 / 2", 4},   // 8 / (4 / 2)
       {"2 - 1 + 1", 0},
       {"7 % 0", 0},
       {"7 / 0", 0},
@@ -53,7 +54,11 @@ TEST(ScriptExpressions, PrecedenceGroupingAndArithmetic) {
       {"1 || 0 && 0", 1},
       {"0 && 1 || 1", 1},
       {"3 > 2 == 1", 1},
-      {"2 >= 2", 1}, {"2 <= 1", 0}, {"2 < 3", 1}, {"2 != 2", 0}, {"-1 && 5", 1},
+      {"2 >= 2", 1},
+      {"2 <= 1", 0},
+      {"2 < 3", 1},
+      {"2 != 2", 0},
+      {"-1 && 5", 1},
       {"b * (b + (b - 1))", 45},
       {"((((b))))", 5},
   };
@@ -84,16 +89,14 @@ TEST(ScriptExpressions, PureFunctions) {
     int16_t value;
   };
   const row rows[] = {
-      {"tick_difference(9990, 5)", 15},
-      {"tick_difference(5, 9990)", 9985},
-      {"tick_difference(7, 7)", 0},
-      {"trap_lev_to_xp_lev(-3)", 4}, {"trap_lev_to_xp_lev(2)", 4}, {"trap_lev_to_xp_lev(3)", 5},
-      {"trap_lev_to_xp_lev(4)", 7}, {"trap_lev_to_xp_lev(9)", 20}, {"trap_lev_to_xp_lev(10)", 22},
-      {"trap_lev_to_xp_lev(17)", 29}, {"trap_lev_to_xp_lev(18)", 30}, {"trap_lev_to_xp_lev(500)", 30},
-      {"current_unlock_strength", -1},
-      {"get_crime_level + 1", 1},
-      {"get_ran(0, 1, 6)", 0},
-      {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
+      {"tick_difference(9990, 5)", 15}, {"tick_difference(5, 9990)", 9985},
+      {"tick_difference(7, 7)", 0},     {"trap_lev_to_xp_lev(-3)", 4},
+      {"trap_lev_to_xp_lev(2)", 4},     {"trap_lev_to_xp_lev(3)", 5},
+      {"trap_lev_to_xp_lev(4)", 7},     {"trap_lev_to_xp_lev(9)", 20},
+      {"trap_lev_to_xp_lev(10)", 22},   {"trap_lev_to_xp_lev(17)", 29},
+      {"trap_lev_to_xp_lev(18)", 30},   {"trap_lev_to_xp_lev(500)", 30},
+      {"current_unlock_strength", -1},  {"get_crime_level + 1", 1},
+      {"get_ran(0, 1, 6)", 0},          {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
   };
   for (const row& c : rows) EXPECT_EQ(value_of(c.expression), c.value) << c.expression;
 }
@@ -231,10 +234,12 @@ TEST(ScriptFunctions, NegativePaymentAddsCoinsUpToThePurseLimit) {
 
 TEST(ScriptFunctions, TileQueries) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_zone,
-                          test_support::zone_script("int t, f, b, o, n;", "t = get_terrain(-1, 5, 6); f = get_floor(1, 5, 6);\n"
-                                                                           "b = get_floor_layer(3, 5, 6); o = get_floor_layer(3, 200, 6);\n"
-                                                                           "n = get_floor_layer(9, 5, 6);")));
+  ASSERT_TRUE(
+      load_script(r, script_kind_zone,
+                  test_support::zone_script("int t, f, b, o, n;",
+                                            "t = get_terrain(-1, 5, 6); f = get_floor(1, 5, 6);\n"
+                                            "b = get_floor_layer(3, 5, 6); o = get_floor_layer(3, 200, 6);\n"
+                                            "n = get_floor_layer(9, 5, 6);")));
   current_zone_record.maps[0].terrain[5][6] = 321;
   current_zone_record.maps[1].floor[5][6] = 17;
   current_zone_record.maps[0].floor_layer[5][6] = 1 << 3;
@@ -268,11 +273,15 @@ TEST(ScriptFunctions, CreatureQueriesAndTheOwner) {
   script_record r;
   const std::string text = test_support::zone_script(
       "int a, a2, lv, hp, st, lx, ly, mine, mx, ctype, d, see, far, cell, typ; location here, other;",
-      "a = get_attitude(me); a2 = get_attitude(3); lv = get_level(-1); hp = get_health(3); st = get_stat(-1, 3);\n"
-      "lx = char_loc_x(3); ly = my_loc_y; mine = my_number; mx = get_char_status(me, 29); ctype = creature_type(-1);\n"
+      "a = get_attitude(me); a2 = get_attitude(3); lv = get_level(-1); hp = get_health(3); st = get_stat(-1, "
+      "3);\n"
+      "lx = char_loc_x(3); ly = my_loc_y; mine = my_number; mx = get_char_status(me, 29); ctype = "
+      "creature_type(-1);\n"
       "d = dist_to_char(3); see = can_see_char(3); far = can_see_char(4); cell = get_memory_cell(9);\n"
-      "here = my_loc(0); other = character_loc(3); typ = char_ok(9) + char_ok(-1) * 10 + char_ok(230) * 100;");
-  ASSERT_TRUE(load_script(r, script_kind_creature, std::string(text).replace(0, 15, "begincreaturescript"), 9));
+      "here = my_loc(0); other = character_loc(3); typ = char_ok(9) + char_ok(-1) * 10 + char_ok(230) * "
+      "100;");
+  ASSERT_TRUE(
+      load_script(r, script_kind_creature, std::string(text).replace(0, 15, "begincreaturescript"), 9));
   place_creature(9, 10, 12);
   place_creature(3, 13, 16);
   place_creature(4, 40, 12);
@@ -312,20 +321,23 @@ TEST(ScriptFunctions, AZoneScriptsOwnerIsNeverReadAsACreature) {
   for (const char* call : {"get_attitude(-1)", "get_stat(-1, 0)", "get_char_status(-1, 0)", "get_level(me)",
                            "creature_type(-1)", "dist_to_zone_loc(-1, 0, 0)"}) {
     script_record r;
-    ASSERT_TRUE(load_script(r, script_kind_zone, test_support::zone_script("int v = 77;", std::string("v = ") + call + ";"), 5));
+    ASSERT_TRUE(load_script(r, script_kind_zone,
+                            test_support::zone_script("int v = 77;", std::string("v = ") + call + ";"), 5));
     place_creature(5, 1, 1);
     creatures[5].attitude = 3;
     set_owner_script_state(r, 0);
     EXPECT_FALSE(exec_zone_script(r)) << call;
     EXPECT_EQ(int_variable(r, "v"), 77) << call;
     EXPECT_EQ(r.error_flag, 1) << call;
-    EXPECT_NE(newest_log_line().find("Function call error"), std::string::npos) << call << ": " << newest_log_line();
+    EXPECT_NE(newest_log_line().find("Function call error"), std::string::npos)
+        << call << ": " << newest_log_line();
   }
 }
 
 TEST(ScriptFunctions, CreatureTypeOfADeadCreature) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_zone, test_support::zone_script("int v;", "v = creature_type(20);")));
+  ASSERT_TRUE(
+      load_script(r, script_kind_zone, test_support::zone_script("int v;", "v = creature_type(20);")));
   set_owner_script_state(r, 0);
   EXPECT_FALSE(exec_zone_script(r));
   EXPECT_EQ(newest_log_line(1), "Error: Called for creature type of dead creature.");
@@ -334,11 +346,12 @@ TEST(ScriptFunctions, CreatureTypeOfADeadCreature) {
 
 TEST(ScriptFunctions, ObjectOwner) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_object,
-                          "beginobjectscript; int t, td, m, n; body; beginstate 0;\n"
-                          "t = object_type(-1); td = get_obj_tool_difficulty(me); m = my_current_message; n = my_number;\n"
-                          "break;",
-                          42));
+  ASSERT_TRUE(load_script(
+      r, script_kind_object,
+      "beginobjectscript; int t, td, m, n; body; beginstate 0;\n"
+      "t = object_type(-1); td = get_obj_tool_difficulty(me); m = my_current_message; n = my_number;\n"
+      "break;",
+      42));
   map_objects[42].type = 12;
   map_objects[42].tool_difficulty = 9;
   map_objects[42].pending_script_message = 6;
@@ -348,18 +361,20 @@ TEST(ScriptFunctions, ObjectOwner) {
   EXPECT_EQ(int_variable(r, "m"), 6);
   EXPECT_EQ(int_variable(r, "n"), 42);
 
-  ASSERT_TRUE(load_script(r, script_kind_object, "beginobjectscript; int t; body; beginstate 0; t = get_target; break;", 42));
+  ASSERT_TRUE(load_script(r, script_kind_object,
+                          "beginobjectscript; int t; body; beginstate 0; t = get_target; break;", 42));
   EXPECT_FALSE(run_script_statements(r, find_script_state(r, 0)));
   EXPECT_EQ(newest_log_line(), "test.txt Error: Creature-only function in line 1.");
 }
 
 TEST(ScriptFunctions, PartyAndNavQueries) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_zone,
-                          test_support::zone_script("int near, far, dn, rp, sw;",
-                                                    "near = party_near_nav(2, 5); far = party_near_nav(2, 2);\n"
-                                                    "dn = dist_to_nav_point(0, 2); rp = random_party_member;\n"
-                                                    "sw = swap_item_to_item(30, 31);")));
+  ASSERT_TRUE(
+      load_script(r, script_kind_zone,
+                  test_support::zone_script("int near, far, dn, rp, sw;",
+                                            "near = party_near_nav(2, 5); far = party_near_nav(2, 2);\n"
+                                            "dn = dist_to_nav_point(0, 2); rp = random_party_member;\n"
+                                            "sw = swap_item_to_item(30, 31);")));
   place_creature(0, 10, 10);
   creatures[0].presence = 2;
   creatures[0].items[25].type = 30;
@@ -377,7 +392,8 @@ TEST(ScriptFunctions, PartyAndNavQueries) {
 
 TEST(ScriptFunctions, RandomPartyMemberIsBoundedWhenTheDiceKeepMissing) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_zone, test_support::zone_script("int a, b;", "a = random_party_member;")));
+  ASSERT_TRUE(
+      load_script(r, script_kind_zone, test_support::zone_script("int a, b;", "a = random_party_member;")));
   use_minimum_rolls();  // always slot 0, which is empty
   place_creature(5, 1, 1);
   creatures[5].presence = 2;
