@@ -195,6 +195,11 @@ int16_t convert_script_number(std::string_view digits, bool negative) {
   return cut;
 }
 
+// No script comes near these sizes; a file beyond them is refused as unreadable rather than
+// allowed to exhaust memory.
+inline constexpr long max_script_file_bytes = 16L << 20;
+inline constexpr int32_t max_script_tokens = 4 << 20;
+
 bool load_script_text(script_text& text, const char* name) {
   text.bytes.clear();
   // Script names become file names: they are cleaned to safe characters and looked up without
@@ -207,7 +212,7 @@ bool load_script_text(script_text& text, const char* name) {
   if (f == nullptr) return false;
   long size = -1;
   if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
-  if (close_file(f) != 0 || size < 0) return false;
+  if (close_file(f) != 0 || size < 0 || size > max_script_file_bytes) return false;
   f = open_file(path, 1, true);
   if (f == nullptr) return false;
   text.bytes.assign(static_cast<size_t>(size), '\0');
@@ -511,6 +516,10 @@ class scanner {
 bool tokenize_loaded_text(script_record& record, int16_t kind, script_text& text) {
   clean_script_text(text);
   const int32_t capacity = estimate_token_count(text);
+  if (capacity > max_script_tokens) {
+    add_log_line("Failed to allocate memory for token list.", log_normal);
+    return false;
+  }
   record.tokens.assign(static_cast<size_t>(capacity) + 2, script_token{});
   record.token_capacity = capacity;
   record.kind = kind;

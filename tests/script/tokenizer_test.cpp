@@ -326,3 +326,10 @@ TEST(ScriptTokenizer, CapacityEstimateLeavesClearedSlotsAfterTheLastToken) {
   EXPECT_FALSE(token_is_char(r, -1, tok_end));
   EXPECT_FALSE(token_is_char(r, 100000, tok_end));
 }
+
+TEST(ScriptTokenizer, AnAbsurdlyLargeTextIsRefusedNotAllocated) {
+  script_record r;
+  EXPECT_FALSE(load_script(r, script_kind_zone, std::string(5 << 20, ';')));
+  EXPECT_EQ(newest_log_line(), "Failed to allocate memory for token list.");
+  EXPECT_TRUE(r.tokens.empty());
+}
