@@ -135,7 +135,7 @@ struct creature_type_record {
   creature_abil_entry abils[num_creature_abil_entries];
   int16_t start_items[num_creature_start_items] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int16_t start_item_chances[num_creature_start_items] = {100, 100, 100, 100, 100,
-                              100, 100, 100, 100, 100};
+                                                         100, 100, 100, 100, 100};
   int16_t species = 0;
   int16_t sound_when_slain = 42;
   int16_t effect_when_slain = -1;

@@ -1,5 +1,6 @@
 #include "world/party_record.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -50,10 +51,6 @@ void mark_tile_explored(int x, int y) {
   (void)x;
   (void)y;
 }
-
-// PROVISIONAL: the main window's rectangle is not built yet; its width reads as 0, as it is
-// before the window exists.
-int whole_window_width() { return 0; }
 
 // A quest's name is string quest * 10 of its library. The library holds 620 strings, so quests
 // from 62 on have no name: say so once and read nothing past the library.
@@ -151,7 +148,7 @@ void clear_party_record() {
   party.roster_panel[1] = 20;
   party.roster_panel[2] = 20;
   party.map_panel[0] = 1;
-  party.map_panel[1] = static_cast<int16_t>(whole_window_width() - 299);
+  party.map_panel[1] = static_cast<int16_t>(rect_width(window_rect) - 299);
   party.map_panel[2] = 20;
 
   party.stuff_done_flags[sdf_row_new_game][0] = 1;
