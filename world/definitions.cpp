@@ -511,21 +511,36 @@ const char* key_name(const Table& table, int i) {
   return i >= 0 && i < static_cast<int>(std::size(table)) ? table[i].key : "";
 }
 
+// Where the table of a kind lies: the kind numbers are those of the block definers.
+struct table_place {
+  int kind;
+  unsigned char* base;
+  std::size_t record_size;
+  int count;
+};
+
+template <typename Record, int N>
+table_place place_of(int kind, Record (&table)[N]) {
+  return {kind, reinterpret_cast<unsigned char*>(table), sizeof(Record), N};
+}
+
+const table_place* find_table(int kind) {
+  static const table_place tables[] = {
+      place_of(def_kind_creature, creature_types), place_of(def_kind_floor, floor_types),
+      place_of(def_kind_terrain, terrain_types),   place_of(def_kind_item, item_types),
+      place_of(def_kind_object, object_types),     place_of(def_kind_ability, abilities),
+      place_of(def_kind_sfx, sfx_types),           place_of(def_kind_template, graphic_templates),
+      place_of(def_kind_projectile, projectile_types)};
+  for (const table_place& t : tables)
+    if (t.kind == kind) return &t;
+  return nullptr;
+}
+
 // The bytes of record n of a kind, or null when the kind or the number names no record.
 unsigned char* record_bytes(int kind, int n) {
-  if (n < 0 || n >= definition_table_size(kind)) return nullptr;
-  switch (kind) {
-    case def_kind_creature: return reinterpret_cast<unsigned char*>(&creature_types[n]);
-    case def_kind_floor: return reinterpret_cast<unsigned char*>(&floor_types[n]);
-    case def_kind_terrain: return reinterpret_cast<unsigned char*>(&terrain_types[n]);
-    case def_kind_item: return reinterpret_cast<unsigned char*>(&item_types[n]);
-    case def_kind_object: return reinterpret_cast<unsigned char*>(&object_types[n]);
-    case def_kind_ability: return reinterpret_cast<unsigned char*>(&abilities[n]);
-    case def_kind_sfx: return reinterpret_cast<unsigned char*>(&sfx_types[n]);
-    case def_kind_template: return reinterpret_cast<unsigned char*>(&graphic_templates[n]);
-    case def_kind_projectile: return reinterpret_cast<unsigned char*>(&projectile_types[n]);
-    default: return nullptr;
-  }
+  const table_place* t = find_table(kind);
+  if (!t || n < 0 || n >= t->count) return nullptr;
+  return t->base + t->record_size * static_cast<std::size_t>(n);
 }
 
 template <typename T>
@@ -561,35 +576,16 @@ int find_array_definition_field(std::string_view word) { return find_key(array_f
 int find_string_definition_field(std::string_view word) { return find_key(string_fields, word); }
 
 int definition_table_size(int kind) {
-  switch (kind) {
-    case def_kind_creature: return num_creature_types;
-    case def_kind_floor: return num_floor_types;
-    case def_kind_terrain: return num_terrain_types;
-    case def_kind_item: return num_item_types;
-    case def_kind_object: return num_object_types;
-    case def_kind_ability: return num_abilities;
-    case def_kind_sfx: return num_sfx_types;
-    case def_kind_template: return num_graphic_templates;
-    case def_kind_projectile: return num_projectile_types;
-    default: return 0;
-  }
+  const table_place* t = find_table(kind);
+  return t ? t->count : 0;
 }
 
 bool copy_definition_record(int kind, int from, int to) {
-  const int n = definition_table_size(kind);
-  if (from < 0 || from >= n || to < 0 || to >= n) return false;
-  switch (kind) {
-    case def_kind_creature: creature_types[to] = creature_types[from]; break;
-    case def_kind_floor: floor_types[to] = floor_types[from]; break;
-    case def_kind_terrain: terrain_types[to] = terrain_types[from]; break;
-    case def_kind_item: item_types[to] = item_types[from]; break;
-    case def_kind_object: object_types[to] = object_types[from]; break;
-    case def_kind_ability: abilities[to] = abilities[from]; break;
-    case def_kind_sfx: sfx_types[to] = sfx_types[from]; break;
-    case def_kind_template: graphic_templates[to] = graphic_templates[from]; break;
-    case def_kind_projectile: projectile_types[to] = projectile_types[from]; break;
-    default: return false;
-  }
+  const unsigned char* source = record_bytes(kind, from);
+  unsigned char* target = record_bytes(kind, to);
+  if (!source || !target) return false;
+  // Definition records are plain data: a byte copy is the record's own copy.
+  if (source != target) std::memcpy(target, source, find_table(kind)->record_size);
   return true;
 }
 

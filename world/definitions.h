@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "world/geometry.h"
 
@@ -533,6 +534,17 @@ extern object_type_record object_types[num_object_types];
 extern ability_record abilities[num_abilities];
 extern sfx_type_record sfx_types[num_sfx_types];
 extern projectile_type_record projectile_types[num_projectile_types];
+
+// Records are copied whole (`import`, the inheritance of blocks) as plain bytes.
+static_assert(std::is_trivially_copyable_v<graphic_template_record> &&
+              std::is_trivially_copyable_v<creature_type_record> &&
+              std::is_trivially_copyable_v<floor_type_record> &&
+              std::is_trivially_copyable_v<terrain_type_record> &&
+              std::is_trivially_copyable_v<item_type_record> &&
+              std::is_trivially_copyable_v<object_type_record> &&
+              std::is_trivially_copyable_v<ability_record> &&
+              std::is_trivially_copyable_v<sfx_type_record> &&
+              std::is_trivially_copyable_v<projectile_type_record>);
 
 // The two start-of-run groups: templates, creature, floor, terrain and item types first, then
 // object types, abilities, sfx types and projectiles. Every record gets its defaults.
