@@ -268,6 +268,15 @@ int16_t get_item_ability(const item_record& item) {
   return type_ok(item) ? type_of(item).ability : -1;
 }
 
+void get_item_ability_record(const item_record& item, ability_record& out) {
+  const int16_t a = get_item_ability(item);
+  if (a < 0 || a >= num_abilities) {
+    out.abil_type = -1;
+    return;
+  }
+  out = abilities[a];
+}
+
 int16_t get_item_level(const item_record& item) { return type_ok(item) ? type_of(item).level : 0; }
 
 int16_t get_item_value(const item_record& item) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,22 @@ TEST_F(ItemTest, StackingAndUsableAbility) {
   item_types[27].variety = 15;
   item_types[27].ability = -1;
   EXPECT_TRUE(item_has_usable_ability(make_item(27, 0))) << "variety 15 is always usable";
+}
+
+TEST_F(ItemTest, AbilityRecordOfAnItem) {
+  item_types[29].ability = 8;
+  std::strcpy(abilities[8].name, "Blast");
+  abilities[8].abil_type = 4;
+  ability_record out;
+  get_item_ability_record(make_item(29), out);
+  EXPECT_STREQ(out.name, "Blast");
+  EXPECT_EQ(out.abil_type, 4);
+  item_types[29].ability = -1;
+  get_item_ability_record(make_item(29), out);
+  EXPECT_EQ(out.abil_type, -1);
+  out.abil_type = 4;
+  get_item_ability_record(make_item(-1), out);
+  EXPECT_EQ(out.abil_type, -1);
 }
 
 TEST_F(ItemTest, ChargesRunOut) {
