@@ -595,6 +595,8 @@ bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* ou
   for (int i = bounce ? 1 : 0; i < 37 && !found; ++i) {
     sx = x + 64 * placement_spots[i][0];
     sy = y + 64 * placement_spots[i][1];
+    // A spot beyond the map's edge would put the item where no one can reach it.
+    if (!loc_in_map_bounds(sx, sy)) continue;
     if (put_away) {
       found = true;
       break;

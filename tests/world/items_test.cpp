@@ -9,6 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -238,6 +239,17 @@ TEST_F(ItemTest, BlockedSpotsAreSkippedAndNoSpotRefuses) {
   EXPECT_FALSE(place_floor_item(make_item(30), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(-1), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(30), -64, 6976, &k, 0, false)) << "off the map";
+}
+
+TEST_F(ItemTest, ItemsAtTheMapsEdgeStayOnTheMap) {
+  const int32_t edge = 128 * 256 - 64;
+  int16_t k = -1;
+  for (int n = 0; n < 12; ++n) {
+    ASSERT_TRUE(place_floor_item(make_item(30), edge, edge, &k, 0, n % 2 == 1));
+    EXPECT_TRUE(loc_in_map_bounds(floor_items[k].body.position.x, floor_items[k].body.position.y));
+    EXPECT_LE(floor_items[k].body.position.x, edge);
+    EXPECT_LE(floor_items[k].body.position.y, edge);
+  }
 }
 
 TEST_F(ItemTest, TheEightHundredAndFirstItemReplacesCheapJunk) {
