@@ -1,10 +1,15 @@
 #include "world/global_tables.h"
 
 #include "ui/message_log.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
+#include "world/items.h"
+#include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 void construct_global_tables() {
   // Read-only lookup tables first, so that no later construction or test reads them unfilled.
@@ -13,4 +18,9 @@ void construct_global_tables() {
   construct_message_log_tables();
   construct_definition_tables();
   construct_party_record_tables();
+  construct_creature_tables();
+  construct_map_object_tables();
+  construct_item_tables();
+  construct_zone_tables();
+  construct_coordinates_tables();
 }

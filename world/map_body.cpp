@@ -2,49 +2,37 @@
 
 #include <cstdlib>
 
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
+
 namespace {
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 int16_t to16(int64_t v) { return static_cast<int16_t>(v); }
 
 // ---- coordinates ----------------------------------------------------------------------------
-// PROVISIONAL: the world coordinates and the view are not built yet. These stand-ins give the
-// tile and cell of a point and project with the view centre and the screen centre both at the
-// origin (the isometric projection alone); the coordinates module's world_to_tile,
-// world_to_cell, world_rect_to_screen_rect and get_sprite_screen_rect take their place.
+// Tiles, cells and the projection onto the screen come from the coordinates module.
 
-point tile_of(int32_t x, int32_t y) { return point{x >> 8, y >> 8}; }
+point tile_of(int32_t x, int32_t y) { return world_to_tile(x, y); }
 
-point cell_of(int32_t x, int32_t y) { return point{x / 128, y / 128}; }
+point cell_of(int32_t x, int32_t y) { return world_to_cell(x, y); }
 
-point project(int32_t x, int32_t y) {
-  return point{wrap32((int64_t{x} - y) * 15 / 64), wrap32((int64_t{x} + y) * 10 / 64)};
-}
-
-short_rect screen_rect_of(const int_rect& box) {
-  return short_rect{to16(project(box.left, box.top).y), to16(project(box.left, box.bottom).x),
-                    to16(project(box.right, box.bottom).y), to16(project(box.right, box.top).x)};
-}
+short_rect screen_rect_of(const int_rect& box) { return world_rect_to_screen_rect(box); }
 
 short_rect sprite_screen_rect(const int_rect& box, int16_t w, int16_t h) {
-  point s = project(box.right, box.bottom);
-  int32_t left = s.x - w / 2;
-  return short_rect{to16(s.y - h), to16(left), to16(s.y), to16(left + w)};
+  return get_sprite_screen_rect(box, w, h);
 }
 
 // ---- the tables behind who-ids --------------------------------------------------------------
-// PROVISIONAL: the creature and map-object tables are not built yet. Until they are, every
-// slot answers as a free one with no body; the creature and map-object modules put their
-// tables and tests (char_ok, char_on_current_layer, in use, state, object_on_current_layer)
-// in place of these.
 
-const map_body* creature_body(int) { return nullptr; }
-bool creature_ok(int) { return false; }
-bool creature_on_current_layer(int) { return false; }
-const map_body* object_body(int) { return nullptr; }
-bool object_in_use(int) { return false; }
-bool object_destroyed(int) { return false; }
-bool object_on_current_layer(int) { return false; }
+const map_body* creature_body(int slot) { return &creatures[slot].body; }
+bool creature_ok(int slot) { return char_ok(creatures[slot]); }
+bool creature_on_current_layer(int slot) { return char_on_current_layer(creatures[slot]); }
+const map_body* object_body(int slot) { return &map_objects[slot].body; }
+bool object_in_use(int slot) { return object_exists(map_objects[slot]); }
+bool object_destroyed(int slot) { return map_objects[slot].state != 0; }
+bool object_on_layer(int slot) { return object_on_current_layer(map_objects[slot]); }
 
 // The body of whatever the id names, in any state; nullptr for nothing.
 const map_body* who_body(who_id who) {
@@ -152,7 +140,7 @@ bool who_on_current_layer(who_id who) {
   if (who_is_char(who)) return creature_on_current_layer(who);
   if (who_is_object(who)) {
     int slot = who_object_slot(who);
-    return !object_destroyed(slot) && object_on_current_layer(slot);
+    return !object_destroyed(slot) && object_on_layer(slot);
   }
   return false;
 }
