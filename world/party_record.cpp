@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ui/message_log.h"
+#include "world/stand_ins.h"
 
 party_record party;
 explored_map explored_maps[2];
@@ -30,11 +31,11 @@ void log_error(const char* text) { add_log_line(text, log_red); }
 
 bool zone_in_range(int zone) { return zone >= 0 && zone < num_zones; }
 
-// PROVISIONAL: the text libraries are not loaded yet; every string reads as missing (empty).
+// String n of a text library; empty when missing. Library strings run to 511 characters.
 std::string library_text(int16_t library, int n) {
-  (void)library;
-  (void)n;
-  return {};
+  char text[512];
+  get_text_library_string(text, sizeof text, library, static_cast<int16_t>(n));
+  return text;
 }
 
 // PROVISIONAL: the live explored-tile map of the current zone visit is not built yet; no tile
