@@ -704,6 +704,9 @@ namespace {
 
 bool queue_empty(const creature_record& c) { return c.destinations[0].x < 0; }
 
+// Combat moves always search a path; exploring moves may walk straight.
+int16_t move_path_mode() { return is_combat() ? 2 : 1; }
+
 void return_to_idle(creature_record& c) {
   reset_anim_to_idle(c.anim);
   c.action = 0;
@@ -733,9 +736,14 @@ void retry_move(creature_record& c) {
   int last = -1;
   for (int i = 0; i < 64; ++i)
     if (c.destinations[i].x >= 0) last = i;
-  const bool started = last >= 0 && start_move_to_loc(c.slot, c.destinations[last].x,
-                                                       c.destinations[last].y, 1, true);
-  if (started) return;
+  if (last >= 0) {
+    // A fresh order toward the final destination, but the count of failures goes on.
+    const int16_t failures = c.move_failures;
+    const bool started = start_move_to_loc(c.slot, c.destinations[last].x, c.destinations[last].y,
+                                           1, move_path_mode(), 1, c.arrival_facing);
+    c.move_failures = failures;
+    if (started) return;
+  }
   if (char_is_player_controlled(c.slot) && c.move_failures < 9) {
     ++c.move_failures;
     start_anim(c.anim, loop_now, 11, 1, 0, 0, 400);
@@ -796,6 +804,8 @@ void update_char(creature_record& c) {
 
   if (ended) {
     const int16_t type = c.anim.type;
+    // An animation played on order (action 13) lets a queued move start when it ends.
+    const bool played_on_order = c.action == 13;
     if (type == 5) {
       kill_char(slot, false);
       return;
@@ -813,10 +823,11 @@ void update_char(creature_record& c) {
     } else {
       go_on_attacking(c);
     }
-    if (c.action == 13) {
+    if (played_on_order && (c.action == 13 || c.action == 0)) {
       c.action = 0;
       if (c.destinations[0].x > 0)
-        start_move_to_loc(slot, c.destinations[0].x, c.destinations[0].y, 1, false);
+        start_move_to_loc(slot, c.destinations[0].x, c.destinations[0].y, 1, move_path_mode(), 0,
+                          c.arrival_facing);
     }
   } else if ((c.action == 3 || c.action == 4) && !attack_went_on) {
     go_on_attacking(c);

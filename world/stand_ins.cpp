@@ -61,7 +61,11 @@ void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t, int32_t, boo
   if (slot < 0 || slot >= creature_slots) return;
   move_map_body_to(creatures[slot].body, x, y);
 }
-bool start_move_to_loc(int16_t, int32_t, int32_t, int16_t, bool) { return false; }
+point stand_in_last_move_goal{-1, -1};
+bool start_move_to_loc(int16_t, int32_t x, int32_t y, uint8_t, int16_t, uint8_t, int16_t) {
+  stand_in_last_move_goal = point{x, y};
+  return false;
+}
 void advance_move_queue(int16_t) {}
 bool approach_char(int16_t, int16_t) { return false; }
 // PROVISIONAL: monster behaviour is not built yet; attacks do not go on.

@@ -395,4 +395,23 @@ TEST_F(CreatureUpdateTest, TheEndOfADeathAnimationKillsTheCreature) {
   EXPECT_FALSE(char_exists(npc));
 }
 
+TEST_F(CreatureUpdateTest, AQueuedMoveStartsWhenAnAnimationPlayedOnOrderEnds) {
+  creature_record& npc = creatures[8];
+  creature_types[0].graphic.template_num = 12;
+  graphic_templates[12].num_icons[4] = 3;
+  run_char_animation(npc, 4, 0, 40);
+  EXPECT_EQ(npc.action, 13);
+  EXPECT_EQ(npc.anim.type, 8);
+  npc.destinations[0] = point{7000, 5000};
+  stand_in_last_move_goal = point{-1, -1};
+  run_for(npc, 400);
+  EXPECT_EQ(npc.action, 0);
+  EXPECT_EQ(npc.anim.type, 0);
+  EXPECT_EQ(stand_in_last_move_goal.x, 7000);
+  EXPECT_EQ(stand_in_last_move_goal.y, 5000);
+
+  run_char_animation(npc, 5, 0, 40);
+  EXPECT_EQ(npc.action, 0) << "an animation without frames is not played";
+}
+
 }  // namespace
