@@ -712,14 +712,18 @@ void return_to_idle(creature_record& c) {
   c.action = 0;
 }
 
-// An attack goes on while its target still stands.
-bool go_on_attacking(creature_record& c) {
+// An attack goes on while its target still stands; whether the creature gives up on a fallen
+// target depends on where the update is.
+enum class target_gone { keep_going, stop, stop_and_idle };
+void go_on_attacking(creature_record& c, target_gone when_gone) {
   if (who_ok(c.target)) {
     continue_attack(c.slot);
-    return true;
+    return;
   }
+  if (when_gone == target_gone::keep_going) return;
+  // An attack animation that ended on a fallen target would otherwise end again every tick.
+  if (when_gone == target_gone::stop_and_idle) reset_anim_to_idle(c.anim);
   c.action = 0;
-  return false;
 }
 
 // The waiting animation before a move is retried ended.
@@ -788,7 +792,7 @@ void update_char(creature_record& c) {
     if (c.health < 0) {
       start_char_death(slot);
     } else if (char_action_is_attack(c)) {
-      go_on_attacking(c);
+      go_on_attacking(c, target_gone::stop);
       attack_went_on = true;
     }
   } else if (c.anim.type == 3 && c.anim.frame != frame_before) {
@@ -821,7 +825,7 @@ void update_char(creature_record& c) {
         c.anim_end_time = static_cast<int32_t>(loop_now);
       }
     } else {
-      go_on_attacking(c);
+      go_on_attacking(c, target_gone::stop_and_idle);
     }
     if (played_on_order && (c.action == 13 || c.action == 0)) {
       c.action = 0;
@@ -830,7 +834,7 @@ void update_char(creature_record& c) {
                           c.arrival_facing);
     }
   } else if ((c.action == 3 || c.action == 4) && !attack_went_on) {
-    go_on_attacking(c);
+    go_on_attacking(c, target_gone::keep_going);
   }
 }
 

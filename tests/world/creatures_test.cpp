@@ -414,4 +414,14 @@ TEST_F(CreatureUpdateTest, AQueuedMoveStartsWhenAnAnimationPlayedOnOrderEnds) {
   EXPECT_EQ(npc.action, 0) << "an animation without frames is not played";
 }
 
+TEST_F(CreatureUpdateTest, AnAttackOnAFallenTargetEndsInsteadOfRepeating) {
+  creature_record& npc = creatures[8];
+  npc.action = 11;
+  npc.target = 9;  // an empty slot
+  start_anim(npc.anim, loop_now, 3, 2, 0, 0, 32);
+  run_for(npc, 200);
+  EXPECT_EQ(npc.action, 0);
+  EXPECT_EQ(npc.anim.type, 0);
+}
+
 }  // namespace
