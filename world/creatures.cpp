@@ -712,18 +712,12 @@ void return_to_idle(creature_record& c) {
   c.action = 0;
 }
 
-// An attack goes on while its target still stands; whether the creature gives up on a fallen
-// target depends on where the update is.
-enum class target_gone { keep_going, stop, stop_and_idle };
-void go_on_attacking(creature_record& c, target_gone when_gone) {
-  if (who_ok(c.target)) {
+// An attack goes on while its target still stands; in the idle check a fallen target ends it.
+void go_on_attacking(creature_record& c, bool stop_when_gone) {
+  if (who_ok(c.target))
     continue_attack(c.slot);
-    return;
-  }
-  if (when_gone == target_gone::keep_going) return;
-  // An attack animation that ended on a fallen target would otherwise end again every tick.
-  if (when_gone == target_gone::stop_and_idle) reset_anim_to_idle(c.anim);
-  c.action = 0;
+  else if (stop_when_gone)
+    c.action = 0;
 }
 
 // The waiting animation before a move is retried ended.
@@ -792,7 +786,7 @@ void update_char(creature_record& c) {
     if (c.health < 0) {
       start_char_death(slot);
     } else if (char_action_is_attack(c)) {
-      go_on_attacking(c, target_gone::stop);
+      go_on_attacking(c, true);
       attack_went_on = true;
     }
   } else if (c.anim.type == 3 && c.anim.frame != frame_before) {
@@ -818,14 +812,15 @@ void update_char(creature_record& c) {
       return_to_idle(c);
     } else if (type == 11) {
       retry_move(c);
-    } else if (!char_action_is_attack(c)) {
+    } else if (char_action_is_attack(c) && who_ok(c.target)) {
+      continue_attack(slot);
+    } else {
+      // No attack goes on (a fallen target ends one here, rather than a tick later).
       reset_anim_to_idle(c.anim);
-      if (type == 3 || type == 4) {
+      if (type == 3 || type == 4 || char_action_is_attack(c)) {
         c.action = 0;
         c.anim_end_time = static_cast<int32_t>(loop_now);
       }
-    } else {
-      go_on_attacking(c, target_gone::stop_and_idle);
     }
     if (played_on_order && (c.action == 13 || c.action == 0)) {
       c.action = 0;
@@ -834,7 +829,7 @@ void update_char(creature_record& c) {
                           c.arrival_facing);
     }
   } else if ((c.action == 3 || c.action == 4) && !attack_went_on) {
-    go_on_attacking(c, target_gone::keep_going);
+    go_on_attacking(c, false);
   }
 }
 

@@ -414,7 +414,7 @@ TEST_F(CreatureUpdateTest, AQueuedMoveStartsWhenAnAnimationPlayedOnOrderEnds) {
   EXPECT_EQ(npc.action, 0) << "an animation without frames is not played";
 }
 
-TEST_F(CreatureUpdateTest, AnAttackOnAFallenTargetEndsInsteadOfRepeating) {
+TEST_F(CreatureUpdateTest, AnAttackOnAFallenTargetEndsWithItsAnimation) {
   creature_record& npc = creatures[8];
   npc.action = 11;
   npc.target = 9;  // an empty slot
@@ -422,6 +422,7 @@ TEST_F(CreatureUpdateTest, AnAttackOnAFallenTargetEndsInsteadOfRepeating) {
   run_for(npc, 200);
   EXPECT_EQ(npc.action, 0);
   EXPECT_EQ(npc.anim.type, 0);
+  EXPECT_NE(npc.anim_end_time, 0) << "an attack animation ended without an attack going on";
 }
 
 }  // namespace
