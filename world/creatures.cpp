@@ -399,7 +399,7 @@ void level_up_char(creature_record& c) {
   static constexpr int16_t stat_by_level[4] = {2, 3, 0, 1};
   static constexpr const char* gain_text[4] = {"+1 Intelligence", "+1 Endurance", "+1 Strength",
                                                "+1 Dexterity"};
-  const int k = c.level % 4;
+  const int k = ((c.level % 4) + 4) % 4;  // a damaged save may hold a negative level
   c.stats[stat_by_level[k]] = store16(c.stats[stat_by_level[k]] + 1);
 
   if (c.presence == 2 || (char_is_main_pc(c) && char_ok(c))) {
