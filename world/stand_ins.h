@@ -4,23 +4,16 @@
 // module that builds the real operation deletes its entry here.
 #include <cstdint>
 
+#include "world/blockage.h"  // the blockage tests its callers used to find here
 #include "world/geometry.h"
 
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
 
 // --- blockage, sight and tile maps ---
-bool rect_is_passable(const int_rect& box, int16_t* who_out, bool creatures);
-bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode,
-                     bool creatures, int32_t dx, int32_t dy);
-void mark_blockage_dirty(const int_rect& r);
-void refresh_dirty_blockage();
 int32_t party_dist_max_axis(int32_t x, int32_t y);
 int16_t get_char_tile_visibility(int16_t slot, int32_t x, int32_t y);
 int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
-
-// Test hook of the stand-in box test: a box it answers true for is not passable.
-extern bool (*stand_in_blocked_box)(const int_rect& box);
 
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
