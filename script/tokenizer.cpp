@@ -5,11 +5,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "script/definition_fields.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"
+#include "world/definitions.h"
 #include "world/files.h"
 
 namespace {
@@ -115,6 +115,14 @@ void add_table(keyword_map& map, const char* const* words, int count, uint8_t ki
       map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
 }
 
+// The same for a table read through an accessor by index.
+void add_named(keyword_map& map, int count, const char* (*name_of)(int), uint8_t kind) {
+  for (int i = 0; i < count; ++i) {
+    const char* word = name_of(i);
+    if (word != nullptr && word[0] != 0) map.try_emplace(word, keyword_hit{kind, static_cast<int16_t>(i)});
+  }
+}
+
 struct keyword_maps {
   keyword_map before_variables[2];  // [0] other scripts, [1] data files
   keyword_map after_variables[2];
@@ -127,9 +135,9 @@ keyword_maps build_keyword_maps() {
     keyword_map& before = k.before_variables[d];
     add_table(before, block_definers, 40, tok_block);
     if (data_file) {
-      add_table(before, numeric_definition_fields, numeric_definition_field_count, tok_numeric_field);
-      add_table(before, array_definition_fields, array_definition_field_count, tok_array_field);
-      add_table(before, string_definition_fields, string_definition_field_count, tok_string_field);
+      add_named(before, numeric_definition_field_slots, numeric_definition_field_name, tok_numeric_field);
+      add_named(before, array_definition_field_slots, array_definition_field_name, tok_array_field);
+      add_named(before, string_definition_field_slots, string_definition_field_name, tok_string_field);
     }
     add_table(before, type_keywords, 10, tok_type);
 

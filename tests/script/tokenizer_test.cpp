@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "script/definition_fields.h"
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
 #include "ui/message_log.h"
+#include "world/definitions.h"
 #include "world/files.h"
 
 using test_support::int_variable;
