@@ -253,6 +253,15 @@ namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+uint8_t bracket_kind(char c) {
+  switch (c) {
+    case '(': return tok_open_paren;
+    case ')': return tok_close_paren;
+    case '{': return tok_open_brace;
+    default: return tok_close_brace;
+  }
+}
+
 bool is_operator_char(char c) { return c != 0 && std::strchr("!%&*+-/<=>|", c) != nullptr; }
 
 }  // namespace
@@ -324,19 +333,10 @@ class scanner {
       bool ok;
       switch (c) {
         case '(':
-          ok = store(tok_open_paren, 0);
-          ++i;
-          break;
         case ')':
-          ok = store(tok_close_paren, 0);
-          ++i;
-          break;
         case '{':
-          ok = store(tok_open_brace, 0);
-          ++i;
-          break;
         case '}':
-          ok = store(tok_close_brace, 0);
+          ok = store(bracket_kind(c), 0);
           ++i;
           break;
         case ';':
