@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "ui/message_log.h"
+#include "world/creatures.h"
+#include "world/map_body.h"
 #include "world/stand_ins.h"
 
 party_record party;
@@ -22,10 +24,10 @@ constexpr int text_library_strings = 620;
 constexpr int16_t special_item_library = 7;
 constexpr int16_t quest_name_library = 11;
 
-// Zone creature slots; only these have creature-gone bits.
-constexpr int first_zone_creature = 8;
-constexpr int last_zone_creature = 207;
-constexpr int num_map_objects = 600;
+// Zone creature slots (after the party, before the summons); only these have creature-gone bits.
+constexpr int first_zone_creature = party_slots;
+constexpr int last_zone_creature = first_summon_slot - 1;
+constexpr int num_map_objects = map_object_slot_count;
 
 void log_error(const char* text) { add_log_line(text, log_red); }
 
