@@ -7,7 +7,9 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "world/blockage.h"
 #include "world/definitions.h"
+#include "world/map_objects.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -317,6 +319,27 @@ TEST_F(CreatureTest, SpriteTemplateByRoleStatusAndWeapons) {
   game_mode = game_mode_exploring;
   archer.missile_mode = 0;
   EXPECT_EQ(get_char_template(archer), 50);
+}
+
+TEST_F(CreatureTest, SightAcrossAWallPiece) {
+  clear_blockage();
+  object_types[90].blockage_type = 3;
+  object_types[90].height = 256;
+  creature_record& a = make_creature(8);
+  creature_record& b = make_creature(9);
+  place_map_body(a.body, 2048, 2048, 128, 128, 40, 60);
+  place_map_body(b.body, 2048 + 768, 2048, 128, 128, 40, 60);
+  EXPECT_TRUE(can_see_char(a, 9));
+  map_object_record& wall = map_objects[0];
+  ASSERT_TRUE(init_object_of_type(wall, 90, 2048 + 384, 2048 - 64, 0, "", 0));
+  rebuild_blockage(wall.body.box);
+  EXPECT_FALSE(can_see_char(a, 9));
+  EXPECT_FALSE(char_can_see_point(a, 2048 + 800, 2100));
+  set_object_blockage(wall, 0);
+  EXPECT_TRUE(can_see_char(a, 9));
+  EXPECT_FALSE(can_see_char(a, 230));
+  EXPECT_EQ(test_support::newest_log_line(), "Error: Character num out of range in can_see_char.");
+  EXPECT_FALSE(can_see_char(a, 10)) << "an empty slot is not seen";
 }
 
 TEST_F(CreatureTest, RingsAreStaggeredByTheRingsAlreadyAttached) {
