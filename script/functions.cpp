@@ -607,7 +607,10 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
       if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 2, line);
       return 1;
     case 21: {  // swap_item_to_item
+      // An empty item slot (type -1) holds no item to swap: a negative type matches nothing,
+      // so no item is ever made out of an empty slot, nor in a party slot without a member.
       bool changed = false;
+      if (x < 0) return 0;
       for (int n = 0; n < party_slots; ++n) {
         for (item_record& item : creatures[n].items) {
           if (item.type != x) continue;

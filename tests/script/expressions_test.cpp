@@ -390,6 +390,23 @@ TEST(ScriptFunctions, PartyAndNavQueries) {
   EXPECT_EQ(creatures[0].items[25].type, 31);
 }
 
+TEST(ScriptFunctions, SwappingAnEmptyItemTypeMakesNoItems) {
+  // Type -1 marks an empty item slot: asking to swap it must not fill empty slots, least of all
+  // in party slots that hold no member.
+  for (const char* call : {"swap_item_to_item(-1, 31)", "swap_item_to_item(-5, 31)"}) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, script_kind_zone,
+                            test_support::zone_script("int sw = 9;", std::string("sw = ") + call + ";")));
+    place_creature(0, 10, 10);
+    creatures[0].presence = 2;
+    ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << call << ": " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "sw"), 0) << call;
+    for (int n = 0; n < party_slots; ++n)
+      for (const item_record& item : creatures[n].items)
+        ASSERT_EQ(item.type, -1) << call << " in party slot " << n;
+  }
+}
+
 TEST(ScriptFunctions, RandomPartyMemberIsBoundedWhenTheDiceKeepMissing) {
   script_record r;
   ASSERT_TRUE(
