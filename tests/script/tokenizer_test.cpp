@@ -327,6 +327,19 @@ TEST(ScriptTokenizer, CapacityEstimateLeavesClearedSlotsAfterTheLastToken) {
   EXPECT_FALSE(token_is_char(r, 100000, tok_end));
 }
 
+TEST(ScriptTokenizer, MoreTokensThanTheEstimateIsAnOverflowNotAWriteOutOfBounds) {
+  // A word and a literal written together are one class run for the estimate but two tokens, so
+  // such a text outgrows the array; the scan stops at the full array and frees it.
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "if\"x\"";
+  script_record r;
+  EXPECT_FALSE(load_script(r, script_kind_zone, "\n" + text));
+  EXPECT_EQ(newest_log_line(), "test.txt internal error: Token stack overflow in 2.");
+  EXPECT_EQ(newest_log_kind(), 0);
+  EXPECT_TRUE(r.tokens.empty());
+  EXPECT_EQ(r.token_capacity, 0);
+}
+
 TEST(ScriptTokenizer, AnAbsurdlyLargeTextIsRefusedNotAllocated) {
   script_record r;
   EXPECT_FALSE(load_script(r, script_kind_zone, std::string(5 << 20, ';')));
