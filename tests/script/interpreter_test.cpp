@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -277,6 +278,55 @@ TEST(ScriptBrackets, Queries) {
   EXPECT_EQ(find_bracket_owner(r, 18), -1);
   EXPECT_EQ(newest_log_line(), "test.txt Error: Right bracket without matching conditional in line 2.");
   EXPECT_EQ(newest_log_kind(), 1);
+}
+
+TEST(ScriptBrackets, LookUpsBuiltWithTheTokensAnswerAsTheScansDo) {
+  // Every bracket and statement-end query on the tokenizer's look-ups must give what the plain
+  // searches give, unmatched and crossed brackets included.
+  const char* texts[] = {
+      "int x; while (x) { if (x) { x = 1; } else { x = 2; } }",
+      "( ( ) ) ) ( { } } { { ; ( ; } ) ;",
+      "} ) x ; { ( ; ) } { ( ( ;",
+      "if (1) x = 1; else { x = 2; { } } ; { ;",
+      "",
+  };
+  for (const char* text : texts) {
+    script_record indexed;
+    ASSERT_TRUE(load_script(indexed, script_kind_zone, std::string("int x;\n") + text)) << text;
+    ASSERT_EQ(indexed.bracket_partners.size(), indexed.tokens.size()) << text;
+    script_record plain;
+    ASSERT_TRUE(load_script(plain, script_kind_zone, std::string("int x;\n") + text)) << text;
+    plain.bracket_partners.clear();
+    plain.statement_stops.clear();
+    const int32_t n = static_cast<int32_t>(plain.tokens.size());
+    for (int32_t i = -1; i <= n; ++i) {
+      EXPECT_EQ(find_matching_bracket(indexed, i), find_matching_bracket(plain, i)) << text << " at " << i;
+      EXPECT_EQ(find_statement_end(indexed, i), find_statement_end(plain, i)) << text << " at " << i;
+    }
+  }
+}
+
+TEST(ScriptBrackets, BigScriptsRunWithoutStalling) {
+  // Each of these took the searches over the whole script at every step: tens of seconds a run.
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string cases[] = {
+      repeat("if (1) { ", 150000) + "x = 1;" + repeat("} ", 150000),
+      "while (1) { if (0) { " + repeat("x = 1; ", 150000) + "} }",
+      "if (0) { " + repeat("x = 1; ", 150000) + "} " + repeat("} ", 30000),
+      "while (1) { if (1) { } else { " + repeat("x = 1; ", 150000) + "} }",
+  };
+  for (const std::string& statements : cases) {
+    script_record r;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run_zone_statements(r, "int x;", statements));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0) << statements.substr(0, 40);
+    EXPECT_EQ(r.error_flag, 1);
+  }
 }
 
 TEST(ScriptRecordFile, LayoutIsPinnedFieldByField) {
