@@ -157,6 +157,25 @@ TEST(ScriptExpressions, OverlongAndDeeplyNestedExpressionsAreRefused) {
   EXPECT_EQ(r.error_flag, 1);
 }
 
+TEST(ScriptExpressions, AnExpressionSpansAtMostAThousandTokens) {
+  // Parentheses and commas add nothing to the postfix list; without a bound on the tokens an
+  // expression may span, a loop over one long line would rescan it at every step.
+  std::string pairs;
+  for (int i = 0; i < 500; ++i) pairs += "()";
+  script_record r;
+  EXPECT_FALSE(run_zone_statements(r, "int x;", "x = " + pairs + "1;"));
+  EXPECT_EQ(newest_log_line(), "test.txt Major Error: Expression TOO LONG in line 5.");
+  EXPECT_EQ(r.error_flag, 1);
+  EXPECT_FALSE(run_zone_statements(r, "int x;", "x = (1" + std::string(2000, ',') + ");"));
+  EXPECT_EQ(newest_log_line(), "test.txt Major Error: Expression TOO LONG in line 5.");
+
+  // A dense real expression: 19 doubly grouped calls, 94 postfix entries over 246 tokens.
+  std::string sum = "((get_ran(1, 1, 1)))";
+  for (int i = 1; i < 19; ++i) sum += " + ((get_ran(1, 1, 1)))";
+  EXPECT_EQ(value_of(sum), 19);
+  EXPECT_EQ(value_of(pairs.substr(0, 900) + "7"), 7) << "450 empty pairs are still one expression";
+}
+
 TEST(ScriptExpressions, EndsAtSemicolonOrAtACommaOrParenthesisOutsideBrackets) {
   script_record r;
   ASSERT_TRUE(load_script(r, script_kind_zone, "1 + get_ran(1, 2, 2) * 3, 4; (5) ) ; "));
