@@ -243,6 +243,46 @@ TEST(ScriptStatements, ProcedureArgumentsOfEveryKind) {
   EXPECT_EQ(newest_log_kind(), 3);
 }
 
+TEST(ScriptStatements, ProcedureArgumentKindsAreCheckedAgainstTheTable) {
+  // A string position takes a literal or a string variable (with or without a text); a number
+  // position only an expression; a location position only a location variable.
+  struct row {
+    const char* call;
+    bool accepted;
+  };
+  const row rows[] = {
+      {"print_str(s);", true},
+      {"print_str(empty);", true},
+      {"print_str(\"text\");", true},
+      {"print_str(\"text\", 1);", false},
+      {"print_str(1);", false},
+      {"print_str(l);", false},
+      {"print_str();", false},
+      {"print_loc(l);", true},
+      {"print_loc(1);", false},
+      {"print_loc(s);", false},
+      {"print_num(x + 1);", true},
+      {"print_num(l);", false},
+      {"print_num(s);", false},
+      {"print_named_str(-1, s);", true},
+      {"print_named_str(s, -1);", false},
+      {"begin_shop_mode(\"a\", s, 1, 2, 3);", true},
+      {"begin_shop_mode(\"a\", s, 1, 2);", false},
+      {"end();", true},
+      {"end(1);", false},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    const bool ran = run_zone_statements(r, "int x; location l; string s = \"a\"; string empty;", c.call);
+    EXPECT_EQ(r.error_flag == 0, c.accepted) << c.call << ": " << newest_log_line();
+    if (!c.accepted) {
+      EXPECT_FALSE(ran) << c.call;
+      EXPECT_EQ(newest_log_line(), "test.txt Error: Wrong number/type of procedure parameters in line 5.")
+          << c.call;
+    }
+  }
+}
+
 TEST(ScriptStatements, LocationAssignment) {
   script_record r;
   ASSERT_TRUE(load_script(r, script_kind_zone, zone_script("location l = 3 4;", "l = my_loc(0);")));
