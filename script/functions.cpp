@@ -312,11 +312,12 @@ int16_t random_party_member() {
   return first;
 }
 
-// Whether creature `seer` has a sight line to creature `seen`'s box within 8 tiles; the seen
-// creature must be present.
-bool sees_within_8_tiles(int seer, int seen) {
+// Whether creature `seer` has a sight line to creature `seen`'s box within 8 tiles. The one that
+// must be present differs: can_see_char asks it of the creature seen, char_can_see_char of the
+// one looking.
+bool sees_within_8_tiles(int seer, int seen, int must_be_present) {
   if (!creature_slot_in_range(seer) || !creature_slot_in_range(seen) ||
-      !char_is_present(static_cast<int16_t>(seen)))
+      !char_is_present(static_cast<int16_t>(must_be_present)))
     return false;
   const creature_record& a = creatures[seer];
   const creature_record& b = creatures[seen];
@@ -476,7 +477,7 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
         return 0;
       }
       if (c < 0) return call_error(r, 1, line);
-      return sees_within_8_tiles(r.owner, c) ? 1 : 0;
+      return sees_within_8_tiles(r.owner, c, c) ? 1 : 0;
     case 17:
     case 28:
       // PROVISIONAL: spawning and summoning come with zone entry; nothing is brought to life.
@@ -628,7 +629,7 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
         return 0;
       }
       if (!creature_slot_in_range(x)) return call_error(r, 2, line);
-      return sees_within_8_tiles(y, x) ? 1 : 0;
+      return sees_within_8_tiles(y, x, y) ? 1 : 0;
     default: return call_error(r, 2, line);
   }
 }

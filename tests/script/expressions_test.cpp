@@ -335,6 +335,36 @@ TEST(ScriptFunctions, CreatureQueriesAndTheOwner) {
   EXPECT_EQ(int_variable(r, "typ"), 1) << "char_ok answers 0 for -1 and for 230";
 }
 
+TEST(ScriptFunctions, SightBetweenCreaturesNeedsTheRightOneToBePresent) {
+  // can_see_char(x): x must be present; char_can_see_char(x, y): y, the one looking, must be.
+  struct row {
+    const char* call;
+    int layer_of_30, layer_of_40;  // the owner 9 looks from layer 0, the current one
+    int16_t value;
+  };
+  const row rows[] = {
+      {"char_can_see_char(30, 40)", 0, 0, 1},
+      {"char_can_see_char(30, 40)", 1, 0, 1},  // x need not be present
+      {"char_can_see_char(30, 40)", 0, 1, 0},  // the one looking is not present
+      {"can_see_char(30)", 0, 0, 1},
+      {"can_see_char(30)", 1, 0, 0},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, script_kind_creature,
+                            std::string("begincreaturescript; int v = 7; body; beginstate 0; v = ") + c.call +
+                                "; break;",
+                            9));
+    place_creature(9, 10, 10);
+    place_creature(30, 12, 10);
+    place_creature(40, 14, 10);
+    creatures[30].body.layer = static_cast<int16_t>(c.layer_of_30);
+    creatures[40].body.layer = static_cast<int16_t>(c.layer_of_40);
+    ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << c.call << ": " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "v"), c.value) << c.call << " layers " << c.layer_of_30 << " " << c.layer_of_40;
+  }
+}
+
 TEST(ScriptFunctions, AZoneScriptsOwnerIsNeverReadAsACreature) {
   // The zone script of zone 5 has the owner 5; creature 5 exists, but -1 must not reach it.
   for (const char* call : {"get_attitude(-1)", "get_stat(-1, 0)", "get_char_status(-1, 0)", "get_level(me)",
