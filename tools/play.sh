@@ -12,13 +12,13 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$(nproc)" --target "$program"
 
-# The game looks for its data in "Druvel 2 Files" beside where it starts.
-play_dir=build/release/play
-mkdir -p "$play_dir"
+# The game reads "Druvel 2 Files" in the folder it starts in (campaign, scripts) and beside
+# the program (graphics, sounds): started in the program's own folder, one link serves both.
+play_dir=build/release
 rm -f "$play_dir/Druvel 2 Files"
 ln -s "$(pwd)/data/demo" "$play_dir/Druvel 2 Files"
 cd "$play_dir"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a "../$program"
+  exec xvfb-run -a "./$program"
 fi
-exec "../$program"
+exec "./$program"
