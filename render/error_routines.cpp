@@ -1,0 +1,20 @@
+#include "render/error_routines.h"
+
+#include <cstdio>
+
+#include "kit/message_box.h"
+#include "ui/message_log.h"
+#include "world/utilities.h"
+
+void fatal_error_box(const char* title, const char* text, int16_t fatal_flag) {
+  if (title == nullptr) title = "";
+  if (text == nullptr) text = "";
+  std::fprintf(stderr, "%s: %s\n", title, text);
+  std::fflush(stderr);
+  kit::show_message_box(title, text);
+  if (fatal_flag == 1) quit_flag = 1;
+}
+
+void fatal_error(const char* text) { fatal_error_box("Druvel Error", text, 1); }
+
+void print_error_message(const char* text) { print_message(text, 1); }

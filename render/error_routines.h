@@ -1,0 +1,13 @@
+#pragma once
+// The error routines every subsystem calls.
+#include <cstdint>
+
+// The one routine for fatal conditions: writes the title and text to standard error, shows them
+// in a message box when there is a display, and with fatal flag 1 sets the quit flag, so the
+// main loop ends at the end of its pass. Nothing quits without a word.
+void fatal_error_box(const char* title, const char* text, int16_t fatal_flag);
+// fatal_error_box("Druvel Error", text, 1): an unwritable settings file, campaign-file errors,
+// save files that cannot be opened.
+void fatal_error(const char* text);
+// print_message(text, 1): a red log line, or the floating message box for long texts.
+void print_error_message(const char* text);

@@ -1,0 +1,22 @@
+#include "support/log_lines.h"
+
+#include "ui/message_log.h"
+
+namespace test_support {
+
+namespace {
+int slot_back(int back) {
+  int slot = (log_next_line - 1 - back) % log_line_count;
+  return slot < 0 ? slot + log_line_count : slot;
+}
+}  // namespace
+
+std::string newest_log_line(int back) {
+  std::string s = log_lines[slot_back(back)];
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+int16_t newest_log_kind(int back) { return log_line_kinds[slot_back(back)]; }
+
+}  // namespace test_support

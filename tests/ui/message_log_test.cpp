@@ -1,0 +1,158 @@
+#include "ui/message_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/log_lines.h"
+#include "world/global_tables.h"
+
+using test_support::newest_log_kind;
+using test_support::newest_log_line;
+
+namespace {
+
+class MessageLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    construct_global_tables();
+    console_shown_word = 1;
+  }
+  void TearDown() override { console_shown_word = 0; }
+};
+
+TEST_F(MessageLog, LinesArePaddedTo79AndCut) {
+  add_log_line("Hello", 2);
+  EXPECT_EQ(std::string(log_lines[0]), "Hello" + std::string(74, ' '));
+  EXPECT_EQ(log_line_kinds[0], 2);
+  EXPECT_EQ(log_next_line, 1);
+
+  std::string long_text(100, 'x');
+  add_log_line(long_text.c_str(), 0);
+  EXPECT_EQ(std::string(log_lines[1]), std::string(79, 'x'));
+  EXPECT_EQ(log_lines[1][79], '\0');
+}
+
+TEST_F(MessageLog, EmptyTextWritesNothing) {
+  add_log_line("", 1);
+  add_log_line(nullptr, 1);
+  EXPECT_EQ(log_next_line, 0);
+}
+
+TEST_F(MessageLog, HighBytesBecomePlainCharacters) {
+  const struct {
+    unsigned char byte;
+    char plain;
+  } cases[] = {{0xC4, '-'}, {0xD0, '-'}, {0xD2, '"'}, {0xD3, '"'}, {0xD4, '\''},
+               {0xD5, '\''}, {0xD1, ' '}, {0x80, ' '}, {0xFF, ' '}, {0x7F, 0x7F}};
+  for (const auto& c : cases) {
+    char text[] = {'a', static_cast<char>(c.byte), 'b', '\0'};
+    add_log_line(text, 0);
+    EXPECT_EQ(newest_log_line(), std::string({'a', c.plain, 'b'})) << int(c.byte);
+  }
+}
+
+TEST_F(MessageLog, RingWrapsAfterSixtyLines) {
+  for (int i = 1; i <= 61; ++i) add_log_line(("line " + std::to_string(i)).c_str(), i % 4);
+  EXPECT_EQ(log_next_line, 1);
+  // The 61st line overwrote the first; the second is now the oldest.
+  EXPECT_EQ(newest_log_line(0), "line 61");
+  EXPECT_EQ(std::string(log_lines[0]).substr(0, 8), "line 61 ");
+  EXPECT_EQ(log_line_kinds[0], 61 % 4);
+  EXPECT_EQ(newest_log_line(59), "line 2");
+}
+
+TEST_F(MessageLog, ClearKeepsTheWritePosition) {
+  add_log_line("one", 1);
+  add_log_line("two", 2);
+  clear_message_log();
+  EXPECT_EQ(log_next_line, 2);
+  for (int i = 0; i < log_line_count; ++i) {
+    EXPECT_EQ(log_lines[i][0], '\0');
+    EXPECT_EQ(log_line_kinds[i], 0);
+  }
+}
+
+TEST_F(MessageLog, PrintMessageSplitsAtSeventyCharacters) {
+  const struct {
+    int16_t shown;
+    size_t length;
+    bool to_log;
+  } cases[] = {{1, 1, true}, {1, 69, true}, {1, 70, false}, {1, 200, false},
+               {0, 5, false}, {0, 69, false}, {-1, 5, false}, {2, 69, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "shown " << c.shown << ", length " << c.length);
+    construct_global_tables();
+    console_shown_word = c.shown;
+    std::string text(c.length, 'm');
+    print_message(text.c_str(), 1);
+    if (c.to_log) {
+      EXPECT_EQ(log_next_line, 1);
+      EXPECT_EQ(newest_log_line(), text);
+      EXPECT_EQ(newest_log_kind(), 1);
+      EXPECT_EQ(terrain_string[0], '\0');
+    } else {
+      EXPECT_EQ(log_next_line, 0);
+      EXPECT_EQ(std::string(terrain_string), text);
+      EXPECT_EQ(terrain_string_range, -1);
+    }
+  }
+}
+
+TEST_F(MessageLog, MessageBoxStaysUntilDismissed) {
+  console_shown_word = 0;
+  print_message("Use Object: Only your actual characters can use objects.", 1);
+  EXPECT_STREQ(terrain_string, "Use Object: Only your actual characters can use objects.");
+  EXPECT_EQ(dismiss_terrain_string(), -1);
+  EXPECT_EQ(terrain_string[0], '\0');
+}
+
+TEST_F(MessageLog, PartsComposeWithTheNumberBeforeTheLastText) {
+  print_message_parts("a", "b", "c", "d", 42, "e", 1);
+  EXPECT_EQ(newest_log_line(), "abcd42e");
+  EXPECT_EQ(newest_log_kind(), 0);  // parts always log in the normal colour
+  print_message_parts("a", nullptr, "c", "", -1, "e", 2);
+  EXPECT_EQ(newest_log_line(), "ace");
+  print_message_parts("x", "", "", "", 0, "", 0);
+  EXPECT_EQ(newest_log_line(), "x0");
+
+  // 66 characters and a three-digit number make 69: still the log; one more goes to the box.
+  std::string head(66, 'p');
+  print_message_parts(head.c_str(), "", "", "", 123, "", 0);
+  EXPECT_EQ(newest_log_line(), head + "123");
+  print_message_parts(head.c_str(), "", "", "", 1234, "", 0);
+  EXPECT_EQ(std::string(terrain_string), head + "1234");
+}
+
+TEST_F(MessageLog, PartsColorCutsTo79) {
+  std::string name(70, 's');
+  add_log_line_parts_color(name.c_str(), ": ", "Unknown procedure", " line ", 12, ".", 1, 0);
+  EXPECT_EQ(newest_log_line(), (name + ": Unknown procedure line 12.").substr(0, 79));
+  EXPECT_EQ(newest_log_kind(), 1);
+  add_log_line_parts("x", "y", "", "", -5, "z", 3);
+  EXPECT_EQ(newest_log_line(), "xyz");
+  EXPECT_EQ(newest_log_kind(), 0);
+  add_log_line_plain("plain", 2);
+  EXPECT_EQ(newest_log_kind(), 0);
+}
+
+TEST_F(MessageLog, PrintNumsIsGreen) {
+  print_nums(1, 2, 3, 0);
+  EXPECT_EQ(newest_log_line(), "Debug Nums: 1 2 3 0");
+  EXPECT_EQ(newest_log_kind(), 3);
+  print_nums(-32768, 32767, -1, 0);
+  EXPECT_EQ(newest_log_line(), "Debug Nums: -32768 32767 -1 0");
+}
+
+TEST_F(MessageLog, ConstructionEmptiesTheRing) {
+  add_log_line("stale", 1);
+  print_message(std::string(80, 'b').c_str(), 0);
+  construct_global_tables();
+  EXPECT_EQ(log_next_line, 0);
+  EXPECT_EQ(log_lines[0][0], '\0');
+  EXPECT_EQ(log_line_kinds[0], 0);
+  EXPECT_EQ(terrain_string[0], '\0');
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "ui/message_log.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+char log_lines[log_line_count][log_line_size];
+int16_t log_line_kinds[log_line_count];
+int16_t log_next_line = 0;
+
+int16_t console_shown_word = 0;
+char terrain_string[terrain_string_size];
+int16_t terrain_string_range = 0;
+
+namespace {
+
+// PROVISIONAL: the scroll bar widget is not built yet; the log cannot be scrolled, so there is
+// no position to move to its end after a new line.
+void scroll_log_to_end() {}
+
+const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
+
+// The text drawing knows only plain ASCII and a few typographic bytes of the old code page:
+// dashes, curly quotes and apostrophes become their plain forms, anything else high a space.
+char plain_log_char(unsigned char c) {
+  switch (c) {
+    case 0xC4:
+    case 0xD0:
+      return '-';
+    case 0xD2:
+    case 0xD3:
+      return '"';
+    case 0xD4:
+    case 0xD5:
+      return '\'';
+    default:
+      return c >= 128 ? ' ' : static_cast<char>(c);
+  }
+}
+
+std::string compose_parts(const char* t1, const char* t2, const char* t3, const char* t4,
+                          int32_t number, const char* t5) {
+  std::string s;
+  s += or_empty(t1);
+  s += or_empty(t2);
+  s += or_empty(t3);
+  s += or_empty(t4);
+  if (number >= 0) s += std::to_string(number);
+  s += or_empty(t5);
+  return s;
+}
+
+bool console_takes(size_t length) {
+  return console_shown_word > 0 && length <= static_cast<size_t>(log_longest_message);
+}
+
+void show_in_message_box(const char* text) { set_terrain_string_range(text, 0, 0, -1); }
+
+}  // namespace
+
+void print_message(const char* text, int16_t kind) {
+  text = or_empty(text);
+  if (console_takes(std::strlen(text)))
+    add_log_line(text, kind);
+  else
+    show_in_message_box(text);
+}
+
+void print_message_parts(const char* t1, const char* t2, const char* t3, const char* t4,
+                         int32_t number, const char* t5, int16_t) {
+  std::string text = compose_parts(t1, t2, t3, t4, number, t5);
+  if (console_takes(text.size()))
+    add_log_line_parts(t1, t2, t3, t4, number, t5, 0);
+  else
+    show_in_message_box(text.c_str());
+}
+
+void add_log_line(const char* text, int16_t kind) {
+  if (text == nullptr || text[0] == '\0') return;
+  char plain[log_line_chars + 1];
+  size_t n = 0;
+  for (; n < static_cast<size_t>(log_line_chars) && text[n] != '\0'; ++n)
+    plain[n] = plain_log_char(static_cast<unsigned char>(text[n]));
+  plain[n] = '\0';
+
+  int16_t slot = log_next_line;
+  if (slot < 0 || slot >= log_line_count) slot = 0;
+  std::snprintf(log_lines[slot], log_line_size, "%-79.79s", plain);
+  log_line_kinds[slot] = kind;
+  log_next_line = static_cast<int16_t>(slot + 1 == log_line_count ? 0 : slot + 1);
+  scroll_log_to_end();
+}
+
+void add_log_line_plain(const char* text, int16_t) { add_log_line(text, log_kind_normal); }
+
+void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4,
+                        int32_t number, const char* t5, int16_t ignored) {
+  add_log_line_parts_color(t1, t2, t3, t4, number, t5, log_kind_normal, ignored);
+}
+
+void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4,
+                              int32_t number, const char* t5, int16_t kind, int16_t) {
+  std::string text = compose_parts(t1, t2, t3, t4, number, t5);
+  if (text.size() > static_cast<size_t>(log_line_chars)) text.resize(log_line_chars);
+  add_log_line(text.c_str(), kind);
+}
+
+void print_nums(int16_t a, int16_t b, int16_t c, int16_t d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Debug Nums: %d %d %d %d", a, b, c, d);
+  add_log_line(text, log_kind_green);
+}
+
+void clear_message_log() {
+  std::memset(log_lines, 0, sizeof log_lines);
+  std::memset(log_line_kinds, 0, sizeof log_line_kinds);
+}
+
+void construct_message_log_tables() {
+  clear_message_log();
+  log_next_line = 0;
+  terrain_string[0] = '\0';
+  terrain_string_range = 0;
+}
+
+void set_terrain_string_range(const char* text, int16_t, int16_t, int16_t range) {
+  terrain_string_range = range;
+  text = or_empty(text);
+  if (std::strcmp(text, terrain_string) == 0) return;
+  std::snprintf(terrain_string, sizeof terrain_string, "%s", text);
+}
+
+int16_t dismiss_terrain_string() {
+  if (terrain_string_range == -1) terrain_string[0] = '\0';
+  return terrain_string_range;
+}

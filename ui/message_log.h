@@ -1,0 +1,60 @@
+#pragma once
+// The game's text console: a ring of the last 60 lines, each with a colour kind, and the
+// choice between the log and the floating message box for texts meant for the player.
+#include <cstdint>
+
+constexpr int log_line_count = 60;
+// Each line is "%-79.79s": 79 characters padded with spaces and the NUL.
+constexpr int log_line_size = 80;
+constexpr int log_line_chars = 79;
+// print_message sends texts of this length or longer to the floating box.
+constexpr int log_longest_message = 69;
+
+// Colour kinds of a line. Other values are stored but never drawn.
+constexpr int16_t log_kind_normal = 0;
+constexpr int16_t log_kind_red = 1;
+constexpr int16_t log_kind_blue = 2;
+constexpr int16_t log_kind_green = 3;
+
+extern char log_lines[log_line_count][log_line_size];
+extern int16_t log_line_kinds[log_line_count];
+// The slot written next, 0-59; the newest line is the one before it.
+extern int16_t log_next_line;
+
+// To the log when the console is shown and the text is shorter than 70 characters, else to
+// the floating message box, which stays until the next click or key.
+void print_message(const char* text, int16_t kind);
+// "%s%s%s%s%s", or "%s%s%s%s%d%s" when number is not negative, then print_message's choice; a
+// line that reaches the log is always of kind 0.
+void print_message_parts(const char* t1, const char* t2, const char* t3, const char* t4,
+                         int32_t number, const char* t5, int16_t kind);
+// Writes one line into the ring (nothing for an empty text), overwriting the oldest.
+void add_log_line(const char* text, int16_t kind);
+void add_log_line_plain(const char* text, int16_t ignored);
+void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4,
+                        int32_t number, const char* t5, int16_t ignored);
+// Composes as print_message_parts does, cuts to 79 characters and logs in the given colour.
+// Script and definition-file errors come through here with the script name and line number.
+void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4,
+                              int32_t number, const char* t5, int16_t kind, int16_t ignored);
+// "Debug Nums: a b c d" in green.
+void print_nums(int16_t a, int16_t b, int16_t c, int16_t d);
+// Every line empty and of kind 0; the write position stays.
+void clear_message_log();
+
+// Start-of-run state: the ring empty and written from slot 0.
+void construct_message_log_tables();
+
+// PROVISIONAL: the console-shown word belongs to the party record (its word at 35850), which is
+// not built yet; until it is, print_message reads this stand-in, which starts hidden like the
+// record's word.
+extern int16_t console_shown_word;
+
+// PROVISIONAL: the floating notice (the terrain string) belongs with the text drawing, which is
+// not built yet. These stand-ins keep the text, its tile and its range so that print_message's
+// choice can be seen; they draw nothing and have no fade.
+constexpr int terrain_string_size = 512;
+extern char terrain_string[terrain_string_size];
+extern int16_t terrain_string_range;
+void set_terrain_string_range(const char* text, int16_t tile_x, int16_t tile_y, int16_t range);
+int16_t dismiss_terrain_string();

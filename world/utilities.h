@@ -1,0 +1,115 @@
+#pragma once
+// Small helpers every subsystem calls: the game's only dice, clamps and signs, rounding, the
+// millisecond clock with its deadline test and busy wait, and the tests on the two mode words.
+#include <cstdint>
+#include <initializer_list>
+
+// ---------------------------------------------------------------------------------------------
+// The mode words. Subsystems 3 and 5 switch them; the loop and the drawing read them.
+
+// game_mode values.
+constexpr int16_t game_mode_title = 0;
+constexpr int16_t game_mode_exploring = 10;
+constexpr int16_t game_mode_combat = 15;
+constexpr int16_t game_mode_travel_map = 20;
+
+// ui_mode: 0 idle, 1-7 targeting, 10 and above a modal screen, 18 the talk window, 31 and 32
+// placing a panel.
+constexpr int16_t ui_mode_idle = 0;
+constexpr int16_t ui_mode_talking = 18;
+constexpr int16_t ui_mode_place_panel_first = 31;
+constexpr int16_t ui_mode_place_panel_second = 32;
+
+extern int16_t game_mode;
+extern int16_t ui_mode;
+
+// Set when the program is to end: by the fatal error routine, the quit commands and a close of
+// the title screen. The main loop stops at the end of its pass.
+extern uint8_t quit_flag;
+
+bool is_combat();
+bool is_exploring();
+bool is_talking();
+bool is_world_ui_idle();
+bool is_modal_window_open();
+
+// ---------------------------------------------------------------------------------------------
+// Dice. Every roll of the game goes through the one roll source below, so that tests can
+// script it. Game values are 16-bit: sums are computed wide and cut or held as each rule says.
+
+// The sum of n dice, each low + (r mod (high - low + 1)). 0 when n <= 0 or the range is empty
+// (high < low). The sum is cut to 16 bits.
+int16_t get_ran(int16_t n, int16_t low, int16_t high);
+// Each unit of amount survives a 1-100 roll at or under chance; answers the survivors.
+int16_t roll_percent_of(int16_t amount, int16_t chance);
+// amount scaled by (100 + change) percent with random rounding.
+int16_t roll_percent_change(int16_t amount, int16_t change);
+// Each of the abs(amount) units is removed when a 0-100 roll falls under percent; keeps the sign.
+int16_t roll_percent_reduction(int16_t amount, int16_t percent);
+
+// The roll source: random by default (the standard generator), or scripted for tests.
+enum class roll_source_kind { random, all_minimum, all_maximum, queue };
+// Seeds the generator; the program entry calls it once at start-up.
+void seed_rolls(uint32_t seed);
+// Back to the seeded generator.
+void use_random_rolls();
+// Every die shows its lowest (or highest) face.
+void use_minimum_rolls();
+void use_maximum_rolls();
+// The dice show these faces in order. A face outside a die's range is taken modulo the range
+// from the low end, as a generator value would be; once the queue runs dry every die shows its
+// lowest face, so a test never turns random by accident.
+void use_queued_rolls(std::initializer_list<int> faces);
+roll_source_kind get_roll_source_kind();
+// Faces still queued.
+int queued_rolls_left();
+
+// ---------------------------------------------------------------------------------------------
+// Numbers.
+
+int16_t clamp_short(int16_t low, int16_t high, int16_t value);
+int32_t clamp_int(int32_t low, int32_t high, int32_t value);
+int16_t step_toward_zero(int16_t v);
+// abs(-32768) has no 16-bit answer: it gives 32767.
+int16_t abs_short(int16_t v);
+int16_t sign_short(int16_t v);
+// The whole part of pow(base, exponent); results beyond 32 bits (0 to a negative power among
+// them) are held at the int32 limits.
+int32_t int_pow(int16_t base, int16_t exponent);
+void swap_ints(int32_t& a, int32_t& b);
+// To the nearest integer, halves toward plus infinity: 2.5 -> 3, -2.5 -> -2. Held at the int32
+// limits.
+int32_t round_half_up(double x);
+
+// ---------------------------------------------------------------------------------------------
+// Clock. Times are unsigned 32-bit milliseconds of the kit's counter, which never runs
+// backward and starts at a base of at least 16384.
+
+// A deadline of this value is always due.
+constexpr uint32_t deadline_always_due = 4294967294u;
+
+uint32_t get_time_ms();
+// Whether the deadline is due at now, with the guards against deadlines far ahead (fire at
+// once) and times that look broken (log, resynchronise, not due).
+bool time_reached(uint32_t now, uint32_t deadline);
+void start_stopwatch();
+uint32_t get_stopwatch_ms();
+// Waits ms milliseconds and lets nothing else run. A negative or zero wait returns at once and
+// a wait is never longer than the longest a script can ask for (32767 ms), so a bad value from
+// a script cannot hang the game.
+void wait_ms(int32_t ms);
+// The longest wait_ms will wait.
+constexpr int32_t longest_wait_ms = 32767;
+// A place to hang a breakpoint for rare drawing faults; does nothing.
+void debug_error_hook(int16_t error_number);
+
+// Where the clock reads its time. Tests put a fake clock here; nullptr puts the kit's back.
+// `sleep` is called while wait_ms waits: the kit's sleeps, a fake clock advances.
+struct clock_source {
+  uint32_t (*now)();
+  void (*sleep)(uint32_t ms);
+};
+void set_clock_source(const clock_source* source);
+
+// Start-of-run state of this module: the mode words, the quit flag, the stopwatch.
+void construct_utilities_tables();

@@ -1,1 +1,0 @@
-// Subsystem 1: world model and persistence.
