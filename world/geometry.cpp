@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 #include "world/utilities.h"
@@ -27,18 +26,6 @@ geometry_tables tables;
 // World boxes come from files and scripts too: sums of their coordinates wrap the way 32-bit
 // machine arithmetic does instead of being undefined.
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
-
-int32_t hold32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
-// The whole part of a product of a size and a factor, held inside 32 bits.
-int32_t whole_part(double v) {
-  if (std::isnan(v)) return 0;
-  return hold32(static_cast<int64_t>(std::fmax(std::fmin(v, 4e9), -4e9)));
-}
 
 int dir_index(int32_t d) { return static_cast<int>(((d % direction_count) + direction_count) % direction_count); }
 
@@ -162,7 +149,7 @@ int32_t dist_exact(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // Far-apart points (the none point against a far corner) pass 32 bits when squared.
   double dx = double(int64_t{x1} - x2);
   double dy = double(int64_t{y1} - y2);
-  return whole_part(std::sqrt(dx * dx + dy * dy));
+  return whole_part_int32(std::sqrt(dx * dx + dy * dy));
 }
 
 int32_t dist_approx(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -179,7 +166,7 @@ int32_t dist_approx(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     dy >>= 1;
     ++s;
   }
-  return hold32(int64_t{tables.dist[dx * distance_table_side + dy]} << s);
+  return hold_int32(int64_t{tables.dist[dx * distance_table_side + dy]} << s);
 }
 
 // ---- tests on values and points -------------------------------------------------------------
@@ -311,8 +298,8 @@ void move_rect_into(short_rect& r, const short_rect& bounds) {
 
 void scale_rect(short_rect& r, float x_factor, float y_factor, int16_t anchor) {
   if (x_factor == 1.0f && y_factor == 1.0f) return;
-  int32_t w = whole_part(double(rect_width(r) * x_factor));
-  int32_t h = whole_part(double(rect_height(r) * y_factor));
+  int32_t w = whole_part_int32(double(rect_width(r) * x_factor));
+  int32_t h = whole_part_int32(double(rect_height(r) * y_factor));
   short_rect s{0, 0, to16(h), to16(w)};
   center_rect_in(s, r);
   switch (anchor) {
@@ -342,7 +329,7 @@ void trim_rect_side(short_rect& r, int16_t amount, int16_t extent, int16_t side)
   if (extent == 0 || amount == extent || side < 0 || side > 3) return;
   int32_t size = (side == 0 || side == 2) ? rect_height(r) : rect_width(r);
   int32_t cut = amount;
-  if (extent != size) cut = whole_part(double(float(amount) / float(extent) * float(size)));
+  if (extent != size) cut = whole_part_int32(double(float(amount) / float(extent) * float(size)));
   switch (side) {
     case 0:
       r.top = to16(r.top + cut);
@@ -365,7 +352,7 @@ int32_t int_rect_gap(const int_rect& a, const int_rect& b) {
   for (int64_t g : {int64_t{b.left} - a.right, int64_t{a.left} - b.right,
                     int64_t{a.top} - b.bottom, int64_t{b.top} - a.bottom})
     if (g > gap) gap = g;
-  return hold32(gap);
+  return hold_int32(gap);
 }
 
 bool merge_adjacent_int_rects(const int_rect& a, const int_rect& b, int_rect& out) {

@@ -58,13 +58,6 @@ int16_t saturate_short(int32_t v) {
   return static_cast<int16_t>(v);
 }
 
-int32_t saturate_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 // ---- clock ----------------------------------------------------------------------------------
 
 uint32_t kit_now() { return kit::tick_ms(); }
@@ -195,7 +188,7 @@ int16_t abs_short(int16_t v) { return saturate_short(std::abs(int32_t{v})); }
 int16_t sign_short(int16_t v) { return static_cast<int16_t>((v > 0) - (v < 0)); }
 
 int32_t int_pow(int16_t base, int16_t exponent) {
-  return saturate_int(std::trunc(std::pow(double(base), double(exponent))));
+  return whole_part_int32(std::pow(double(base), double(exponent)));
 }
 
 void swap_ints(int32_t& a, int32_t& b) {
@@ -204,11 +197,24 @@ void swap_ints(int32_t& a, int32_t& b) {
   b = t;
 }
 
+int32_t hold_int32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+int32_t whole_part_int32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
 int32_t round_half_up(double x) {
   double whole = 0;
   double fraction = std::modf(x, &whole);
-  if (x >= 0) return saturate_int(fraction >= 0.5 ? whole + 1 : whole);
-  return saturate_int(fraction < -0.5 ? whole - 1 : whole);
+  if (x >= 0) return whole_part_int32(fraction >= 0.5 ? whole + 1 : whole);
+  return whole_part_int32(fraction < -0.5 ? whole - 1 : whole);
 }
 
 // ---- clock ----------------------------------------------------------------------------------

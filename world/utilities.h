@@ -77,6 +77,10 @@ int16_t sign_short(int16_t v);
 // them) are held at the int32 limits.
 int32_t int_pow(int16_t base, int16_t exponent);
 void swap_ints(int32_t& a, int32_t& b);
+// A wide value held at the int32 limits, for sums and products of 32-bit values.
+int32_t hold_int32(int64_t v);
+// The whole part of a double (toward zero) held at the int32 limits; not-a-number gives 0.
+int32_t whole_part_int32(double v);
 // To the nearest integer, halves toward plus infinity: 2.5 -> 3, -2.5 -> -2. Held at the int32
 // limits.
 int32_t round_half_up(double x);
