@@ -1,5 +1,7 @@
 #include "world/global_tables.h"
 
+#include "render/draw.h"
+#include "render/sprite_cache.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
@@ -17,4 +19,6 @@ void construct_global_tables() {
   construct_party_record_tables();
   construct_zone_tables();
   construct_coordinates_tables();
+  construct_draw_tables();
+  construct_sprite_cache_tables();
 }
