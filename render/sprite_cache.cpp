@@ -369,6 +369,9 @@ bool load_sprite(const graphic_spec& asked, int16_t cell_width, int16_t cell_hei
   const graphic_spec spec = cache_key_of(asked);
   if (find_sprite(spec) >= 0) return true;
   if (missing_sheets.test(sheet_number(spec))) return false;
+  // Entries 0-5 belong to the fixed sprites: a load before the first reset puts them in place
+  // first instead of taking their entries.
+  if (sprite_count < fixed_sprite_count) reset_sprite_cache(false);
   if (sprite_count >= sprite_cache_size) {
     purge_sprite_cache();
     if (sprite_count >= sprite_cache_size) return false;

@@ -344,6 +344,17 @@ TEST_F(SpriteCache, ResetLoadsTheFixedSpritesOnceAndFreesTheRest) {
   EXPECT_EQ(draw_list_overflow, 0);
 }
 
+TEST_F(SpriteCache, FirstLoadPutsTheFixedSpritesInPlaceFirst) {
+  write_sheet(spec_of(50, 0), 36);
+  write_sheet(spec_of(80, 1));
+  graphic_templates[80].icon_width = 4;
+  graphic_templates[80].icon_height = 4;
+  EXPECT_EQ(get_sprite(spec_of(80, 1)), 6);
+  EXPECT_EQ(sprite_count, 7);
+  EXPECT_EQ(find_sprite(spec_of(50, 0)), 0);
+  EXPECT_EQ(sprite_cache[0].cell_width, 36);
+}
+
 TEST_F(SpriteCache, MissingSheetIsRememberedInsteadOfEmptyingTheCacheEveryFrame) {
   game_mode = game_mode_exploring;
   fill_cache(8);
