@@ -41,3 +41,37 @@ inline quad_corners corners_of(const placed_rect& r) {
 }
 
 }  // namespace kit::detail
+
+namespace kit::detail {
+
+// The pixels of a one-pixel line from pixel (x1, y1) to pixel (x2, y2), both ends included,
+// by Bresenham's walk. Both back ends draw lines through this, so they light the same pixels
+// whatever their own line rules (OpenGL's leave out end pixels).
+template <class Plot>
+void for_each_line_pixel(int x1, int y1, int x2, int y2, Plot&& plot) {
+  const int dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  const int dy = y2 > y1 ? y2 - y1 : y1 - y2;
+  const int step_x = x1 <= x2 ? 1 : -1, step_y = y1 <= y2 ? 1 : -1;
+  const bool wide = dx >= dy;
+  const int count = (wide ? dx : dy) + 1;
+  const int major = wide ? dx : dy, minor = wide ? dy : dx;
+  int d = 2 * minor - major;
+  int x = x1, y = y1;
+  for (int i = 0; i < count; ++i) {
+    plot(x, y);
+    if (d < 0) {
+      d += 2 * minor;
+      if (wide) x += step_x; else y += step_y;
+    } else {
+      d += 2 * (minor - major);
+      x += step_x;
+      y += step_y;
+    }
+  }
+}
+
+// Lines longer than this (in either direction) are not drawn: no window is that large, and
+// a wild position must not stall the frame.
+constexpr float longest_line = 1 << 16;
+
+}  // namespace kit::detail

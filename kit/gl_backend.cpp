@@ -90,7 +90,11 @@ class gl_backend final : public backend {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 
-    // texel x (vertex colour x 2): see the note at the top of this file.
+    // texel x (vertex colour x 2): see the note at the top of this file. A driver older than
+    // OpenGL 1.3 lacks the combine stage; it gets plain modulation, where a multiplier above
+    // 1 cannot brighten.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
@@ -104,6 +108,12 @@ class gl_backend final : public backend {
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+    if (glGetError() != GL_NO_ERROR) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      colour_scale_ = 1.0f;
+    }
 
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = create_texture(1, white, false);
@@ -191,26 +201,14 @@ class gl_backend final : public backend {
   }
 
   void line(float x1, float y1, float x2, float y2, colour_f c, blend_mode blend) override {
-    flush();
-    apply_blend(blend);
-    bind(white_);
-    float r = half_channel(c.r), g = half_channel(c.g), b = half_channel(c.b);
-    float a = std::clamp(c.a, 0.0f, 1.0f);
-    glColor4f(r, g, b, a);
-    // Through the pixel centres. OpenGL leaves out the last pixel of a line; the point puts
-    // it back so both ends are drawn, as the 2D renderer draws them.
-    if (x1 != x2 || y1 != y2) {
-      glBegin(GL_LINES);
-      glTexCoord2f(0.5f, 0.5f);
-      glVertex2f(x1 + 0.5f, y1 + 0.5f);
-      glTexCoord2f(0.5f, 0.5f);
-      glVertex2f(x2 + 0.5f, y2 + 0.5f);
-      glEnd();
-    }
-    glBegin(GL_POINTS);
-    glTexCoord2f(0.5f, 0.5f);
-    glVertex2f(x2 + 0.5f, y2 + 0.5f);
-    glEnd();
+    if (std::fabs(x2 - x1) > longest_line || std::fabs(y2 - y1) > longest_line) return;
+    // One-pixel quads through the batch, one per pixel of the shared line walk.
+    for_each_line_pixel(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
+                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)),
+                        [&](int x, int y) {
+                          placed_rect dot{x + 0.5f, y + 0.5f, 1, 1, 0};
+                          add_quad(white_, dot, 0.5f, 0.5f, 0.5f, 0.5f, c, blend);
+                        });
   }
 
   void draw(const textured_draw& d) override {
@@ -231,7 +229,7 @@ class gl_backend final : public backend {
       glViewport(0, 0, width_, height_);
       glDisable(GL_BLEND);
       bind(canvas_texture_);
-      glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+      glColor4f(1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f);
       // The canvas holds the top row of the frame at its last row.
       glBegin(GL_QUADS);
       glTexCoord2f(0, 1);
@@ -269,7 +267,8 @@ class gl_backend final : public backend {
   }
 
  private:
-  static float half_channel(float v) { return std::clamp(v * 0.5f, 0.0f, 1.0f); }
+  // A colour channel as the vertex carries it: halved when the combine stage doubles it.
+  float half_channel(float v) const { return std::clamp(v / colour_scale_, 0.0f, 1.0f); }
 
   void make_canvas() {
     GLuint texture = 0;
@@ -369,6 +368,7 @@ class gl_backend final : public backend {
   GLuint canvas_texture_ = 0;
   int width_ = 0, height_ = 0;
   GLint max_texture_ = 0;
+  float colour_scale_ = 2.0f;  // what the texture stage multiplies the vertex colour by
   uint32_t white_ = 0;
   uint32_t bound_ = 0;
   std::unordered_map<uint32_t, int> sides_;  // texture name -> side in texels

@@ -12,8 +12,9 @@ namespace kit {
 
 namespace {
 
-// The textures' side limit when no window is open yet to ask.
-constexpr int default_max_side = 8192;
+// The largest texture side taken even where the driver allows more: a square of 8192 is
+// already 256 MB, and a wild size in a damaged file must not take the machine's memory.
+constexpr int largest_side = 8192;
 
 struct shared_draw_state {
   detail::colour_f colour;
@@ -121,7 +122,8 @@ bool picture::prepare(const uint8_t* rgba, int width, int height,
                       const pixel_transform& transform) {
   error_.clear();
   detail::backend* b = detail::current_backend();
-  const int max_side = b != nullptr ? b->max_texture_side() : default_max_side;
+  const int max_side =
+      b != nullptr ? std::min(b->max_texture_side(), largest_side) : largest_side;
   if (width < 1 || height < 1 || width > max_side || height > max_side) {
     error_ = "A picture of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels does not fit a texture (at most " + std::to_string(max_side) + ").";

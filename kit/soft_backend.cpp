@@ -139,9 +139,16 @@ class soft_backend final : public backend {
   }
 
   void line(float x1, float y1, float x2, float y2, colour_f c, blend_mode blend) override {
+    if (std::fabs(x2 - x1) > longest_line || std::fabs(y2 - y1) > longest_line) return;
     SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a));
-    SDL_RenderDrawLineF(renderer_, x1, y1, x2, y2);
+    points_.clear();
+    for_each_line_pixel(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
+                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)),
+                        [this](int x, int y) {
+                          points_.push_back({static_cast<float>(x), static_cast<float>(y)});
+                        });
+    SDL_RenderDrawPointsF(renderer_, points_.data(), static_cast<int>(points_.size()));
   }
 
   void draw(const textured_draw& d) override {
@@ -205,6 +212,7 @@ class soft_backend final : public backend {
   uint32_t next_id_ = 1;
   int max_texture_ = 0;
   int width_ = 0, height_ = 0;
+  std::vector<SDL_FPoint> points_;
 };
 
 // Direct3D first where the platform has it, then the others that are not OpenGL; the

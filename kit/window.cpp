@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "kit/backend.h"
+#include "kit/display_modes.h"
 #include "kit/draw_geometry.h"
 #include "kit/event_translate.h"
 
@@ -12,7 +13,29 @@ namespace {
 window* open_window = nullptr;
 detail::backend* open_backend = nullptr;
 uint32_t generation = 1;
-int fullscreen_refresh_rate = 0;
+
+// Once started, the video subsystem and the OpenGL library stay loaded for the rest of the
+// run: reopening a window costs nothing, and the drivers' own teardown (which leaks and
+// unloads code the leak checker then cannot name) never runs mid-run.
+bool start_video_for_the_run(bool with_opengl, std::string& error) {
+  static bool video_started = false;
+  static bool opengl_loaded = false;
+  if (!video_started) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("No display: ") + SDL_GetError();
+      return false;
+    }
+    video_started = true;
+  }
+  if (with_opengl && !opengl_loaded) {
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      error = std::string("OpenGL is not available: ") + SDL_GetError();
+      return false;
+    }
+    opengl_loaded = true;
+  }
+  return true;
+}
 }  // namespace
 
 namespace detail {
@@ -20,12 +43,9 @@ backend* current_backend() { return open_backend; }
 uint32_t backend_generation() { return generation; }
 }  // namespace detail
 
-void note_fullscreen_refresh_rate(int hertz) { fullscreen_refresh_rate = hertz > 0 ? hertz : 0; }
-
 struct window::platform {
   SDL_Window* sdl = nullptr;
   std::unique_ptr<detail::backend> backend;
-  bool video_started = false;
 
   void close() {
     if (backend) {
@@ -35,8 +55,6 @@ struct window::platform {
     }
     if (sdl != nullptr) SDL_DestroyWindow(sdl);  // also puts back the display mode
     sdl = nullptr;
-    if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    video_started = false;
   }
 };
 
@@ -69,11 +87,7 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   }
   if (renderer_kind_ == renderer_2d)
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error_ = std::string("No display: ") + SDL_GetError();
-    return false;
-  }
-  platform_->video_started = true;
+  if (!start_video_for_the_run(renderer_kind_ == renderer_opengl, error_)) return false;
 
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (renderer_kind_ == renderer_opengl) {
@@ -98,7 +112,7 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   if (!windowed) {
     // A real mode switch to the requested size, at the rate the mode listing noted.
     SDL_DisplayMode mode{depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width,
-                         height, fullscreen_refresh_rate, nullptr};
+                         height, noted_refresh_rate(), nullptr};
     if (SDL_SetWindowDisplayMode(platform_->sdl, &mode) != 0) {
       error_ = std::string("The display cannot switch to that size: ") + SDL_GetError();
       platform_->close();

@@ -14,10 +14,6 @@ namespace kit {
 constexpr int renderer_2d = 0;
 constexpr int renderer_opengl = 2;
 
-// The refresh rate to ask for when a full-screen window switches the display mode; the
-// display-mode listing notes the current mode's rate here. 0 lets the platform choose.
-void note_fullscreen_refresh_rate(int hertz);
-
 class window {
  public:
   // `flags` is kept for the caller's sake and must be 0.
@@ -28,7 +24,8 @@ class window {
 
   // Opens the game window and its drawing back end: `width` x `height` pixels at `depth`
   // bits (32; 16 is taken too), centred in a frame when `windowed`, else full screen with
-  // the display switched to that size. Only one game window can be open at a time. False
+  // the display switched to that size at the refresh rate the display-mode listing noted
+  // (kit/display_modes.h; the platform's choice before any listing). Only one game window can be open at a time. False
   // with a reason in `last_error()` on failure.
   bool create(int width, int height, int depth, bool windowed, const char* title);
   bool is_open() const;

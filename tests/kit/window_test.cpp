@@ -9,10 +9,11 @@
 
 #include "kit/picture.h"
 #include "kit/window.h"
+#include "support/renderer_kinds.h"
 
 namespace {
 
-const char* kind_name(int kind) { return kind == kit::renderer_opengl ? "OpenGL" : "2D"; }
+using test_support::renderer_name;
 
 struct rgb {
   int r, g, b;
@@ -89,7 +90,7 @@ TEST_P(WindowKinds, WorldViewMovesAndZoomsTheDrawing) {
   };
   const view_case cases[] = {{0, 0, 1, 0, 0, 3, 3}, {10, 5, 1, 10, 5, 13, 8}, {6, 2, 2, 6, 2, 13, 9}};
   for (const view_case& c : cases) {
-    std::string where = std::string(kind_name(GetParam())) + " view (" + std::to_string(c.tx) +
+    std::string where = std::string(renderer_name(GetParam())) + " view (" + std::to_string(c.tx) +
                         ", " + std::to_string(c.ty) + ") zoom " + std::to_string(c.zoom);
     w.set_view(c.tx, c.ty, 0, c.zoom, true);
     blank.fill_rect(0, 0, 4, 4, 1, 1, 1, 1);
@@ -102,6 +103,27 @@ TEST_P(WindowKinds, WorldViewMovesAndZoomsTheDrawing) {
   w.set_view(0, 0, 0, 1, true);
   blank.fill_rect(0, 0, 1, 1, 1, 1, 1, 1);
   expect_near(pixel_at(w, 0, 0), {255, 255, 255}, 0, "default view");
+}
+
+TEST_P(WindowKinds, WorldViewTurnsTheDrawingCounterClockwise) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  kit::picture blank;
+  // A quarter turn about the top-left corner takes (x, y) to (y, -x); moved down by 40.
+  w.set_view(0, 40, 90, 1, true);
+  blank.fill_rect(0, 0, 8, 4, 1, 1, 1, 1);
+  expect_near(pixel_at(w, 0, 32), {255, 255, 255}, 0, "quarter turn, corner");
+  expect_near(pixel_at(w, 3, 39), {255, 255, 255}, 0, "quarter turn, far corner");
+  expect_near(pixel_at(w, 4, 39), {0, 0, 0}, 0, "quarter turn, past the side");
+  expect_near(pixel_at(w, 0, 31), {0, 0, 0}, 0, "quarter turn, past the end");
+  // An eighth of a turn makes a diamond: the 8 x 8 square's middle lands at (25.66, 20),
+  // its top corner at (25.66, 14.34).
+  w.set_view(20, 20, 45, 1, true);
+  blank.fill_rect(0, 0, 8, 8, 1, 1, 1, 1);
+  expect_near(pixel_at(w, 25, 20), {255, 255, 255}, 0, "eighth turn, middle");
+  expect_near(pixel_at(w, 25, 12), {0, 0, 0}, 0, "eighth turn, above the top corner");
+  expect_near(pixel_at(w, 25, 16), {255, 255, 255}, 0, "eighth turn, below the top corner");
+  expect_near(pixel_at(w, 31, 25), {0, 0, 0}, 0, "eighth turn, outside a side");
 }
 
 TEST_P(WindowKinds, ReadingOutsideTheWindowFails) {
@@ -238,11 +260,8 @@ TEST_P(WindowKinds, MousePositionIsInClientPixels) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds,
-                         ::testing::Values(kit::renderer_2d, kit::renderer_opengl),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(kind_name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
 
 TEST(Window, RefusesAnUnknownKindOrSize) {
   kit::window odd(1);
