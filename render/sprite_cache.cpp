@@ -9,6 +9,7 @@
 #include "kit/picture.h"
 #include "ui/message_log.h"
 #include "ui/settings.h"
+#include "world/creatures.h"
 #include "world/files.h"
 #include "world/utilities.h"
 
@@ -89,13 +90,17 @@ picture_slot interface_pictures[interface_count];
 
 // ---- the purge's survivors ---------------------------------------------------------------------
 
-// PROVISIONAL: the creature table is not built yet. Answers the type of the usable creature
-// (char_ok, any layer) in slot 0-229, or -1; until the table exists no slot holds one.
-int16_t usable_creature_type(int /*slot*/) { return -1; }
+// The type of the usable creature (any layer) in a slot, or -1.
+int16_t usable_creature_type(int slot) {
+  const creature_record& c = creatures[slot];
+  return char_ok(c) ? c.type : -1;
+}
 
-// PROVISIONAL: the creature table is not built yet. Answers the type of the party member in
-// slot 0-7 when it stands on the current layer, or -1; until the table exists none does.
-int16_t party_member_type_on_layer(int /*slot*/) { return -1; }
+// The type of the party member in slot 0-7 when it stands on the current layer, or -1.
+int16_t party_member_type_on_layer(int slot) {
+  const creature_record& c = creatures[slot];
+  return char_on_current_layer(c) ? c.type : -1;
+}
 
 // PROVISIONAL: the zone style tables of the frame and map drawing are not built yet. Calls
 // mark with each template the current zone's two layers draw walls, edges and blend layers
@@ -301,7 +306,7 @@ bool reset_sprite_cache(bool reload_party) {
 
   if (reload_party && game_mode >= game_mode_exploring && !reloading_party) {
     reloading_party = true;
-    for (int slot = 0; slot < 8; ++slot) {
+    for (int slot = 0; slot < party_slots; ++slot) {
       const int16_t type = party_member_type_on_layer(slot);
       if (!type_in_range(type)) continue;
       const int16_t tmpl = creature_types[type].graphic.template_num;
@@ -338,8 +343,8 @@ void purge_sprite_cache() {
     for (int16_t sheet = 0; sheet <= last_sheet; ++sheet)
       mark_sprite_used(creature_sheet_spec(type, sheet));
   };
-  for (int slot = 0; slot < 230; ++slot)
-    mark_creature(usable_creature_type(slot), slot < 8 ? 8 : 2);
+  for (int slot = 0; slot < creature_slots; ++slot)
+    mark_creature(usable_creature_type(slot), slot < party_slots ? 8 : 2);
   for_each_zone_style_template([](int16_t template_num) {
     graphic_spec spec;
     spec.template_num = template_num;

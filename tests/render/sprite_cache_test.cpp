@@ -16,6 +16,7 @@
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
 #include "ui/settings.h"
+#include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/files.h"
 #include "world/global_tables.h"
@@ -353,6 +354,62 @@ TEST_F(SpriteCache, FirstLoadPutsTheFixedSpritesInPlaceFirst) {
   EXPECT_EQ(sprite_count, 7);
   EXPECT_EQ(find_sprite(spec_of(50, 0)), 0);
   EXPECT_EQ(sprite_cache[0].cell_width, 36);
+}
+
+// A creature of type `type` in `slot`, standing and usable on the current layer.
+void place_creature(int slot, int16_t type) {
+  creature_record& c = creatures[slot];
+  c.type = type;
+  c.slot = static_cast<int16_t>(slot);
+  c.presence = 2;
+  c.health = 10;
+  c.body.layer = party.current_layer;
+}
+
+TEST_F(SpriteCache, ResetReloadsThePartySheetsThatHaveFramesAndReportsTheMissing) {
+  game_mode = game_mode_exploring;
+  party.console_shown = 1;
+  creature_types[3].graphic = spec_of(70, 0, 0x20);
+  const int16_t frames[10] = {2, 4, 0, 3, 0, 5, 0, 0, 0, 6};
+  for (int i = 0; i < 10; ++i) graphic_templates[70].num_icons[i] = frames[i];
+  for (int16_t sheet : {0, 1, 3}) write_sheet(spec_of(70, sheet));
+  place_creature(0, 3);
+  fill_cache(9);
+
+  EXPECT_TRUE(reset_sprite_cache(true));
+  EXPECT_EQ(sprite_count, 9) << "sheets 0, 1 and 3; 2 and 4 have no frames, 9 is never fetched";
+  for (int16_t sheet : {0, 1, 3}) EXPECT_GE(find_sprite(spec_of(70, sheet, 0x20)), 6) << sheet;
+  EXPECT_EQ(test_support::newest_log_line(),
+            "Error 5: A Graphic (Template 70, Sheet 5) Couldn't Be Loaded.");
+
+  // Off the current layer, or outside a zone, nothing is reloaded.
+  creatures[0].body.layer = static_cast<int16_t>(1 - party.current_layer);
+  reset_sprite_cache(true);
+  EXPECT_EQ(sprite_count, 6);
+  creatures[0].body.layer = party.current_layer;
+  game_mode = game_mode_title;
+  reset_sprite_cache(true);
+  EXPECT_EQ(sprite_count, 6);
+}
+
+TEST_F(SpriteCache, PurgeKeepsTheSheetsOfCreaturesForTheNextPurge) {
+  game_mode = game_mode_exploring;
+  creature_types[4].graphic = spec_of(71, 0, 0x10);
+  place_creature(20, 4);
+  fill_cache(6);
+  place_entry(6, spec_of(71, 0, 0x10), true);
+  place_entry(7, spec_of(71, 2, 0x10), true);
+  place_entry(8, spec_of(71, 3, 0x10), true);  // a zone creature keeps only sheets 0-2
+  sprite_count = 9;
+  purge_sprite_cache();
+  EXPECT_EQ(sprite_count, 9);
+  EXPECT_EQ(sprite_cache[6].used, 1);
+  EXPECT_EQ(sprite_cache[7].used, 1);
+  EXPECT_EQ(sprite_cache[8].used, 0);
+  purge_sprite_cache();
+  EXPECT_EQ(sprite_count, 8);
+  EXPECT_EQ(find_sprite(spec_of(71, 3, 0x10)), -1);
+  EXPECT_GE(find_sprite(spec_of(71, 2, 0x10)), 0);
 }
 
 TEST_F(SpriteCache, MissingSheetIsRememberedInsteadOfEmptyingTheCacheEveryFrame) {
