@@ -410,6 +410,15 @@ int16_t get_sprite(const graphic_spec& asked) {
   return find_sprite(spec);
 }
 
+short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t row) {
+  const int32_t left = 1 + column * (entry.cell_width + 1);
+  const int32_t top = 1 + row * (entry.cell_height + 1);
+  auto to16 = [](int32_t v) { return static_cast<int16_t>(clamp_int(-32768, 32767, v)); };
+  short_rect r;
+  set_rect(r, to16(left), to16(top), to16(left + entry.cell_width), to16(top + entry.cell_height));
+  return r;
+}
+
 void report_graphic_error(int16_t template_num, int16_t sheet) {
   char text[100];
   std::snprintf(text, sizeof text, "Error 5: A Graphic (Template %d, Sheet %d) Couldn't Be Loaded.",

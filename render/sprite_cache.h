@@ -132,6 +132,9 @@ bool load_sprite(const graphic_spec& spec, int16_t cell_width, int16_t cell_heig
 // not be had even after freeing the cache is remembered, so asking for it again every frame
 // answers -1 at once instead of emptying the cache each time.
 int16_t get_sprite(const graphic_spec& spec);
+// The source rectangle of cell (column, row) of a cached sheet: w x h pixels at
+// (1 + column * (w + 1), 1 + row * (h + 1)), w and h the entry's cell size.
+short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t row);
 // "Error 5: A Graphic (Template %d, Sheet %d) Couldn't Be Loaded." in red.
 void report_graphic_error(int16_t template_num, int16_t sheet);
 

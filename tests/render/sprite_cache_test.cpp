@@ -477,6 +477,24 @@ TEST_F(SpriteCache, InterfaceGraphicsNeedTheFirstSevenOnly) {
   EXPECT_EQ(interface_picture(128), nullptr) << "loading stops at the first failure";
 }
 
+TEST_F(SpriteCache, CellsLieOnTheBorderedGrid) {
+  sprite_entry e;
+  e.cell_width = 46;
+  e.cell_height = 64;
+  struct cell_case {
+    int16_t column, row;
+    short_rect want;  // top, left, bottom, right
+  };
+  const cell_case cases[] = {{0, 0, {1, 1, 65, 47}}, {3, 0, {1, 142, 65, 188}}, {2, 5, {326, 95, 390, 141}}};
+  for (const cell_case& c : cases) {
+    const short_rect r = sprite_cell_rect(e, c.column, c.row);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+    EXPECT_EQ(r.right, c.want.right);
+  }
+}
+
 TEST_F(SpriteCache, GraphicErrorIsReportedInRed) {
   party.console_shown = 1;
   report_graphic_error(12, 3);
