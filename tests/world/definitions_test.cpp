@@ -527,6 +527,22 @@ TEST_F(DefinitionsTest, TheSizeKeywordSetsBothFootprintValues) {
   EXPECT_EQ(creature_types[0].size[1], 256);
 }
 
+TEST_F(DefinitionsTest, ObjectFootprintKeywordsAreMultiplesOf64From64To256) {
+  const std::pair<int16_t, int16_t> cases[] = {{100, 64},  {300, 256}, {128, 128}, {200, 192},
+                                               {0, 64},    {-70, 64},  {256, 256}, {63, 64}};
+  const int width = find_numeric_definition_field("ob_width");
+  const int height = find_numeric_definition_field("ob_height");
+  for (auto [value, stored] : cases) {
+    SCOPED_TRACE(value);
+    construct_definition_tables();
+    ASSERT_TRUE(set_definition_number(def_kind_object, 3, width, value));
+    EXPECT_EQ(object_types[3].width, stored);
+    EXPECT_EQ(object_types[3].height, 64);  // each keyword sets its own value only
+    ASSERT_TRUE(set_definition_number(def_kind_object, 3, height, value));
+    EXPECT_EQ(object_types[3].height, stored);
+  }
+}
+
 TEST_F(DefinitionsTest, CopyingARecord) {
   set_definition_text(item_types[5].name, "Sword");
   item_types[5].value = 90;
