@@ -1,6 +1,7 @@
 #include "world/global_tables.h"
 
 #include "ui/message_log.h"
+#include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -23,4 +24,5 @@ void construct_global_tables() {
   construct_item_tables();
   construct_zone_tables();
   construct_coordinates_tables();
+  construct_blockage_tables();
 }
