@@ -447,6 +447,8 @@ const array_field array_fields[] = {
      entry_stride, num_creature_abil_entries, store_launch_step},
     {"cr_abil_anim_in_reverse", k_cr, offsetof(cr, abils) + offsetof(entry, anim_in_reverse),
      entry_stride, num_creature_abil_entries, store_short},
+    // A word the files may hold but that names no field: every assignment to it is refused.
+    {"cr_abil_start_level", 0, 0, 0, 0, store_refused},
     {"cr_start_item", k_cr, offsetof(cr, start_items), 2, num_creature_start_items, store_short},
     {"cr_start_item_chance", k_cr, offsetof(cr, start_item_chances), 2, num_creature_start_items,
      store_short},

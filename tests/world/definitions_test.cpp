@@ -291,9 +291,10 @@ TEST_F(DefinitionsTest, TerrainBlockRectangles) {
 // ---------------------------------------------------------------------------------------------
 // Definition-file keywords and setters
 
-// The kind a keyword's prefix names; 0 for `import` and `fl_is_set`, which no setter takes.
+// The kind a keyword's prefix names; 0 for `import`, `fl_is_set` and `cr_abil_start_level`,
+// which no setter takes.
 int kind_of_key(const std::string& key) {
-  if (key == "import" || key == "fl_is_set") return 0;
+  if (key == "import" || key == "fl_is_set" || key == "cr_abil_start_level") return 0;
   const std::pair<const char*, int> prefixes[] = {
       {"tmp_", def_kind_template}, {"cr_", def_kind_creature}, {"fl_", def_kind_floor},
       {"tr_", def_kind_terrain},   {"it_", def_kind_item},     {"ob_", def_kind_object},
@@ -363,7 +364,7 @@ TEST_F(DefinitionsTest, KeywordTablesHoldDistinctWellFormedWords) {
     return used;
   };
   EXPECT_EQ(check_table(numeric_definition_field_name, find_numeric_definition_field, 250), 172);
-  EXPECT_EQ(check_table(array_definition_field_name, find_array_definition_field, 40), 28);
+  EXPECT_EQ(check_table(array_definition_field_name, find_array_definition_field, 40), 29);
   EXPECT_EQ(check_table(string_definition_field_name, find_string_definition_field, 20), 11);
   EXPECT_EQ(find_numeric_definition_field("import"), definition_field_import);
   EXPECT_EQ(find_numeric_definition_field("cr_base_healt"), -1);
@@ -478,9 +479,12 @@ TEST_F(DefinitionsTest, SettersRefuseWhatTheirKindDoesNotHold) {
   // A terrain keyword inside a floor block.
   EXPECT_FALSE(set_definition_number(def_kind_floor, 0, find_numeric_definition_field("tr_light_radius"), 3));
   // Keywords no setter takes.
+  const int start_level = find_array_definition_field("cr_abil_start_level");
+  ASSERT_GE(start_level, 0);  // a keyword of the files, so the tokenizer knows it
   for (int kind : all_kinds) {
     EXPECT_FALSE(set_definition_number(kind, 0, find_numeric_definition_field("fl_is_set"), 1));
     EXPECT_FALSE(set_definition_number(kind, 0, definition_field_import, 1));
+    EXPECT_FALSE(set_definition_array(kind, 0, start_level, 0, 1));
   }
   // Record numbers outside their table, and tables that do not exist.
   const int health = find_numeric_definition_field("cr_base_health");
