@@ -116,7 +116,7 @@ void clear_entry(sprite_entry& e) {
   e.used = 0;
 }
 
-// The creature type's sprite on the given sheet, keyed as the cache keys it.
+// The creature type's sprite on the given sheet, with the type's colour adjustment.
 graphic_spec creature_sheet_spec(int16_t type, int16_t sheet) {
   graphic_spec spec;
   spec.template_num = creature_types[type].graphic.template_num;
