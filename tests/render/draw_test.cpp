@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int window_width = 240, window_height = 160;
-constexpr int tolerance = 3;
+constexpr int tolerance = 2;
 
 struct rgb {
   int r, g, b;
