@@ -6,6 +6,9 @@
 #include "kit/display_modes.h"
 #include "render/error_routines.h"
 #include "ui/message_log.h"
+#include "rules/char_slots.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
 #include "world/files.h"
 #include "world/party_record.h"
 
@@ -74,16 +77,20 @@ std::string medal_name(int n) {
   return std::string();
 }
 
-// PROVISIONAL: the main party member and its tile come with the creatures, not in this build;
-// the notice is anchored at the view centre's tile, as it would be with nobody standing.
+// The notice stands over the main party member, or at the view centre when nobody stands.
 void medal_notice_anchor(int16_t& tile_x, int16_t& tile_y) {
-  tile_x = 0;
-  tile_y = 0;
+  const int16_t n = get_main_pc();
+  const point t = n >= 0 ? creatures[n].body.tile : view_center_tile;
+  tile_x = static_cast<int16_t>(t.x);
+  tile_y = static_cast<int16_t>(t.y);
 }
 
-// PROVISIONAL: creatures are not in this build, so whether a party member still stands cannot
-// be asked; the party counts as standing.
-bool party_member_stands() { return true; }
+// Whether any party member still stands (slots 0-7, char_ok).
+bool party_member_stands() {
+  for (int n = 0; n < party_slots; ++n)
+    if (char_ok(creatures[n])) return true;
+  return false;
+}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -25,4 +26,5 @@ void construct_global_tables() {
   construct_zone_tables();
   construct_coordinates_tables();
   construct_blockage_tables();
+  construct_tile_maps_tables();
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ui/message_log.h"
+#include "world/tile_maps.h"
 
 party_record party;
 explored_map explored_maps[2];
@@ -34,21 +35,6 @@ std::string library_text(int16_t library, int n) {
   (void)library;
   (void)n;
   return {};
-}
-
-// PROVISIONAL: the live explored-tile map of the current zone visit is not built yet; no tile
-// reads as explored.
-bool tile_is_explored(int x, int y) {
-  (void)x;
-  (void)y;
-  return false;
-}
-
-// PROVISIONAL: the live explored-tile map of the current zone visit is not built yet; marking
-// a tile does nothing.
-void mark_tile_explored(int x, int y) {
-  (void)x;
-  (void)y;
 }
 
 // PROVISIONAL: the main window's rectangle is not built yet; its width reads as 0, as it is
