@@ -931,9 +931,7 @@ void update_char_status_visuals(creature_record& c) {
     for (int16_t s : g.statuses) runs = runs || c.statuses[s] > 0;
     keep_present(g.kind, runs, 3);
   }
-  if (char_is_pc(c)) {
-    const bool due = party.current_zone == 14 && party.current_layer == 0 &&
-                     get_flag(10, 15) == 0 && get_flag(14, 60 + c.slot) != 0;
-    keep_present(21, due, 1);
-  }
+  const bool due = char_is_pc(c) && party.current_zone == 14 && party.current_layer == 0 &&
+                   get_flag(10, 15) == 0 && get_flag(14, 60 + c.slot) != 0;
+  keep_present(21, due, 1);
 }

@@ -268,6 +268,15 @@ int16_t get_item_ability(const item_record& item) {
   return type_ok(item) ? type_of(item).ability : -1;
 }
 
+void get_item_ability_record(const item_record& item, ability_record& out) {
+  const int16_t a = get_item_ability(item);
+  if (a < 0 || a >= num_abilities) {
+    out.abil_type = -1;
+    return;
+  }
+  out = abilities[a];
+}
+
 int16_t get_item_level(const item_record& item) { return type_ok(item) ? type_of(item).level : 0; }
 
 int16_t get_item_value(const item_record& item) {
@@ -586,6 +595,8 @@ bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* ou
   for (int i = bounce ? 1 : 0; i < 37 && !found; ++i) {
     sx = x + 64 * placement_spots[i][0];
     sy = y + 64 * placement_spots[i][1];
+    // A spot beyond the map's edge would put the item where no one can reach it.
+    if (!loc_in_map_bounds(sx, sy)) continue;
     if (put_away) {
       found = true;
       break;

@@ -1,9 +1,13 @@
 #include "world/party_record.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "ui/message_log.h"
+#include "world/creatures.h"
+#include "world/map_body.h"
+#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 
 party_record party;
@@ -21,25 +25,22 @@ constexpr int text_library_strings = 620;
 constexpr int16_t special_item_library = 7;
 constexpr int16_t quest_name_library = 11;
 
-// Zone creature slots; only these have creature-gone bits.
-constexpr int first_zone_creature = 8;
-constexpr int last_zone_creature = 207;
-constexpr int num_map_objects = 600;
+// Zone creature slots (after the party, before the summons); only these have creature-gone bits.
+constexpr int first_zone_creature = party_slots;
+constexpr int last_zone_creature = first_summon_slot - 1;
+constexpr int num_map_objects = map_object_slot_count;
 
 void log_error(const char* text) { add_log_line(text, log_red); }
 
 bool zone_in_range(int zone) { return zone >= 0 && zone < num_zones; }
 
-// PROVISIONAL: the text libraries are not loaded yet; every string reads as missing (empty).
+// String n of a text library; empty when missing. Library strings run to 511 characters.
 std::string library_text(int16_t library, int n) {
-  (void)library;
-  (void)n;
-  return {};
+  char text[512];
+  get_text_library_string(text, sizeof text, library, static_cast<int16_t>(n));
+  return text;
 }
 
-// PROVISIONAL: the main window's rectangle is not built yet; its width reads as 0, as it is
-// before the window exists.
-int whole_window_width() { return 0; }
 
 // A quest's name is string quest * 10 of its library. The library holds 620 strings, so quests
 // from 62 on have no name: say so once and read nothing past the library.
@@ -137,7 +138,7 @@ void clear_party_record() {
   party.roster_panel[1] = 20;
   party.roster_panel[2] = 20;
   party.map_panel[0] = 1;
-  party.map_panel[1] = static_cast<int16_t>(whole_window_width() - 299);
+  party.map_panel[1] = static_cast<int16_t>(rect_width(window_rect) - 299);
   party.map_panel[2] = 20;
 
   party.stuff_done_flags[sdf_row_new_game][0] = 1;

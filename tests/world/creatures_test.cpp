@@ -10,6 +10,7 @@
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
+#include "world/stand_ins.h"
 #include "world/utilities.h"
 
 using test_support::make_creature;
@@ -326,6 +327,72 @@ TEST_F(CreatureTest, RespecRebuildsStatisticsByClass) {
   EXPECT_EQ(pc.unspent_points, 4);
   EXPECT_EQ(pc.bonus_picks[0], -1);
   EXPECT_EQ(pc.banked_skill_points, 0);
+}
+
+class CreatureUpdateTest : public CreatureTest {
+ protected:
+  void SetUp() override {
+    CreatureTest::SetUp();
+    loop_now = 100000;
+    creature_record& pc = make_creature(0);
+    place_map_body(pc.body, 4096, 4096, 128, 128, 40, 60);
+    creature_record& npc = make_creature(8);
+    place_map_body(npc.body, 4096 + 1024, 4096, 128, 128, 40, 60);
+  }
+  // Runs the update every 32 ms for the given time.
+  static void run_for(creature_record& c, uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 32) {
+      loop_now += 32;
+      update_char(c);
+    }
+  }
+};
+
+TEST_F(CreatureUpdateTest, ATeleportFadeMovesTheCreatureAndFadesItIn) {
+  creature_record& npc = creatures[8];
+  npc.step_goal = point{6144, 6144};
+  start_fade(npc.fade, 2, 64);
+  run_for(npc, 512);
+  EXPECT_EQ(npc.body.position.x, 6144);
+  EXPECT_EQ(npc.body.position.y, 6144);
+  EXPECT_EQ(npc.fade.kind, 1);
+}
+
+TEST_F(CreatureUpdateTest, AnEndingFadeOutErasesTheCreature) {
+  creature_record& npc = creatures[8];
+  start_fade(npc.fade, 3, 64);
+  run_for(npc, 600);
+  EXPECT_FALSE(char_exists(npc));
+}
+
+TEST_F(CreatureUpdateTest, TargetsOffTheLayerAreDropped) {
+  creature_record& npc = creatures[8];
+  npc.target = 0;
+  update_char(npc);
+  EXPECT_EQ(npc.target, 0);
+  creatures[0].body.layer = 1;
+  update_char(npc);
+  EXPECT_EQ(npc.target, -1);
+}
+
+TEST_F(CreatureUpdateTest, FarFromThePartyACreatureStopsUnlessItActsAtDistance) {
+  creature_record& npc = creatures[8];
+  move_map_body_to(npc.body, 4096 + 4097, 4096);
+  npc.action = 1;
+  update_char(npc);
+  EXPECT_EQ(npc.action, 0);
+  npc.action = 1;
+  npc.act_at_distance = 1;
+  update_char(npc);
+  EXPECT_EQ(npc.action, 1);
+}
+
+TEST_F(CreatureUpdateTest, TheEndOfADeathAnimationKillsTheCreature) {
+  creature_record& npc = creatures[8];
+  npc.health = -3;
+  start_anim(npc.anim, loop_now, 5, 4, 0, 0, 32);
+  run_for(npc, 320);
+  EXPECT_FALSE(char_exists(npc));
 }
 
 }  // namespace

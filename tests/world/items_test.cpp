@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
+#include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -168,6 +170,22 @@ TEST_F(ItemTest, StackingAndUsableAbility) {
   EXPECT_TRUE(item_has_usable_ability(make_item(27, 0))) << "variety 15 is always usable";
 }
 
+TEST_F(ItemTest, AbilityRecordOfAnItem) {
+  item_types[29].ability = 8;
+  std::strcpy(abilities[8].name, "Blast");
+  abilities[8].abil_type = 4;
+  ability_record out;
+  get_item_ability_record(make_item(29), out);
+  EXPECT_STREQ(out.name, "Blast");
+  EXPECT_EQ(out.abil_type, 4);
+  item_types[29].ability = -1;
+  get_item_ability_record(make_item(29), out);
+  EXPECT_EQ(out.abil_type, -1);
+  out.abil_type = 4;
+  get_item_ability_record(make_item(-1), out);
+  EXPECT_EQ(out.abil_type, -1);
+}
+
 TEST_F(ItemTest, ChargesRunOut) {
   item_record item = make_item(28, 2);
   use_item_charge(item);
@@ -231,6 +249,17 @@ TEST_F(ItemTest, BlockedSpotsAreSkippedAndNoSpotRefuses) {
   EXPECT_FALSE(place_floor_item(make_item(30), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(-1), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(30), -64, 6976, &k, 0, false)) << "off the map";
+}
+
+TEST_F(ItemTest, ItemsAtTheMapsEdgeStayOnTheMap) {
+  const int32_t edge = 128 * 256 - 64;
+  int16_t k = -1;
+  for (int n = 0; n < 12; ++n) {
+    ASSERT_TRUE(place_floor_item(make_item(30), edge, edge, &k, 0, n % 2 == 1));
+    EXPECT_TRUE(loc_in_map_bounds(floor_items[k].body.position.x, floor_items[k].body.position.y));
+    EXPECT_LE(floor_items[k].body.position.x, edge);
+    EXPECT_LE(floor_items[k].body.position.y, edge);
+  }
 }
 
 TEST_F(ItemTest, TheEightHundredAndFirstItemReplacesCheapJunk) {

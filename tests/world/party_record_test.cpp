@@ -36,7 +36,10 @@ TEST_F(PartyRecordTest, ClearingSetsTheStartingValuesAtTheirFileOffsets) {
   party.party_only_mode = 1;
   party.coins = 500;
   party.stuff_done_flags[5][5] = 9;
+  const short_rect saved_window = window_rect;
+  window_rect = short_rect{0, 0, 768, 1024};
   clear_party_record();
+  window_rect = saved_window;
 
   auto word_at = [](int offset) {
     int16_t v;
@@ -52,6 +55,7 @@ TEST_F(PartyRecordTest, ClearingSetsTheStartingValuesAtTheirFileOffsets) {
   EXPECT_EQ(word_at(35840), 20);
   EXPECT_EQ(word_at(35842), 20);
   EXPECT_EQ(word_at(35844), 1);
+  EXPECT_EQ(word_at(35846), 1024 - 299);  // the map panel sits at the window's right edge
   EXPECT_EQ(word_at(35848), 20);
   EXPECT_EQ(word_at(9312), -1);                   // first shop entry
   EXPECT_EQ(word_at(9312 + 2 * (100 * 76 - 1)), -1);  // last shop's stocked flag
