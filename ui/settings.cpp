@@ -11,6 +11,7 @@
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/party_record.h"
+#include "world/stand_ins.h"
 
 settings_record settings;
 
@@ -71,10 +72,11 @@ void desktop_size(int& width, int& height) {
 bool medal_flag_set(int n) { return get_flag(sdf_row_medals, n) != 0; }
 void set_medal_flag(int n) { set_flag(sdf_row_medals, n, 1); }
 
-// PROVISIONAL: medal names live in text library 3, not in this build; the name is empty.
+// The medal's name: string 2n of text library 3.
 std::string medal_name(int n) {
-  (void)n;
-  return std::string();
+  char text[512];
+  get_text_library_string(text, sizeof text, 3, static_cast<int16_t>(2 * n));
+  return text;
 }
 
 // The notice stands over the main party member, or at the view centre when nobody stands.
@@ -182,6 +184,8 @@ bool write_settings_file(settings_record& record) {
   }
   return true;
 }
+
+bool large_text_setting() { return settings.words[sw_text_size] != 0; }
 
 bool delete_settings_file() { return delete_file(settings_file_path()); }
 

@@ -131,9 +131,8 @@ void set_mouseover_line_color(int16_t kind) {
 }
 void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
 
-// PROVISIONAL: the mouse and settings come with the window; the mouse rests everywhere.
+// PROVISIONAL: the mouse comes with the window; the mouse rests everywhere.
 bool mouse_in_rect(const short_rect&) { return true; }
-bool large_text_setting() { return false; }
 // PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
 char inventory_help_line[128] = "";
 void set_inventory_help_line(const char* text) {

@@ -80,6 +80,5 @@ void add_mouseover_spacer(int16_t height);
 void set_mouseover_line_color(int16_t kind);
 void set_mouseover_indent(int16_t n);
 bool mouse_in_rect(const short_rect& rect);
-bool large_text_setting();
 void set_inventory_help_line(const char* text);
 extern char inventory_help_line[128];
