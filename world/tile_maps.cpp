@@ -84,6 +84,19 @@ bool party_watcher(int16_t n) {
 
 bool floor_59_at(int32_t x, int32_t y) { return tile_has_floor_59(x, y); }
 
+// The smallest distance, compared as a 16-bit value, from a world point to a party member on
+// the current layer.
+int32_t nearest_party_distance(int32_t x, int32_t y,
+                               int32_t (*measure)(int32_t, int32_t, int32_t, int32_t)) {
+  int32_t best = no_party_distance;
+  for (int n = 0; n < party_slots; ++n) {
+    if (!char_on_current_layer(creatures[n])) continue;
+    const point& p = creatures[n].body.position;
+    best = std::min<int32_t>(best, static_cast<int16_t>(measure(x, y, p.x, p.y)));
+  }
+  return best;
+}
+
 }  // namespace
 
 void construct_tile_maps_tables() {
@@ -207,25 +220,9 @@ void mark_tile_explored(int x, int y) {
   if (on_map(x, y)) explored_tiles[x][y] = 1;
 }
 
-int32_t party_dist_max_axis(int32_t x, int32_t y) {
-  int32_t best = no_party_distance;
-  for (int n = 0; n < party_slots; ++n) {
-    if (!char_on_current_layer(creatures[n])) continue;
-    const point& p = creatures[n].body.position;
-    best = std::min<int32_t>(best, static_cast<int16_t>(dist_max_axis(x, y, p.x, p.y)));
-  }
-  return best;
-}
+int32_t party_dist_max_axis(int32_t x, int32_t y) { return nearest_party_distance(x, y, dist_max_axis); }
 
-int32_t party_dist_approx(int32_t x, int32_t y) {
-  int32_t best = no_party_distance;
-  for (int n = 0; n < party_slots; ++n) {
-    if (!char_on_current_layer(creatures[n])) continue;
-    const point& p = creatures[n].body.position;
-    best = std::min<int32_t>(best, static_cast<int16_t>(dist_approx(x, y, p.x, p.y)));
-  }
-  return best;
-}
+int32_t party_dist_approx(int32_t x, int32_t y) { return nearest_party_distance(x, y, dist_approx); }
 
 bool terrain_trait_is_20(int32_t x, int32_t y) {
   if (!on_map(x, y)) return false;
