@@ -47,6 +47,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "world/files.h"
 #include "world/zone.h"
 
@@ -796,7 +798,8 @@ void build(const std::string& source_path, const std::string& out_path) {
   std::string bytes;
   bytes.append(reinterpret_cast<const char*>(c.header.get()), sizeof(campaign_header_record));
   for (const auto& z : c.zones) bytes.append(reinterpret_cast<const char*>(z.get()), sizeof(zone_record));
-  const std::string temp = out_path + ".new";
+  // A name of this run's own: two builds writing the same file never share a half-written one.
+  const std::string temp = out_path + ".new." + std::to_string(getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) throw source_error(out_path + ": cannot be written");
