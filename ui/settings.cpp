@@ -5,8 +5,8 @@
 
 #include "kit/display_modes.h"
 #include "render/error_routines.h"
-#include "ui/message_log.h"
 #include "rules/char_slots.h"
+#include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/files.h"
@@ -197,11 +197,10 @@ void award_medal(int n) {
   if (settings.words[sw_first_medal + n] > 0 || medal_flag_set(n)) return;
   set_medal_flag(n);
   settings.words[sw_first_medal + n] = 1;
-  char text[128];
-  std::snprintf(text, sizeof text, "Medal Earned: %s", medal_name(n).c_str());
+  const std::string text = "Medal Earned: " + medal_name(n);
   int16_t x = 0, y = 0;
   medal_notice_anchor(x, y);
-  set_terrain_string_range(text, x, y, 6);
+  set_terrain_string_range(text.c_str(), x, y, 6);
   write_settings_file(settings);
 }
 
