@@ -29,7 +29,11 @@ void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t, int32_t, boo
   if (slot < 0 || slot >= creature_slots) return;
   move_map_body_to(creatures[slot].body, x, y);
 }
-bool start_move_to_loc(int16_t, int32_t, int32_t, int16_t, bool) { return false; }
+point stand_in_last_move_goal{-1, -1};
+bool start_move_to_loc(int16_t, int32_t x, int32_t y, uint8_t, int16_t, uint8_t, int16_t) {
+  stand_in_last_move_goal = point{x, y};
+  return false;
+}
 void advance_move_queue(int16_t) {}
 bool approach_char(int16_t, int16_t) { return false; }
 // PROVISIONAL: monster behaviour is not built yet; attacks do not go on.
@@ -131,7 +135,8 @@ void set_mouseover_line_color(int16_t kind) {
 }
 void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
 
-// PROVISIONAL: the mouse comes with the window; the mouse rests everywhere.
+// PROVISIONAL: the mouse position comes with the window's event handling; the mouse rests
+// everywhere.
 bool mouse_in_rect(const short_rect&) { return true; }
 // PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
 char inventory_help_line[128] = "";

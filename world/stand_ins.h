@@ -22,7 +22,10 @@ int16_t get_template_frame_count(int16_t tmpl, int16_t sheet);
 
 // --- movement, targets and behaviour ---
 void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t fx, int32_t fy, bool fade);
-bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, int16_t base_action, bool keep_failures);
+// path_mode 0 straight only, 1 may search, 2 always searches; new_order 0 continues the queue.
+bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
+                       int16_t path_mode, uint8_t new_order, int16_t arrival_facing);
+extern point stand_in_last_move_goal;  // the goal of the last move asked for, for tests
 void advance_move_queue(int16_t slot);
 bool approach_char(int16_t slot, int16_t who);
 bool continue_attack(int16_t slot);
