@@ -11,6 +11,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -27,6 +28,7 @@ void construct_global_tables() {
   construct_zone_tables();
   construct_coordinates_tables();
   construct_blockage_tables();
+  construct_tile_maps_tables();
   construct_draw_tables();
   construct_sprite_cache_tables();
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
-#include "ui/settings.h"
 #include "ui/message_log.h"
+#include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
