@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
-#include "ui/settings.h"
 #include "ui/message_log.h"
+#include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -518,7 +518,7 @@ bool describe_item_hover(const item_record& item, point window_origin, const sho
   r.top = static_cast<int16_t>(r.top + window_origin.y);
   r.bottom = static_cast<int16_t>(r.bottom + window_origin.y);
   if (!mouse_in_rect(r)) return false;
-  reset_mouseover(&r, side, large_text_setting() ? 280 : 230);
+  reset_mouseover(&r, side, settings.words[sw_text_size] != 0 ? 280 : 230);
   describe_item(item, show_requirements, creature, 0);
   if (char_slot_used(creature)) {
     const int16_t slot = get_variety_equip_slot(get_item_variety(item));

@@ -9,6 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
@@ -24,10 +25,8 @@ class ItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::reset_world();
-    stand_in_blocked_box = nullptr;
     reset_mouseover(nullptr, 0, 230);
   }
-  void TearDown() override { stand_in_blocked_box = nullptr; }
 
   static std::vector<std::string> mouseover_texts() {
     std::vector<std::string> out;
@@ -230,12 +229,23 @@ TEST_F(ItemTest, BounceSkipsTheCentreAndPutAwayTakesIt) {
   EXPECT_EQ(floor_items[k].body.position.y, 6976);
 }
 
+// Files one movement rectangle in every blockage block it touches.
+void block_movement(const int_rect& r) {
+  for (int bx = 0; bx < blockage_blocks; ++bx)
+    for (int by = 0; by < blockage_blocks; ++by) {
+      const int_rect block{by * 2048, bx * 2048, (by + 1) * 2048, (bx + 1) * 2048};
+      blockage_list& l = movement_blockage[bx][by];
+      if (int_rects_overlap(block, r) && l.count < blockage_list_size) l.rects[l.count++] = r;
+    }
+}
+
 TEST_F(ItemTest, BlockedSpotsAreSkippedAndNoSpotRefuses) {
-  stand_in_blocked_box = [](const int_rect& box) { return box.left < 5100; };
+  clear_blockage();
+  block_movement(int_rect{0, 0, 32768, 5100});
   int16_t k = -1;
   ASSERT_TRUE(place_floor_item(make_item(30), 4992, 6976, &k, 0, false));
   EXPECT_EQ(floor_items[k].body.position.x, 4992 + 128) << "first free spot: (2, 0)";
-  stand_in_blocked_box = [](const int_rect&) { return true; };
+  block_movement(int_rect{0, 0, 32768, 32768});
   EXPECT_FALSE(place_floor_item(make_item(30), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(-1), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(30), -64, 6976, &k, 0, false)) << "off the map";
