@@ -313,6 +313,13 @@ std::vector<scene_step> scene_steps() {
          p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 180, 1, 1);
        },
        {{14, 14, {50, 100, 100}}, {26, 26, {100, 0, 0}}}},
+      {"zoom 2 with multiplier 2", match::loose,
+       // The tinted path of a scaled blit brightens as the unscaled one does.
+       [](pictures& p, float x, float y) {
+         picture::set_colour(2, 2, 2, 1);
+         p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 0, 2, 1);
+       },
+       {{8, 8, {255, 0, 0}}, {32, 32, {200, 200, 200}}}},
       {"additive", match::exact,
        [](pictures& p, float x, float y) {
          picture::set_additive_blending(true);
