@@ -1,12 +1,16 @@
 #include "world/global_tables.h"
 
 #include "ui/message_log.h"
+#include "world/coordinates.h"
 #include "world/geometry.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 void construct_global_tables() {
   // Read-only lookup tables first, so that no later construction or test reads them unfilled.
   init_geometry_tables();
   construct_utilities_tables();
   construct_message_log_tables();
+  construct_zone_tables();
+  construct_coordinates_tables();
 }

@@ -2,34 +2,24 @@
 
 #include <cstdlib>
 
+#include "world/coordinates.h"
+
 namespace {
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 int16_t to16(int64_t v) { return static_cast<int16_t>(v); }
 
 // ---- coordinates ----------------------------------------------------------------------------
-// PROVISIONAL: the world coordinates and the view are not built yet. These stand-ins give the
-// tile and cell of a point and project with the view centre and the screen centre both at the
-// origin (the isometric projection alone); the coordinates module's world_to_tile,
-// world_to_cell, world_rect_to_screen_rect and get_sprite_screen_rect take their place.
+// Tiles, cells and the projection onto the screen come from the coordinates module.
 
-point tile_of(int32_t x, int32_t y) { return point{x >> 8, y >> 8}; }
+point tile_of(int32_t x, int32_t y) { return world_to_tile(x, y); }
 
-point cell_of(int32_t x, int32_t y) { return point{x / 128, y / 128}; }
+point cell_of(int32_t x, int32_t y) { return world_to_cell(x, y); }
 
-point project(int32_t x, int32_t y) {
-  return point{wrap32((int64_t{x} - y) * 15 / 64), wrap32((int64_t{x} + y) * 10 / 64)};
-}
-
-short_rect screen_rect_of(const int_rect& box) {
-  return short_rect{to16(project(box.left, box.top).y), to16(project(box.left, box.bottom).x),
-                    to16(project(box.right, box.bottom).y), to16(project(box.right, box.top).x)};
-}
+short_rect screen_rect_of(const int_rect& box) { return world_rect_to_screen_rect(box); }
 
 short_rect sprite_screen_rect(const int_rect& box, int16_t w, int16_t h) {
-  point s = project(box.right, box.bottom);
-  int32_t left = s.x - w / 2;
-  return short_rect{to16(s.y - h), to16(left), to16(s.y), to16(left + w)};
+  return get_sprite_screen_rect(box, w, h);
 }
 
 // ---- the tables behind who-ids --------------------------------------------------------------

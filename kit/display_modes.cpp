@@ -1,0 +1,121 @@
+#include "kit/display_modes.h"
+
+#include <SDL.h>
+
+namespace kit {
+
+namespace {
+
+int noted_refresh = 0;
+
+// Keeps SDL's video subsystem up while the display is asked; it counts its users, so this
+// neither starts nor stops anything while the window is open.
+class video_session {
+ public:
+  video_session() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+  ~video_session() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  video_session(const video_session&) = delete;
+  video_session& operator=(const video_session&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+bool suits(const display_mode& m, int bits) {
+  return m.bits_per_pixel == bits && m.width >= display_mode_min_width &&
+         m.height >= display_mode_min_height;
+}
+
+// What the main display offers: its current mode and all its modes, in SDL's order (largest
+// first). Notes the current refresh rate for the full-screen switch.
+struct display_offer {
+  bool have_current = false;
+  display_mode current;
+  std::vector<display_mode> modes;
+  const display_mode* current_or_null() const { return have_current ? &current : nullptr; }
+};
+
+display_offer read_display() {
+  display_offer offer;
+  video_session video;
+  if (!video.ok() || SDL_GetNumVideoDisplays() < 1) return offer;
+  SDL_DisplayMode m;
+  offer.have_current = SDL_GetCurrentDisplayMode(0, &m) == 0;
+  if (offer.have_current) {
+    offer.current = make_display_mode(m.format, m.w, m.h, m.refresh_rate);
+    noted_refresh = m.refresh_rate;
+  }
+  int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    if (SDL_GetDisplayMode(0, i, &m) == 0) {
+      offer.modes.push_back(make_display_mode(m.format, m.w, m.h, m.refresh_rate));
+    }
+  }
+  return offer;
+}
+
+}  // namespace
+
+display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height,
+                               int refresh_rate) {
+  display_mode m;
+  m.width = width;
+  m.height = height;
+  m.refresh_rate = refresh_rate;
+  switch (SDL_BYTESPERPIXEL(sdl_pixel_format)) {
+    case 4: m.bits_per_pixel = 32; break;
+    case 2: m.bits_per_pixel = 16; break;
+    default: m.bits_per_pixel = static_cast<int>(SDL_BITSPERPIXEL(sdl_pixel_format)); break;
+  }
+  return m;
+}
+
+std::vector<display_mode> filter_display_modes(const display_mode* current,
+                                               const std::vector<display_mode>& modes,
+                                               int bits) {
+  std::vector<display_mode> list;
+  if (current != nullptr && suits(*current, bits)) list.push_back(*current);
+  for (const display_mode& m : modes) {
+    if (static_cast<int>(list.size()) >= display_mode_list_max) break;
+    if (!suits(m, bits)) continue;
+    bool listed = false;
+    for (const display_mode& l : list) {
+      listed = listed || (l.width == m.width && l.height == m.height);
+    }
+    if (!listed) list.push_back(m);
+  }
+  return list;
+}
+
+std::vector<display_mode> choose_display_modes(const display_mode* current,
+                                               const std::vector<display_mode>& modes) {
+  std::vector<display_mode> list = filter_display_modes(current, modes, 32);
+  if (list.empty()) list = filter_display_modes(current, modes, 16);
+  return list;
+}
+
+std::vector<display_mode> list_display_modes(int bits) {
+  display_offer offer = read_display();
+  return filter_display_modes(offer.current_or_null(), offer.modes, bits);
+}
+
+std::vector<display_mode> list_display_modes_32_else_16() {
+  display_offer offer = read_display();
+  return choose_display_modes(offer.current_or_null(), offer.modes);
+}
+
+int noted_refresh_rate() { return noted_refresh; }
+
+bool get_desktop_size(int& width, int& height) {
+  video_session video;
+  SDL_DisplayMode m;
+  if (!video.ok() || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+  width = m.w;
+  height = m.h;
+  return true;
+}
+
+}  // namespace kit

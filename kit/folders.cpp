@@ -1,0 +1,177 @@
+#include "kit/folders.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+// An environment variable's value when set to an absolute path.
+std::optional<std::string> absolute_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return std::string(value);
+}
+
+std::string without_trailing_separators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The documents entry of the user-dirs file: XDG_DOCUMENTS_DIR="$HOME/..." or an absolute
+// quoted path.
+std::optional<std::string> documents_from_user_dirs(const std::optional<std::string>& home) {
+  std::optional<std::string> config = absolute_env("XDG_CONFIG_HOME");
+  if (!config && home) config = *home + "/.config";
+  if (!config) return std::nullopt;
+  std::ifstream file(*config + "/user-dirs.dirs");
+  const std::string key = "XDG_DOCUMENTS_DIR=\"";
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string::size_type close = line.find('"', key.size());
+    if (close == std::string::npos) continue;
+    std::string value = line.substr(key.size(), close - key.size());
+    if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+      if (!home) continue;
+      value = *home + value.substr(5);
+    }
+    if (!value.empty() && value[0] == '/') return value;
+  }
+  return std::nullopt;
+}
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size(); ++i) {
+    if (b[i] == '\0' || lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return b[i] == '\0';
+}
+
+bool is_plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos;
+}
+
+// Makes a folder and any missing parents, each private to the user.
+bool make_directories(const std::string& path) {
+  for (std::string::size_type slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && folder_exists(part))) {
+      return false;
+    }
+    if (slash == std::string::npos) return true;
+  }
+}
+
+}  // namespace
+
+std::string program_folder() {
+  char* base = SDL_GetBasePath();
+  if (base == nullptr) return {};
+  std::string folder = without_trailing_separators(base);
+  SDL_free(base);
+  return folder;
+}
+
+std::string current_directory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return without_trailing_separators(buffer.data());
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool folder_exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> documents_folder() {
+  std::optional<std::string> home = absolute_env("HOME");
+  std::optional<std::string> documents = absolute_env("XDG_DOCUMENTS_DIR");
+  if (!documents) documents = documents_from_user_dirs(home);
+  if (!documents && home) documents = *home + "/Documents";
+  if (!documents || !folder_exists(*documents)) return std::nullopt;
+  return without_trailing_separators(*documents);
+}
+
+std::optional<std::string> data_home_folder() {
+  std::optional<std::string> data = absolute_env("XDG_DATA_HOME");
+  if (!data) {
+    std::optional<std::string> home = absolute_env("HOME");
+    if (!home) return std::nullopt;
+    data = *home + "/.local/share";
+  }
+  std::string folder = without_trailing_separators(*data);
+  if (!folder_exists(folder) && !make_directories(folder)) return std::nullopt;
+  return folder;
+}
+
+std::optional<std::string> save_root_folder() {
+  std::optional<std::string> root = documents_folder();
+  return root ? root : data_home_folder();
+}
+
+bool make_directory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && folder_exists(path);
+}
+
+std::optional<std::string> find_file_ignoring_case(const std::string& folder,
+                                                   const std::string& name) {
+  if (!is_plain_name(name)) return std::nullopt;
+  std::string exact = folder + "/" + name;
+  struct stat info;
+  if (lstat(exact.c_str(), &info) == 0) return exact;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(dir)) {
+    if (same_ignoring_case(name, entry->d_name) && (!best || *best > entry->d_name)) {
+      best = entry->d_name;
+    }
+  }
+  closedir(dir);
+  if (!best) return std::nullopt;
+  return folder + "/" + *best;
+}
+
+std::optional<std::string> find_path_ignoring_case(const std::string& folder,
+                                                   const std::string& relative_path) {
+  if (relative_path.empty() || relative_path[0] == '/' || relative_path[0] == '\\') {
+    return std::nullopt;
+  }
+  std::string path = folder;
+  std::string::size_type start = 0;
+  while (start <= relative_path.size()) {
+    std::string::size_type end = relative_path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = relative_path.size();
+    std::string part = relative_path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;  // doubled or trailing separators
+    std::optional<std::string> found = find_file_ignoring_case(path, part);
+    if (!found) return std::nullopt;
+    path = *found;
+  }
+  return path;
+}
+
+}  // namespace kit

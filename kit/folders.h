@@ -1,0 +1,47 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace kit {
+
+// Folder paths here never end in a separator.
+
+// The folder holding the running program; empty when the system cannot say.
+std::string program_folder();
+
+// The process's current directory; empty when it cannot be read.
+std::string current_directory();
+
+// True for an existing file (or a link to one); false for folders and missing paths.
+bool file_exists(const std::string& path);
+// True for an existing folder (or a link to one).
+bool folder_exists(const std::string& path);
+
+// The user's documents folder: XDG_DOCUMENTS_DIR from the environment, else the one named in
+// the user-dirs file (user-dirs.dirs in XDG_CONFIG_HOME, else in ~/.config), else
+// ~/Documents. Only absolute paths count, and only an existing folder is answered.
+std::optional<std::string> documents_folder();
+
+// The user's data home: XDG_DATA_HOME when absolute, else ~/.local/share; made (with its
+// parents, private to the user) when missing. Nothing when neither can be named or made.
+std::optional<std::string> data_home_folder();
+
+// Where saves and settings go: the documents folder, else the data home.
+std::optional<std::string> save_root_folder();
+
+// Makes one folder; one that already exists counts as made.
+bool make_directory(const std::string& path);
+
+// Finds the entry (file or folder) `name` inside `folder` ignoring ASCII case, since the
+// game's data names files the way a case-blind system let its authors write them. The exact
+// name wins; otherwise the first match in byte order. Answers the full path, or nothing when no
+// entry matches or `name` is not a single plain name (empty, ".", ".." or with a separator).
+std::optional<std::string> find_file_ignoring_case(const std::string& folder,
+                                                   const std::string& name);
+
+// The same for a relative path of several names split by '/' or '\', each looked up in turn.
+// Absolute paths and "." or ".." parts find nothing.
+std::optional<std::string> find_path_ignoring_case(const std::string& folder,
+                                                   const std::string& relative_path);
+
+}  // namespace kit

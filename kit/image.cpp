@@ -1,0 +1,325 @@
+#include "kit/image.h"
+
+#include <SDL.h>
+#include <png.h>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <new>
+
+namespace kit {
+
+namespace {
+
+// Bounds on what a picture file may claim, so that a damaged header cannot make us reserve
+// gigabytes before the decoder notices the data is missing. The game's sheets are far smaller.
+constexpr uint32_t max_image_side = 16384;
+constexpr uint64_t max_image_pixels = uint64_t{64} * 1024 * 1024;
+constexpr std::streamoff max_image_file_bytes = std::streamoff{256} * 1024 * 1024;
+
+const char* size_problem(uint64_t width, uint64_t height) {
+  if (width == 0 || height == 0) return "the image has no pixels";
+  if (width > max_image_side || height > max_image_side || width * height > max_image_pixels) {
+    return "the image is too large";
+  }
+  return nullptr;
+}
+
+uint32_t read_le32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// ---- BMP, through SDL's loader --------------------------------------------------------------
+
+bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
+  // Check the size the header claims before SDL allocates for it. The old 12-byte header
+  // holds 16-bit sizes; every later one 32-bit sizes, the height negative for top-down rows.
+  if (size < 26) {
+    error = "BMP: the file ends before its header does";
+    return false;
+  }
+  uint32_t header_size = read_le32(data + 14);
+  int64_t width = 0, height = 0;
+  if (header_size == 12) {
+    width = read_le16(data + 18);
+    height = read_le16(data + 20);
+  } else {
+    width = static_cast<int32_t>(read_le32(data + 18));
+    height = static_cast<int32_t>(read_le32(data + 22));
+  }
+  if (width < 0) width = 0;
+  if (const char* problem = size_problem(static_cast<uint64_t>(width),
+                                         static_cast<uint64_t>(height < 0 ? -height : height))) {
+    error = std::string("BMP: ") + problem;
+    return false;
+  }
+
+  SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
+  SDL_Surface* loaded = source != nullptr ? SDL_LoadBMP_RW(source, 1) : nullptr;
+  if (loaded == nullptr) {
+    error = std::string("BMP: ") + SDL_GetError();
+    return false;
+  }
+  // RGBA32 is the byte order R, G, B, A whatever the machine's endianness.
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (rgba == nullptr) {
+    error = std::string("BMP: ") + SDL_GetError();
+    return false;
+  }
+  out.width = rgba->w;
+  out.height = rgba->h;
+  std::size_t row_bytes = static_cast<std::size_t>(rgba->w) * 4;
+  out.pixels.resize(row_bytes * static_cast<std::size_t>(rgba->h));
+  const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
+  for (int y = 0; y < rgba->h; ++y) {
+    std::memcpy(out.pixels.data() + row_bytes * static_cast<std::size_t>(y),
+                rows + static_cast<std::size_t>(rgba->pitch) * static_cast<std::size_t>(y),
+                row_bytes);
+  }
+  SDL_FreeSurface(rgba);
+  return true;
+}
+
+// ---- PNG, through libpng ---------------------------------------------------------------------
+
+// Everything the decoder touches after its setjmp lives here, outside the frame that jumps.
+struct png_state {
+  const uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+  std::vector<png_bytep> rows;
+  char message[200];
+};
+
+void png_read_memory(png_structp png, png_bytep into, png_size_t count) {
+  auto* state = static_cast<png_state*>(png_get_io_ptr(png));
+  if (count > state->size - state->pos) png_error(png, "the file ends before the image does");
+  std::memcpy(into, state->data + state->pos, count);
+  state->pos += count;
+}
+
+[[noreturn]] void png_fail(png_structp png, png_const_charp message) {
+  auto* state = static_cast<png_state*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void png_ignore_warning(png_structp, png_const_charp) {}
+
+// Reads the whole image as 8-bit RGBA, whatever its colour type, depth and interlacing.
+void png_read_rgba(png_structp png, png_infop info, png_state* state, image_rgba* out) {
+  png_set_read_fn(png, state, png_read_memory);
+  png_set_user_limits(png, max_image_side, max_image_side);
+  png_read_info(png, info);
+  png_uint_32 width = png_get_image_width(png, info);
+  png_uint_32 height = png_get_image_height(png, info);
+  if (const char* problem = size_problem(width, height)) png_error(png, problem);
+  int color_type = png_get_color_type(png, info);
+  // Palette to RGB, grey below 8 bits to 8 bits, a transparency chunk to an alpha channel.
+  png_set_expand(png);
+  png_set_scale_16(png);
+  if ((color_type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  if ((color_type & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  std::size_t row_bytes = std::size_t{width} * 4;
+  if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row layout");
+
+  out->pixels.resize(row_bytes * height);
+  state->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) state->rows[y] = out->pixels.data() + row_bytes * y;
+  png_read_image(png, state->rows.data());
+  out->width = static_cast<int>(width);
+  out->height = static_cast<int>(height);
+}
+
+// The frame that holds the jump buffer: no locals, so nothing here can be clobbered.
+bool png_guarded_read(png_structp png, png_infop info, png_state* state, image_rgba* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_rgba(png, info, state, out);
+  return true;
+}
+
+bool decode_png(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
+  png_state state{data, size, 0, {}, {}};
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, png_fail, png_ignore_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info == nullptr) {
+    std::snprintf(state.message, sizeof state.message, "out of memory");
+  } else {
+    try {
+      ok = png_guarded_read(png, info, &state, &out);
+    } catch (const std::bad_alloc&) {
+      std::snprintf(state.message, sizeof state.message, "out of memory");
+    }
+  }
+  png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  if (!ok) error = std::string("PNG: ") + state.message;
+  return ok;
+}
+
+// ---- JPEG, through libjpeg ---------------------------------------------------------------------
+
+struct jpeg_state {
+  jpeg_error_mgr manager;  // first, so the library's error pointer is the state's address
+  std::jmp_buf jump;
+  const uint8_t* data;
+  std::size_t size;
+  bool all_rows_read;
+  std::vector<uint8_t> row;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+  auto* state = reinterpret_cast<jpeg_state*>(info->err);
+  info->err->format_message(info, state->message);
+  std::longjmp(state->jump, 1);
+}
+
+// Warnings are silent, except running out of data: the library would fill the rest of the
+// picture with grey and call it a success, and a cut-short file must fail instead. Only a
+// missing end marker after the last row is forgiven.
+void jpeg_warning(j_common_ptr info, int level) {
+  auto* state = reinterpret_cast<jpeg_state*>(info->err);
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF && !state->all_rows_read) {
+    std::snprintf(state->message, sizeof state->message, "the file ends before the image does");
+    std::longjmp(state->jump, 1);
+  }
+}
+
+void jpeg_read_rgba(jpeg_decompress_struct* info, jpeg_state* state, image_rgba* out) {
+  jpeg_create_decompress(info);
+  jpeg_mem_src(info, state->data, static_cast<unsigned long>(state->size));
+  jpeg_read_header(info, TRUE);
+  if (const char* problem = size_problem(info->image_width, info->image_height)) {
+    std::snprintf(state->message, sizeof state->message, "%s", problem);
+    std::longjmp(state->jump, 1);
+  }
+  // CMYK pictures (as some print tools write them) are converted here; the library only
+  // turns grey and YCbCr into RGB.
+  bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+  info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(info);
+  int channels = info->output_components;
+  if (channels != (cmyk ? 4 : 3)) {
+    std::snprintf(state->message, sizeof state->message, "unexpected colour layout");
+    std::longjmp(state->jump, 1);
+  }
+  std::size_t width = info->output_width;
+  std::size_t height = info->output_height;
+  out->pixels.resize(width * height * 4);
+  state->row.resize(width * static_cast<std::size_t>(channels));
+  bool inverted = info->saw_Adobe_marker != 0;
+  while (info->output_scanline < info->output_height) {
+    std::size_t y = info->output_scanline;
+    JSAMPROW row = state->row.data();
+    if (jpeg_read_scanlines(info, &row, 1) != 1) continue;
+    uint8_t* to = out->pixels.data() + y * width * 4;
+    const uint8_t* from = state->row.data();
+    for (std::size_t x = 0; x < width; ++x, to += 4) {
+      if (cmyk) {
+        // Adobe's files store the inks inverted (0 = full ink).
+        unsigned c = from[x * 4], m = from[x * 4 + 1], yl = from[x * 4 + 2], k = from[x * 4 + 3];
+        if (!inverted) c = 255 - c, m = 255 - m, yl = 255 - yl, k = 255 - k;
+        to[0] = static_cast<uint8_t>(c * k / 255);
+        to[1] = static_cast<uint8_t>(m * k / 255);
+        to[2] = static_cast<uint8_t>(yl * k / 255);
+      } else {
+        to[0] = from[x * 3];
+        to[1] = from[x * 3 + 1];
+        to[2] = from[x * 3 + 2];
+      }
+      to[3] = 0xFF;
+    }
+  }
+  state->all_rows_read = true;
+  jpeg_finish_decompress(info);
+  out->width = static_cast<int>(width);
+  out->height = static_cast<int>(height);
+}
+
+bool jpeg_guarded_read(jpeg_decompress_struct* info, jpeg_state* state, image_rgba* out) {
+  if (setjmp(state->jump)) return false;
+  jpeg_read_rgba(info, state, out);
+  return true;
+}
+
+bool decode_jpeg(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
+  jpeg_state state{};
+  state.data = data;
+  state.size = size;
+  jpeg_decompress_struct info{};
+  info.err = jpeg_std_error(&state.manager);
+  state.manager.error_exit = jpeg_fail;
+  state.manager.emit_message = jpeg_warning;
+  state.manager.output_message = [](j_common_ptr) {};
+  bool ok = false;
+  try {
+    ok = jpeg_guarded_read(&info, &state, &out);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(state.message, sizeof state.message, "out of memory");
+  }
+  jpeg_destroy_decompress(&info);
+  if (!ok) error = std::string("JPEG: ") + state.message;
+  return ok;
+}
+
+}  // namespace
+
+bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out,
+                         std::string& error) {
+  out = image_rgba{};
+  error.clear();
+  bool ok = false;
+  static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (data != nullptr && size >= 2 && data[0] == 'B' && data[1] == 'M') {
+    ok = decode_bmp(data, size, out, error);
+  } else if (data != nullptr && size >= 8 && std::memcmp(data, png_signature, 8) == 0) {
+    ok = decode_png(data, size, out, error);
+  } else if (data != nullptr && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 &&
+             data[2] == 0xFF) {
+    ok = decode_jpeg(data, size, out, error);
+  } else {
+    error = "not a BMP, PNG or JPEG image";
+  }
+  if (!ok) out = image_rgba{};
+  return ok;
+}
+
+bool decode_image_file(const std::string& path, image_rgba& out, std::string& error) {
+  out = image_rgba{};
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) {
+    error = path + ": couldn't open the file";
+    return false;
+  }
+  std::streamoff length = file.tellg();
+  if (length < 0 || length > max_image_file_bytes) {
+    error = path + ": the file is too large to be an image";
+    return false;
+  }
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), length)) {
+    error = path + ": couldn't read the file";
+    return false;
+  }
+  if (decode_image_memory(bytes.data(), bytes.size(), out, error)) return true;
+  error = path + ": " + error;
+  return false;
+}
+
+}  // namespace kit

@@ -1,0 +1,205 @@
+#include "kit/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/image_files.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+const char* const folder_variables[] = {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME",
+                                        "XDG_DATA_HOME"};
+
+// Sets the folder variables of one case and puts the originals back afterwards.
+class FolderEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : folder_variables) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i]) {
+        setenv(folder_variables[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(folder_variables[i]);
+      }
+    }
+  }
+  void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+  void make(const std::string& path) { ASSERT_TRUE(kit::make_directory(path)) << path; }
+
+  test_support::scratch_folder scratch_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(FolderEnvironment, DocumentsFromTheEnvironment) {
+  std::string docs = scratch_.file("My Docs");
+  make(docs);
+  make(scratch_.file("home"));
+  make(scratch_.file("home/Documents"));
+  set("HOME", scratch_.file("home"));
+  set("XDG_DOCUMENTS_DIR", docs + "/");
+  EXPECT_EQ(kit::documents_folder(), docs);
+  EXPECT_EQ(kit::save_root_folder(), docs);
+
+  set("XDG_DOCUMENTS_DIR", "relative/docs");  // not absolute: ignored
+  EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Documents"));
+
+  set("XDG_DOCUMENTS_DIR", scratch_.file("missing"));  // named but absent: no documents
+  EXPECT_EQ(kit::documents_folder(), std::nullopt);
+}
+
+TEST_F(FolderEnvironment, DocumentsFromTheUserDirsFile) {
+  make(scratch_.file("home"));
+  make(scratch_.file("home/Papers"));
+  make(scratch_.file("home/Documents"));
+  make(scratch_.file("home/.config"));
+  set("HOME", scratch_.file("home"));
+  const std::string entry = "# written by a tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                            "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  test_support::write_bytes(scratch_.file("home/.config/user-dirs.dirs"),
+                            std::vector<uint8_t>(entry.begin(), entry.end()));
+  EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Papers"));
+
+  // XDG_CONFIG_HOME moves the file; one there naming an absolute folder.
+  make(scratch_.file("config"));
+  make(scratch_.file("elsewhere"));
+  const std::string other = "XDG_DOCUMENTS_DIR=\"" + scratch_.file("elsewhere") + "\"\n";
+  test_support::write_bytes(scratch_.file("config/user-dirs.dirs"),
+                            std::vector<uint8_t>(other.begin(), other.end()));
+  set("XDG_CONFIG_HOME", scratch_.file("config"));
+  EXPECT_EQ(kit::documents_folder(), scratch_.file("elsewhere"));
+
+  // A config folder without the file: ~/Documents.
+  set("XDG_CONFIG_HOME", scratch_.file("home"));
+  EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Documents"));
+}
+
+TEST_F(FolderEnvironment, SaveRootFallsBackToTheDataHome) {
+  make(scratch_.file("home"));
+  set("HOME", scratch_.file("home"));
+  // No Documents folder: the data home, made on the way.
+  EXPECT_EQ(kit::documents_folder(), std::nullopt);
+  EXPECT_EQ(kit::save_root_folder(), scratch_.file("home/.local/share"));
+  EXPECT_TRUE(kit::folder_exists(scratch_.file("home/.local/share")));
+  struct stat info;
+  ASSERT_EQ(stat(scratch_.file("home/.local").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0077, 0u) << "made folders are the user's own";
+
+  set("XDG_DATA_HOME", scratch_.file("data/deep"));
+  EXPECT_EQ(kit::save_root_folder(), scratch_.file("data/deep"));
+  set("XDG_DATA_HOME", "data");  // relative: ignored
+  EXPECT_EQ(kit::data_home_folder(), scratch_.file("home/.local/share"));
+}
+
+TEST_F(FolderEnvironment, NoHomeAndNoVariables) {
+  EXPECT_EQ(kit::documents_folder(), std::nullopt);
+  EXPECT_EQ(kit::data_home_folder(), std::nullopt);
+  EXPECT_EQ(kit::save_root_folder(), std::nullopt);
+
+  set("XDG_DATA_HOME", scratch_.file("data"));
+  EXPECT_EQ(kit::save_root_folder(), scratch_.file("data"));
+}
+
+TEST_F(FolderEnvironment, DataHomeThatCannotBeMade) {
+  test_support::write_bytes(scratch_.file("file"), {1});
+  set("XDG_DATA_HOME", scratch_.file("file/data"));
+  EXPECT_EQ(kit::data_home_folder(), std::nullopt);
+}
+
+TEST(Folders, MakeDirectoryCountsAnExistingFolderAsMade) {
+  test_support::scratch_folder scratch;
+  EXPECT_TRUE(kit::make_directory(scratch.file("Save0")));
+  EXPECT_TRUE(kit::make_directory(scratch.file("Save0")));
+  EXPECT_TRUE(kit::folder_exists(scratch.file("Save0")));
+  test_support::write_bytes(scratch.file("taken"), {1});
+  EXPECT_FALSE(kit::make_directory(scratch.file("taken")));
+  EXPECT_FALSE(kit::make_directory(scratch.file("no/such/parent")));
+}
+
+TEST(Folders, FileExistsAndTheProcessFolders) {
+  test_support::scratch_folder scratch;
+  test_support::write_bytes(scratch.file("a.txt"), {1});
+  EXPECT_TRUE(kit::file_exists(scratch.file("a.txt")));
+  EXPECT_FALSE(kit::file_exists(scratch.file("b.txt")));
+  EXPECT_FALSE(kit::file_exists(scratch.path())) << "a folder is no file";
+  EXPECT_TRUE(kit::folder_exists(scratch.path()));
+
+  std::string program = kit::program_folder();
+  ASSERT_FALSE(program.empty());
+  EXPECT_TRUE(kit::folder_exists(program));
+  EXPECT_NE(program.back(), '/');
+
+  std::string before = kit::current_directory();
+  ASSERT_EQ(chdir(scratch.path().c_str()), 0);
+  std::string now = kit::current_directory();
+  ASSERT_EQ(chdir(before.c_str()), 0);
+  char resolved[4096];
+  ASSERT_NE(realpath(scratch.path().c_str(), resolved), nullptr);
+  EXPECT_EQ(now, resolved);
+}
+
+TEST(Folders, CaseInsensitiveLookup) {
+  test_support::scratch_folder scratch;
+  kit::make_directory(scratch.file("Druvel 2 Sounds"));
+  test_support::write_bytes(scratch.file("Druvel 2 Sounds/SND12.ogg"), {1});
+  test_support::write_bytes(scratch.file("Zone.txt"), {1});
+  test_support::write_bytes(scratch.file("zone.TXT"), {1});
+  test_support::write_bytes(scratch.file("exact.txt"), {1});
+  test_support::write_bytes(scratch.file("EXACT.txt"), {1});
+
+  struct lookup_case {
+    std::string name;
+    std::optional<std::string> want;  // relative to the scratch folder
+  };
+  const std::vector<lookup_case> cases = {
+      {"druvel 2 sounds", "Druvel 2 Sounds"},
+      {"ZONE.TXT", "Zone.txt"},  // two matches: the first in byte order
+      {"exact.txt", "exact.txt"},  // the exact name wins
+      {"EXACT.TXT", "EXACT.txt"},
+      {"missing.txt", std::nullopt},
+      {"zone.tx", std::nullopt},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
+      {"druvel 2 sounds/snd12.ogg", std::nullopt},
+      {"..\\zone.txt", std::nullopt},
+  };
+  for (const lookup_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> found = kit::find_file_ignoring_case(scratch.path(), c.name);
+    std::optional<std::string> want;
+    if (c.want) want = scratch.file(*c.want);
+    EXPECT_EQ(found, want);
+  }
+
+  const std::vector<lookup_case> paths = {
+      {"druvel 2 sounds\\snd12.OGG", "Druvel 2 Sounds/SND12.ogg"},
+      {"DRUVEL 2 SOUNDS/snd12.ogg", "Druvel 2 Sounds/SND12.ogg"},
+      {"Druvel 2 Sounds//SND12.ogg", "Druvel 2 Sounds/SND12.ogg"},
+      {"druvel 2 sounds/../zone.txt", std::nullopt},
+      {"druvel 2 sounds/snd13.ogg", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const lookup_case& c : paths) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> want;
+    if (c.want) want = scratch.file(*c.want);
+    EXPECT_EQ(kit::find_path_ignoring_case(scratch.path(), c.name), want);
+  }
+  EXPECT_EQ(kit::find_file_ignoring_case(scratch.file("nowhere"), "a"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "kit/image.h"
+
+#include <png.h>
+#include <zlib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/image_files.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using test_support::png_spec;
+
+struct rgba {
+  int r, g, b, a;
+};
+
+rgba pixel(const kit::image_rgba& image, int x, int y) {
+  const uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void expect_same_pixels(const kit::image_rgba& got, const kit::image_rgba& want, int tolerance,
+                        bool opaque) {
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  ASSERT_EQ(got.pixels.size(), want.pixels.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < got.pixels.size(); ++i) {
+    if (i % 4 == 3) {
+      ASSERT_EQ(got.pixels[i], opaque ? 255 : want.pixels[i]) << "alpha of pixel " << i / 4;
+      continue;
+    }
+    worst = std::max(worst, std::abs(got.pixels[i] - want.pixels[i]));
+  }
+  EXPECT_LE(worst, tolerance);
+}
+
+bool decode(const std::vector<uint8_t>& bytes, kit::image_rgba& out, std::string& error) {
+  return kit::decode_image_memory(bytes.data(), bytes.size(), out, error);
+}
+
+// ---- BMP ----------------------------------------------------------------------------------------
+
+TEST(DecodeBmp, PaletteTrueColourAndBothRowOrders) {
+  // Odd width, so every depth pads its rows.
+  kit::image_rgba want = test_support::patterned_image(13, 7, 11);
+  for (int bits : {8, 24, 32}) {
+    for (bool top_down : {false, true}) {
+      SCOPED_TRACE(std::to_string(bits) + (top_down ? " bits top-down" : " bits bottom-up"));
+      kit::image_rgba got;
+      std::string error;
+      ASSERT_TRUE(decode(test_support::bmp_file(want, bits, top_down), got, error)) << error;
+      EXPECT_TRUE(error.empty());
+      expect_same_pixels(got, want, 0, true);
+    }
+  }
+}
+
+TEST(DecodeBmp, SdlWrittenFileKeepsItsAlpha) {
+  kit::image_rgba want = test_support::patterned_image(6, 5, 4, 128);
+  want.pixels[3] = 0;
+  kit::image_rgba got;
+  std::string error;
+  ASSERT_TRUE(decode(test_support::sdl_bmp_file(want), got, error)) << error;
+  expect_same_pixels(got, want, 0, false);
+}
+
+TEST(DecodeBmp, HeaderClaimingAHugeImageIsRefused) {
+  std::vector<uint8_t> bytes = test_support::bmp_file(test_support::patterned_image(4, 4, 3), 24, false);
+  bytes[18] = 0xA0, bytes[19] = 0x86, bytes[20] = 0x01;  // 100000 wide
+  kit::image_rgba got;
+  std::string error;
+  EXPECT_FALSE(decode(bytes, got, error));
+  EXPECT_EQ(error, "BMP: the image is too large");
+}
+
+// ---- PNG ----------------------------------------------------------------------------------------
+
+struct png_case {
+  std::string name;
+  png_spec spec;
+  std::vector<rgba> want;  // row by row
+};
+
+std::vector<png_case> png_cases() {
+  std::vector<png_case> cases;
+  cases.push_back({"RGBA 8 with alpha",
+                   {2, 2, PNG_COLOR_TYPE_RGBA, 8, false,
+                    {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40}, {}, {}},
+                   {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {10, 20, 30, 40}}});
+  cases.push_back({"RGB 8",
+                   {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 250, 251, 252}, {}, {}},
+                   {{1, 2, 3, 255}, {250, 251, 252, 255}}});
+  cases.push_back({"RGB 16",
+                   {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00}, {}, {}},
+                   {{255, 128, 0, 255}}});
+  cases.push_back({"RGB 8 with a colour key",
+                   {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {9, 8, 7, 1, 2, 3}, {}, {0, 9, 0, 8, 0, 7}},
+                   {{9, 8, 7, 0}, {1, 2, 3, 255}}});
+  cases.push_back({"grey 1-bit",
+                   {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0xA0}, {}, {}},
+                   {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}});
+  cases.push_back({"grey 16-bit",
+                   {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x80, 0x80, 0x00, 0x00}, {}, {}},
+                   {{128, 128, 128, 255}, {0, 0, 0, 255}}});
+  cases.push_back({"grey and alpha 8",
+                   {1, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {77, 200, 5, 0}, {}, {}},
+                   {{77, 77, 77, 200}, {5, 5, 5, 0}}});
+  cases.push_back({"palette 4-bit with transparency",
+                   {3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x01, 0x20},
+                    {10, 20, 30, 40, 50, 60, 70, 80, 90}, {255, 0, 100}},
+                   {{10, 20, 30, 255}, {40, 50, 60, 0}, {70, 80, 90, 100}}});
+  // Interlaced: every pass of a 9 x 9 picture holds pixels.
+  png_spec interlaced{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
+  std::vector<rgba> interlaced_want;
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      uint8_t r = static_cast<uint8_t>(x * 20), g = static_cast<uint8_t>(y * 25),
+              b = static_cast<uint8_t>(x * y);
+      interlaced.rows.insert(interlaced.rows.end(), {r, g, b});
+      interlaced_want.push_back({r, g, b, 255});
+    }
+  }
+  cases.push_back({"RGB 8 interlaced", interlaced, interlaced_want});
+  return cases;
+}
+
+TEST(DecodePng, EveryColourTypeBecomesRgba8) {
+  for (const png_case& c : png_cases()) {
+    SCOPED_TRACE(c.name);
+    kit::image_rgba got;
+    std::string error;
+    ASSERT_TRUE(decode(test_support::png_file(c.spec), got, error)) << error;
+    ASSERT_EQ(got.width, c.spec.width);
+    ASSERT_EQ(got.height, c.spec.height);
+    for (int i = 0; i < got.width * got.height; ++i) {
+      rgba p = pixel(got, i % got.width, i / got.width);
+      rgba w = c.want[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(p.r == w.r && p.g == w.g && p.b == w.b && p.a == w.a)
+          << "pixel " << i << ": " << p.r << "," << p.g << "," << p.b << "," << p.a;
+    }
+  }
+}
+
+// A PNG whose header claims another width, with the header's check sum mended to match.
+std::vector<uint8_t> png_claiming_width(uint32_t width) {
+  png_spec spec{2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {1, 2, 3, 4}, {}, {}};
+  std::vector<uint8_t> bytes = test_support::png_file(spec);
+  // Signature 8, chunk length 4, "IHDR" 4: the width starts at byte 16.
+  for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+  uLong crc = crc32(0, bytes.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return bytes;
+}
+
+TEST(DecodePng, DamagedFilesFailWithTheReason) {
+  kit::image_rgba got;
+  std::string error;
+  EXPECT_FALSE(decode(png_claiming_width(20000), got, error));
+  EXPECT_NE(error.find("PNG: "), std::string::npos) << error;
+
+  std::vector<uint8_t> bytes = test_support::png_file(png_cases()[0].spec);
+  bytes[40] ^= 0xFF;  // inside the data chunk: its check sum no longer matches
+  EXPECT_FALSE(decode(bytes, got, error));
+  EXPECT_EQ(error.rfind("PNG: ", 0), 0u) << error;
+  EXPECT_TRUE(got.pixels.empty());
+}
+
+// ---- JPEG ---------------------------------------------------------------------------------------
+
+// Flat 8 x 8 blocks survive the compression almost exactly.
+kit::image_rgba blocky_image(int blocks_wide, int blocks_high) {
+  kit::image_rgba image;
+  image.width = blocks_wide * 8;
+  image.height = blocks_high * 8;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      int block = (x / 8) + (y / 8) * blocks_wide;
+      uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+      p[0] = static_cast<uint8_t>(40 + block * 50);
+      p[1] = static_cast<uint8_t>(200 - block * 30);
+      p[2] = static_cast<uint8_t>(90 + block * 20);
+      p[3] = 255;
+    }
+  }
+  return image;
+}
+
+TEST(DecodeJpeg, ColourAndGrey) {
+  kit::image_rgba want = blocky_image(4, 4);
+  kit::image_rgba got;
+  std::string error;
+  ASSERT_TRUE(decode(test_support::jpeg_file(want, 100), got, error)) << error;
+  expect_same_pixels(got, want, 6, true);
+
+  ASSERT_TRUE(decode(test_support::jpeg_file(want, 100, true), got, error)) << error;
+  ASSERT_EQ(got.width, 32);
+  for (int y = 0; y < 32; y += 5) {
+    for (int x = 0; x < 32; x += 5) {
+      rgba p = pixel(got, x, y);
+      EXPECT_EQ(p.r, p.g);
+      EXPECT_EQ(p.r, p.b);
+      EXPECT_NEAR(p.r, pixel(want, x, y).r, 3);
+      EXPECT_EQ(p.a, 255);
+    }
+  }
+}
+
+TEST(DecodeJpeg, TooLargeIsRefused) {
+  kit::image_rgba wide;
+  wide.width = 16385;
+  wide.height = 1;
+  wide.pixels.assign(static_cast<std::size_t>(wide.width) * 4, 0);
+  kit::image_rgba got;
+  std::string error;
+  EXPECT_FALSE(decode(test_support::jpeg_file(wide, 50, true), got, error));
+  EXPECT_EQ(error, "JPEG: the image is too large");
+}
+
+// ---- Every kind -------------------------------------------------------------------------------
+
+TEST(DecodeImage, TruncatedFilesOfEachKindFailCleanly) {
+  kit::image_rgba noisy = test_support::patterned_image(64, 64, 97);
+  png_spec noisy_png{64, 64, PNG_COLOR_TYPE_RGBA, 8, false, noisy.pixels, {}, {}};
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+      {"BMP 8", test_support::bmp_file(test_support::patterned_image(64, 64, 40), 8, false)},
+      {"BMP 24", test_support::bmp_file(noisy, 24, true)},
+      {"PNG", test_support::png_file(noisy_png)},
+      {"JPEG", test_support::jpeg_file(noisy, 90)},
+  };
+  for (const auto& [name, whole] : files) {
+    kit::image_rgba got;
+    std::string error;
+    ASSERT_TRUE(decode(whole, got, error)) << name << ": " << error;
+    for (std::size_t keep : {std::size_t{2}, std::size_t{9}, std::size_t{30}, whole.size() / 2,
+                             whole.size() * 9 / 10}) {
+      SCOPED_TRACE(name + " cut to " + std::to_string(keep) + " bytes");
+      std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(keep));
+      got = test_support::patterned_image(2, 2, 2);
+      error.clear();
+      EXPECT_FALSE(decode(cut, got, error));
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(got.width, 0);
+      EXPECT_TRUE(got.pixels.empty());
+    }
+  }
+}
+
+TEST(DecodeImage, UnknownAndEmptyData) {
+  kit::image_rgba got;
+  std::string error;
+  const std::vector<uint8_t> text = {'G', 'I', 'F', '8', '9', 'a'};
+  EXPECT_FALSE(decode(text, got, error));
+  EXPECT_EQ(error, "not a BMP, PNG or JPEG image");
+  EXPECT_FALSE(kit::decode_image_memory(nullptr, 0, got, error));
+  EXPECT_EQ(error, "not a BMP, PNG or JPEG image");
+}
+
+TEST(DecodeImage, FromFilesChosenByContentsNotName) {
+  test_support::scratch_folder folder;
+  kit::image_rgba want = test_support::patterned_image(5, 3, 4, 255);
+  // A PNG under a .bmp name: the contents decide.
+  png_spec spec{5, 3, PNG_COLOR_TYPE_RGBA, 8, false, want.pixels, {}, {}};
+  test_support::write_bytes(folder.file("sheet.bmp"), test_support::png_file(spec));
+  kit::image_rgba got;
+  std::string error;
+  ASSERT_TRUE(kit::decode_image_file(folder.file("sheet.bmp"), got, error)) << error;
+  expect_same_pixels(got, want, 0, false);
+
+  EXPECT_FALSE(kit::decode_image_file(folder.file("missing.png"), got, error));
+  EXPECT_EQ(error, folder.file("missing.png") + ": couldn't open the file");
+
+  test_support::write_bytes(folder.file("empty.png"), {});
+  EXPECT_FALSE(kit::decode_image_file(folder.file("empty.png"), got, error));
+  EXPECT_EQ(error, folder.file("empty.png") + ": not a BMP, PNG or JPEG image");
+}
+
+}  // namespace

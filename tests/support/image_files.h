@@ -1,0 +1,40 @@
+#pragma once
+// Writers of small image files for tests, so that every picture a test decodes is made by the
+// test itself.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/image.h"
+
+namespace test_support {
+
+// A picture with a pattern of `colours` distinct opaque colours, alpha as given.
+kit::image_rgba patterned_image(int width, int height, int colours, uint8_t alpha = 255);
+
+// A BMP of 8 (palette of the image's colours, at most 256), 24 or 32 bits (BI_RGB, the fourth
+// byte 0) per pixel, rows bottom-up as usual or top-down (negative height).
+std::vector<uint8_t> bmp_file(const kit::image_rgba& image, int bits, bool top_down);
+
+// A BMP written by SDL's own writer from a 32-bit surface with alpha.
+std::vector<uint8_t> sdl_bmp_file(const kit::image_rgba& image);
+
+// A PNG of any colour type and depth from rows already packed the way the type and depth
+// store them (`row_bytes` each). `palette` holds RGB triples and `transparency` the tRNS
+// chunk's bytes (palette alphas, or a 16-bit grey or RGB key), both optional.
+struct png_spec {
+  int width = 0, height = 0;
+  int color_type = 0, bit_depth = 8;
+  bool interlaced = false;
+  std::vector<uint8_t> rows;  // height rows of row_bytes each
+  std::vector<uint8_t> palette;
+  std::vector<uint8_t> transparency;
+};
+std::vector<uint8_t> png_file(const png_spec& spec);
+
+// A JPEG of the image's colours (alpha dropped); grey writes one channel from the red one.
+std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool grey = false);
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace test_support

@@ -1,0 +1,240 @@
+#include "world/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/campaign_files.h"
+#include "support/scratch_folder.h"
+#include "world/global_tables.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+namespace fs = std::filesystem;
+using test_support::read_text_file;
+using test_support::write_text_file;
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    construct_global_tables();
+    quit_flag = 0;
+    // The data folder is "<current dir>/Druvel 2 Files/"; no save root.
+    init_file_paths_from(scratch.path(), std::nullopt, std::nullopt);
+    fs::create_directories(data_folder);
+  }
+  void TearDown() override { quit_flag = 0; }
+
+  test_support::scratch_folder scratch;
+};
+
+TEST_F(Files, PathsWithoutASaveRoot) {
+  EXPECT_EQ(data_folder, scratch.path() + "/Druvel 2 Files/");
+  EXPECT_EQ(save_root_ok, 0);
+  EXPECT_EQ(save_file_path(3, "data"), data_folder + "Save3data");
+  EXPECT_EQ(save_file_path(19, "journal"), data_folder + "Save19journal");
+  EXPECT_EQ(saved_games_folder(), data_folder);
+}
+
+TEST_F(Files, SaveFoldersBelowTheDocumentsFolder) {
+  const std::string docs = scratch.file("docs");
+  const std::string appdata = scratch.file("appdata");
+  fs::create_directories(docs);
+  init_file_paths_from(scratch.path(), docs, appdata);
+  EXPECT_EQ(save_root_ok, 1);
+  EXPECT_EQ(save_root, docs);
+  const std::string games = docs + "/Brackmoor Software/Druvel 2 Saved Games/";
+  EXPECT_EQ(saved_games_folder(), games);
+  EXPECT_EQ(save_file_path(0, "header"), games + "Save0/header");
+  for (int n = 0; n < 20; ++n) EXPECT_TRUE(fs::is_directory(games + "Save" + std::to_string(n))) << n;
+  // Made again over existing folders: still fine.
+  EXPECT_TRUE(create_save_folders());
+  EXPECT_EQ(save_root_ok, 1);
+
+  // Without documents the application data folder serves.
+  fs::create_directories(appdata);
+  init_file_paths_from(scratch.path(), std::nullopt, appdata);
+  EXPECT_EQ(save_root, appdata);
+  EXPECT_TRUE(fs::is_directory(appdata + "/Brackmoor Software/Druvel 2 Saved Games/Save19"));
+}
+
+TEST_F(Files, ASaveFolderThatCannotBeMadeClearsTheFlag) {
+  const std::string docs = scratch.file("docs");
+  fs::create_directories(docs);
+  write_text_file(docs + "/Brackmoor Software", "a file where the folder should be");
+  init_file_paths_from(scratch.path(), docs, std::nullopt);
+  EXPECT_EQ(save_root_ok, 0);
+  EXPECT_EQ(save_file_path(3, "data"), data_folder + "Save3data");
+}
+
+TEST_F(Files, Wrappers) {
+  const std::string path = scratch.file("bytes.bin");
+  file_handle f = open_file(path, 2, false);
+  ASSERT_NE(f, nullptr);
+  const char text[] = "0123456789";
+  EXPECT_EQ(write_file_bytes(f, 10, text), 0);
+  EXPECT_EQ(close_file(f), 0);
+
+  f = open_file(path, 1, false);
+  ASSERT_NE(f, nullptr);
+  char buffer[16] = {};
+  EXPECT_EQ(set_file_pos(f, 1, 4), 0);
+  EXPECT_EQ(read_file_bytes(f, 3, buffer), 0);
+  EXPECT_STREQ(buffer, "456");
+  EXPECT_EQ(set_file_pos(f, 3, -2), 0);
+  EXPECT_EQ(read_file_bytes(f, 1, buffer), 0);
+  EXPECT_EQ(buffer[0], '5');
+  EXPECT_EQ(set_file_pos(f, 2, -1), 0);
+  EXPECT_EQ(read_file_bytes(f, 1, buffer), 0);
+  EXPECT_EQ(buffer[0], '9');
+  // Mode 4 does nothing and answers 0: the next read goes on from where the file stood.
+  EXPECT_EQ(set_file_pos(f, 4, 0), 0);
+  EXPECT_EQ(read_file_bytes(f, 1, buffer), 1);  // at the end: a read past it fails
+  EXPECT_EQ(set_file_pos(f, 1, -5), 1);         // before the start
+  EXPECT_EQ(set_file_pos(f, 1, 8), 0);
+  EXPECT_EQ(read_file_bytes(f, 5, buffer), 1);  // only 2 bytes left: the whole count or failure
+  EXPECT_EQ(close_file(f), 0);
+
+  // Mode 2 on an existing file empties it.
+  f = open_file(path, 2, false);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(close_file(f), 0);
+  EXPECT_EQ(fs::file_size(path), 0u);
+
+  EXPECT_EQ(open_file(scratch.file("missing"), 1, false), nullptr);
+  EXPECT_EQ(read_file_bytes(nullptr, 1, buffer), 1);
+  EXPECT_EQ(write_file_bytes(nullptr, 1, buffer), 1);
+  EXPECT_EQ(close_file(nullptr), 1);
+}
+
+TEST_F(Files, DataNamesAreSanitisedAndFoundWithoutRegardToCase) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"Town Hall.TXT", "town hall.txt"}, {"../../etc/passwd", ""}, {"a\\b/c", "abc"},
+               {"..", ""},                          {"dlg_Inn-2", "dlg_inn-2"}, {"\xe9t\xe9", "t"},
+               {" . ", ""}};
+  for (const auto& c : cases) EXPECT_EQ(sanitize_data_name(c.in), c.out) << c.in;
+
+  fs::create_directories(data_folder + "Scripts");
+  write_text_file(data_folder + "Scripts/TownHall.txt", "begin");
+  EXPECT_EQ(find_in_folder(data_folder, "scripts/townhall.txt"), data_folder + "Scripts/TownHall.txt");
+  file_handle f = open_file("SCRIPTS/townhall.TXT", 1, true);
+  ASSERT_NE(f, nullptr);
+  close_file(f);
+  EXPECT_EQ(find_in_folder(data_folder, "nothing.txt"), data_folder + "nothing.txt");
+}
+
+class CampaignFile : public Files {
+ protected:
+  std::string campaign_path() { return data_folder + campaign_file_name; }
+};
+
+TEST_F(CampaignFile, ReadsZoneTwoOfThree) {
+  test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(3));
+  EXPECT_EQ(fs::file_size(campaign_path()), 4456u + 3u * 284652u);
+
+  ASSERT_TRUE(load_campaign_header());
+  EXPECT_EQ(campaign_header.zone_count, 3);
+  EXPECT_STREQ(campaign_header.zones[2].name, "Zone 2");
+  EXPECT_STREQ(campaign_header.zones[3].name, "Zone Name");
+
+  ASSERT_TRUE(load_campaign_zone(2));
+  EXPECT_STREQ(current_zone_record.script, "zone2");
+  EXPECT_EQ(current_zone_record.maps[0].floor[0][0], 3);
+  EXPECT_EQ(current_zone_record.maps[0].floor[127][127], 3);
+  EXPECT_EQ(current_zone_record.maps[1].floor[5][5], 0);
+  EXPECT_EQ(current_zone_record.items[0].type, 12);
+  EXPECT_EQ(current_zone_record.items[0].x, 1000);
+  EXPECT_EQ(current_zone_record.items[1].type, -1);
+  EXPECT_EQ(current_zone_record.entry_points[3].x, 120);
+  EXPECT_EQ(quit_flag, 0);
+
+  ASSERT_TRUE(load_campaign_zone(0));
+  EXPECT_STREQ(current_zone_record.script, "zone0");
+}
+
+TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
+  test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(1));
+  ASSERT_TRUE(load_campaign_zone(0));
+  auto before = std::make_unique<zone_record>(current_zone_record);
+  auto unchanged = [&] {
+    return std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)) == 0;
+  };
+
+  // A one-zone file holds zone 0 only: zone 1 fails at the read.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(load_campaign_zone(1));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Load zone error: Couldn't read zone."),
+            std::string::npos);
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_TRUE(unchanged());
+
+  // A zone cut short by the end of the file never reaches the live record.
+  quit_flag = 0;
+  fs::resize_file(campaign_path(), 4456 + 284652 - 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(load_campaign_zone(0));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_TRUE(unchanged());
+
+  // Zone numbers the header cannot list are refused before anything is read.
+  for (int n : {-1, 100, 40000}) {
+    quit_flag = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_campaign_zone(n)) << n;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "Load zone error: Couldn't set campaign file position."),
+              std::string::npos);
+    EXPECT_EQ(quit_flag, 1);
+    EXPECT_TRUE(unchanged());
+  }
+
+  // No campaign file at all.
+  fs::remove(campaign_path());
+  quit_flag = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(load_campaign_zone(0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't open campaign file."),
+            std::string::npos);
+  EXPECT_TRUE(unchanged());
+}
+
+TEST_F(CampaignFile, ShortHeaderIsRefusedWhole) {
+  write_text_file(campaign_path(), std::string(4455, 'x'));
+  construct_campaign_header(campaign_header);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(load_campaign_header());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't read from campaign file."),
+            std::string::npos);
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_EQ(campaign_header.zone_count, 1);
+  EXPECT_STREQ(campaign_header.zones[0].name, "Zone Name");
+}
+
+TEST_F(CampaignFile, NamesWithoutTheirEndAreCutAtTheField) {
+  // A zone name and a script name that fill their fields entirely.
+  std::string bytes(4456 + 284652, '\0');
+  std::memset(bytes.data() + 4, 'N', 32);
+  std::memset(bytes.data() + 4456 + 214960, 'S', 16);
+  write_text_file(campaign_path(), bytes);
+  ASSERT_TRUE(load_campaign_header());
+  EXPECT_EQ(std::strlen(campaign_header.zones[0].name), 31u);
+  ASSERT_TRUE(load_campaign_zone(0));
+  EXPECT_EQ(std::strlen(current_zone_record.script), 15u);
+}
+
+TEST_F(CampaignFile, TheFileNameIsFoundWhateverItsCase) {
+  test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(1));
+  fs::rename(campaign_path(), data_folder + "DV2SCENDATA.DAT");
+  EXPECT_TRUE(load_campaign_zone(0));
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "ui/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/display_modes.h"
+#include "render/error_routines.h"
+#include "ui/message_log.h"
+#include "world/files.h"
+
+settings_record settings;
+
+namespace {
+
+// Key numbers the settings file stores for commands.
+constexpr int16_t key_a = 1, key_f = 6, key_g = 7, key_i = 9, key_letter_t = 20, key_w = 23;
+constexpr int16_t key_digit_1 = 30, key_digit_0 = 39;
+constexpr int16_t key_f1 = 50, key_f3 = 52, key_f4 = 53, key_f5 = 54, key_f9 = 58;
+constexpr int16_t key_slash = 80, key_space = 81;
+constexpr int16_t modifier_shift = 1;
+
+// A window smaller than this cannot show the interface, and one larger is no real display:
+// either way the stored size is replaced by the desktop's.
+constexpr int smallest_window_width = 640, smallest_window_height = 480;
+constexpr int largest_window_side = 16384;
+
+// Words whose values form a short list 0..max. A file that holds anything else there gets the
+// word's default, so a damaged file cannot leave the game unusable.
+struct word_range {
+  int word;
+  int16_t max;
+  int16_t fallback;
+};
+constexpr word_range checked_words[] = {
+    {sw_sound_volume, 2, 2},     {sw_difficulty, 3, 1},      {sw_skip_start_dialog, 1, 0},
+    {sw_text_size, 1, 0},        {sw_background_sounds_off, 1, 0},
+    {sw_scroll_speed, 2, 0},     {sw_no_pause_warning, 1, 0},
+    {sw_windowed, 1, 0},         {sw_graphics_detail, 2, 0}, {sw_fast_animations, 1, 0},
+    {sw_colour_depth, 2, 0},     {sw_game_area_size, 2, 0},  {sw_full_combat_grid, 1, 0},
+};
+
+void bind(settings_record& r, int command, int16_t key, int16_t modifier = 0) {
+  r.words[sw_first_key + command] = key;
+  r.words[sw_first_modifier + command] = modifier;
+}
+
+void check_read_values(settings_record& r, int desktop_width, int desktop_height) {
+  for (const word_range& c : checked_words) {
+    int16_t& v = r.words[c.word];
+    if (v < 0 || v > c.max) v = c.fallback;
+  }
+  const int w = r.words[sw_window_width], h = r.words[sw_window_height];
+  if (w < smallest_window_width || w > largest_window_side || h < smallest_window_height ||
+      h > largest_window_side) {
+    r.words[sw_window_width] = static_cast<int16_t>(desktop_width);
+    r.words[sw_window_height] = static_cast<int16_t>(desktop_height);
+  }
+}
+
+// The desktop's size, or a common one when no display can be asked (tests, a headless run).
+void desktop_size(int& width, int& height) {
+  if (kit::get_desktop_size(width, height) && width > 0 && height > 0) return;
+  width = 1024;
+  height = 768;
+}
+
+// PROVISIONAL: the stuff-done flags belong to the party record, not in this build; medal flags
+// (row 103) are kept here until it arrives.
+uint8_t provisional_medal_flags[medal_count];
+bool medal_flag_set(int n) { return provisional_medal_flags[n] != 0; }
+void set_medal_flag(int n) { provisional_medal_flags[n] = 1; }
+
+// PROVISIONAL: medal names live in text library 3, not in this build; the name is empty.
+std::string medal_name(int n) {
+  (void)n;
+  return std::string();
+}
+
+// PROVISIONAL: the main party member and its tile come with the creatures, not in this build;
+// the notice is anchored at the view centre's tile, as it would be with nobody standing.
+void medal_notice_anchor(int16_t& tile_x, int16_t& tile_y) {
+  tile_x = 0;
+  tile_y = 0;
+}
+
+// PROVISIONAL: the progress that earns medals (who stands, the difficulty words, the
+// stuff-done flags) lives in the party record and the creatures, not in this build; these
+// stand-ins say nobody stands, so no medal is earned by progress yet.
+bool party_member_stands() { return false; }
+int16_t provisional_lowest_difficulty = 0;
+int16_t& lowest_difficulty_played() { return provisional_lowest_difficulty; }
+int16_t current_difficulty() { return 1; }
+int16_t cheat_marker() { return 0; }
+uint8_t progress_flag(int row, int column) {
+  (void)row;
+  (void)column;
+  return 0;
+}
+
+}  // namespace
+
+std::string settings_file_path() { return saved_games_folder() + settings_file_name; }
+
+bool read_settings_file(settings_record& record) {
+  file_handle f = open_file(settings_file_path(), 1, false);
+  if (!f) return false;
+  if (read_file_bytes(f, sizeof record, &record) != 0) {
+    close_file(f);
+    return false;
+  }
+  return close_file(f) == 0;
+}
+
+void set_default_keys(settings_record& r) {
+  for (int n = 0; n < command_count; ++n) bind(r, n, 0);
+  bind(r, 1, key_a);                   // Use Ability
+  bind(r, 2, key_slash, modifier_shift);  // Train Character/See Stats
+  bind(r, 3, key_i);                   // Inventory
+  bind(r, 5, key_g);                   // Get Item
+  bind(r, 7, key_f);                   // Start Combat
+  bind(r, 8, key_f);                   // End Combat
+  for (int i = 0; i < 4; ++i) bind(r, 9 + i, static_cast<int16_t>(key_f5 + i));   // Quick Spell
+  for (int i = 0; i < 4; ++i) bind(r, 13 + i, static_cast<int16_t>(key_f9 + i));  // Quick Use
+  bind(r, 18, key_f1);                 // Instructions
+  bind(r, 21, key_w);                  // Switch Default Weapon
+  bind(r, 23, key_f3);                 // Quick Save
+  bind(r, 24, key_f4);                 // Quick Load
+  bind(r, 25, key_space);              // Wait
+  for (int i = 0; i < 8; ++i) bind(r, 26 + i, static_cast<int16_t>(key_digit_1 + i));
+  bind(r, 34, key_digit_0);
+  for (int i = 0; i < 24; ++i) bind(r, 35 + i, static_cast<int16_t>(key_a + i));  // Select Key
+  bind(r, 59, key_letter_t);                  // Show/Hide Text Console
+}
+
+void build_default_settings(settings_record& r, int desktop_width, int desktop_height) {
+  std::memset(&r, 0, sizeof r);
+  r.words[sw_format] = 1;
+  r.words[sw_sound_volume] = 2;
+  r.words[sw_difficulty] = 1;
+  r.words[sw_window_width] = static_cast<int16_t>(desktop_width);
+  r.words[sw_window_height] = static_cast<int16_t>(desktop_height);
+  set_default_keys(r);
+  r.words[sw_block_marker] = 5;
+}
+
+void load_settings_for_desktop(int desktop_width, int desktop_height) {
+  settings_record read{};
+  if (read_settings_file(read)) {
+    check_read_values(read, desktop_width, desktop_height);
+    settings = read;
+  } else {
+    // A missing or damaged file gives the defaults. The file itself is left alone and every
+    // medal it still showed is kept: medals earned over many games must not vanish because a
+    // write was cut short. (Words never read stay 0, so they count as not earned.)
+    build_default_settings(settings, desktop_width, desktop_height);
+    if (read.words[sw_format] == 1)
+      for (int n = 0; n < medal_count; ++n)
+        if (read.words[sw_first_medal + n] == 1) settings.words[sw_first_medal + n] = 1;
+  }
+  settings.words[sw_block_marker] = 5;
+}
+
+void load_settings() {
+  int w = 0, h = 0;
+  desktop_size(w, h);
+  load_settings_for_desktop(w, h);
+}
+
+bool write_settings_file(settings_record& record) {
+  record.words[sw_format] = 1;
+  // Written under a temporary name and renamed into place, so a failed write leaves the
+  // previous file (and its medals) whole.
+  const std::string path = settings_file_path();
+  const std::string temp = path + ".new";
+  file_handle f = open_file(temp, 2, false);
+  if (!f) {
+    // The player keeps playing: losing the settings is no reason to end a running game.
+    std::fprintf(stderr, "Druvel Error: Couldnt write preferences file.\n");
+    print_error_message("Couldnt write preferences file.");
+    return false;
+  }
+  const bool written = write_file_bytes(f, sizeof record, &record) == 0;
+  const bool closed = close_file(f) == 0;
+  if (!written || !closed || !rename_file(temp, path)) {
+    delete_file(temp);
+    return false;
+  }
+  return true;
+}
+
+bool delete_settings_file() { return delete_file(settings_file_path()); }
+
+void award_medal(int n) {
+  if (n < 0 || n >= medal_count) {
+    add_log_line("Error: Medal out of range.", log_kind_red);
+    return;
+  }
+  if (settings.words[sw_first_medal + n] > 0 || medal_flag_set(n)) return;
+  set_medal_flag(n);
+  settings.words[sw_first_medal + n] = 1;
+  char text[128];
+  std::snprintf(text, sizeof text, "Medal Earned: %s", medal_name(n).c_str());
+  int16_t x = 0, y = 0;
+  medal_notice_anchor(x, y);
+  set_terrain_string_range(text, x, y, 6);
+  write_settings_file(settings);
+}
+
+void check_medals() {
+  if (!party_member_stands()) return;
+  // L is 1 + the lowest difficulty played in this game (0 until recorded).
+  int16_t& lowest = lowest_difficulty_played();
+  const int16_t now = static_cast<int16_t>(current_difficulty() + 1);
+  if (lowest == 0 || lowest > now) lowest = now;
+  const int L = lowest;
+  const bool won = progress_flag(100, 16) != 0;
+  const bool fair = cheat_marker() == 0;
+  if (progress_flag(0, 28) >= 6) award_medal(17);
+  if (progress_flag(5, 13) && progress_flag(15, 25)) award_medal(20);
+  if (won && L >= 2) award_medal(10);
+  if (won && L >= 3) award_medal(11);
+  if (won && L == 4) award_medal(12);
+  if (won && progress_flag(100, 23) == 0 && L >= 2 && fair) award_medal(13);
+  if (won && progress_flag(100, 23) != 0 && L >= 2 && fair) award_medal(14);
+}

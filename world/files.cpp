@@ -1,0 +1,195 @@
+#include "world/files.h"
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "kit/folders.h"
+#include "render/error_routines.h"
+#include "world/zone.h"
+
+namespace fs = std::filesystem;
+
+const std::string path_separator = "/";
+std::string data_folder;
+std::string save_root;
+uint8_t save_root_ok = 1;
+
+namespace {
+
+const char* const company_folder = "Brackmoor Software";
+const char* const saved_games_folder_name = "Druvel 2 Saved Games";
+const char* const data_folder_name = "Druvel 2 Files";
+
+std::string with_separator(const std::string& folder) {
+  if (!folder.empty() && folder.back() == '/') return folder;
+  return folder + path_separator;
+}
+
+}  // namespace
+
+void init_file_paths_from(const std::string& current_dir, const std::optional<std::string>& documents,
+                          const std::optional<std::string>& app_data) {
+  data_folder = with_separator(current_dir) + data_folder_name + path_separator;
+  save_root.clear();
+  save_root_ok = 1;
+  if (documents && !documents->empty()) {
+    save_root = *documents;
+  } else if (app_data && !app_data->empty()) {
+    save_root = *app_data;
+  } else {
+    save_root_ok = 0;
+    return;
+  }
+  create_save_folders();
+}
+
+void init_file_paths() {
+  std::string current = kit::current_directory();
+  if (current.empty()) current = ".";
+  init_file_paths_from(current, kit::documents_folder(), kit::data_home_folder());
+}
+
+bool create_save_folders() {
+  std::string path = with_separator(save_root) + company_folder;
+  bool ok = kit::make_directory(path);
+  if (ok) {
+    path += path_separator + saved_games_folder_name;
+    ok = kit::make_directory(path);
+  }
+  for (int n = 0; ok && n < save_slot_count; ++n)
+    ok = kit::make_directory(path + path_separator + "Save" + std::to_string(n));
+  if (!ok) save_root_ok = 0;
+  return ok;
+}
+
+std::string saved_games_folder() {
+  if (!save_root_ok) return data_folder;
+  return with_separator(save_root) + company_folder + path_separator + saved_games_folder_name +
+         path_separator;
+}
+
+std::string save_file_path(int slot, const char* file_name) {
+  const std::string n = std::to_string(slot);
+  if (!save_root_ok) return data_folder + "Save" + n + file_name;
+  return saved_games_folder() + "Save" + n + path_separator + file_name;
+}
+
+std::string sanitize_data_name(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    c = static_cast<unsigned char>(std::tolower(c));
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+        c == ' ')
+      out += static_cast<char>(c);
+  }
+  if (out.find("..") != std::string::npos) return std::string();
+  if (out.find_first_not_of(". ") == std::string::npos) return std::string();
+  return out;
+}
+
+std::string find_in_folder(const std::string& folder, const std::string& name) {
+  if (kit::file_exists(folder + name) || kit::folder_exists(folder + name)) return folder + name;
+  std::string base = folder;
+  if (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (auto found = kit::find_path_ignoring_case(base, name)) return *found;
+  return folder + name;
+}
+
+file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
+  std::string path = name;
+  if (in_data_folder) path = mode == 1 ? find_in_folder(data_folder, name) : data_folder + name;
+  return std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
+}
+
+int read_file_bytes(file_handle f, size_t count, void* buffer) {
+  if (!f) return 1;
+  if (count == 0) return 0;
+  return std::fread(buffer, count, 1, f) == 1 ? 0 : 1;
+}
+
+int write_file_bytes(file_handle f, size_t count, const void* buffer) {
+  if (!f) return 1;
+  if (count == 0) return 0;
+  return std::fwrite(buffer, count, 1, f) == 1 ? 0 : 1;
+}
+
+int close_file(file_handle f) {
+  if (!f) return 1;
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+int set_file_pos(file_handle f, int mode, long offset) {
+  int whence;
+  switch (mode) {
+    case 1: whence = SEEK_SET; break;
+    case 2: whence = SEEK_END; break;
+    case 3: whence = SEEK_CUR; break;
+    default: return 0;
+  }
+  if (!f) return 1;
+  return std::fseek(f, offset, whence) == 0 ? 0 : 1;
+}
+
+bool delete_file(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  return !ec;
+}
+
+bool rename_file(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+bool load_campaign_header() {
+  file_handle f = open_file(campaign_file_name, 1, true);
+  if (!f) {
+    fatal_error("Couldn't open campaign file.");
+    return false;
+  }
+  // Read into a scratch copy first: a short file leaves the header in use untouched.
+  auto header = std::make_unique<campaign_header_record>();
+  if (read_file_bytes(f, sizeof(campaign_header_record), header.get()) != 0) {
+    close_file(f);
+    fatal_error("Couldn't read from campaign file.");
+    return false;
+  }
+  close_file(f);
+  terminate_campaign_texts(*header);
+  campaign_header = *header;
+  return true;
+}
+
+bool load_campaign_zone(int n) {
+  file_handle f = open_file(campaign_file_name, 1, true);
+  if (!f) {
+    fatal_error("Couldn't open campaign file.");
+    return false;
+  }
+  // A zone the header cannot list has no place in the file; reading from wherever the file
+  // happens to stand would fill the zone with the wrong bytes, so stop here.
+  if (n < 0 || n >= max_zones ||
+      set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0) {
+    close_file(f);
+    fatal_error("Load zone error: Couldn't set campaign file position.");
+    return false;
+  }
+  // The zone is read whole into a scratch record and only then replaces the current one, so a
+  // short file never leaves a half-read zone in play.
+  auto zone = std::make_unique<zone_record>();
+  if (read_file_bytes(f, sizeof(zone_record), zone.get()) != 0) {
+    close_file(f);
+    fatal_error("Load zone error: Couldn't read zone.");
+    return false;
+  }
+  terminate_zone_texts(*zone);
+  current_zone_record = *zone;
+  if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");
+  return true;
+}
+
+// PROVISIONAL: the kit window's flip is not in this build; nothing is presented.
+void present_window() {}

@@ -1,0 +1,80 @@
+#pragma once
+// Where the game's files live and the five wrappers every file access goes through.
+//
+// Paths are std::string with "/" between parts. The data folder holds the campaign file, the
+// Scripts folder and, when no save root can be used, the save games and the settings file.
+// Data written on Windows names files without regard to case, so names that come from data are
+// cleaned (sanitize_data_name) and looked up case-insensitively (find_in_folder).
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// The separator between path parts.
+extern const std::string path_separator;
+// The data folder, ending with the separator.
+extern std::string data_folder;
+// The user's save root (documents, else application data); empty when none.
+extern std::string save_root;
+// 1 while save games and settings go below the save root; cleared when no save root can be
+// found or a save folder cannot be made.
+extern uint8_t save_root_ok;
+
+constexpr int save_slot_count = 20;
+
+// At start-up: data folder from the current directory, save root, save folders.
+void init_file_paths();
+// The same from given folders (the platform look-ups answer these); a look-up that found
+// nothing is passed as std::nullopt. Tests use it directly.
+void init_file_paths_from(const std::string& current_dir, const std::optional<std::string>& documents,
+                          const std::optional<std::string>& app_data);
+// Creates the company folder, the saved-games folder and Save0 to Save19 below the save root.
+// A folder that already exists counts as made; the first failure clears save_root_ok.
+bool create_save_folders();
+
+// The path of one of a save slot's four files ("header", "data", "items", "journal").
+std::string save_file_path(int slot, const char* file_name);
+// The folder that holds the saved-games folders and the settings file, ending with the
+// separator, or the data folder when the save root is unusable.
+std::string saved_games_folder();
+
+// A name from data made safe to use as a file name: lower-case ASCII letters, digits, '_',
+// '-', '.' and space only (other characters dropped), no ".." and no separators. Empty when
+// nothing usable is left.
+std::string sanitize_data_name(const std::string& name);
+// The path of `name` inside `folder` (folder ends with the separator), matched without regard
+// to case when the exact name is missing. Answers folder + name when nothing matches.
+std::string find_in_folder(const std::string& folder, const std::string& name);
+
+using file_handle = std::FILE*;
+
+// Opens the data folder + name when in_data_folder is set, else name itself; mode 1 reads
+// ("rb"), any other mode writes ("wb", emptying the file). nullptr when it cannot be opened.
+// Reading inside the data folder matches the name's parts without regard to case.
+file_handle open_file(const std::string& name, int mode, bool in_data_folder);
+// Each answers 0 on success and 1 on failure; a count of bytes is read or written whole.
+int read_file_bytes(file_handle f, size_t count, void* buffer);
+int write_file_bytes(file_handle f, size_t count, const void* buffer);
+int close_file(file_handle f);
+// Mode 1 from the start, 2 from the end, 3 from the current position; another mode does
+// nothing and answers 0.
+int set_file_pos(file_handle f, int mode, long offset);
+// Removes a file; true when it is gone (or was never there).
+bool delete_file(const std::string& path);
+// Moves a finished file into place over any older one; true on success.
+bool rename_file(const std::string& from, const std::string& to);
+
+// The campaign file and its layout.
+constexpr const char* campaign_file_name = "Dv2ScenData.dat";
+constexpr long campaign_header_bytes = 4456;
+constexpr long campaign_zone_bytes = 284652;
+
+// Reads the campaign header; a failure is fatal. True when it was read.
+bool load_campaign_header();
+// Reads zone n into the current zone record. On any failure the record is left as it was
+// (a fatal error is raised) and the answer is false.
+bool load_campaign_zone(int n);
+
+// Asks the window to show the finished frame at once (the loading screen's progress).
+void present_window();

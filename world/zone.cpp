@@ -1,0 +1,217 @@
+#include "world/zone.h"
+
+#include <cstring>
+
+#include "ui/message_log.h"
+
+campaign_header_record campaign_header;
+zone_record current_zone_record;
+
+namespace {
+
+// Copies a text into a fixed field, cut to fit and always NUL-terminated.
+template <size_t N>
+void set_text(char (&field)[N], const char* text) {
+  std::memset(field, 0, N);
+  std::strncpy(field, text, N - 1);
+}
+
+// Records are zeroed byte for byte, padding included, so saved files are reproducible.
+template <class T>
+void zero_bytes(T& record) {
+  std::memset(static_cast<void*>(&record), 0, sizeof record);
+}
+
+template <size_t N>
+void terminate(char (&field)[N]) {
+  field[N - 1] = 0;
+}
+
+constexpr int16_t default_overlay_graphics[8] = {2, 1, 10, 8, 9, 18, 12, 0};
+
+bool layer_in_range(int layer) { return layer >= 0 && layer < zone_layers; }
+bool tile_on_map(int x, int y) { return x >= 0 && x < zone_tiles && y >= 0 && y < zone_tiles; }
+
+// PROVISIONAL: the current layer lives in the party record, which this build does not have
+// yet; until it arrives the current layer is kept here.
+int16_t provisional_current_layer = 0;
+
+// PROVISIONAL: blockage rebuild of the changed tile; the blockage tables are not built yet, so
+// a tile edit does not reach sight and movement tests.
+void rebuild_blockage_for_tile(int x, int y) {
+  (void)x;
+  (void)y;
+}
+
+// PROVISIONAL: waypoint relinking belongs to zone entry and spawning, not built yet; links
+// stay as they were.
+void relink_waypoints_near(int x, int y, int tiles) {
+  (void)x;
+  (void)y;
+  (void)tiles;
+}
+
+// PROVISIONAL: creatures and their deaths are not built yet, so nobody standing on a tile that
+// turns to water or lava dies.
+void drown_creatures_on_tile(int x, int y, int bit) {
+  (void)x;
+  (void)y;
+  (void)bit;
+}
+
+// The common tail of every tile edit: what changes for movement, sight and paths.
+void after_tile_edit(int layer, int x, int y) {
+  if (layer != current_zone_layer()) return;
+  rebuild_blockage_for_tile(x, y);
+  relink_waypoints_near(x, y, 8);
+}
+
+bool check_tile_edit(int layer, int x, int y) {
+  if (!layer_in_range(layer)) {
+    add_log_line("Error: Zone layer out of range.", 1);
+    return false;
+  }
+  if (!tile_on_map(x, y)) {
+    add_log_line("Error: Tile out of range.", 1);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void construct_zone_list_entry(zone_list_entry& e) {
+  zero_bytes(e);
+  set_text(e.name, "Zone Name");
+}
+
+void construct_campaign_header(campaign_header_record& h) {
+  zero_bytes(h);
+  h.zone_count = 1;
+  for (auto& e : h.zones) construct_zone_list_entry(e);
+}
+
+void clear_zone_map(zone_map& m) {
+  zero_bytes(m);
+  for (auto& c : m.special_codes) c = -1;
+  for (auto& r : m.exit_rects) r = int_rect{-1, -1, -1, -1};
+  for (auto& w : m.waypoints)
+    for (auto& l : w.links) l = -1;
+  for (auto& c : m.region_codes) c = -1;
+  m.bounds = int_rect{0, 0, 127, 127};
+  std::memcpy(m.overlay_graphic, default_overlay_graphics, sizeof m.overlay_graphic);
+  for (auto& p : m.text_locs) p = point{-1, 0};
+  for (auto& p : m.place_locs) p = point{-1, 0};
+}
+
+void construct_zone_map(zone_map& m) { clear_zone_map(m); }
+
+void construct_item_placement(item_placement& p) {
+  zero_bytes(p);
+  p.type = -1;
+}
+
+void construct_object_placement(object_placement& p) {
+  zero_bytes(p);
+  p.type = -1;
+}
+
+void construct_creature_start(creature_start_record& c) {
+  zero_bytes(c);
+  c.type = -1;
+  c.reserved = -1;
+  c.start_items[0] = c.start_items[1] = -1;
+  c.item_chances[0] = c.item_chances[1] = 100;
+  c.attitude_code = 1;
+  c.copied_value = -1;
+}
+
+void construct_zone_record(zone_record& z) {
+  zero_bytes(z);
+  for (auto& m : z.maps) construct_zone_map(m);
+  set_text(z.script, "NullZoneSc");
+  for (auto& p : z.items) construct_item_placement(p);
+  for (auto& p : z.objects) construct_object_placement(p);
+  for (auto& c : z.creatures) construct_creature_start(c);
+  z.entry_points[0] = point{64, 8};
+  z.entry_points[1] = point{8, 64};
+  z.entry_points[2] = point{64, 120};
+  z.entry_points[3] = point{120, 64};
+}
+
+void construct_zone_tables() {
+  construct_campaign_header(campaign_header);
+  construct_zone_record(current_zone_record);
+  provisional_current_layer = 0;
+}
+
+void terminate_zone_texts(zone_record& z) {
+  for (auto& m : z.maps) {
+    for (auto& t : m.texts) terminate(t);
+    for (auto& t : m.place_names) terminate(t);
+  }
+  terminate(z.script);
+  for (auto& p : z.objects) terminate(p.script);
+  for (auto& c : z.creatures) terminate(c.script);
+}
+
+void terminate_campaign_texts(campaign_header_record& h) {
+  for (auto& e : h.zones) terminate(e.name);
+}
+
+int current_zone_layer() { return provisional_current_layer == 1 ? 1 : 0; }
+
+zone_map& current_zone_map() { return current_zone_record.maps[current_zone_layer()]; }
+
+int get_exit_rect_at(int x, int y) {
+  const zone_map& m = current_zone_map();
+  for (int i = 0; i < zone_exit_rects; ++i)
+    if (point_in_int_rect_inclusive(x, y, m.exit_rects[i])) return i;
+  return -1;
+}
+
+bool tile_outside_map_bounds(int x, int y) {
+  const int_rect& b = current_zone_map().bounds;
+  return !(b.left < x && x < b.right && b.top < y && y < b.bottom);
+}
+
+bool tile_out_of_bounds_or_exit(int x, int y) {
+  return tile_outside_map_bounds(x, y) || get_exit_rect_at(x, y) >= 0;
+}
+
+bool loc_outside_map_bounds(int32_t wx, int32_t wy) {
+  const int_rect& b = current_zone_map().bounds;
+  return !(b.left * 256 < wx && wx < b.right * 256 && b.top * 256 < wy && wy < b.bottom * 256);
+}
+
+void set_terrain(int layer, int x, int y, int terrain) {
+  if (!check_tile_edit(layer, x, y)) return;
+  current_zone_record.maps[layer].terrain[x][y] = static_cast<int16_t>(terrain);
+  after_tile_edit(layer, x, y);
+}
+
+void set_floor(int layer, int x, int y, int floor) {
+  if (!check_tile_edit(layer, x, y)) return;
+  current_zone_record.maps[layer].floor[x][y] = static_cast<uint8_t>(floor & 0xff);
+  after_tile_edit(layer, x, y);
+}
+
+void set_floor_layer(int layer, int x, int y, int bit, int on) {
+  // Scripts pass tiles modulo the map size; the remainder is kept non-negative so a negative
+  // coordinate wraps onto the map instead of indexing before it.
+  x = ((x % zone_tiles) + zone_tiles) % zone_tiles;
+  y = ((y % zone_tiles) + zone_tiles) % zone_tiles;
+  if (!check_tile_edit(layer, x, y)) return;
+  if (bit < 0 || bit > 7) {
+    add_log_line("Error: Floor layer bit out of range.", 1);
+    return;
+  }
+  uint8_t& bits = current_zone_record.maps[layer].floor_layer[x][y];
+  if (on > 0)
+    bits = static_cast<uint8_t>(bits | (1u << bit));
+  else
+    bits = static_cast<uint8_t>(bits & ~(1u << bit));
+  after_tile_edit(layer, x, y);
+  if (layer == current_zone_layer() && (bit == 3 || bit == 4) && on > 0)
+    drown_creatures_on_tile(x, y, bit);
+}
