@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "world/party_record.h"
+
 char log_lines[log_line_count][log_line_size];
 int16_t log_line_kinds[log_line_count];
 int16_t log_next_line = 0;
 
-int16_t console_shown_word = 0;
 char terrain_string[terrain_string_size];
 int16_t terrain_string_range = 0;
 
@@ -51,7 +52,8 @@ std::string compose_parts(const char* t1, const char* t2, const char* t3, const 
 }
 
 bool console_takes(size_t length) {
-  return console_shown_word > 0 && length <= static_cast<size_t>(log_longest_message);
+  // The console-shown word of the party record, flipped by the keyboard command.
+  return party.console_shown > 0 && length <= static_cast<size_t>(log_longest_message);
 }
 
 void show_in_message_box(const char* text) { set_terrain_string_range(text, 0, 0, -1); }

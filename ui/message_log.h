@@ -45,11 +45,6 @@ void clear_message_log();
 // Start-of-run state: the ring empty and written from slot 0.
 void construct_message_log_tables();
 
-// PROVISIONAL: the console-shown word belongs to the party record (its word at 35850), which is
-// not built yet; until it is, print_message reads this stand-in, which starts hidden like the
-// record's word.
-extern int16_t console_shown_word;
-
 // PROVISIONAL: the floating notice (the terrain string) belongs with the text drawing, which is
 // not built yet. These stand-ins keep the text, its tile and its range so that print_message's
 // choice can be seen; they draw nothing and have no fade.

@@ -2,7 +2,9 @@
 
 #include "ui/message_log.h"
 #include "world/coordinates.h"
+#include "world/definitions.h"
 #include "world/geometry.h"
+#include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -13,4 +15,6 @@ void construct_global_tables() {
   construct_message_log_tables();
   construct_zone_tables();
   construct_coordinates_tables();
+  construct_definition_tables();
+  construct_party_record_tables();
 }

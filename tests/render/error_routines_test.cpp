@@ -8,6 +8,7 @@
 #include "support/log_lines.h"
 #include "ui/message_log.h"
 #include "world/global_tables.h"
+#include "world/party_record.h"
 #include "world/utilities.h"
 
 using test_support::newest_log_kind;
@@ -18,7 +19,7 @@ namespace {
 class ErrorRoutines : public ::testing::Test {
  protected:
   void SetUp() override { construct_global_tables(); }
-  void TearDown() override { console_shown_word = 0; }
+  void TearDown() override { party.console_shown = 0; }
 };
 
 TEST_F(ErrorRoutines, FatalErrorSaysSoAndSetsTheQuitFlag) {
@@ -47,7 +48,7 @@ TEST_F(ErrorRoutines, OnlyTheFatalFlagQuits) {
 }
 
 TEST_F(ErrorRoutines, ErrorMessagesAreRed) {
-  console_shown_word = 1;
+  party.console_shown = 1;
   print_error_message("Error: Zone out of range.");
   EXPECT_EQ(newest_log_line(), "Error: Zone out of range.");
   EXPECT_EQ(newest_log_kind(), 1);

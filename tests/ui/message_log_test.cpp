@@ -7,6 +7,7 @@
 
 #include "support/log_lines.h"
 #include "world/global_tables.h"
+#include "world/party_record.h"
 
 using test_support::newest_log_kind;
 using test_support::newest_log_line;
@@ -17,9 +18,9 @@ class MessageLog : public ::testing::Test {
  protected:
   void SetUp() override {
     construct_global_tables();
-    console_shown_word = 1;
+    party.console_shown = 1;
   }
-  void TearDown() override { console_shown_word = 0; }
+  void TearDown() override { party.console_shown = 0; }
 };
 
 TEST_F(MessageLog, LinesArePaddedTo79AndCut) {
@@ -84,7 +85,7 @@ TEST_F(MessageLog, PrintMessageSplitsAtSeventyCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "shown " << c.shown << ", length " << c.length);
     construct_global_tables();
-    console_shown_word = c.shown;
+    party.console_shown = c.shown;
     std::string text(c.length, 'm');
     print_message(text.c_str(), 1);
     if (c.to_log) {
@@ -101,7 +102,7 @@ TEST_F(MessageLog, PrintMessageSplitsAtSeventyCharacters) {
 }
 
 TEST_F(MessageLog, MessageBoxStaysUntilDismissed) {
-  console_shown_word = 0;
+  party.console_shown = 0;
   print_message("Use Object: Only your actual characters can use objects.", 1);
   EXPECT_STREQ(terrain_string, "Use Object: Only your actual characters can use objects.");
   EXPECT_EQ(dismiss_terrain_string(), -1);

@@ -4,7 +4,9 @@
 
 #include "support/fake_clock.h"
 #include "ui/message_log.h"
+#include "world/definitions.h"
 #include "world/geometry.h"
+#include "world/party_record.h"
 #include "world/utilities.h"
 
 namespace {
@@ -19,6 +21,14 @@ TEST(GlobalTables, ConstructionResetsEveryTable) {
   start_stopwatch();
   for (int i = 0; i < 75; ++i) add_log_line("noise", 2);
   set_terrain_string_range("a floating notice", 3, 4, -1);
+  set_definition_text(creature_types[7].name, "Rat");
+  abilities[3].nodes[0].type = 60;
+  party.coins = 77;
+  party.console_shown = 1;
+  set_flag(4, 4, 9);
+  explored_maps[1].bits[500] = 0xFF;
+  stored_zone_items.items[99][799].type = 5;
+  add_journal_entry({"a journal entry"});
 
   construct_global_tables();
 
@@ -32,6 +42,15 @@ TEST(GlobalTables, ConstructionResetsEveryTable) {
     EXPECT_EQ(log_line_kinds[i], 0) << i;
   }
   EXPECT_EQ(terrain_string[0], '\0');
+  EXPECT_STREQ(creature_types[7].name, "Unused");
+  EXPECT_EQ(abilities[3].nodes[0].type, -1);
+  EXPECT_EQ(party.coins, 0);
+  EXPECT_EQ(party.console_shown, 0);
+  EXPECT_EQ(get_flag(4, 4), 0);
+  EXPECT_EQ(party.quest_states[0], 2);
+  EXPECT_EQ(explored_maps[1].bits[500], 0);
+  EXPECT_EQ(stored_zone_items.items[99][799].type, -1);
+  EXPECT_EQ(count_journal_entries(), 0);
   // The read-only tables are filled by the same call.
   EXPECT_EQ(dist_approx(0, 0, 3, 4), 5);
   EXPECT_EQ(get_direction_to_point(0, 0, 5, -5), 56);
