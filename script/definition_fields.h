@@ -10,3 +10,6 @@ inline constexpr int string_definition_field_count = 20;
 extern const char* const numeric_definition_fields[numeric_definition_field_count];
 extern const char* const array_definition_fields[array_definition_field_count];
 extern const char* const string_definition_fields[string_definition_field_count];
+
+// Index of `import` in the numeric table.
+inline constexpr int definition_field_import = 0;

@@ -49,13 +49,23 @@ namespace {
 // never holds more than the postfix list.
 inline constexpr int expression_area = 100;
 
+// A token in the working areas; left uninitialised until written, since an evaluation runs for
+// nearly every statement and clearing 200 slots each time would cost more than the work.
+struct term {
+  uint8_t kind;
+  int16_t line;
+  int16_t value;
+};
+
+term to_term(const script_token& t) { return term{t.kind, t.line, t.value}; }
+
 bool is_function(uint8_t kind) {
   return kind == tok_function0 || kind == tok_function1 || kind == tok_function2 || kind == tok_function3;
 }
 
 // Whether the operator-stack top moves to the postfix list before token t is handled. Equal
 // precedence does not yield, so operators of one level group from the right.
-bool top_yields(const script_token& top, const script_token& t) {
+bool top_yields(const term& top, const script_token& t) {
   const bool t_separates = t.kind == tok_close_paren || t.kind == tok_comma;
   if (is_function(top.kind)) return t_separates || t.kind == tok_operator;
   if (top.kind == tok_operator)
@@ -78,7 +88,7 @@ class evaluator {
     return false;
   }
 
-  bool add_postfix(const script_token& t) {
+  bool add_postfix(const term& t) {
     if (postfix_count_ >= expression_area) return fail(" Major Error: Expression TOO LONG in line ", t.line);
     postfix_[postfix_count_++] = t;
     return true;
@@ -99,7 +109,7 @@ class evaluator {
       const script_token& t = r_.tokens[i];
       if (t.kind == tok_semicolon) break;
       if (t.kind == tok_number || t.kind == tok_int_var) {
-        if (!add_postfix(t)) return false;
+        if (!add_postfix(to_term(t))) return false;
         ++i;
         continue;
       }
@@ -112,13 +122,13 @@ class evaluator {
         continue;
       }
       if (op_count_ >= expression_area) return fail(" Major Error: Expression TOO LONG in line ", t.line);
-      ops_[op_count_++] = t;
+      ops_[op_count_++] = to_term(t);
       ++i;
     }
     end = i;
     const int end_line = r_.tokens[i].line;
     while (op_count_ > 0) {
-      const script_token& t = ops_[--op_count_];
+      const term& t = ops_[--op_count_];
       if (t.kind == tok_open_paren) return fail(" Error: Unmatched left parenthesis in line ", end_line);
       if (!add_postfix(t)) return false;
     }
@@ -131,7 +141,7 @@ class evaluator {
     int16_t stack[expression_area];
     int sp = 0;
     for (int k = 0; k < postfix_count_; ++k) {
-      const script_token& t = postfix_[k];
+      const term& t = postfix_[k];
       const uint32_t before = r_.error_count;
       switch (t.kind) {
         case tok_number: stack[sp++] = t.value; break;
@@ -175,8 +185,8 @@ class evaluator {
 
   script_record& r_;
   // This evaluation's own working areas (see eval_script_expression).
-  script_token postfix_[expression_area];
-  script_token ops_[expression_area];
+  term postfix_[expression_area];
+  term ops_[expression_area];
   int postfix_count_ = 0;
   int op_count_ = 0;
 };

@@ -6,6 +6,9 @@
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
+#include "ui/settings.h"
+#include "world/party_record.h"
+#include "world/zone.h"
 
 const char* const function0_names[function0_count] = {
     "difficulty", "current_unlock_strength", "random_party_member", "is_group", "is_combat",
@@ -101,6 +104,40 @@ int16_t trap_level_to_xp_level(int x) {
   return 30;
 }
 
+// run_hardcode: the campaign's special actions by code; the answer is always 0.
+int16_t run_hardcode(int code) {
+  const int16_t lowest = party.misc_words[misc_lowest_difficulty];
+  const bool cheated = party.misc_words[misc_cheat_used] != 0;
+  switch (code) {
+    case 1: if (lowest >= 2 && !cheated) award_medal(27); break;
+    case 2: if (lowest >= 3 && !cheated) award_medal(28); break;
+    case 4:
+      // PROVISIONAL: the main party member's special ability 261 needs the ability engine.
+      break;
+    case 5: if (get_flag(100, 21) == 0 && lowest >= 2) award_medal(22); break;
+    case 6: if (lowest >= 3 && !cheated) award_medal(29); break;
+    default: if (code >= 100) award_medal(code - 100); break;
+  }
+  return 0;
+}
+
+// A tile of layer `layer` (negative: the current one) of the current zone, or null when the
+// layer or the tile lies outside the map.
+const zone_map* tile_layer(int layer, int x, int y) {
+  if (layer < 0) layer = current_zone_layer();
+  if (layer >= zone_layers || x < 0 || x >= zone_tiles || y < 0 || y >= zone_tiles) return nullptr;
+  return &current_zone_record.maps[layer];
+}
+
+// Floor-layer bit `bit` of tile (x, y) of the current layer: 0 for a bit outside 0-7, 1 for a
+// tile off the map (the drawing's rule).
+int16_t floor_layer_bit(int bit, int x, int y) {
+  if (bit < 0 || bit > 7) return 0;
+  const zone_map* m = tile_layer(-1, x, y);
+  if (m == nullptr) return 1;
+  return (m->floor_layer[x][y] >> bit) & 1;
+}
+
 }  // namespace
 
 int16_t call_script_function0(script_record& r, int index, int line) {
@@ -113,12 +150,17 @@ int16_t call_script_function0(script_record& r, int index, int line) {
     return 0;
   }
   switch (index) {
+    case 0: return party.difficulty;
     case 1: return -1;  // current_unlock_strength: a global that never changes
     case 3: return is_exploring() ? 1 : 0;
     case 4: return is_combat() ? 1 : 0;
     case 5: return 0;  // get_crime_level
+    case 6: return to_short(party.coins);
+    case 7: return party.current_tick;
+    case 9: return party.current_zone;
     case 13: return r.owner;
     case 30: return 0;
+    case 32: return static_cast<int16_t>(current_zone_layer());
     default: return call_error(r, 0, line);
   }
 }
@@ -129,6 +171,20 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
     return -1;
   }
   switch (index) {
+    case 6:  // has_spec_item
+      if (x < 0 || x >= num_special_items) return call_error(r, 1, line);
+      return party.special_items[x] < 1 ? int16_t{0} : party.special_items[x];
+    case 11:  // pay_coins
+      if (party.coins < x) return 0;
+      // A negative amount adds coins; the purse still holds no more than its limit.
+      party.coins = clamp_int(0, max_party_coins, party.coins - x);
+      return 1;
+    case 15: {  // zone_clear
+      const int zone = x == -1 ? party.current_zone : x;
+      if (zone < 0 || zone >= num_zones) return call_error(r, 1, line);
+      return party.zone_states[zone] == 3 ? 1 : 0;
+    }
+    case 34: return run_hardcode(x);
     case 58: return trap_level_to_xp_level(x);
     default: return call_error(r, 1, line);
   }
@@ -136,6 +192,14 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
 
 int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y, int line) {
   switch (index) {
+    case 0:
+    case 2:
+    case 8:  // get_sdf, get_flag, gf: a bad flag is reported but does not stop the script
+      if (!flag_in_range(x, y)) {
+        add_log_line_parts_color(r.name, " Error: Bad SDF in line ", "", "", line, ".", log_normal, 0);
+        return -1;
+      }
+      return get_flag(x, y);
     case 3: return to_short(y < x ? y - x + 10000 : y - x);  // tick_difference: the counter wraps at 10000
     default: return call_error(r, 2, line);
   }
@@ -146,6 +210,13 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
     case 0: return get_ran(x, y, z);
     case 1:
     case 2: return call_error(r, 3, line);  // middle_num, last_num: never implemented
+    case 3:
+    case 4: {  // get_terrain, get_floor
+      const zone_map* m = tile_layer(x, y, z);
+      if (m == nullptr) return call_error(r, 3, line);
+      return index == 3 ? m->terrain[y][z] : int16_t{m->floor[y][z]};
+    }
+    case 5: return floor_layer_bit(x, y, z);
     default: return call_error(r, 3, line);
   }
 }

@@ -1,6 +1,7 @@
 // Script text and tokenizer (see script/tokenizer.h).
 #include "script/tokenizer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"
+#include "world/files.h"
 
 namespace {
 
@@ -109,6 +111,15 @@ int find_block_definer(std::string_view word) {
   return it != map.end() && it->second.kind == tok_block ? it->second.value : -1;
 }
 
+namespace {
+std::string lower_case(const char* s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+}  // namespace
+
 int16_t convert_script_number(std::string_view digits, bool negative) {
   // A C strtol with base 0 over the run, as a 32-bit long: a leading 0 makes it octal (so an
   // 8 or 9 ends the value), and a value past 2147483647 saturates there. Working in 64 bits
@@ -130,29 +141,29 @@ int16_t convert_script_number(std::string_view digits, bool negative) {
   return cut;
 }
 
-namespace {
-
-// Script names become file names: lower-case ASCII letters, digits, '_', '-', '.' and space
-// only, never a path. Anything else refuses the name.
-bool sanitise_script_file_name(const char* name, std::string& out) {
-  out.clear();
-  for (const char* p = name; *p != 0; ++p) {
-    char c = *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ' ';
-    if (!ok) return false;
-    out.push_back(c);
-  }
-  return !out.empty() && out.find("..") == std::string::npos;
-}
-
-}  // namespace
-
 bool load_script_text(script_text& text, const char* name) {
   text.bytes.clear();
-  std::string file_name;
-  if (name == nullptr || !sanitise_script_file_name(name, file_name)) return false;
-  return read_script_file(file_name.c_str(), text.bytes);
+  // Script names become file names: they are cleaned to safe characters and looked up without
+  // regard to case by the file wrappers; a name that cleaning would change is refused, so a
+  // script never opens a file it does not name.
+  const std::string file_name = name == nullptr ? std::string() : sanitize_data_name(name);
+  if (file_name.empty() || file_name != lower_case(name)) return false;
+  const std::string path = "Scripts" + path_separator + file_name;
+  file_handle f = open_file(path, 1, true);
+  if (f == nullptr) return false;
+  long size = -1;
+  if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
+  if (close_file(f) != 0 || size < 0) return false;
+  f = open_file(path, 1, true);
+  if (f == nullptr) return false;
+  text.bytes.assign(static_cast<size_t>(size), '\0');
+  const bool read = size == 0 || read_file_bytes(f, static_cast<size_t>(size), text.bytes.data()) == 0;
+  const bool closed = close_file(f) == 0;
+  if (!read || !closed) {
+    text.bytes.clear();
+    return false;
+  }
+  return true;
 }
 
 void clean_script_text(script_text& text) {

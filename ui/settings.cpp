@@ -7,6 +7,7 @@
 #include "render/error_routines.h"
 #include "ui/message_log.h"
 #include "world/files.h"
+#include "world/party_record.h"
 
 settings_record settings;
 
@@ -64,11 +65,8 @@ void desktop_size(int& width, int& height) {
   height = 768;
 }
 
-// PROVISIONAL: the stuff-done flags belong to the party record, not in this build; medal flags
-// (row 103) are kept here until it arrives.
-uint8_t provisional_medal_flags[medal_count];
-bool medal_flag_set(int n) { return provisional_medal_flags[n] != 0; }
-void set_medal_flag(int n) { provisional_medal_flags[n] = 1; }
+bool medal_flag_set(int n) { return get_flag(sdf_row_medals, n) != 0; }
+void set_medal_flag(int n) { set_flag(sdf_row_medals, n, 1); }
 
 // PROVISIONAL: medal names live in text library 3, not in this build; the name is empty.
 std::string medal_name(int n) {
@@ -83,19 +81,9 @@ void medal_notice_anchor(int16_t& tile_x, int16_t& tile_y) {
   tile_y = 0;
 }
 
-// PROVISIONAL: the progress that earns medals (who stands, the difficulty words, the
-// stuff-done flags) lives in the party record and the creatures, not in this build; these
-// stand-ins say nobody stands, so no medal is earned by progress yet.
-bool party_member_stands() { return false; }
-int16_t provisional_lowest_difficulty = 0;
-int16_t& lowest_difficulty_played() { return provisional_lowest_difficulty; }
-int16_t current_difficulty() { return 1; }
-int16_t cheat_marker() { return 0; }
-uint8_t progress_flag(int row, int column) {
-  (void)row;
-  (void)column;
-  return 0;
-}
+// PROVISIONAL: creatures are not in this build, so whether a party member still stands cannot
+// be asked; the party counts as standing.
+bool party_member_stands() { return true; }
 
 }  // namespace
 
@@ -209,17 +197,17 @@ void award_medal(int n) {
 void check_medals() {
   if (!party_member_stands()) return;
   // L is 1 + the lowest difficulty played in this game (0 until recorded).
-  int16_t& lowest = lowest_difficulty_played();
-  const int16_t now = static_cast<int16_t>(current_difficulty() + 1);
+  int16_t& lowest = party.misc_words[misc_lowest_difficulty];
+  const int16_t now = static_cast<int16_t>(party.difficulty + 1);
   if (lowest == 0 || lowest > now) lowest = now;
   const int L = lowest;
-  const bool won = progress_flag(100, 16) != 0;
-  const bool fair = cheat_marker() == 0;
-  if (progress_flag(0, 28) >= 6) award_medal(17);
-  if (progress_flag(5, 13) && progress_flag(15, 25)) award_medal(20);
+  const bool won = get_flag(sdf_row_campaign, 16) != 0;
+  const bool fair = party.misc_words[misc_cheat_used] == 0;
+  if (get_flag(0, 28) >= 6) award_medal(17);
+  if (get_flag(5, 13) && get_flag(15, 25)) award_medal(20);
   if (won && L >= 2) award_medal(10);
   if (won && L >= 3) award_medal(11);
   if (won && L == 4) award_medal(12);
-  if (won && progress_flag(100, 23) == 0 && L >= 2 && fair) award_medal(13);
-  if (won && progress_flag(100, 23) != 0 && L >= 2 && fair) award_medal(14);
+  if (won && get_flag(sdf_row_campaign, 23) == 0 && L >= 2 && fair) award_medal(13);
+  if (won && get_flag(sdf_row_campaign, 23) != 0 && L >= 2 && fair) award_medal(14);
 }

@@ -2,8 +2,11 @@
 
 #include "ui/message_log.h"
 #include "world/coordinates.h"
+#include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
+#include "world/items.h"
+#include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -13,8 +16,11 @@ void construct_global_tables() {
   init_geometry_tables();
   construct_utilities_tables();
   construct_message_log_tables();
-  construct_zone_tables();
-  construct_coordinates_tables();
   construct_definition_tables();
   construct_party_record_tables();
+  construct_creature_tables();
+  construct_map_object_tables();
+  construct_item_tables();
+  construct_zone_tables();
+  construct_coordinates_tables();
 }

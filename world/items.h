@@ -33,3 +33,67 @@ extern item_record floor_items[floor_item_count];
 void construct_item_record(item_record& item);
 // Start-of-run construction of the floor-item pool.
 void construct_item_tables();
+
+struct creature_record;
+
+// --- flag bits ---
+inline constexpr uint8_t item_flag_property = 1;
+inline constexpr uint8_t item_flag_put_away = 2;
+inline constexpr uint8_t item_flag_for_sale = 4;
+
+// --- queries on an item (an empty item has no type 0-599) ---
+// A type of 600 or more is cleared to -1 on the way: later code relies on that clean-up.
+bool item_exists(item_record& item);
+bool item_on_current_layer(const item_record& item);
+bool remove_item(item_record& item);
+bool item_is_property(const item_record& item);
+bool item_is_put_away(const item_record& item);
+bool item_is_marked_for_sale(const item_record& item);
+void set_item_property(item_record& item, int16_t flag);
+void set_item_put_away(item_record& item, int16_t flag);
+void mark_item_for_sale(item_record& item, int16_t flag);
+int16_t get_item_bounce(const item_record& item);
+void set_item_bounce(item_record& item, int16_t counter);
+int16_t get_item_variety(const item_record& item);
+// Copies the type's name into buf (size bytes, always NUL-terminated); empty for no item.
+void get_item_name(const item_record& item, char* buf, int size);
+int16_t get_item_ability(const item_record& item);
+int16_t get_item_level(const item_record& item);
+int16_t get_item_value(const item_record& item);
+int16_t get_item_sell_price(const item_record& item);
+// Tenths of a pound.
+int16_t get_item_weight(const item_record& item);
+bool item_is_cheap_junk(const item_record& item);
+int16_t get_item_stat_bonus(const item_record& item, int16_t code);
+int16_t get_item_protection(const item_record& item);
+void use_item_charge(item_record& item);
+bool item_has_usable_ability(const item_record& item);
+bool item_is_stackable(const item_record& item);
+bool item_can_merge(const item_record& item);
+bool item_is_swap_weapon(const item_record& item);
+void get_item_flavor_text(const item_record& item, char* buf, int size);
+// Whether creature slot c may use (equip) the item: class rules and, with the check, the
+// minimum statistics.
+bool char_can_use_item(const item_record& item, int16_t c, bool check_stats);
+void init_item_of_type(item_record& item, int16_t type, int16_t property, int16_t amount);
+int16_t get_item_sound(const item_record& item);
+void play_item_sound(const item_record& item);
+
+// --- descriptions (lines of the mouseover box) ---
+// Describes the item; colour kind 0 normally, 4 for the "Currently Using" comparison. The
+// creature is a slot or -1.
+void describe_item(const item_record& item, bool show_requirements, int16_t creature,
+                   int16_t colour);
+// The hover description when the mouse rests in rect (relative to the window origin).
+bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,
+                         bool show_requirements, int16_t creature, int16_t side);
+
+// --- floor items ---
+void update_item_screen_rect(item_record& item);
+// Places a copy of item on the floor near (x, y); out receives its floor index when given.
+bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* out, int16_t layer,
+                      bool bounce);
+bool create_floor_item(int16_t type, int32_t x, int32_t y, int16_t property, int16_t amount,
+                       int16_t layer);
+int16_t floor_item_at_loc(int32_t x, int32_t y);
+void update_floor_item(item_record& item);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
 
 namespace {
 
@@ -23,18 +25,14 @@ short_rect sprite_screen_rect(const int_rect& box, int16_t w, int16_t h) {
 }
 
 // ---- the tables behind who-ids --------------------------------------------------------------
-// PROVISIONAL: the creature and map-object tables are not built yet. Until they are, every
-// slot answers as a free one with no body; the creature and map-object modules put their
-// tables and tests (char_ok, char_on_current_layer, in use, state, object_on_current_layer)
-// in place of these.
 
-const map_body* creature_body(int) { return nullptr; }
-bool creature_ok(int) { return false; }
-bool creature_on_current_layer(int) { return false; }
-const map_body* object_body(int) { return nullptr; }
-bool object_in_use(int) { return false; }
-bool object_destroyed(int) { return false; }
-bool object_on_current_layer(int) { return false; }
+const map_body* creature_body(int slot) { return &creatures[slot].body; }
+bool creature_ok(int slot) { return char_ok(creatures[slot]); }
+bool creature_on_current_layer(int slot) { return char_on_current_layer(creatures[slot]); }
+const map_body* object_body(int slot) { return &map_objects[slot].body; }
+bool object_in_use(int slot) { return object_exists(map_objects[slot]); }
+bool object_destroyed(int slot) { return map_objects[slot].state != 0; }
+bool object_on_layer(int slot) { return object_on_current_layer(map_objects[slot]); }
 
 // The body of whatever the id names, in any state; nullptr for nothing.
 const map_body* who_body(who_id who) {
@@ -142,7 +140,7 @@ bool who_on_current_layer(who_id who) {
   if (who_is_char(who)) return creature_on_current_layer(who);
   if (who_is_object(who)) {
     int slot = who_object_slot(who);
-    return !object_destroyed(slot) && object_on_current_layer(slot);
+    return !object_destroyed(slot) && object_on_layer(slot);
   }
   return false;
 }

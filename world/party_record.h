@@ -18,7 +18,6 @@
 
 #include "world/geometry.h"
 #include "world/items.h"
-#include "world/zone.h"
 
 inline constexpr int num_zones = 100;
 inline constexpr int sdf_rows = 110;
@@ -159,6 +158,7 @@ bool object_destroyed_in_zone(int zone, int object);
 // Explored maps: one bit per tile of every zone, one map per layer. For zone z, tile (x, y) is
 // bit x % 8 of byte z * 2048 + (x / 8) * 128 + y.
 
+inline constexpr int zone_tiles = 128;
 inline constexpr int explored_bytes_per_zone = zone_tiles / 8 * zone_tiles;
 
 struct explored_map {

@@ -32,10 +32,6 @@ constexpr int16_t default_overlay_graphics[8] = {2, 1, 10, 8, 9, 18, 12, 0};
 bool layer_in_range(int layer) { return layer >= 0 && layer < zone_layers; }
 bool tile_on_map(int x, int y) { return x >= 0 && x < zone_tiles && y >= 0 && y < zone_tiles; }
 
-// PROVISIONAL: the current layer lives in the party record, which this build does not have
-// yet; until it arrives the current layer is kept here.
-int16_t provisional_current_layer = 0;
-
 // PROVISIONAL: blockage rebuild of the changed tile; the blockage tables are not built yet, so
 // a tile edit does not reach sight and movement tests.
 void rebuild_blockage_for_tile(int x, int y) {
@@ -142,7 +138,6 @@ void construct_zone_record(zone_record& z) {
 void construct_zone_tables() {
   construct_campaign_header(campaign_header);
   construct_zone_record(current_zone_record);
-  provisional_current_layer = 0;
 }
 
 void terminate_zone_texts(zone_record& z) {
@@ -159,7 +154,7 @@ void terminate_campaign_texts(campaign_header_record& h) {
   for (auto& e : h.zones) terminate(e.name);
 }
 
-int current_zone_layer() { return provisional_current_layer == 1 ? 1 : 0; }
+int current_zone_layer() { return party.current_layer == 1 ? 1 : 0; }
 
 zone_map& current_zone_map() { return current_zone_record.maps[current_zone_layer()]; }
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "world/geometry.h"
+#include "world/party_record.h"  // zone_tiles, num_zones, the current layer
 
-constexpr int zone_tiles = 128;          // tiles per side of a layer
 constexpr int zone_layers = 2;           // the surface and the second level
-constexpr int max_zones = 100;           // zones a campaign header can list
+constexpr int max_zones = num_zones;     // zones a campaign header can list
 constexpr int zone_special_rects = 120;  // special rectangles per layer
 constexpr int zone_exit_rects = 4;
 constexpr int zone_waypoints = 600;
@@ -260,7 +260,8 @@ void construct_zone_tables();
 void terminate_zone_texts(zone_record& z);
 void terminate_campaign_texts(campaign_header_record& h);
 
-// The current layer of the current zone (0 or 1), as the party record keeps it.
+// The current layer of the current zone, as the party record keeps it. The word comes back
+// from save games, so anything but 1 counts as the surface rather than indexing past the maps.
 int current_zone_layer();
 // The current layer's map.
 zone_map& current_zone_map();

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "script/definition_fields.h"
 #include "script/interpreter.h"
 #include "script/tokenizer.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
+#include "ui/message_log.h"
+#include "world/files.h"
 
 using test_support::int_variable;
 using test_support::load_script;
@@ -214,6 +222,18 @@ TEST(ScriptTokenizer, KeywordLookupOrderAndScriptKinds) {
   EXPECT_FALSE(load_script(r, script_kind_data, "print_num"));
   EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier print_num in line 1.");
   EXPECT_TRUE(load_script(r, script_kind_data, "beginscenscript; if difficulty"));
+
+  // Definition fields exist only in data files.
+  ASSERT_TRUE(load_script(r, script_kind_data,
+                          "begindefinecreature 3; cr_name = \"Rat\"; cr_statistic 2 = 5; import = 1; ab_node_sound 0 = 4;"));
+  const std::vector<int> fields = {tok_block, tok_number, tok_semicolon, tok_string_field, tok_assign, tok_literal,
+                                   tok_semicolon, tok_array_field, tok_number, tok_assign, tok_number, tok_semicolon,
+                                   tok_numeric_field, tok_assign, tok_number, tok_semicolon, tok_array_field,
+                                   tok_number, tok_assign, tok_number, tok_semicolon};
+  EXPECT_EQ(token_kinds(r), fields);
+  EXPECT_EQ(r.tokens[12].value, definition_field_import);
+  EXPECT_FALSE(load_script(r, script_kind_creature, "cr_name"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier cr_name in line 1.");
 }
 
 TEST(ScriptTokenizer, EmptyTextAndBadNames) {
@@ -229,12 +249,49 @@ TEST(ScriptTokenizer, EmptyTextAndBadNames) {
   EXPECT_TRUE(tokenize_script_text(r, script_kind_zone, "abcdefghijklmnopqrs", "int a;"));
 }
 
-TEST(ScriptTokenizer, ScriptFileNamesAreNeverPaths) {
+// A data folder of the test's own with one script written with CR LF lines.
+class ScriptFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("druvel_script_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root_ / "Druvel 2 Files" / "Scripts");
+    init_file_paths_from(root_.string(), std::nullopt, std::nullopt);
+    write("Scripts/Guard.TXT", "beginCreatureScript;\r\nint X = 5;\r\n\"Hi There\"\r\nbogus");
+    write("Scripts/empty.txt", "");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(root_ / "Druvel 2 Files" / name, std::ios::binary) << text;
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
+  script_text text;
+  ASSERT_TRUE(load_script_text(text, "guard.txt"));
+  EXPECT_EQ(text.bytes.size(), 51u);
+  ASSERT_TRUE(load_script_text(text, "empty.txt"));
+  EXPECT_TRUE(text.bytes.empty());
+
   script_record r;
-  EXPECT_FALSE(tokenize_script(r, script_kind_zone, "../secret.txt"));
-  EXPECT_EQ(newest_log_line(), "Failed to load script text.");
-  EXPECT_FALSE(tokenize_script(r, script_kind_zone, "a/b.txt"));
-  EXPECT_FALSE(tokenize_script(r, script_kind_zone, "nosuchscript.txt"));
+  init_script(r);
+  EXPECT_FALSE(tokenize_script(r, script_kind_creature, "guard.txt"));
+  EXPECT_EQ(newest_log_line(), "guard.txt script failure: Invalid identifier bogus in line 7.");
+  ASSERT_TRUE(tokenize_script(r, script_kind_creature, "empty.txt"));
+  EXPECT_EQ(r.tokens.at(0).kind, tok_end);
+  EXPECT_STREQ(r.name, "empty.txt");
+  EXPECT_EQ(r.kind, script_kind_creature);
+}
+
+TEST_F(ScriptFiles, ScriptFileNamesAreNeverPaths) {
+  write("secret.txt", "beginzonescript;");
+  script_record r;
+  init_script(r);
+  for (const char* name : {"../secret.txt", "..", "a/b.txt", "a\\b.txt", "nosuchscript.txt"}) {
+    clear_message_log();
+    EXPECT_FALSE(tokenize_script(r, script_kind_zone, name)) << name;
+    EXPECT_EQ(newest_log_line(), "Failed to load script text.") << name;
+  }
 }
 
 TEST(ScriptTokenizer, LiteralsFillTheTableInOrderUpTo1900) {

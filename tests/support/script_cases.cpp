@@ -21,7 +21,7 @@ bool load_script(script_record& record, int16_t kind, std::string_view text, int
 std::string zone_script(std::string_view declarations, std::string_view statements) {
   std::string s = "beginzonescript;\nvariables;\n";
   s += declarations;
-  s += "\nbody;\nbeginstate 0;\n";
+  s += "\nbody; beginstate 0;\n";
   s += statements;
   s += "\nbreak;\n";
   return s;

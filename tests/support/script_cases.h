@@ -12,7 +12,8 @@ namespace test_support {
 // fresh record as a script of `kind` named "test.txt" with the given owner.
 bool load_script(script_record& record, int16_t kind, std::string_view text, int16_t owner = 0);
 
-// A zone script declaring `declarations` whose state 0 runs `statements` and then breaks.
+// A zone script declaring `declarations` (line 3) whose state 0 runs `statements` (from line 5)
+// and then breaks.
 std::string zone_script(std::string_view declarations, std::string_view statements);
 
 // Loads `zone_script(declarations, statements)` as the zone script of zone 0, with the zone

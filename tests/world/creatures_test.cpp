@@ -1,0 +1,331 @@
+#include "world/creatures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fake_clock.h"
+#include "support/log_lines.h"
+#include "support/world_fixtures.h"
+#include "world/definitions.h"
+#include "world/equipment.h"
+#include "world/party_record.h"
+#include "world/utilities.h"
+
+using test_support::make_creature;
+using test_support::make_item;
+
+namespace {
+
+class CreatureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::reset_world(); }
+};
+
+TEST_F(CreatureTest, ConstructedTableIsFreeWithResetValues) {
+  for (int16_t i = 0; i < creature_slots; ++i) {
+    const creature_record& c = creatures[i];
+    ASSERT_EQ(c.slot, i);
+    ASSERT_EQ(c.type, -1);
+    ASSERT_FALSE(char_exists(c));
+  }
+  const creature_record& c = creatures[17];
+  EXPECT_EQ(c.level, 1);
+  EXPECT_EQ(c.walk_speed, 30);
+  EXPECT_EQ(c.summoner, -1);
+  EXPECT_EQ(c.coloradj_override, -1);
+  EXPECT_EQ(c.quick_slots[3], -1);
+  EXPECT_EQ(c.items[54].type, -1);
+  EXPECT_EQ(c.effects[29].kind, -1);
+  const ability_slot& a = c.abilities[39];
+  EXPECT_EQ(a.ability, -1);
+  EXPECT_EQ(a.casting_pose, 2);
+  EXPECT_EQ(a.launch_step, 8);
+  EXPECT_EQ(a.anim_in_reverse, 1);
+}
+
+TEST_F(CreatureTest, CharOkNeedsAStandingPresentPartyMember) {
+  creature_record& pc = make_creature(0);
+  EXPECT_TRUE(char_ok(pc));
+  pc.health = -1;
+  EXPECT_FALSE(char_ok(pc));
+  EXPECT_TRUE(char_exists(pc));
+  pc.health = 5;
+  pc.presence = 1;
+  EXPECT_FALSE(char_ok(pc));
+
+  creature_record& npc = make_creature(8);
+  npc.health = -1;
+  EXPECT_TRUE(char_ok(npc)) << "a dying creature passes until it is erased";
+}
+
+TEST_F(CreatureTest, MainPcTestMarksThePresence) {
+  creature_record& pc = make_creature(1, 0, 3);
+  pc.presence = 1;
+  EXPECT_TRUE(char_is_main_pc(pc));
+  EXPECT_EQ(pc.presence, 2);
+  creature_record& other = make_creature(2, 0, 10);
+  other.presence = 1;
+  EXPECT_FALSE(char_is_main_pc(other));
+  EXPECT_EQ(other.presence, 1);
+}
+
+TEST_F(CreatureTest, BonusPickClassOfEachStatistic) {
+  const struct {
+    int16_t stat;
+    int16_t cls;
+  } cases[] = {{0, -1},  {9, -1},  {10, 0},  {12, 0},  {13, 1},  {15, 1}, {16, 2},
+               {18, 2},  {19, -1}, {24, -1}, {25, 0},  {40, 0},  {69, -1}, {70, 0},
+               {78, 2},  {79, -1}, {84, -1}, {85, -1}, {99, -1}};
+  for (const auto& k : cases)
+    EXPECT_EQ(get_stat_bonus_pick_class(k.stat), k.cls) << "statistic " << k.stat;
+}
+
+TEST_F(CreatureTest, GetStatAddsPicksOnlyToTrainedSkillsAndItemsToAll) {
+  creature_record& c = make_creature(8);
+  c.bonus_picks[0] = 0;
+  c.bonus_picks[1] = 0;
+  c.bonus_picks[2] = 1;
+  c.stats[10] = 3;  // class 0: two picks
+  c.stats[13] = 3;  // class 1: one pick
+  c.stats[11] = 0;  // untrained: no pick
+  c.stats[19] = 4;  // no class
+  EXPECT_EQ(get_stat(c, 10), 5);
+  EXPECT_EQ(get_stat(c, 10, true), 3);
+  EXPECT_EQ(get_stat(c, 13), 4);
+  EXPECT_EQ(get_stat(c, 11), 0);
+  EXPECT_EQ(get_stat(c, 19), 4);
+  EXPECT_EQ(get_stat(c, 100), 0);
+  EXPECT_EQ(get_stat(c, -1), 0);
+
+  item_types[5].stats_to_affect[0] = 11;
+  item_types[5].stats_addition[0] = 2;
+  c.items[1] = make_item(5);
+  EXPECT_EQ(get_stat(c, 11), 2) << "an untrained skill still gets item bonuses";
+  c.stats[11] = -5;
+  EXPECT_EQ(get_stat(c, 11), 0) << "a negative total gives 0";
+}
+
+TEST_F(CreatureTest, LevelBonusScalesWithDifficultyForFoesOnly) {
+  creature_record& foe = make_creature(8);
+  foe.level = 10;
+  foe.attitude = 12;
+  const int16_t strength[4] = {3, 5, 7, 10};
+  const int16_t endurance[4] = {4, 6, 9, 12};
+  for (int16_t d = 0; d < 4; ++d) {
+    party.difficulty = d;
+    EXPECT_EQ(get_stat_level_bonus(foe, 0), strength[d]) << "difficulty " << d;
+    EXPECT_EQ(get_stat_level_bonus(foe, 3), endurance[d]) << "difficulty " << d;
+    EXPECT_EQ(get_stat_level_bonus(foe, 4), 0);
+  }
+  creature_record& ally = make_creature(208);
+  ally.level = 10;
+  ally.attitude = 2;
+  ally.summon_level = 105;
+  EXPECT_EQ(get_stat_level_bonus(ally, 0), 5) << "a summoned ally keeps the plain bonus";
+
+  creature_record& pc = make_creature(0);
+  pc.level = 25;
+  EXPECT_EQ(get_stat_level_bonus(pc, 1), 2);
+  EXPECT_EQ(get_stat_level_bonus(pc, 3), 3);
+}
+
+TEST_F(CreatureTest, ChangeLevelKeepsTheHealthRatioAndNeverReachesZero) {
+  creature_types[4].base_health = 30;
+  const struct {
+    int16_t health;
+    int16_t delta;
+  } cases[] = {{35, 3}, {35, 1}, {1, 5}, {0, 2}, {-4, 1}, {9, 2}};
+  for (const auto& k : cases) {
+    creature_record& c = make_creature(8, 4);
+    c.health = k.health;
+    const int32_t a = std::max(1, c.health / 10);
+    const int32_t b = std::max(1, c.max_health / 10);
+    change_char_level(c, k.delta);
+    EXPECT_EQ(c.level, 1 + k.delta);
+    EXPECT_EQ(c.health, std::max<int32_t>(1, a * c.max_health / b)) << "health " << k.health;
+    EXPECT_GE(c.health, 1);
+  }
+  creature_record& c = make_creature(8, 4);
+  change_char_level(c, -1);
+  EXPECT_EQ(c.level, 1) << "a change to level 0 or below is refused";
+}
+
+TEST_F(CreatureTest, ChangeLevelKeepsHalfOfANewMaximum) {
+  creature_types[4].base_health = 40;
+  creature_record& c = make_creature(8, 4);
+  c.max_health = 70;
+  c.health = 35;
+  change_char_level(c, 4);
+  EXPECT_EQ(c.health, 3 * c.max_health / 7);
+}
+
+TEST_F(CreatureTest, FacingTableBoundaries) {
+  creature_record& c = make_creature(8);
+  place_map_body(c.body, 16000, 16000, 128, 128, 40, 60);
+  const struct {
+    int16_t direction;
+    int16_t facing;
+  } cases[] = {{0, 7},  {4, 7},  {5, 0},  {11, 0}, {12, 1}, {20, 1}, {21, 2},
+               {27, 2}, {28, 3}, {36, 3}, {37, 4}, {43, 4}, {44, 5}, {52, 5},
+               {53, 6}, {59, 6}, {60, 7}, {63, 7}};
+  for (const auto& k : cases) {
+    int16_t dx = 0, dy = 0;
+    get_direction_vector(2000, k.direction, dx, dy);
+    const int16_t d = face_char_to_point(c, 16000 + dx, 16000 + dy);
+    ASSERT_EQ(d, k.direction);
+    EXPECT_EQ(c.facing, k.facing) << "direction " << k.direction;
+  }
+  c.facing = 3;
+  EXPECT_EQ(face_char_to_point(c, 16000, 16000), -1) << "its own position";
+  EXPECT_EQ(face_char_to_point(c, 16050, 16100), -1) << "inside its own box";
+  EXPECT_EQ(c.facing, 3);
+}
+
+TEST_F(CreatureTest, LevelTwentyNineToThirtyAddsStrengthAndStopsThere) {
+  creature_record& pc = make_creature(0, 0, 0);
+  pc.level = 29;
+  const int16_t strength = pc.stats[0];
+  const int16_t unspent = pc.unspent_points;
+  level_up_char(pc);
+  EXPECT_EQ(pc.level, 30);
+  EXPECT_EQ(pc.stats[0], strength + 1);
+  EXPECT_EQ(pc.unspent_points, unspent + 1);
+  EXPECT_EQ(test_support::newest_log_line(), std::string(pc.name) + " is now level 30!");
+  level_up_char(pc);
+  EXPECT_EQ(pc.level, 30);
+  EXPECT_EQ(pc.stats[0], strength + 1);
+
+  creature_record& npc = make_creature(8);
+  level_up_char(npc);
+  EXPECT_EQ(npc.level, 1) << "only party members level up";
+}
+
+TEST_F(CreatureTest, ActionPointsLoseTheEncumbranceButKeepTwoThousand) {
+  const struct {
+    int16_t weight;
+    int16_t ap;
+  } cases[] = {{699, 8000}, {700, 7000}, {800, 5000}, {1000, 2000}, {2000, 2000}};
+  for (const auto& k : cases) {
+    test_support::reset_world();
+    creature_types[0].statistics[0] = 8;  // Strength 10 with the party bonus: carries 700
+    item_types[3].variety = 1;
+    item_types[3].weight = k.weight;
+    creature_record& pc = make_creature(0);
+    pc.items[1] = make_item(3);
+    reset_char_ap(pc);
+    EXPECT_EQ(pc.ap, k.ap) << "weight " << k.weight;
+    if (k.ap < 8000) {
+      EXPECT_EQ(test_support::newest_log_line(),
+                "You are encumbered! (You're wearing too much heavy equipment.)");
+    }
+  }
+}
+
+TEST_F(CreatureTest, ActionPointsGainTheNewAbilityBonusAndClearTurnFlags) {
+  creature_record& c = make_creature(8);
+  c.new_abil = 20;
+  c.turn_flag = 1;
+  c.attacked_this_turn = 1;
+  reset_char_ap(c);
+  EXPECT_EQ(c.ap, 13000);
+  EXPECT_EQ(c.turn_flag, 0);
+  EXPECT_EQ(c.attacked_this_turn, 0);
+}
+
+TEST_F(CreatureTest, DeductActionPointsInCombatOnly) {
+  creature_record& c = make_creature(8);
+  c.ap = 8000;
+  deduct_char_ap(c, 1000);
+  EXPECT_EQ(c.ap, 8000) << "outside combat nothing is spent";
+  game_mode = game_mode_combat;
+  deduct_char_ap(c, 7500);
+  EXPECT_EQ(c.ap, 0) << "a remainder below 1000 is lost while not moving";
+  c.ap = 8000;
+  c.action = 1;
+  deduct_char_ap(c, 7500);
+  EXPECT_EQ(c.ap, 500) << "a walker keeps its remainder";
+  deduct_char_ap(c, 32000);
+  EXPECT_EQ(c.ap, 0);
+}
+
+TEST_F(CreatureTest, ScarabSlotsStandForAbilitySlotsThirtyToThirtyThree) {
+  creature_record& c = make_creature(8);
+  item_types[7].ability = 44;
+  c.items[12] = make_item(7);
+  EXPECT_EQ(get_char_slot_abil(c, 30), 44);
+  EXPECT_EQ(get_char_slot_abil(c, 31), -1) << "empty scarab slot 13";
+  EXPECT_EQ(get_char_slot_abil(c, 40), -1);
+  EXPECT_EQ(get_char_slot_abil(c, -1), -1);
+  set_char_ability_slot(c, 5, 17, 3, 9);
+  EXPECT_EQ(get_char_slot_abil(c, 5), 17);
+  set_char_ability_slot(c, 40, 17, 3, 9);
+}
+
+TEST_F(CreatureTest, RingsAreStaggeredByTheRingsAlreadyAttached) {
+  creature_record& c = make_creature(8);
+  add_char_attached_effect(c, 2001, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
+  add_char_attached_effect(c, 2002, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
+  add_char_attached_effect(c, 15, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
+  add_char_attached_effect(c, 2003, 0, 0, 0, 0, 20, -5, 0, 0, 0, 0);
+  EXPECT_EQ(c.effects[1].count, -10);
+  EXPECT_EQ(c.effects[2].count, 0) << "only rings are staggered";
+  EXPECT_EQ(c.effects[3].count, -25) << "two rings attached: 20 steps longer";
+  for (int i = 4; i < attached_effect_slots; ++i)
+    add_char_attached_effect(c, 15, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
+  add_char_attached_effect(c, 16, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
+  EXPECT_FALSE(char_has_attached_effect(c, 0, 16)) << "nothing when all 30 are used";
+}
+
+TEST_F(CreatureTest, StatusVisualsFollowTheirStatuses) {
+  creature_record& c = make_creature(8);
+  c.statuses[5] = 3;
+  update_char_status_visuals(c);
+  int blessed = 0;
+  for (const auto& e : c.effects) blessed += e.kind == 15 && e.motion == 1;
+  EXPECT_EQ(blessed, 3);
+  EXPECT_FALSE(char_has_attached_effect(c, 1, 14));
+  update_char_status_visuals(c);
+  blessed = 0;
+  for (const auto& e : c.effects) blessed += e.kind == 15 && e.motion == 1;
+  EXPECT_EQ(blessed, 3) << "no more while they are attached";
+  c.statuses[5] = 0;
+  update_char_status_visuals(c);
+  EXPECT_FALSE(char_has_attached_effect(c, 1, 15));
+}
+
+TEST_F(CreatureTest, DefenceAndChancesFromStatisticsAndItems) {
+  creature_record& c = make_creature(8);
+  c.level = 4;
+  c.stats[1] = 6;
+  c.stats[13] = 8;
+  c.stats[14] = 9;
+  c.stats[74] = 8;
+  EXPECT_EQ(get_char_defense(c, 0), 25 + 10 + 15 + 10);
+  c.statuses[5] = 1;
+  EXPECT_EQ(get_char_defense(c, 4), 25 + 10 + 5 * get_stat(c, 3) / 2 + 10);
+  EXPECT_EQ(get_parry_chance(c), 24);
+  EXPECT_EQ(get_riposte_chance(c), 12);
+  EXPECT_EQ(get_crit_chance(c), 15);
+  c.stats[13] = 30;
+  EXPECT_EQ(get_parry_chance(c), 80) << "capped at 80";
+  EXPECT_EQ(count_scarab_slots(c), 1);
+  c.level = 21;
+  EXPECT_EQ(count_scarab_slots(c), 4);
+}
+
+TEST_F(CreatureTest, RespecRebuildsStatisticsByClass) {
+  creature_record& pc = make_creature(0, 0, 2);
+  pc.level = 5;
+  pc.bonus_picks[0] = 1;
+  pc.banked_skill_points = 4;
+  pc.stats[40] = 9;
+  respec_char(pc);
+  EXPECT_EQ(pc.stats[40], 1) << "Shamans get their first skill";
+  EXPECT_EQ(pc.stats[2], 1 + 2 + 1 + 1) << "type, party bonus, class point, level 4 point";
+  EXPECT_EQ(pc.unspent_points, 4);
+  EXPECT_EQ(pc.bonus_picks[0], -1);
+  EXPECT_EQ(pc.banked_skill_points, 0);
+}
+
+}  // namespace

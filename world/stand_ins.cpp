@@ -1,0 +1,173 @@
+#include "world/stand_ins.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "world/creatures.h"
+#include "world/definitions.h"
+
+// PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
+// nothing advances it and tests set it directly.
+uint32_t loop_now = 16384;
+
+// PROVISIONAL: without blockage rectangles only the test hook below refuses boxes.
+bool (*stand_in_blocked_box)(const int_rect& box) = nullptr;
+bool rect_is_passable(const int_rect& box, int16_t* who_out, bool creatures) {
+  (void)creatures;
+  if (who_out) *who_out = -1;
+  return !(stand_in_blocked_box && stand_in_blocked_box(box));
+}
+
+// PROVISIONAL: no sight or movement blockage exists yet; every line is clear.
+bool line_is_blocked(int32_t, int32_t, int32_t, int32_t, int16_t, bool, int32_t, int32_t) {
+  return false;
+}
+
+// PROVISIONAL: the blockage rebuild is not built yet; nothing to mark.
+void mark_blockage_dirty(const int_rect&) {}
+void refresh_dirty_blockage() {}
+
+// PROVISIONAL: tile maps are not built yet; the smallest larger-axis distance to a party member
+// on the current layer, as the real query answers it.
+int32_t party_dist_max_axis(int32_t x, int32_t y) {
+  int32_t best = 30000;
+  for (int n = 0; n < party_slots; ++n) {
+    if (!char_on_current_layer(creatures[n])) continue;
+    const int32_t d = dist_max_axis(x, y, creatures[n].body.position.x, creatures[n].body.position.y);
+    if (static_cast<int16_t>(d) < best) best = static_cast<int16_t>(d);
+  }
+  return best;
+}
+
+// PROVISIONAL: tile visibility is not built yet; every tile counts as fully visible.
+int16_t get_char_tile_visibility(int16_t, int32_t, int32_t) { return 2; }
+
+// PROVISIONAL: the zone's terrain map is not built yet; no terrain raises anything.
+int16_t get_terrain_vertical_offset_at(int32_t, int32_t) { return 0; }
+
+// PROVISIONAL: waypoints are not built yet.
+void relink_waypoints_near(int32_t, int32_t, int16_t) {}
+
+// PROVISIONAL: the sprite cache is not built yet; frame counts come straight from the
+// template's icon counts, which is what the cache reports for a loaded sheet.
+int16_t get_template_frame_count(int16_t tmpl, int16_t sheet) {
+  if (tmpl < 0 || tmpl >= num_graphic_templates || sheet < 0 || sheet >= num_template_animations)
+    return 0;
+  return graphic_templates[tmpl].num_icons[sheet];
+}
+
+// PROVISIONAL: movement is not built yet; nothing moves.
+void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t, int32_t, bool) {
+  if (slot < 0 || slot >= creature_slots) return;
+  move_map_body_to(creatures[slot].body, x, y);
+}
+bool start_move_to_loc(int16_t, int32_t, int32_t, int16_t, bool) { return false; }
+void advance_move_queue(int16_t) {}
+bool approach_char(int16_t, int16_t) { return false; }
+// PROVISIONAL: monster behaviour is not built yet; attacks do not go on.
+bool continue_attack(int16_t) { return false; }
+// PROVISIONAL: targets and hostility are not built yet; the party is player-controlled.
+bool char_is_player_controlled(int16_t slot) { return slot >= 0 && slot < party_slots; }
+
+// PROVISIONAL: the ability engine is not built yet; it is never locked and holds nothing.
+bool abil_is_locked() { return false; }
+bool abil_has_no_item() { return true; }
+int16_t abil_held_roster_slot() { return -1; }
+void abil_launch_effect() {}
+void abil_set_lock(bool) {}
+void abil_reset() {}
+// PROVISIONAL: ability descriptions come with ability targeting; no lines yet.
+void describe_ability(int16_t, int16_t) {}
+
+// PROVISIONAL: healing and death are not built yet: plain health changes without messages or
+// effects, and death frees the slot at once.
+void heal_char(int16_t slot, int16_t amount, bool) {
+  if (slot < 0 || slot >= creature_slots || amount <= 0) return;
+  creature_record& c = creatures[slot];
+  const int32_t h = c.health + amount;
+  c.health = static_cast<int16_t>(h > c.max_health ? c.max_health : h);
+}
+void restore_vitality_char(int16_t slot, int16_t amount, bool) {
+  if (slot < 0 || slot >= creature_slots || amount <= 0) return;
+  creature_record& c = creatures[slot];
+  const int32_t v = c.vitality + amount;
+  c.vitality = static_cast<int16_t>(v > c.max_vitality ? c.max_vitality : v < 0 ? 0 : v);
+}
+void damage_char(int16_t slot, int16_t amount, int16_t, bool, bool) {
+  if (slot < 0 || slot >= creature_slots || amount <= 0) return;
+  creature_record& c = creatures[slot];
+  c.health = static_cast<int16_t>(c.health - amount < -32768 ? -32768 : c.health - amount);
+}
+void start_char_death(int16_t) {}
+void kill_char(int16_t slot, bool) {
+  if (slot < 0 || slot >= creature_slots) return;
+  if (slot >= party_slots) reset_char(creatures[slot]);
+}
+
+// PROVISIONAL: special effects, floating text and particles are not built yet; nothing shows.
+void run_sfx_on_who(int16_t, int16_t, int16_t, int16_t) {}
+int16_t stand_in_sfx_started = 0;
+void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
+void disown_sfx(int16_t) {}
+void run_text_on_char(int16_t, const char*, int16_t) {}
+void spawn_particles_in_rect(const short_rect&, int16_t, int16_t, int16_t, int16_t, int16_t,
+                             int16_t, int16_t) {}
+// PROVISIONAL: the roster panel is not built yet; an empty box.
+short_rect get_roster_box(int16_t) { return short_rect{}; }
+
+// PROVISIONAL: sound slots are not built yet; silence.
+void play_sound(int16_t) {}
+bool sound_is_playing(int16_t) { return false; }
+
+// PROVISIONAL: text libraries are not built yet; every string is empty.
+void get_text_library_string(char* buf, int size, int16_t, int16_t) {
+  if (size > 0) buf[0] = '\0';
+}
+
+// PROVISIONAL: tutorial hints are not built yet.
+void assert_hint(int16_t) {}
+
+// PROVISIONAL: the mouseover box is not built yet; this keeps its lines and draws nothing.
+mouseover_line_record mouseover_lines[32];
+int16_t mouseover_last_line = -1;
+namespace {
+int16_t mouseover_indent = 0;
+mouseover_line_record* new_mouseover_line() {
+  if (mouseover_last_line >= 31) return nullptr;
+  mouseover_line_record& l = mouseover_lines[++mouseover_last_line];
+  l = mouseover_line_record{};
+  l.indent = mouseover_indent;
+  return &l;
+}
+}  // namespace
+void reset_mouseover(const short_rect*, int16_t, int16_t) {
+  for (mouseover_line_record& l : mouseover_lines) l = mouseover_line_record{-1, 0, 0, {}};
+  mouseover_last_line = -1;
+  mouseover_indent = 0;
+}
+void add_mouseover_line(const char* text) {
+  if (!text || !text[0]) return;
+  mouseover_line_record* l = new_mouseover_line();
+  if (!l) return;
+  l->kind = 0;
+  std::snprintf(l->text, sizeof l->text, "%s", text);
+}
+void add_mouseover_spacer(int16_t height) {
+  mouseover_line_record* l = new_mouseover_line();
+  if (!l) return;
+  l->kind = 2;
+  l->indent = height;
+}
+void set_mouseover_line_color(int16_t kind) {
+  if (mouseover_last_line >= 0) mouseover_lines[mouseover_last_line].colour = kind;
+}
+void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
+
+// PROVISIONAL: the mouse and settings come with the window; the mouse rests everywhere.
+bool mouse_in_rect(const short_rect&) { return true; }
+bool large_text_setting() { return false; }
+// PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
+char inventory_help_line[128] = "";
+void set_inventory_help_line(const char* text) {
+  std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Operations that creatures, items and map objects call but whose owning modules are not
+// written yet. Each body in stand_ins.cpp is marked PROVISIONAL and says what it lacks; the
+// module that builds the real operation deletes its entry here.
+#include <cstdint>
+
+#include "world/geometry.h"
+
+// --- main loop (pass time of the loop, read by every timed step) ---
+extern uint32_t loop_now;
+
+// --- blockage, sight and tile maps ---
+bool rect_is_passable(const int_rect& box, int16_t* who_out, bool creatures);
+bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode,
+                     bool creatures, int32_t dx, int32_t dy);
+void mark_blockage_dirty(const int_rect& r);
+void refresh_dirty_blockage();
+int32_t party_dist_max_axis(int32_t x, int32_t y);
+int16_t get_char_tile_visibility(int16_t slot, int32_t x, int32_t y);
+int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
+
+// Test hook of the stand-in box test: a box it answers true for is not passable.
+extern bool (*stand_in_blocked_box)(const int_rect& box);
+
+// --- waypoints ---
+void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
+
+// --- graphic templates as the sprite cache sees them ---
+int16_t get_template_frame_count(int16_t tmpl, int16_t sheet);
+
+// --- movement, targets and behaviour ---
+void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t fx, int32_t fy, bool fade);
+bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, int16_t base_action, bool keep_failures);
+void advance_move_queue(int16_t slot);
+bool approach_char(int16_t slot, int16_t who);
+bool continue_attack(int16_t slot);
+bool char_is_player_controlled(int16_t slot);
+
+// --- ability engine ---
+bool abil_is_locked();
+bool abil_has_no_item();
+int16_t abil_held_roster_slot();  // -1 when no ability slot is held
+void abil_launch_effect();
+void abil_set_lock(bool locked);
+void abil_reset();
+// Adds the description lines of an ability, as used with an item and a creature (or -1).
+void describe_ability(int16_t ability, int16_t creature);
+
+// --- healing, damage and death ---
+void heal_char(int16_t slot, int16_t amount, bool show);
+void restore_vitality_char(int16_t slot, int16_t amount, bool show);
+void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool show);
+void start_char_death(int16_t slot);
+void kill_char(int16_t slot, bool erase);
+
+// --- special effects, floating text, particles ---
+void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
+void make_sfx_at(int16_t sfx_type, int16_t owner, int32_t x, int32_t y);
+void disown_sfx(int16_t owner);
+extern int16_t stand_in_sfx_started;  // effects started at a point, counted for tests
+void run_text_on_char(int16_t slot, const char* text, int16_t colour);
+void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
+                             int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
+short_rect get_roster_box(int16_t slot);
+
+// --- sound ---
+void play_sound(int16_t n);
+bool sound_is_playing(int16_t n);
+
+// --- text libraries ---
+// Copies string n of library lib into buf (cut to size); empty when missing.
+void get_text_library_string(char* buf, int size, int16_t lib, int16_t n);
+
+// --- interface: hints, mouseover box, inventory help, settings ---
+void assert_hint(int16_t n);
+void reset_mouseover(const short_rect* rect, int16_t side, int16_t width);
+void add_mouseover_line(const char* text);
+// What the stand-in box holds, so descriptions can be checked before the real box exists.
+struct mouseover_line_record {
+  int16_t kind;    // -1 empty, 0 text, 2 spacer
+  int16_t indent;
+  int16_t colour;
+  char text[512];
+};
+extern mouseover_line_record mouseover_lines[32];
+extern int16_t mouseover_last_line;
+void add_mouseover_spacer(int16_t height);
+void set_mouseover_line_color(int16_t kind);
+void set_mouseover_indent(int16_t n);
+bool mouse_in_rect(const short_rect& rect);
+bool large_text_setting();
+void set_inventory_help_line(const char* text);
+extern char inventory_help_line[128];
