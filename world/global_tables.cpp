@@ -1,5 +1,7 @@
 #include "world/global_tables.h"
 
+#include "script/definition_files.h"
+#include "script/instances.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -23,4 +25,6 @@ void construct_global_tables() {
   construct_item_tables();
   construct_zone_tables();
   construct_coordinates_tables();
+  construct_definition_file_tables();
+  clear_script_tables();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "script/text_libraries.h"
 #include "ui/settings.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"
