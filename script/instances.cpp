@@ -221,7 +221,7 @@ bool run_char_script_state(int n, int16_t s) {
   script_record* record = creature_scripts[n].get();
   if (record == nullptr || !has_state(*record, s)) return false;
   // While talking, only a death may interrupt: the conversation holds the creature.
-  if (ui_mode == ui_mode_talking && s != 1) return false;
+  if (is_talking() && s != 1) return false;
   return run_state_on_demand(*record, creature_script_state_word(n), s, exec_char_script);
 }
 
