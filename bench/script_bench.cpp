@@ -33,15 +33,18 @@ void script_loop_to_step_limit(benchmark::State& state) {
     benchmark::DoNotOptimize(run_script_statements(r, start));
     statements += 30001;
   }
-  state.counters["statements_per_second"] = benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
+  state.counters["statements_per_second"] =
+      benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
 }
 BENCHMARK(script_loop_to_step_limit)->Unit(benchmark::kMicrosecond);
 
 void tokenize_zone_script(benchmark::State& state) {
   std::string text = "beginzonescript; int i, a, b, c; body;\n";
   for (int s = 0; s < 60; ++s)
-    text += "beginstate " + std::to_string(s) + "; // state\n if (a > 3 && get_ran(1, 1, 6) == 6) { a = a + 1; print_num(a); }\n"
-            "  else { set_state(" + std::to_string(s + 2) + "); }\nbreak;\n";
+    text += "beginstate " + std::to_string(s) +
+            "; // state\n if (a > 3 && get_ran(1, 1, 6) == 6) { a = a + 1; print_num(a); }\n"
+            "  else { set_state(" +
+            std::to_string(s + 2) + "); }\nbreak;\n";
   script_record r;
   for (auto _ : state) {
     init_script(r);

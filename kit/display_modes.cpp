@@ -59,8 +59,7 @@ display_offer read_display() {
 
 }  // namespace
 
-display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height,
-                               int refresh_rate) {
+display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height, int refresh_rate) {
   display_mode m;
   m.width = width;
   m.height = height;
@@ -74,8 +73,7 @@ display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height,
 }
 
 std::vector<display_mode> filter_display_modes(const display_mode* current,
-                                               const std::vector<display_mode>& modes,
-                                               int bits) {
+                                               const std::vector<display_mode>& modes, int bits) {
   std::vector<display_mode> list;
   if (current != nullptr && suits(*current, bits)) list.push_back(*current);
   for (const display_mode& m : modes) {

@@ -19,8 +19,7 @@ constexpr int display_mode_min_height = 600;
 // A mode from SDL's description. Any format of 4 bytes a pixel counts as 32 bits and any of
 // 2 bytes as 16: SDL names the usual desktop format 24-bit (8 bits of each colour and an
 // unused byte), and the game asks for 32.
-display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height,
-                               int refresh_rate);
+display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height, int refresh_rate);
 
 // The game's mode list from the current mode and the display's modes in the order the
 // display gives them: the current mode first when it is large enough and of the asked depth;

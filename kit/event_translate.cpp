@@ -109,8 +109,7 @@ bool translate_sdl_event(const SDL_Event& e, window_event& out) {
       return true;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      return translate_key(e.key, out);
+    case SDL_KEYUP: return translate_key(e.key, out);
     case SDL_TEXTINPUT: {
       int character = first_latin1_character(e.text.text);
       if (character < 0) break;
@@ -120,8 +119,7 @@ bool translate_sdl_event(const SDL_Event& e, window_event& out) {
       fill_mouse_position(out);
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   out = window_event{};
   return false;

@@ -14,16 +14,16 @@ namespace kit {
 
 namespace {
 
+std::string without_trailing_separators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 // An environment variable's value when set to an absolute path.
 std::optional<std::string> absolute_env(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || value[0] != '/') return std::nullopt;
-  return std::string(value);
-}
-
-std::string without_trailing_separators(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+  return without_trailing_separators(value);
 }
 
 // The documents entry of the user-dirs file: XDG_DOCUMENTS_DIR="$HOME/..." or an absolute
@@ -66,7 +66,7 @@ bool is_plain_name(const std::string& name) {
 
 // Makes a folder and any missing parents, each private to the user.
 bool make_directories(const std::string& path) {
-  for (std::string::size_type slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+  for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = slash == std::string::npos ? path : path.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && folder_exists(part))) {
       return false;

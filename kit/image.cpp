@@ -62,6 +62,10 @@ bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::str
     return false;
   }
 
+  if (size > static_cast<std::size_t>(INT32_MAX)) {
+    error = "BMP: the image is too large";
+    return false;
+  }
   SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
   SDL_Surface* loaded = source != nullptr ? SDL_LoadBMP_RW(source, 1) : nullptr;
   if (loaded == nullptr) {
@@ -175,6 +179,7 @@ bool decode_png(const uint8_t* data, std::size_t size, image_rgba& out, std::str
 
 struct jpeg_state {
   jpeg_error_mgr manager;  // first, so the library's error pointer is the state's address
+  jpeg_progress_mgr progress;
   std::jmp_buf jump;
   const uint8_t* data;
   std::size_t size;
@@ -200,8 +205,22 @@ void jpeg_warning(j_common_ptr info, int level) {
   }
 }
 
+// A progressive file may hold any number of scans, each a pass over the whole picture; real
+// encoders write about ten. A damaged or hostile file with thousands would take minutes.
+constexpr int max_jpeg_scans = 500;
+
+void jpeg_watch_scans(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > max_jpeg_scans) {
+    auto* state = reinterpret_cast<jpeg_state*>(info->err);
+    std::snprintf(state->message, sizeof state->message, "too many scans");
+    std::longjmp(state->jump, 1);
+  }
+}
+
 void jpeg_read_rgba(jpeg_decompress_struct* info, jpeg_state* state, image_rgba* out) {
   jpeg_create_decompress(info);
+  info->progress = &state->progress;
   jpeg_mem_src(info, state->data, static_cast<unsigned long>(state->size));
   jpeg_read_header(info, TRUE);
   if (const char* problem = size_problem(info->image_width, info->image_height)) {
@@ -226,7 +245,10 @@ void jpeg_read_rgba(jpeg_decompress_struct* info, jpeg_state* state, image_rgba*
   while (info->output_scanline < info->output_height) {
     std::size_t y = info->output_scanline;
     JSAMPROW row = state->row.data();
-    if (jpeg_read_scanlines(info, &row, 1) != 1) continue;
+    if (jpeg_read_scanlines(info, &row, 1) != 1) {
+      std::snprintf(state->message, sizeof state->message, "a row could not be read");
+      std::longjmp(state->jump, 1);
+    }
     uint8_t* to = out->pixels.data() + y * width * 4;
     const uint8_t* from = state->row.data();
     for (std::size_t x = 0; x < width; ++x, to += 4) {
@@ -266,6 +288,7 @@ bool decode_jpeg(const uint8_t* data, std::size_t size, image_rgba& out, std::st
   state.manager.error_exit = jpeg_fail;
   state.manager.emit_message = jpeg_warning;
   state.manager.output_message = [](j_common_ptr) {};
+  state.progress.progress_monitor = jpeg_watch_scans;
   bool ok = false;
   try {
     ok = jpeg_guarded_read(&info, &state, &out);

@@ -213,8 +213,8 @@ uint32_t virtual_key_from_kit_key(int32_t kit_code) {
   return key_table[static_cast<std::size_t>(kit_code)].virtual_key;
 }
 
-void build_key_state_table(const uint8_t* scancode_held, int scancode_count,
-                           uint32_t mouse_buttons, int16_t (&table)[key_state_count]) {
+void build_key_state_table(const uint8_t* scancode_held, int scancode_count, uint32_t mouse_buttons,
+                           int16_t (&table)[key_state_count]) {
   for (int16_t& entry : table) entry = 0;
   for (int scancode = 1; scancode_held != nullptr && scancode < scancode_count; ++scancode) {
     if (scancode_held[scancode] == 0) continue;
@@ -246,9 +246,7 @@ bool kit_key_held(int32_t kit_code) {
 }
 
 bool shift_held() { return kit_key_held(key_left_shift) || kit_key_held(key_right_shift); }
-bool control_held() {
-  return kit_key_held(key_left_control) || kit_key_held(key_right_control);
-}
+bool control_held() { return kit_key_held(key_left_control) || kit_key_held(key_right_control); }
 bool alt_held() { return kit_key_held(key_alt); }
 bool tab_held() { return kit_key_held(key_tab); }
 

@@ -114,7 +114,7 @@ void read_key_state_table(int16_t (&table)[key_state_count]);
 
 // The same from a given keyboard state: `scancode_held` holds one byte per SDL scancode
 // (non-zero = held, as SDL_GetKeyboardState gives it), `mouse_buttons` SDL's button mask.
-void build_key_state_table(const uint8_t* scancode_held, int scancode_count,
-                           uint32_t mouse_buttons, int16_t (&table)[key_state_count]);
+void build_key_state_table(const uint8_t* scancode_held, int scancode_count, uint32_t mouse_buttons,
+                           int16_t (&table)[key_state_count]);
 
 }  // namespace kit

@@ -22,8 +22,13 @@ struct anim_record {
   uint32_t next_step_time;       // 0xFFFFFFFE is always due
 };
 static_assert(sizeof(anim_record) == 36);
+static_assert(offsetof(anim_record, ended) == 2);
 static_assert(offsetof(anim_record, frame) == 4);
+static_assert(offsetof(anim_record, mode) == 6);
 static_assert(offsetof(anim_record, frame_count) == 8);
+static_assert(offsetof(anim_record, finishing) == 10);
+static_assert(offsetof(anim_record, finishing_frame) == 12);
+static_assert(offsetof(anim_record, finishing_count) == 14);
 static_assert(offsetof(anim_record, finishing_next_time) == 16);
 static_assert(offsetof(anim_record, sheet) == 20);
 static_assert(offsetof(anim_record, start_time) == 24);
@@ -44,6 +49,8 @@ struct fade_record {
   uint8_t pad26[2];
 };
 static_assert(sizeof(fade_record) == 28);
+static_assert(offsetof(fade_record, unused4) == 4);
+static_assert(offsetof(fade_record, unused8) == 8);
 static_assert(offsetof(fade_record, start_time) == 12);
 static_assert(offsetof(fade_record, step_ms) == 16);
 static_assert(offsetof(fade_record, next_step_time) == 20);

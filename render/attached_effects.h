@@ -21,6 +21,17 @@ struct attached_effect_record {
   uint32_t next_step_time;    // next 32-ms step
 };
 static_assert(sizeof(attached_effect_record) == 32);
+static_assert(offsetof(attached_effect_record, kind) == 0);
+static_assert(offsetof(attached_effect_record, motion) == 2);
+static_assert(offsetof(attached_effect_record, display_flags) == 4);
+static_assert(offsetof(attached_effect_record, angle) == 6);
+static_assert(offsetof(attached_effect_record, height) == 8);
+static_assert(offsetof(attached_effect_record, turn_acceleration) == 10);
+static_assert(offsetof(attached_effect_record, turning_speed) == 12);
+static_assert(offsetof(attached_effect_record, rise_acceleration) == 14);
+static_assert(offsetof(attached_effect_record, rise_speed) == 16);
+static_assert(offsetof(attached_effect_record, lifetime) == 18);
+static_assert(offsetof(attached_effect_record, repeats) == 20);
 static_assert(offsetof(attached_effect_record, count) == 22);
 static_assert(offsetof(attached_effect_record, start_time) == 24);
 static_assert(offsetof(attached_effect_record, next_step_time) == 28);

@@ -12,21 +12,9 @@
 
 struct script_record;
 
-// Kinds of definition block, numbered as their block definers (`begindefinecreature` is 1 ...).
-enum definition_block : int16_t {
-  def_block_none = -1,
-  def_block_creature = 1,
-  def_block_floor = 2,
-  def_block_terrain = 3,
-  def_block_item = 4,
-  def_block_object = 5,
-  def_block_ability = 6,
-  def_block_sfx = 7,
-  def_block_template = 8,
-  def_block_scen_data = 9,
-  def_block_projectile = 10,
-};
-inline constexpr int definition_block_kinds = 11;  // block definers 0-10
+// Block definers 0-10 (`beginscenscript`, then one per kind of definition block: the kinds of
+// world/definitions.h and `begindefinescendata`).
+inline constexpr int definition_block_kinds = 11;
 
 // The definition files, in reading order.
 inline constexpr int definition_file_count = 3;

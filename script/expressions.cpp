@@ -11,10 +11,17 @@ const char* const operator_names[operator_table_size] = {
 
 int operator_precedence(int op) {
   switch (op) {
-    case op_mul: case op_div: case op_mod: return 13;
-    case op_add: case op_sub: return 12;
-    case op_gt: case op_lt: case op_ge: case op_le: return 10;
-    case op_eq: case op_ne: return 9;
+    case op_mul:
+    case op_div:
+    case op_mod: return 13;
+    case op_add:
+    case op_sub: return 12;
+    case op_gt:
+    case op_lt:
+    case op_ge:
+    case op_le: return 10;
+    case op_eq:
+    case op_ne: return 9;
     case op_and: return 5;
     case op_or: return 4;
     default: return 0;
@@ -69,7 +76,8 @@ bool top_yields(const term& top, const script_token& t) {
   const bool t_separates = t.kind == tok_close_paren || t.kind == tok_comma;
   if (is_function(top.kind)) return t_separates || t.kind == tok_operator;
   if (top.kind == tok_operator)
-    return t_separates || (t.kind == tok_operator && operator_precedence(t.value) < operator_precedence(top.value));
+    return t_separates ||
+           (t.kind == tok_operator && operator_precedence(t.value) < operator_precedence(top.value));
   return false;
 }
 
@@ -133,7 +141,8 @@ class evaluator {
       if (!add_postfix(t)) return false;
     }
     if (postfix_count_ == 0) return fail(" Error: Empty expression in line ", end_line);
-    if (postfix_count_ >= expression_area) return fail(" Major Error: Expression TOO LONG in line ", end_line);
+    if (postfix_count_ >= expression_area)
+      return fail(" Major Error: Expression TOO LONG in line ", end_line);
     return true;
   }
 

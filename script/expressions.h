@@ -11,8 +11,19 @@ struct script_record;
 
 // Operator indices (token value of kind 32).
 enum : int16_t {
-  op_add = 0, op_sub = 1, op_mul = 2, op_div = 3, op_and = 4, op_or = 5, op_eq = 6,
-  op_gt = 7, op_lt = 8, op_ge = 9, op_le = 10, op_ne = 11, op_mod = 12,
+  op_add = 0,
+  op_sub = 1,
+  op_mul = 2,
+  op_div = 3,
+  op_and = 4,
+  op_or = 5,
+  op_eq = 6,
+  op_gt = 7,
+  op_lt = 8,
+  op_ge = 9,
+  op_le = 10,
+  op_ne = 11,
+  op_mod = 12,
 };
 inline constexpr int operator_table_size = 20;
 extern const char* const operator_names[operator_table_size];

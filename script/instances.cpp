@@ -130,7 +130,7 @@ void create_zone_script() {
                              log_red, 0);
     return;
   }
-  start_instance(zone_script, file, script_kind_zone, party.current_zone, zone_script_state_word(),
+  start_instance(zone_script, file, script_kind_zone, party.current_zone, party.zone_script_state,
                  exec_zone_script);
 }
 
@@ -162,7 +162,7 @@ void create_char_script(int n) {
     return;
   }
   start_instance(creature_scripts[n], std::string(c.script_name) + ".txt", script_kind_creature,
-                 static_cast<int16_t>(n), creature_script_state_word(n), exec_new_char_script);
+                 static_cast<int16_t>(n), creatures[n].script_state, exec_new_char_script);
 }
 
 void create_object_script(int n) {
@@ -177,7 +177,7 @@ void create_object_script(int n) {
     return;
   }
   start_instance(object_scripts[n], std::string(o.script_name) + ".txt", script_kind_object,
-                 static_cast<int16_t>(n), object_script_state_word(n), exec_object_script);
+                 static_cast<int16_t>(n), map_objects[n].script_state, exec_object_script);
 }
 
 void run_zone_script() {
@@ -213,7 +213,7 @@ void run_object_script(int n) {
 
 bool run_zone_script_state(int16_t s) {
   if (!zone_script || !has_state(*zone_script, s)) return false;
-  return run_state_on_demand(*zone_script, zone_script_state_word(), s, exec_zone_script);
+  return run_state_on_demand(*zone_script, party.zone_script_state, s, exec_zone_script);
 }
 
 bool run_char_script_state(int n, int16_t s) {
@@ -222,7 +222,7 @@ bool run_char_script_state(int n, int16_t s) {
   if (record == nullptr || !has_state(*record, s)) return false;
   // While talking, only a death may interrupt: the conversation holds the creature.
   if (is_talking() && s != 1) return false;
-  return run_state_on_demand(*record, creature_script_state_word(n), s, exec_char_script);
+  return run_state_on_demand(*record, creatures[n].script_state, s, exec_char_script);
 }
 
 bool run_object_script_state(int n, int16_t s) {
@@ -231,7 +231,7 @@ bool run_object_script_state(int n, int16_t s) {
   if (!object_exists(o) || o.state > 0) return false;
   script_record* record = object_scripts[n].get();
   if (record == nullptr || !has_state(*record, s)) return false;
-  return run_state_on_demand(*record, object_script_state_word(n), s, exec_object_script);
+  return run_state_on_demand(*record, map_objects[n].script_state, s, exec_object_script);
 }
 
 bool retokenize_script(script_record& record) {

@@ -7,6 +7,9 @@
 #include "script/expressions.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
 
 // ---------------------------------------------------------------------------------------------
 // Error lines
@@ -150,16 +153,21 @@ int32_t find_matching_bracket(const script_record& record, int32_t i) {
   const uint8_t kind = record.tokens[i].kind;
   uint8_t open, close;
   int step;
-  if (kind == tok_open_paren || kind == tok_close_paren) open = tok_open_paren, close = tok_close_paren;
-  else if (kind == tok_open_brace || kind == tok_close_brace) open = tok_open_brace, close = tok_close_brace;
-  else return -1;
+  if (kind == tok_open_paren || kind == tok_close_paren)
+    open = tok_open_paren, close = tok_close_paren;
+  else if (kind == tok_open_brace || kind == tok_close_brace)
+    open = tok_open_brace, close = tok_close_brace;
+  else
+    return -1;
   step = kind == open ? 1 : -1;
   int depth = 0;
   const int32_t n = static_cast<int32_t>(record.tokens.size());
   for (int32_t j = i; j >= 0 && j < n; j += step) {
     const uint8_t k = record.tokens[j].kind;
-    if (k == open) depth += step;
-    else if (k == close) depth -= step;
+    if (k == open)
+      depth += step;
+    else if (k == close)
+      depth -= step;
     if (depth == 0) return j;
   }
   return -1;
@@ -323,8 +331,10 @@ class statement_runner {
         return conditional(pos, value == 1);
       case tok_close_brace: {
         const int32_t owner = find_bracket_owner(r_, pos);
-        if (owner >= 0 && matches(owner, tok_control, 1)) pos = owner;
-        else pos = pos + 1;  // an unowned bracket is reported, and the run goes on past it
+        if (owner >= 0 && matches(owner, tok_control, 1))
+          pos = owner;
+        else
+          pos = pos + 1;  // an unowned bracket is reported, and the run goes on past it
         return step_next;
       }
       case tok_function0:
@@ -344,21 +354,17 @@ class statement_runner {
         r_.int_values[value] = v;
         return expect_semicolon(end, pos);
       }
-      case tok_location_var:
-        return location_assignment(pos, value);
-      case tok_procedure:
-        return procedure_call(pos, value);
-      case tok_semicolon:
-        ++pos;
-        return step_next;
-      case tok_string_var:
-        return missing_semicolon(pos);
-      default:
-        return fail(" Error: Improper command in line ", pos);
+      case tok_location_var: return location_assignment(pos, value);
+      case tok_procedure: return procedure_call(pos, value);
+      case tok_semicolon: ++pos; return step_next;
+      case tok_string_var: return missing_semicolon(pos);
+      default: return fail(" Error: Improper command in line ", pos);
     }
   }
 
-  bool matches(int32_t i, uint8_t kind, int16_t value) const { return is(i, kind) && r_.tokens[i].value == value; }
+  bool matches(int32_t i, uint8_t kind, int16_t value) const {
+    return is(i, kind) && r_.tokens[i].value == value;
+  }
 
   // `if ( expression )` and `while ( expression ) {`.
   int conditional(int32_t& pos, bool is_while) {
@@ -428,12 +434,8 @@ class statement_runner {
         int32_t next = p + 1;
         const int16_t v = r_.tokens[p].value;
         switch (kind_at(p)) {
-          case tok_string_var:
-            args.kinds[n] = arg_string_var, args.values[n] = v;
-            break;
-          case tok_literal:
-            args.kinds[n] = arg_literal, args.values[n] = v;
-            break;
+          case tok_string_var: args.kinds[n] = arg_string_var, args.values[n] = v; break;
+          case tok_literal: args.kinds[n] = arg_literal, args.values[n] = v; break;
           case tok_location_var:
             args.kinds[n] = arg_location, args.values[n] = v, args.locations[n] = r_.location_values[v];
             break;
@@ -492,8 +494,12 @@ bool exec_owner_state(script_record& record, const entry_point& e) {
     script_error_no_line(record, e.invalid_message, log_red);
     return false;
   }
-  if (e.kind == script_kind_creature && !(creature_slot_in_range(record.owner) && char_ok(record.owner))) return false;
-  if (e.kind == script_kind_object && !(object_slot_in_range(record.owner) && object_exists(record.owner))) return false;
+  if (e.kind == script_kind_creature &&
+      !(creature_slot_in_range(record.owner) && char_ok(creatures[record.owner])))
+    return false;
+  if (e.kind == script_kind_object &&
+      !(object_slot_in_range(record.owner) && object_exists(map_objects[record.owner])))
+    return false;
   if (!token_matches(record, 0, tok_block, e.header) || !token_is_char(record, 1, tok_semicolon)) {
     script_error_no_line(record, e.header_message, log_red);
     return false;
@@ -504,7 +510,8 @@ bool exec_owner_state(script_record& record, const entry_point& e) {
   if (start < 0) {
     if (record.error_count == before) {
       const std::string number = std::to_string(state);
-      add_log_line_parts_color(record.name, " Error: State not found - ", number.c_str(), "", -1, "", log_red, 0);
+      add_log_line_parts_color(record.name, " Error: State not found - ", number.c_str(), "", -1, "", log_red,
+                               0);
       flag_script_error(record);
     }
     return false;
@@ -515,44 +522,48 @@ bool exec_owner_state(script_record& record, const entry_point& e) {
 }  // namespace
 
 bool exec_zone_script(script_record& record) {
-  return exec_owner_state(record, {script_kind_zone, block_zone_script, " Error: Tried to run invalid zone script.",
-                                   " Error: Zone file bad header."});
+  return exec_owner_state(record,
+                          {script_kind_zone, block_zone_script, " Error: Tried to run invalid zone script.",
+                           " Error: Zone file bad header."});
 }
 
 bool exec_char_script(script_record& record) {
-  return exec_owner_state(record, {script_kind_creature, block_creature_script,
-                                   " Error: Tried to run invalid creature script.", " Error: Creature file bad header."});
+  return exec_owner_state(
+      record, {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
+               " Error: Creature file bad header."});
 }
 
 bool exec_new_char_script(script_record& record) {
-  return exec_owner_state(record, {script_kind_creature, block_creature_script,
-                                   " Error: Tried to run invalid creature script.", " Error: Creature script bad header."});
+  return exec_owner_state(
+      record, {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
+               " Error: Creature script bad header."});
 }
 
 bool exec_object_script(script_record& record) {
-  return exec_owner_state(record, {script_kind_object, block_object_script, " Error: Tried to run invalid object script",
-                                   " Error: Object file bad header."});
+  return exec_owner_state(
+      record, {script_kind_object, block_object_script, " Error: Tried to run invalid object script",
+               " Error: Object file bad header."});
 }
 
 int16_t get_owner_script_state(const script_record& record) {
   switch (record.kind) {
-    case script_kind_zone: return zone_script_state_word();
+    case script_kind_zone: return party.zone_script_state;
     case script_kind_creature:
-      return creature_slot_in_range(record.owner) ? creature_script_state_word(record.owner) : int16_t{-1};
+      return creature_slot_in_range(record.owner) ? creatures[record.owner].script_state : int16_t{-1};
     case script_kind_object:
-      return object_slot_in_range(record.owner) ? object_script_state_word(record.owner) : int16_t{-1};
+      return object_slot_in_range(record.owner) ? map_objects[record.owner].script_state : int16_t{-1};
     default: return -1;
   }
 }
 
 void set_owner_script_state(const script_record& record, int16_t state) {
   switch (record.kind) {
-    case script_kind_zone: zone_script_state_word() = state; break;
+    case script_kind_zone: party.zone_script_state = state; break;
     case script_kind_creature:
-      if (creature_slot_in_range(record.owner)) creature_script_state_word(record.owner) = state;
+      if (creature_slot_in_range(record.owner)) creatures[record.owner].script_state = state;
       break;
     case script_kind_object:
-      if (object_slot_in_range(record.owner)) object_script_state_word(record.owner) = state;
+      if (object_slot_in_range(record.owner)) map_objects[record.owner].script_state = state;
       break;
     default: break;
   }

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "script/definition_fields.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"
+#include "world/definitions.h"
 #include "world/files.h"
 
 namespace {
@@ -17,13 +17,46 @@ namespace {
 // Keyword tables. A word matches an entry only with exactly its characters; null entries
 // match nothing and their indices belong to nothing.
 constexpr const char* block_definers[40] = {
-    "beginscenscript", "begindefinecreature", "begindefinefloor", "begindefineterrain",
-    "begindefineitem", "begindefineobject", "begindefineability", "begindefinesfx",
-    "begindefinetemplate", "begindefinescendata", "begindefineprojectile", "variables",
-    "body", nullptr, "begincreaturescript", "beginzonescript", "beginstate",
-    "beginobjectscript", "break", "begintextlibrary", "begintalkscript", "begintalknode",
-    "personality", "state", "nextstate", "condition", "text1", "text2", "text3", "text4",
-    "text5", "text6", "text7", "text8", "text9", "text10", "code", "action", "question", "tag",
+    "beginscenscript",
+    "begindefinecreature",
+    "begindefinefloor",
+    "begindefineterrain",
+    "begindefineitem",
+    "begindefineobject",
+    "begindefineability",
+    "begindefinesfx",
+    "begindefinetemplate",
+    "begindefinescendata",
+    "begindefineprojectile",
+    "variables",
+    "body",
+    nullptr,
+    "begincreaturescript",
+    "beginzonescript",
+    "beginstate",
+    "beginobjectscript",
+    "break",
+    "begintextlibrary",
+    "begintalkscript",
+    "begintalknode",
+    "personality",
+    "state",
+    "nextstate",
+    "condition",
+    "text1",
+    "text2",
+    "text3",
+    "text4",
+    "text5",
+    "text6",
+    "text7",
+    "text8",
+    "text9",
+    "text10",
+    "code",
+    "action",
+    "question",
+    "tag",
 };
 
 struct named_constant {
@@ -31,16 +64,36 @@ struct named_constant {
   int16_t value;
 };
 constexpr named_constant named_constants[30] = {
-    {"init_state", 0},        {"dead_state", 1},       {"start_state", 2},
-    {"true", 1},              {"false", 0},            {"me", -1},
-    {"exit_state", 1},        {"use_state", 100},      {"door_open_message", 100},
-    {"talking_state", 110},   {"dep_on_sdf", 1},       {"set_sdf", 2},
-    {"shop", 3},              {"set_to_1", 4},         {"pay", 5},
-    {"end_talk", 6},          {"intro", 7},            {"unlock_state", 101},
-    {"door_close_state", 102}, {"tools_used_state", 103}, {"base_speed", 24},
-    {"mechanics", 21},        {"leadership", 20},      {"base_trap_xp", 20},
-    {"base_range", 6},        {"quest_xp", 200},       {"target_range", 7},
-    {nullptr, 0},             {nullptr, 0},            {nullptr, 0},
+    {"init_state", 0},
+    {"dead_state", 1},
+    {"start_state", 2},
+    {"true", 1},
+    {"false", 0},
+    {"me", -1},
+    {"exit_state", 1},
+    {"use_state", 100},
+    {"door_open_message", 100},
+    {"talking_state", 110},
+    {"dep_on_sdf", 1},
+    {"set_sdf", 2},
+    {"shop", 3},
+    {"set_to_1", 4},
+    {"pay", 5},
+    {"end_talk", 6},
+    {"intro", 7},
+    {"unlock_state", 101},
+    {"door_close_state", 102},
+    {"tools_used_state", 103},
+    {"base_speed", 24},
+    {"mechanics", 21},
+    {"leadership", 20},
+    {"base_trap_xp", 20},
+    {"base_range", 6},
+    {"quest_xp", 200},
+    {"target_range", 7},
+    {nullptr, 0},
+    {nullptr, 0},
+    {nullptr, 0},
 };
 
 constexpr const char* type_keywords[10] = {"short", "int", "string", "location"};
@@ -58,7 +111,16 @@ using keyword_map = std::unordered_map<std::string_view, keyword_hit>;
 // in that order and keeps the first entry for a word.
 void add_table(keyword_map& map, const char* const* words, int count, uint8_t kind) {
   for (int i = 0; i < count; ++i)
-    if (words[i] != nullptr && words[i][0] != 0) map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
+    if (words[i] != nullptr && words[i][0] != 0)
+      map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
+}
+
+// The same for a table read through an accessor by index.
+void add_named(keyword_map& map, int count, const char* (*name_of)(int), uint8_t kind) {
+  for (int i = 0; i < count; ++i) {
+    const char* word = name_of(i);
+    if (word != nullptr && word[0] != 0) map.try_emplace(word, keyword_hit{kind, static_cast<int16_t>(i)});
+  }
 }
 
 struct keyword_maps {
@@ -73,9 +135,9 @@ keyword_maps build_keyword_maps() {
     keyword_map& before = k.before_variables[d];
     add_table(before, block_definers, 40, tok_block);
     if (data_file) {
-      add_table(before, numeric_definition_fields, numeric_definition_field_count, tok_numeric_field);
-      add_table(before, array_definition_fields, array_definition_field_count, tok_array_field);
-      add_table(before, string_definition_fields, string_definition_field_count, tok_string_field);
+      add_named(before, numeric_definition_field_slots, numeric_definition_field_name, tok_numeric_field);
+      add_named(before, array_definition_field_slots, array_definition_field_name, tok_array_field);
+      add_named(before, string_definition_field_slots, string_definition_field_name, tok_string_field);
     }
     add_table(before, type_keywords, 10, tok_type);
 
@@ -141,6 +203,11 @@ int16_t convert_script_number(std::string_view digits, bool negative) {
   return cut;
 }
 
+// No script comes near these sizes; a file beyond them is refused as unreadable rather than
+// allowed to exhaust memory.
+inline constexpr long max_script_file_bytes = 16L << 20;
+inline constexpr int32_t max_script_tokens = 4 << 20;
+
 bool load_script_text(script_text& text, const char* name) {
   text.bytes.clear();
   // Script names become file names: they are cleaned to safe characters and looked up without
@@ -153,7 +220,7 @@ bool load_script_text(script_text& text, const char* name) {
   if (f == nullptr) return false;
   long size = -1;
   if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
-  if (close_file(f) != 0 || size < 0) return false;
+  if (close_file(f) != 0 || size < 0 || size > max_script_file_bytes) return false;
   f = open_file(path, 1, true);
   if (f == nullptr) return false;
   text.bytes.assign(static_cast<size_t>(size), '\0');
@@ -186,6 +253,15 @@ namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+uint8_t bracket_kind(char c) {
+  switch (c) {
+    case '(': return tok_open_paren;
+    case ')': return tok_close_paren;
+    case '{': return tok_open_brace;
+    default: return tok_close_brace;
+  }
+}
+
 bool is_operator_char(char c) { return c != 0 && std::strchr("!%&*+-/<=>|", c) != nullptr; }
 
 }  // namespace
@@ -198,11 +274,16 @@ int32_t estimate_token_count(const script_text& text) {
     if (c == 0) break;
     if (c == '"') quoted = !quoted;
     int cls;
-    if (quoted && (c == ' ' || c == '.' || c == ',')) cls = 1;
-    else if (c == ' ' || c == '\r' || c == '\t') cls = 0;
-    else if (is_digit(c)) cls = 2;
-    else if (is_ascii_letter(c) || c == '_' || c == '"') cls = 1;
-    else cls = 3;
+    if (quoted && (c == ' ' || c == '.' || c == ','))
+      cls = 1;
+    else if (c == ' ' || c == '\r' || c == '\t')
+      cls = 0;
+    else if (is_digit(c))
+      cls = 2;
+    else if (is_ascii_letter(c) || c == '_' || c == '"')
+      cls = 1;
+    else
+      cls = 3;
     if (cls != 0 && (cls != previous || cls == 3)) ++count;
     previous = cls;
   }
@@ -251,10 +332,13 @@ class scanner {
       }
       bool ok;
       switch (c) {
-        case '(': ok = store(tok_open_paren, 0); ++i; break;
-        case ')': ok = store(tok_close_paren, 0); ++i; break;
-        case '{': ok = store(tok_open_brace, 0); ++i; break;
-        case '}': ok = store(tok_close_brace, 0); ++i; break;
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+          ok = store(bracket_kind(c), 0);
+          ++i;
+          break;
         case ';':
           declaring_ = false;
           ok = store(tok_semicolon, 0);
@@ -267,9 +351,12 @@ class scanner {
           break;
         case '"': ok = literal(i); break;
         default:
-          if (is_ascii_letter(c) || c == '_') ok = word(i);
-          else if (is_digit(c) || (c == '-' && i + 1 < n_ && is_digit(s_[i + 1]))) ok = number(i);
-          else if (is_operator_char(c)) ok = op(i);
+          if (is_ascii_letter(c) || c == '_')
+            ok = word(i);
+          else if (is_digit(c) || (c == '-' && i + 1 < n_ && is_digit(s_[i + 1])))
+            ok = number(i);
+          else if (is_operator_char(c))
+            ok = op(i);
           else {
             tokenizer_failure(r_, " script failure: Invalid symbol in line ", line_);
             ok = false;
@@ -306,8 +393,10 @@ class scanner {
       if (declared_type_ == type_short || declared_type_ == type_int) {
         r_.int_values[declared_] = value;
       } else if (declared_type_ == type_location) {
-        if (previous_is_number()) r_.location_values[declared_].y = value;
-        else r_.location_values[declared_].x = value;
+        if (previous_is_number())
+          r_.location_values[declared_].y = value;
+        else
+          r_.location_values[declared_].x = value;
       } else {
         // Reported but not fatal: the scan goes on.
         tokenizer_failure(r_, " internal error: Bad initialization in ", line_);
@@ -325,7 +414,8 @@ class scanner {
       return false;
     }
     for (int k = 0; k < operator_table_size; ++k)
-      if (operator_names[k] != nullptr && run == operator_names[k]) return store(tok_operator, static_cast<int16_t>(k));
+      if (operator_names[k] != nullptr && run == operator_names[k])
+        return store(tok_operator, static_cast<int16_t>(k));
     if (run == "=") return store(tok_assign, 0);
     add_log_line_parts(r_.name, " script failure: Invalid operator ", " in line ", "", line_, ".", 0);
     return false;
@@ -372,7 +462,8 @@ class scanner {
       }
       return store(it->second.kind, it->second.value);
     }
-    if (int v = find_name(r_.int_names, int_variable_count, w); v >= 0) return store(tok_int_var, static_cast<int16_t>(v));
+    if (int v = find_name(r_.int_names, int_variable_count, w); v >= 0)
+      return store(tok_int_var, static_cast<int16_t>(v));
     if (int v = find_name(r_.location_names, location_variable_count, w); v >= 0)
       return store(tok_location_var, static_cast<int16_t>(v));
     if (int v = find_name(r_.string_names, string_variable_count, w); v >= 0)
@@ -383,7 +474,8 @@ class scanner {
     }
     if (declaring_) return declare(w);
     const std::string word_text(w);
-    add_log_line_parts(r_.name, " script failure: Invalid identifier ", word_text.c_str(), " in line ", line_, ".", 0);
+    add_log_line_parts(r_.name, " script failure: Invalid identifier ", word_text.c_str(), " in line ", line_,
+                       ".", 0);
     return false;
   }
 
@@ -432,6 +524,10 @@ class scanner {
 bool tokenize_loaded_text(script_record& record, int16_t kind, script_text& text) {
   clean_script_text(text);
   const int32_t capacity = estimate_token_count(text);
+  if (capacity > max_script_tokens) {
+    add_log_line("Failed to allocate memory for token list.", log_normal);
+    return false;
+  }
   record.tokens.assign(static_cast<size_t>(capacity) + 2, script_token{});
   record.token_capacity = capacity;
   record.kind = kind;

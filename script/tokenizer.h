@@ -12,31 +12,31 @@ struct script_record;  // script/interpreter.h
 
 // Token kinds; every reader of the token array tests these numbers.
 enum : uint8_t {
-  tok_end = 0,               // no token: the end of the list
-  tok_block = 1,             // block definer (value: table index)
-  tok_control = 2,           // if 0, while 1, else 2
-  tok_function1 = 10,        // one-parameter function
-  tok_function2 = 11,        // two-parameter function
-  tok_function3 = 12,        // three-parameter function
-  tok_function0 = 13,        // no-parameter function, or location function
-  tok_number = 17,           // 16-bit value
+  tok_end = 0,         // no token: the end of the list
+  tok_block = 1,       // block definer (value: table index)
+  tok_control = 2,     // if 0, while 1, else 2
+  tok_function1 = 10,  // one-parameter function
+  tok_function2 = 11,  // two-parameter function
+  tok_function3 = 12,  // three-parameter function
+  tok_function0 = 13,  // no-parameter function, or location function
+  tok_number = 17,     // 16-bit value
   tok_open_paren = 18,
   tok_close_paren = 19,
   tok_comma = 20,
-  tok_int_var = 22,          // variable index 0-19
-  tok_location_var = 23,     // variable index 0-9
-  tok_string_var = 24,       // variable index 0-19
-  tok_procedure = 30,        // procedure index 0-169
-  tok_operator = 32,         // operator index 0-12
+  tok_int_var = 22,       // variable index 0-19
+  tok_location_var = 23,  // variable index 0-9
+  tok_string_var = 24,    // variable index 0-19
+  tok_procedure = 30,     // procedure index 0-169
+  tok_operator = 32,      // operator index 0-12
   tok_assign = 40,
   tok_semicolon = 41,
   tok_open_brace = 42,
   tok_close_brace = 43,
-  tok_numeric_field = 44,    // definition field tables (data-file scripts only)
+  tok_numeric_field = 44,  // definition field tables (data-file scripts only)
   tok_array_field = 45,
   tok_string_field = 46,
-  tok_literal = 47,          // index into the literal table
-  tok_type = 48,             // short 0, int 1, string 2, location 3
+  tok_literal = 47,  // index into the literal table
+  tok_type = 48,     // short 0, int 1, string 2, location 3
 };
 
 // Block definers that the interpreter and the readers look for.

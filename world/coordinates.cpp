@@ -1,5 +1,6 @@
 #include "world/coordinates.h"
 
+#include "world/blockage.h"
 #include "world/map_body.h"
 #include "world/zone.h"
 
@@ -12,17 +13,8 @@ namespace {
 
 constexpr int32_t tile_size = 256;
 constexpr int32_t cell_size = 128;
-constexpr int cells_per_side = 256;
 
 int16_t to_short(int32_t v) { return static_cast<int16_t>(v); }
-
-// PROVISIONAL: the cell flags belong to the blockage tables, not built yet; until then no cell
-// carries a flag, so nothing reads as blocked or next to a foe inside the grid.
-uint8_t cell_flags_at(int32_t cx, int32_t cy) {
-  (void)cx;
-  (void)cy;
-  return 0;
-}
 
 }  // namespace
 
@@ -78,13 +70,13 @@ bool cell_in_range(int32_t cx, int32_t cy) {
 
 bool cell_is_blocked(int32_t cx, int32_t cy) {
   if (!cell_in_range(cx, cy)) return true;
-  return (cell_flags_at(cx, cy) & 0x0f) != 0;
+  return (get_cell_flags(cx, cy) & 0x0f) != 0;
 }
 
 bool cell_next_to_foe(int32_t cx, int32_t cy, int side) {
   if (!cell_in_range(cx, cy)) return false;
-  if (side == 0) return (cell_flags_at(cx, cy) & 0x20) != 0;
-  if (side == 2) return (cell_flags_at(cx, cy) & 0x10) != 0;
+  if (side == 0) return (get_cell_flags(cx, cy) & cell_flag_near_hostile) != 0;
+  if (side == 2) return (get_cell_flags(cx, cy) & cell_flag_near_friend) != 0;
   return false;
 }
 

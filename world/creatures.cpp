@@ -400,7 +400,7 @@ void level_up_char(creature_record& c) {
   static constexpr int16_t stat_by_level[4] = {2, 3, 0, 1};
   static constexpr const char* gain_text[4] = {"+1 Intelligence", "+1 Endurance", "+1 Strength",
                                                "+1 Dexterity"};
-  const int k = c.level % 4;
+  const int k = ((c.level % 4) + 4) % 4;  // a damaged save may hold a negative level
   c.stats[stat_by_level[k]] = store16(c.stats[stat_by_level[k]] + 1);
 
   if (c.presence == 2 || (char_is_main_pc(c) && char_ok(c))) {
@@ -705,19 +705,20 @@ namespace {
 
 bool queue_empty(const creature_record& c) { return c.destinations[0].x < 0; }
 
+// Combat moves always search a path; exploring moves may walk straight.
+int16_t move_path_mode() { return is_combat() ? 2 : 1; }
+
 void return_to_idle(creature_record& c) {
   reset_anim_to_idle(c.anim);
   c.action = 0;
 }
 
-// An attack goes on while its target still stands.
-bool go_on_attacking(creature_record& c) {
-  if (who_ok(c.target)) {
+// An attack goes on while its target still stands; in the idle check a fallen target ends it.
+void go_on_attacking(creature_record& c, bool stop_when_gone) {
+  if (who_ok(c.target))
     continue_attack(c.slot);
-    return true;
-  }
-  c.action = 0;
-  return false;
+  else if (stop_when_gone)
+    c.action = 0;
 }
 
 // The waiting animation before a move is retried ended.
@@ -734,9 +735,14 @@ void retry_move(creature_record& c) {
   int last = -1;
   for (int i = 0; i < 64; ++i)
     if (c.destinations[i].x >= 0) last = i;
-  const bool started = last >= 0 && start_move_to_loc(c.slot, c.destinations[last].x,
-                                                       c.destinations[last].y, 1, true);
-  if (started) return;
+  if (last >= 0) {
+    // A fresh order toward the final destination, but the count of failures goes on.
+    const int16_t failures = c.move_failures;
+    const bool started = start_move_to_loc(c.slot, c.destinations[last].x, c.destinations[last].y,
+                                           1, move_path_mode(), 1, c.arrival_facing);
+    c.move_failures = failures;
+    if (started) return;
+  }
   if (char_is_player_controlled(c.slot) && c.move_failures < 9) {
     ++c.move_failures;
     start_anim(c.anim, loop_now, 11, 1, 0, 0, 400);
@@ -781,7 +787,7 @@ void update_char(creature_record& c) {
     if (c.health < 0) {
       start_char_death(slot);
     } else if (char_action_is_attack(c)) {
-      go_on_attacking(c);
+      go_on_attacking(c, true);
       attack_went_on = true;
     }
   } else if (c.anim.type == 3 && c.anim.frame != frame_before) {
@@ -797,6 +803,8 @@ void update_char(creature_record& c) {
 
   if (ended) {
     const int16_t type = c.anim.type;
+    // An animation played on order (action 13) lets a queued move start when it ends.
+    const bool played_on_order = c.action == 13;
     if (type == 5) {
       kill_char(slot, false);
       return;
@@ -805,22 +813,24 @@ void update_char(creature_record& c) {
       return_to_idle(c);
     } else if (type == 11) {
       retry_move(c);
-    } else if (!char_action_is_attack(c)) {
+    } else if (char_action_is_attack(c) && who_ok(c.target)) {
+      continue_attack(slot);
+    } else {
+      // No attack goes on (a fallen target ends one here, rather than a tick later).
       reset_anim_to_idle(c.anim);
-      if (type == 3 || type == 4) {
+      if (type == 3 || type == 4 || char_action_is_attack(c)) {
         c.action = 0;
         c.anim_end_time = static_cast<int32_t>(loop_now);
       }
-    } else {
-      go_on_attacking(c);
     }
-    if (c.action == 13) {
+    if (played_on_order && (c.action == 13 || c.action == 0)) {
       c.action = 0;
       if (c.destinations[0].x > 0)
-        start_move_to_loc(slot, c.destinations[0].x, c.destinations[0].y, 1, false);
+        start_move_to_loc(slot, c.destinations[0].x, c.destinations[0].y, 1, move_path_mode(), 0,
+                          c.arrival_facing);
     }
   } else if ((c.action == 3 || c.action == 4) && !attack_went_on) {
-    go_on_attacking(c);
+    go_on_attacking(c, false);
   }
 }
 
@@ -932,9 +942,7 @@ void update_char_status_visuals(creature_record& c) {
     for (int16_t s : g.statuses) runs = runs || c.statuses[s] > 0;
     keep_present(g.kind, runs, 3);
   }
-  if (char_is_pc(c)) {
-    const bool due = party.current_zone == 14 && party.current_layer == 0 &&
-                     get_flag(10, 15) == 0 && get_flag(14, 60 + c.slot) != 0;
-    keep_present(21, due, 1);
-  }
+  const bool due = char_is_pc(c) && party.current_zone == 14 && party.current_layer == 0 &&
+                   get_flag(10, 15) == 0 && get_flag(14, 60 + c.slot) != 0;
+  keep_present(21, due, 1);
 }

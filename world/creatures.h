@@ -22,6 +22,7 @@ struct ability_slot {
   int16_t anim_in_reverse;
 };
 static_assert(sizeof(ability_slot) == 14);
+static_assert(offsetof(ability_slot, launch_step) == 10);
 
 inline constexpr int creature_slots = creature_slot_count;
 inline constexpr int party_slots = 8;
@@ -161,6 +162,46 @@ static_assert(offsetof(creature_record, quick_slots) == 6540);
 static_assert(offsetof(creature_record, health_bonus) == 6552);
 static_assert(offsetof(creature_record, appearadj_override) == 6566);
 static_assert(offsetof(creature_record, banked_skill_points) == 6568);
+static_assert(offsetof(creature_record, slot) == 0);
+static_assert(offsetof(creature_record, type) == 2);
+static_assert(offsetof(creature_record, presence) == 30);
+static_assert(offsetof(creature_record, arrival_facing) == 610);
+static_assert(offsetof(creature_record, move_failures) == 612);
+static_assert(offsetof(creature_record, boss_level) == 1132);
+static_assert(offsetof(creature_record, max_health) == 1136);
+static_assert(offsetof(creature_record, shown_health) == 1138);
+static_assert(offsetof(creature_record, vitality) == 1140);
+static_assert(offsetof(creature_record, max_vitality) == 1142);
+static_assert(offsetof(creature_record, shown_vitality) == 1144);
+static_assert(offsetof(creature_record, strategy) == 1228);
+static_assert(offsetof(creature_record, courage) == 1230);
+static_assert(offsetof(creature_record, aggression) == 1232);
+static_assert(offsetof(creature_record, alertness) == 1234);
+static_assert(offsetof(creature_record, summon_level) == 1236);
+static_assert(offsetof(creature_record, summoner) == 1238);
+static_assert(offsetof(creature_record, spawn_code) == 1262);
+static_assert(offsetof(creature_record, unspent_points) == 2114);
+static_assert(offsetof(creature_record, reserved5432) == 5432);
+static_assert(offsetof(creature_record, script_state) == 5436);
+static_assert(offsetof(creature_record, friend_target) == 5438);
+static_assert(offsetof(creature_record, target_set) == 5442);
+static_assert(offsetof(creature_record, last_attacker) == 5444);
+static_assert(offsetof(creature_record, inactive) == 5446);
+static_assert(offsetof(creature_record, turn_flag) == 5460);
+static_assert(offsetof(creature_record, attacked_this_turn) == 5462);
+static_assert(offsetof(creature_record, coloradj_override) == 5570);
+static_assert(offsetof(creature_record, reserved6534) == 6534);
+static_assert(offsetof(creature_record, attack_bonus) == 6536);
+static_assert(offsetof(creature_record, new_abil) == 6538);
+static_assert(offsetof(creature_record, default_attack) == 6548);
+static_assert(offsetof(creature_record, unkillable) == 6550);
+static_assert(offsetof(creature_record, home_layer) == 6554);
+static_assert(offsetof(creature_record, speed_level) == 6556);
+static_assert(offsetof(creature_record, scaling) == 6558);
+static_assert(offsetof(creature_record, gender) == 6560);
+static_assert(offsetof(creature_record, speed_flag) == 6562);
+static_assert(offsetof(creature_record, reserved6564) == 6564);
+static_assert(offsetof(creature_record, reserved6570) == 6570);
 
 // The creature table: index = slot = who_id. 0-7 the party, 8-207 the zone's creatures,
 // 208-229 summoned and created creatures.

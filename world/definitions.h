@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "world/geometry.h"
 
@@ -55,13 +56,13 @@ inline constexpr int num_creature_start_items = 10;
 inline constexpr int num_template_animations = 10;
 inline constexpr int num_item_stat_bonuses = 4;
 
-// Copies a text into a fixed name buffer, cut to what the buffer holds and always ended by a
-// NUL, so an over-long name from a file never runs into the next field.
+// Copies a text into a fixed name buffer of `size` bytes, cut to what the buffer holds and
+// always ended by a NUL (the rest of the buffer zeroed), so an over-long name from a file never
+// runs into the next field.
+void set_definition_text(char* field, std::size_t size, std::string_view text);
 template <std::size_t N>
 void set_definition_text(char (&field)[N], std::string_view text) {
-  const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  text.copy(field, n);
-  for (std::size_t i = n; i < N; ++i) field[i] = '\0';
+  set_definition_text(field, N, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -534,9 +535,71 @@ extern ability_record abilities[num_abilities];
 extern sfx_type_record sfx_types[num_sfx_types];
 extern projectile_type_record projectile_types[num_projectile_types];
 
+// Records are copied whole (`import`, the inheritance of blocks) as plain bytes.
+static_assert(std::is_trivially_copyable_v<graphic_template_record> &&
+              std::is_trivially_copyable_v<creature_type_record> &&
+              std::is_trivially_copyable_v<floor_type_record> &&
+              std::is_trivially_copyable_v<terrain_type_record> &&
+              std::is_trivially_copyable_v<item_type_record> &&
+              std::is_trivially_copyable_v<object_type_record> &&
+              std::is_trivially_copyable_v<ability_record> &&
+              std::is_trivially_copyable_v<sfx_type_record> &&
+              std::is_trivially_copyable_v<projectile_type_record>);
+
 // The two start-of-run groups: templates, creature, floor, terrain and item types first, then
 // object types, abilities, sfx types and projectiles. Every record gets its defaults.
 void construct_definition_tables_first();
 void construct_definition_tables_second();
 // Both groups in order; part of the start-of-run construction.
 void construct_definition_tables();
+
+// ---------------------------------------------------------------------------------------------
+// Definition-file keywords
+//
+// The definition files set fields by keyword. The keywords sit in three fixed tables (numeric,
+// array and string fields) whose index numbers the tokenizer stores in its tokens; the setters
+// below take those numbers. Entry 0 of the numeric table is `import`, which copies a whole
+// record and so belongs to the reader, not to a setter. `fl_is_set` and `cr_abil_start_level`
+// are keywords that no record takes.
+
+// The kind of record a definition block fills, numbered as the block definers are.
+enum definition_kind : int {
+  def_kind_creature = 1,
+  def_kind_floor = 2,
+  def_kind_terrain = 3,
+  def_kind_item = 4,
+  def_kind_object = 5,
+  def_kind_ability = 6,
+  def_kind_sfx = 7,
+  def_kind_template = 8,
+  def_kind_projectile = 10,
+};
+
+inline constexpr int numeric_definition_field_slots = 250;
+inline constexpr int array_definition_field_slots = 40;
+inline constexpr int string_definition_field_slots = 20;
+inline constexpr int definition_field_import = 0;
+
+// The keyword of entry i of each table; "" for an empty entry or an index outside the table.
+const char* numeric_definition_field_name(int i);
+const char* array_definition_field_name(int i);
+const char* string_definition_field_name(int i);
+// Exact look-up of a word; -1 when the table does not hold it.
+int find_numeric_definition_field(std::string_view word);
+int find_array_definition_field(std::string_view word);
+int find_string_definition_field(std::string_view word);
+
+// Records in the table of a kind; 0 for a number that names no table.
+int definition_table_size(int kind);
+// Copies record `from` over record `to` of a kind (`import` and the inheritance of blocks).
+// False when either number is outside the table.
+bool copy_definition_record(int kind, int from, int to);
+
+// The setters of the definition reader. Each stores one value into record `record` of a kind
+// and answers false, changing nothing, when the field is not one of that kind's, the record or
+// array index is outside its table, or the field cannot be set (`import`, `fl_is_set`).
+// Numbers go into their field as the field holds them: a byte field keeps the low byte, a
+// 32-bit field the value itself. Texts are cut to their buffer.
+bool set_definition_number(int kind, int record, int field, int16_t value);
+bool set_definition_array(int kind, int record, int field, int index, int16_t value);
+bool set_definition_string(int kind, int record, int field, std::string_view text);

@@ -3,6 +3,7 @@
 #include "script/definition_files.h"
 #include "script/instances.h"
 #include "ui/message_log.h"
+#include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -25,6 +26,7 @@ void construct_global_tables() {
   construct_item_tables();
   construct_zone_tables();
   construct_coordinates_tables();
+  construct_blockage_tables();
   construct_definition_file_tables();
   clear_script_tables();
 }

@@ -269,6 +269,15 @@ int16_t get_item_ability(const item_record& item) {
   return type_ok(item) ? type_of(item).ability : -1;
 }
 
+void get_item_ability_record(const item_record& item, ability_record& out) {
+  const int16_t a = get_item_ability(item);
+  if (a < 0 || a >= num_abilities) {
+    out.abil_type = -1;
+    return;
+  }
+  out = abilities[a];
+}
+
 int16_t get_item_level(const item_record& item) { return type_ok(item) ? type_of(item).level : 0; }
 
 int16_t get_item_value(const item_record& item) {
@@ -510,7 +519,7 @@ bool describe_item_hover(const item_record& item, point window_origin, const sho
   r.top = static_cast<int16_t>(r.top + window_origin.y);
   r.bottom = static_cast<int16_t>(r.bottom + window_origin.y);
   if (!mouse_in_rect(r)) return false;
-  reset_mouseover(&r, side, large_text_setting() ? 280 : 230);
+  reset_mouseover(&r, side, settings.words[sw_text_size] != 0 ? 280 : 230);
   describe_item(item, show_requirements, creature, 0);
   if (char_slot_used(creature)) {
     const int16_t slot = get_variety_equip_slot(get_item_variety(item));
@@ -587,6 +596,8 @@ bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* ou
   for (int i = bounce ? 1 : 0; i < 37 && !found; ++i) {
     sx = x + 64 * placement_spots[i][0];
     sy = y + 64 * placement_spots[i][1];
+    // A spot beyond the map's edge would put the item where no one can reach it.
+    if (!loc_in_map_bounds(sx, sy)) continue;
     if (put_away) {
       found = true;
       break;

@@ -35,6 +35,7 @@ void construct_item_record(item_record& item);
 void construct_item_tables();
 
 struct creature_record;
+struct ability_record;
 
 // --- flag bits ---
 inline constexpr uint8_t item_flag_property = 1;
@@ -58,6 +59,9 @@ int16_t get_item_variety(const item_record& item);
 // Copies the type's name into buf (size bytes, always NUL-terminated); empty for no item.
 void get_item_name(const item_record& item, char* buf, int size);
 int16_t get_item_ability(const item_record& item);
+// Copies the ability record of the item's ability into out; for no item or no ability only
+// out's ability type is set, to -1.
+void get_item_ability_record(const item_record& item, ability_record& out);
 int16_t get_item_level(const item_record& item);
 int16_t get_item_value(const item_record& item);
 int16_t get_item_sell_price(const item_record& item);

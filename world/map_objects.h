@@ -60,6 +60,19 @@ static_assert(offsetof(map_object_record, tool_difficulty) == 182);
 static_assert(offsetof(map_object_record, effects) == 184);
 static_assert(offsetof(map_object_record, light_level) == 1144);
 static_assert(offsetof(map_object_record, glow_offset) == 1152);
+static_assert(offsetof(map_object_record, slot) == 0);
+static_assert(offsetof(map_object_record, type) == 2);
+static_assert(offsetof(map_object_record, state) == 4);
+static_assert(offsetof(map_object_record, blocks) == 6);
+static_assert(offsetof(map_object_record, reserved80) == 80);
+static_assert(offsetof(map_object_record, reserved82) == 82);
+static_assert(offsetof(map_object_record, script_state) == 86);
+static_assert(offsetof(map_object_record, reserved146) == 146);
+static_assert(offsetof(map_object_record, destroyed_icon) == 178);
+static_assert(offsetof(map_object_record, seen) == 1146);
+static_assert(offsetof(map_object_record, glow_type) == 1148);
+static_assert(offsetof(map_object_record, glow_trans) == 1150);
+static_assert(offsetof(map_object_record, reserved1154) == 1154);
 
 extern map_object_record map_objects[map_object_slots];
 

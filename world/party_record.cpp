@@ -4,7 +4,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "script/text_libraries.h"
 #include "ui/message_log.h"
+#include "world/creatures.h"
+#include "world/map_body.h"
+#include "world/stand_ins.h"
 
 party_record party;
 explored_map explored_maps[2];
@@ -21,20 +25,20 @@ constexpr int text_library_strings = 620;
 constexpr int16_t special_item_library = 7;
 constexpr int16_t quest_name_library = 11;
 
-// Zone creature slots; only these have creature-gone bits.
-constexpr int first_zone_creature = 8;
-constexpr int last_zone_creature = 207;
-constexpr int num_map_objects = 600;
+// Zone creature slots (after the party, before the summons); only these have creature-gone bits.
+constexpr int first_zone_creature = party_slots;
+constexpr int last_zone_creature = first_summon_slot - 1;
+constexpr int num_map_objects = map_object_slot_count;
 
 void log_error(const char* text) { add_log_line(text, log_red); }
 
 bool zone_in_range(int zone) { return zone >= 0 && zone < num_zones; }
 
-// PROVISIONAL: the text libraries are not loaded yet; every string reads as missing (empty).
+// String n of a text library; empty when missing. Library strings run to 511 characters.
 std::string library_text(int16_t library, int n) {
-  (void)library;
-  (void)n;
-  return {};
+  char text[512];
+  get_text_library_string(text, sizeof text, library, static_cast<int16_t>(n));
+  return text;
 }
 
 // PROVISIONAL: the live explored-tile map of the current zone visit is not built yet; no tile

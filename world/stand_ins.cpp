@@ -10,23 +10,6 @@
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
 
-// PROVISIONAL: without blockage rectangles only the test hook below refuses boxes.
-bool (*stand_in_blocked_box)(const int_rect& box) = nullptr;
-bool rect_is_passable(const int_rect& box, int16_t* who_out, bool creatures) {
-  (void)creatures;
-  if (who_out) *who_out = -1;
-  return !(stand_in_blocked_box && stand_in_blocked_box(box));
-}
-
-// PROVISIONAL: no sight or movement blockage exists yet; every line is clear.
-bool line_is_blocked(int32_t, int32_t, int32_t, int32_t, int16_t, bool, int32_t, int32_t) {
-  return false;
-}
-
-// PROVISIONAL: the blockage rebuild is not built yet; nothing to mark.
-void mark_blockage_dirty(const int_rect&) {}
-void refresh_dirty_blockage() {}
-
 // PROVISIONAL: tile maps are not built yet; the smallest larger-axis distance to a party member
 // on the current layer, as the real query answers it.
 int32_t party_dist_max_axis(int32_t x, int32_t y) {
@@ -61,7 +44,11 @@ void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t, int32_t, boo
   if (slot < 0 || slot >= creature_slots) return;
   move_map_body_to(creatures[slot].body, x, y);
 }
-bool start_move_to_loc(int16_t, int32_t, int32_t, int16_t, bool) { return false; }
+point stand_in_last_move_goal{-1, -1};
+bool start_move_to_loc(int16_t, int32_t x, int32_t y, uint8_t, int16_t, uint8_t, int16_t) {
+  stand_in_last_move_goal = point{x, y};
+  return false;
+}
 void advance_move_queue(int16_t) {}
 bool approach_char(int16_t, int16_t) { return false; }
 // PROVISIONAL: monster behaviour is not built yet; attacks do not go on.
@@ -158,9 +145,9 @@ void set_mouseover_line_color(int16_t kind) {
 }
 void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
 
-// PROVISIONAL: the mouse and settings come with the window; the mouse rests everywhere.
+// PROVISIONAL: the mouse position comes with the window's event handling; the mouse rests
+// everywhere.
 bool mouse_in_rect(const short_rect&) { return true; }
-bool large_text_setting() { return false; }
 // PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
 char inventory_help_line[128] = "";
 void set_inventory_help_line(const char* text) {

@@ -4,23 +4,16 @@
 // module that builds the real operation deletes its entry here.
 #include <cstdint>
 
+#include "world/blockage.h"  // the blockage tests its callers used to find here
 #include "world/geometry.h"
 
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
 
 // --- blockage, sight and tile maps ---
-bool rect_is_passable(const int_rect& box, int16_t* who_out, bool creatures);
-bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode,
-                     bool creatures, int32_t dx, int32_t dy);
-void mark_blockage_dirty(const int_rect& r);
-void refresh_dirty_blockage();
 int32_t party_dist_max_axis(int32_t x, int32_t y);
 int16_t get_char_tile_visibility(int16_t slot, int32_t x, int32_t y);
 int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
-
-// Test hook of the stand-in box test: a box it answers true for is not passable.
-extern bool (*stand_in_blocked_box)(const int_rect& box);
 
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
@@ -30,7 +23,10 @@ int16_t get_template_frame_count(int16_t tmpl, int16_t sheet);
 
 // --- movement, targets and behaviour ---
 void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t fx, int32_t fy, bool fade);
-bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, int16_t base_action, bool keep_failures);
+// path_mode 0 straight only, 1 may search, 2 always searches; new_order 0 continues the queue.
+bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
+                       int16_t path_mode, uint8_t new_order, int16_t arrival_facing);
+extern point stand_in_last_move_goal;  // the goal of the last move asked for, for tests
 void advance_move_queue(int16_t slot);
 bool approach_char(int16_t slot, int16_t who);
 bool continue_attack(int16_t slot);
@@ -84,6 +80,5 @@ void add_mouseover_spacer(int16_t height);
 void set_mouseover_line_color(int16_t kind);
 void set_mouseover_indent(int16_t n);
 bool mouse_in_rect(const short_rect& rect);
-bool large_text_setting();
 void set_inventory_help_line(const char* text);
 extern char inventory_help_line[128];

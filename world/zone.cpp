@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+#include <string>
+
 #include "ui/message_log.h"
+#include "world/blockage.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/stand_ins.h"
 
 campaign_header_record campaign_header;
 zone_record current_zone_record;
@@ -32,33 +38,25 @@ constexpr int16_t default_overlay_graphics[8] = {2, 1, 10, 8, 9, 18, 12, 0};
 bool layer_in_range(int layer) { return layer >= 0 && layer < zone_layers; }
 bool tile_on_map(int x, int y) { return x >= 0 && x < zone_tiles && y >= 0 && y < zone_tiles; }
 
-// PROVISIONAL: blockage rebuild of the changed tile; the blockage tables are not built yet, so
-// a tile edit does not reach sight and movement tests.
-void rebuild_blockage_for_tile(int x, int y) {
-  (void)x;
-  (void)y;
-}
-
-// PROVISIONAL: waypoint relinking belongs to zone entry and spawning, not built yet; links
-// stay as they were.
-void relink_waypoints_near(int x, int y, int tiles) {
-  (void)x;
-  (void)y;
-  (void)tiles;
-}
-
-// PROVISIONAL: creatures and their deaths are not built yet, so nobody standing on a tile that
-// turns to water or lava dies.
+// Everyone standing on a tile that has just turned to water or lava dies there.
 void drown_creatures_on_tile(int x, int y, int bit) {
-  (void)x;
-  (void)y;
-  (void)bit;
+  const char* line = bit == 3 ? " is swept under the water and drowns!"
+                              : " is caught by the lava and burns to a cinder!";
+  for (int16_t n = 0; n < creature_slots; ++n) {
+    creature_record& c = creatures[n];
+    if (!char_on_current_layer(c) || c.body.tile.x != x || c.body.tile.y != y) continue;
+    c.health = 0;
+    start_char_death(n);
+    const std::string text = std::string(c.name, strnlen(c.name, sizeof c.name)) + line;
+    add_log_line(text.c_str(), log_kind_normal);
+  }
 }
 
 // The common tail of every tile edit: what changes for movement, sight and paths.
 void after_tile_edit(int layer, int x, int y) {
   if (layer != current_zone_layer()) return;
-  rebuild_blockage_for_tile(x, y);
+  mark_blockage_dirty(get_tile_rect(x, y));
+  refresh_dirty_blockage();
   relink_waypoints_near(x, y, 8);
 }
 

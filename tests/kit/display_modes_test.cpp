@@ -36,29 +36,45 @@ TEST(DisplayModeFilter, Cases) {
     std::vector<std::string> want;
   };
   const std::vector<filter_case> cases = {
-      {"current first, then the display's order", true, mode(1280, 800),
-       {mode(1920, 1080), mode(1280, 800), mode(1024, 768)}, 32,
+      {"current first, then the display's order",
+       true,
+       mode(1280, 800),
+       {mode(1920, 1080), mode(1280, 800), mode(1024, 768)},
+       32,
        {"1280x800@60", "1920x1080@60", "1024x768@60"}},
-      {"one size at several refresh rates listed once, first rate wins", false, {},
+      {"one size at several refresh rates listed once, first rate wins",
+       false,
+       {},
        {mode(1600, 900, 32, 144), mode(1600, 900, 32, 120), mode(1600, 900, 32, 60),
         mode(1280, 720, 32, 75), mode(1280, 720, 32, 60)},
-       32, {"1600x900@144", "1280x720@75"}},
-      {"too small skipped, on either axis", true, mode(800, 600),
-       {mode(1023, 768), mode(1024, 599), mode(1024, 600), mode(640, 480)}, 32,
+       32,
+       {"1600x900@144", "1280x720@75"}},
+      {"too small skipped, on either axis",
+       true,
+       mode(800, 600),
+       {mode(1023, 768), mode(1024, 599), mode(1024, 600), mode(640, 480)},
+       32,
        {"1024x600@60"}},
-      {"other depths skipped", true, mode(1920, 1080, 16),
-       {mode(1920, 1080, 16), mode(1600, 900, 32), mode(1280, 720, 8)}, 32, {"1600x900@60"}},
-      {"asking for 16 bits", true, mode(1920, 1080, 16),
-       {mode(1920, 1080, 16), mode(1600, 900, 32), mode(1280, 720, 16)}, 16,
+      {"other depths skipped",
+       true,
+       mode(1920, 1080, 16),
+       {mode(1920, 1080, 16), mode(1600, 900, 32), mode(1280, 720, 8)},
+       32,
+       {"1600x900@60"}},
+      {"asking for 16 bits",
+       true,
+       mode(1920, 1080, 16),
+       {mode(1920, 1080, 16), mode(1600, 900, 32), mode(1280, 720, 16)},
+       16,
        {"1920x1080@60", "1280x720@60"}},
       {"an empty list", true, mode(1920, 1080), {}, 32, {"1920x1080@60"}},
       {"an empty list and no current mode", false, {}, {}, 32, {}},
   };
   for (const filter_case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(sizes(kit::filter_display_modes(c.has_current ? &c.current : nullptr, c.modes,
-                                              c.bits)),
-              c.want);
+    EXPECT_EQ(
+        sizes(kit::filter_display_modes(c.has_current ? &c.current : nullptr, c.modes, c.bits)),
+        c.want);
   }
 
   display_mode current = mode(1920, 1080);
@@ -69,8 +85,7 @@ TEST(DisplayModeFilter, Cases) {
 
 TEST(DisplayModeFilter, EmptyThirtyTwoBitListFallsBackToSixteen) {
   display_mode current = mode(800, 600, 32);
-  std::vector<display_mode> modes = {mode(1024, 768, 16), mode(1280, 1024, 16),
-                                     mode(640, 480, 32)};
+  std::vector<display_mode> modes = {mode(1024, 768, 16), mode(1280, 1024, 16), mode(640, 480, 32)};
   EXPECT_EQ(sizes(kit::choose_display_modes(&current, modes)),
             (std::vector<std::string>{"1024x768@60", "1280x1024@60"}));
   modes.push_back(mode(1024, 600, 32));

@@ -54,16 +54,16 @@ struct event_case {
 TEST(TranslateSdlEvent, TableOfEvents) {
   const std::vector<event_case> cases = {
       {"move", mouse_motion(120, 45), true, 1, 120, 45, 0, 100, 0},
-      {"left down", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), true, 3, 10, 20,
-       1, 100, 0},
-      {"left up", mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21), true, 2, 11, 21, 1,
+      {"left down", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), true, 3, 10, 20, 1,
        100, 0},
+      {"left up", mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21), true, 2, 11, 21, 1, 100,
+       0},
       {"right down", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 6), true, 3, 5, 6, 2,
        100, 0},
-      {"right up", mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 7, 8), true, 2, 7, 8, 2,
-       100, 0},
-      {"middle up", mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 1, 2), true, 2, 1, 2, 3,
-       100, 0},
+      {"right up", mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 7, 8), true, 2, 7, 8, 2, 100,
+       0},
+      {"middle up", mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 1, 2), true, 2, 1, 2, 3, 100,
+       0},
       {"side button", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 2), false, 0, 0, 0, 0,
        100, 0},
       {"key A down", key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), true, 6, -1, -1, 0, 25, 'A'},
@@ -76,26 +76,31 @@ TEST(TranslateSdlEvent, TableOfEvents) {
        0x11},
       {"right alt", key(SDL_KEYDOWN, SDLK_RALT, SDL_SCANCODE_RALT), true, 6, -1, -1, 0, 77, 0x12},
       {"F12", key(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12), true, 6, -1, -1, 0, 21, 0x7B},
-      {"escape", key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), true, 6, -1, -1, 0, 24,
-       0x1B},
+      {"escape", key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), true, 6, -1, -1, 0, 24, 0x1B},
       {"keypad enter", key(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER), true, 6, -1, -1, 0,
        7, 0x0D},
-      {"keypad 7, num lock on", key(SDL_KEYDOWN, SDLK_KP_7, SDL_SCANCODE_KP_7), true, 6, -1, -1,
-       0, 68, 0x67},
-      {"keypad 7, num lock off", key(SDL_KEYDOWN, SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NONE), true,
-       6, -1, -1, 0, 94, 0x24},
-      {"keypad 5, num lock off", key(SDL_KEYDOWN, SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NONE), true,
-       6, -1, -1, 0, 76, 0x0C},
+      {"keypad 7, num lock on", key(SDL_KEYDOWN, SDLK_KP_7, SDL_SCANCODE_KP_7), true, 6, -1, -1, 0,
+       68, 0x67},
+      {"keypad 7, num lock off", key(SDL_KEYDOWN, SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NONE), true, 6,
+       -1, -1, 0, 94, 0x24},
+      {"keypad 5, num lock off", key(SDL_KEYDOWN, SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NONE), true, 6,
+       -1, -1, 0, 76, 0x0C},
       {"keypad period, num lock off",
-       key(SDL_KEYDOWN, SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE), true, 6, -1, -1, 0,
-       95, 0x2E},
+       key(SDL_KEYDOWN, SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE), true, 6, -1, -1, 0, 95,
+       0x2E},
       {"quote", key(SDL_KEYDOWN, SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE), true, 6, -1, -1, 0, 92,
        0xDE},
       {"key without a code", key(SDL_KEYDOWN, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), true, 6, -1,
        -1, 0, 100, 0},
       {"typed e acute", text("\xC3\xA9"), true, 5, -1, -1, 0, 100, 0},
       {"typed euro sign", text("\xE2\x82\xAC"), false, 0, 0, 0, 0, 100, 0},
-      {"quit", [] { SDL_Event e{}; e.type = SDL_QUIT; return e; }(), false, 0, 0, 0, 0, 100, 0},
+      {"quit",
+       [] {
+         SDL_Event e{};
+         e.type = SDL_QUIT;
+         return e;
+       }(),
+       false, 0, 0, 0, 0, 100, 0},
   };
   for (const event_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,8 +134,7 @@ TEST(TranslateSdlEvent, KeyRecordsCarryScancodeRepeatAndRelease) {
   EXPECT_EQ(out.character, SDL_SCANCODE_B);
   EXPECT_EQ(static_cast<uint32_t>(out.message_param), 1u | (uint32_t{SDL_SCANCODE_B} << 16));
 
-  ASSERT_TRUE(
-      kit::translate_sdl_event(key(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_NUM, 1), out));
+  ASSERT_TRUE(kit::translate_sdl_event(key(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_NUM, 1), out));
   EXPECT_EQ(out.type, 6) << "an auto-repeat is another key press";
   EXPECT_NE(static_cast<uint32_t>(out.message_param) & (1u << 30), 0u);
   EXPECT_EQ(static_cast<uint32_t>(out.message_param) & (1u << 31), 0u);

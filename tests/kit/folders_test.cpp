@@ -66,8 +66,9 @@ TEST_F(FolderEnvironment, DocumentsFromTheUserDirsFile) {
   make(scratch_.file("home/Documents"));
   make(scratch_.file("home/.config"));
   set("HOME", scratch_.file("home"));
-  const std::string entry = "# written by a tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                            "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  const std::string entry =
+      "# written by a tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+      "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
   test_support::write_bytes(scratch_.file("home/.config/user-dirs.dirs"),
                             std::vector<uint8_t>(entry.begin(), entry.end()));
   EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Papers"));
@@ -163,9 +164,12 @@ TEST(Folders, CaseInsensitiveLookup) {
     std::string name;
     std::optional<std::string> want;  // relative to the scratch folder
   };
+  auto wanted = [&](const lookup_case& c) {
+    return c.want ? std::optional<std::string>(scratch.file(*c.want)) : std::nullopt;
+  };
   const std::vector<lookup_case> cases = {
       {"druvel 2 sounds", "Druvel 2 Sounds"},
-      {"ZONE.TXT", "Zone.txt"},  // two matches: the first in byte order
+      {"ZONE.TXT", "Zone.txt"},    // two matches: the first in byte order
       {"exact.txt", "exact.txt"},  // the exact name wins
       {"EXACT.TXT", "EXACT.txt"},
       {"missing.txt", std::nullopt},
@@ -178,10 +182,7 @@ TEST(Folders, CaseInsensitiveLookup) {
   };
   for (const lookup_case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<std::string> found = kit::find_file_ignoring_case(scratch.path(), c.name);
-    std::optional<std::string> want;
-    if (c.want) want = scratch.file(*c.want);
-    EXPECT_EQ(found, want);
+    EXPECT_EQ(kit::find_file_ignoring_case(scratch.path(), c.name), wanted(c));
   }
 
   const std::vector<lookup_case> paths = {
@@ -195,9 +196,7 @@ TEST(Folders, CaseInsensitiveLookup) {
   };
   for (const lookup_case& c : paths) {
     SCOPED_TRACE(c.name);
-    std::optional<std::string> want;
-    if (c.want) want = scratch.file(*c.want);
-    EXPECT_EQ(kit::find_path_ignoring_case(scratch.path(), c.name), want);
+    EXPECT_EQ(kit::find_path_ignoring_case(scratch.path(), c.name), wanted(c));
   }
   EXPECT_EQ(kit::find_file_ignoring_case(scratch.file("nowhere"), "a"), std::nullopt);
 }

@@ -71,7 +71,8 @@ TEST(DecodeBmp, SdlWrittenFileKeepsItsAlpha) {
 }
 
 TEST(DecodeBmp, HeaderClaimingAHugeImageIsRefused) {
-  std::vector<uint8_t> bytes = test_support::bmp_file(test_support::patterned_image(4, 4, 3), 24, false);
+  std::vector<uint8_t> bytes =
+      test_support::bmp_file(test_support::patterned_image(4, 4, 3), 24, false);
   bytes[18] = 0xA0, bytes[19] = 0x86, bytes[20] = 0x01;  // 100000 wide
   kit::image_rgba got;
   std::string error;
@@ -90,15 +91,22 @@ struct png_case {
 std::vector<png_case> png_cases() {
   std::vector<png_case> cases;
   cases.push_back({"RGBA 8 with alpha",
-                   {2, 2, PNG_COLOR_TYPE_RGBA, 8, false,
-                    {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40}, {}, {}},
+                   {2,
+                    2,
+                    PNG_COLOR_TYPE_RGBA,
+                    8,
+                    false,
+                    {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40},
+                    {},
+                    {}},
                    {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {10, 20, 30, 40}}});
   cases.push_back({"RGB 8",
                    {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 250, 251, 252}, {}, {}},
                    {{1, 2, 3, 255}, {250, 251, 252, 255}}});
-  cases.push_back({"RGB 16",
-                   {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00}, {}, {}},
-                   {{255, 128, 0, 255}}});
+  cases.push_back(
+      {"RGB 16",
+       {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00}, {}, {}},
+       {{255, 128, 0, 255}}});
   cases.push_back({"RGB 8 with a colour key",
                    {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {9, 8, 7, 1, 2, 3}, {}, {0, 9, 0, 8, 0, 7}},
                    {{9, 8, 7, 0}, {1, 2, 3, 255}}});
@@ -112,8 +120,14 @@ std::vector<png_case> png_cases() {
                    {1, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {77, 200, 5, 0}, {}, {}},
                    {{77, 77, 77, 200}, {5, 5, 5, 0}}});
   cases.push_back({"palette 4-bit with transparency",
-                   {3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x01, 0x20},
-                    {10, 20, 30, 40, 50, 60, 70, 80, 90}, {255, 0, 100}},
+                   {3,
+                    1,
+                    PNG_COLOR_TYPE_PALETTE,
+                    4,
+                    false,
+                    {0x01, 0x20},
+                    {10, 20, 30, 40, 50, 60, 70, 80, 90},
+                    {255, 0, 100}},
                    {{10, 20, 30, 255}, {40, 50, 60, 0}, {70, 80, 90, 100}}});
   // Interlaced: every pass of a 9 x 9 picture holds pixels.
   png_spec interlaced{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
@@ -221,6 +235,15 @@ TEST(DecodeJpeg, TooLargeIsRefused) {
   std::string error;
   EXPECT_FALSE(decode(test_support::jpeg_file(wide, 50, true), got, error));
   EXPECT_EQ(error, "JPEG: the image is too large");
+}
+
+TEST(DecodeJpeg, EndlessScansAreRefused) {
+  kit::image_rgba grey = blocky_image(2, 2);
+  std::vector<uint8_t> bytes = test_support::jpeg_file(grey, 90, true, true);
+  kit::image_rgba got;
+  std::string error;
+  EXPECT_FALSE(decode(bytes, got, error));
+  EXPECT_EQ(error, "JPEG: too many scans");
 }
 
 // ---- Every kind -------------------------------------------------------------------------------

@@ -10,7 +10,9 @@ namespace {
 // The keymap that turns scancodes into keys is built when SDL's video starts.
 class KeyStateTable : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+  static void SetUpTestSuite() {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
   static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
   int16_t table[kit::key_state_count];
@@ -18,8 +20,7 @@ class KeyStateTable : public ::testing::Test {
   void build(const std::vector<SDL_Scancode>& held, uint32_t mouse_buttons = 0) {
     std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
     for (SDL_Scancode s : held) state[s] = 1;
-    kit::build_key_state_table(state.data(), static_cast<int>(state.size()), mouse_buttons,
-                               table);
+    kit::build_key_state_table(state.data(), static_cast<int>(state.size()), mouse_buttons, table);
   }
   std::vector<int> held_entries() const {
     std::vector<int> held;
@@ -50,19 +51,45 @@ TEST(KeyTable, NamedRows) {
     uint32_t virtual_key;
   };
   const row rows[] = {
-      {SDLK_LEFT, 0, 0x25},     {SDLK_UP, 1, 0x26},          {SDLK_DOWN, 2, 0x28},
-      {SDLK_RIGHT, 3, 0x27},    {SDLK_SPACE, 4, 0x20},       {SDLK_LSHIFT, 5, 0x10},
-      {SDLK_RSHIFT, 6, 0x10},   {SDLK_RETURN, 7, 0x0D},      {SDLK_RCTRL, 8, 0x11},
-      {SDLK_LCTRL, 9, 0x11},    {SDLK_F1, 10, 0x70},         {SDLK_F12, 21, 0x7B},
-      {SDLK_BACKSPACE, 22, 8},  {SDLK_TAB, 23, 9},           {SDLK_ESCAPE, 24, 0x1B},
-      {SDLK_a, 25, 'A'},        {SDLK_q, 41, 'Q'},           {SDLK_z, 50, 'Z'},
-      {SDLK_0, 51, '0'},        {SDLK_9, 60, '9'},           {SDLK_KP_0, 61, 0x60},
-      {SDLK_KP_9, 70, 0x69},    {SDLK_KP_MULTIPLY, 71, 0x6A}, {SDLK_KP_DIVIDE, 75, 0x6F},
-      {SDLK_CLEAR, 76, 0x0C},   {SDLK_LALT, 77, 0x12},       {SDLK_LGUI, 78, 0x5B},
-      {SDLK_RGUI, 79, 0x5C},    {SDLK_NUMLOCKCLEAR, 80, 0x90}, {SDLK_SCROLLLOCK, 81, 0x91},
-      {SDLK_SEMICOLON, 82, 0xBA}, {SDLK_EQUALS, 83, 0xBB},    {SDLK_QUOTE, 92, 0xDE},
-      {SDLK_END, 93, 0x23},     {SDLK_HOME, 94, 0x24},       {SDLK_DELETE, 95, 0x2E},
-      {SDLK_INSERT, 96, 0x2D},  {SDLK_PRINTSCREEN, 97, 0x2C}, {SDLK_PAGEUP, 98, 0x21},
+      {SDLK_LEFT, 0, 0x25},
+      {SDLK_UP, 1, 0x26},
+      {SDLK_DOWN, 2, 0x28},
+      {SDLK_RIGHT, 3, 0x27},
+      {SDLK_SPACE, 4, 0x20},
+      {SDLK_LSHIFT, 5, 0x10},
+      {SDLK_RSHIFT, 6, 0x10},
+      {SDLK_RETURN, 7, 0x0D},
+      {SDLK_RCTRL, 8, 0x11},
+      {SDLK_LCTRL, 9, 0x11},
+      {SDLK_F1, 10, 0x70},
+      {SDLK_F12, 21, 0x7B},
+      {SDLK_BACKSPACE, 22, 8},
+      {SDLK_TAB, 23, 9},
+      {SDLK_ESCAPE, 24, 0x1B},
+      {SDLK_a, 25, 'A'},
+      {SDLK_q, 41, 'Q'},
+      {SDLK_z, 50, 'Z'},
+      {SDLK_0, 51, '0'},
+      {SDLK_9, 60, '9'},
+      {SDLK_KP_0, 61, 0x60},
+      {SDLK_KP_9, 70, 0x69},
+      {SDLK_KP_MULTIPLY, 71, 0x6A},
+      {SDLK_KP_DIVIDE, 75, 0x6F},
+      {SDLK_CLEAR, 76, 0x0C},
+      {SDLK_LALT, 77, 0x12},
+      {SDLK_LGUI, 78, 0x5B},
+      {SDLK_RGUI, 79, 0x5C},
+      {SDLK_NUMLOCKCLEAR, 80, 0x90},
+      {SDLK_SCROLLLOCK, 81, 0x91},
+      {SDLK_SEMICOLON, 82, 0xBA},
+      {SDLK_EQUALS, 83, 0xBB},
+      {SDLK_QUOTE, 92, 0xDE},
+      {SDLK_END, 93, 0x23},
+      {SDLK_HOME, 94, 0x24},
+      {SDLK_DELETE, 95, 0x2E},
+      {SDLK_INSERT, 96, 0x2D},
+      {SDLK_PRINTSCREEN, 97, 0x2C},
+      {SDLK_PAGEUP, 98, 0x21},
       {SDLK_PAGEDOWN, 99, 0x22},
   };
   for (const row& r : rows) {
@@ -104,7 +131,8 @@ TEST_F(KeyStateTable, PolledKeysAndMouseButtons) {
   build({SDL_SCANCODE_TAB, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT,
          SDL_SCANCODE_DOWN, SDL_SCANCODE_A, SDL_SCANCODE_KP_3},
         SDL_BUTTON(SDL_BUTTON_LEFT) | SDL_BUTTON(SDL_BUTTON_MIDDLE));
-  EXPECT_EQ(held_entries(), (std::vector<int>{0x01, 0x04, 0x09, 0x25, 0x26, 0x27, 0x28, 'A', 0x63}));
+  EXPECT_EQ(held_entries(),
+            (std::vector<int>{0x01, 0x04, 0x09, 0x25, 0x26, 0x27, 0x28, 'A', 0x63}));
 }
 
 TEST_F(KeyStateTable, ShortStateArrayIsReadNoFurther) {

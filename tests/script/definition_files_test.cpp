@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "script/definition_fields.h"
 #include "script/definition_files.h"
 #include "script/interpreter.h"
 #include "script/tokenizer.h"
@@ -188,27 +187,31 @@ TEST(DefinitionFiles, AnErrorStopsOneFileWhileTheNextStillLoads) {
   EXPECT_STREQ(sfx_types[1].name, "Smoke");
 }
 
-TEST(DefinitionFiles, EveryFieldWordOfTheTokenizerHasARecordField) {
-  // Each word of the three tables must store somewhere, or a definition file could name a field
-  // that the reader cannot fill: assign every word in a block of its own kind.
+TEST(DefinitionFiles, EveryFieldKeywordStoresInABlockOfItsKind) {
+  // Each keyword must store somewhere, or a definition file could name a field that the reader
+  // cannot fill: assign every keyword in a block of the kind its prefix names.
   const char* const prefixes[] = {"", "cr_", "fl_", "tr_", "it_", "ob_", "ab_", "sfx_", "tmp_", "", "proj_"};
   const char* const definers[] = {"", "creature", "floor", "terrain", "item", "object", "ability", "sfx", "template", "", "projectile"};
   auto kind_of = [&](const std::string& word) {
     for (int k = 1; k < definition_block_kinds; ++k)
-      if (prefixes[k][0] != 0 && word.rfind(prefixes[k], 0) == 0 && !(k == 1 && word.rfind("cr_abil_start", 0) == 0)) return k;
+      if (prefixes[k][0] != 0 && word.rfind(prefixes[k], 0) == 0) return k;
     return 0;
   };
-  for (int table = 0; table < 3; ++table) {
-    const char* const* list = table == 0 ? numeric_definition_fields : table == 1 ? array_definition_fields : string_definition_fields;
-    const int count = table == 0 ? numeric_definition_field_count : table == 1 ? array_definition_field_count : string_definition_field_count;
-    for (int i = 0; i < count; ++i) {
-      if (list[i] == nullptr || list[i][0] == 0) continue;
-      const std::string word = list[i];
-      if (word == "import" || word == "fl_is_set" || word == "cr_abil_start_level") continue;
+  struct table {
+    int slots;
+    const char* (*name)(int);
+    const char* value;
+  };
+  const table tables[] = {{numeric_definition_field_slots, numeric_definition_field_name, " = 2;"},
+                          {array_definition_field_slots, array_definition_field_name, " 0 = 2;"},
+                          {string_definition_field_slots, string_definition_field_name, " = \"x\";"}};
+  for (const table& t : tables) {
+    for (int i = 0; i < t.slots; ++i) {
+      const std::string word = t.name(i);
+      if (word.empty() || word == "import" || word == "fl_is_set" || word == "cr_abil_start_level") continue;
       const int kind = kind_of(word);
       ASSERT_GT(kind, 0) << word;
-      const std::string value = table == 0 ? " = 2;" : table == 1 ? " 0 = 2;" : " = \"x\";";
-      EXPECT_TRUE(read_definitions(std::string("begindefine") + definers[kind] + " 1; " + word + value))
+      EXPECT_TRUE(read_definitions(std::string("begindefine") + definers[kind] + " 1; " + word + t.value))
           << word << ": " << newest_log_line();
     }
   }

@@ -113,15 +113,15 @@ TEST_F(ScriptInstances, CreatureStatesOnDemand) {
   guard(256);
   ASSERT_NE(creature_scripts[8], nullptr);
   EXPECT_EQ(creature_scripts[8]->owner, 8);
-  EXPECT_EQ(creature_script_state_word(8), 2);  // the init state left it at 0
+  EXPECT_EQ(creatures[8].script_state, 2);  // the init state left it at 0
 
   // A state that leaves the state alone returns to the state before.
   EXPECT_TRUE(run_char_script_state(8, 100));
   EXPECT_EQ(int_variable(*creature_scripts[8], "talks"), 1);
-  EXPECT_EQ(creature_script_state_word(8), 2);
+  EXPECT_EQ(creatures[8].script_state, 2);
   // A state that changes the state keeps the change.
   EXPECT_TRUE(run_char_script_state(8, 101));
-  EXPECT_EQ(creature_script_state_word(8), 7);
+  EXPECT_EQ(creatures[8].script_state, 7);
   // No such state.
   EXPECT_FALSE(run_char_script_state(8, 55));
 
@@ -131,7 +131,7 @@ TEST_F(ScriptInstances, CreatureStatesOnDemand) {
   EXPECT_EQ(int_variable(*creature_scripts[8], "talks"), 1);
   EXPECT_TRUE(run_char_script_state(8, 1));
   EXPECT_EQ(int_variable(*creature_scripts[8], "deaths"), 1);
-  EXPECT_EQ(creature_script_state_word(8), 7);
+  EXPECT_EQ(creatures[8].script_state, 7);
 
   // A creature on the other layer is not a valid owner.
   ui_mode = ui_mode_idle;
@@ -178,7 +178,7 @@ TEST_F(ScriptInstances, ObjectsRunUntilDestroyed) {
   ASSERT_TRUE(init_object_of_type(o, 0, 2560 + 512, 2560, 0, "lever", party.current_layer));
   create_object_script(4);
   ASSERT_NE(object_scripts[4], nullptr);
-  EXPECT_EQ(object_script_state_word(4), 2);
+  EXPECT_EQ(map_objects[4].script_state, 2);
   o.pending_script_message = 9;
   run_object_script(4);
   EXPECT_EQ(int_variable(*object_scripts[4], "runs"), 1);

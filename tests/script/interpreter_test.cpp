@@ -1,12 +1,16 @@
+#include "script/interpreter.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
+#include "ui/message_log.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
 
 using test_support::int_variable;
 using test_support::load_script;
@@ -47,7 +51,8 @@ TEST(ScriptStatements, IfElseChains) {
 
 TEST(ScriptStatements, WhileLoops) {
   script_record r;
-  ASSERT_TRUE(run_zone_statements(r, xyz, "while (x < 10) { x = x + 1; if (x % 2 == 0) { y = y + x; } } z = 1;"));
+  ASSERT_TRUE(
+      run_zone_statements(r, xyz, "while (x < 10) { x = x + 1; if (x % 2 == 0) { y = y + x; } } z = 1;"));
   EXPECT_EQ(int_variable(r, "x"), 10);
   EXPECT_EQ(int_variable(r, "y"), 2 + 4 + 6 + 8 + 10);
   EXPECT_EQ(int_variable(r, "z"), 1);
@@ -106,11 +111,16 @@ TEST(ScriptStatements, WholeScriptErrors) {
   };
   const row rows[] = {
       {script_kind_zone, "beginzonescript; beginstate 0; break;", "test.txt Error: No body declared."},
-      {script_kind_zone, "beginzonescript; body beginstate 0; break;", "test.txt Error: Missing semicolon in line 1."},
-      {script_kind_zone, "beginzonescript; body;\nbeginstate; break;", "test.txt Error: State with no number in line 2."},
-      {script_kind_zone, "begincreaturescript; body; beginstate 0; break;", "test.txt Error: Zone file bad header."},
-      {script_kind_zone, "beginzonescript body; beginstate 0; break;", "test.txt Error: Zone file bad header."},
-      {script_kind_creature, "beginzonescript; body; beginstate 0; break;", "test.txt Error: Tried to run invalid zone script."},
+      {script_kind_zone, "beginzonescript; body beginstate 0; break;",
+       "test.txt Error: Missing semicolon in line 1."},
+      {script_kind_zone, "beginzonescript; body;\nbeginstate; break;",
+       "test.txt Error: State with no number in line 2."},
+      {script_kind_zone, "begincreaturescript; body; beginstate 0; break;",
+       "test.txt Error: Zone file bad header."},
+      {script_kind_zone, "beginzonescript body; beginstate 0; break;",
+       "test.txt Error: Zone file bad header."},
+      {script_kind_creature, "beginzonescript; body; beginstate 0; break;",
+       "test.txt Error: Tried to run invalid zone script."},
   };
   for (const row& c : rows) {
     script_record r;
@@ -125,15 +135,30 @@ TEST(ScriptStatements, WholeScriptErrors) {
 
 TEST(ScriptStatements, EntryPointsCheckKindAndHeader) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_creature, "begincreaturescript; int x; body; beginstate 4; x = 8; break;", 12));
+  ASSERT_TRUE(load_script(r, script_kind_creature,
+                          "begincreaturescript; int x; body; beginstate 4; x = 8; break;", 12));
+  // An owner that is no usable creature runs nothing and says nothing.
   set_owner_script_state(r, 4);
+  EXPECT_FALSE(exec_char_script(r));
+  EXPECT_EQ(log_next_line, 0);
+  creatures[12].type = 0;
   EXPECT_TRUE(exec_char_script(r));
   EXPECT_EQ(int_variable(r, "x"), 8);
+  EXPECT_EQ(creatures[12].script_state, 4);
+
+  ASSERT_TRUE(
+      load_script(r, script_kind_object, "beginobjectscript; int x; body; beginstate 2; x = 3; break;", 599));
+  map_objects[599].type = 1;
+  map_objects[599].script_state = 2;
+  EXPECT_TRUE(exec_object_script(r));
+  EXPECT_EQ(int_variable(r, "x"), 3);
 
   ASSERT_TRUE(load_script(r, script_kind_creature, "beginzonescript; body; beginstate 0; break;", 12));
+  creatures[12].type = 0;
   EXPECT_FALSE(exec_char_script(r));
   EXPECT_EQ(newest_log_line(), "test.txt Error: Creature file bad header.");
   ASSERT_TRUE(load_script(r, script_kind_creature, "beginzonescript; body; beginstate 0; break;", 12));
+  creatures[12].type = 0;
   EXPECT_FALSE(exec_new_char_script(r));
   EXPECT_EQ(newest_log_line(), "test.txt Error: Creature script bad header.");
   ASSERT_TRUE(load_script(r, script_kind_zone, "beginobjectscript; body; beginstate 0; break;", 12));
@@ -172,13 +197,15 @@ TEST(ScriptStatements, StatementErrors) {
       {"print_num(5) x = 1;", "test.txt Error: Missing semicolon in line 5.", 1},
       {"print_num(5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
       {"print_num(\"text\");", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
-      {"print_num(1, 2, 3, 4, 5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
+      {"print_num(1, 2, 3, 4, 5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.",
+       0},
       {"print_num(s x);", "test.txt Error: Missing ) in line 5.", 0},
       {"x = 1; }", "test.txt Error: Unmatched right bracket in line 5.", 1},
   };
   for (const row& c : rows) {
     script_record r;
-    EXPECT_FALSE(run_zone_statements(r, "int x; string s = \"a\"; location l;", c.statements)) << c.statements;
+    EXPECT_FALSE(run_zone_statements(r, "int x; string s = \"a\"; location l;", c.statements))
+        << c.statements;
     EXPECT_EQ(newest_log_line(), c.message) << c.statements;
     EXPECT_EQ(newest_log_kind(), c.colour) << c.statements;
     EXPECT_EQ(r.error_flag, 1) << c.statements;

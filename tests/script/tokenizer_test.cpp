@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "script/tokenizer.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "script/definition_fields.h"
 #include "script/interpreter.h"
-#include "script/tokenizer.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
 #include "ui/message_log.h"
+#include "world/definitions.h"
 #include "world/files.h"
 
 using test_support::int_variable;
@@ -42,16 +42,16 @@ TEST(ScriptNumbers, ConvertLikeA32BitStrtolCutTo16Bits) {
     int16_t value;
   };
   const row rows[] = {
-      {"010", false, 8},          // a leading 0 is octal
-      {"09", false, 0},           // 9 ends an octal value
+      {"010", false, 8},  // a leading 0 is octal
+      {"09", false, 0},   // 9 ends an octal value
       {"0", false, 0},
-      {"40000", false, -25536},   // cut to 16 bits
+      {"40000", false, -25536},  // cut to 16 bits
       {"32767", false, 32767},
       {"32768", false, -32768},
       {"65536", false, 0},
       {"5", true, -5},
-      {"32768", true, -32768},    // negating -32768 stays -32768
-      {"99999999999", false, -1}, // saturates at 2147483647 before the cut
+      {"32768", true, -32768},     // negating -32768 stays -32768
+      {"99999999999", false, -1},  // saturates at 2147483647 before the cut
       {"99999999999", true, 1},
       {"2147483648", false, -1},
       {"4294967296", false, -1},  // a 64-bit long would give 0 here
@@ -73,8 +73,9 @@ TEST(ScriptTokenizer, NumbersInTextAndTheMinusTouchingADigit) {
   ASSERT_TRUE(load_script(r, script_kind_zone, "int x = 010; x-1 x - 1 09 40000"));
   EXPECT_EQ(int_variable(r, "x"), 8);
   // x-1 is the variable and the number -1; x - 1 is the variable, the operator and 1.
-  const std::vector<int> want = {tok_type, tok_int_var, tok_assign, tok_number, tok_semicolon, tok_int_var, tok_number,
-                                 tok_int_var, tok_operator, tok_number, tok_number, tok_number};
+  const std::vector<int> want = {tok_type,      tok_int_var, tok_assign, tok_number,
+                                 tok_semicolon, tok_int_var, tok_number, tok_int_var,
+                                 tok_operator,  tok_number,  tok_number, tok_number};
   EXPECT_EQ(token_kinds(r), want);
   EXPECT_EQ(r.tokens[6].value, -1);
   EXPECT_EQ(r.tokens[8].value, 1);  // operator -
@@ -93,7 +94,8 @@ TEST(ScriptTokenizer, LineNumbersCountCrAndLfEach) {
     script_record r;
     const std::string text = "int a;" + c.newline + "int b;" + c.newline + "zzz";
     EXPECT_FALSE(load_script(r, script_kind_zone, text)) << c.name;
-    EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier zzz in line " + std::to_string(c.line) + ".")
+    EXPECT_EQ(newest_log_line(),
+              "test.txt script failure: Invalid identifier zzz in line " + std::to_string(c.line) + ".")
         << c.name;
     EXPECT_EQ(newest_log_kind(), 0);
     EXPECT_TRUE(r.tokens.empty()) << "a failed scan leaves no tokens";
@@ -105,8 +107,9 @@ TEST(ScriptTokenizer, WordAndStringLengthLimits) {
   // 29 characters is a word (here an unknown one); 30 is refused as too long.
   EXPECT_FALSE(load_script(r, script_kind_zone, std::string(29, 'q')));
   // The line is cut to the log's 79 characters.
-  EXPECT_EQ(newest_log_line(),
-            ("test.txt script failure: Invalid identifier " + std::string(29, 'q') + " in line 1.").substr(0, 79));
+  EXPECT_EQ(
+      newest_log_line(),
+      ("test.txt script failure: Invalid identifier " + std::string(29, 'q') + " in line 1.").substr(0, 79));
   EXPECT_FALSE(load_script(r, script_kind_zone, std::string(30, 'q')));
   EXPECT_EQ(newest_log_line(), "test.txt script failure: Token longer than max length in line 1.");
 
@@ -132,9 +135,10 @@ TEST(ScriptTokenizer, CommentsBlankEvenInsideQuotesAndCaseFoldsOutsideThem) {
 
 TEST(ScriptTokenizer, Declarations) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_zone,
-                          "int a, b = 4; short c = 4, d; int e = 2 + 3; location spot = 10 20; location l2 = 7;\n"
-                          "string s = \"Hello\"; string t;"));
+  ASSERT_TRUE(
+      load_script(r, script_kind_zone,
+                  "int a, b = 4; short c = 4, d; int e = 2 + 3; location spot = 10 20; location l2 = 7;\n"
+                  "string s = \"Hello\"; string t;"));
   EXPECT_EQ(int_variable(r, "a"), 0);
   EXPECT_EQ(int_variable(r, "b"), 4);
   EXPECT_EQ(int_variable(r, "c"), 4);
@@ -198,7 +202,8 @@ TEST(ScriptTokenizer, OperatorsAndSymbols) {
   };
   for (const row& c : rows) {
     script_record r;
-    const bool ok = load_script(r, script_kind_zone, std::string("int a, b, c, d, e, f, g, h, x, y;\n") + c.text);
+    const bool ok =
+        load_script(r, script_kind_zone, std::string("int a, b, c, d, e, f, g, h, x, y;\n") + c.text);
     if (c.message == nullptr) {
       EXPECT_TRUE(ok) << c.text;
     } else {
@@ -210,9 +215,10 @@ TEST(ScriptTokenizer, OperatorsAndSymbols) {
 
 TEST(ScriptTokenizer, KeywordLookupOrderAndScriptKinds) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_creature, "beginstate me print_num get_ran if char_ok my_loc difficulty"));
-  const std::vector<int> want = {tok_block, tok_number, tok_procedure, tok_function3, tok_control, tok_function1,
-                                 tok_function0, tok_function0};
+  ASSERT_TRUE(
+      load_script(r, script_kind_creature, "beginstate me print_num get_ran if char_ok my_loc difficulty"));
+  const std::vector<int> want = {tok_block,   tok_number,    tok_procedure, tok_function3,
+                                 tok_control, tok_function1, tok_function0, tok_function0};
   EXPECT_EQ(token_kinds(r), want);
   EXPECT_EQ(r.tokens[1].value, -1);  // me
   EXPECT_EQ(r.tokens[6].value, 1);   // my_loc: location function 1
@@ -224,12 +230,14 @@ TEST(ScriptTokenizer, KeywordLookupOrderAndScriptKinds) {
   EXPECT_TRUE(load_script(r, script_kind_data, "beginscenscript; if difficulty"));
 
   // Definition fields exist only in data files.
-  ASSERT_TRUE(load_script(r, script_kind_data,
-                          "begindefinecreature 3; cr_name = \"Rat\"; cr_statistic 2 = 5; import = 1; ab_node_sound 0 = 4;"));
-  const std::vector<int> fields = {tok_block, tok_number, tok_semicolon, tok_string_field, tok_assign, tok_literal,
-                                   tok_semicolon, tok_array_field, tok_number, tok_assign, tok_number, tok_semicolon,
-                                   tok_numeric_field, tok_assign, tok_number, tok_semicolon, tok_array_field,
-                                   tok_number, tok_assign, tok_number, tok_semicolon};
+  ASSERT_TRUE(load_script(
+      r, script_kind_data,
+      "begindefinecreature 3; cr_name = \"Rat\"; cr_statistic 2 = 5; import = 1; ab_node_sound 0 = 4;"));
+  const std::vector<int> fields = {
+      tok_block,         tok_number,      tok_semicolon, tok_string_field, tok_assign,      tok_literal,
+      tok_semicolon,     tok_array_field, tok_number,    tok_assign,       tok_number,      tok_semicolon,
+      tok_numeric_field, tok_assign,      tok_number,    tok_semicolon,    tok_array_field, tok_number,
+      tok_assign,        tok_number,      tok_semicolon};
   EXPECT_EQ(token_kinds(r), fields);
   EXPECT_EQ(r.tokens[12].value, definition_field_import);
   EXPECT_FALSE(load_script(r, script_kind_creature, "cr_name"));
@@ -317,4 +325,11 @@ TEST(ScriptTokenizer, CapacityEstimateLeavesClearedSlotsAfterTheLastToken) {
   EXPECT_TRUE(token_matches(r, 0, tok_type, 1));
   EXPECT_FALSE(token_is_char(r, -1, tok_end));
   EXPECT_FALSE(token_is_char(r, 100000, tok_end));
+}
+
+TEST(ScriptTokenizer, AnAbsurdlyLargeTextIsRefusedNotAllocated) {
+  script_record r;
+  EXPECT_FALSE(load_script(r, script_kind_zone, std::string(5 << 20, ';')));
+  EXPECT_EQ(newest_log_line(), "Failed to allocate memory for token list.");
+  EXPECT_TRUE(r.tokens.empty());
 }

@@ -7,9 +7,12 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "world/blockage.h"
 #include "world/definitions.h"
+#include "world/map_objects.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
+#include "world/stand_ins.h"
 #include "world/utilities.h"
 
 using test_support::make_creature;
@@ -262,6 +265,83 @@ TEST_F(CreatureTest, ScarabSlotsStandForAbilitySlotsThirtyToThirtyThree) {
   set_char_ability_slot(c, 40, 17, 3, 9);
 }
 
+TEST_F(CreatureTest, ItemBonusPartsForTheCharacterScreen) {
+  item_types[5].stats_to_affect[0] = 204;
+  item_types[5].stats_addition[0] = 3;
+  item_types[6].stats_to_affect[0] = 204;
+  item_types[6].stats_addition[0] = 2;
+  item_types[6].abil_work_in_pack = 1;
+  creature_record& c = make_creature(8);
+  c.items[1] = make_item(5);
+  c.items[2] = make_item(8);
+  c.items[2].enhancement = 1;
+  c.items[5] = make_item(8);
+  c.items[5].enhancement = 10;
+  c.items[30] = make_item(5);  // in the pack without the charm rule: no bonus
+  c.items[31] = make_item(6);
+  c.items[0] = make_item(8);
+  c.items[0].enhancement = 1;  // weapons do not count for this one
+  int16_t list[6] = {9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(get_char_item_bonus(c, 204, list, 6), 3 + 2 + 1 + 5);
+  const int16_t expected[6] = {3, 2, 1, 5, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(list[i], expected[i]) << "entry " << i;
+  int16_t short_list[2] = {9, 9};
+  get_char_item_bonus(c, 204, short_list, 2);
+  EXPECT_EQ(short_list[1], 2) << "at most the given size";
+}
+
+TEST_F(CreatureTest, SpriteTemplateByRoleStatusAndWeapons) {
+  creature_types[0].graphic.template_num = 40;
+  creature_types[1].graphic.template_num = 60;
+  creature_types[1].alt_missile_template = 50;
+  item_types[8].variety = 3;
+  item_types[8].ability = 5;
+  abilities[5].abil_type = 0;
+  item_types[9].variety = 19;
+  game_mode = game_mode_exploring;
+  creature_record& pc = make_creature(0, 0, 7);
+  EXPECT_EQ(get_char_template(pc), 65) << "roles 5-9 add 25";
+  pc.items[0] = make_item(8);
+  EXPECT_EQ(get_char_template(pc), 65) << "weapons show only in combat";
+  game_mode = game_mode_combat;
+  EXPECT_EQ(get_char_template(pc), 66) << "one-handed melee weapon";
+  pc.missile_mode = 1;
+  pc.items[11] = make_item(9);
+  EXPECT_EQ(get_char_template(pc), 68);
+  pc.statuses[25] = 2;
+  party.current_zone = 4;
+  EXPECT_EQ(get_char_template(pc), 159);
+
+  creature_record& archer = make_creature(8, 1);
+  EXPECT_EQ(get_char_template(archer), 60);
+  archer.missile_mode = 1;
+  EXPECT_EQ(get_char_template(archer), 50);
+  game_mode = game_mode_exploring;
+  archer.missile_mode = 0;
+  EXPECT_EQ(get_char_template(archer), 50);
+}
+
+TEST_F(CreatureTest, SightAcrossAWallPiece) {
+  clear_blockage();
+  object_types[90].blockage_type = 3;
+  object_types[90].height = 256;
+  creature_record& a = make_creature(8);
+  creature_record& b = make_creature(9);
+  place_map_body(a.body, 2048, 2048, 128, 128, 40, 60);
+  place_map_body(b.body, 2048 + 768, 2048, 128, 128, 40, 60);
+  EXPECT_TRUE(can_see_char(a, 9));
+  map_object_record& wall = map_objects[0];
+  ASSERT_TRUE(init_object_of_type(wall, 90, 2048 + 384, 2048 - 64, 0, "", 0));
+  rebuild_blockage(wall.body.box);
+  EXPECT_FALSE(can_see_char(a, 9));
+  EXPECT_FALSE(char_can_see_point(a, 2048 + 800, 2100));
+  set_object_blockage(wall, 0);
+  EXPECT_TRUE(can_see_char(a, 9));
+  EXPECT_FALSE(can_see_char(a, 230));
+  EXPECT_EQ(test_support::newest_log_line(), "Error: Character num out of range in can_see_char.");
+  EXPECT_FALSE(can_see_char(a, 10)) << "an empty slot is not seen";
+}
+
 TEST_F(CreatureTest, RingsAreStaggeredByTheRingsAlreadyAttached) {
   creature_record& c = make_creature(8);
   add_char_attached_effect(c, 2001, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
@@ -326,6 +406,102 @@ TEST_F(CreatureTest, RespecRebuildsStatisticsByClass) {
   EXPECT_EQ(pc.unspent_points, 4);
   EXPECT_EQ(pc.bonus_picks[0], -1);
   EXPECT_EQ(pc.banked_skill_points, 0);
+}
+
+class CreatureUpdateTest : public CreatureTest {
+ protected:
+  void SetUp() override {
+    CreatureTest::SetUp();
+    loop_now = 100000;
+    creature_record& pc = make_creature(0);
+    place_map_body(pc.body, 4096, 4096, 128, 128, 40, 60);
+    creature_record& npc = make_creature(8);
+    place_map_body(npc.body, 4096 + 1024, 4096, 128, 128, 40, 60);
+  }
+  // Runs the update every 32 ms for the given time.
+  static void run_for(creature_record& c, uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 32) {
+      loop_now += 32;
+      update_char(c);
+    }
+  }
+};
+
+TEST_F(CreatureUpdateTest, ATeleportFadeMovesTheCreatureAndFadesItIn) {
+  creature_record& npc = creatures[8];
+  npc.step_goal = point{6144, 6144};
+  start_fade(npc.fade, 2, 64);
+  run_for(npc, 512);
+  EXPECT_EQ(npc.body.position.x, 6144);
+  EXPECT_EQ(npc.body.position.y, 6144);
+  EXPECT_EQ(npc.fade.kind, 1);
+}
+
+TEST_F(CreatureUpdateTest, AnEndingFadeOutErasesTheCreature) {
+  creature_record& npc = creatures[8];
+  start_fade(npc.fade, 3, 64);
+  run_for(npc, 600);
+  EXPECT_FALSE(char_exists(npc));
+}
+
+TEST_F(CreatureUpdateTest, TargetsOffTheLayerAreDropped) {
+  creature_record& npc = creatures[8];
+  npc.target = 0;
+  update_char(npc);
+  EXPECT_EQ(npc.target, 0);
+  creatures[0].body.layer = 1;
+  update_char(npc);
+  EXPECT_EQ(npc.target, -1);
+}
+
+TEST_F(CreatureUpdateTest, FarFromThePartyACreatureStopsUnlessItActsAtDistance) {
+  creature_record& npc = creatures[8];
+  move_map_body_to(npc.body, 4096 + 4097, 4096);
+  npc.action = 1;
+  update_char(npc);
+  EXPECT_EQ(npc.action, 0);
+  npc.action = 1;
+  npc.act_at_distance = 1;
+  update_char(npc);
+  EXPECT_EQ(npc.action, 1);
+}
+
+TEST_F(CreatureUpdateTest, TheEndOfADeathAnimationKillsTheCreature) {
+  creature_record& npc = creatures[8];
+  npc.health = -3;
+  start_anim(npc.anim, loop_now, 5, 4, 0, 0, 32);
+  run_for(npc, 320);
+  EXPECT_FALSE(char_exists(npc));
+}
+
+TEST_F(CreatureUpdateTest, AQueuedMoveStartsWhenAnAnimationPlayedOnOrderEnds) {
+  creature_record& npc = creatures[8];
+  creature_types[0].graphic.template_num = 12;
+  graphic_templates[12].num_icons[4] = 3;
+  run_char_animation(npc, 4, 0, 40);
+  EXPECT_EQ(npc.action, 13);
+  EXPECT_EQ(npc.anim.type, 8);
+  npc.destinations[0] = point{7000, 5000};
+  stand_in_last_move_goal = point{-1, -1};
+  run_for(npc, 400);
+  EXPECT_EQ(npc.action, 0);
+  EXPECT_EQ(npc.anim.type, 0);
+  EXPECT_EQ(stand_in_last_move_goal.x, 7000);
+  EXPECT_EQ(stand_in_last_move_goal.y, 5000);
+
+  run_char_animation(npc, 5, 0, 40);
+  EXPECT_EQ(npc.action, 0) << "an animation without frames is not played";
+}
+
+TEST_F(CreatureUpdateTest, AnAttackOnAFallenTargetEndsWithItsAnimation) {
+  creature_record& npc = creatures[8];
+  npc.action = 11;
+  npc.target = 9;  // an empty slot
+  start_anim(npc.anim, loop_now, 3, 2, 0, 0, 32);
+  run_for(npc, 200);
+  EXPECT_EQ(npc.action, 0);
+  EXPECT_EQ(npc.anim.type, 0);
+  EXPECT_NE(npc.anim_end_time, 0) << "an attack animation ended without an attack going on";
 }
 
 }  // namespace

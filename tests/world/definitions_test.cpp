@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "world/global_tables.h"
 
@@ -282,6 +286,278 @@ TEST_F(DefinitionsTest, TerrainBlockRectangles) {
   const int_rect off_table = get_terrain_block_rect(370);
   EXPECT_EQ(off_table.bottom, 256);
   EXPECT_EQ(off_table.right, 256);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Definition-file keywords and setters
+
+// The kind a keyword's prefix names; 0 for `import`, `fl_is_set` and `cr_abil_start_level`,
+// which no setter takes.
+int kind_of_key(const std::string& key) {
+  if (key == "import" || key == "fl_is_set" || key == "cr_abil_start_level") return 0;
+  const std::pair<const char*, int> prefixes[] = {
+      {"tmp_", def_kind_template}, {"cr_", def_kind_creature}, {"fl_", def_kind_floor},
+      {"tr_", def_kind_terrain},   {"it_", def_kind_item},     {"ob_", def_kind_object},
+      {"ab_", def_kind_ability},   {"sfx_", def_kind_sfx},     {"proj_", def_kind_projectile}};
+  for (auto [prefix, kind] : prefixes)
+    if (key.rfind(prefix, 0) == 0) return kind;
+  return -1;
+}
+
+const int all_kinds[] = {def_kind_creature, def_kind_floor,    def_kind_terrain,
+                         def_kind_item,     def_kind_object,   def_kind_ability,
+                         def_kind_sfx,      def_kind_template, def_kind_projectile};
+
+const unsigned char* record_of(int kind, int n) {
+  switch (kind) {
+    case def_kind_creature: return reinterpret_cast<const unsigned char*>(&creature_types[n]);
+    case def_kind_floor: return reinterpret_cast<const unsigned char*>(&floor_types[n]);
+    case def_kind_terrain: return reinterpret_cast<const unsigned char*>(&terrain_types[n]);
+    case def_kind_item: return reinterpret_cast<const unsigned char*>(&item_types[n]);
+    case def_kind_object: return reinterpret_cast<const unsigned char*>(&object_types[n]);
+    case def_kind_ability: return reinterpret_cast<const unsigned char*>(&abilities[n]);
+    case def_kind_sfx: return reinterpret_cast<const unsigned char*>(&sfx_types[n]);
+    case def_kind_template: return reinterpret_cast<const unsigned char*>(&graphic_templates[n]);
+    default: return reinterpret_cast<const unsigned char*>(&projectile_types[n]);
+  }
+}
+
+size_t record_size(int kind) {
+  switch (kind) {
+    case def_kind_creature: return sizeof(creature_type_record);
+    case def_kind_floor: return sizeof(floor_type_record);
+    case def_kind_terrain: return sizeof(terrain_type_record);
+    case def_kind_item: return sizeof(item_type_record);
+    case def_kind_object: return sizeof(object_type_record);
+    case def_kind_ability: return sizeof(ability_record);
+    case def_kind_sfx: return sizeof(sfx_type_record);
+    case def_kind_template: return sizeof(graphic_template_record);
+    default: return sizeof(projectile_type_record);
+  }
+}
+
+// The bytes in which record 1 of a kind differs from record 0.
+std::vector<size_t> changed_bytes(int kind) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < record_size(kind); ++i)
+    if (record_of(kind, 0)[i] != record_of(kind, 1)[i]) out.push_back(i);
+  return out;
+}
+
+TEST_F(DefinitionsTest, KeywordTablesHoldDistinctWellFormedWords) {
+  std::set<std::string> seen;
+  auto check_table = [&](const char* (*name)(int), int (*find)(std::string_view), int slots) {
+    int used = 0;
+    for (int i = 0; i < slots; ++i) {
+      const std::string key = name(i);
+      if (key.empty()) continue;
+      ++used;
+      EXPECT_LE(key.size(), 29u) << key;
+      for (char ch : key) EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) || ch == '_' ||
+                                      std::isdigit(static_cast<unsigned char>(ch))) << key;
+      EXPECT_TRUE(seen.insert(key).second) << "twice: " << key;
+      EXPECT_EQ(find(key), i) << key;
+      EXPECT_GE(kind_of_key(key), 0) << key;
+    }
+    EXPECT_STREQ(name(slots), "");
+    EXPECT_STREQ(name(-1), "");
+    return used;
+  };
+  EXPECT_EQ(check_table(numeric_definition_field_name, find_numeric_definition_field, 250), 172);
+  EXPECT_EQ(check_table(array_definition_field_name, find_array_definition_field, 40), 29);
+  EXPECT_EQ(check_table(string_definition_field_name, find_string_definition_field, 20), 11);
+  EXPECT_EQ(find_numeric_definition_field("import"), definition_field_import);
+  EXPECT_EQ(find_numeric_definition_field("cr_base_healt"), -1);
+  EXPECT_EQ(find_numeric_definition_field("cr_base_health_"), -1);
+}
+
+TEST_F(DefinitionsTest, EveryNumericKeywordSetsItsOwnBytesOfItsOwnKindOnly) {
+  for (int kind : all_kinds) {
+    std::set<size_t> taken;
+    for (int f = 0; f < numeric_definition_field_slots; ++f) {
+      const std::string key = numeric_definition_field_name(f);
+      if (key.empty()) continue;
+      SCOPED_TRACE(key);
+      const bool own = kind_of_key(key) == kind;
+      construct_definition_tables();
+      ASSERT_EQ(set_definition_number(kind, 1, f, 12345), own);
+      const std::vector<size_t> changed = changed_bytes(kind);
+      if (!own) {
+        EXPECT_TRUE(changed.empty());
+        continue;
+      }
+      EXPECT_FALSE(changed.empty());
+      for (size_t b : changed) EXPECT_TRUE(taken.insert(b).second) << "byte " << b << " shared";
+    }
+  }
+}
+
+TEST_F(DefinitionsTest, EveryArrayKeywordSetsItsOwnElementsOfItsOwnKindOnly) {
+  for (int kind : all_kinds) {
+    std::set<size_t> taken;
+    for (int f = 0; f < array_definition_field_slots; ++f) {
+      const std::string key = array_definition_field_name(f);
+      if (key.empty()) continue;
+      SCOPED_TRACE(key);
+      const bool own = kind_of_key(key) == kind;
+      for (int index : {0, 3}) {
+        construct_definition_tables();
+        ASSERT_EQ(set_definition_array(kind, 1, f, index, 12345), own);
+        const std::vector<size_t> changed = changed_bytes(kind);
+        EXPECT_EQ(changed.size(), own ? 2u : 0u);
+        for (size_t b : changed) EXPECT_TRUE(taken.insert(b).second) << "byte " << b << " shared";
+      }
+    }
+  }
+}
+
+TEST_F(DefinitionsTest, NamedKeywordsReachTheirFields) {
+  auto number = [](int kind, const char* key, int16_t value) {
+    const int f = find_numeric_definition_field(key);
+    EXPECT_GE(f, 0) << key;
+    EXPECT_TRUE(set_definition_number(kind, 2, f, value)) << key;
+  };
+  auto array = [](int kind, const char* key, int index, int16_t value) {
+    const int f = find_array_definition_field(key);
+    EXPECT_GE(f, 0) << key;
+    EXPECT_TRUE(set_definition_array(kind, 2, f, index, value)) << key;
+  };
+  number(def_kind_creature, "cr_base_health", 40);
+  number(def_kind_creature, "cr_base_vitality", 41);
+  number(def_kind_creature, "cr_graphic_sheet", 3);
+  number(def_kind_creature, "cr_summonable", 300);  // a byte field keeps the low byte
+  array(def_kind_creature, "cr_statistic", 99, 17);
+  array(def_kind_creature, "cr_abil_level", 39, 6);
+  array(def_kind_creature, "cr_abil_step_of_launch", 5, 9);
+  array(def_kind_creature, "cr_start_item_chance", 9, 25);
+  number(def_kind_floor, "fl_block_rect2_bottom", -200);
+  number(def_kind_floor, "fl_graphic_ed_sheet", 7);
+  number(def_kind_terrain, "tr_second_icon_offset_y", -3);
+  number(def_kind_terrain, "tr_light_radius", 3);
+  array(def_kind_item, "it_stats_addition", 3, -2);
+  number(def_kind_item, "it_min_int", 11);
+  number(def_kind_object, "ob_in_space_offset_y", -5);
+  number(def_kind_object, "ob_part_of_terrain", 1);
+  number(def_kind_object, "ob_glow_offset", 8);
+  number(def_kind_ability, "ab_when_use", 4);
+  array(def_kind_ability, "ab_node_prob_per_train_level", 11, 2);
+  array(def_kind_ability, "ab_node_type", 0, 60);
+  number(def_kind_sfx, "sfx_step_special_thing_on", 5);
+  array(def_kind_template, "tmp_num_icons", 9, 12);
+  number(def_kind_template, "tmp_all_in_one_sheet", 1);
+  number(def_kind_projectile, "proj_graphic_coloradj", 6);
+  number(def_kind_projectile, "proj_impact_sound", 30);
+
+  EXPECT_EQ(creature_types[2].base_health, 40);
+  EXPECT_EQ(creature_types[2].base_vitality, 41);
+  EXPECT_EQ(creature_types[2].graphic.sheet, 3);
+  EXPECT_EQ(creature_types[2].summonable, 44);
+  EXPECT_EQ(creature_types[2].statistics[99], 17);
+  EXPECT_EQ(creature_types[2].abils[39].level, 6);
+  EXPECT_EQ(creature_types[2].abils[5].step_of_launch, 8);
+  EXPECT_EQ(creature_types[2].start_item_chances[9], 25);
+  EXPECT_EQ(floor_types[2].block_rect2.bottom, -200);
+  EXPECT_EQ(floor_types[2].ed_graphic.sheet, 7);
+  EXPECT_EQ(terrain_types[2].second_icon_offset_y, -3);
+  EXPECT_EQ(terrain_types[2].light_radius, 3);
+  EXPECT_EQ(item_types[2].stats_addition[3], -2);
+  EXPECT_EQ(item_types[2].min_int, 11);
+  EXPECT_EQ(object_types[2].in_space_offset_y, -5);
+  EXPECT_EQ(object_types[2].part_of_terrain, 1);
+  EXPECT_EQ(object_types[2].glow_offset, 8);
+  EXPECT_EQ(abilities[2].when_use, 4);
+  EXPECT_EQ(abilities[2].nodes[11].prob_per_train_level, 2);
+  EXPECT_EQ(abilities[2].nodes[0].type, 60);
+  EXPECT_EQ(sfx_types[2].step_special_thing_on, 5);
+  EXPECT_EQ(graphic_templates[2].num_icons[9], 12);
+  EXPECT_EQ(graphic_templates[2].all_in_one_sheet, 1);
+  EXPECT_EQ(projectile_types[2].graphic.coloradj, 6);
+  EXPECT_EQ(projectile_types[2].impact_sound, 30);
+}
+
+TEST_F(DefinitionsTest, SettersRefuseWhatTheirKindDoesNotHold) {
+  // A terrain keyword inside a floor block.
+  EXPECT_FALSE(set_definition_number(def_kind_floor, 0, find_numeric_definition_field("tr_light_radius"), 3));
+  // Keywords no setter takes.
+  const int start_level = find_array_definition_field("cr_abil_start_level");
+  ASSERT_GE(start_level, 0);  // a keyword of the files, so the tokenizer knows it
+  for (int kind : all_kinds) {
+    EXPECT_FALSE(set_definition_number(kind, 0, find_numeric_definition_field("fl_is_set"), 1));
+    EXPECT_FALSE(set_definition_number(kind, 0, definition_field_import, 1));
+    EXPECT_FALSE(set_definition_array(kind, 0, start_level, 0, 1));
+  }
+  // Record numbers outside their table, and tables that do not exist.
+  const int health = find_numeric_definition_field("cr_base_health");
+  EXPECT_FALSE(set_definition_number(def_kind_creature, 256, health, 1));
+  EXPECT_FALSE(set_definition_number(def_kind_creature, -1, health, 1));
+  EXPECT_TRUE(set_definition_number(def_kind_terrain, 369, find_numeric_definition_field("tr_editor_icon"), 1));
+  EXPECT_FALSE(set_definition_number(def_kind_terrain, 370, find_numeric_definition_field("tr_editor_icon"), 1));
+  EXPECT_FALSE(set_definition_number(9, 0, health, 1));
+  EXPECT_FALSE(set_definition_number(def_kind_creature, 0, -1, 1));
+  EXPECT_FALSE(set_definition_number(def_kind_creature, 0, 250, 1));
+  // Array indices outside their arrays.
+  const std::pair<const char*, int> arrays[] = {{"cr_statistic", 100}, {"cr_abil_num", 40},
+                                                {"cr_resistances", 10}, {"it_stats_to_affect", 4},
+                                                {"ab_node_type", 12},   {"tmp_num_icons", 10}};
+  for (auto [key, index] : arrays) {
+    const int f = find_array_definition_field(key);
+    const int kind = kind_of_key(key);
+    EXPECT_TRUE(set_definition_array(kind, 0, f, index - 1, 1)) << key;
+    EXPECT_FALSE(set_definition_array(kind, 0, f, index, 1)) << key;
+    EXPECT_FALSE(set_definition_array(kind, 0, f, -1, 1)) << key;
+  }
+  EXPECT_FALSE(set_definition_string(def_kind_item, 0, find_string_definition_field("cr_name"), "x"));
+  EXPECT_STREQ(item_types[0].name, "Unused");
+}
+
+TEST_F(DefinitionsTest, StringKeywordsCutTheirTexts) {
+  const int cr_name = find_string_definition_field("cr_name");
+  ASSERT_TRUE(set_definition_string(def_kind_creature, 4, cr_name, "Twenty-four characters!!"));
+  EXPECT_STREQ(creature_types[4].name, "Twenty-four characters!");
+  ASSERT_TRUE(set_definition_string(def_kind_sfx, 4, find_string_definition_field("sfx_name"), "Lightning"));
+  EXPECT_STREQ(sfx_types[4].name, "Lightnin");
+  ASSERT_TRUE(set_definition_string(def_kind_object, 4, find_string_definition_field("ob_default_script"), "door"));
+  EXPECT_STREQ(object_types[4].default_script, "door");
+  EXPECT_STREQ(object_types[4].name, "Unused");
+}
+
+TEST_F(DefinitionsTest, TheSizeKeywordSetsBothFootprintValues) {
+  const int size = find_numeric_definition_field("cr_size");
+  ASSERT_TRUE(set_definition_number(def_kind_creature, 0, size, 100));
+  EXPECT_EQ(creature_types[0].size[0], 64);
+  EXPECT_EQ(creature_types[0].size[1], 64);
+  ASSERT_TRUE(set_definition_number(def_kind_creature, 0, size, 300));
+  EXPECT_EQ(creature_types[0].size[0], 256);
+  EXPECT_EQ(creature_types[0].size[1], 256);
+}
+
+TEST_F(DefinitionsTest, ObjectFootprintKeywordsAreMultiplesOf64From64To256) {
+  const std::pair<int16_t, int16_t> cases[] = {{100, 64},  {300, 256}, {128, 128}, {200, 192},
+                                               {0, 64},    {-70, 64},  {256, 256}, {63, 64}};
+  const int width = find_numeric_definition_field("ob_width");
+  const int height = find_numeric_definition_field("ob_height");
+  for (auto [value, stored] : cases) {
+    SCOPED_TRACE(value);
+    construct_definition_tables();
+    ASSERT_TRUE(set_definition_number(def_kind_object, 3, width, value));
+    EXPECT_EQ(object_types[3].width, stored);
+    EXPECT_EQ(object_types[3].height, 64);  // each keyword sets its own value only
+    ASSERT_TRUE(set_definition_number(def_kind_object, 3, height, value));
+    EXPECT_EQ(object_types[3].height, stored);
+  }
+}
+
+TEST_F(DefinitionsTest, CopyingARecord) {
+  set_definition_text(item_types[5].name, "Sword");
+  item_types[5].value = 90;
+  EXPECT_TRUE(copy_definition_record(def_kind_item, 5, 6));
+  EXPECT_STREQ(item_types[6].name, "Sword");
+  EXPECT_EQ(item_types[6].value, 90);
+  EXPECT_FALSE(copy_definition_record(def_kind_item, 600, 6));
+  EXPECT_FALSE(copy_definition_record(def_kind_item, 5, -1));
+  EXPECT_FALSE(copy_definition_record(9, 0, 1));
+  EXPECT_EQ(definition_table_size(def_kind_ability), 310);
+  EXPECT_EQ(definition_table_size(9), 0);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "world/blockage.h"
+#include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -22,10 +25,8 @@ class ItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::reset_world();
-    stand_in_blocked_box = nullptr;
     reset_mouseover(nullptr, 0, 230);
   }
-  void TearDown() override { stand_in_blocked_box = nullptr; }
 
   static std::vector<std::string> mouseover_texts() {
     std::vector<std::string> out;
@@ -169,6 +170,22 @@ TEST_F(ItemTest, StackingAndUsableAbility) {
   EXPECT_TRUE(item_has_usable_ability(make_item(27, 0))) << "variety 15 is always usable";
 }
 
+TEST_F(ItemTest, AbilityRecordOfAnItem) {
+  item_types[29].ability = 8;
+  std::strcpy(abilities[8].name, "Blast");
+  abilities[8].abil_type = 4;
+  ability_record out;
+  get_item_ability_record(make_item(29), out);
+  EXPECT_STREQ(out.name, "Blast");
+  EXPECT_EQ(out.abil_type, 4);
+  item_types[29].ability = -1;
+  get_item_ability_record(make_item(29), out);
+  EXPECT_EQ(out.abil_type, -1);
+  out.abil_type = 4;
+  get_item_ability_record(make_item(-1), out);
+  EXPECT_EQ(out.abil_type, -1);
+}
+
 TEST_F(ItemTest, ChargesRunOut) {
   item_record item = make_item(28, 2);
   use_item_charge(item);
@@ -212,15 +229,37 @@ TEST_F(ItemTest, BounceSkipsTheCentreAndPutAwayTakesIt) {
   EXPECT_EQ(floor_items[k].body.position.y, 6976);
 }
 
+// Files one movement rectangle in every blockage block it touches.
+void block_movement(const int_rect& r) {
+  for (int bx = 0; bx < blockage_blocks; ++bx)
+    for (int by = 0; by < blockage_blocks; ++by) {
+      const int_rect block{by * 2048, bx * 2048, (by + 1) * 2048, (bx + 1) * 2048};
+      blockage_list& l = movement_blockage[bx][by];
+      if (int_rects_overlap(block, r) && l.count < blockage_list_size) l.rects[l.count++] = r;
+    }
+}
+
 TEST_F(ItemTest, BlockedSpotsAreSkippedAndNoSpotRefuses) {
-  stand_in_blocked_box = [](const int_rect& box) { return box.left < 5100; };
+  clear_blockage();
+  block_movement(int_rect{0, 0, 32768, 5100});
   int16_t k = -1;
   ASSERT_TRUE(place_floor_item(make_item(30), 4992, 6976, &k, 0, false));
   EXPECT_EQ(floor_items[k].body.position.x, 4992 + 128) << "first free spot: (2, 0)";
-  stand_in_blocked_box = [](const int_rect&) { return true; };
+  block_movement(int_rect{0, 0, 32768, 32768});
   EXPECT_FALSE(place_floor_item(make_item(30), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(-1), 4992, 6976, &k, 0, false));
   EXPECT_FALSE(place_floor_item(make_item(30), -64, 6976, &k, 0, false)) << "off the map";
+}
+
+TEST_F(ItemTest, ItemsAtTheMapsEdgeStayOnTheMap) {
+  const int32_t edge = 128 * 256 - 64;
+  int16_t k = -1;
+  for (int n = 0; n < 12; ++n) {
+    ASSERT_TRUE(place_floor_item(make_item(30), edge, edge, &k, 0, n % 2 == 1));
+    EXPECT_TRUE(loc_in_map_bounds(floor_items[k].body.position.x, floor_items[k].body.position.y));
+    EXPECT_LE(floor_items[k].body.position.x, edge);
+    EXPECT_LE(floor_items[k].body.position.y, edge);
+  }
 }
 
 TEST_F(ItemTest, TheEightHundredAndFirstItemReplacesCheapJunk) {

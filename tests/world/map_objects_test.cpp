@@ -7,6 +7,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "world/blockage.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
@@ -225,6 +226,22 @@ TEST_F(MapObjectTest, WallPiecesDoorsAndMessages) {
   EXPECT_EQ(o.pending_script_message, 44);
   broadcast_object_message(512, 512 + 3 * 256, 2, 45);
   EXPECT_EQ(o.pending_script_message, 44);
+}
+
+TEST_F(MapObjectTest, OpeningAndDestroyingADoorClearTheWayAtOnce) {
+  clear_blockage();
+  map_object_record& o = map_objects[6];
+  ASSERT_TRUE(init_object_of_type(o, door, 3072, 3072, 0, "", 0));
+  rebuild_blockage(o.body.box);
+  const int_rect doorway{3072, 3072, 3136, 3136};
+  EXPECT_FALSE(rect_is_passable(doorway, nullptr, false));
+  EXPECT_TRUE(line_is_blocked(3000, 3100, 3200, 3100, 0, false, 0, 0)) << "a door blocks sight";
+  set_object_blockage(o, 0);
+  EXPECT_TRUE(rect_is_passable(doorway, nullptr, false));
+  set_object_blockage(o, 1);
+  EXPECT_FALSE(rect_is_passable(doorway, nullptr, false));
+  kill_object(o, 0);
+  EXPECT_TRUE(rect_is_passable(doorway, nullptr, false)) << "this door stops blocking when destroyed";
 }
 
 }  // namespace

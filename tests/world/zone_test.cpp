@@ -7,8 +7,11 @@
 #include <string>
 
 #include "support/log_lines.h"
+#include "support/world_fixtures.h"
 #include "ui/message_log.h"
+#include "world/creatures.h"
 #include "world/global_tables.h"
+#include "world/party_record.h"
 
 namespace {
 
@@ -164,6 +167,37 @@ TEST_F(Zone, FloorLayerEditsWrapTilesOntoTheMap) {
   EXPECT_EQ(current_zone_record.maps[1].floor_layer[2][2], 1 << 6);
   set_floor_layer(1, -1, -130, 2, 1);  // negative coordinates wrap, never index before the map
   EXPECT_EQ(current_zone_record.maps[1].floor_layer[127][126], 1 << 2);
+}
+
+TEST_F(Zone, WaterAndLavaKillWhoStandsThere) {
+  creature_record& pc = test_support::make_creature(0, 0, 0);
+  std::strcpy(pc.name, "Ana");
+  place_map_body(pc.body, 5 * 256 + 10, 6 * 256 + 10, 64, 64, 0, 0);
+  creature_record& other = test_support::make_creature(40, 0);
+  std::strcpy(other.name, "Rat");
+  place_map_body(other.body, 9 * 256, 6 * 256, 64, 64, 0, 0);
+  ASSERT_GT(pc.health, 0);
+
+  // The other layer: nobody dies.
+  clear_message_log();
+  set_floor_layer(1, 5, 6, 3, 1);
+  EXPECT_GT(pc.health, 0);
+  EXPECT_EQ(test_support::newest_log_line(), "");
+
+  set_floor_layer(0, 5, 6, 3, 1);
+  EXPECT_EQ(pc.health, 0);
+  EXPECT_EQ(test_support::newest_log_line(), "Ana is swept under the water and drowns!");
+  EXPECT_GT(other.health, 0);
+
+  set_floor_layer(0, 9, 6, 4, 1);
+  EXPECT_EQ(other.health, 0);
+  EXPECT_EQ(test_support::newest_log_line(), "Rat is caught by the lava and burns to a cinder!");
+
+  // Clearing the bit, or another bit, harms nobody.
+  other.health = 5;
+  set_floor_layer(0, 9, 6, 4, 0);
+  set_floor_layer(0, 9, 6, 2, 1);
+  EXPECT_EQ(other.health, 5);
 }
 
 TEST_F(Zone, TileEditsRefuseWhatIsOffTheMap) {

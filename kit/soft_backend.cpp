@@ -1,0 +1,255 @@
+// The 2D-renderer drawing back end of the DirectX edition: SDL's 2D renderer with any driver
+// but OpenGL (Direct3D where SDL offers it, the software renderer here). This edition exists
+// for machines whose OpenGL drivers fail, so nothing here may create an OpenGL context, not
+// even the test context SDL makes on Linux to decide how to show a software window.
+//
+// The 2D renderer's colour modulation stops at 1. A multiplier above 1 is drawn in two passes:
+// the normal pass with the multiplier cut to 1, then an additive pass with the part above 1.
+// That sums to one multiplied pass, except where a brightened colour passes full intensity on a
+// translucent blit (one pass clamps before blending, two passes after).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/draw_geometry.h"
+
+namespace kit::detail {
+namespace {
+
+uint8_t to_byte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_BlendMode sdl_blend(blend_mode blend) {
+  return blend == blend_mode::additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// A right angle (or none) keeps a rectangle axis-aligned.
+bool is_right_angle(float degrees) {
+  double turn = std::fmod(static_cast<double>(degrees), 90.0);
+  return turn == 0.0;
+}
+
+struct texture_entry {
+  SDL_Texture* texture = nullptr;
+  int side = 0;
+};
+
+class soft_backend final : public backend {
+ public:
+  explicit soft_backend(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    max_texture_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 16384,
+                            info.max_texture_height > 0 ? info.max_texture_height : 16384);
+    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  }
+
+  ~soft_backend() override {
+    for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
+    SDL_DestroyRenderer(renderer_);
+  }
+
+  int renderer_kind() const override { return 0; }
+  int max_texture_side() const override { return max_texture_; }
+
+  uint32_t create_texture(int side, const uint8_t* rgba, bool linear) override {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, side, side);
+    if (texture == nullptr) return 0;
+    // The renderer's own pixel order, so that blits take the fast same-format path.
+    std::vector<uint8_t> native(static_cast<size_t>(side) * side * 4);
+    if (SDL_ConvertPixels(side, side, SDL_PIXELFORMAT_RGBA32, rgba, side * 4,
+                          SDL_PIXELFORMAT_ARGB8888, native.data(), side * 4) != 0 ||
+        SDL_UpdateTexture(texture, nullptr, native.data(), side * 4) != 0) {
+      SDL_DestroyTexture(texture);
+      return 0;
+    }
+    SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    uint32_t id = next_id_++;
+    textures_[id] = {texture, side};
+    return id;
+  }
+
+  void destroy_texture(uint32_t texture) override {
+    auto found = textures_.find(texture);
+    if (found == textures_.end()) return;
+    SDL_DestroyTexture(found->second.texture);
+    textures_.erase(found);
+  }
+
+  void set_texture_filter(uint32_t texture, bool linear) override {
+    auto found = textures_.find(texture);
+    if (found == textures_.end()) return;
+    SDL_SetTextureScaleMode(found->second.texture,
+                            linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+
+  bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
+    auto found = textures_.find(texture);
+    if (found == textures_.end() || width > found->second.side || height > found->second.side)
+      return false;
+    // Copied unblended into a render target and read from there; the frame is left alone.
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, width, height);
+    if (target == nullptr) return false;
+    SDL_Texture* source = found->second.texture;
+    bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
+    if (ok) {
+      SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(source, 255, 255, 255);
+      SDL_SetTextureAlphaMod(source, 255);
+      SDL_Rect area{0, 0, width, height};
+      ok = SDL_RenderCopy(renderer_, source, &area, &area) == 0 &&
+           SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, rgba, width * 4) == 0;
+      SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_DestroyTexture(target);
+    return ok;
+  }
+
+  void clear(colour_f c) override {
+    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), 255);
+    SDL_RenderClear(renderer_);
+  }
+
+  void fill(const placed_rect& rect, colour_f c, blend_mode blend) override {
+    SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+    SDL_Color colour{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    quad_corners q = corners_of(rect);
+    if (is_right_angle(rect.angle)) {
+      float left = std::min({q.x[0], q.x[1], q.x[2], q.x[3]});
+      float right = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+      float top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]});
+      float bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+      SDL_FRect r{left, top, right - left, bottom - top};
+      SDL_RenderFillRectF(renderer_, &r);
+      return;
+    }
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{q.x[i], q.y[i]}, colour, {0, 0}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+  }
+
+  void line(float x1, float y1, float x2, float y2, colour_f c, blend_mode blend) override {
+    if (std::fabs(x2 - x1) > longest_line || std::fabs(y2 - y1) > longest_line) return;
+    SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a));
+    points_.clear();
+    for_each_line_pixel(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
+                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)),
+                        [this](int x, int y) {
+                          points_.push_back({static_cast<float>(x), static_cast<float>(y)});
+                        });
+    SDL_RenderDrawPointsF(renderer_, points_.data(), static_cast<int>(points_.size()));
+  }
+
+  void draw(const textured_draw& d) override {
+    auto found = textures_.find(d.texture);
+    if (found == textures_.end()) return;
+    SDL_Texture* texture = found->second.texture;
+    float alpha = std::clamp(d.colour.a, 0.0f, 1.0f);
+    if (alpha <= 0.0f) return;
+
+    SDL_Rect src{static_cast<int>(std::lround(d.src_left)),
+                 static_cast<int>(std::lround(d.src_top)),
+                 static_cast<int>(std::lround(d.src_right - d.src_left)),
+                 static_cast<int>(std::lround(d.src_bottom - d.src_top))};
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_FRect dest{d.dest.centre_x - d.dest.width * 0.5f, d.dest.centre_y - d.dest.height * 0.5f,
+                   d.dest.width, d.dest.height};
+    int flip = (d.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (d.flip_y ? SDL_FLIP_VERTICAL : 0);
+    // SDL turns clockwise on the screen; the kit's angles turn counter-clockwise.
+    double angle = -static_cast<double>(d.dest.angle);
+
+    SDL_SetTextureAlphaMod(texture, to_byte(alpha));
+    SDL_SetTextureBlendMode(texture, sdl_blend(d.blend));
+    SDL_SetTextureColorMod(texture, to_byte(std::min(d.colour.r, 1.0f)),
+                           to_byte(std::min(d.colour.g, 1.0f)), to_byte(std::min(d.colour.b, 1.0f)));
+    copy(texture, src, dest, angle, flip);
+
+    float extra_r = std::min(d.colour.r, 2.0f) - 1.0f, extra_g = std::min(d.colour.g, 2.0f) - 1.0f,
+          extra_b = std::min(d.colour.b, 2.0f) - 1.0f;
+    if (extra_r > 0 || extra_g > 0 || extra_b > 0) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+      SDL_SetTextureColorMod(texture, to_byte(extra_r), to_byte(extra_g), to_byte(extra_b));
+      copy(texture, src, dest, angle, flip);
+    }
+  }
+
+  void present() override { SDL_RenderPresent(renderer_); }
+
+  bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ ||
+        y + height > height_)
+      return false;
+    SDL_Rect area{x, y, width, height};
+    if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, rgba, width * 4) != 0)
+      return false;
+    for (int i = 0; i < width * height; ++i) rgba[i * 4 + 3] = 255;
+    return true;
+  }
+
+ private:
+  void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dest, double angle,
+            int flip) {
+    if (angle == 0.0 && flip == 0)
+      SDL_RenderCopyF(renderer_, texture, &src, &dest);
+    else
+      SDL_RenderCopyExF(renderer_, texture, &src, &dest, angle, nullptr,
+                        static_cast<SDL_RendererFlip>(flip));
+  }
+
+  SDL_Renderer* renderer_;
+  std::unordered_map<uint32_t, texture_entry> textures_;
+  uint32_t next_id_ = 1;
+  int max_texture_ = 0;
+  int width_ = 0, height_ = 0;
+  std::vector<SDL_FPoint> points_;
+};
+
+// Direct3D first where the platform has it, then the others that are not OpenGL; the
+// software renderer is always there.
+int pick_render_driver() {
+  static const char* const preferred[] = {"direct3d11", "direct3d12", "direct3d", "metal",
+                                          "software"};
+  int count = SDL_GetNumRenderDrivers();
+  for (const char* name : preferred) {
+    for (int i = 0; i < count; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, name) == 0) return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<backend> make_soft_backend(SDL_Window* window, std::string& error) {
+  // Without this SDL on Linux opens a throw-away OpenGL context to decide whether to show a
+  // software window through OpenGL.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  // Naming a driver turns SDL's draw batching off unless asked for; everything here draws
+  // through SDL, so batching is safe.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  int index = pick_render_driver();
+  if (index < 0) {
+    error = "No 2D renderer without OpenGL is available.";
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, index, 0);
+  if (renderer == nullptr) {
+    error = std::string("The 2D renderer could not start: ") + SDL_GetError();
+    return nullptr;
+  }
+  return std::make_unique<soft_backend>(renderer);
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,97 @@
+#pragma once
+// The kit's window object: the one game window, its drawing back end, its message pump and
+// the pointer. Pictures (kit/picture.h) draw into the open window.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/events.h"
+
+namespace kit {
+
+// Renderer kinds. The main edition draws through OpenGL; the DirectX edition, for machines
+// whose OpenGL drivers fail, through the 2D renderer that never creates an OpenGL context.
+constexpr int renderer_2d = 0;
+constexpr int renderer_opengl = 2;
+
+class window {
+ public:
+  // `flags` is kept for the caller's sake and must be 0.
+  explicit window(int renderer_kind, int flags = 0);
+  ~window();
+  window(const window&) = delete;
+  window& operator=(const window&) = delete;
+
+  // Opens the game window and its drawing back end: `width` x `height` pixels at `depth`
+  // bits (32; 16 is taken too), centred in a frame when `windowed`, else full screen with
+  // the display switched to that size at the refresh rate the display-mode listing noted
+  // (kit/display_modes.h; the platform's choice before any listing). Only one game window can be open at a time. False
+  // with a reason in `last_error()` on failure.
+  bool create(int width, int height, int depth, bool windowed, const char* title);
+  bool is_open() const;
+
+  int renderer_kind() const { return renderer_kind_; }
+  int width() const { return width_; }    // client area in pixels
+  int height() const { return height_; }
+
+  // The plain world view: no translation, no turn, zoom 1.
+  void set_default_view();
+  // The world view for the drawing that follows: every position drawn is zoomed, turned by
+  // `rotation` degrees counter-clockwise about the window's top-left corner and then moved
+  // by (`translate_x`, `translate_y`) pixels; `clear` clears the whole window first.
+  void set_view(float translate_x, float translate_y, float rotation, float zoom, bool clear);
+  // The colour `set_view` clears to, channels 0..1 (black to begin with).
+  void set_clear_colour(float red, float green, float blue);
+
+  // Shows the finished frame.
+  void flip();
+
+  // The game's event callback (kit/events.h); null removes it.
+  void set_event_callback(event_callback callback);
+  // Processes at most one pending window message; game events go to the callback. True when
+  // there was one.
+  bool process_events();
+
+  // The player asked to close the window (the close box or the system's quit).
+  bool quit_requested() const { return quit_requested_; }
+  void clear_quit_request() { quit_requested_ = false; }
+
+  bool has_focus() const { return focused_; }
+  void show_pointer(bool shown);
+
+  // The mouse position in client pixels and the state of the left button.
+  void mouse_position(int& x, int& y) const;
+  bool left_button_down() const;
+
+  // Copies pixels of the window rectangle (`x`, `y`, `width`, `height`, from the top left)
+  // of the frame being drawn or, after `flip`, of the frame last shown, as RGBA bytes with
+  // rows from the top; `rgba` holds width x height x 4 bytes. False when the rectangle
+  // leaves the window or the window is not open.
+  bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) const;
+
+  const std::string& last_error() const { return error_; }
+
+  // The open game window, or null.
+  static window* current();
+
+  // Maps a position through the world view (used by the pictures).
+  struct view_transform {
+    float translate_x = 0, translate_y = 0, rotation = 0, zoom = 1;
+    float sin = 0, cos = 1;
+  };
+  const view_transform& view() const { return view_; }
+
+ private:
+  struct platform;
+  std::unique_ptr<platform> platform_;
+  int renderer_kind_;
+  int width_ = 0, height_ = 0;
+  view_transform view_;
+  float clear_r_ = 0, clear_g_ = 0, clear_b_ = 0;
+  event_callback callback_ = nullptr;
+  bool quit_requested_ = false;
+  bool focused_ = false;
+  std::string error_;
+};
+
+}  // namespace kit

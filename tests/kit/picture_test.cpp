@@ -1,0 +1,460 @@
+// The kit picture: loading, its texture rule and colour key, and one scene drawn with both
+// back ends, compared with each other and with the colours it must give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/image.h"
+#include "kit/picture.h"
+#include "kit/window.h"
+#include "support/renderer_kinds.h"
+#include "support/image_files.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using test_support::renderer_name;
+
+struct rgb {
+  int r, g, b;
+};
+
+// RGBA bytes in memory order, as a 32-bit pixel of the pixel-array load.
+uint32_t pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  uint32_t p;
+  const uint8_t bytes[4] = {r, g, b, a};
+  std::memcpy(&p, bytes, 4);
+  return p;
+}
+
+class PictureKinds : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<kit::window>(GetParam());
+    ASSERT_TRUE(window_->create(64, 64, 32, true, "picture test")) << window_->last_error();
+  }
+  std::unique_ptr<kit::window> window_;
+};
+
+TEST_P(PictureKinds, TextureIsTheSmallestPowerOfTwoOfAtLeastFour) {
+  struct size_case {
+    int width, height, side;
+  };
+  const size_case cases[] = {{1, 1, 4}, {4, 4, 4}, {5, 3, 8}, {3, 9, 16}, {64, 65, 128}, {300, 20, 512}};
+  for (const size_case& c : cases) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, pixel(1, 2, 3));
+    kit::picture p;
+    ASSERT_TRUE(p.load_pixels(pixels.data(), c.width, c.height)) << p.last_error();
+    EXPECT_EQ(p.width(), c.width);
+    EXPECT_EQ(p.height(), c.height);
+    EXPECT_EQ(p.texture_side(), c.side) << c.width << " x " << c.height;
+  }
+}
+
+TEST_P(PictureKinds, PixelArrayReadsBackWithTheColourKeyApplied) {
+  const uint32_t pixels[6] = {pixel(255, 255, 255), pixel(10, 20, 30),      pixel(0, 0, 0),
+                              pixel(255, 255, 254), pixel(40, 50, 60, 128), pixel(255, 255, 255, 7)};
+  struct key_case {
+    bool on;
+    uint8_t r, g, b;
+    std::vector<uint8_t> alphas;
+  };
+  const key_case cases[] = {{false, 255, 255, 255, {255, 255, 255, 255, 128, 7}},
+                            {true, 255, 255, 255, {0, 255, 255, 255, 128, 0}},
+                            {true, 0, 0, 0, {255, 255, 0, 255, 128, 7}}};
+  for (const key_case& c : cases) {
+    kit::picture p;
+    p.set_colour_key(c.on, c.r, c.g, c.b);
+    ASSERT_TRUE(p.load_pixels(pixels, 3, 2)) << p.last_error();
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(p.read_pixels(back));
+    ASSERT_EQ(back.size(), 6u * 4);
+    for (int i = 0; i < 6; ++i) {
+      uint8_t expected[4];
+      std::memcpy(expected, &pixels[i], 4);
+      EXPECT_EQ(back[i * 4], expected[0]) << "pixel " << i;
+      EXPECT_EQ(back[i * 4 + 1], expected[1]) << "pixel " << i;
+      EXPECT_EQ(back[i * 4 + 2], expected[2]) << "pixel " << i;
+      EXPECT_EQ(back[i * 4 + 3], c.alphas[i]) << "pixel " << i << " key " << c.on;
+    }
+  }
+}
+
+TEST_P(PictureKinds, TransformRunsOverTheImageBeforeTheColourKey) {
+  // The transform turns pure red into pure white, which the key then removes; the texture
+  // padding never reaches the transform.
+  const uint32_t pixels[2] = {pixel(255, 0, 0), pixel(1, 2, 3)};
+  size_t seen = 0;
+  kit::pixel_transform red_to_white = [&seen](uint8_t* rgba, std::size_t count) {
+    seen = count;
+    for (size_t i = 0; i < count; ++i)
+      if (rgba[i * 4] == 255 && rgba[i * 4 + 1] == 0) rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+  };
+  kit::picture p;
+  p.set_colour_key(true);
+  ASSERT_TRUE(p.load_pixels(pixels, 2, 1, red_to_white));
+  EXPECT_EQ(seen, 2u);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(p.read_pixels(back));
+  EXPECT_EQ(back[3], 0);    // became white, then keyed
+  EXPECT_EQ(back[7], 255);  // untouched
+}
+
+TEST_P(PictureKinds, LoadsAFileAndFailsCleanlyOnABrokenOne) {
+  test_support::scratch_folder folder;
+  kit::image_rgba image = test_support::patterned_image(7, 5, 6);
+  std::vector<uint8_t> bmp = test_support::bmp_file(image, 24, false);
+  test_support::write_bytes(folder.file("whole.bmp"), bmp);
+  bmp.resize(bmp.size() / 2);
+  test_support::write_bytes(folder.file("broken.bmp"), bmp);
+
+  kit::picture p;
+  ASSERT_TRUE(p.load(folder.file("whole.bmp"))) << p.last_error();
+  EXPECT_EQ(p.width(), 7);
+  EXPECT_EQ(p.height(), 5);
+  EXPECT_EQ(p.texture_side(), 8);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(p.read_pixels(back));
+  EXPECT_EQ(back, image.pixels);
+
+  EXPECT_FALSE(p.load(folder.file("broken.bmp")));
+  EXPECT_FALSE(p.last_error().empty());
+  EXPECT_FALSE(p.is_loaded());  // the failed load left it empty
+  EXPECT_FALSE(p.load(folder.file("missing.png")));
+  EXPECT_FALSE(p.last_error().empty());
+  // An empty picture draws nothing and does not fail.
+  p.blit(0, 0, 7, 5, 0, 0);
+  p.blit_rotated(0, 0, 7, 5, 0, 0, 30, 2, 1, 3);
+}
+
+TEST_P(PictureKinds, RefusesPicturesNoTextureCanHold) {
+  kit::picture p;
+  std::vector<uint32_t> row(20000, pixel(1, 1, 1));
+  EXPECT_FALSE(p.load_pixels(row.data(), 20000, 1));
+  EXPECT_NE(p.last_error().find("does not fit a texture"), std::string::npos) << p.last_error();
+  EXPECT_FALSE(p.load_pixels(row.data(), 0, 1));
+  EXPECT_FALSE(p.load_pixels(nullptr, 1, 1));
+  EXPECT_FALSE(p.is_loaded());
+}
+
+TEST_P(PictureKinds, SourcesOutsideTheTextureDrawNothing) {
+  const uint32_t pixels[1] = {pixel(255, 255, 255)};
+  kit::picture p;
+  ASSERT_TRUE(p.load_pixels(pixels, 1, 1));
+  window_->set_view(0, 0, 0, 1, true);
+  p.blit(-1, 0, 1, 1, 10, 10);
+  p.blit(0, 0, 5, 1, 10, 10);  // side 4
+  p.blit(0, 0, 0, 1, 10, 10);
+  p.blit_stretched(0, 0, 1, 1, 20, 20, 10, 30, 1);
+  uint8_t rgba[4 * 64];
+  ASSERT_TRUE(window_->read_pixels(0, 10, 64, 1, rgba));
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(rgba[i * 4], 0) << i;
+}
+
+TEST_P(PictureKinds, PicturesLoadedBeforeTheWindowUploadOnFirstUse) {
+  window_.reset();
+  const uint32_t pixels[1] = {pixel(0, 255, 0)};
+  kit::picture early;
+  ASSERT_TRUE(early.load_pixels(pixels, 1, 1));
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(16, 16, 32, true, "picture test")) << w.last_error();
+  w.set_view(0, 0, 0, 1, true);
+  early.blit(0, 0, 1, 1, 3, 4);
+  uint8_t rgba[4];
+  ASSERT_TRUE(w.read_pixels(3, 4, 1, 1, rgba));
+  EXPECT_EQ(rgba[1], 255);
+}
+
+TEST_P(PictureKinds, PicturesOutlivingTheirWindowAreHarmless) {
+  const uint32_t pixels[1] = {pixel(0, 255, 0)};
+  kit::picture p;
+  ASSERT_TRUE(p.load_pixels(pixels, 1, 1));
+  p.blit(0, 0, 1, 1, 0, 0);
+  window_.reset();
+  p.blit(0, 0, 1, 1, 0, 0);
+  p.set_linear_filtering(true);
+  std::vector<uint8_t> back;
+  EXPECT_FALSE(p.read_pixels(back));
+  p.unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, PictureKinds, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
+
+// ---------------------------------------------------------------------------------------
+// The scene: each step draws into its own 40 x 40 cell of a 320 x 240 window cleared to
+// (40, 40, 40). Probes are cell-relative.
+
+constexpr int scene_width = 320, scene_height = 240, cell = 40, columns = scene_width / cell;
+constexpr int bg = 40;
+
+struct probe {
+  int x, y;
+  rgb colour;
+};
+
+struct pictures {
+  kit::picture blank;    // no image: fills and lines
+  kit::picture quads;    // 16 x 16: red, green / blue, grey quadrants
+  kit::picture smooth;   // the same with linear filtering
+  kit::picture keyed;    // 8 x 8: white ring (the key) around a blue-green middle
+};
+
+enum class match { exact, loose };  // loose: turned, zoomed or filtered
+
+struct scene_step {
+  const char* name;
+  match tolerance;
+  std::function<void(pictures&, float x, float y)> draw;
+  std::vector<probe> probes;
+};
+
+const rgb red{200, 0, 0}, green{0, 200, 0}, blue{0, 0, 200}, grey{100, 100, 100};
+const rgb back{bg, bg, bg};
+
+std::vector<scene_step> scene_steps() {
+  using kit::picture;
+  return {
+      {"fill", match::exact,
+       [](pictures& p, float x, float y) { p.blank.fill_rect(x + 4, y + 4, x + 36, y + 36, 1, 0.5f, 0, 1); },
+       {{20, 20, {255, 128, 0}}, {4, 4, {255, 128, 0}}, {35, 35, {255, 128, 0}}, {3, 3, back}, {36, 36, back}}},
+      {"fill at alpha 0.5", match::exact,
+       [](pictures& p, float x, float y) { p.blank.fill_rect(x + 4, y + 4, x + 36, y + 36, 1, 1, 1, 0.5f); },
+       {{20, 20, {148, 148, 148}}}},
+      {"lines, both ends drawn", match::exact,
+       [](pictures& p, float x, float y) {
+         p.blank.draw_line(x + 4, y + 20, x + 35, y + 20, 0, 1, 0, 1);
+         p.blank.draw_line(x + 20, y + 4, x + 20, y + 35, 0, 0, 1, 1);
+       },
+       {{4, 20, {0, 255, 0}}, {10, 20, {0, 255, 0}}, {35, 20, {0, 255, 0}}, {36, 20, back}, {10, 21, back},
+        {20, 4, {0, 0, 255}}, {20, 35, {0, 0, 255}}, {20, 36, back}, {20, 20, {0, 0, 255}}}},
+      {"diagonal line at alpha 0.5", match::exact,
+       [](pictures& p, float x, float y) { p.blank.draw_line(x + 4, y + 4, x + 35, y + 35, 1, 1, 1, 0.5f); },
+       {{4, 4, {148, 148, 148}}, {20, 20, {148, 148, 148}}, {35, 35, {148, 148, 148}}, {21, 20, back}}},
+      {"plain blit", match::exact,
+       [](pictures& p, float x, float y) { p.quads.blit(0, 0, 16, 16, x + 12, y + 12); },
+       {{12, 12, red}, {27, 12, green}, {12, 27, blue}, {27, 27, grey}, {11, 11, back}, {28, 28, back}}},
+      {"plain blit mirrored", match::exact,
+       [](pictures& p, float x, float y) { p.quads.blit(0, 0, 16, 16, x + 12, y + 12, true); },
+       {{14, 14, green}, {26, 14, red}, {14, 26, grey}, {26, 26, blue}}},
+      {"plain blit ignores the multiplier", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_colour(0.5f, 0, 0.5f, 0.25f);
+         p.quads.blit(0, 0, 16, 16, x + 12, y + 12);
+       },
+       {{14, 14, red}, {26, 26, grey}}},
+      {"plain blit of a part", match::exact,
+       [](pictures& p, float x, float y) { p.quads.blit(8, 0, 16, 8, x + 16, y + 16); },
+       {{16, 16, green}, {23, 23, green}, {24, 23, back}, {23, 24, back}}},
+      {"stretched to twice the size", match::exact,
+       [](pictures& p, float x, float y) { p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 1); },
+       {{4, 4, red}, {19, 19, red}, {20, 19, green}, {35, 4, green}, {4, 35, blue}, {20, 20, grey}, {35, 35, grey},
+        {36, 36, back}}},
+      {"stretched at alpha 0.5, mirrored", match::exact,
+       [](pictures& p, float x, float y) {
+         p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 0.5f, 0, true);
+       },
+       {{8, 8, {20, 120, 20}}, {32, 8, {120, 20, 20}}, {8, 32, {70, 70, 70}}, {32, 32, {20, 20, 120}}}},
+      {"stretched wide and shrunk high", match::exact,
+       [](pictures& p, float x, float y) { p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 16, x + 36, y + 24, 1); },
+       {{8, 17, red}, {32, 17, green}, {8, 22, blue}, {32, 22, grey}, {8, 15, back}, {8, 24, back}}},
+      {"multiplier 2 brightens", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_colour(2, 2, 2, 1);
+         p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12);
+       },
+       {{14, 14, {255, 0, 0}}, {26, 14, {0, 255, 0}}, {26, 26, {200, 200, 200}}}},
+      {"multiplier per channel, both mirrors", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_colour(1, 0.5f, 1, 1);
+         p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12, 3);
+       },
+       {{14, 14, {100, 50, 100}}, {26, 14, blue}, {14, 26, {0, 100, 0}}, {26, 26, red}}},
+      {"coloured blit mirrored top to bottom", match::exact,
+       [](pictures& p, float x, float y) { p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12, 2); },
+       {{14, 14, blue}, {26, 14, grey}, {14, 26, red}, {26, 26, green}}},
+      {"multiplier 2 at alpha 0.5", match::exact,
+       [](pictures& p, float x, float y) {
+         // Grey doubled stays below full intensity, where one pass and two agree.
+         picture::set_colour(2, 2, 2, 0.5f);
+         p.quads.blit_coloured(8, 8, 16, 16, x + 16, y + 16);
+       },
+       {{20, 20, {120, 120, 120}}}},
+      {"turned a quarter counter-clockwise", match::loose,
+       [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 1, 1); },
+       {{14, 14, green}, {26, 14, grey}, {14, 26, red}, {26, 26, blue}}},
+      {"zoom 2, mirrored left to right", match::loose,
+       [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 0, 2, 1, 1); },
+       {{8, 8, green}, {32, 8, red}, {8, 32, grey}, {32, 32, blue}, {2, 2, back}}},
+      {"zoom 2 at alpha 0.5, mirrored top to bottom", match::loose,
+       [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 0, 2, 0.5f, 2); },
+       {{8, 8, {20, 20, 120}}, {32, 32, {20, 120, 20}}}},
+      {"turned a quarter, zoom 2, both mirrors", match::loose,
+       [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 2, 1, 3); },
+       {{8, 8, blue}, {32, 8, red}, {8, 32, grey}, {32, 32, green}}},
+      {"turned 30 degrees at alpha 0.5", match::loose,
+       // 24 x 24 about (20, 20); each quadrant's middle turned 30 degrees.
+       [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 30, 1.5f, 0.5f); },
+       {{12, 18, {120, 20, 20}}, {22, 12, {20, 120, 20}}, {18, 28, {20, 20, 120}}, {28, 22, {70, 70, 70}},
+        {6, 6, back}, {34, 34, back}}},
+      {"turned with the multiplier", match::loose,
+       [](pictures& p, float x, float y) {
+         picture::set_colour(0.5f, 1, 1, 0.25f);  // the blit's own alpha wins over this one
+         p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 180, 1, 1);
+       },
+       {{14, 14, {50, 100, 100}}, {26, 26, {100, 0, 0}}}},
+      {"additive", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_additive_blending(true);
+         p.quads.blit(0, 0, 16, 16, x + 12, y + 12);
+       },
+       {{14, 14, {240, 40, 40}}, {26, 26, {140, 140, 140}}}},
+      {"additive at alpha 0.5", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_additive_blending(true);
+         p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 0.5f);
+       },
+       {{8, 8, {140, 40, 40}}, {32, 32, {90, 90, 90}}}},
+      {"additive with multiplier 2", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_additive_blending(true);
+         picture::set_colour(2, 2, 2, 1);
+         p.quads.blit_coloured(8, 8, 16, 16, x + 16, y + 16);
+       },
+       {{20, 20, {240, 240, 240}}}},
+      {"additive fill", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_additive_blending(true);
+         p.blank.fill_rect(x + 4, y + 4, x + 36, y + 36, 0.2f, 0.4f, 0.6f, 0.5f);
+       },
+       {{20, 20, {66, 91, 117}}}},
+      {"linear filtering, stretched", match::loose,
+       [](pictures& p, float x, float y) { p.smooth.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 1); },
+       {{8, 8, red}, {32, 8, green}, {8, 32, blue}, {30, 30, grey}}},
+      {"colour key", match::exact,
+       [](pictures& p, float x, float y) { p.keyed.blit(0, 0, 8, 8, x + 16, y + 16); },
+       {{16, 16, back}, {17, 22, back}, {19, 19, {0, 150, 250}}, {20, 20, {0, 150, 250}}}},
+  };
+}
+
+std::vector<uint8_t> draw_scene(int kind) {
+  kit::window w(kind);
+  EXPECT_TRUE(w.create(scene_width, scene_height, 32, true, "scene")) << w.last_error();
+  if (!w.is_open()) return {};
+  pictures p;
+  std::vector<uint32_t> quads(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      rgb c = y < 8 ? (x < 8 ? red : green) : (x < 8 ? blue : grey);
+      quads[y * 16 + x] = pixel(c.r, c.g, c.b);
+    }
+  EXPECT_TRUE(p.quads.load_pixels(quads.data(), 16, 16));
+  p.smooth.set_linear_filtering(true);
+  EXPECT_TRUE(p.smooth.load_pixels(quads.data(), 16, 16));
+  std::vector<uint32_t> keyed(8 * 8, pixel(255, 255, 255));
+  for (int y = 2; y < 6; ++y)
+    for (int x = 2; x < 6; ++x) keyed[y * 8 + x] = pixel(0, 150, 250);
+  p.keyed.set_colour_key(true);
+  EXPECT_TRUE(p.keyed.load_pixels(keyed.data(), 8, 8));
+
+  w.set_clear_colour(bg / 255.0f, bg / 255.0f, bg / 255.0f);
+  w.set_view(0, 0, 0, 1, true);
+  std::vector<scene_step> steps = scene_steps();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    kit::picture::set_colour(1, 1, 1, 1);
+    kit::picture::set_additive_blending(false);
+    steps[i].draw(p, static_cast<float>(i % columns * cell), static_cast<float>(i / columns * cell));
+  }
+  kit::picture::set_colour(1, 1, 1, 1);
+  kit::picture::set_additive_blending(false);
+  w.flip();
+  std::vector<uint8_t> frame(static_cast<size_t>(scene_width) * scene_height * 4);
+  EXPECT_TRUE(w.read_pixels(0, 0, scene_width, scene_height, frame.data()));
+  return frame;
+}
+
+// Each back end's scene, drawn once for all the tests below.
+const std::vector<uint8_t>& scene(int kind) {
+  static std::map<int, std::vector<uint8_t>> drawn;
+  auto found = drawn.find(kind);
+  if (found == drawn.end()) found = drawn.emplace(kind, draw_scene(kind)).first;
+  return found->second;
+}
+
+rgb scene_pixel(const std::vector<uint8_t>& frame, int x, int y) {
+  const uint8_t* p = frame.data() + (static_cast<size_t>(y) * scene_width + x) * 4;
+  return {p[0], p[1], p[2]};
+}
+
+int difference(rgb a, rgb b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+class SceneKinds : public ::testing::TestWithParam<int> {};
+
+TEST_P(SceneKinds, GivesTheExpectedColoursAtTheProbes) {
+  const std::vector<uint8_t>& frame = scene(GetParam());
+  ASSERT_FALSE(frame.empty());
+  std::vector<scene_step> steps = scene_steps();
+  ASSERT_LE(steps.size(), static_cast<size_t>(columns * (scene_height / cell)));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const int cx = static_cast<int>(i % columns) * cell, cy = static_cast<int>(i / columns) * cell;
+    const int tolerance = steps[i].tolerance == match::exact ? 2 : 8;
+    for (const probe& pr : steps[i].probes) {
+      rgb got = scene_pixel(frame, cx + pr.x, cy + pr.y);
+      EXPECT_LE(difference(got, pr.colour), tolerance)
+          << renderer_name(GetParam()) << ", " << steps[i].name << " at (" << pr.x << ", " << pr.y
+          << "): got " << got.r << ", " << got.g << ", " << got.b << "; want " << pr.colour.r
+          << ", " << pr.colour.g << ", " << pr.colour.b;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, SceneKinds, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
+
+// Fills, lines and axis-aligned blits agree within 2 per channel everywhere; turned, zoomed
+// and filtered blits may be a pixel apart along their edges, so each pixel there need only
+// match the other back end's pixel or one of its neighbours within 8.
+TEST(Scene, BothBackEndsGiveTheSamePixels) {
+  const std::vector<uint8_t>& soft = scene(kit::renderer_2d);
+  const std::vector<uint8_t>& gl = scene(kit::renderer_opengl);
+  ASSERT_FALSE(soft.empty());
+  ASSERT_FALSE(gl.empty());
+  std::vector<scene_step> steps = scene_steps();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const int cx = static_cast<int>(i % columns) * cell, cy = static_cast<int>(i / columns) * cell;
+    int failures = 0;
+    for (int y = cy; y < cy + cell && failures < 3; ++y)
+      for (int x = cx; x < cx + cell && failures < 3; ++x) {
+        rgb a = scene_pixel(soft, x, y);
+        int best = difference(a, scene_pixel(gl, x, y));
+        int allowed = 2;
+        if (steps[i].tolerance == match::loose) {
+          allowed = 8;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              int nx = x + dx, ny = y + dy;
+              if (nx < cx || ny < cy || nx >= cx + cell || ny >= cy + cell) continue;
+              best = std::min(best, difference(a, scene_pixel(gl, nx, ny)));
+            }
+        }
+        if (best > allowed) {
+          rgb b = scene_pixel(gl, x, y);
+          ADD_FAILURE() << steps[i].name << " at (" << x - cx << ", " << y - cy << "): 2D gives "
+                        << a.r << ", " << a.g << ", " << a.b << "; OpenGL " << b.r << ", " << b.g
+                        << ", " << b.b;
+          ++failures;
+        }
+      }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// The kit window on both renderer kinds under SDL's offscreen video driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/picture.h"
+#include "kit/window.h"
+#include "support/renderer_kinds.h"
+
+namespace {
+
+using test_support::renderer_name;
+
+struct rgb {
+  int r, g, b;
+};
+
+rgb pixel_at(const kit::window& w, int x, int y) {
+  uint8_t p[4] = {};
+  EXPECT_TRUE(w.read_pixels(x, y, 1, 1, p)) << "at " << x << ", " << y;
+  return {p[0], p[1], p[2]};
+}
+
+void expect_near(rgb got, rgb want, int tolerance, const std::string& where) {
+  EXPECT_NEAR(got.r, want.r, tolerance) << where;
+  EXPECT_NEAR(got.g, want.g, tolerance) << where;
+  EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+// The SDL window behind the kit window, found by its title, for pushing platform input.
+SDL_Window* sdl_window_titled(const char* title) {
+  for (Uint32 id = 1; id < 1000; ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (w != nullptr && SDL_strcmp(SDL_GetWindowTitle(w), title) == 0) return w;
+  }
+  return nullptr;
+}
+
+class WindowKinds : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowKinds, ClearsToTheColourAndReadsItBackBeforeAndAfterPresenting) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  EXPECT_TRUE(w.is_open());
+  EXPECT_EQ(w.renderer_kind(), GetParam());
+  EXPECT_EQ(w.width(), 64);
+  EXPECT_EQ(w.height(), 48);
+
+  w.set_clear_colour(0.2f, 0.4f, 0.6f);
+  w.set_view(0, 0, 0, 1, true);
+  std::vector<uint8_t> frame(64 * 48 * 4);
+  ASSERT_TRUE(w.read_pixels(0, 0, 64, 48, frame.data()));
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    ASSERT_NEAR(frame[i], 51, 1) << "pixel " << i / 4;
+    ASSERT_NEAR(frame[i + 1], 102, 1) << "pixel " << i / 4;
+    ASSERT_NEAR(frame[i + 2], 153, 1) << "pixel " << i / 4;
+    ASSERT_EQ(frame[i + 3], 255);
+  }
+  // The save thumbnail reads the frame between frames, after it was shown.
+  kit::picture blank;
+  blank.fill_rect(10, 5, 11, 6, 1, 1, 1, 1);
+  w.flip();
+  expect_near(pixel_at(w, 10, 5), {255, 255, 255}, 0, "marked pixel after the flip");
+  expect_near(pixel_at(w, 63, 47), {51, 102, 153}, 1, "corner after the flip");
+}
+
+TEST_P(WindowKinds, ReadsRowsFromTheTop) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(32, 16, 32, true, "kit test")) << w.last_error();
+  w.set_view(0, 0, 0, 1, true);
+  kit::picture blank;
+  blank.fill_rect(0, 0, 32, 1, 1, 0, 0, 1);  // top row red
+  std::vector<uint8_t> rows(32 * 2 * 4);
+  ASSERT_TRUE(w.read_pixels(0, 0, 32, 2, rows.data()));
+  EXPECT_EQ(rows[0], 255);
+  EXPECT_EQ(rows[32 * 4], 0);  // second row still black
+}
+
+TEST_P(WindowKinds, WorldViewMovesAndZoomsTheDrawing) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  kit::picture blank;
+  struct view_case {
+    float tx, ty, zoom;
+    int inside_x0, inside_y0, inside_x1, inside_y1;  // the 4 x 4 fill at (0, 0) lands here
+  };
+  const view_case cases[] = {{0, 0, 1, 0, 0, 3, 3}, {10, 5, 1, 10, 5, 13, 8}, {6, 2, 2, 6, 2, 13, 9}};
+  for (const view_case& c : cases) {
+    std::string where = std::string(renderer_name(GetParam())) + " view (" + std::to_string(c.tx) +
+                        ", " + std::to_string(c.ty) + ") zoom " + std::to_string(c.zoom);
+    w.set_view(c.tx, c.ty, 0, c.zoom, true);
+    blank.fill_rect(0, 0, 4, 4, 1, 1, 1, 1);
+    expect_near(pixel_at(w, c.inside_x0, c.inside_y0), {255, 255, 255}, 0, where);
+    expect_near(pixel_at(w, c.inside_x1, c.inside_y1), {255, 255, 255}, 0, where);
+    expect_near(pixel_at(w, c.inside_x1 + 1, c.inside_y1), {0, 0, 0}, 0, where);
+    expect_near(pixel_at(w, c.inside_x1, c.inside_y1 + 1), {0, 0, 0}, 0, where);
+  }
+  w.set_default_view();
+  w.set_view(0, 0, 0, 1, true);
+  blank.fill_rect(0, 0, 1, 1, 1, 1, 1, 1);
+  expect_near(pixel_at(w, 0, 0), {255, 255, 255}, 0, "default view");
+}
+
+TEST_P(WindowKinds, WorldViewTurnsTheDrawingCounterClockwise) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  kit::picture blank;
+  // A quarter turn about the top-left corner takes (x, y) to (y, -x); moved down by 40.
+  w.set_view(0, 40, 90, 1, true);
+  blank.fill_rect(0, 0, 8, 4, 1, 1, 1, 1);
+  expect_near(pixel_at(w, 0, 32), {255, 255, 255}, 0, "quarter turn, corner");
+  expect_near(pixel_at(w, 3, 39), {255, 255, 255}, 0, "quarter turn, far corner");
+  expect_near(pixel_at(w, 4, 39), {0, 0, 0}, 0, "quarter turn, past the side");
+  expect_near(pixel_at(w, 0, 31), {0, 0, 0}, 0, "quarter turn, past the end");
+  // An eighth of a turn makes a diamond: the 8 x 8 square's middle lands at (25.66, 20),
+  // its top corner at (25.66, 14.34).
+  w.set_view(20, 20, 45, 1, true);
+  blank.fill_rect(0, 0, 8, 8, 1, 1, 1, 1);
+  expect_near(pixel_at(w, 25, 20), {255, 255, 255}, 0, "eighth turn, middle");
+  expect_near(pixel_at(w, 25, 12), {0, 0, 0}, 0, "eighth turn, above the top corner");
+  expect_near(pixel_at(w, 25, 16), {255, 255, 255}, 0, "eighth turn, below the top corner");
+  expect_near(pixel_at(w, 31, 25), {0, 0, 0}, 0, "eighth turn, outside a side");
+}
+
+TEST_P(WindowKinds, ReadingOutsideTheWindowFails) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(32, 16, 32, true, "kit test")) << w.last_error();
+  std::vector<uint8_t> buffer(64 * 64 * 4);
+  EXPECT_FALSE(w.read_pixels(30, 0, 4, 1, buffer.data()));
+  EXPECT_FALSE(w.read_pixels(0, 15, 1, 2, buffer.data()));
+  EXPECT_FALSE(w.read_pixels(-1, 0, 1, 1, buffer.data()));
+  EXPECT_FALSE(w.read_pixels(0, 0, 0, 1, buffer.data()));
+  EXPECT_FALSE(w.read_pixels(0, 0, 1, 1, nullptr));
+}
+
+TEST_P(WindowKinds, OnlyOneGameWindowAtATime) {
+  kit::window first(GetParam());
+  ASSERT_TRUE(first.create(32, 16, 32, true, "kit test")) << first.last_error();
+  EXPECT_EQ(kit::window::current(), &first);
+  kit::window second(GetParam());
+  EXPECT_FALSE(second.create(32, 16, 32, true, "second"));
+  EXPECT_EQ(second.last_error(), "The game window is already open.");
+  EXPECT_FALSE(second.is_open());
+  EXPECT_EQ(kit::window::current(), &first);
+}
+
+TEST_P(WindowKinds, FullScreenSwitchesToTheDisplaysMode) {
+  // The offscreen driver offers one mode, 1024 x 768.
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(1024, 768, 32, false, "kit test")) << w.last_error();
+  EXPECT_EQ(w.width(), 1024);
+  EXPECT_EQ(w.height(), 768);
+}
+
+std::vector<kit::window_event> received;
+bool answer_for_callback = true;
+bool record_event(const kit::window_event& e) {
+  received.push_back(e);
+  return answer_for_callback;
+}
+
+TEST_P(WindowKinds, PumpHandsOneMessagePerCallToTheCallback) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  SDL_Window* sdl = sdl_window_titled("kit test");
+  ASSERT_NE(sdl, nullptr);
+  while (w.process_events()) {
+  }
+  received.clear();
+  w.set_event_callback(record_event);
+
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.windowID = SDL_GetWindowID(sdl);
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = 12;
+  press.button.y = 34;
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.state = SDL_RELEASED;
+  ASSERT_EQ(SDL_PushEvent(&press), 1);
+  ASSERT_EQ(SDL_PushEvent(&release), 1);
+
+  EXPECT_TRUE(w.process_events());
+  ASSERT_EQ(received.size(), 1u);  // one message per call
+  EXPECT_EQ(received[0].type, 3);
+  EXPECT_EQ(received[0].button, 1);
+  EXPECT_EQ(received[0].x, 12);
+  EXPECT_EQ(received[0].y, 34);
+  answer_for_callback = false;
+  EXPECT_TRUE(w.process_events());
+  answer_for_callback = true;
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[1].type, 2);
+  EXPECT_FALSE(w.process_events());
+  w.set_event_callback(nullptr);
+}
+
+TEST_P(WindowKinds, CloseRequestAndFocusComeFromTheWindowsMessages) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  SDL_Window* sdl = sdl_window_titled("kit test");
+  ASSERT_NE(sdl, nullptr);
+  while (w.process_events()) {
+  }
+  EXPECT_TRUE(w.has_focus());
+  EXPECT_FALSE(w.quit_requested());
+
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(sdl);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  while (w.process_events()) {
+  }
+  EXPECT_FALSE(w.has_focus());
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+  while (w.process_events()) {
+  }
+  EXPECT_TRUE(w.has_focus());
+
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&e);
+  while (w.process_events()) {
+  }
+  EXPECT_TRUE(w.quit_requested());
+  w.clear_quit_request();
+  EXPECT_FALSE(w.quit_requested());
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  while (w.process_events()) {
+  }
+  EXPECT_TRUE(w.quit_requested());
+}
+
+TEST_P(WindowKinds, MousePositionIsInClientPixels) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  SDL_Window* sdl = sdl_window_titled("kit test");
+  ASSERT_NE(sdl, nullptr);
+  SDL_WarpMouseInWindow(sdl, 21, 17);
+  while (w.process_events()) {
+  }
+  int x = -1, y = -1;
+  w.mouse_position(x, y);
+  EXPECT_EQ(x, 21);
+  EXPECT_EQ(y, 17);
+  EXPECT_FALSE(w.left_button_down());
+  w.show_pointer(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  w.show_pointer(true);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
+
+TEST(Window, RefusesAnUnknownKindOrSize) {
+  kit::window odd(1);
+  EXPECT_FALSE(odd.create(64, 48, 32, true, "kit test"));
+  EXPECT_FALSE(odd.is_open());
+  kit::window empty(kit::renderer_2d);
+  EXPECT_FALSE(empty.create(0, 48, 32, true, "kit test"));
+  EXPECT_EQ(kit::window::current(), nullptr);
+}
+
+// True when the process has loaded an OpenGL or EGL driver.
+bool graphics_driver_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libEGL") != std::string::npos || line.find("_dri.so") != std::string::npos ||
+        line.find("libGLX_mesa") != std::string::npos || line.find("libgallium") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Opens a window of the kind, draws a picture and a fill, shows the frame and reads it back,
+// then exits 0 when no OpenGL context is current and no OpenGL driver was loaded, 1 when a
+// context is current, 2 when only a driver was loaded.
+void draw_then_exit_with_opengl_use(int kind) {
+  {
+    kit::window w(kind);
+    if (!w.create(64, 48, 32, true, "kit test")) std::exit(3);
+    w.set_view(0, 0, 0, 1, true);
+    const uint32_t pixels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+    kit::picture p;
+    if (!p.load_pixels(pixels, 2, 2)) std::exit(4);
+    p.blit_rotated(0, 0, 2, 2, 10, 10, 45, 3, 0.5f, 3);
+    p.fill_rect(1, 1, 5, 5, 1, 1, 1, 0.5f);
+    w.flip();
+    uint8_t rgba[4];
+    w.read_pixels(0, 0, 1, 1, rgba);
+    if (SDL_GL_GetCurrentContext() != nullptr) std::exit(1);
+  }
+  std::exit(graphics_driver_loaded() ? 2 : 0);
+}
+
+TEST(WindowDeathTest, TheDirectXEditionsRendererNeverMakesAnOpenGLContext) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded before
+  EXPECT_EXIT(draw_then_exit_with_opengl_use(kit::renderer_2d), ::testing::ExitedWithCode(0),
+              "");
+  // The check sees OpenGL where there is some.
+  EXPECT_EXIT(draw_then_exit_with_opengl_use(kit::renderer_opengl),
+              ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
