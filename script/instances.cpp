@@ -73,6 +73,22 @@ void start_instance(std::unique_ptr<script_record>& slot, const std::string& fil
   if (state == 0) state = 2;
 }
 
+// A creature's or object's new instance: the old one goes; an owner that is not there or names
+// no script gets none.
+void create_owner_script(std::unique_ptr<script_record>& slot, int n, char* script_name, int name_size,
+                         bool owner_ok, int16_t& state, int16_t kind, const char* failure,
+                         bool (*exec)(script_record&)) {
+  delete_script(slot);
+  cut_script_name(script_name, name_size);
+  if (!owner_ok || script_name[0] == '\0') return;
+  slot = new_script_record();
+  if (!slot) {
+    add_log_line_parts_color(failure, "", "", "", n, "!", log_red, 0);
+    return;
+  }
+  start_instance(slot, std::string(script_name) + ".txt", kind, static_cast<int16_t>(n), state, exec);
+}
+
 // The shared tail of an on-demand run: the state word is saved, set to s, the state run and the
 // saved state restored unless the run moved the state elsewhere.
 template <class Exec>
@@ -152,32 +168,16 @@ void create_zone_dialogue_script() {
 
 void create_char_script(int n) {
   if (!creature_slot_in_range(n)) return;
-  delete_script(creature_scripts[n]);
   creature_record& c = creatures[n];
-  cut_script_name(c.script_name, sizeof c.script_name);
-  if (!char_ok(c) || c.script_name[0] == '\0') return;
-  creature_scripts[n] = new_script_record();
-  if (!creature_scripts[n]) {
-    add_log_line_parts_color("Error: Couldn't create an AI for creature ", "", "", "", n, "!", log_red, 0);
-    return;
-  }
-  start_instance(creature_scripts[n], std::string(c.script_name) + ".txt", script_kind_creature,
-                 static_cast<int16_t>(n), creatures[n].script_state, exec_new_char_script);
+  create_owner_script(creature_scripts[n], n, c.script_name, sizeof c.script_name, char_ok(c), c.script_state,
+                      script_kind_creature, "Error: Couldn't create an AI for creature ", exec_new_char_script);
 }
 
 void create_object_script(int n) {
   if (!object_slot_in_range(n)) return;
-  delete_script(object_scripts[n]);
   map_object_record& o = map_objects[n];
-  cut_script_name(o.script_name, sizeof o.script_name);
-  if (!object_exists(o) || o.script_name[0] == '\0') return;
-  object_scripts[n] = new_script_record();
-  if (!object_scripts[n]) {
-    add_log_line_parts_color("Error: Couldn't create an AI for object ", "", "", "", n, "!", log_red, 0);
-    return;
-  }
-  start_instance(object_scripts[n], std::string(o.script_name) + ".txt", script_kind_object,
-                 static_cast<int16_t>(n), map_objects[n].script_state, exec_object_script);
+  create_owner_script(object_scripts[n], n, o.script_name, sizeof o.script_name, object_exists(o), o.script_state,
+                      script_kind_object, "Error: Couldn't create an AI for object ", exec_object_script);
 }
 
 void run_zone_script() {
