@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/dialogue.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "support/data_folder.h"
@@ -246,6 +247,23 @@ TEST_F(ScriptInstances, SavedBlocksAreRebuiltForTheirSlot) {
   serialise_absent_script_record(absent.data());
   restore_saved_script(creature_scripts[8], absent.data(), script_kind_creature, 8);
   EXPECT_EQ(creature_scripts[8], nullptr);
+}
+
+TEST_F(ScriptInstances, TheZoneDialogueIsReadIntoNodesAgainAfterALoad) {
+  folder_.write_script("milldlg.txt", "begintalkscript;\nbegintalknode; tag = 6; text1 = \"Hello.\";\n");
+  set_zone_script_name("mill");
+  create_zone_dialogue_script();
+  ASSERT_NE(zone_dialogue_script, nullptr);
+  std::vector<uint8_t> block(script_file::size);
+  serialise_script_record(*zone_dialogue_script, block.data());
+  free_all_scripts();
+  free_dialogue_nodes();
+  restore_zone_dialogue_script(block.data());
+  ASSERT_NE(zone_dialogue_script, nullptr);
+  EXPECT_EQ(zone_dialogue_script->kind, script_kind_dialogue);
+  EXPECT_EQ(zone_dialogue_script->owner, -1);
+  EXPECT_TRUE(dialogue_script_usable());
+  EXPECT_EQ(find_dialogue_node(6), 0);
 }
 
 }  // namespace
