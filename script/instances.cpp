@@ -14,7 +14,7 @@
 #include "world/files.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -24,11 +24,6 @@ std::unique_ptr<script_record> zone_script;
 std::unique_ptr<script_record> zone_dialogue_script;
 
 namespace {
-
-// PROVISIONAL: the region map of the second layer is not built yet; every tile lies in the
-// party's region, so the region gate of creature scripts never closes.
-int16_t get_tile_region(int32_t, int32_t) { return 0; }
-int16_t get_party_region() { return 0; }
 
 // Cuts an owner's script name in its record to what a file name can take.
 void cut_script_name(char* name, int size) {

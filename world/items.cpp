@@ -6,8 +6,8 @@
 
 #include "rules/char_slots.h"
 #include "script/text_libraries.h"
-#include "ui/settings.h"
 #include "ui/message_log.h"
+#include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -10,21 +10,6 @@
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
 
-// PROVISIONAL: tile maps are not built yet; the smallest larger-axis distance to a party member
-// on the current layer, as the real query answers it.
-int32_t party_dist_max_axis(int32_t x, int32_t y) {
-  int32_t best = 30000;
-  for (int n = 0; n < party_slots; ++n) {
-    if (!char_on_current_layer(creatures[n])) continue;
-    const int32_t d = dist_max_axis(x, y, creatures[n].body.position.x, creatures[n].body.position.y);
-    if (static_cast<int16_t>(d) < best) best = static_cast<int16_t>(d);
-  }
-  return best;
-}
-
-// PROVISIONAL: tile visibility is not built yet; every tile counts as fully visible.
-int16_t get_char_tile_visibility(int16_t, int32_t, int32_t) { return 2; }
-
 // PROVISIONAL: the zone's terrain map is not built yet; no terrain raises anything.
 int16_t get_terrain_vertical_offset_at(int32_t, int32_t) { return 0; }
 

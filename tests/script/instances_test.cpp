@@ -17,6 +17,7 @@
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -172,6 +173,19 @@ TEST_F(ScriptInstances, CreaturePeriodicRunsAndTheirGates) {
   game_mode = game_mode_combat;
   run_char_script(8);
   EXPECT_EQ(int_variable(*creature_scripts[8], "runs"), 1);
+}
+
+TEST_F(ScriptInstances, BelowGroundOnlyCreaturesInThePartysRegionRun) {
+  for (const bool same_region : {true, false}) {
+    SetUp();
+    party.current_layer = 1;
+    creatures[0].body.layer = 1;
+    creature_record& c = guard(512);
+    const int16_t party_region = get_party_region();
+    region_map[c.body.tile.x][c.body.tile.y] = static_cast<uint8_t>(same_region ? party_region : party_region + 1);
+    run_char_script(8);
+    EXPECT_EQ(int_variable(*creature_scripts[8], "runs"), same_region ? 1 : 0);
+  }
 }
 
 TEST_F(ScriptInstances, ObjectsRunUntilDestroyed) {
