@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "script/definition_files.h"
@@ -66,8 +67,8 @@ TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
       {"dv2objsmisc.txt", "begindefinesfx 300;\n", "dv2objsmisc.txt: Scenario script error: Value out of range in line "},
       {"dv2itemschars.txt", "begindefineitem 20; it_value = 5\n", "dv2itemschars.txt: Scenario script error: Missing semicolon in line "},
       {"textquests.txt", "0 = \"Twice\";\n", "textquests.txt: Text library error: Duplicate string in line "},
-      {"millbrookdlg.txt", "begintalknode; tag 7;\n", "millbrookdlg.txt: Dialogue script error: Missing = in line "},
-      {"millbrook.txt", "beginstate 11; x = 1; break;\n", "millbrook.txt: millbrook.txt script failure: Invalid identifier x in line "},
+      {"oldmilldlg.txt", "begintalknode; tag 7;\n", "oldmilldlg.txt: Dialogue script error: Missing = in line "},
+      {"oldmill.txt", "beginstate 11; x = 1; break;\n", "oldmill.txt: oldmill.txt script failure: Invalid identifier x in line "},
   };
   for (const breakage& b : cases) {
     fs::remove_all(scratch_.path() + "/data");
@@ -126,7 +127,7 @@ TEST(DemoData, ReadsAsTheGameExpects) {
   EXPECT_STREQ(buf, "Rats in the Mill");
 
   // Osk greets a first meeting, and another one after that.
-  std::memcpy(current_zone_record.script, "millbrook", 10);
+  std::memcpy(current_zone_record.script, "oldmill", 8);
   create_zone_dialogue_script();
   ASSERT_TRUE(dialogue_script_usable());
   for (int meeting = 0; meeting < 2; ++meeting) {
@@ -139,6 +140,34 @@ TEST(DemoData, ReadsAsTheGameExpects) {
     EXPECT_STREQ(conversation.answers[0].text, "What happened to the grain carts?");
   }
   EXPECT_STREQ(conversation.texts[5], "\"Back again. What can I do for you?\"");
+  data_folder = previous;
+}
+
+// Everything the demo campaign's zones name exists in the demo data: their scripts, and the
+// creature, item and object types of their placements.
+TEST(DemoData, TheCampaignNamesOnlyWhatTheDataDefines) {
+  construct_global_tables();
+  const std::string previous = data_folder;
+  data_folder = demo_folder + "/";
+  load_scen_data();
+  std::string source = read_text_file(std::string(DRUVEL_SOURCE_DIR) + "/data/sources/campaign.json");
+  const nlohmann::json campaign = nlohmann::json::parse(source, nullptr, true, true);
+  auto script_exists = [](const std::string& name) { return fs::exists(demo_folder + "/Scripts/" + name + ".txt"); };
+  for (const auto& zone : campaign["zones"]) {
+    const std::string name = zone["name"];
+    EXPECT_TRUE(script_exists(zone["script"])) << name;
+    for (const auto& item : zone.value("items", nlohmann::json::array()))
+      EXPECT_STRNE(item_types[item["type"].get<int>()].name, "Unused") << name;
+    for (const auto& object : zone.value("objects", nlohmann::json::array())) {
+      EXPECT_STRNE(object_types[object["type"].get<int>()].name, "Unused") << name;
+      if (object.contains("script")) EXPECT_TRUE(script_exists(object["script"])) << name;
+    }
+    for (const auto& creature : zone.value("creatures", nlohmann::json::array())) {
+      const creature_type_record& type = creature_types[creature["type"].get<int>()];
+      EXPECT_STRNE(type.name, "Unused") << name;
+      EXPECT_TRUE(script_exists(creature.value("script", std::string(type.default_script)))) << name;
+    }
+  }
   data_folder = previous;
 }
 
