@@ -160,7 +160,9 @@ TEST(DemoData, TheCampaignNamesOnlyWhatTheDataDefines) {
       EXPECT_STRNE(item_types[item["type"].get<int>()].name, "Unused") << name;
     for (const auto& object : zone.value("objects", nlohmann::json::array())) {
       EXPECT_STRNE(object_types[object["type"].get<int>()].name, "Unused") << name;
-      if (object.contains("script")) EXPECT_TRUE(script_exists(object["script"])) << name;
+      if (object.contains("script")) {
+        EXPECT_TRUE(script_exists(object["script"])) << name;
+      }
     }
     for (const auto& creature : zone.value("creatures", nlohmann::json::array())) {
       const creature_type_record& type = creature_types[creature["type"].get<int>()];
