@@ -43,10 +43,9 @@ void set_point_none_all(point* points, int n) {
 
 bool in_death_animation(const creature_record& c) { return c.anim.type == 5; }
 
-// Statistic names are strings of text library 1.
-void stat_name(char* buf, int size, int16_t string_number) {
-  get_text_library_string(buf, size, 1, string_number);
-}
+// Statistic n is named by string n of text library 1, as in item descriptions: strings 0-99
+// name the 100 statistics and the class texts begin at string 100.
+void stat_name(char* buf, int size, int16_t n) { get_text_library_string(buf, size, 1, n); }
 
 // The three statistics a class raises by one at a respec, twice over: by role % 5.
 constexpr int16_t class_respec_stats[5][6] = {{0, 1, 10, 16, 21, 22},
@@ -366,7 +365,7 @@ void alter_stat(creature_record& c, int16_t n, int16_t amount, bool show) {
   c.stats[n] = store16(static_cast<int32_t>(c.stats[n]) + amount);
   if (show) {
     char name[64];
-    stat_name(name, sizeof name, static_cast<int16_t>(n + 1));
+    stat_name(name, sizeof name, n);
     char line[160];
     std::snprintf(line, sizeof line, "%s%s%s by %d.", c.name,
                   amount < 0 ? " decreases " : " increases ", name, amount < 0 ? -amount : amount);

@@ -124,6 +124,23 @@ TEST_F(ItemTest, BonusEnhancementAndForgeMaterialLines) {
   EXPECT_EQ(mouseover_lines[0].colour, 0);
 }
 
+TEST_F(ItemTest, StatisticBonusLinesNameTheStatisticByItsOwnString) {
+  const struct {
+    int16_t code, amount;
+    const char* line;
+  } cases[] = {{0, 2, "+2 to ."}, {12, -1, "-1 to ."}, {99, 3, "+3 to ."}};
+  for (const auto& k : cases) {
+    item_types[24].stats_to_affect[0] = k.code;
+    item_types[24].stats_addition[0] = k.amount;
+    reset_mouseover(nullptr, 0, 230);
+    stand_in_last_text_string = -1;
+    describe_item(make_item(24), false, -1, 0);
+    EXPECT_TRUE(has_line(k.line)) << "code " << k.code;
+    EXPECT_EQ(stand_in_last_text_library, 1);
+    EXPECT_EQ(stand_in_last_text_string, k.code);
+  }
+}
+
 TEST_F(ItemTest, RequirementsAreListedForACreatureThatCannotUseIt) {
   item_types[24].variety = 2;
   item_types[24].min_str = 30;
