@@ -267,6 +267,19 @@ TEST_F(CreatureTest, ScarabSlotsStandForAbilitySlotsThirtyToThirtyThree) {
   set_char_ability_slot(c, 40, 17, 3, 9);
 }
 
+TEST_F(CreatureTest, AbilitySlotErrorsAreReported) {
+  party.console_shown = 1;  // short messages go to the log while the console is shown
+  creature_record& c = make_creature(8);
+  EXPECT_EQ(get_char_slot_abil(c, 40), -1);
+  EXPECT_EQ(test_support::newest_log_line(), "Abil slot out of range.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  const ability_slot before = c.abilities[0];
+  set_char_ability_slot(c, -1, 17, 3, 9);
+  EXPECT_EQ(test_support::newest_log_line(), "Ability with bad slot given.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  EXPECT_EQ(c.abilities[0].ability, before.ability) << "nothing else changes";
+}
+
 TEST_F(CreatureTest, AlterStatNamesTheStatisticByItsOwnString) {
   creature_types[0].base_health = 20;
   const struct {
