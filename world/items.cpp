@@ -504,8 +504,10 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
   if (item.enhancement >= 1 && item.enhancement <= 10) {
     const enhancement_text& e = enhancement_texts[item.enhancement - 1];
     add_mouseover_line(t.variety == 3 || t.variety == 18 ? e.weapon : e.other);
-    set_mouseover_indent(12);
   }
+  // Back to the body indent whatever the ability lines left, so that what follows (the
+  // "Currently Using:" comparison) lines up the same for every item.
+  set_mouseover_indent(12);
 }
 
 bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,

@@ -141,6 +141,29 @@ TEST_F(ItemTest, StatisticBonusLinesNameTheStatisticByItsOwnString) {
   }
 }
 
+TEST_F(ItemTest, TheComparisonLinesUpTheSameAfterAnyDescription) {
+  item_types[24].variety = 2;  // worn in slot 2
+  abilities[6].abil_type = 0;
+  creature_record& pc = make_creature(0, 0, 0);
+  pc.items[2] = make_item(24);
+  const struct {
+    int16_t ability, enhancement;
+  } cases[] = {{-1, 0}, {6, 0}, {6, 3}, {-1, 3}};
+  for (const auto& k : cases) {
+    item_types[24].ability = k.ability;
+    item_record hovered = make_item(24);
+    hovered.enhancement = static_cast<uint8_t>(k.enhancement);
+    ASSERT_TRUE(describe_item_hover(hovered, point{0, 0}, short_rect{0, 0, 36, 36}, false, 0, 0));
+    int found = -1;
+    for (int i = 0; i <= mouseover_last_line; ++i)
+      if (std::string(mouseover_lines[i].text) == "Currently Using:") found = i;
+    ASSERT_GE(found, 0) << "ability " << k.ability;
+    EXPECT_EQ(mouseover_lines[found].indent, 12)
+        << "ability " << k.ability << " enhancement " << k.enhancement;
+    EXPECT_EQ(mouseover_lines[found].colour, 3);
+  }
+}
+
 TEST_F(ItemTest, RequirementsAreListedForACreatureThatCannotUseIt) {
   item_types[24].variety = 2;
   item_types[24].min_str = 30;
