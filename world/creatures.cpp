@@ -388,6 +388,8 @@ void respec_char(creature_record& c) {
     static constexpr int16_t by_level[4] = {2, 3, 0, 1};
     for (int j = 1; j <= c.level - 1; ++j) alter_stat(c, by_level[j % 4], 1, false);
   }
+  // alter_stat refreshes the maxima after each point; a creature that got none (no class and
+  // level 1) still needs them to follow its rebuilt statistics.
   recalc_char_maxima(c);
 }
 
@@ -721,6 +723,7 @@ void go_on_attacking(creature_record& c, bool stop_when_gone) {
 
 // The waiting animation before a move is retried ended.
 void retry_move(creature_record& c) {
+  // With nothing left to retry the wait would end again on every tick: the creature stands.
   if (queue_empty(c)) {
     return_to_idle(c);
     return;
