@@ -319,6 +319,22 @@ TEST_F(ItemTest, TheEightHundredAndFirstItemReplacesCheapJunk) {
       << "no cheap junk left: refused";
 }
 
+TEST_F(ItemTest, AFullFloorKeepsItsJunkWhenTheNewItemFindsNoSpot) {
+  item_types[30].value = 500;
+  item_types[450].value = 5;
+  for (int i = 0; i < floor_item_count; ++i) {
+    floor_items[i] = make_item(i == 300 ? 450 : 30);
+    floor_items[i].body.position = point{64 * (i % 100), 64 * (i / 100)};
+  }
+  clear_blockage();
+  block_movement(int_rect{0, 0, 32768, 32768});
+  int16_t k = -1;
+  EXPECT_FALSE(place_floor_item(make_item(31), 20000, 20000, &k, 0, false));
+  EXPECT_EQ(floor_items[300].type, 450) << "the junk stays when nothing was placed";
+  EXPECT_EQ(floor_items[300].body.position.x, 0);
+  EXPECT_EQ(floor_items[300].body.position.y, 192);
+}
+
 TEST_F(ItemTest, BouncingCoinsNearThePartyPickThemselvesUp) {
   test_support::roll_source_guard rolls;
   use_maximum_rolls();  // no unit passes the 20 percent roll: exactly the value
