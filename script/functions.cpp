@@ -1,0 +1,673 @@
+// The built-in value functions of the script language and their name tables (see
+// script/expressions.h). Script positions and distances are in tiles.
+#include <cstdint>
+
+#include "rules/char_slots.h"
+#include "script/expressions.h"
+#include "script/interpreter.h"
+#include "script/script_errors.h"
+#include "script/script_world.h"
+#include "ui/settings.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/zone.h"
+
+const char* const function0_names[function0_count] = {
+    "difficulty",               // 0
+    "current_unlock_strength",  // 1
+    "random_party_member",      // 2
+    "is_group",                 // 3
+    "is_combat",                // 4
+    "get_crime_level",          // 5
+    "coins_amount",             // 6
+    "get_current_tick",         // 7
+    "current_personality",      // 8
+    "current_zone",             // 9
+    "dist_to_party",            // 10
+    "am_i_doing_action",        // 11
+    "my_current_message",       // 12
+    "my_number",                // 13
+    "my_loc_x",                 // 14
+    "my_loc_y",                 // 15
+    nullptr,                    // 16
+    nullptr,                    // 17
+    nullptr,                    // 18
+    nullptr,                    // 19
+    "target_ok",                // 20
+    "get_target",               // 21
+    "my_group",                 // 22
+    "my_dist_from_start",       // 23
+    "friendly_target_ok",       // 24
+    "who_shot_me",              // 25
+    "my_ap",                    // 26
+    "get_friend_target",        // 27
+    nullptr,                    // 28
+    nullptr,                    // 29
+    nullptr,                    // 30
+    "cutscene_can_proceed",     // 31
+    "on_which_layer",           // 32
+};
+
+const char* const function1_names[function1_count] = {
+    "char_ok",                   // 0
+    "what_group_in",             // 1
+    "num_chars_in_group",        // 2
+    "get_attitude",              // 3
+    "object_type",               // 4
+    "creature_type",             // 5
+    "has_spec_item",             // 6
+    "get_stat_total",            // 7
+    "get_courage",               // 8
+    "get_strategy",              // 9
+    "get_aggression",            // 10
+    "pay_coins",                 // 11
+    "party_has_item",            // 12
+    "take_all_of_item",          // 13
+    "get_level",                 // 14
+    "zone_clear",                // 15
+    "can_see_char",              // 16
+    "spawn_creature",            // 17
+    "creature_on_obj",           // 18
+    "party_has_item_equip",      // 19
+    "get_memory_cell",           // 20
+    "dist_to_char",              // 21
+    "get_nearest_char",          // 22
+    "get_nearest_good_char",     // 23
+    "get_nearest_evil_char",     // 24
+    "get_nearest_like_char",     // 25
+    "get_nearest_hate_char",     // 26
+    "get_nearest_party_char",    // 27
+    "summon_creature",           // 28
+    "get_attack_bonus",          // 29
+    "party_dist_to_nav",         // 30
+    "get_vitality",              // 31
+    "char_loc_x",                // 32
+    "char_loc_y",                // 33
+    "run_hardcode",              // 34
+    nullptr,                     // 35
+    nullptr,                     // 36
+    nullptr,                     // 37
+    nullptr,                     // 38
+    nullptr,                     // 39
+    "friends_nearby",            // 40
+    "enemies_nearby",            // 41
+    nullptr,                     // 42
+    nullptr,                     // 43
+    nullptr,                     // 44
+    nullptr,                     // 45
+    nullptr,                     // 46
+    nullptr,                     // 47
+    nullptr,                     // 48
+    "get_summon_level",          // 49
+    "get_health",                // 50
+    "get_max_health",            // 51
+    "num_of_item",               // 52
+    "get_obj_tool_difficulty",   // 53
+    "get_obj_num_tools_needed",  // 54
+    "pc_can_disarm_obj",         // 55
+    "get_highest_stat",          // 56
+    "char_in_party",             // 57
+    "trap_lev_to_xp_lev",        // 58
+    "random_group_member",       // 59
+};
+
+const char* const function2_names[function2_count] = {
+    "get_sdf",            // 0
+    "char_in_group",      // 1
+    "get_flag",           // 2
+    "tick_difference",    // 3
+    nullptr,              // 4
+    nullptr,              // 5
+    "get_char_status",    // 6
+    "dist_to_nav_point",  // 7
+    "gf",                 // 8
+    "can_detect_char",    // 9
+    "party_near_nav",     // 10
+    "get_stat",           // 11
+    nullptr,              // 12
+    nullptr,              // 13
+    nullptr,              // 14
+    nullptr,              // 15
+    nullptr,              // 16
+    nullptr,              // 17
+    nullptr,              // 18
+    nullptr,              // 19
+    "return_to_start",    // 20
+    "swap_item_to_item",  // 21
+    "char_can_see_char",  // 22
+};
+
+const char* const function3_names[function3_count] = {
+    "get_ran",                // 0
+    "middle_num",             // 1
+    "last_num",               // 2
+    "get_terrain",            // 3
+    "get_floor",              // 4
+    "get_floor_layer",        // 5
+    nullptr,                  // 6
+    nullptr,                  // 7
+    nullptr,                  // 8
+    nullptr,                  // 9
+    nullptr,                  // 10
+    nullptr,                  // 11
+    nullptr,                  // 12
+    nullptr,                  // 13
+    nullptr,                  // 14
+    nullptr,                  // 15
+    nullptr,                  // 16
+    nullptr,                  // 17
+    nullptr,                  // 18
+    nullptr,                  // 19
+    "follow_path",            // 20
+    "approach_char",          // 21
+    "approach_object",        // 22
+    "approach_nav_point",     // 23
+    "move_to_loc",            // 24
+    "maintain_dist_to_char",  // 25
+    "flee_char",              // 26
+    "get_foe_target",         // 27
+    "get_friendly_target",    // 28
+    "dist_to_zone_loc",       // 29
+};
+
+const char* const location_function_names[location_function_count] = {
+    "character_loc",  // 0
+    "my_loc",         // 1
+};
+
+namespace {
+
+// Which table raised a call error decides the message.
+const char* const call_error_messages[4] = {
+    " Error: Function call error (no parameters) in line ",
+    " Error: Function call error (unary) in line ",
+    " Error: Function call error (binary) in line ",
+    " Error: Function call error (trinary) in line ",
+};
+
+int16_t call_error(script_record& r, int table, int line) {
+  script_error(r, call_error_messages[table], line, log_normal);
+  return -1;
+}
+
+bool creature_or_object_script(const script_record& r) {
+  return r.kind == script_kind_creature || r.kind == script_kind_object;
+}
+
+// The creature a function argument names. -1 is the owner, which is a creature only in a
+// creature script: a zone script's owner is its zone number and an object script's an object
+// slot, and neither may be read as a creature slot. -1 when the argument names no creature.
+int creature_arg(const script_record& r, int x) {
+  if (x == -1) x = r.kind == script_kind_creature ? r.owner : -1;
+  return creature_slot_in_range(x) ? x : -1;
+}
+
+// The same for "negative = owner" arguments.
+int creature_arg_negative_owner(const script_record& r, int x) { return creature_arg(r, x < 0 ? -1 : x); }
+
+// The map object an argument names: -1 is the owner object in an object script.
+int object_arg(const script_record& r, int x) {
+  if (x == -1) x = r.kind == script_kind_object ? r.owner : -1;
+  return object_slot_in_range(x) ? x : -1;
+}
+
+int16_t to_short(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF));
+}
+
+// Trap level to the experience level its disarming is worth.
+int16_t trap_level_to_xp_level(int x) {
+  static constexpr int16_t table[10] = {4, 4, 4, 5, 7, 12, 14, 16, 18, 20};
+  if (x < 0) return 4;  // below the table: as its first row
+  if (x < 10) return table[x];
+  if (x < 18) return static_cast<int16_t>(22 + (x - 10));
+  return 30;
+}
+
+// run_hardcode: the campaign's special actions by code; the answer is always 0.
+int16_t run_hardcode(int code) {
+  const int16_t lowest = party.misc_words[misc_lowest_difficulty];
+  const bool cheated = party.misc_words[misc_cheat_used] != 0;
+  switch (code) {
+    case 1:
+      if (lowest >= 2 && !cheated) award_medal(27);
+      break;
+    case 2:
+      if (lowest >= 3 && !cheated) award_medal(28);
+      break;
+    case 4:
+      // PROVISIONAL: the main party member's special ability 261 needs the ability engine.
+      break;
+    case 5:
+      if (get_flag(100, 21) == 0 && lowest >= 2) award_medal(22);
+      break;
+    case 6:
+      if (lowest >= 3 && !cheated) award_medal(29);
+      break;
+    default:
+      if (code >= 100) award_medal(code - 100);
+      break;
+  }
+  return 0;
+}
+
+// A tile of layer `layer` (negative: the current one) of the current zone, or null when the
+// layer or the tile lies outside the map.
+const zone_map* tile_layer(int layer, int x, int y) {
+  if (layer < 0) layer = current_zone_layer();
+  if (layer >= zone_layers || x < 0 || x >= zone_tiles || y < 0 || y >= zone_tiles) return nullptr;
+  return &current_zone_record.maps[layer];
+}
+
+// Floor-layer bit `bit` of tile (x, y) of the current layer: 0 for a bit outside 0-7, 1 for a
+// tile off the map (the drawing's rule).
+int16_t floor_layer_bit(int bit, int x, int y) {
+  if (bit < 0 || bit > 7) return 0;
+  const zone_map* m = tile_layer(-1, x, y);
+  if (m == nullptr) return 1;
+  return (m->floor_layer[x][y] >> bit) & 1;
+}
+
+// The tile of a world position (world units are 256 to a tile, rounded toward minus infinity).
+point tile_of(point world) { return point{world.x >> 8, world.y >> 8}; }
+
+int16_t tile_distance(point a, point b) { return to_short(dist_exact(a.x, a.y, b.x, b.y)); }
+
+// The owner's map body: the owner creature in a creature script, the owner object in an object
+// script; null elsewhere or for an owner out of range.
+const map_body* owner_body(const script_record& r) {
+  if (r.kind == script_kind_creature && creature_slot_in_range(r.owner)) return &creatures[r.owner].body;
+  if (r.kind == script_kind_object && object_slot_in_range(r.owner)) return &map_objects[r.owner].body;
+  return nullptr;
+}
+
+// The owner's memory cells (creature or object), or null.
+int16_t* owner_memory_cells(script_record& r) {
+  if (r.kind == script_kind_creature && creature_slot_in_range(r.owner))
+    return creatures[r.owner].memory_cells;
+  if (r.kind == script_kind_object && object_slot_in_range(r.owner)) return map_objects[r.owner].memory_cells;
+  return nullptr;
+}
+
+// Nav point n (0-7) of the current layer, in tiles; false for a number outside 0-7.
+bool nav_point(int n, point& out) {
+  if (n < 0 || n >= zone_named_locs) return false;
+  out = current_zone_map().named_locs[n];
+  return true;
+}
+
+// A usable party member drawn at random. The draw is bounded: after 100 misses (a scripted roll
+// source can keep missing) the first usable member answers; -1 when there is none.
+int16_t random_party_member() {
+  int16_t first = -1;
+  for (int16_t n = 0; n < party_slots && first < 0; ++n)
+    if (char_ok(creatures[n])) first = n;
+  if (first < 0) return -1;
+  for (int tries = 0; tries < 100; ++tries) {
+    const int16_t n = get_ran(1, 0, party_slots - 1);
+    if (n >= 0 && n < party_slots && char_ok(creatures[n])) return n;
+  }
+  return first;
+}
+
+// Whether creature `seer` has a sight line to creature `seen`'s box within 8 tiles; the seen
+// creature must be present.
+bool sees_within_8_tiles(int seer, int seen) {
+  if (!creature_slot_in_range(seer) || !creature_slot_in_range(seen) ||
+      !char_is_present(static_cast<int16_t>(seen)))
+    return false;
+  const creature_record& a = creatures[seer];
+  const creature_record& b = creatures[seen];
+  return char_can_see_rect(a, b.body.box) && tile_distance(a.body.tile, b.body.tile) <= 8;
+}
+
+}  // namespace
+
+int16_t call_script_function0(script_record& r, int index, int line) {
+  if (index >= 10 && index <= 19 && !creature_or_object_script(r)) {
+    script_error(r, " Error: Creature/object-only function in line ", line, log_normal);
+    return 0;
+  }
+  if (index >= 20 && index <= 29 && r.kind != script_kind_creature) {
+    script_error(r, " Error: Creature-only function in line ", line, log_normal);
+    return 0;
+  }
+  const map_body* body = owner_body(r);
+  if (index >= 10 && index <= 29 && body == nullptr) return call_error(r, 0, line);
+  // In the creature-only range the owner is a creature slot in range (checked above).
+  creature_record* me = index >= 20 && index <= 29 ? &creatures[r.owner] : nullptr;
+  switch (index) {
+    case 0: return party.difficulty;
+    case 1: return -1;  // current_unlock_strength: a global that never changes
+    case 2: return random_party_member();
+    case 3: return is_exploring() ? 1 : 0;
+    case 4: return is_combat() ? 1 : 0;
+    case 5: return 0;  // get_crime_level
+    case 6: return to_short(party.coins);
+    case 7: return party.current_tick;
+    case 8:  // current_personality
+      if (r.kind != script_kind_dialogue) return call_error(r, 0, line);
+      // PROVISIONAL: the conversation in progress belongs to the dialogue engine; none yet.
+      return -1;
+    case 9: return party.current_zone;
+    case 10:
+      // PROVISIONAL: party_box_gap comes with the tile-map queries; until then the larger-axis
+      // distance from the owner's position to the nearest party member stands in.
+      return to_short(party_dist_max_axis(body->position.x, body->position.y) / 256);
+    case 11:
+      if (r.kind == script_kind_creature) return char_is_doing_action(creatures[r.owner]) ? 1 : 0;
+      return object_is_animating(map_objects[r.owner]) ? 1 : 0;
+    case 12:
+      if (r.kind == script_kind_creature) return creatures[r.owner].script_message;
+      return map_objects[r.owner].pending_script_message;
+    case 13: return r.owner;
+    case 14: return to_short(body->tile.x);
+    case 15: return to_short(body->tile.y);
+    case 20:
+      // PROVISIONAL: hostility (chars_are_enemies) comes with targets and searches; until then
+      // no target counts as a valid enemy.
+      return 0;
+    case 21: return me->target;
+    case 22:
+      // PROVISIONAL: creature groups are not built yet; the owner is in none.
+      return -1;
+    case 23: {
+      const point start = tile_of(me->start_loc);
+      return to_short(dist_approx(me->body.tile.x, me->body.tile.y, start.x, start.y));
+    }
+    case 24: {
+      const int16_t t = me->friend_target;
+      return creature_slot_in_range(t) && char_on_current_layer(creatures[t]) ? 1 : 0;
+    }
+    case 25: return me->last_attacker;
+    case 26: return is_combat() ? static_cast<int16_t>(me->ap / 1000) : int16_t{10};
+    case 27: return me->friend_target;
+    case 30: return 0;
+    case 31:
+      // PROVISIONAL: visible_actions_pending comes with combat and animation; nothing is pending.
+      return 1;
+    case 32: return static_cast<int16_t>(current_zone_layer());
+    default: return call_error(r, 0, line);
+  }
+}
+
+int16_t call_script_function1(script_record& r, int index, int16_t x, int line) {
+  if (index >= 20 && index <= 29 && !creature_or_object_script(r)) {
+    script_error(r, " Error: Creature/object-only function in line ", line, log_normal);
+    return -1;
+  }
+  // Functions that read creature x (-1 = the owner creature).
+  const int c = creature_arg(r, x);
+  switch (index) {
+    case 3:
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+    case 29:
+    case 31:
+    case 32:
+    case 33:
+    case 49:
+    case 50:
+    case 51:
+      if (c < 0) return call_error(r, 1, line);
+      break;
+    default: break;
+  }
+  switch (index) {
+    case 0: return creature_slot_in_range(x) && char_ok(creatures[x]) ? 1 : 0;
+    case 1:
+    case 2:
+    case 59:
+      // PROVISIONAL: creature groups are not built yet: no creature is in a group, every group is
+      // empty and has no member to draw.
+      return index == 2 ? int16_t{0} : int16_t{-1};
+    case 3: return creatures[c].attitude;
+    case 4: {
+      const int o = object_arg(r, x);
+      if (o < 0) return call_error(r, 1, line);
+      return map_objects[o].type;
+    }
+    case 5: {
+      if (x == -1 && r.kind != script_kind_creature) return call_error(r, 1, line);
+      if (c < 0) return call_error(r, 1, line);
+      if (!char_ok(creatures[c])) {
+        add_log_line("Error: Called for creature type of dead creature.", log_normal);
+        return call_error(r, 1, line);
+      }
+      return creatures[c].type;
+    }
+    case 6:  // has_spec_item
+      if (x < 0 || x >= num_special_items) return call_error(r, 1, line);
+      return party.special_items[x] < 1 ? int16_t{0} : party.special_items[x];
+    case 7:
+    case 52:
+      // PROVISIONAL: the party's item and statistic totals come with the party-wide queries of
+      // the rules; until then the party holds nothing and every total is 0.
+      if (x < 0 || (index == 7 && x >= stat_count)) return call_error(r, 1, line);
+      return 0;
+    case 8: return creatures[c].courage;
+    case 9: return creatures[c].strategy;
+    case 10: return creatures[c].aggression;
+    case 11:  // pay_coins
+      if (party.coins < x) return 0;
+      // A negative amount adds coins; the purse still holds no more than its limit.
+      party.coins = clamp_int(0, max_party_coins, party.coins - x);
+      return 1;
+    case 12:
+    case 13:
+    case 19:
+      // PROVISIONAL: take_item comes with the party-wide item queries of the rules; until then
+      // the party has no item to find or take.
+      return 0;
+    case 14: return creatures[c].level;
+    case 15: {  // zone_clear
+      const int zone = x == -1 ? party.current_zone : x;
+      if (zone < 0 || zone >= num_zones) return call_error(r, 1, line);
+      return party.zone_states[zone] == 3 ? 1 : 0;
+    }
+    case 16:  // can_see_char
+      if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return call_error(r, 1, line);
+      if (x >= 1000) {
+        // PROVISIONAL: creature groups are not built yet; a group has no member to see.
+        return 0;
+      }
+      if (c < 0) return call_error(r, 1, line);
+      return sees_within_8_tiles(r.owner, c) ? 1 : 0;
+    case 17:
+    case 28:
+      // PROVISIONAL: spawning and summoning come with zone entry; nothing is brought to life.
+      return 0;
+    case 18: {
+      const int o = object_arg(r, x);
+      if (o < 0) return call_error(r, 1, line);
+      // PROVISIONAL: creature_on_obj comes with the rules' searches; no creature is found.
+      return -1;
+    }
+    case 20: {
+      int16_t* cells = owner_memory_cells(r);
+      if (cells == nullptr || x < 0 || x >= 10) return call_error(r, 1, line);
+      return cells[x];
+    }
+    case 21: {
+      const map_body* body = owner_body(r);
+      if (body == nullptr || !creature_slot_in_range(x)) return call_error(r, 1, line);
+      return tile_distance(body->tile, creatures[x].body.tile);
+    }
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27: {
+      const int16_t filter = static_cast<int16_t>(index - 22);
+      if (r.kind == script_kind_object && object_slot_in_range(r.owner)) {
+        int16_t out = 0;
+        return get_nearest_char_to_object(map_objects[r.owner], x, &out, filter, false);
+      }
+      // PROVISIONAL: get_nearest_char comes with targets and searches; a creature finds no one.
+      return -1;
+    }
+    case 29: return creatures[c].attack_bonus;
+    case 30:
+      // PROVISIONAL: party_dist_approx comes with the tile-map queries; the party's larger-axis
+      // distance to the nav point stands in.
+      {
+        point p;
+        if (!nav_point(x, p)) return call_error(r, 1, line);
+        return to_short(party_dist_max_axis(p.x * 256 + 128, p.y * 256 + 128) / 256);
+      }
+    case 31: return creatures[c].vitality;
+    case 32: return to_short(creatures[c].body.tile.x);
+    case 33: return to_short(creatures[c].body.tile.y);
+    case 34: return run_hardcode(x);
+    case 40:
+    case 41:
+      // PROVISIONAL: hostility comes with targets and searches; no one is counted.
+      if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return call_error(r, 1, line);
+      return 0;
+    case 49: return creatures[c].summon_level;
+    case 50: return creatures[c].health;
+    case 51: return creatures[c].max_health;
+    case 53:
+    case 54:
+    case 55: {
+      const int o = object_arg(r, x);
+      if (o < 0) return call_error(r, 1, line);
+      if (index == 53) return map_objects[o].tool_difficulty;
+      if (index == 54) return get_obj_num_tools_needed(map_objects[o]);
+      // PROVISIONAL: num_of_item comes with the party-wide item queries; no tools are carried.
+      return 0 >= get_obj_num_tools_needed(map_objects[o]) ? 1 : 0;
+    }
+    case 56: {
+      if (x < 0 || x >= stat_count) return call_error(r, 1, line);
+      int16_t slot = -1;
+      return get_highest_stat(x, &slot);
+    }
+    case 57:
+      // PROVISIONAL: char_in_party comes with the party queries of the rules; no role is held.
+      return -1;
+    case 58: return trap_level_to_xp_level(x);
+    default: return call_error(r, 1, line);
+  }
+}
+
+int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y, int line) {
+  switch (index) {
+    case 0:
+    case 2:
+    case 8:  // get_sdf, get_flag, gf: a bad flag is reported but does not stop the script
+      if (!flag_in_range(x, y)) {
+        add_log_line_parts_color(r.name, " Error: Bad SDF in line ", "", "", line, ".", log_normal, 0);
+        return -1;
+      }
+      return get_flag(x, y);
+    case 1:
+      // PROVISIONAL: creature groups are not built yet; no creature is in a group.
+      if (creature_arg(r, x) < 0 || y < 0 || y >= 40) return call_error(r, 2, line);
+      return 0;
+    case 3: return to_short(y < x ? y - x + 10000 : y - x);  // tick_difference: the counter wraps at 10000
+    case 6: {
+      const int c = creature_arg(r, x);
+      if (c < 0 || y < 0 || y >= status_count) return call_error(r, 2, line);
+      return creatures[c].statuses[y];
+    }
+    case 7: {
+      const int c = creature_arg_negative_owner(r, x);
+      point p;
+      if (c < 0 || !nav_point(y, p)) return call_error(r, 2, line);
+      return tile_distance(creatures[c].body.tile, p);
+    }
+    case 9: {  // can_detect_char
+      const map_body* body = owner_body(r);
+      if (body == nullptr || !creature_slot_in_range(x)) return call_error(r, 2, line);
+      const int32_t d = char_is_present(x) ? tile_distance(body->tile, creatures[x].body.tile) : 10000;
+      if (d > y) return 0;
+      if (r.kind == script_kind_creature) return can_see_char(creatures[r.owner], x) ? 1 : 0;
+      return object_can_see_rect(map_objects[r.owner], creatures[x].body.box) ? 1 : 0;
+    }
+    case 10: {  // party_near_nav
+      point p;
+      if (!nav_point(x, p)) return call_error(r, 2, line);
+      for (int16_t n = 0; n < party_slots; ++n)
+        if (char_is_active(n) && tile_distance(creatures[n].body.tile, p) > y) return 0;
+      return 1;
+    }
+    case 11: {
+      const int c = creature_arg(r, x);
+      if (c < 0 || y < 0 || y >= stat_count) return call_error(r, 2, line);
+      return get_stat(creatures[c], y);
+    }
+    case 20:
+      // PROVISIONAL: movement orders come with movement; no one walks, and a creature away from
+      // its start reports the order as failed.
+      if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 2, line);
+      return 1;
+    case 21: {  // swap_item_to_item
+      bool changed = false;
+      for (int n = 0; n < party_slots; ++n) {
+        for (item_record& item : creatures[n].items) {
+          if (item.type != x) continue;
+          item.type = y;
+          changed = true;
+          break;
+        }
+      }
+      return changed ? 1 : 0;
+    }
+    case 22:  // char_can_see_char
+      if (!creature_slot_in_range(y)) return call_error(r, 2, line);
+      if (x >= 1000) {
+        // PROVISIONAL: creature groups are not built yet; a group has no member to be seen.
+        return 0;
+      }
+      if (!creature_slot_in_range(x)) return call_error(r, 2, line);
+      return sees_within_8_tiles(y, x) ? 1 : 0;
+    default: return call_error(r, 2, line);
+  }
+}
+
+int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y, int16_t z, int line) {
+  switch (index) {
+    case 0: return get_ran(x, y, z);
+    case 1:
+    case 2: return call_error(r, 3, line);  // middle_num, last_num: never implemented
+    case 3:
+    case 4: {  // get_terrain, get_floor
+      const zone_map* m = tile_layer(x, y, z);
+      if (m == nullptr) return call_error(r, 3, line);
+      return index == 3 ? m->terrain[y][z] : int16_t{m->floor[y][z]};
+    }
+    case 5: return floor_layer_bit(x, y, z);
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+      // PROVISIONAL: paths, approaches, fleeing and target searches come with movement and
+      // targets; no order is given: walking orders report failure and no target is found.
+      if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
+      return index >= 27 ? int16_t{0} : int16_t{1};
+    case 29: {  // dist_to_zone_loc
+      const int c = creature_arg_negative_owner(r, x);
+      if (c < 0) return call_error(r, 3, line);
+      return tile_distance(creatures[c].body.tile, point{y, z});
+    }
+    default: return call_error(r, 3, line);
+  }
+}
+
+point call_location_function(script_record& r, int index, int16_t x, int line) {
+  if (index == 0 && creature_slot_in_range(x) && char_ok(creatures[x])) return creatures[x].body.tile;
+  if (index == 1 && r.kind == script_kind_creature && creature_slot_in_range(r.owner))
+    return creatures[r.owner].body.tile;
+  script_error(r, " Error: Location-returning function error in line ", line, log_normal);
+  return point{-1, -1};
+}

@@ -1,0 +1,570 @@
+// Statements, states and the interpreter (see script/interpreter.h).
+#include "script/interpreter.h"
+
+#include <cstring>
+#include <string>
+
+#include "script/expressions.h"
+#include "script/procedures.h"
+#include "script/script_errors.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+
+// ---------------------------------------------------------------------------------------------
+// Error lines
+
+void flag_script_error(script_record& record) {
+  record.error_flag = 1;
+  ++record.error_count;
+}
+
+void script_error(script_record& record, const char* message, int line, int16_t colour) {
+  add_log_line_parts_color(record.name, message, "", "", line, ".", colour, 0);
+  flag_script_error(record);
+}
+
+void script_error_no_line(script_record& record, const char* message, int16_t colour) {
+  add_log_line_parts_color(record.name, message, "", "", -1, "", colour, 0);
+  flag_script_error(record);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record
+
+void init_script(script_record& record) {
+  destroy_script(record);
+  std::memset(record.name, 0, sizeof record.name);
+  record.kind = script_kind_none;
+  record.token_capacity = 0;
+  record.error_flag = 0;
+  record.owner = 0;
+  std::memset(record.int_names, 0, sizeof record.int_names);
+  std::memset(record.int_values, 0, sizeof record.int_values);
+  std::memset(record.location_names, 0, sizeof record.location_names);
+  for (point& p : record.location_values) p = point{};
+  std::memset(record.string_names, 0, sizeof record.string_names);
+  record.error_count = 0;
+}
+
+void destroy_script(script_record& record) {
+  record.literals.clear();
+  record.literals.shrink_to_fit();
+  record.tokens.clear();
+  record.tokens.shrink_to_fit();
+  record.token_capacity = 0;
+  for (int i = 0; i < string_variable_count; ++i) {
+    record.string_texts[i].reset();
+    std::memset(record.string_names[i], 0, variable_name_size);
+  }
+}
+
+namespace {
+
+void put16(uint8_t* out, int offset, int16_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  out[offset] = static_cast<uint8_t>(u & 0xFF);
+  out[offset + 1] = static_cast<uint8_t>(u >> 8);
+}
+
+void put32(uint8_t* out, int offset, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int b = 0; b < 4; ++b) out[offset + b] = static_cast<uint8_t>((u >> (8 * b)) & 0xFF);
+}
+
+int16_t get16(const uint8_t* in, int offset) {
+  return static_cast<int16_t>(static_cast<uint16_t>(in[offset] | (in[offset + 1] << 8)));
+}
+
+int32_t get32(const uint8_t* in, int offset) {
+  uint32_t u = 0;
+  for (int b = 0; b < 4; ++b) u |= static_cast<uint32_t>(in[offset + b]) << (8 * b);
+  return static_cast<int32_t>(u);
+}
+
+// Copies a fixed text field, always leaving it NUL-terminated and zero-padded.
+void get_name(const uint8_t* in, int offset, char* out, int size) {
+  std::memset(out, 0, static_cast<size_t>(size));
+  for (int i = 0; i < size - 1 && in[offset + i] != 0; ++i) out[i] = static_cast<char>(in[offset + i]);
+}
+
+void put_name(uint8_t* out, int offset, const char* name, int size) {
+  for (int i = 0; i < size - 1 && name[i] != 0; ++i) out[offset + i] = static_cast<uint8_t>(name[i]);
+}
+
+}  // namespace
+
+void serialise_script_record(const script_record& record, uint8_t* out) {
+  namespace f = script_file;
+  std::memset(out, 0, f::size);
+  put_name(out, f::name, record.name, script_name_size);
+  put16(out, f::kind, record.kind);
+  put32(out, f::token_capacity, record.token_capacity);
+  out[f::error_flag] = record.error_flag;
+  put16(out, f::owner, record.owner);
+  for (int v = 0; v < int_variable_count; ++v) {
+    put_name(out, f::int_names + v * variable_name_size, record.int_names[v], variable_name_size);
+    put16(out, f::int_values + v * 2, record.int_values[v]);
+  }
+  for (int v = 0; v < location_variable_count; ++v) {
+    put_name(out, f::location_names + v * variable_name_size, record.location_names[v], variable_name_size);
+    put32(out, f::location_values + v * 8, record.location_values[v].x);
+    put32(out, f::location_values + v * 8 + 4, record.location_values[v].y);
+  }
+  for (int v = 0; v < string_variable_count; ++v)
+    put_name(out, f::string_names + v * variable_name_size, record.string_names[v], variable_name_size);
+}
+
+void serialise_absent_script_record(uint8_t* out) {
+  std::memset(out, 0, script_file::size);
+  put16(out, script_file::kind, script_kind_none);
+}
+
+bool deserialise_script_record(const uint8_t* in, script_record& record) {
+  namespace f = script_file;
+  init_script(record);
+  const int16_t kind = get16(in, f::kind);
+  if (kind < script_kind_data || kind > script_kind_text_library) return false;
+  get_name(in, f::name, record.name, script_name_size);
+  record.kind = kind;
+  // The saved capacity belonged to a token array that no longer exists; tokens are rebuilt.
+  (void)get32(in, f::token_capacity);
+  record.error_flag = in[f::error_flag] != 0 ? 1 : 0;
+  record.owner = get16(in, f::owner);
+  for (int v = 0; v < int_variable_count; ++v) {
+    get_name(in, f::int_names + v * variable_name_size, record.int_names[v], variable_name_size);
+    record.int_values[v] = get16(in, f::int_values + v * 2);
+  }
+  for (int v = 0; v < location_variable_count; ++v) {
+    get_name(in, f::location_names + v * variable_name_size, record.location_names[v], variable_name_size);
+    record.location_values[v].x = get32(in, f::location_values + v * 8);
+    record.location_values[v].y = get32(in, f::location_values + v * 8 + 4);
+  }
+  for (int v = 0; v < string_variable_count; ++v)
+    get_name(in, f::string_names + v * variable_name_size, record.string_names[v], variable_name_size);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bracket queries
+
+int32_t find_matching_bracket(const script_record& record, int32_t i) {
+  if (i < 0 || static_cast<size_t>(i) >= record.tokens.size()) return -1;
+  const uint8_t kind = record.tokens[i].kind;
+  uint8_t open, close;
+  int step;
+  if (kind == tok_open_paren || kind == tok_close_paren)
+    open = tok_open_paren, close = tok_close_paren;
+  else if (kind == tok_open_brace || kind == tok_close_brace)
+    open = tok_open_brace, close = tok_close_brace;
+  else
+    return -1;
+  step = kind == open ? 1 : -1;
+  int depth = 0;
+  const int32_t n = static_cast<int32_t>(record.tokens.size());
+  for (int32_t j = i; j >= 0 && j < n; j += step) {
+    const uint8_t k = record.tokens[j].kind;
+    if (k == open)
+      depth += step;
+    else if (k == close)
+      depth -= step;
+    if (depth == 0) return j;
+  }
+  return -1;
+}
+
+int32_t find_statement_end(const script_record& record, int32_t i) {
+  if (i < 0) return -1;
+  bool in_block = false;
+  int depth = 0;
+  const int32_t n = static_cast<int32_t>(record.tokens.size());
+  for (int32_t j = i; j < n; ++j) {
+    const uint8_t k = record.tokens[j].kind;
+    if (k == tok_end) return -1;
+    if (!in_block && k == tok_semicolon) return j;
+    if (k == tok_open_brace) {
+      in_block = true;
+      ++depth;
+    } else if (k == tok_close_brace && in_block) {
+      if (--depth == 0) return j;
+    }
+  }
+  return -1;
+}
+
+int32_t find_bracket_owner(script_record& record, int32_t i) {
+  if (!token_is_char(record, i, tok_close_brace)) {
+    const int line = i >= 0 && static_cast<size_t>(i) < record.tokens.size() ? record.tokens[i].line : 0;
+    script_error(record, " Error: Internal error 1 in line ", line, log_red);
+    return -1;
+  }
+  const int line = record.tokens[i].line;
+  const int32_t open = find_matching_bracket(record, i);
+  if (open < 0) {
+    script_error(record, " Error: Unmatched right bracket in line ", line, log_red);
+    return -1;
+  }
+  if (token_is_char(record, open - 1, tok_control)) return open - 1;
+  if (token_is_char(record, open - 1, tok_close_paren)) {
+    const int32_t paren = find_matching_bracket(record, open - 1);
+    if (paren >= 1 && token_is_char(record, paren - 1, tok_control)) return paren - 1;
+    script_error(record, " Error: Right bracket without matching conditional in line ", line, log_red);
+    return -1;
+  }
+  script_error(record, " Error: Internal error 2 in line ", line, log_red);
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// States and statements
+
+int32_t find_script_state(script_record& record, int16_t n) {
+  const int32_t body = find_token(record, tok_block, block_body);
+  if (body < 0) {
+    script_error_no_line(record, " Error: No body declared.", log_red);
+    return -1;
+  }
+  if (!token_is_char(record, body + 1, tok_semicolon)) {
+    script_error(record, " Error: Missing semicolon in line ", record.tokens[body].line, log_red);
+    return -1;
+  }
+  int32_t from = body + 2;
+  while (true) {
+    const int32_t state = find_token_from(record, from, tok_block, block_begin_state);
+    if (state < 0) return -1;
+    if (!token_is_char(record, state + 1, tok_number)) {
+      script_error(record, " Error: State with no number in line ", record.tokens[state].line, log_red);
+      return -1;
+    }
+    if (record.tokens[state + 1].value == n) {
+      if (!token_is_char(record, state + 2, tok_semicolon)) {
+        script_error(record, " Error: Missing semicolon in line ", record.tokens[state + 1].line, log_red);
+        return -1;
+      }
+      return state + 3;
+    }
+    from = state + 2;
+  }
+}
+
+namespace {
+
+inline constexpr int step_limit = 30001;
+// Script runs nest when a procedure or function starts another script (a spawned creature's
+// init state, an object's on-demand state). A script that keeps starting itself would
+// otherwise recurse until the stack ran out.
+inline constexpr int nesting_limit = 64;
+int run_nesting = 0;
+
+struct nesting_guard {
+  nesting_guard() { ++run_nesting; }
+  ~nesting_guard() { --run_nesting; }
+};
+
+class statement_runner {
+ public:
+  explicit statement_runner(script_record& record) : r_(record), errors_at_start_(record.error_count) {}
+
+  bool run(int32_t pos) {
+    int steps = 0;
+    while (true) {
+      if (steps >= step_limit) {
+        script_error(r_, " Error: Too many nodes used in line ", line_at(pos), log_red);
+        add_log_line("  Your script is doing too much, hot-shot!", log_red);
+        return false;
+      }
+      ++steps;
+      const int step = execute(pos);
+      if (step == step_failed) return false;
+      if (step == step_ended) return r_.error_count == errors_at_start_;
+    }
+  }
+
+ private:
+  static constexpr int step_next = 0, step_ended = 1, step_failed = 2;
+
+  uint8_t kind_at(int32_t i) const {
+    return i >= 0 && static_cast<size_t>(i) < r_.tokens.size() ? r_.tokens[i].kind : uint8_t{tok_end};
+  }
+  bool is(int32_t i, uint8_t kind) const { return kind_at(i) == kind; }
+  // The line to report for token i; a missing token reports the line of the last real one.
+  int line_at(int32_t i) const {
+    const int32_t n = static_cast<int32_t>(r_.tokens.size());
+    if (i >= n) i = n - 1;
+    for (; i >= 0; --i)
+      if (r_.tokens[i].kind != tok_end) return r_.tokens[i].line;
+    return 0;
+  }
+
+  int fail(const char* message, int32_t at, int16_t colour = log_normal) {
+    script_error(r_, message, line_at(at), colour);
+    return step_failed;
+  }
+  int missing_semicolon(int32_t at) { return fail(" Error: Missing semicolon in line ", at, log_red); }
+
+  // Evaluates an expression; false when it (or a function it called) raised an error.
+  bool eval(int32_t start, int16_t& value, int32_t& end) {
+    const uint32_t before = r_.error_count;
+    const bool ok = eval_script_expression(r_, start, value, end);
+    return ok && r_.error_count == before;
+  }
+
+  // Moves past the `;` that must end the statement at `end`.
+  int expect_semicolon(int32_t end, int32_t& pos) {
+    if (!is(end, tok_semicolon)) return missing_semicolon(end);
+    pos = end + 1;
+    return step_next;
+  }
+
+  int execute(int32_t& pos) {
+    const uint8_t kind = kind_at(pos);
+    const int16_t value = kind == tok_end ? int16_t{0} : r_.tokens[pos].value;
+    switch (kind) {
+      case tok_block:
+        if (value == block_break) {
+          if (!is(pos + 1, tok_semicolon)) return missing_semicolon(pos + 1);
+          return step_ended;
+        }
+        return fail(" Error: State not ended properly in line ", pos);
+      case tok_control:
+        if (value == 2) return skip_else(pos);
+        return conditional(pos, value == 1);
+      case tok_close_brace: {
+        const int32_t owner = find_bracket_owner(r_, pos);
+        if (owner >= 0 && matches(owner, tok_control, 1))
+          pos = owner;
+        else
+          pos = pos + 1;  // an unowned bracket is reported, and the run goes on past it
+        return step_next;
+      }
+      case tok_function0:
+      case tok_function1:
+      case tok_function2:
+      case tok_function3: {
+        int16_t dropped;
+        int32_t end;
+        if (!eval(pos, dropped, end)) return step_failed;
+        return expect_semicolon(end, pos);
+      }
+      case tok_int_var: {
+        if (!is(pos + 1, tok_assign)) return fail(" Error: Missing = in line ", pos);
+        int16_t v;
+        int32_t end;
+        if (!eval(pos + 2, v, end)) return step_failed;
+        r_.int_values[value] = v;
+        return expect_semicolon(end, pos);
+      }
+      case tok_location_var: return location_assignment(pos, value);
+      case tok_procedure: return procedure_call(pos, value);
+      case tok_semicolon: ++pos; return step_next;
+      case tok_string_var: return missing_semicolon(pos);
+      default: return fail(" Error: Improper command in line ", pos);
+    }
+  }
+
+  bool matches(int32_t i, uint8_t kind, int16_t value) const {
+    return is(i, kind) && r_.tokens[i].value == value;
+  }
+
+  // `if ( expression )` and `while ( expression ) {`.
+  int conditional(int32_t& pos, bool is_while) {
+    if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos);
+    int16_t v;
+    int32_t end;
+    if (!eval(pos + 2, v, end)) return step_failed;
+    if (!is(end, tok_close_paren)) return fail(" Error: Missing ) in line ", end);
+    const int32_t after = end + 1;
+    if (is(after, tok_open_brace)) {
+      const int32_t close = find_matching_bracket(r_, after);
+      if (close < 0) return fail(" Error: Unmatched left bracket in line ", after);
+      pos = v != 0 ? after + 1 : close + 1;
+    } else {
+      if (is_while) return fail(" Error: While loop without left bracket in line ", after);
+      if (v != 0) {
+        pos = after;
+      } else {
+        const int32_t stop = find_statement_end(r_, after);
+        if (stop < 0) return missing_semicolon(after);
+        pos = stop + 1;
+      }
+    }
+    if (!is_while && v == 0 && matches(pos, tok_control, 2)) {
+      ++pos;
+      if (is(pos, tok_open_brace)) ++pos;
+    }
+    return step_next;
+  }
+
+  // An `else` met in the normal flow: its then-part ran, so the else-part is skipped.
+  int skip_else(int32_t& pos) {
+    const int32_t stop = find_statement_end(r_, pos + 1);
+    if (stop < 0) return missing_semicolon(pos + 1);
+    pos = stop + 1;
+    return step_next;
+  }
+
+  // location = function ( expression ) ;
+  int location_assignment(int32_t& pos, int16_t variable) {
+    if (!is(pos + 1, tok_assign)) return fail(" Error: Missing = in line ", pos);
+    const int32_t function = pos + 2;
+    if (!is(function, tok_function0)) return fail(" Error: Wrong function type in line ", function);
+    if (!is(function + 1, tok_open_paren)) return fail(" Error: Missing left parenthesis in line ", function);
+    int16_t v;
+    int32_t end;
+    if (!eval(function + 2, v, end)) return step_failed;
+    // The token that ended the expression stands for the closing parenthesis unchecked.
+    const uint32_t before = r_.error_count;
+    const point p = call_location_function(r_, r_.tokens[function].value, v, r_.tokens[function].line);
+    if (r_.error_count != before) return step_failed;
+    r_.location_values[variable] = p;
+    return expect_semicolon(end + 1, pos);
+  }
+
+  // procedure ( arguments ) ;
+  int procedure_call(int32_t& pos, int16_t index) {
+    const int line = r_.tokens[pos].line;
+    if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos);
+    procedure_args args;
+    int32_t p = pos + 2;
+    if (!is(p, tok_close_paren)) {
+      for (int n = 0;; ++n) {
+        // Only five argument slots exist; a sixth argument is refused as a wrong call.
+        if (n >= procedure_argument_count)
+          return fail(" Error: Wrong number/type of procedure parameters in line ", pos);
+        int32_t next = p + 1;
+        const int16_t v = r_.tokens[p].value;
+        switch (kind_at(p)) {
+          case tok_string_var: args.kinds[n] = arg_string_var, args.values[n] = v; break;
+          case tok_literal: args.kinds[n] = arg_literal, args.values[n] = v; break;
+          case tok_location_var:
+            args.kinds[n] = arg_location, args.values[n] = v, args.locations[n] = r_.location_values[v];
+            break;
+          default:
+            if (!eval(p, args.values[n], next)) return step_failed;
+            args.kinds[n] = arg_number;
+        }
+        if (is(next, tok_comma)) {
+          p = next + 1;
+          continue;
+        }
+        if (!is(next, tok_close_paren)) return fail(" Error: Missing ) in line ", next);
+        p = next;
+        break;
+      }
+    }
+    if (!is(p + 1, tok_semicolon)) return missing_semicolon(p + 1);
+    pos = p + 2;
+    const uint32_t before = r_.error_count;
+    if (run_script_procedure(r_, index, line, args)) return step_ended;
+    return r_.error_count == before ? step_next : step_failed;
+  }
+
+  script_record& r_;
+  uint32_t errors_at_start_;
+};
+
+}  // namespace
+
+bool run_script_statements(script_record& record, int32_t start) {
+  if (start < 1 || record.error_flag != 0 || record.tokens.empty()) return false;
+  if (run_nesting >= nesting_limit) {
+    script_error(record, " Error: Scripts nested too deeply in line ", record.tokens[0].line, log_red);
+    return false;
+  }
+  nesting_guard guard;
+  statement_runner runner(record);
+  return runner.run(start);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+namespace {
+
+struct entry_point {
+  int16_t kind;
+  int16_t header;
+  const char* invalid_message;
+  const char* header_message;
+};
+
+bool exec_owner_state(script_record& record, const entry_point& e) {
+  if (record.error_flag != 0) return false;
+  if (record.kind != e.kind || record.tokens.empty()) {
+    script_error_no_line(record, e.invalid_message, log_red);
+    return false;
+  }
+  if (e.kind == script_kind_creature &&
+      !(creature_slot_in_range(record.owner) && char_ok(creatures[record.owner])))
+    return false;
+  if (e.kind == script_kind_object &&
+      !(object_slot_in_range(record.owner) && object_exists(map_objects[record.owner])))
+    return false;
+  if (!token_matches(record, 0, tok_block, e.header) || !token_is_char(record, 1, tok_semicolon)) {
+    script_error_no_line(record, e.header_message, log_red);
+    return false;
+  }
+  const int16_t state = get_owner_script_state(record);
+  const uint32_t before = record.error_count;
+  const int32_t start = find_script_state(record, state);
+  if (start < 0) {
+    if (record.error_count == before) {
+      const std::string number = std::to_string(state);
+      add_log_line_parts_color(record.name, " Error: State not found - ", number.c_str(), "", -1, "", log_red,
+                               0);
+      flag_script_error(record);
+    }
+    return false;
+  }
+  return run_script_statements(record, start);
+}
+
+}  // namespace
+
+bool exec_zone_script(script_record& record) {
+  return exec_owner_state(record,
+                          {script_kind_zone, block_zone_script, " Error: Tried to run invalid zone script.",
+                           " Error: Zone file bad header."});
+}
+
+bool exec_char_script(script_record& record) {
+  return exec_owner_state(
+      record, {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
+               " Error: Creature file bad header."});
+}
+
+bool exec_new_char_script(script_record& record) {
+  return exec_owner_state(
+      record, {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
+               " Error: Creature script bad header."});
+}
+
+bool exec_object_script(script_record& record) {
+  return exec_owner_state(
+      record, {script_kind_object, block_object_script, " Error: Tried to run invalid object script",
+               " Error: Object file bad header."});
+}
+
+int16_t get_owner_script_state(const script_record& record) {
+  switch (record.kind) {
+    case script_kind_zone: return party.zone_script_state;
+    case script_kind_creature:
+      return creature_slot_in_range(record.owner) ? creatures[record.owner].script_state : int16_t{-1};
+    case script_kind_object:
+      return object_slot_in_range(record.owner) ? map_objects[record.owner].script_state : int16_t{-1};
+    default: return -1;
+  }
+}
+
+void set_owner_script_state(const script_record& record, int16_t state) {
+  switch (record.kind) {
+    case script_kind_zone: party.zone_script_state = state; break;
+    case script_kind_creature:
+      if (creature_slot_in_range(record.owner)) creatures[record.owner].script_state = state;
+      break;
+    case script_kind_object:
+      if (object_slot_in_range(record.owner)) map_objects[record.owner].script_state = state;
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Zone, creature and object scripts are state machines: the owner keeps a current state number,
+// and running the script executes the statements of that state up to its `break`. This module
+// holds the script record (one tokenized script with its variables and literals), the statement
+// interpreter with its step limit, and the four entry points that run an owner's state.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "script/script_world.h"
+#include "script/tokenizer.h"
+
+// One loaded script of any kind. In memory the token array, the literals and the string
+// variables' texts are owned containers; in a save game the record is the 8836-byte block of
+// the file layout below, written and read field by field (the pointer fields carry nothing).
+struct script_record {
+  char name[script_name_size] = {};  // file name with extension, NUL-terminated
+  int16_t kind = script_kind_none;
+  std::vector<script_token> tokens;  // token_capacity + 2 slots; kind 0 past the last token
+  int32_t token_capacity = 0;
+  uint8_t error_flag = 0;  // once set, the script never runs again
+  int16_t owner = 0;       // creature slot, object slot, zone number, -1 dialogue, library number
+  char int_names[int_variable_count][variable_name_size] = {};
+  int16_t int_values[int_variable_count] = {};
+  char location_names[location_variable_count][variable_name_size] = {};
+  point location_values[location_variable_count] = {};
+  char string_names[string_variable_count][variable_name_size] = {};
+  std::optional<std::string> string_texts[string_variable_count];
+  std::vector<std::string> literals;  // the literal table, filled in order (at most 1900)
+
+  // Not saved: counts every error reported against this record, so a caller can tell whether
+  // an evaluation or a run of its own raised one even when the flag was already set.
+  uint32_t error_count = 0;
+};
+
+// The record's file layout (save games), little-endian, 32-bit pointer fields written as 0.
+namespace script_file {
+inline constexpr int size = 8836;
+inline constexpr int name = 0;
+inline constexpr int kind = 20;
+inline constexpr int token_array = 24;
+inline constexpr int token_capacity = 28;
+inline constexpr int error_flag = 32;
+inline constexpr int owner = 34;
+inline constexpr int int_names = 36;
+inline constexpr int int_values = 436;
+inline constexpr int location_names = 476;
+inline constexpr int location_values = 676;
+inline constexpr int string_names = 756;
+inline constexpr int string_texts = 1156;
+inline constexpr int literals = 1236;
+static_assert(int_names + int_variable_count * variable_name_size == int_values);
+static_assert(int_values + int_variable_count * 2 == location_names);
+static_assert(location_names + location_variable_count * variable_name_size == location_values);
+static_assert(location_values + location_variable_count * 8 == string_names);
+static_assert(string_names + string_variable_count * variable_name_size == string_texts);
+static_assert(string_texts + string_variable_count * 4 == literals);
+static_assert(literals + max_literals * 4 == size);
+}  // namespace script_file
+
+// A new record: empty name, kind -1, no tokens, flag clear, owner 0, no variables.
+void init_script(script_record& record);
+// Frees the literals, the token array and the string variables' texts (clearing their names).
+void destroy_script(script_record& record);
+
+// Writes the record's 8836-byte save-game block. Tokens, literals and string texts are not
+// saved; the script is tokenized again from its file after a load.
+void serialise_script_record(const script_record& record, uint8_t* out);
+// The block of a slot that has no script instance: every byte 0 but the kind, -1.
+void serialise_absent_script_record(uint8_t* out);
+// Reads a save-game block into a fresh record (no tokens, no literals, no string texts).
+// Names are cut to fit and NUL-terminated. False, with the record left new, when the kind is
+// not one of -1 to 5; a kind of -1 (no instance) also answers false.
+bool deserialise_script_record(const uint8_t* in, script_record& record);
+
+// Index of the first statement token of state n, or -1 (errors are logged and flag the script).
+int32_t find_script_state(script_record& record, int16_t n);
+
+// Executes statements from token `start` until a `break`, a procedure that ends the run, or an
+// error. True when the run ended at a break or by a procedure, false on an error or when it
+// cannot start (start below 1, error flag set).
+bool run_script_statements(script_record& record, int32_t start);
+
+// Run the owner's current state; true when a state ran.
+bool exec_zone_script(script_record& record);
+bool exec_char_script(script_record& record);
+bool exec_new_char_script(script_record& record);  // the first run after creation
+bool exec_object_script(script_record& record);
+
+// Bracket queries over the token array.
+// For ( or { the matching ) or } forward, for ) or } the matching opener backward; -1 otherwise.
+int32_t find_matching_bracket(const script_record& record, int32_t i);
+// The first ; met before any {, or once a { is met the } that closes it; -1 when none.
+int32_t find_statement_end(const script_record& record, int32_t i);
+// For a } at i: the control word owning its block (the `else`, or the `if`/`while` before the
+// condition's parentheses); logs the error, flags the script and answers -1 when there is none.
+int32_t find_bracket_owner(script_record& record, int32_t i);
+
+// The arguments of one procedure call as the interpreter collects them. Each call has its own,
+// so a script run nested inside a procedure or a function cannot disturb another call's arguments.
+inline constexpr int procedure_argument_count = 5;
+enum : int16_t {
+  arg_none = -1,
+  arg_number = 0,
+  arg_location = 1,
+  arg_literal = 2,
+  arg_string_var = 3,
+};
+struct procedure_args {
+  int16_t kinds[procedure_argument_count] = {arg_none, arg_none, arg_none, arg_none, arg_none};
+  int16_t values[procedure_argument_count] = {};
+  point locations[procedure_argument_count] = {};
+};
+
+// The current state number kept by the record's owner (zone, creature or object); -1 for
+// owners that keep none (dialogue, data files, text libraries, an owner out of range).
+int16_t get_owner_script_state(const script_record& record);
+void set_owner_script_state(const script_record& record, int16_t state);

@@ -1,0 +1,21 @@
+#pragma once
+// The procedure table: the names scripts call procedures by and the kinds of their arguments.
+// The dispatcher checks a call's arguments against its row and runs the procedure.
+#include <cstdint>
+
+struct script_record;
+struct procedure_args;
+
+inline constexpr int procedure_table_size = 170;  // 0-163 used, 164-169 empty
+inline constexpr int procedure_count = 164;
+
+// Argument kinds of the parameter table: -1 none, 0 number, 1 location, 2 string.
+struct procedure_row {
+  const char* name;
+  int8_t params[5];
+};
+extern const procedure_row procedure_table[procedure_table_size];
+
+// Runs procedure `index` with the collected arguments; `line` is the line of the procedure's
+// token. True when the script's run must end after this statement.
+bool run_script_procedure(script_record& record, int index, int line, const procedure_args& args);

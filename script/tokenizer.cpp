@@ -1,0 +1,591 @@
+// Script text and tokenizer (see script/tokenizer.h).
+#include "script/tokenizer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "script/expressions.h"
+#include "script/interpreter.h"
+#include "script/procedures.h"
+#include "script/script_errors.h"
+#include "world/definitions.h"
+#include "world/files.h"
+
+namespace {
+
+// Keyword tables. A word matches an entry only with exactly its characters; null entries
+// match nothing and their indices belong to nothing.
+constexpr const char* block_definers[40] = {
+    "beginscenscript",
+    "begindefinecreature",
+    "begindefinefloor",
+    "begindefineterrain",
+    "begindefineitem",
+    "begindefineobject",
+    "begindefineability",
+    "begindefinesfx",
+    "begindefinetemplate",
+    "begindefinescendata",
+    "begindefineprojectile",
+    "variables",
+    "body",
+    nullptr,
+    "begincreaturescript",
+    "beginzonescript",
+    "beginstate",
+    "beginobjectscript",
+    "break",
+    "begintextlibrary",
+    "begintalkscript",
+    "begintalknode",
+    "personality",
+    "state",
+    "nextstate",
+    "condition",
+    "text1",
+    "text2",
+    "text3",
+    "text4",
+    "text5",
+    "text6",
+    "text7",
+    "text8",
+    "text9",
+    "text10",
+    "code",
+    "action",
+    "question",
+    "tag",
+};
+
+struct named_constant {
+  const char* word;
+  int16_t value;
+};
+constexpr named_constant named_constants[30] = {
+    {"init_state", 0},
+    {"dead_state", 1},
+    {"start_state", 2},
+    {"true", 1},
+    {"false", 0},
+    {"me", -1},
+    {"exit_state", 1},
+    {"use_state", 100},
+    {"door_open_message", 100},
+    {"talking_state", 110},
+    {"dep_on_sdf", 1},
+    {"set_sdf", 2},
+    {"shop", 3},
+    {"set_to_1", 4},
+    {"pay", 5},
+    {"end_talk", 6},
+    {"intro", 7},
+    {"unlock_state", 101},
+    {"door_close_state", 102},
+    {"tools_used_state", 103},
+    {"base_speed", 24},
+    {"mechanics", 21},
+    {"leadership", 20},
+    {"base_trap_xp", 20},
+    {"base_range", 6},
+    {"quest_xp", 200},
+    {"target_range", 7},
+    {nullptr, 0},
+    {nullptr, 0},
+    {nullptr, 0},
+};
+
+constexpr const char* type_keywords[10] = {"short", "int", "string", "location"};
+constexpr const char* control_words[10] = {"if", "while", "else"};
+
+enum : int { type_short = 0, type_int = 1, type_string = 2, type_location = 3 };
+
+struct keyword_hit {
+  uint8_t kind;
+  int16_t value;
+};
+using keyword_map = std::unordered_map<std::string_view, keyword_hit>;
+
+// The first table in look-up order that holds a word decides its kind, so each map is filled
+// in that order and keeps the first entry for a word.
+void add_table(keyword_map& map, const char* const* words, int count, uint8_t kind) {
+  for (int i = 0; i < count; ++i)
+    if (words[i] != nullptr && words[i][0] != 0)
+      map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
+}
+
+// The same for a table read through an accessor by index.
+void add_named(keyword_map& map, int count, const char* (*name_of)(int), uint8_t kind) {
+  for (int i = 0; i < count; ++i) {
+    const char* word = name_of(i);
+    if (word != nullptr && word[0] != 0) map.try_emplace(word, keyword_hit{kind, static_cast<int16_t>(i)});
+  }
+}
+
+struct keyword_maps {
+  keyword_map before_variables[2];  // [0] other scripts, [1] data files
+  keyword_map after_variables[2];
+};
+
+keyword_maps build_keyword_maps() {
+  keyword_maps k;
+  for (int d = 0; d < 2; ++d) {
+    const bool data_file = d == 1;
+    keyword_map& before = k.before_variables[d];
+    add_table(before, block_definers, 40, tok_block);
+    if (data_file) {
+      add_named(before, numeric_definition_field_slots, numeric_definition_field_name, tok_numeric_field);
+      add_named(before, array_definition_field_slots, array_definition_field_name, tok_array_field);
+      add_named(before, string_definition_field_slots, string_definition_field_name, tok_string_field);
+    }
+    add_table(before, type_keywords, 10, tok_type);
+
+    keyword_map& after = k.after_variables[d];
+    for (const named_constant& c : named_constants)
+      if (c.word != nullptr) after.try_emplace(c.word, keyword_hit{tok_number, c.value});
+    if (!data_file)
+      for (int i = 0; i < procedure_table_size; ++i)
+        if (procedure_table[i].name != nullptr && procedure_table[i].name[0] != 0)
+          after.try_emplace(procedure_table[i].name, keyword_hit{tok_procedure, static_cast<int16_t>(i)});
+    add_table(after, function0_names, function0_count, tok_function0);
+    if (!data_file) add_table(after, function1_names, function1_count, tok_function1);
+    add_table(after, control_words, 10, tok_control);
+    if (!data_file) {
+      add_table(after, function2_names, function2_count, tok_function2);
+      add_table(after, function3_names, function3_count, tok_function3);
+      add_table(after, location_function_names, location_function_count, tok_function0);
+    }
+  }
+  return k;
+}
+
+const keyword_maps& keywords() {
+  static const keyword_maps maps = build_keyword_maps();
+  return maps;
+}
+
+}  // namespace
+
+int find_block_definer(std::string_view word) {
+  const auto& map = keywords().before_variables[0];
+  const auto it = map.find(word);
+  return it != map.end() && it->second.kind == tok_block ? it->second.value : -1;
+}
+
+namespace {
+std::string lower_case(const char* s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+}  // namespace
+
+int16_t convert_script_number(std::string_view digits, bool negative) {
+  // A C strtol with base 0 over the run, as a 32-bit long: a leading 0 makes it octal (so an
+  // 8 or 9 ends the value), and a value past 2147483647 saturates there. Working in 64 bits
+  // and stopping at the saturation point keeps any length of run safe.
+  int64_t value = 0;
+  const bool octal = digits.size() > 1 && digits[0] == '0';
+  const int base = octal ? 8 : 10;
+  for (char c : digits) {
+    const int d = c - '0';
+    if (d < 0 || d >= base) break;
+    value = value * base + d;
+    if (value > INT32_MAX) {
+      value = INT32_MAX;
+      break;
+    }
+  }
+  int16_t cut = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+  if (negative) cut = static_cast<int16_t>(static_cast<uint16_t>(-static_cast<int32_t>(cut) & 0xFFFF));
+  return cut;
+}
+
+// No script comes near these sizes; a file beyond them is refused as unreadable rather than
+// allowed to exhaust memory.
+inline constexpr long max_script_file_bytes = 16L << 20;
+inline constexpr int32_t max_script_tokens = 4 << 20;
+
+bool load_script_text(script_text& text, const char* name) {
+  text.bytes.clear();
+  // Script names become file names: they are cleaned to safe characters and looked up without
+  // regard to case by the file wrappers; a name that cleaning would change is refused, so a
+  // script never opens a file it does not name.
+  const std::string file_name = name == nullptr ? std::string() : sanitize_data_name(name);
+  if (file_name.empty() || file_name != lower_case(name)) return false;
+  const std::string path = "Scripts" + path_separator + file_name;
+  file_handle f = open_file(path, 1, true);
+  if (f == nullptr) return false;
+  long size = -1;
+  if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
+  if (close_file(f) != 0 || size < 0 || size > max_script_file_bytes) return false;
+  f = open_file(path, 1, true);
+  if (f == nullptr) return false;
+  text.bytes.assign(static_cast<size_t>(size), '\0');
+  const bool read = size == 0 || read_file_bytes(f, static_cast<size_t>(size), text.bytes.data()) == 0;
+  const bool closed = close_file(f) == 0;
+  if (!read || !closed) {
+    text.bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+void clean_script_text(script_text& text) {
+  std::string& s = text.bytes;
+  const size_t n = s.size();
+  bool comment = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (s[i] == '/' && i + 1 < n && s[i + 1] == '/') comment = true;
+    if (s[i] == '\r' || s[i] == '\n') comment = false;
+    if (comment) s[i] = ' ';
+  }
+  bool quoted = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (s[i] == '"') quoted = !quoted;
+    if (!quoted && s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
+  }
+}
+
+namespace {
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+uint8_t bracket_kind(char c) {
+  switch (c) {
+    case '(': return tok_open_paren;
+    case ')': return tok_close_paren;
+    case '{': return tok_open_brace;
+    default: return tok_close_brace;
+  }
+}
+
+bool is_operator_char(char c) { return c != 0 && std::strchr("!%&*+-/<=>|", c) != nullptr; }
+
+}  // namespace
+
+int32_t estimate_token_count(const script_text& text) {
+  int32_t count = 0;
+  int previous = -1;
+  bool quoted = false;
+  for (char c : text.bytes) {
+    if (c == 0) break;
+    if (c == '"') quoted = !quoted;
+    int cls;
+    if (quoted && (c == ' ' || c == '.' || c == ','))
+      cls = 1;
+    else if (c == ' ' || c == '\r' || c == '\t')
+      cls = 0;
+    else if (is_digit(c))
+      cls = 2;
+    else if (is_ascii_letter(c) || c == '_' || c == '"')
+      cls = 1;
+    else
+      cls = 3;
+    if (cls != 0 && (cls != previous || cls == 3)) ++count;
+    previous = cls;
+  }
+  return count + 20;
+}
+
+namespace {
+
+// Frees what a record owns from an earlier tokenizing (names and values stay).
+void clear_tokens_and_texts(script_record& record) {
+  record.kind = script_kind_none;
+  record.literals.clear();
+  record.tokens.clear();
+  record.token_capacity = 0;
+  for (auto& text : record.string_texts) text.reset();
+}
+
+void drop_tokens(script_record& record) {
+  record.tokens.clear();
+  record.tokens.shrink_to_fit();
+  record.token_capacity = 0;
+}
+
+// One tokenizer failure line: "<name><message><line>.", normal colour.
+void tokenizer_failure(const script_record& record, const char* message, int line) {
+  add_log_line_parts(record.name, message, "", "", line, ".", 0);
+}
+
+class scanner {
+ public:
+  scanner(script_record& record, const std::string& text) : r_(record), s_(text.c_str()), n_(text.size()) {}
+
+  bool run() {
+    size_t i = 0;
+    while (true) {
+      const char c = i < n_ ? s_[i] : 0;
+      if (c == 0) return true;
+      if (c == '\r' || c == '\n') {
+        ++line_;
+        ++i;
+        continue;
+      }
+      if (c == ' ' || c == '\t') {
+        ++i;
+        continue;
+      }
+      bool ok;
+      switch (c) {
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+          ok = store(bracket_kind(c), 0);
+          ++i;
+          break;
+        case ';':
+          declaring_ = false;
+          ok = store(tok_semicolon, 0);
+          ++i;
+          break;
+        case ',':
+          if (declaring_) declared_ = -1;
+          ok = store(tok_comma, 0);
+          ++i;
+          break;
+        case '"': ok = literal(i); break;
+        default:
+          if (is_ascii_letter(c) || c == '_')
+            ok = word(i);
+          else if (is_digit(c) || (c == '-' && i + 1 < n_ && is_digit(s_[i + 1])))
+            ok = number(i);
+          else if (is_operator_char(c))
+            ok = op(i);
+          else {
+            tokenizer_failure(r_, " script failure: Invalid symbol in line ", line_);
+            ok = false;
+          }
+      }
+      if (!ok) return false;
+    }
+  }
+
+ private:
+  bool store(uint8_t kind, int16_t value) {
+    if (count_ >= r_.token_capacity) {
+      tokenizer_failure(r_, " internal error: Token stack overflow in ", line_);
+      return false;
+    }
+    r_.tokens[count_++] = script_token{kind, static_cast<int16_t>(line_), value};
+    return true;
+  }
+
+  bool previous_is_number() const { return count_ > 0 && r_.tokens[count_ - 1].kind == tok_number; }
+
+  bool number(size_t& i) {
+    const bool negative = s_[i] == '-';
+    if (negative) ++i;
+    const size_t from = i;
+    while (i < n_ && is_digit(s_[i])) ++i;
+    const int16_t value = convert_script_number(std::string_view(s_ + from, i - from), negative);
+    return number_token(value);
+  }
+
+  // Stores a number token and applies it as a declared variable's initial value.
+  bool number_token(int16_t value) {
+    if (declaring_ && declared_ >= 0) {
+      if (declared_type_ == type_short || declared_type_ == type_int) {
+        r_.int_values[declared_] = value;
+      } else if (declared_type_ == type_location) {
+        if (previous_is_number())
+          r_.location_values[declared_].y = value;
+        else
+          r_.location_values[declared_].x = value;
+      } else {
+        // Reported but not fatal: the scan goes on.
+        tokenizer_failure(r_, " internal error: Bad initialization in ", line_);
+      }
+    }
+    return store(tok_number, value);
+  }
+
+  bool op(size_t& i) {
+    const size_t from = i;
+    while (i < n_ && is_operator_char(s_[i])) ++i;
+    const std::string_view run(s_ + from, i - from);
+    if (run.size() > 2) {
+      tokenizer_failure(r_, " script failure: Overlong operator in line ", line_);
+      return false;
+    }
+    for (int k = 0; k < operator_table_size; ++k)
+      if (operator_names[k] != nullptr && run == operator_names[k])
+        return store(tok_operator, static_cast<int16_t>(k));
+    if (run == "=") return store(tok_assign, 0);
+    add_log_line_parts(r_.name, " script failure: Invalid operator ", " in line ", "", line_, ".", 0);
+    return false;
+  }
+
+  bool literal(size_t& i) {
+    const size_t from = i + 1;
+    size_t j = from;
+    while (j < n_ && s_[j] != 0 && s_[j] != '"') ++j;
+    if (j >= n_ || s_[j] != '"' || j - from > static_cast<size_t>(max_literal_length)) {
+      tokenizer_failure(r_, " script failure: Overlong or unending string in line ", line_);
+      return false;
+    }
+    std::string text(s_ + from, j - from);
+    i = j + 1;
+    if (declaring_ && declared_ >= 0 && declared_type_ == type_string) {
+      // The text becomes the variable's; the token refers to no literal slot.
+      if (!r_.string_texts[declared_]) r_.string_texts[declared_] = std::move(text);
+      return store(tok_literal, -1);
+    }
+    if (static_cast<int>(r_.literals.size()) >= max_literals) {
+      tokenizer_failure(r_, " script failure: Too many strings in line ", line_);
+      return false;
+    }
+    r_.literals.push_back(std::move(text));
+    return store(tok_literal, static_cast<int16_t>(r_.literals.size() - 1));
+  }
+
+  bool word(size_t& i) {
+    const size_t from = i;
+    while (i < n_ && (is_ascii_letter(s_[i]) || is_digit(s_[i]) || s_[i] == '_')) ++i;
+    const std::string_view w(s_ + from, i - from);
+    if (w.size() > static_cast<size_t>(max_word_length)) {
+      tokenizer_failure(r_, " script failure: Token longer than max length in line ", line_);
+      return false;
+    }
+    const bool data_file = r_.kind == script_kind_data;
+    const keyword_maps& k = keywords();
+    if (auto it = k.before_variables[data_file].find(w); it != k.before_variables[data_file].end()) {
+      if (it->second.kind == tok_type) {
+        declaring_ = true;
+        declared_type_ = it->second.value;
+        declared_ = -1;
+      }
+      return store(it->second.kind, it->second.value);
+    }
+    if (int v = find_name(r_.int_names, int_variable_count, w); v >= 0)
+      return store(tok_int_var, static_cast<int16_t>(v));
+    if (int v = find_name(r_.location_names, location_variable_count, w); v >= 0)
+      return store(tok_location_var, static_cast<int16_t>(v));
+    if (int v = find_name(r_.string_names, string_variable_count, w); v >= 0)
+      return store(tok_string_var, static_cast<int16_t>(v));
+    if (auto it = k.after_variables[data_file].find(w); it != k.after_variables[data_file].end()) {
+      if (it->second.kind == tok_number) return number_token(it->second.value);
+      return store(it->second.kind, it->second.value);
+    }
+    if (declaring_) return declare(w);
+    const std::string word_text(w);
+    add_log_line_parts(r_.name, " script failure: Invalid identifier ", word_text.c_str(), " in line ", line_,
+                       ".", 0);
+    return false;
+  }
+
+  static int find_name(const char (*names)[variable_name_size], int count, std::string_view w) {
+    for (int v = 0; v < count; ++v)
+      if (names[v][0] != 0 && w == names[v]) return v;
+    return -1;
+  }
+
+  bool declare(std::string_view w) {
+    if (w.size() > static_cast<size_t>(max_variable_name_length)) {
+      tokenizer_failure(r_, " script failure: Variable name too long in line ", line_);
+      return false;
+    }
+    char(*names)[variable_name_size];
+    int count;
+    uint8_t kind;
+    if (declared_type_ == type_location) {
+      names = r_.location_names, count = location_variable_count, kind = tok_location_var;
+    } else if (declared_type_ == type_string) {
+      names = r_.string_names, count = string_variable_count, kind = tok_string_var;
+    } else {
+      names = r_.int_names, count = int_variable_count, kind = tok_int_var;
+    }
+    for (int v = 0; v < count; ++v) {
+      if (names[v][0] != 0) continue;
+      std::memcpy(names[v], w.data(), w.size());
+      names[v][w.size()] = 0;
+      declared_ = v;
+      return store(kind, static_cast<int16_t>(v));
+    }
+    tokenizer_failure(r_, " script failure: Too many variables defined in line ", line_);
+    return false;
+  }
+
+  script_record& r_;
+  const char* s_;
+  size_t n_;
+  int line_ = 1;
+  int32_t count_ = 0;
+  bool declaring_ = false;
+  int declared_type_ = type_int;
+  int declared_ = -1;
+};
+
+bool tokenize_loaded_text(script_record& record, int16_t kind, script_text& text) {
+  clean_script_text(text);
+  const int32_t capacity = estimate_token_count(text);
+  if (capacity > max_script_tokens) {
+    add_log_line("Failed to allocate memory for token list.", log_normal);
+    return false;
+  }
+  record.tokens.assign(static_cast<size_t>(capacity) + 2, script_token{});
+  record.token_capacity = capacity;
+  record.kind = kind;
+  scanner scan(record, text.bytes);
+  if (!scan.run()) {
+    drop_tokens(record);
+    return false;
+  }
+  return true;
+}
+
+bool prepare_record(script_record& record, const char* name) {
+  clear_tokens_and_texts(record);
+  record.error_flag = 0;
+  const size_t length = name == nullptr ? 0 : std::strlen(name);
+  if (length == 0 || length >= static_cast<size_t>(script_name_size)) {
+    add_log_line("Script name empty or too long.", log_normal);
+    return false;
+  }
+  std::memset(record.name, 0, sizeof record.name);
+  std::memcpy(record.name, name, length);
+  return true;
+}
+
+}  // namespace
+
+bool tokenize_script(script_record& record, int16_t kind, const char* name) {
+  if (!prepare_record(record, name)) return false;
+  script_text text;
+  if (!load_script_text(text, name)) {
+    add_log_line("Failed to load script text.", log_normal);
+    return false;
+  }
+  return tokenize_loaded_text(record, kind, text);
+}
+
+bool tokenize_script_text(script_record& record, int16_t kind, const char* name, std::string_view text) {
+  if (!prepare_record(record, name)) return false;
+  script_text t;
+  t.bytes.assign(text.data(), text.size());
+  return tokenize_loaded_text(record, kind, t);
+}
+
+bool token_is_char(const script_record& record, int32_t i, uint8_t kind) {
+  return i >= 0 && static_cast<size_t>(i) < record.tokens.size() && record.tokens[i].kind == kind;
+}
+
+bool token_matches(const script_record& record, int32_t i, uint8_t kind, int16_t value) {
+  return token_is_char(record, i, kind) && record.tokens[i].value == value;
+}
+
+int32_t find_token_from(const script_record& record, int32_t start, uint8_t kind, int16_t value) {
+  const int32_t n = static_cast<int32_t>(record.tokens.size());
+  for (int32_t i = start < 0 ? 0 : start; i < n; ++i)
+    if (record.tokens[i].kind == kind && (value < 0 || record.tokens[i].value == value)) return i;
+  return -1;
+}
+
+int32_t find_token(const script_record& record, uint8_t kind, int16_t value) {
+  return find_token_from(record, 0, kind, value);
+}

@@ -1,0 +1,354 @@
+#include "script/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "support/log_lines.h"
+#include "support/script_cases.h"
+#include "ui/message_log.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
+
+using test_support::int_variable;
+using test_support::load_script;
+using test_support::newest_log_kind;
+using test_support::newest_log_line;
+using test_support::run_zone_statements;
+using test_support::zone_script;
+
+namespace {
+
+constexpr const char* xyz = "int x, y, z;";
+
+}  // namespace
+
+TEST(ScriptStatements, IfElseChains) {
+  struct row {
+    const char* statements;
+    int x, y;
+  };
+  const row rows[] = {
+      {"if (0) x = 1; else x = 2;", 2, 0},
+      {"if (1) x = 1; else x = 2;", 1, 0},
+      {"if (-5) { x = 7; }", 7, 0},
+      {"if (0) { x = 7; } y = 3;", 0, 3},
+      {"if (1) { x = 1; } else if (1) { x = 2; } else { x = 3; } y = 9;", 1, 9},
+      {"if (0) { x = 1; } else if (1) { x = 2; } else { x = 3; } y = 9;", 2, 9},
+      {"if (0) { x = 1; } else if (0) { x = 2; } else { x = 3; } y = 9;", 3, 9},
+      {"if (1) if (0) x = 1; else x = 2; y = 4;", 2, 4},
+      {";; x = 5;;", 5, 0},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    EXPECT_TRUE(run_zone_statements(r, xyz, c.statements)) << c.statements << " | " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "x"), c.x) << c.statements;
+    EXPECT_EQ(int_variable(r, "y"), c.y) << c.statements;
+  }
+}
+
+TEST(ScriptStatements, WhileLoops) {
+  script_record r;
+  ASSERT_TRUE(
+      run_zone_statements(r, xyz, "while (x < 10) { x = x + 1; if (x % 2 == 0) { y = y + x; } } z = 1;"));
+  EXPECT_EQ(int_variable(r, "x"), 10);
+  EXPECT_EQ(int_variable(r, "y"), 2 + 4 + 6 + 8 + 10);
+  EXPECT_EQ(int_variable(r, "z"), 1);
+
+  ASSERT_TRUE(run_zone_statements(r, xyz, "while (0) { x = 1; } y = 2;"));
+  EXPECT_EQ(int_variable(r, "x"), 0);
+  EXPECT_EQ(int_variable(r, "y"), 2);
+
+  EXPECT_FALSE(run_zone_statements(r, xyz, "while (1) x = 1;"));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: While loop without left bracket in line 5.");
+}
+
+TEST(ScriptStatements, StepLimitStopsTheScriptForGood) {
+  script_record r;
+  EXPECT_FALSE(run_zone_statements(r, xyz, "while (1) { x = x + 1; }"));
+  EXPECT_EQ(newest_log_line(1), "test.txt Error: Too many nodes used in line 5.");
+  EXPECT_EQ(newest_log_kind(1), 1);
+  EXPECT_EQ(newest_log_line(), "  Your script is doing too much, hot-shot!");
+  EXPECT_EQ(newest_log_kind(), 1);
+  // while, assignment and } take three steps a round: 30001 steps give 10000 rounds.
+  EXPECT_EQ(int_variable(r, "x"), 10000);
+  EXPECT_EQ(r.error_flag, 1);
+  const int16_t before = log_next_line;
+  EXPECT_FALSE(exec_zone_script(r));
+  EXPECT_EQ(log_next_line, before) << "a flagged script runs no more and says nothing";
+}
+
+TEST(ScriptStatements, StateSearch) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone,
+                          "beginzonescript; int x; body;\n"
+                          "beginstate 3; x = 1; break;\n"
+                          "beginstate start_state; x = 2; break;\n"
+                          "beginstate 3; x = 3; break;"));
+  const int32_t s3 = find_script_state(r, 3);
+  ASSERT_GT(s3, 0);
+  ASSERT_TRUE(run_script_statements(r, s3));
+  EXPECT_EQ(int_variable(r, "x"), 1) << "the first state of a number wins";
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 2)));
+  EXPECT_EQ(int_variable(r, "x"), 2);
+  EXPECT_EQ(find_script_state(r, 9), -1);
+  EXPECT_EQ(r.error_flag, 0) << "a missing state is for the caller to report";
+
+  set_owner_script_state(r, 9);
+  EXPECT_FALSE(exec_zone_script(r));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: State not found - 9");
+  EXPECT_EQ(newest_log_kind(), 1);
+  EXPECT_EQ(r.error_flag, 1);
+}
+
+TEST(ScriptStatements, WholeScriptErrors) {
+  struct row {
+    int16_t kind;
+    const char* text;
+    const char* message;
+  };
+  const row rows[] = {
+      {script_kind_zone, "beginzonescript; beginstate 0; break;", "test.txt Error: No body declared."},
+      {script_kind_zone, "beginzonescript; body beginstate 0; break;",
+       "test.txt Error: Missing semicolon in line 1."},
+      {script_kind_zone, "beginzonescript; body;\nbeginstate; break;",
+       "test.txt Error: State with no number in line 2."},
+      {script_kind_zone, "begincreaturescript; body; beginstate 0; break;",
+       "test.txt Error: Zone file bad header."},
+      {script_kind_zone, "beginzonescript body; beginstate 0; break;",
+       "test.txt Error: Zone file bad header."},
+      {script_kind_creature, "beginzonescript; body; beginstate 0; break;",
+       "test.txt Error: Tried to run invalid zone script."},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, c.kind, c.text)) << c.text;
+    set_owner_script_state(r, 0);
+    EXPECT_FALSE(exec_zone_script(r)) << c.text;
+    EXPECT_EQ(newest_log_line(), c.message) << c.text;
+    EXPECT_EQ(newest_log_kind(), 1) << c.text;
+    EXPECT_EQ(r.error_flag, 1) << c.text;
+  }
+}
+
+TEST(ScriptStatements, EntryPointsCheckKindAndHeader) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_creature,
+                          "begincreaturescript; int x; body; beginstate 4; x = 8; break;", 12));
+  // An owner that is no usable creature runs nothing and says nothing.
+  set_owner_script_state(r, 4);
+  EXPECT_FALSE(exec_char_script(r));
+  EXPECT_EQ(log_next_line, 0);
+  creatures[12].type = 0;
+  EXPECT_TRUE(exec_char_script(r));
+  EXPECT_EQ(int_variable(r, "x"), 8);
+  EXPECT_EQ(creatures[12].script_state, 4);
+
+  ASSERT_TRUE(
+      load_script(r, script_kind_object, "beginobjectscript; int x; body; beginstate 2; x = 3; break;", 599));
+  map_objects[599].type = 1;
+  map_objects[599].script_state = 2;
+  EXPECT_TRUE(exec_object_script(r));
+  EXPECT_EQ(int_variable(r, "x"), 3);
+
+  ASSERT_TRUE(load_script(r, script_kind_creature, "beginzonescript; body; beginstate 0; break;", 12));
+  creatures[12].type = 0;
+  EXPECT_FALSE(exec_char_script(r));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Creature file bad header.");
+  ASSERT_TRUE(load_script(r, script_kind_creature, "beginzonescript; body; beginstate 0; break;", 12));
+  creatures[12].type = 0;
+  EXPECT_FALSE(exec_new_char_script(r));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Creature script bad header.");
+  ASSERT_TRUE(load_script(r, script_kind_zone, "beginobjectscript; body; beginstate 0; break;", 12));
+  EXPECT_FALSE(exec_object_script(r));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Tried to run invalid object script");
+
+  // A record that failed to tokenize has no tokens: its first run reports it as invalid.
+  EXPECT_FALSE(load_script(r, script_kind_zone, "beginzonescript; body; #"));
+  EXPECT_FALSE(exec_zone_script(r));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Tried to run invalid zone script.");
+}
+
+TEST(ScriptStatements, StatementErrors) {
+  struct row {
+    const char* statements;
+    const char* message;
+    int16_t colour;
+  };
+  const row rows[] = {
+      {"x = 1;\nbeginstate 1; x = 2;", "test.txt Error: State not ended properly in line 6.", 0},
+      {"x = 1);", "test.txt Error: Missing semicolon in line 5.", 1},
+      {"x = 1", "test.txt Error: Bad term in expression in line 6.", 0},  // the break is a term
+      {"x 1;", "test.txt Error: Missing = in line 5.", 0},
+      {"if x) x = 1;", "test.txt Error: Missing ( in line 5.", 0},
+      {"if (x x = 1;", "test.txt Error: Bad term in expression in line 5.", 0},
+      {"x = (1;", "test.txt Error: Unmatched left parenthesis in line 5.", 0},
+      {"if (x; x = 1;", "test.txt Error: Missing ) in line 5.", 0},
+      {"if (x) { x = 1;", "test.txt Error: Unmatched left bracket in line 5.", 0},
+      {"5;", "test.txt Error: Improper command in line 5.", 0},
+      {"int;", "test.txt Error: Improper command in line 5.", 0},
+      {"s;", "test.txt Error: Missing semicolon in line 5.", 1},
+      {"l = 5;", "test.txt Error: Wrong function type in line 5.", 0},
+      {"l = my_loc 5;", "test.txt Error: Missing left parenthesis in line 5.", 0},
+      {"l = difficulty(3);", "test.txt Error: Location-returning function error in line 5.", 0},
+      {"print_num 5;", "test.txt Error: Missing ( in line 5.", 0},
+      {"print_num(5) x = 1;", "test.txt Error: Missing semicolon in line 5.", 1},
+      {"print_num(5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
+      {"print_num(\"text\");", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
+      {"print_num(1, 2, 3, 4, 5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.",
+       0},
+      {"print_num(s x);", "test.txt Error: Missing ) in line 5.", 0},
+      {"x = 1; }", "test.txt Error: Unmatched right bracket in line 5.", 1},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    EXPECT_FALSE(run_zone_statements(r, "int x; string s = \"a\"; location l;", c.statements))
+        << c.statements;
+    EXPECT_EQ(newest_log_line(), c.message) << c.statements;
+    EXPECT_EQ(newest_log_kind(), c.colour) << c.statements;
+    EXPECT_EQ(r.error_flag, 1) << c.statements;
+  }
+}
+
+TEST(ScriptStatements, UnownedRightBracketIsReportedAndTheRunGoesOn) {
+  script_record r;
+  EXPECT_FALSE(run_zone_statements(r, xyz, "x = 1; } z = 3;"));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Unmatched right bracket in line 5.");
+  EXPECT_EQ(int_variable(r, "z"), 3);
+  EXPECT_EQ(r.error_flag, 1);
+}
+
+TEST(ScriptStatements, SetStateEndsTheRun) {
+  script_record r;
+  ASSERT_TRUE(run_zone_statements(r, xyz, "x = 1; set_state(5); x = 2;"));
+  EXPECT_EQ(int_variable(r, "x"), 1);
+  EXPECT_EQ(get_owner_script_state(r), 5);
+
+  // Below 2: a red line, no error flag, and the state keeps running.
+  ASSERT_TRUE(run_zone_statements(r, xyz, "set_state(1); x = 2;"));
+  EXPECT_EQ(newest_log_line(), "Error: Can't use set_state with value below 2.");
+  EXPECT_EQ(newest_log_kind(), 1);
+  EXPECT_EQ(int_variable(r, "x"), 2);
+  EXPECT_EQ(get_owner_script_state(r), 0);
+  EXPECT_EQ(r.error_flag, 0);
+}
+
+TEST(ScriptStatements, ProcedureArgumentsOfEveryKind) {
+  script_record r;
+  ASSERT_TRUE(run_zone_statements(r, "int x = 2;", "print_nums(x * 3, (1 + 1), get_ran(1, 4, 4));"));
+  EXPECT_EQ(newest_log_line(), "Debug Nums: 6 2 4 0");
+  EXPECT_EQ(newest_log_kind(), 3);
+}
+
+TEST(ScriptStatements, LocationAssignment) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, zone_script("location l = 3 4;", "l = my_loc(0);")));
+  set_owner_script_state(r, 0);
+  EXPECT_FALSE(exec_zone_script(r)) << "my_loc belongs to creature scripts";
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Location-returning function error in line 5.");
+  EXPECT_EQ(r.location_values[0].x, 3) << "a failed call stores nothing";
+}
+
+TEST(ScriptBrackets, Queries) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, "int x; while (x) { if (x) { x = 1; } else { x = 2; } }"));
+  // tokens: 0 int 1 x 2 ; 3 while 4 ( 5 x 6 ) 7 { 8 if 9 ( 10 x 11 ) 12 { 13 x 14 = 15 1 16 ; 17 }
+  //         18 else 19 { 20 x 21 = 22 2 23 ; 24 } 25 }
+  EXPECT_EQ(find_matching_bracket(r, 4), 6);
+  EXPECT_EQ(find_matching_bracket(r, 6), 4);
+  EXPECT_EQ(find_matching_bracket(r, 7), 25);
+  EXPECT_EQ(find_matching_bracket(r, 25), 7);
+  EXPECT_EQ(find_matching_bracket(r, 5), -1);
+  EXPECT_EQ(find_statement_end(r, 13), 16);
+  EXPECT_EQ(find_statement_end(r, 8), 17);
+  EXPECT_EQ(find_bracket_owner(r, 17), 8);
+  EXPECT_EQ(find_bracket_owner(r, 24), 18);
+  EXPECT_EQ(find_bracket_owner(r, 25), 3);
+  EXPECT_EQ(find_bracket_owner(r, 5), -1);
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Internal error 1 in line 1.");
+
+  // Blocks that no conditional owns.
+  ASSERT_TRUE(load_script(r, script_kind_zone, "int x; x = 1; { x = 2; }\nprint_num(1) { }"));
+  // 0 int 1 x 2 ; 3 x 4 = 5 1 6 ; 7 { 8 x 9 = 10 2 11 ; 12 } 13 print_num 14 ( 15 1 16 ) 17 { 18 }
+  EXPECT_EQ(find_bracket_owner(r, 12), -1);
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Internal error 2 in line 1.");
+  EXPECT_EQ(find_bracket_owner(r, 18), -1);
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Right bracket without matching conditional in line 2.");
+  EXPECT_EQ(newest_log_kind(), 1);
+}
+
+TEST(ScriptRecordFile, LayoutIsPinnedFieldByField) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_creature,
+                          "int a = -2, b = 300; location here = 5 6; string s = \"text\"; \"lit\"", 17));
+  r.error_flag = 1;
+  r.location_values[0] = point{-70000, 70000};
+  std::array<uint8_t, script_file::size> block{};
+  serialise_script_record(r, block.data());
+
+  EXPECT_STREQ(reinterpret_cast<const char*>(&block[0]), "test.txt");
+  EXPECT_EQ(block[20], 2);  // kind, little-endian
+  EXPECT_EQ(block[21], 0);
+  for (int i : {22, 23, 24, 25, 26, 27, 33}) EXPECT_EQ(block[i], 0) << "padding and token pointer at " << i;
+  EXPECT_EQ(block[32], 1);  // error flag
+  EXPECT_EQ(block[34], 17);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&block[36]), "a");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&block[56]), "b");
+  EXPECT_EQ(block[436], 0xFE);  // -2
+  EXPECT_EQ(block[437], 0xFF);
+  EXPECT_EQ(block[438], 0x2C);  // 300
+  EXPECT_EQ(block[439], 0x01);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&block[476]), "here");
+  const uint8_t x[4] = {0x90, 0xEE, 0xFE, 0xFF};  // -70000
+  const uint8_t y[4] = {0x70, 0x11, 0x01, 0x00};  // 70000
+  EXPECT_EQ(std::memcmp(&block[676], x, 4), 0);
+  EXPECT_EQ(std::memcmp(&block[680], y, 4), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&block[756]), "s");
+  for (int i = 1156; i < script_file::size; ++i) ASSERT_EQ(block[i], 0) << "pointer field at " << i;
+
+  script_record back;
+  ASSERT_TRUE(deserialise_script_record(block.data(), back));
+  EXPECT_STREQ(back.name, "test.txt");
+  EXPECT_EQ(back.kind, script_kind_creature);
+  EXPECT_EQ(back.owner, 17);
+  EXPECT_EQ(back.error_flag, 1);
+  EXPECT_EQ(back.int_values[0], -2);
+  EXPECT_EQ(back.int_values[1], 300);
+  EXPECT_EQ(back.location_values[0].x, -70000);
+  EXPECT_EQ(back.location_values[0].y, 70000);
+  EXPECT_STREQ(back.string_names[0], "s");
+  EXPECT_TRUE(back.tokens.empty());
+  EXPECT_TRUE(back.literals.empty());
+  EXPECT_FALSE(back.string_texts[0].has_value()) << "string texts are not restored from a save";
+}
+
+TEST(ScriptRecordFile, BadBlocksAreRefusedOrMended) {
+  std::array<uint8_t, script_file::size> block{};
+  serialise_absent_script_record(block.data());
+  EXPECT_EQ(block[20], 0xFF);
+  EXPECT_EQ(block[21], 0xFF);
+  script_record r;
+  EXPECT_FALSE(deserialise_script_record(block.data(), r));
+  EXPECT_EQ(r.kind, script_kind_none);
+
+  block.fill(0x41);  // no NUL anywhere, kind 0x4141
+  EXPECT_FALSE(deserialise_script_record(block.data(), r));
+  block[20] = 3, block[21] = 0;
+  ASSERT_TRUE(deserialise_script_record(block.data(), r));
+  EXPECT_EQ(std::strlen(r.name), 19u);
+  EXPECT_EQ(std::strlen(r.int_names[19]), 19u);
+  EXPECT_EQ(std::strlen(r.string_names[19]), 19u);
+
+  // A loaded record is tokenized again from its file and keeps its saved values.
+  block.fill(0);
+  script_record saved;
+  ASSERT_TRUE(load_script(saved, script_kind_zone, "int a = 1;", 3));
+  saved.int_values[0] = 41;
+  serialise_script_record(saved, block.data());
+  ASSERT_TRUE(deserialise_script_record(block.data(), r));
+  ASSERT_TRUE(tokenize_script_text(r, r.kind, r.name, "int a = 1; int b = 5;"));
+  EXPECT_EQ(int_variable(r, "a"), 41);
+  EXPECT_EQ(int_variable(r, "b"), 5);
+}

@@ -1,0 +1,335 @@
+#include "script/tokenizer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "script/interpreter.h"
+#include "support/log_lines.h"
+#include "support/script_cases.h"
+#include "ui/message_log.h"
+#include "world/definitions.h"
+#include "world/files.h"
+
+using test_support::int_variable;
+using test_support::load_script;
+using test_support::newest_log_kind;
+using test_support::newest_log_line;
+
+namespace {
+
+// The kinds of the tokens up to the end of the list.
+std::vector<int> token_kinds(const script_record& r) {
+  std::vector<int> kinds;
+  for (const script_token& t : r.tokens) {
+    if (t.kind == tok_end) break;
+    kinds.push_back(t.kind);
+  }
+  return kinds;
+}
+
+}  // namespace
+
+TEST(ScriptNumbers, ConvertLikeA32BitStrtolCutTo16Bits) {
+  struct row {
+    const char* digits;
+    bool negative;
+    int16_t value;
+  };
+  const row rows[] = {
+      {"010", false, 8},  // a leading 0 is octal
+      {"09", false, 0},   // 9 ends an octal value
+      {"0", false, 0},
+      {"40000", false, -25536},  // cut to 16 bits
+      {"32767", false, 32767},
+      {"32768", false, -32768},
+      {"65536", false, 0},
+      {"5", true, -5},
+      {"32768", true, -32768},     // negating -32768 stays -32768
+      {"99999999999", false, -1},  // saturates at 2147483647 before the cut
+      {"99999999999", true, 1},
+      {"2147483648", false, -1},
+      {"4294967296", false, -1},  // a 64-bit long would give 0 here
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(convert_script_number(r.digits, r.negative), r.value) << (r.negative ? "-" : "") << r.digits;
+}
+
+TEST(ScriptNumbers, DigitRunsLongerThanAnyBufferAreSafe) {
+  EXPECT_EQ(convert_script_number(std::string(300, '0') + "17", false), 15);  // octal 17
+  EXPECT_EQ(convert_script_number(std::string(5000, '9'), false), -1);
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, "int a = " + std::string(400, '7') + ";"));
+  EXPECT_EQ(int_variable(r, "a"), -1);
+}
+
+TEST(ScriptTokenizer, NumbersInTextAndTheMinusTouchingADigit) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, "int x = 010; x-1 x - 1 09 40000"));
+  EXPECT_EQ(int_variable(r, "x"), 8);
+  // x-1 is the variable and the number -1; x - 1 is the variable, the operator and 1.
+  const std::vector<int> want = {tok_type,      tok_int_var, tok_assign, tok_number,
+                                 tok_semicolon, tok_int_var, tok_number, tok_int_var,
+                                 tok_operator,  tok_number,  tok_number, tok_number};
+  EXPECT_EQ(token_kinds(r), want);
+  EXPECT_EQ(r.tokens[6].value, -1);
+  EXPECT_EQ(r.tokens[8].value, 1);  // operator -
+  EXPECT_EQ(r.tokens[10].value, 0);
+  EXPECT_EQ(r.tokens[11].value, -25536);
+}
+
+TEST(ScriptTokenizer, LineNumbersCountCrAndLfEach) {
+  struct row {
+    const char* name;
+    std::string newline;
+    int line;  // the line the third text line is reported as
+  };
+  const row rows[] = {{"CRLF", "\r\n", 5}, {"CR", "\r", 3}, {"LF", "\n", 3}};
+  for (const row& c : rows) {
+    script_record r;
+    const std::string text = "int a;" + c.newline + "int b;" + c.newline + "zzz";
+    EXPECT_FALSE(load_script(r, script_kind_zone, text)) << c.name;
+    EXPECT_EQ(newest_log_line(),
+              "test.txt script failure: Invalid identifier zzz in line " + std::to_string(c.line) + ".")
+        << c.name;
+    EXPECT_EQ(newest_log_kind(), 0);
+    EXPECT_TRUE(r.tokens.empty()) << "a failed scan leaves no tokens";
+  }
+}
+
+TEST(ScriptTokenizer, WordAndStringLengthLimits) {
+  script_record r;
+  // 29 characters is a word (here an unknown one); 30 is refused as too long.
+  EXPECT_FALSE(load_script(r, script_kind_zone, std::string(29, 'q')));
+  // The line is cut to the log's 79 characters.
+  EXPECT_EQ(
+      newest_log_line(),
+      ("test.txt script failure: Invalid identifier " + std::string(29, 'q') + " in line 1.").substr(0, 79));
+  EXPECT_FALSE(load_script(r, script_kind_zone, std::string(30, 'q')));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Token longer than max length in line 1.");
+
+  ASSERT_TRUE(load_script(r, script_kind_zone, "\"" + std::string(510, 'a') + "\""));
+  ASSERT_EQ(r.literals.size(), 1u);
+  EXPECT_EQ(r.literals[0].size(), 510u);
+  EXPECT_FALSE(load_script(r, script_kind_zone, "\"" + std::string(511, 'a') + "\""));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Overlong or unending string in line 1.");
+  EXPECT_FALSE(load_script(r, script_kind_zone, "\n\"never closed"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Overlong or unending string in line 2.");
+}
+
+TEST(ScriptTokenizer, CommentsBlankEvenInsideQuotesAndCaseFoldsOutsideThem) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, "INT Big = 3; // Ignored \"words\n\"Keep Case\""));
+  EXPECT_EQ(int_variable(r, "big"), 3);
+  ASSERT_EQ(r.literals.size(), 1u);
+  EXPECT_EQ(r.literals[0], "Keep Case");
+  // The // inside the literal blanks its closing quote: the string never ends.
+  EXPECT_FALSE(load_script(r, script_kind_zone, "\"http://x\";\nint a;"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Overlong or unending string in line 1.");
+}
+
+TEST(ScriptTokenizer, Declarations) {
+  script_record r;
+  ASSERT_TRUE(
+      load_script(r, script_kind_zone,
+                  "int a, b = 4; short c = 4, d; int e = 2 + 3; location spot = 10 20; location l2 = 7;\n"
+                  "string s = \"Hello\"; string t;"));
+  EXPECT_EQ(int_variable(r, "a"), 0);
+  EXPECT_EQ(int_variable(r, "b"), 4);
+  EXPECT_EQ(int_variable(r, "c"), 4);
+  EXPECT_EQ(int_variable(r, "d"), 0);
+  EXPECT_EQ(int_variable(r, "e"), 3);  // only literal numbers initialise: the last one wins
+  EXPECT_STREQ(r.location_names[0], "spot");
+  EXPECT_EQ(r.location_values[0].x, 10);
+  EXPECT_EQ(r.location_values[0].y, 20);
+  EXPECT_EQ(r.location_values[1].x, 7);
+  EXPECT_EQ(r.location_values[1].y, 0);
+  EXPECT_STREQ(r.string_names[0], "s");
+  ASSERT_TRUE(r.string_texts[0].has_value());
+  EXPECT_EQ(*r.string_texts[0], "Hello");
+  EXPECT_FALSE(r.string_texts[1].has_value());
+  EXPECT_TRUE(r.literals.empty()) << "a string variable's text takes no literal slot";
+}
+
+TEST(ScriptTokenizer, RedeclarationFindsTheVariableAndKeepsItsValue) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, "int a = 4; int a = 9;"));
+  EXPECT_EQ(int_variable(r, "a"), 4);
+  EXPECT_EQ(r.int_names[1][0], 0) << "no second variable";
+
+  // Tokenizing again (as after a load) keeps names and values and applies no initial values.
+  r.int_values[0] = 77;
+  ASSERT_TRUE(tokenize_script_text(r, script_kind_zone, "test.txt", "int a = 4;"));
+  EXPECT_EQ(int_variable(r, "a"), 77);
+}
+
+TEST(ScriptTokenizer, VariableLimits) {
+  script_record r;
+  EXPECT_FALSE(load_script(r, script_kind_zone, "int " + std::string(19, 'v') + ";"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Variable name too long in line 1.");
+  ASSERT_TRUE(load_script(r, script_kind_zone, "int " + std::string(18, 'v') + ";"));
+
+  std::string many = "location";
+  for (int i = 0; i < 11; ++i) many += (i ? ", l" : " l") + std::to_string(i);
+  EXPECT_FALSE(load_script(r, script_kind_zone, many + ";"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Too many variables defined in line 1.");
+}
+
+TEST(ScriptTokenizer, NumberIntoAStringVariableIsReportedButNotFatal) {
+  script_record r;
+  EXPECT_TRUE(load_script(r, script_kind_zone, "string s = 5; int a = 1;"));
+  EXPECT_EQ(newest_log_line(), "test.txt internal error: Bad initialization in 1.");
+  EXPECT_EQ(int_variable(r, "a"), 1);
+}
+
+TEST(ScriptTokenizer, OperatorsAndSymbols) {
+  struct row {
+    const char* text;
+    const char* message;  // nullptr: accepted
+  };
+  const row rows[] = {
+      {"a == b && c >= d || e != f % g <= h", nullptr},
+      {"x =- 1", "test.txt script failure: Invalid operator  in line 2."},
+      {"x =!y", "test.txt script failure: Invalid operator  in line 2."},
+      {"!", "test.txt script failure: Invalid operator  in line 2."},
+      {"a <<= b", "test.txt script failure: Overlong operator in line 2."},
+      {"a # b", "test.txt script failure: Invalid symbol in line 2."},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    const bool ok =
+        load_script(r, script_kind_zone, std::string("int a, b, c, d, e, f, g, h, x, y;\n") + c.text);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(ok) << c.text;
+    } else {
+      EXPECT_FALSE(ok) << c.text;
+      EXPECT_EQ(newest_log_line(), c.message) << c.text;
+    }
+  }
+}
+
+TEST(ScriptTokenizer, KeywordLookupOrderAndScriptKinds) {
+  script_record r;
+  ASSERT_TRUE(
+      load_script(r, script_kind_creature, "beginstate me print_num get_ran if char_ok my_loc difficulty"));
+  const std::vector<int> want = {tok_block,   tok_number,    tok_procedure, tok_function3,
+                                 tok_control, tok_function1, tok_function0, tok_function0};
+  EXPECT_EQ(token_kinds(r), want);
+  EXPECT_EQ(r.tokens[1].value, -1);  // me
+  EXPECT_EQ(r.tokens[6].value, 1);   // my_loc: location function 1
+  EXPECT_EQ(r.tokens[7].value, 0);   // difficulty: no-parameter function 0
+
+  // Data files know no procedures and no functions with parameters.
+  EXPECT_FALSE(load_script(r, script_kind_data, "print_num"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier print_num in line 1.");
+  EXPECT_TRUE(load_script(r, script_kind_data, "beginscenscript; if difficulty"));
+
+  // Definition fields exist only in data files.
+  ASSERT_TRUE(load_script(
+      r, script_kind_data,
+      "begindefinecreature 3; cr_name = \"Rat\"; cr_statistic 2 = 5; import = 1; ab_node_sound 0 = 4;"));
+  const std::vector<int> fields = {
+      tok_block,         tok_number,      tok_semicolon, tok_string_field, tok_assign,      tok_literal,
+      tok_semicolon,     tok_array_field, tok_number,    tok_assign,       tok_number,      tok_semicolon,
+      tok_numeric_field, tok_assign,      tok_number,    tok_semicolon,    tok_array_field, tok_number,
+      tok_assign,        tok_number,      tok_semicolon};
+  EXPECT_EQ(token_kinds(r), fields);
+  EXPECT_EQ(r.tokens[12].value, definition_field_import);
+  EXPECT_FALSE(load_script(r, script_kind_creature, "cr_name"));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier cr_name in line 1.");
+}
+
+TEST(ScriptTokenizer, EmptyTextAndBadNames) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, ""));
+  EXPECT_EQ(r.tokens.at(0).kind, tok_end);
+
+  EXPECT_FALSE(tokenize_script_text(r, script_kind_zone, "", "int a;"));
+  EXPECT_EQ(newest_log_line(), "Script name empty or too long.");
+  EXPECT_FALSE(tokenize_script_text(r, script_kind_zone, "abcdefghijklmnopqrst", "int a;"));
+  EXPECT_EQ(newest_log_line(), "Script name empty or too long.");
+  EXPECT_EQ(r.kind, script_kind_none);
+  EXPECT_TRUE(tokenize_script_text(r, script_kind_zone, "abcdefghijklmnopqrs", "int a;"));
+}
+
+// A data folder of the test's own with one script written with CR LF lines.
+class ScriptFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("druvel_script_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root_ / "Druvel 2 Files" / "Scripts");
+    init_file_paths_from(root_.string(), std::nullopt, std::nullopt);
+    write("Scripts/Guard.TXT", "beginCreatureScript;\r\nint X = 5;\r\n\"Hi There\"\r\nbogus");
+    write("Scripts/empty.txt", "");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(root_ / "Druvel 2 Files" / name, std::ios::binary) << text;
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
+  script_text text;
+  ASSERT_TRUE(load_script_text(text, "guard.txt"));
+  EXPECT_EQ(text.bytes.size(), 51u);
+  ASSERT_TRUE(load_script_text(text, "empty.txt"));
+  EXPECT_TRUE(text.bytes.empty());
+
+  script_record r;
+  init_script(r);
+  EXPECT_FALSE(tokenize_script(r, script_kind_creature, "guard.txt"));
+  EXPECT_EQ(newest_log_line(), "guard.txt script failure: Invalid identifier bogus in line 7.");
+  ASSERT_TRUE(tokenize_script(r, script_kind_creature, "empty.txt"));
+  EXPECT_EQ(r.tokens.at(0).kind, tok_end);
+  EXPECT_STREQ(r.name, "empty.txt");
+  EXPECT_EQ(r.kind, script_kind_creature);
+}
+
+TEST_F(ScriptFiles, ScriptFileNamesAreNeverPaths) {
+  write("secret.txt", "beginzonescript;");
+  script_record r;
+  init_script(r);
+  for (const char* name : {"../secret.txt", "..", "a/b.txt", "a\\b.txt", "nosuchscript.txt"}) {
+    clear_message_log();
+    EXPECT_FALSE(tokenize_script(r, script_kind_zone, name)) << name;
+    EXPECT_EQ(newest_log_line(), "Failed to load script text.") << name;
+  }
+}
+
+TEST(ScriptTokenizer, LiteralsFillTheTableInOrderUpTo1900) {
+  std::string text;
+  for (int i = 0; i < 1900; ++i) text += "\"" + std::to_string(i) + "\"\n";
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, text));
+  EXPECT_EQ(r.literals.size(), 1900u);
+  EXPECT_EQ(r.literals[1899], "1899");
+  EXPECT_EQ(r.tokens[1899].value, 1899);
+  EXPECT_FALSE(load_script(r, script_kind_zone, text + "\"one more\""));
+  EXPECT_EQ(newest_log_line(), "test.txt script failure: Too many strings in line 1901.");
+}
+
+TEST(ScriptTokenizer, CapacityEstimateLeavesClearedSlotsAfterTheLastToken) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, "int a; a = a+1;"));
+  EXPECT_EQ(r.tokens.size(), static_cast<size_t>(r.token_capacity) + 2);
+  for (size_t i = token_kinds(r).size(); i < r.tokens.size(); ++i) EXPECT_EQ(r.tokens[i].kind, tok_end);
+  EXPECT_EQ(find_token(r, tok_int_var, -1), 1);
+  EXPECT_EQ(find_token_from(r, 2, tok_int_var, 0), 3);
+  EXPECT_EQ(find_token(r, tok_procedure, -1), -1);
+  EXPECT_TRUE(token_matches(r, 0, tok_type, 1));
+  EXPECT_FALSE(token_is_char(r, -1, tok_end));
+  EXPECT_FALSE(token_is_char(r, 100000, tok_end));
+}
+
+TEST(ScriptTokenizer, AnAbsurdlyLargeTextIsRefusedNotAllocated) {
+  script_record r;
+  EXPECT_FALSE(load_script(r, script_kind_zone, std::string(5 << 20, ';')));
+  EXPECT_EQ(newest_log_line(), "Failed to allocate memory for token list.");
+  EXPECT_TRUE(r.tokens.empty());
+}
