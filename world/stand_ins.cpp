@@ -92,7 +92,11 @@ void play_sound(int16_t) {}
 bool sound_is_playing(int16_t) { return false; }
 
 // PROVISIONAL: text libraries are not built yet; every string is empty.
-void get_text_library_string(char* buf, int size, int16_t, int16_t) {
+int16_t stand_in_last_text_library = -1;
+int16_t stand_in_last_text_string = -1;
+void get_text_library_string(char* buf, int size, int16_t lib, int16_t n) {
+  stand_in_last_text_library = lib;
+  stand_in_last_text_string = n;
   if (size > 0) buf[0] = '\0';
 }
 

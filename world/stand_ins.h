@@ -65,6 +65,9 @@ bool sound_is_playing(int16_t n);
 // --- text libraries ---
 // Copies string n of library lib into buf (cut to size); empty when missing.
 void get_text_library_string(char* buf, int size, int16_t lib, int16_t n);
+// The library and string number last asked for, for tests.
+extern int16_t stand_in_last_text_library;
+extern int16_t stand_in_last_text_string;
 
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);
