@@ -16,7 +16,7 @@ endfunction()
 function(druvel_add_tests)
   druvel_glob(SUPPORT_SOURCES tests/support)
   add_library(druvel_test_support STATIC ${SUPPORT_SOURCES})
-  target_link_libraries(druvel_test_support PUBLIC druvel_edition_main GTest::gtest GTest::gmock
+  target_link_libraries(druvel_test_support PUBLIC druvel_main_edition GTest::gtest GTest::gmock
     PkgConfig::VORBISENC)
   target_include_directories(druvel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(druvel_test_support PUBLIC

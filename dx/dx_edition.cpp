@@ -5,3 +5,6 @@
 int edition_renderer_kind() { return 0; }
 
 const char* edition_name() { return "Druvel 2 DirectX"; }
+
+// Sprites are never recoloured here: each sheet is loaded once, as it is in the file.
+bool edition_sprite_colour_variants() { return false; }

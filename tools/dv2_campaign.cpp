@@ -47,6 +47,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "world/files.h"
 #include "world/zone.h"
 
@@ -144,19 +146,25 @@ field<R> num(const char* name, T R::*m) {
           [m](R& r, const json& v, const std::string& w) { r.*m = number_as<T>(v, w); }};
 }
 
-template <class R, class T, size_t N>
-field<R> nums(const char* name, T (R::*m)[N]) {
+// A fixed array of N values, each written and read by the given converters.
+template <class R, class T, size_t N, class Out, class In>
+field<R> array_field(const char* name, T (R::*m)[N], Out out, In in) {
   return {name,
-          [m](const R& r) {
+          [m, out](const R& r) {
             json a = json::array();
-            for (size_t i = 0; i < N; ++i) a.push_back((r.*m)[i]);
+            for (size_t i = 0; i < N; ++i) a.push_back(out((r.*m)[i]));
             return a;
           },
-          [m](R& r, const json& v, const std::string& w) {
+          [m, in](R& r, const json& v, const std::string& w) {
             array_of(v, w, N, N);
-            for (size_t i = 0; i < N; ++i)
-              (r.*m)[i] = number_as<T>(v[i], w + "[" + std::to_string(i) + "]");
+            for (size_t i = 0; i < N; ++i) (r.*m)[i] = in(v[i], w + "[" + std::to_string(i) + "]");
           }};
+}
+
+template <class R, class T, size_t N>
+field<R> nums(const char* name, T (R::*m)[N]) {
+  return array_field(name, m, [](T v) { return json(v); },
+                     [](const json& v, const std::string& w) { return number_as<T>(v, w); });
 }
 
 template <class R, size_t N>
@@ -179,32 +187,12 @@ field<R> rect(const char* name, int_rect R::*m) {
 
 template <class R, size_t N>
 field<R> pts(const char* name, point (R::*m)[N]) {
-  return {name,
-          [m](const R& r) {
-            json a = json::array();
-            for (size_t i = 0; i < N; ++i) a.push_back(point_json((r.*m)[i]));
-            return a;
-          },
-          [m](R& r, const json& v, const std::string& w) {
-            array_of(v, w, N, N);
-            for (size_t i = 0; i < N; ++i)
-              (r.*m)[i] = read_point(v[i], w + "[" + std::to_string(i) + "]");
-          }};
+  return array_field(name, m, point_json, read_point);
 }
 
 template <class R, size_t N>
 field<R> rects(const char* name, int_rect (R::*m)[N]) {
-  return {name,
-          [m](const R& r) {
-            json a = json::array();
-            for (size_t i = 0; i < N; ++i) a.push_back(rect_json((r.*m)[i]));
-            return a;
-          },
-          [m](R& r, const json& v, const std::string& w) {
-            array_of(v, w, N, N);
-            for (size_t i = 0; i < N; ++i)
-              (r.*m)[i] = read_rect(v[i], w + "[" + std::to_string(i) + "]");
-          }};
+  return array_field(name, m, rect_json, read_rect);
 }
 
 // A route's points: trailing (0, 0) points are left out.
@@ -796,7 +784,8 @@ void build(const std::string& source_path, const std::string& out_path) {
   std::string bytes;
   bytes.append(reinterpret_cast<const char*>(c.header.get()), sizeof(campaign_header_record));
   for (const auto& z : c.zones) bytes.append(reinterpret_cast<const char*>(z.get()), sizeof(zone_record));
-  const std::string temp = out_path + ".new";
+  // A name of this run's own: two builds writing the same file never share a half-written one.
+  const std::string temp = out_path + ".new." + std::to_string(getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) throw source_error(out_path + ": cannot be written");

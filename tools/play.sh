@@ -10,14 +10,11 @@ if [ "${1:-}" = "--dx" ]; then program=druvel2_dx; fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target "$program"
+cmake --build build/release -j "$(nproc)" --target "$program" demo_data
 
-# The game looks for its data in "Druvel 2 Files" beside where it starts.
-play_dir=build/release/play
-mkdir -p "$play_dir"
-rm -f "$play_dir/Druvel 2 Files"
-ln -s "$(pwd)/data/demo" "$play_dir/Druvel 2 Files"
-cd "$play_dir"
+# The game looks for its data in "Druvel 2 Files" in the folder it starts from; the build
+# assembles the demo campaign there.
+cd build/release/demo
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a "../$program"
 fi

@@ -9,3 +9,7 @@ int edition_renderer_kind();
 
 // A short name for messages and the window title line of the edition.
 const char* edition_name();
+
+// Whether sprites may be recoloured by their colour adjustment (main edition). Without colour
+// variants every sprite is loaded and cached as its plain picture.
+bool edition_sprite_colour_variants();

@@ -5,9 +5,14 @@
 
 #include "kit/display_modes.h"
 #include "render/error_routines.h"
+#include "rules/char_slots.h"
+#include "script/text_libraries.h"
 #include "ui/message_log.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
 #include "world/files.h"
 #include "world/party_record.h"
+#include "world/stand_ins.h"
 
 settings_record settings;
 
@@ -68,22 +73,27 @@ void desktop_size(int& width, int& height) {
 bool medal_flag_set(int n) { return get_flag(sdf_row_medals, n) != 0; }
 void set_medal_flag(int n) { set_flag(sdf_row_medals, n, 1); }
 
-// PROVISIONAL: medal names live in text library 3, not in this build; the name is empty.
+// The medal's name: string 2n of text library 3.
 std::string medal_name(int n) {
-  (void)n;
-  return std::string();
+  char text[512];
+  get_text_library_string(text, sizeof text, 3, static_cast<int16_t>(2 * n));
+  return text;
 }
 
-// PROVISIONAL: the main party member and its tile come with the creatures, not in this build;
-// the notice is anchored at the view centre's tile, as it would be with nobody standing.
+// The notice stands over the main party member, or at the view centre when nobody stands.
 void medal_notice_anchor(int16_t& tile_x, int16_t& tile_y) {
-  tile_x = 0;
-  tile_y = 0;
+  const int16_t n = get_main_pc();
+  const point t = n >= 0 ? creatures[n].body.tile : view_center_tile;
+  tile_x = static_cast<int16_t>(t.x);
+  tile_y = static_cast<int16_t>(t.y);
 }
 
-// PROVISIONAL: creatures are not in this build, so whether a party member still stands cannot
-// be asked; the party counts as standing.
-bool party_member_stands() { return true; }
+// Whether any party member still stands (slots 0-7, char_ok).
+bool party_member_stands() {
+  for (int n = 0; n < party_slots; ++n)
+    if (char_ok(creatures[n])) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -176,6 +186,8 @@ bool write_settings_file(settings_record& record) {
   return true;
 }
 
+bool large_text_setting() { return settings.words[sw_text_size] != 0; }
+
 bool delete_settings_file() { return delete_file(settings_file_path()); }
 
 void award_medal(int n) {
@@ -186,11 +198,10 @@ void award_medal(int n) {
   if (settings.words[sw_first_medal + n] > 0 || medal_flag_set(n)) return;
   set_medal_flag(n);
   settings.words[sw_first_medal + n] = 1;
-  char text[128];
-  std::snprintf(text, sizeof text, "Medal Earned: %s", medal_name(n).c_str());
+  const std::string text = "Medal Earned: " + medal_name(n);
   int16_t x = 0, y = 0;
   medal_notice_anchor(x, y);
-  set_terrain_string_range(text, x, y, 6);
+  set_terrain_string_range(text.c_str(), x, y, 6);
   write_settings_file(settings);
 }
 

@@ -36,6 +36,13 @@ bool is_area_node(int16_t type) { return type >= 60 && type <= 119; }
 
 constexpr int16_t teleport_node_type = 174;
 
+// Footprints (creature sizes, object widths and depths) are whole 64-unit path cells, one to
+// four of them.
+int16_t footprint_size(int16_t value) {
+  const int16_t size = value < 64 ? 64 : (value > 256 ? 256 : value);
+  return static_cast<int16_t>(size - size % 64);
+}
+
 // Launch steps are kept even: a positive odd value is stored one lower.
 int16_t even_launch_step(int16_t value) {
   return (value > 0 && value % 2 == 1) ? static_cast<int16_t>(value - 1) : value;
@@ -71,8 +78,7 @@ void set_definition_text(char* field, std::size_t size, std::string_view text) {
 }
 
 void set_creature_type_size(creature_type_record& type, int16_t value) {
-  int16_t size = value < 64 ? 64 : (value > 256 ? 256 : value);
-  size = static_cast<int16_t>(size - size % 64);
+  const int16_t size = footprint_size(value);
   type.size[0] = size;
   type.size[1] = size;
 }
@@ -183,6 +189,7 @@ enum field_store : uint8_t {
   store_byte,         // uint8: the low byte
   store_int,          // int32
   store_size_pair,    // the creature size: both footprint values, snapped to 64
+  store_size,         // one footprint value, snapped to 64 the same way
   store_launch_step,  // int16, a positive odd value one lower
   store_refused,      // a keyword no setter takes
 };
@@ -362,8 +369,8 @@ const numeric_field numeric_fields[] = {
     {"ob_anim_in_reverse", k_ob, offsetof(ob, anim_in_reverse), store_short},
     {"ob_which_icon_destroyed", k_ob, offsetof(ob, which_icon_destroyed), store_short},
     {"ob_num_anim_steps_destroyed", k_ob, offsetof(ob, num_anim_steps_destroyed), store_short},
-    {"ob_width", k_ob, offsetof(ob, width), store_short},
-    {"ob_height", k_ob, offsetof(ob, height), store_short},
+    {"ob_width", k_ob, offsetof(ob, width), store_size},
+    {"ob_height", k_ob, offsetof(ob, height), store_size},
     {"ob_blockage_type", k_ob, offsetof(ob, blockage_type), store_short},
     {"ob_block_move_when_destroyed", k_ob, offsetof(ob, block_move_when_destroyed), store_short},
     {"ob_in_space_offset_x", k_ob, offsetof(ob, in_space_offset_x), store_int},
@@ -440,6 +447,8 @@ const array_field array_fields[] = {
      entry_stride, num_creature_abil_entries, store_launch_step},
     {"cr_abil_anim_in_reverse", k_cr, offsetof(cr, abils) + offsetof(entry, anim_in_reverse),
      entry_stride, num_creature_abil_entries, store_short},
+    // A word the files may hold but that names no field: every assignment to it is refused.
+    {"cr_abil_start_level", 0, 0, 0, 0, store_refused},
     {"cr_start_item", k_cr, offsetof(cr, start_items), 2, num_creature_start_items, store_short},
     {"cr_start_item_chance", k_cr, offsetof(cr, start_item_chances), 2, num_creature_start_items,
      store_short},
@@ -557,6 +566,7 @@ bool store_number(unsigned char* record, std::size_t offset, field_store store, 
     case store_size_pair:
       set_creature_type_size(*reinterpret_cast<creature_type_record*>(record), value);
       return true;
+    case store_size: put<int16_t>(at, footprint_size(value)); return true;
     case store_launch_step:
       put<int16_t>(at, even_launch_step(value));
       return true;

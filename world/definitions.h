@@ -559,8 +559,8 @@ void construct_definition_tables();
 // The definition files set fields by keyword. The keywords sit in three fixed tables (numeric,
 // array and string fields) whose index numbers the tokenizer stores in its tokens; the setters
 // below take those numbers. Entry 0 of the numeric table is `import`, which copies a whole
-// record and so belongs to the reader, not to a setter. `fl_is_set` is a keyword that no
-// record takes.
+// record and so belongs to the reader, not to a setter. `fl_is_set` and `cr_abil_start_level`
+// are keywords that no record takes.
 
 // The kind of record a definition block fills, numbered as the block definers are.
 enum definition_kind : int {

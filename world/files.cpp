@@ -27,6 +27,13 @@ std::string with_separator(const std::string& folder) {
   return folder + path_separator;
 }
 
+// Closes the file when one is open, raises the fatal error and answers false.
+bool give_up(file_handle f, const char* text) {
+  if (f) close_file(f);
+  fatal_error(text);
+  return false;
+}
+
 }  // namespace
 
 void init_file_paths_from(const std::string& current_dir, const std::optional<std::string>& documents,
@@ -146,17 +153,11 @@ bool rename_file(const std::string& from, const std::string& to) {
 
 bool load_campaign_header() {
   file_handle f = open_file(campaign_file_name, 1, true);
-  if (!f) {
-    fatal_error("Couldn't open campaign file.");
-    return false;
-  }
+  if (!f) return give_up(f, "Couldn't open campaign file.");
   // Read into a scratch copy first: a short file leaves the header in use untouched.
   auto header = std::make_unique<campaign_header_record>();
-  if (read_file_bytes(f, sizeof(campaign_header_record), header.get()) != 0) {
-    close_file(f);
-    fatal_error("Couldn't read from campaign file.");
-    return false;
-  }
+  if (read_file_bytes(f, sizeof(campaign_header_record), header.get()) != 0)
+    return give_up(f, "Couldn't read from campaign file.");
   close_file(f);
   terminate_campaign_texts(*header);
   campaign_header = *header;
@@ -165,26 +166,17 @@ bool load_campaign_header() {
 
 bool load_campaign_zone(int n) {
   file_handle f = open_file(campaign_file_name, 1, true);
-  if (!f) {
-    fatal_error("Couldn't open campaign file.");
-    return false;
-  }
+  if (!f) return give_up(f, "Couldn't open campaign file.");
   // A zone the header cannot list has no place in the file; reading from wherever the file
   // happens to stand would fill the zone with the wrong bytes, so stop here.
   if (n < 0 || n >= max_zones ||
-      set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0) {
-    close_file(f);
-    fatal_error("Load zone error: Couldn't set campaign file position.");
-    return false;
-  }
+      set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
+    return give_up(f, "Load zone error: Couldn't set campaign file position.");
   // The zone is read whole into a scratch record and only then replaces the current one, so a
   // short file never leaves a half-read zone in play.
   auto zone = std::make_unique<zone_record>();
-  if (read_file_bytes(f, sizeof(zone_record), zone.get()) != 0) {
-    close_file(f);
-    fatal_error("Load zone error: Couldn't read zone.");
-    return false;
-  }
+  if (read_file_bytes(f, sizeof(zone_record), zone.get()) != 0)
+    return give_up(f, "Load zone error: Couldn't read zone.");
   terminate_zone_texts(*zone);
   current_zone_record = *zone;
   if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");

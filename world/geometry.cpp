@@ -412,8 +412,11 @@ bool int_rect_in_front(const int_rect& a, const int_rect& b) {
   if (a.left >= b.right) return true;
   if (b.left >= a.right) return false;
   if (a.left / 256 < b.left / 256 || a.top / 256 < b.top / 256) return false;
+  // The centre sums reach 65535 in a full-size zone. Cutting them to 16 bits would flip the
+  // order of two overlapping boxes on either side of the diagonal x + y = 32768, so they are
+  // compared whole.
   auto centre_sum = [](const int_rect& r) {
-    return static_cast<int16_t>((int64_t{r.left} + r.right) / 2 + (int64_t{r.top} + r.bottom) / 2);
+    return (int64_t{r.left} + r.right) / 2 + (int64_t{r.top} + r.bottom) / 2;
   };
   return centre_sum(a) > centre_sum(b);
 }

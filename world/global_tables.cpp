@@ -1,5 +1,9 @@
 #include "world/global_tables.h"
 
+#include "render/draw.h"
+#include "render/sprite_cache.h"
+#include "script/definition_files.h"
+#include "script/instances.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -9,6 +13,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -25,4 +30,9 @@ void construct_global_tables() {
   construct_zone_tables();
   construct_coordinates_tables();
   construct_blockage_tables();
+  construct_tile_maps_tables();
+  construct_draw_tables();
+  construct_sprite_cache_tables();
+  construct_definition_file_tables();
+  clear_script_tables();
 }

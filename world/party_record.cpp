@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/stand_ins.h"
+#include "world/tile_maps.h"
 
 party_record party;
 explored_map explored_maps[2];
@@ -40,20 +42,6 @@ std::string library_text(int16_t library, int n) {
   return text;
 }
 
-// PROVISIONAL: the live explored-tile map of the current zone visit is not built yet; no tile
-// reads as explored.
-bool tile_is_explored(int x, int y) {
-  (void)x;
-  (void)y;
-  return false;
-}
-
-// PROVISIONAL: the live explored-tile map of the current zone visit is not built yet; marking
-// a tile does nothing.
-void mark_tile_explored(int x, int y) {
-  (void)x;
-  (void)y;
-}
 
 // A quest's name is string quest * 10 of its library. The library holds 620 strings, so quests
 // from 62 on have no name: say so once and read nothing past the library.

@@ -10,21 +10,6 @@
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
 
-// PROVISIONAL: tile maps are not built yet; the smallest larger-axis distance to a party member
-// on the current layer, as the real query answers it.
-int32_t party_dist_max_axis(int32_t x, int32_t y) {
-  int32_t best = 30000;
-  for (int n = 0; n < party_slots; ++n) {
-    if (!char_on_current_layer(creatures[n])) continue;
-    const int32_t d = dist_max_axis(x, y, creatures[n].body.position.x, creatures[n].body.position.y);
-    if (static_cast<int16_t>(d) < best) best = static_cast<int16_t>(d);
-  }
-  return best;
-}
-
-// PROVISIONAL: tile visibility is not built yet; every tile counts as fully visible.
-int16_t get_char_tile_visibility(int16_t, int32_t, int32_t) { return 2; }
-
 // PROVISIONAL: the zone's terrain map is not built yet; no terrain raises anything.
 int16_t get_terrain_vertical_offset_at(int32_t, int32_t) { return 0; }
 
@@ -105,11 +90,6 @@ short_rect get_roster_box(int16_t) { return short_rect{}; }
 // PROVISIONAL: sound slots are not built yet; silence.
 void play_sound(int16_t) {}
 bool sound_is_playing(int16_t) { return false; }
-
-// PROVISIONAL: text libraries are not built yet; every string is empty.
-void get_text_library_string(char* buf, int size, int16_t, int16_t) {
-  if (size > 0) buf[0] = '\0';
-}
 
 // PROVISIONAL: tutorial hints are not built yet.
 void assert_hint(int16_t) {}

@@ -4,15 +4,14 @@
 // module that builds the real operation deletes its entry here.
 #include <cstdint>
 
-#include "world/blockage.h"  // the blockage tests its callers used to find here
+#include "world/blockage.h"   // the blockage tests its callers used to find here
+#include "world/tile_maps.h"  // and the tile-map queries
 #include "world/geometry.h"
 
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
 
 // --- blockage, sight and tile maps ---
-int32_t party_dist_max_axis(int32_t x, int32_t y);
-int16_t get_char_tile_visibility(int16_t slot, int32_t x, int32_t y);
 int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
 
 // --- waypoints ---
@@ -62,10 +61,6 @@ short_rect get_roster_box(int16_t slot);
 // --- sound ---
 void play_sound(int16_t n);
 bool sound_is_playing(int16_t n);
-
-// --- text libraries ---
-// Copies string n of library lib into buf (cut to size); empty when missing.
-void get_text_library_string(char* buf, int size, int16_t lib, int16_t n);
 
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);

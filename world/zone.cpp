@@ -1,7 +1,6 @@
 #include "world/zone.h"
 
 #include <cstring>
-
 #include <string>
 
 #include "ui/message_log.h"
@@ -36,7 +35,7 @@ void terminate(char (&field)[N]) {
 constexpr int16_t default_overlay_graphics[8] = {2, 1, 10, 8, 9, 18, 12, 0};
 
 bool layer_in_range(int layer) { return layer >= 0 && layer < zone_layers; }
-bool tile_on_map(int x, int y) { return x >= 0 && x < zone_tiles && y >= 0 && y < zone_tiles; }
+bool tile_on_map(int x, int y) { return tile_in_range(x, y); }
 
 // Everyone standing on a tile that has just turned to water or lava dies there.
 void drown_creatures_on_tile(int x, int y, int bit) {

@@ -259,4 +259,15 @@ TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
   EXPECT_NE(r.output.find("is also given by the Tiled map"), std::string::npos) << r.output;
 }
 
+TEST_F(CampaignTool, TheDemoSourceIsWrittenAsThePrinterWritesIt) {
+  // The demo campaign's source stays in the printer's own form, so that editing it through
+  // the tool and by hand give the same diffs.
+  const std::string source_path = std::string(DRUVEL_SOURCE_DIR) + "/data/sources/campaign.json";
+  ASSERT_EQ(run("build \"" + source_path + "\" " + q("demo.dat")).exit_code, 0);
+  auto printed = run("print " + q("demo.dat"));
+  ASSERT_EQ(printed.exit_code, 0);
+  EXPECT_EQ(printed.output, read_text_file(source_path));
+  EXPECT_EQ(fs::file_size(at("demo.dat")), 4456u + 3u * 284652u);
+}
+
 }  // namespace

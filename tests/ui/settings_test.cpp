@@ -9,6 +9,7 @@
 #include "support/campaign_files.h"
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
+#include "support/world_fixtures.h"
 #include "ui/message_log.h"
 #include "world/files.h"
 #include "world/global_tables.h"
@@ -251,6 +252,7 @@ std::string medals_after(std::initializer_list<int> difficulties, int defeat_kin
   construct_global_tables();
   delete_settings_file();  // medals of the previous game stay out
   load_settings_for_desktop(desktop_w, desktop_h);
+  test_support::make_creature(0, 0, 0);
   for (int d : difficulties) {
     party.difficulty = static_cast<int16_t>(d);
     check_medals();
@@ -276,6 +278,10 @@ TEST_F(Settings, MedalsForWinningByTheLowestDifficultyPlayed) {
 
 TEST_F(Settings, MedalsForProgressFlags) {
   load_settings_for_desktop(desktop_w, desktop_h);
+  set_flag(0, 28, 9);
+  check_medals();  // nobody stands: nothing
+  EXPECT_EQ(settings.words[sw_first_medal + 17], 0);
+  test_support::make_creature(0, 0, 0);
   set_flag(0, 28, 5);
   set_flag(5, 13, 1);
   check_medals();

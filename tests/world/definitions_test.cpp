@@ -291,9 +291,10 @@ TEST_F(DefinitionsTest, TerrainBlockRectangles) {
 // ---------------------------------------------------------------------------------------------
 // Definition-file keywords and setters
 
-// The kind a keyword's prefix names; 0 for `import` and `fl_is_set`, which no setter takes.
+// The kind a keyword's prefix names; 0 for `import`, `fl_is_set` and `cr_abil_start_level`,
+// which no setter takes.
 int kind_of_key(const std::string& key) {
-  if (key == "import" || key == "fl_is_set") return 0;
+  if (key == "import" || key == "fl_is_set" || key == "cr_abil_start_level") return 0;
   const std::pair<const char*, int> prefixes[] = {
       {"tmp_", def_kind_template}, {"cr_", def_kind_creature}, {"fl_", def_kind_floor},
       {"tr_", def_kind_terrain},   {"it_", def_kind_item},     {"ob_", def_kind_object},
@@ -363,7 +364,7 @@ TEST_F(DefinitionsTest, KeywordTablesHoldDistinctWellFormedWords) {
     return used;
   };
   EXPECT_EQ(check_table(numeric_definition_field_name, find_numeric_definition_field, 250), 172);
-  EXPECT_EQ(check_table(array_definition_field_name, find_array_definition_field, 40), 28);
+  EXPECT_EQ(check_table(array_definition_field_name, find_array_definition_field, 40), 29);
   EXPECT_EQ(check_table(string_definition_field_name, find_string_definition_field, 20), 11);
   EXPECT_EQ(find_numeric_definition_field("import"), definition_field_import);
   EXPECT_EQ(find_numeric_definition_field("cr_base_healt"), -1);
@@ -478,9 +479,12 @@ TEST_F(DefinitionsTest, SettersRefuseWhatTheirKindDoesNotHold) {
   // A terrain keyword inside a floor block.
   EXPECT_FALSE(set_definition_number(def_kind_floor, 0, find_numeric_definition_field("tr_light_radius"), 3));
   // Keywords no setter takes.
+  const int start_level = find_array_definition_field("cr_abil_start_level");
+  ASSERT_GE(start_level, 0);  // a keyword of the files, so the tokenizer knows it
   for (int kind : all_kinds) {
     EXPECT_FALSE(set_definition_number(kind, 0, find_numeric_definition_field("fl_is_set"), 1));
     EXPECT_FALSE(set_definition_number(kind, 0, definition_field_import, 1));
+    EXPECT_FALSE(set_definition_array(kind, 0, start_level, 0, 1));
   }
   // Record numbers outside their table, and tables that do not exist.
   const int health = find_numeric_definition_field("cr_base_health");
@@ -525,6 +529,22 @@ TEST_F(DefinitionsTest, TheSizeKeywordSetsBothFootprintValues) {
   ASSERT_TRUE(set_definition_number(def_kind_creature, 0, size, 300));
   EXPECT_EQ(creature_types[0].size[0], 256);
   EXPECT_EQ(creature_types[0].size[1], 256);
+}
+
+TEST_F(DefinitionsTest, ObjectFootprintKeywordsAreMultiplesOf64From64To256) {
+  const std::pair<int16_t, int16_t> cases[] = {{100, 64},  {300, 256}, {128, 128}, {200, 192},
+                                               {0, 64},    {-70, 64},  {256, 256}, {63, 64}};
+  const int width = find_numeric_definition_field("ob_width");
+  const int height = find_numeric_definition_field("ob_height");
+  for (auto [value, stored] : cases) {
+    SCOPED_TRACE(value);
+    construct_definition_tables();
+    ASSERT_TRUE(set_definition_number(def_kind_object, 3, width, value));
+    EXPECT_EQ(object_types[3].width, stored);
+    EXPECT_EQ(object_types[3].height, 64);  // each keyword sets its own value only
+    ASSERT_TRUE(set_definition_number(def_kind_object, 3, height, value));
+    EXPECT_EQ(object_types[3].height, stored);
+  }
 }
 
 TEST_F(DefinitionsTest, CopyingARecord) {

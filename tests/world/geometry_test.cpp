@@ -378,6 +378,11 @@ TEST_F(Geometry, DrawOrderOfWorldBoxes) {
   EXPECT_TRUE(int_rect_in_front(small_inside, big));
   EXPECT_FALSE(int_rect_in_front(big, small_inside));  // lower tile column
   EXPECT_FALSE(int_rect_in_front(big, big));
+  // Across the diagonal where the centre sums pass 32767 the order still follows the sums.
+  const int_rect wide = make_int_rect(16128, 16128, 16640, 16640);   // centre sum 32768
+  const int_rect inner = make_int_rect(16200, 16200, 16260, 16260);  // centre sum 32460
+  EXPECT_FALSE(int_rect_in_front(inner, wide));
+  EXPECT_TRUE(int_rect_in_front(wide, inner));
 }
 
 // ---- lines ----------------------------------------------------------------------------------

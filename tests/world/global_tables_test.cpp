@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
+#include "support/world_fixtures.h"
 #include "ui/message_log.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
+#include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 namespace {
 
@@ -54,6 +57,31 @@ TEST(GlobalTables, ConstructionResetsEveryTable) {
   // The read-only tables are filled by the same call.
   EXPECT_EQ(dist_approx(0, 0, 3, 4), 5);
   EXPECT_EQ(get_direction_to_point(0, 0, 5, -5), 56);
+}
+
+// Before any zone is entered every live slot is free and the current zone is the empty one,
+// even after a game had filled them.
+TEST(GlobalTables, TheFirstFrameFindsEverySlotFreeAndNoZone) {
+  construct_global_tables();
+  test_support::make_creature(2);
+  test_support::make_creature(150);
+  ASSERT_TRUE(init_object_of_type(map_objects[599], 4, 256, 256, 0, "", 0));
+  floor_items[799] = test_support::make_item(6, 1);
+  set_definition_text(current_zone_record.script, "town");
+  current_zone_record.items[0].type = 6;
+  current_zone_record.objects[599].type = 4;
+  current_zone_record.creatures[0].type = 2;
+
+  construct_global_tables();
+
+  for (const creature_record& c : creatures) ASSERT_FALSE(char_exists(c)) << c.slot;
+  for (const map_object_record& o : map_objects) ASSERT_FALSE(object_exists(o)) << o.slot;
+  for (const item_record& item : floor_items) ASSERT_EQ(item.type, -1);
+  EXPECT_STREQ(current_zone_record.script, "NullZoneSc");
+  for (const item_placement& p : current_zone_record.items) ASSERT_EQ(p.type, -1);
+  for (const object_placement& p : current_zone_record.objects) ASSERT_EQ(p.type, -1);
+  for (const creature_start_record& p : current_zone_record.creatures) ASSERT_EQ(p.type, -1);
+  EXPECT_EQ(count_journal_entries(), 0);
 }
 
 }  // namespace

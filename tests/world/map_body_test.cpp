@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "support/world_fixtures.h"
+#include "world/coordinates.h"
 #include "world/global_tables.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
 
 namespace {
 
@@ -201,6 +205,72 @@ TEST_F(MapBody, IdsThatNameNothingAnswerNeutrally) {
     EXPECT_TRUE(cell.x == 0 && cell.y == 0);
     short_rect s = get_who_screen_box(who);
     EXPECT_TRUE(s.top == 0 && s.left == 0 && s.bottom == 0 && s.right == 0);
+  }
+}
+
+bool same_box(const int_rect& a, const int_rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+bool same_box(const short_rect& a, const short_rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// What every accessor answers for a live creature or object, in each of the states that
+// matter: standing, destroyed (objects) or away from the party (a party slot not present).
+TEST_F(MapBody, WhoAccessorsFollowTheStateOfWhatTheIdNames) {
+  map_object_record& door = map_objects[5];
+  ASSERT_TRUE(init_object_of_type(door, 3, 640, 384, 0, "", 0));
+  creature_record& pc = test_support::make_creature(3);
+  move_map_body_to(pc.body, 1024, 768);
+  const who_id door_who = object_who(5);
+  const who_id pc_who = 3;
+
+  struct expected {
+    bool ok, on_layer, box_given;
+  };
+  auto check = [](who_id who, const map_body& body, expected e) {
+    EXPECT_EQ(who_ok(who), e.ok);
+    EXPECT_EQ(who_on_current_layer(who), e.on_layer);
+    // The position and the screen box answer whatever the state.
+    EXPECT_EQ(get_who_loc(who).x, body.position.x);
+    EXPECT_EQ(get_who_loc(who).y, body.position.y);
+    EXPECT_TRUE(same_box(get_who_screen_box(who), body.screen_box));
+    EXPECT_EQ(get_who_screen_height(who), rect_height(body.screen_box));
+    EXPECT_TRUE(same_box(get_who_box(who), e.box_given ? body.box : int_rect{}));
+    const point centre = int_rect_center(body.box);
+    const point cell = e.on_layer ? world_to_cell(centre.x, centre.y) : point{};
+    EXPECT_EQ(get_who_center_cell(who).x, cell.x);
+    EXPECT_EQ(get_who_center_cell(who).y, cell.y);
+  };
+
+  {
+    SCOPED_TRACE("standing door");
+    check(door_who, door.body, {true, true, true});
+    EXPECT_EQ(get_who_center_cell(door_who).x, (640 + 32) / 128);
+  }
+  {
+    SCOPED_TRACE("standing party member");
+    check(pc_who, pc.body, {true, true, true});
+  }
+  {
+    SCOPED_TRACE("door on the other layer");
+    party.current_layer = 1;
+    check(door_who, door.body, {true, false, true});
+    party.current_layer = 0;
+  }
+  {
+    SCOPED_TRACE("destroyed door");
+    kill_object(door, 0);
+    ASSERT_EQ(door.state, 1);
+    check(door_who, door.body, {false, false, true});
+    EXPECT_EQ(get_who_loc(door_who).x, 640);
+  }
+  {
+    SCOPED_TRACE("party member away");
+    pc.presence = 0;
+    check(pc_who, pc.body, {false, false, false});
+    EXPECT_EQ(get_who_loc(pc_who).x, 1024);
   }
 }
 

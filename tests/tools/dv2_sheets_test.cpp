@@ -1,0 +1,184 @@
+// The sheet writer, run as the program it is: its sheets lie on the cell grid the drawing code
+// reads and load through the sprite cache.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/image.h"
+#include "kit/picture.h"
+#include "render/sprite_cache.h"
+#include "support/campaign_files.h"
+#include "support/scratch_folder.h"
+#include "world/definitions.h"
+#include "world/files.h"
+#include "world/global_tables.h"
+
+namespace {
+
+struct run_result {
+  int exit_code = -1;
+  std::string output;
+};
+
+run_result run_sheet_tool(const std::string& args) {
+  const std::string command =
+      std::string("\"") + DRUVEL_BINARY_DIR + "/dv2_sheets\" " + args + " 2>&1";
+  run_result result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class SheetTool : public ::testing::Test {
+ protected:
+  void SetUp() override { construct_global_tables(); }
+  void TearDown() override {
+    construct_global_tables();
+    data_folder.clear();
+  }
+
+  run_result write(const std::string& source) {
+    test_support::write_text_file(folder_.file("sheets.json"), source);
+    return run_sheet_tool("write \"" + folder_.file("sheets.json") + "\" \"" + folder_.path() + "\"");
+  }
+  kit::image_rgba decode(const std::string& relative) {
+    kit::image_rgba image;
+    std::string error;
+    EXPECT_TRUE(kit::decode_image_file(folder_.file(relative), image, error)) << relative << ": " << error;
+    return image;
+  }
+  static std::array<int, 3> at(const kit::image_rgba& image, int x, int y) {
+    const uint8_t* p = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
+    return {p[0], p[1], p[2]};
+  }
+
+  test_support::scratch_folder folder_;
+};
+
+constexpr std::array<int, 3> white{255, 255, 255};
+
+TEST_F(SheetTool, SheetsLieOnTheBorderedCellGrid) {
+  const run_result r = write(R"({
+    "templates": [
+      { "template": 0, "cell": [46, 64], "frames": [4, 8, 8, 0, 0, 5], "layout": "facings",
+        "shape": "figure" },
+      { "template": 1, "cell": [56, 48], "frames": [3], "layout": "facings", "invertible": 1 },
+      { "template": 47, "cell": [20, 20], "frames": [11], "layout": "grid8", "shape": "ring" },
+      { "template": 20, "cell": [36, 36], "frames": [10, 0, 4], "all_in_one_sheet": 1,
+        "shape": "box" },
+      { "template": 97, "cell": [118, 80], "frames": [6], "shape": "diamond" }
+    ] })");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+
+  struct size_case {
+    const char* file;
+    int columns, rows, w, h;
+  };
+  const size_case cases[] = {
+      {"Graphics A/G1000.bmp", 4, 8, 46, 64},   // one row per facing
+      {"Graphics A/G1001.bmp", 4, 8, 46, 64},   // two-sided: four facings on two rows each
+      {"Graphics A/G1002.bmp", 4, 8, 46, 64},
+      {"Graphics A/G1005.bmp", 5, 8, 46, 64},
+      {"Graphics A/G1010.bmp", 3, 5, 56, 48},   // invertible: five facings
+      {"Graphics A/G1470.bmp", 8, 2, 20, 20},   // rows of eight
+      {"Graphics A/G1200.bmp", 10, 3, 36, 36},  // all in one sheet: sheet s on row s
+      {"Graphics A/G1970.bmp", 6, 1, 118, 80},
+  };
+  for (const size_case& c : cases) {
+    const kit::image_rgba image = decode(c.file);
+    EXPECT_EQ(image.width, 1 + c.columns * (c.w + 1)) << c.file;
+    EXPECT_EQ(image.height, 1 + c.rows * (c.h + 1)) << c.file;
+    if (image.width == 0) continue;
+    // The grid lines and each cell's outermost ring are the white key; the cells hold art.
+    for (int col = 0; col < c.columns; ++col) {
+      const int left = col * (c.w + 1);
+      EXPECT_EQ(at(image, left, 1 + c.h / 2), white) << c.file << " grid column " << col;
+      EXPECT_EQ(at(image, left + 1, 1 + c.h / 2), white) << c.file << " cell ring " << col;
+    }
+    bool art = false;
+    for (int y = 1; y <= c.h && !art; ++y)
+      for (int x = 1; x <= c.w && !art; ++x) art = at(image, x, y) != white;
+    EXPECT_TRUE(art) << c.file << ": the first cell is empty";
+  }
+  // Sheets without frames are not written; neither are the sheets of an all-in-one template.
+  for (const char* missing : {"Graphics A/G1003.bmp", "Graphics A/G1201.bmp", "Graphics A/G1202.bmp"})
+    EXPECT_FALSE(std::filesystem::exists(folder_.file(missing))) << missing;
+
+  // The grid-8 sheet leaves the cells past the last frame empty.
+  const kit::image_rgba grid = decode("Graphics A/G1470.bmp");
+  for (int y = 22; y < 43; ++y)
+    for (int x = 3 * 21; x < 8 * 21; ++x) ASSERT_EQ(at(grid, x, y), white) << x << ", " << y;
+}
+
+TEST_F(SheetTool, SheetsLoadThroughTheSpriteCacheWithTheirWhiteKeyed) {
+  const run_result r = write(R"({
+    "templates": [ { "template": 60, "cell": [30, 40], "frames": [3, 0, 2], "shape": "disc",
+                     "colour": [255, 255, 255] } ],
+    "pictures": [ { "number": 133, "art": "border" },
+                  { "number": 2600, "art": "panel", "size": [40, 20] } ] })");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  data_folder = folder_.path() + "/";
+  graphic_templates[60].icon_width = 30;
+  graphic_templates[60].icon_height = 40;
+  graphic_spec spec;
+  spec.template_num = 60;
+  spec.sheet = 2;
+  const int16_t index = get_sprite(spec);
+  ASSERT_GE(index, 0);
+  const kit::picture& sheet = *sprite_cache[index].picture;
+  EXPECT_EQ(sheet.width(), 1 + 2 * 31);
+  EXPECT_EQ(sheet.height(), 1 + 41);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(sheet.read_pixels(rgba));
+  EXPECT_EQ(rgba[3], 0) << "grid corner keyed";
+  // A colour asked as pure white is drawn just below it, so it stays visible.
+  const size_t centre = (static_cast<size_t>(1 + 20) * sheet.width() + 1 + 15) * 4;
+  EXPECT_EQ(rgba[centre + 3], 255);
+
+  picture_slot border;
+  ASSERT_TRUE(load_pict(border, 133));
+  EXPECT_GE(border->width(), 466);
+  EXPECT_GE(border->height(), 509);
+  picture_slot panel;
+  ASSERT_TRUE(load_pict(panel, 2600));
+  EXPECT_EQ(panel->width(), 40);
+  EXPECT_EQ(panel->height(), 20);
+}
+
+TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
+  struct bad_case {
+    const char* source;
+    const char* message;
+  };
+  const bad_case cases[] = {
+      {R"({"templates": [{"template": 400, "cell": [4, 4], "frames": [1]}]})",
+       "templates[0]: \"template\" must be 0 to 399"},
+      {R"({"templates": [{"template": 3, "cell": [4, 4], "frames": [1], "colur": [1, 2, 3]}]})",
+       "templates[0]: unknown key \"colur\""},
+      {R"({"templates": [{"template": 3, "cell": [0, 4], "frames": [1]}]})",
+       "templates[0]: \"cell\" values must be 1 to 1024"},
+      {R"({"templates": [{"template": 3, "cell": [4, 4], "frames": [1], "layout": "spiral"}]})",
+       "templates[0]: \"layout\" must be strip, facings or grid8"},
+      {R"({"pictures": [{"number": 5, "art": "panel"}]})", "pictures[0]: \"size\" is missing"},
+      {R"({"pictures": [{"number": 5, "art": "border",)", "parse error"},
+  };
+  for (const bad_case& c : cases) {
+    const run_result r = write(c.source);
+    EXPECT_EQ(r.exit_code, 1) << c.source;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(run_sheet_tool("write").exit_code, 2);
+}
+
+}  // namespace

@@ -1,0 +1,522 @@
+// dv2_sheets: draws the game's graphic files from a short description: sprite sheets of simple
+// shapes on the cell grid the drawing code reads, and interface pictures (the framed-box art of
+// graphic 133, plain panels). Every picture is our own, made here.
+//
+//   dv2_sheets write SOURCE.json DATA_FOLDER
+//
+// writes DATA_FOLDER/Graphics Core|A|B/G<n>.bmp (24-bit; pure white is the transparent colour
+// key, so no drawn pixel is pure white). The source is one JSON document (comments allowed):
+//
+// {
+//   "templates": [ {
+//     "template": 60,                // 0-399: sheet s is graphic 1000 + template * 10 + s
+//     "cell": [46, 64],              // tmp_icon_width, tmp_icon_height
+//     "frames": [4, 8, 8, 0, ...],   // tmp_num_icons: frames on sheets 0-9; 0 writes no sheet
+//     "layout": "facings",           // "strip" (default): one row of frames;
+//                                    // "facings": one row per facing (8, or 5 when
+//                                    //   "invertible" is 1); the two-sided sheets 1-4, 7 and 8
+//                                    //   hold four facings on two rows each, the second half
+//                                    //   of the frames on the second row;
+//                                    // "grid8": rows of eight frames (templates 47 and 59)
+//     "invertible": 0,
+//     "all_in_one_sheet": 0,         // 1: one file (sheet 0) with sheet s on row s
+//     "shape": "figure",             // "figure", "disc", "box", "diamond", "ring", "bolt"
+//     "colour": [170, 120, 60]
+//   } ],
+//   "pictures": [
+//     { "number": 133, "art": "border" },   // the framed-box pieces, grid cells, bars, arrows
+//     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
+//     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] }
+//   ]
+// }
+//
+// A sheet's cells are framed by one-pixel white lines: cell (column c, row r) of a w x h
+// template starts at (1 + c * (w + 1), 1 + r * (h + 1)), and the sheet is
+// 1 + columns * (w + 1) wide and 1 + rows * (h + 1) high. Each cell's own outermost ring of
+// pixels is left transparent too, so that linear filtering never pulls in a neighbour; the
+// frame shows in the shape (it bobs, turns or grows) and the row's facing as a marker dot.
+// Unknown keys are errors, so a typo never passes unnoticed.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using json = nlohmann::json;
+
+namespace {
+
+struct source_error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct colour {
+  int r = 0, g = 0, b = 0;
+};
+
+// No drawn pixel may be pure white: that is the transparent key.
+colour drawable(colour c) {
+  auto clamp = [](int v) { return std::clamp(v, 0, 254); };
+  return {clamp(c.r), clamp(c.g), clamp(c.b)};
+}
+
+colour scaled(colour c, double f) {
+  return drawable({static_cast<int>(c.r * f), static_cast<int>(c.g * f), static_cast<int>(c.b * f)});
+}
+
+constexpr colour white{255, 255, 255};
+
+// ---- canvas ----------------------------------------------------------------------------------
+
+class canvas {
+ public:
+  canvas(int width, int height, colour fill = white)
+      : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  void set(int x, int y, colour c) {
+    if (x >= clip_left_ && x < clip_right_ && y >= clip_top_ && y < clip_bottom_ && x >= 0 &&
+        y >= 0 && x < width_ && y < height_)
+      pixels_[static_cast<size_t>(y) * width_ + x] = c;
+  }
+  // Drawing is kept inside this rectangle (a cell's inside) until cleared.
+  void clip(int left, int top, int right, int bottom) {
+    clip_left_ = left;
+    clip_top_ = top;
+    clip_right_ = right;
+    clip_bottom_ = bottom;
+  }
+  void unclip() { clip(0, 0, width_, height_); }
+
+  void box(int left, int top, int right, int bottom, colour c) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) set(x, y, c);
+  }
+  void ellipse(double cx, double cy, double rx, double ry, colour c) {
+    if (rx <= 0 || ry <= 0) return;
+    for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry) + 1; ++y)
+      for (int x = static_cast<int>(cx - rx); x <= static_cast<int>(cx + rx) + 1; ++x) {
+        double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        if (dx * dx + dy * dy <= 1.0) set(x, y, c);
+      }
+  }
+  void ring(double cx, double cy, double r, double thickness, colour c) {
+    for (int y = static_cast<int>(cy - r) - 1; y <= static_cast<int>(cy + r) + 1; ++y)
+      for (int x = static_cast<int>(cx - r) - 1; x <= static_cast<int>(cx + r) + 1; ++x) {
+        double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        if (d <= r && d >= r - thickness) set(x, y, c);
+      }
+  }
+  // A diamond touching the middles of the rectangle's sides.
+  void diamond(double left, double top, double right, double bottom, colour c) {
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double hw = (right - left) / 2, hh = (bottom - top) / 2;
+    if (hw <= 0 || hh <= 0) return;
+    for (int y = static_cast<int>(top); y < static_cast<int>(bottom) + 1; ++y)
+      for (int x = static_cast<int>(left); x < static_cast<int>(right) + 1; ++x)
+        if (std::abs(x + 0.5 - cx) / hw + std::abs(y + 0.5 - cy) / hh <= 1.0) set(x, y, c);
+  }
+  void line(double x1, double y1, double x2, double y2, double thickness, colour c) {
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    const int steps = std::max(1, static_cast<int>(length * 2));
+    for (int i = 0; i <= steps; ++i) {
+      const double t = static_cast<double>(i) / steps;
+      ellipse(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, thickness / 2, thickness / 2, c);
+    }
+  }
+  // A triangle pointing from the rectangle's centre toward angle degrees (0 up, then clockwise).
+  void arrow(int left, int top, int w, int h, double degrees, colour c) {
+    const double cx = left + w / 2.0, cy = top + h / 2.0, r = std::min(w, h) / 2.0 - 1;
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const double tipx = cx + std::sin(a) * r, tipy = cy - std::cos(a) * r;
+    const double bx = cx - std::sin(a) * r * 0.4, by = cy + std::cos(a) * r * 0.4;
+    for (int k = 0; k <= 8; ++k) {
+      const double side = (k - 4) / 4.0 * r * 0.6;
+      line(tipx, tipy, bx + std::cos(a) * side, by + std::sin(a) * side, 2, c);
+    }
+  }
+
+  std::vector<uint8_t> bmp() const {
+    const int row_bytes = (width_ * 3 + 3) & ~3;
+    const uint32_t image_bytes = static_cast<uint32_t>(row_bytes) * height_;
+    std::vector<uint8_t> out(54 + image_bytes, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, static_cast<uint32_t>(out.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width_));
+    put32(22, static_cast<uint32_t>(height_));  // positive: rows bottom-up
+    out[26] = 1;
+    out[28] = 24;
+    put32(34, image_bytes);
+    for (int y = 0; y < height_; ++y) {
+      uint8_t* row = out.data() + 54 + static_cast<size_t>(height_ - 1 - y) * row_bytes;
+      for (int x = 0; x < width_; ++x) {
+        const colour& c = pixels_[static_cast<size_t>(y) * width_ + x];
+        row[x * 3] = static_cast<uint8_t>(c.b);
+        row[x * 3 + 1] = static_cast<uint8_t>(c.g);
+        row[x * 3 + 2] = static_cast<uint8_t>(c.r);
+      }
+    }
+    return out;
+  }
+
+ private:
+  int width_, height_;
+  std::vector<colour> pixels_;
+  int clip_left_ = 0, clip_top_ = 0, clip_right_ = 1 << 30, clip_bottom_ = 1 << 30;
+};
+
+// ---- reading the source ---------------------------------------------------------------------
+
+void check_keys(const json& object, std::initializer_list<const char*> allowed, const std::string& where) {
+  if (!object.is_object()) throw source_error(where + ": expected an object");
+  std::set<std::string> names(allowed.begin(), allowed.end());
+  for (auto it = object.begin(); it != object.end(); ++it)
+    if (!names.count(it.key())) throw source_error(where + ": unknown key \"" + it.key() + "\"");
+}
+
+int int_in(const json& object, const char* key, int low, int high, int fallback, const std::string& where) {
+  if (!object.contains(key)) return fallback;
+  const json& v = object.at(key);
+  if (!v.is_number_integer()) throw source_error(where + ": \"" + key + "\" must be a whole number");
+  const long long n = v.get<long long>();
+  if (n < low || n > high)
+    throw source_error(where + ": \"" + key + "\" must be " + std::to_string(low) + " to " + std::to_string(high));
+  return static_cast<int>(n);
+}
+
+colour colour_in(const json& object, const std::string& where, colour fallback) {
+  if (!object.contains("colour")) return fallback;
+  const json& v = object.at("colour");
+  if (!v.is_array() || v.size() != 3) throw source_error(where + ": \"colour\" must be [red, green, blue]");
+  int c[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 255)
+      throw source_error(where + ": colour channels run 0 to 255");
+    c[i] = v[i].get<int>();
+  }
+  return drawable({c[0], c[1], c[2]});
+}
+
+std::pair<int, int> pair_in(const json& object, const char* key, int low, int high, const std::string& where) {
+  if (!object.contains(key)) throw source_error(where + ": \"" + key + "\" is missing");
+  const json& v = object.at(key);
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
+    throw source_error(where + ": \"" + key + "\" must be [width, height]");
+  const int a = v[0].get<int>(), b = v[1].get<int>();
+  if (a < low || a > high || b < low || b > high)
+    throw source_error(where + ": \"" + key + "\" values must be " + std::to_string(low) + " to " +
+                       std::to_string(high));
+  return {a, b};
+}
+
+const std::set<std::string> shapes = {"figure", "disc", "box", "diamond", "ring", "bolt"};
+
+std::string shape_in(const json& object, const std::string& where) {
+  if (!object.contains("shape")) return "disc";
+  const json& v = object.at("shape");
+  if (!v.is_string() || !shapes.count(v.get<std::string>()))
+    throw source_error(where + ": \"shape\" must be figure, disc, box, diamond, ring or bolt");
+  return v.get<std::string>();
+}
+
+// ---- drawing the cells ----------------------------------------------------------------------
+
+// One frame of a shape inside the cell (left, top, w, h): `frame` of `frames`, facing marker
+// for `facing` (-1 none) of 8 directions.
+void draw_cell(canvas& c, const std::string& shape, colour base, int left, int top, int w, int h,
+               int frame, int frames, int facing) {
+  // The outermost ring of the cell stays transparent.
+  c.clip(left + 1, top + 1, left + w - 1, top + h - 1);
+  const double phase = frames > 1 ? static_cast<double>(frame) / frames : 0.0;
+  const colour light = scaled(base, 1.0 + 0.25 * std::sin(phase * 6.2832));
+  const colour dark = scaled(base, 0.45);
+  const double cx = left + w / 2.0, cy = top + h / 2.0;
+  const double s = std::min(w, h) / 2.0 - 2;
+
+  if (shape == "figure") {
+    const double bob = (frame % 2) * std::max(1.0, h / 40.0);
+    c.ellipse(cx, top + h * 0.2 + bob, w * 0.14, h * 0.1, light);                         // head
+    c.ellipse(cx, top + h * 0.52 + bob, w * 0.22, h * 0.24, base);                        // body
+    const double swing = std::sin(phase * 6.2832) * w * 0.15;
+    c.line(cx - w * 0.08, top + h * 0.72, cx - w * 0.08 - swing, top + h * 0.95, 3, dark);  // legs
+    c.line(cx + w * 0.08, top + h * 0.72, cx + w * 0.08 + swing, top + h * 0.95, 3, dark);
+  } else if (shape == "disc") {
+    c.ellipse(cx, cy, s * (0.8 + 0.2 * phase), s * (0.8 + 0.2 * phase), light);
+    c.ellipse(cx, cy, s * 0.35, s * 0.35, dark);
+  } else if (shape == "box") {
+    c.box(left + 3, top + 3, left + w - 3, top + h - 3, light);
+    c.box(left + w / 3, top + h / 3, left + w - w / 3, top + h - h / 3, dark);
+  } else if (shape == "diamond") {
+    // A ground tile: the isometric diamond fills the cell's lower part.
+    c.diamond(left + 1, top + h - w / 2.0 - 1, left + w - 1, top + h - 1, light);
+    c.diamond(left + w * 0.3, top + h - w * 0.35 - 1, left + w * 0.7, top + h - w * 0.15 - 1, dark);
+  } else if (shape == "ring") {
+    const double r = s * (0.3 + 0.7 * (frames > 1 ? (frame + 1.0) / frames : 1.0));
+    c.ring(cx, cy, r, std::max(2.0, s * 0.2), light);
+  } else if (shape == "bolt") {
+    const double a = (facing >= 0 ? facing : 0) * 3.14159265358979 / 4.0;
+    c.line(cx - std::sin(a) * s, cy + std::cos(a) * s, cx + std::sin(a) * s, cy - std::cos(a) * s, 3, light);
+  }
+  if (facing >= 0 && shape != "bolt") {
+    // Facing 0 up the screen, then counter-clockwise, as the movement code counts them.
+    const double a = facing * 3.14159265358979 / 4.0;
+    c.ellipse(cx - std::sin(a) * s * 0.8, cy - std::cos(a) * s * 0.8, std::max(1.5, s * 0.12),
+              std::max(1.5, s * 0.12), dark);
+  }
+  c.unclip();
+}
+
+struct sheet_plan {
+  int columns = 0, rows = 0;
+};
+
+bool two_sided(int sheet) { return sheet >= 1 && sheet <= 4 ? true : sheet == 7 || sheet == 8; }
+
+void write_file(const std::string& data_folder, int number, const canvas& c) {
+  const char* folder = number < 1000 ? "Graphics Core" : number < 2500 ? "Graphics A" : "Graphics B";
+  const std::filesystem::path dir = std::filesystem::path(data_folder) / folder;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path path = dir / ("G" + std::to_string(number) + ".bmp");
+  const std::vector<uint8_t> bytes = c.bmp();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw source_error(path.string() + ": cannot be written");
+}
+
+int write_template(const json& t, const std::string& data_folder, int index) {
+  const std::string where = "templates[" + std::to_string(index) + "]";
+  check_keys(t, {"template", "cell", "frames", "layout", "invertible", "all_in_one_sheet", "shape", "colour", "name"},
+             where);
+  if (!t.contains("template")) throw source_error(where + ": \"template\" is missing");
+  const int number = int_in(t, "template", 0, 399, 0, where);
+  const auto [w, h] = pair_in(t, "cell", 1, 1024, where);
+  int frames[10] = {};
+  if (!t.contains("frames") || !t.at("frames").is_array() || t.at("frames").size() > 10)
+    throw source_error(where + ": \"frames\" must list up to ten frame counts");
+  for (size_t s = 0; s < t.at("frames").size(); ++s) {
+    const json& f = t.at("frames")[s];
+    if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 64)
+      throw source_error(where + ": frame counts run 0 to 64");
+    frames[s] = f.get<int>();
+  }
+  std::string layout = "strip";
+  if (t.contains("layout")) {
+    if (!t.at("layout").is_string()) throw source_error(where + ": \"layout\" must be a name");
+    layout = t.at("layout").get<std::string>();
+    if (layout != "strip" && layout != "facings" && layout != "grid8")
+      throw source_error(where + ": \"layout\" must be strip, facings or grid8");
+  }
+  const bool invertible = int_in(t, "invertible", 0, 1, 0, where) == 1;
+  const bool all_in_one = int_in(t, "all_in_one_sheet", 0, 1, 0, where) == 1;
+  const std::string shape = shape_in(t, where);
+  const colour base = colour_in(t, where, {150, 110, 70});
+
+  auto plan_of = [&](int sheet) {
+    const int f = frames[sheet];
+    sheet_plan p;
+    if (layout == "grid8") {
+      p.columns = std::min(f, 8);
+      p.rows = (f + 7) / 8;
+    } else if (layout == "facings") {
+      if (two_sided(sheet)) {
+        p.columns = (f + 1) / 2;
+        p.rows = 8;
+      } else {
+        p.columns = f;
+        p.rows = invertible ? 5 : 8;
+      }
+    } else {
+      p.columns = f;
+      p.rows = 1;
+    }
+    return p;
+  };
+  // The frame and facing drawn in a cell of a sheet.
+  auto draw_sheet_cells = [&](canvas& c, int sheet, int row_offset) {
+    const sheet_plan p = plan_of(sheet);
+    const int f = frames[sheet];
+    for (int row = 0; row < p.rows; ++row)
+      for (int col = 0; col < p.columns; ++col) {
+        int frame = col, facing = -1;
+        if (layout == "grid8") {
+          frame = row * 8 + col;
+          if (frame >= f) continue;
+        } else if (layout == "facings") {
+          if (two_sided(sheet)) {
+            facing = row / 2 + ((sheet == 2 || sheet == 4 || sheet == 8) ? 4 : 0);
+            frame = col + (row % 2) * p.columns;
+            if (frame >= f) continue;
+          } else {
+            facing = row;
+          }
+        }
+        draw_cell(c, shape, base, 1 + col * (w + 1), 1 + (row + row_offset) * (h + 1), w, h, frame, f, facing);
+      }
+  };
+
+  int written = 0;
+  if (all_in_one) {
+    int columns = 0, rows = 0;
+    for (int s = 0; s < 10; ++s)
+      if (frames[s] > 0) {
+        columns = std::max(columns, plan_of(s).columns);
+        rows = s + 1;
+      }
+    if (rows == 0) return 0;
+    canvas c(1 + columns * (w + 1), 1 + rows * (h + 1));
+    for (int s = 0; s < 10; ++s) {
+      if (frames[s] == 0) continue;
+      const sheet_plan p = plan_of(s);
+      for (int col = 0; col < p.columns; ++col)
+        draw_cell(c, shape, base, 1 + col * (w + 1), 1 + s * (h + 1), w, h, col, frames[s], -1);
+    }
+    write_file(data_folder, 1000 + number * 10, c);
+    return 1;
+  }
+  for (int s = 0; s < 10; ++s) {
+    if (frames[s] == 0) continue;
+    const sheet_plan p = plan_of(s);
+    canvas c(1 + p.columns * (w + 1), 1 + p.rows * (h + 1));
+    draw_sheet_cells(c, s, 0);
+    write_file(data_folder, 1000 + number * 10 + s, c);
+    ++written;
+  }
+  return written;
+}
+
+// Graphic 133: the pieces of the framed interface box where the box drawer takes them, the
+// combat grid cells, the health bars, the off-screen arrows and the fog corner tiles.
+canvas border_art() {
+  canvas c(470, 512);
+  const colour stone{128, 112, 92}, edge_light{196, 180, 150}, edge_dark{60, 50, 40};
+  auto bevel = [&](int left, int top, int right, int bottom) {
+    c.box(left, top, right, bottom, stone);
+    c.box(left, top, right, top + 2, edge_light);
+    c.box(left, top, left + 2, bottom, edge_light);
+    c.box(left, bottom - 2, right, bottom, edge_dark);
+    c.box(right - 2, top, right, bottom, edge_dark);
+  };
+  // Corners 28 x 28.
+  for (auto [x, y] : {std::pair{339, 1}, {339, 100}, {437, 1}, {437, 100}}) {
+    bevel(x, y, x + 28, y + 28);
+    c.ellipse(x + 14, y + 14, 5, 5, edge_dark);
+  }
+  // Edge strips: left (339, 30)-(355, 98), right (449, 30)-(465, 98), top (368, 1)-(436, 17),
+  // bottom (368, 112)-(436, 128).
+  bevel(339, 30, 355, 98);
+  bevel(449, 30, 465, 98);
+  bevel(368, 1, 436, 17);
+  bevel(368, 112, 436, 128);
+  // Combat grid cells 58 x 40: plain and highlighted.
+  c.diamond(1, 142, 59, 182, {90, 90, 100});
+  c.diamond(60, 142, 118, 182, {230, 210, 90});
+  // Health bars 29 x 4: the frame, the friend's fill 5 lower, the foe's 10 lower.
+  c.box(1, 184, 30, 188, {30, 30, 30});
+  c.box(1, 189, 30, 193, {40, 200, 60});
+  c.box(1, 194, 30, 198, {30, 30, 30});
+  c.box(1, 199, 30, 203, {210, 50, 40});
+  // Off-screen arrows 42 x 32, direction d at (1 + (d mod 4) * 43, 231 + (d / 4) * 33); d 0
+  // points up, then counter-clockwise.
+  for (int d = 0; d < 8; ++d)
+    c.arrow(1 + (d % 4) * 43, 231 + (d / 4) * 33, 42, 32, -45.0 * d, {220, 60, 40});
+  // Fog corner tiles 118 x 80 at top 428: A left 1, C 120, D 239, B 358.
+  for (int left : {1, 120, 239, 358}) c.diamond(left, 428, left + 118, 508, {20, 20, 28});
+  return c;
+}
+
+canvas panel_art(int w, int h, colour base) {
+  canvas c(w, h, base);
+  const colour light = scaled(base, 1.5), dark = scaled(base, 0.5);
+  c.box(0, 0, w, 2, light);
+  c.box(0, 0, 2, h, light);
+  c.box(0, h - 2, w, h, dark);
+  c.box(w - 2, 0, w, h, dark);
+  // A faint check so that scaling and tiling show.
+  for (int y = 8; y < h - 2; y += 16)
+    for (int x = 8; x < w - 2; x += 16) c.box(x, y, std::min(x + 8, w - 2), std::min(y + 8, h - 2), scaled(base, 1.1));
+  return c;
+}
+
+int write_picture(const json& p, const std::string& data_folder, int index) {
+  const std::string where = "pictures[" + std::to_string(index) + "]";
+  check_keys(p, {"number", "art", "size", "shape", "colour", "name"}, where);
+  if (!p.contains("number")) throw source_error(where + ": \"number\" is missing");
+  const int number = int_in(p, "number", 0, 32767, 0, where);
+  if (!p.contains("art") || !p.at("art").is_string()) throw source_error(where + ": \"art\" is missing");
+  const std::string art = p.at("art").get<std::string>();
+  if (art == "border") {
+    write_file(data_folder, number, border_art());
+  } else if (art == "panel") {
+    const auto [w, h] = pair_in(p, "size", 4, 4096, where);
+    write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50})));
+  } else if (art == "shape") {
+    const auto [w, h] = pair_in(p, "size", 4, 4096, where);
+    canvas c(w, h);
+    draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
+    write_file(data_folder, number, c);
+  } else {
+    throw source_error(where + ": \"art\" must be border, panel or shape");
+  }
+  return 1;
+}
+
+int write_all(const std::string& source_path, const std::string& data_folder) {
+  std::ifstream in(source_path, std::ios::binary);
+  if (!in) throw source_error(source_path + ": cannot be read");
+  std::stringstream text;
+  text << in.rdbuf();
+  json source;
+  try {
+    source = json::parse(text.str(), nullptr, true, true);
+  } catch (const json::parse_error& e) {
+    throw source_error(source_path + ": " + e.what());
+  }
+  check_keys(source, {"templates", "pictures"}, source_path);
+  int written = 0;
+  if (source.contains("templates")) {
+    if (!source.at("templates").is_array()) throw source_error("\"templates\" must be a list");
+    int i = 0;
+    for (const json& t : source.at("templates")) written += write_template(t, data_folder, i++);
+  }
+  if (source.contains("pictures")) {
+    if (!source.at("pictures").is_array()) throw source_error("\"pictures\" must be a list");
+    int i = 0;
+    for (const json& p : source.at("pictures")) written += write_picture(p, data_folder, i++);
+  }
+  return written;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: dv2_sheets write SOURCE.json DATA_FOLDER\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::string(argv[1]) != "write") return usage();
+  try {
+    const int written = write_all(argv[2], argv[3]);
+    std::printf("dv2_sheets: %d graphic files written\n", written);
+    return 0;
+  } catch (const source_error& e) {
+    std::fprintf(stderr, "dv2_sheets: %s\n", e.what());
+    return 1;
+  }
+}
