@@ -4,6 +4,7 @@
 
 #include "rules/char_slots.h"
 #include "script/expressions.h"
+#include "script/dialogue.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
@@ -12,6 +13,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/zone.h"
 
 const char* const function0_names[function0_count] = {
@@ -350,13 +352,9 @@ int16_t call_script_function0(script_record& r, int index, int line) {
     case 7: return party.current_tick;
     case 8:  // current_personality
       if (r.kind != script_kind_dialogue) return call_error(r, 0, line);
-      // PROVISIONAL: the conversation in progress belongs to the dialogue engine; none yet.
-      return -1;
+      return conversation.personality;
     case 9: return party.current_zone;
-    case 10:
-      // PROVISIONAL: party_box_gap comes with the tile-map queries; until then the larger-axis
-      // distance from the owner's position to the nearest party member stands in.
-      return to_short(party_dist_max_axis(body->position.x, body->position.y) / 256);
+    case 10: return to_short(party_box_gap(body->box) / 256);
     case 11:
       if (r.kind == script_kind_creature) return char_is_doing_action(creatures[r.owner]) ? 1 : 0;
       return object_is_animating(map_objects[r.owner]) ? 1 : 0;
@@ -513,14 +511,11 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
       return -1;
     }
     case 29: return creatures[c].attack_bonus;
-    case 30:
-      // PROVISIONAL: party_dist_approx comes with the tile-map queries; the party's larger-axis
-      // distance to the nav point stands in.
-      {
-        point p;
-        if (!nav_point(x, p)) return call_error(r, 1, line);
-        return to_short(party_dist_max_axis(p.x * 256 + 128, p.y * 256 + 128) / 256);
-      }
+    case 30: {  // party_dist_to_nav: from the nav point's tile centre
+      point p;
+      if (!nav_point(x, p)) return call_error(r, 1, line);
+      return to_short(party_dist_approx(p.x * 256 + 128, p.y * 256 + 128) / 256);
+    }
     case 31: return creatures[c].vitality;
     case 32: return to_short(creatures[c].body.tile.x);
     case 33: return to_short(creatures[c].body.tile.y);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "script/dialogue.h"
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
@@ -454,6 +455,42 @@ TEST(ScriptFunctions, SwappingAnEmptyItemTypeMakesNoItems) {
       for (const item_record& item : creatures[n].items)
         ASSERT_EQ(item.type, -1) << call << " in party slot " << n;
   }
+}
+
+TEST(ScriptFunctions, DistancesToTheParty) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_creature,
+                          "begincreaturescript; int gap, nav; body; beginstate 0;\n"
+                          "gap = dist_to_party; nav = party_dist_to_nav(2); break;",
+                          9));
+  place_creature(9, 10, 10);
+  current_zone_map().named_locs[2] = point{40, 24};
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "gap"), 32000 / 256) << "no party: the gap of nobody";
+  EXPECT_EQ(int_variable(r, "nav"), 30000 / 256) << "no party: the distance of nobody";
+
+  // A party member standing 20 tiles east whose box reaches 2 tiles back toward the owner: the
+  // gap is measured between the boxes, not between the positions.
+  place_creature(0, 30, 10);
+  creatures[0].presence = 2;
+  creatures[0].body.box = int_rect{10 * 256, 28 * 256, 11 * 256, 31 * 256};
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "gap"), 18);
+  // From the party member's position to the nav tile's centre, by the approximate distance.
+  EXPECT_EQ(int_variable(r, "nav"), dist_approx(30 * 256, 10 * 256, 40 * 256 + 128, 24 * 256 + 128) / 256);
+}
+
+TEST(ScriptFunctions, CurrentPersonalityBelongsToDialogueScripts) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_dialogue, "current_personality;"));
+  conversation.personality = 12;
+  int16_t v = 0;
+  int32_t end = 0;
+  ASSERT_TRUE(eval_script_expression(r, 0, v, end)) << newest_log_line();
+  EXPECT_EQ(v, 12);
+
+  EXPECT_FALSE(run_zone_statements(r, "int p;", "p = current_personality;"));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Function call error (no parameters) in line 5.");
 }
 
 TEST(ScriptFunctions, RandomPartyMemberIsBoundedWhenTheDiceKeepMissing) {
