@@ -133,6 +133,19 @@ TEST(ScriptTokenizer, CommentsBlankEvenInsideQuotesAndCaseFoldsOutsideThem) {
   EXPECT_EQ(newest_log_line(), "test.txt script failure: Overlong or unending string in line 1.");
 }
 
+TEST(ScriptTokenizer, UpperAndLowerCaseScriptsRunAlike) {
+  // Keywords, variables, functions and constants all fold to lower case outside quotes.
+  for (const char* statements : {"if (x == me) { y = get_ran(1, 4, 4); } else { y = 3; }",
+                                 "IF (X == ME) { Y = GET_RAN(1, 4, 4); } ELSE { Y = 3; }",
+                                 "If (x == Me) { Y = Get_Ran(1, 4, 4); } eLsE { y = 3; }"}) {
+    script_record r;
+    ASSERT_TRUE(test_support::run_zone_statements(r, "INT X = -1, y;", statements))
+        << statements << ": " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "x"), -1) << statements;
+    EXPECT_EQ(int_variable(r, "y"), 4) << statements;
+  }
+}
+
 TEST(ScriptTokenizer, Declarations) {
   script_record r;
   ASSERT_TRUE(
