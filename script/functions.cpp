@@ -181,6 +181,9 @@ const char* const location_function_names[location_function_count] = {
 
 namespace {
 
+// The most dice one get_ran call may roll.
+inline constexpr int16_t max_script_dice = 100;
+
 // Which table raised a call error decides the message.
 const char* const call_error_messages[4] = {
     " Error: Function call error (no parameters) in line ",
@@ -631,7 +634,11 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
 
 int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y, int16_t z, int line) {
   switch (index) {
-    case 0: return get_ran(x, y, z);
+    case 0:
+      // No script rolls more than a handful of dice; a count in the thousands inside a loop
+      // would roll for a minute before the step limit stopped it.
+      if (x > max_script_dice) return call_error(r, 3, line);
+      return get_ran(x, y, z);
     case 1:
     case 2: return call_error(r, 3, line);  // middle_num, last_num: never implemented
     case 3:

@@ -97,7 +97,8 @@ TEST(ScriptExpressions, PureFunctions) {
       {"trap_lev_to_xp_lev(10)", 22},   {"trap_lev_to_xp_lev(17)", 29},
       {"trap_lev_to_xp_lev(18)", 30},   {"trap_lev_to_xp_lev(500)", 30},
       {"current_unlock_strength", -1},  {"get_crime_level + 1", 1},
-      {"get_ran(0, 1, 6)", 0},          {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
+      {"get_ran(0, 1, 6)", 0},          {"get_ran(100, 1, 1)", 100},
+      {"get_ran(-3, 1, 6)", 0},          {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
   };
   for (const row& c : rows) EXPECT_EQ(value_of(c.expression), c.value) << c.expression;
 }
@@ -116,6 +117,8 @@ TEST(ScriptExpressions, Errors) {
       {"\"text\" + 1", "test.txt Error: Bad expression in line 5."},  // the literal waits on the stack
       {"1 \"text\"", "test.txt Error: Bad term in expression in line 5."},
       {"middle_num(1, 2, 3)", "test.txt Error: Function call error (trinary) in line 5."},
+      {"get_ran(101, 1, 6)", "test.txt Error: Function call error (trinary) in line 5."},
+      {"get_ran(32767, 1, 1)", "test.txt Error: Function call error (trinary) in line 5."},
       {"last_num(1, 2, 3)", "test.txt Error: Function call error (trinary) in line 5."},
       {"my_number", "test.txt Error: Creature/object-only function in line 5."},
       {"get_memory_cell(0)", "test.txt Error: Creature/object-only function in line 5."},
