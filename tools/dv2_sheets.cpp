@@ -15,8 +15,8 @@
 //     "layout": "facings",           // "strip" (default): one row of frames;
 //                                    // "facings": one row per facing (8, or 5 when
 //                                    //   "invertible" is 1); the two-sided sheets 1-4, 7 and 8
-//                                    //   hold four facings on two rows each, the second half
-//                                    //   of the frames on the second row;
+//                                    //   hold four facings on two rows each, frames from
+//                                    //   J/2 (rounded down) on the second row;
 //                                    // "grid8": rows of eight frames (templates 47 and 59)
 //     "invertible": 0,
 //     "all_in_one_sheet": 0,         // 1: one file (sheet 0) with sheet s on row s
@@ -335,7 +335,9 @@ int write_template(const json& t, const std::string& data_folder, int index) {
       p.rows = (f + 7) / 8;
     } else if (layout == "facings") {
       if (two_sided(sheet)) {
-        p.columns = (f + 1) / 2;
+        // The drawer moves a column at or beyond J/2 to the second row, so the second row
+        // holds the larger half of an odd count.
+        p.columns = f - f / 2;
         p.rows = 8;
       } else {
         p.columns = f;
@@ -360,7 +362,8 @@ int write_template(const json& t, const std::string& data_folder, int index) {
         } else if (layout == "facings") {
           if (two_sided(sheet)) {
             facing = row / 2 + ((sheet == 2 || sheet == 4 || sheet == 8) ? 4 : 0);
-            frame = col + (row % 2) * p.columns;
+            if (row % 2 == 0 && col >= f / 2) continue;
+            frame = col + (row % 2) * (f / 2);
             if (frame >= f) continue;
           } else {
             facing = row;

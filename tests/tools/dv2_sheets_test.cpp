@@ -62,6 +62,13 @@ class SheetTool : public ::testing::Test {
     const uint8_t* p = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
     return {p[0], p[1], p[2]};
   }
+  // Whether cell (column, row) of a w x h grid holds anything but the white key.
+  static bool cell_has_art(const kit::image_rgba& image, int column, int row, int w, int h) {
+    for (int y = 1 + row * (h + 1); y <= (row + 1) * (h + 1); ++y)
+      for (int x = 1 + column * (w + 1); x <= (column + 1) * (w + 1); ++x)
+        if (at(image, x, y) != std::array<int, 3>{255, 255, 255}) return true;
+    return false;
+  }
 
   test_support::scratch_folder folder_;
 };
@@ -114,6 +121,18 @@ TEST_F(SheetTool, SheetsLieOnTheBorderedCellGrid) {
   // Sheets without frames are not written; neither are the sheets of an all-in-one template.
   for (const char* missing : {"Graphics A/G1003.bmp", "Graphics A/G1201.bmp", "Graphics A/G1202.bmp"})
     EXPECT_FALSE(std::filesystem::exists(folder_.file(missing))) << missing;
+
+  // A two-sided sheet splits an odd count as the drawer reads it: columns from J/2 (rounded
+  // down) move to the second row, so of five frames the first row holds two and the second three.
+  ASSERT_EQ(write(R"({"templates": [{ "template": 2, "cell": [10, 10], "frames": [1, 5],
+                                      "layout": "facings" }]})").exit_code, 0);
+  const kit::image_rgba odd = decode("Graphics A/G1021.bmp");
+  EXPECT_EQ(odd.width, 1 + 3 * 11);
+  for (int row : {0, 6})
+    for (int col = 0; col < 3; ++col) {
+      EXPECT_EQ(cell_has_art(odd, col, row, 10, 10), col < 2) << "first row " << row << ", column " << col;
+      EXPECT_TRUE(cell_has_art(odd, col, row + 1, 10, 10)) << "second row " << row + 1 << ", column " << col;
+    }
 
   // The grid-8 sheet leaves the cells past the last frame empty.
   const kit::image_rgba grid = decode("Graphics A/G1470.bmp");
