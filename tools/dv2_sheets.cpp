@@ -4,8 +4,10 @@
 //
 //   dv2_sheets write SOURCE.json DATA_FOLDER
 //
-// writes DATA_FOLDER/Graphics Core|A|B/G<n>.bmp (24-bit; pure white is the transparent colour
-// key, so no drawn pixel is pure white). The source is one JSON document (comments allowed):
+// writes DATA_FOLDER/Graphics Core|A|B/G<n>.bmp (24-bit). Pure white is the transparent colour
+// key, pure black for graphics 135 (the light pools) and 290 (the font): each picture's
+// background is its key and no drawn pixel equals it. The source is one JSON document
+// (comments allowed):
 //
 // {
 //   "templates": [ {
@@ -26,7 +28,8 @@
 //   "pictures": [
 //     { "number": 133, "art": "border" },   // the framed-box pieces, grid cells, bars, arrows
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
-//     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] }
+//     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
+//     { "number": 135, "art": "light_pools", "colour": [..] }  // glows where the pools are read
 //   ]
 // }
 //
@@ -73,17 +76,25 @@ colour scaled(colour c, double f) {
 }
 
 constexpr colour white{255, 255, 255};
+constexpr colour black{0, 0, 0};
+
+bool same(colour a, colour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The transparent colour of graphic n, as the loader keys it.
+colour key_of(int number) { return number == 135 || number == 290 ? black : white; }
 
 // ---- canvas ----------------------------------------------------------------------------------
 
 class canvas {
  public:
-  canvas(int width, int height, colour fill = white)
-      : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
+  // A canvas of the transparent key colour; nothing drawn on it takes that colour.
+  canvas(int width, int height, colour key = white)
+      : width_(width), height_(height), key_(key), pixels_(static_cast<size_t>(width) * height, key) {}
   int width() const { return width_; }
   int height() const { return height_; }
 
   void set(int x, int y, colour c) {
+    if (same(c, key_)) c = same(key_, white) ? colour{254, 254, 254} : colour{1, 1, 1};
     if (x >= clip_left_ && x < clip_right_ && y >= clip_top_ && y < clip_bottom_ && x >= 0 &&
         y >= 0 && x < width_ && y < height_)
       pixels_[static_cast<size_t>(y) * width_ + x] = c;
@@ -176,6 +187,7 @@ class canvas {
 
  private:
   int width_, height_;
+  colour key_;
   std::vector<colour> pixels_;
   int clip_left_ = 0, clip_top_ = 0, clip_right_ = 1 << 30, clip_bottom_ = 1 << 30;
 };
@@ -443,8 +455,9 @@ canvas border_art() {
   return c;
 }
 
-canvas panel_art(int w, int h, colour base) {
-  canvas c(w, h, base);
+canvas panel_art(int w, int h, colour base, colour key) {
+  canvas c(w, h, key);
+  c.box(0, 0, w, h, base);
   const colour light = scaled(base, 1.5), dark = scaled(base, 0.5);
   c.box(0, 0, w, 2, light);
   c.box(0, 0, 2, h, light);
@@ -453,6 +466,29 @@ canvas panel_art(int w, int h, colour base) {
   // A faint check so that scaling and tiling show.
   for (int y = 8; y < h - 2; y += 16)
     for (int x = 8; x < w - 2; x += 16) c.box(x, y, std::min(x + 8, w - 2), std::min(y + 8, h - 2), scaled(base, 1.1));
+  return c;
+}
+
+// Graphic 135: a soft glow in each light pool's source rectangle (pool 1 has none), on the black
+// key. The glow stays well above black to its rim, since the pools are blended, not added.
+canvas light_pool_art(colour base) {
+  struct pool {
+    int left, top, right, bottom;
+  };
+  constexpr pool pools[] = {{1, 1, 80, 80},      {1, 81, 160, 240},    {161, 1, 400, 240},
+                            {1, 241, 320, 560},  {113, 1, 160, 33},    {126, 34, 160, 57},
+                            {321, 321, 368, 368}, {321, 241, 350, 270}, {144, 58, 160, 69}};
+  canvas c(400, 560, black);
+  for (const pool& p : pools) {
+    const double cx = (p.left + p.right) / 2.0, cy = (p.top + p.bottom) / 2.0;
+    const double rx = (p.right - p.left) / 2.0, ry = (p.bottom - p.top) / 2.0;
+    for (int y = p.top; y < p.bottom; ++y)
+      for (int x = p.left; x < p.right; ++x) {
+        const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d <= 1.0) c.set(x, y, scaled(base, 1.0 - 0.5 * d));
+      }
+  }
   return c;
 }
 
@@ -467,14 +503,16 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, border_art());
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
-    write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50})));
+    write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
+  } else if (art == "light_pools") {
+    write_file(data_folder, number, light_pool_art(colour_in(p, where, {250, 225, 160})));
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
-    canvas c(w, h);
+    canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel or shape");
+    throw source_error(where + ": \"art\" must be border, panel, shape or light_pools");
   }
   return 1;
 }

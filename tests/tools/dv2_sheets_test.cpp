@@ -175,6 +175,34 @@ TEST_F(SheetTool, SheetsLoadThroughTheSpriteCacheWithTheirWhiteKeyed) {
   EXPECT_EQ(panel->height(), 20);
 }
 
+TEST_F(SheetTool, LightPoolsAndFontPicturesStandOnTheirBlackKey) {
+  const run_result r = write(R"({ "pictures": [
+    { "number": 135, "art": "light_pools", "colour": [0, 0, 0] },
+    { "number": 290, "art": "shape", "size": [20, 20], "shape": "box", "colour": [0, 0, 0] } ] })");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  data_folder = folder_.path() + "/";
+  auto alpha_at = [](const kit::picture& pict, const std::vector<uint8_t>& rgba, int x, int y) {
+    return rgba[(static_cast<size_t>(y) * pict.width() + x) * 4 + 3];
+  };
+  std::vector<uint8_t> rgba;
+  picture_slot pools;
+  ASSERT_TRUE(load_pict(pools, 135));
+  ASSERT_TRUE(pools->read_pixels(rgba));
+  EXPECT_GE(pools->width(), 400);
+  EXPECT_GE(pools->height(), 560);
+  // Each pool's centre shows, even drawn in black; around the pools the black is keyed away.
+  for (auto [x, y] : {std::pair{40, 40}, {80, 160}, {280, 120}, {160, 400}, {344, 344}, {152, 63}})
+    EXPECT_EQ(alpha_at(*pools, rgba, x, y), 255) << x << ", " << y;
+  for (auto [x, y] : {std::pair{0, 0}, {2, 2}, {395, 300}, {330, 230}})
+    EXPECT_EQ(alpha_at(*pools, rgba, x, y), 0) << x << ", " << y;
+
+  picture_slot font;
+  ASSERT_TRUE(load_pict(font, 290));
+  ASSERT_TRUE(font->read_pixels(rgba));
+  EXPECT_EQ(alpha_at(*font, rgba, 0, 0), 0);
+  EXPECT_EQ(alpha_at(*font, rgba, 10, 10), 255);
+}
+
 TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
   struct bad_case {
     const char* source;
