@@ -257,6 +257,10 @@ TEST_P(DrawKinds, FillsAreClippedToTheGameAreaAndFramesDrawTheirEdgesInside) {
   fill_rect(rect_of(0, 0, 30, 30), 0, 0, 31, 1);
   expect_colour(5, 5, {0, 0, 0}, "fill outside the game area");
   expect_colour(15, 15, {0, 0, 255}, "fill inside the game area");
+  set_draw_unclipped(true);
+  fill_rect(rect_of(0, 0, 5, 5), 31, 0, 0, 1);
+  set_draw_unclipped(false);
+  expect_colour(2, 2, {255, 0, 0}, "unclipped fill");
 
   clear();
   frame_rect(rect_of(20, 20, 30, 30), 31, 31, 31, 1);
