@@ -12,6 +12,7 @@
 #include "kit/image.h"
 #include "kit/picture.h"
 #include "render/sprite_cache.h"
+#include "script/definition_files.h"
 #include "support/campaign_files.h"
 #include "support/scratch_folder.h"
 #include "world/definitions.h"
@@ -201,6 +202,40 @@ TEST_F(SheetTool, LightPoolsAndFontPicturesStandOnTheirBlackKey) {
   ASSERT_TRUE(font->read_pixels(rgba));
   EXPECT_EQ(alpha_at(*font, rgba, 0, 0), 0);
   EXPECT_EQ(alpha_at(*font, rgba, 10, 10), 255);
+}
+
+// The built demo folder: every sheet its definition files declare is drawn on the grid of its
+// template's cell size, with a cell for each frame (all-in-one templates: sheet s on row s).
+TEST_F(SheetTool, TheDemoSheetsFitTheDemoTemplates) {
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  load_scen_data();
+  int checked = 0;
+  for (int t = 0; t < num_graphic_templates; ++t) {
+    const graphic_template_record& tmpl = graphic_templates[t];
+    const int w = tmpl.icon_width, h = tmpl.icon_height;
+    if (w <= 0 || h <= 0) continue;
+    for (int16_t sheet = 0; sheet < 10; ++sheet) {
+      const int frames = tmpl.num_icons[sheet];
+      if (frames <= 0) continue;
+      const int16_t n = static_cast<int16_t>(1000 + t * 10 + (tmpl.all_in_one_sheet ? 0 : sheet));
+      const std::string path = graphic_file_path(n);
+      ASSERT_FALSE(path.empty()) << "template " << t << ", sheet " << sheet << ": no G" << n;
+      kit::image_rgba image;
+      std::string error;
+      ASSERT_TRUE(kit::decode_image_file(path, image, error)) << path << ": " << error;
+      const int columns = (image.width - 1) / (w + 1), rows = (image.height - 1) / (h + 1);
+      EXPECT_EQ((image.width - 1) % (w + 1), 0) << path << ": not on the " << w << "-pixel grid";
+      EXPECT_EQ((image.height - 1) % (h + 1), 0) << path << ": not on the " << h << "-pixel grid";
+      if (tmpl.all_in_one_sheet) {
+        EXPECT_GE(columns, frames) << path << ", row " << sheet;
+        EXPECT_GT(rows, sheet) << path;
+      } else {
+        EXPECT_GE(columns * rows, frames) << path;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0) << "the demo defines no templates";
 }
 
 TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
