@@ -178,6 +178,19 @@ TEST_P(DrawKinds, ScaledAndTurnedTintedBlitsFillTheirDestination) {
   set_draw_tint(-31, -31, -31);
   draw_graphic(pict.get(), rect_of(0, 0, 20, 20), rect_of(150, 10, 170, 30), 0, 0, 0);
   expect_colour(151, 11, {200, 100, 50}, "mode 0");
+
+  // The zoomed blit keeps both mirrors: source (0, 0) lands in the opposite corner.
+  reset_draw_state();
+  auto coded_pict = make_picture(20, 20, coded);
+  struct mirror_case {
+    int16_t mirror;
+    int probe_x, probe_y;
+  };
+  for (const mirror_case& c : {mirror_case{0, 61, 61}, {1, 98, 61}, {2, 61, 98}, {3, 98, 98}}) {
+    clear();
+    draw_graphic(coded_pict.get(), rect_of(0, 0, 20, 20), rect_of(60, 60, 100, 100), 1, 0, c.mirror);
+    expect_colour(c.probe_x, c.probe_y, coded(0, 0), "zoomed, mirror " + std::to_string(c.mirror));
+  }
 }
 
 TEST_P(DrawKinds, BlendModeAndColourDoNotCarryOverToTheNextBlit) {
