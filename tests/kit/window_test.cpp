@@ -10,6 +10,7 @@
 #include "kit/display_modes.h"
 #include "kit/picture.h"
 #include "kit/window.h"
+#include "support/opengl_use.h"
 #include "support/renderer_kinds.h"
 
 namespace {
@@ -273,18 +274,6 @@ TEST(Window, RefusesAnUnknownKindOrSize) {
   EXPECT_EQ(kit::window::current(), nullptr);
 }
 
-// True when the process has loaded an OpenGL or EGL driver.
-bool graphics_driver_loaded() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    if (line.find("libEGL") != std::string::npos || line.find("_dri.so") != std::string::npos ||
-        line.find("libGLX_mesa") != std::string::npos || line.find("libgallium") != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
 // Opens a window of the kind, draws a picture and a fill, shows the frame and reads it back,
 // then exits 0 when no OpenGL context is current and no OpenGL driver was loaded, 1 when a
 // context is current, 2 when only a driver was loaded.
@@ -303,7 +292,7 @@ void draw_then_exit_with_opengl_use(int kind) {
     w.read_pixels(0, 0, 1, 1, rgba);
     if (SDL_GL_GetCurrentContext() != nullptr) std::exit(1);
   }
-  std::exit(graphics_driver_loaded() ? 2 : 0);
+  std::exit(test_support::graphics_driver_loaded() ? 2 : 0);
 }
 
 TEST(WindowDeathTest, TheDirectXEditionsRendererNeverMakesAnOpenGLContext) {
