@@ -56,10 +56,6 @@ void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, 
                              int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 short_rect get_roster_box(int16_t slot);
 
-// --- sound ---
-void play_sound(int16_t n);
-bool sound_is_playing(int16_t n);
-
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);
 void reset_mouseover(const short_rect* rect, int16_t side, int16_t width);
