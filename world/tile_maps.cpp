@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -337,7 +338,12 @@ int16_t count_route_points(const patrol_route& route) {
 int16_t get_route_length(const patrol_route& route, int16_t first_point) {
   const int16_t count = count_route_points(route);
   if (count < 0) return -1;
-  if (first_point < 0) return 0;
+  // A start past the route's end (but inside the list) has no length left; one outside the
+  // list is no point at all.
+  if (first_point < 0 || first_point >= patrol_route_points) {
+    add_log_line("Error: Route point out of range.", log_kind_red);
+    return 0;
+  }
   int16_t length = 0;
   for (int16_t i = first_point; i + 1 < count; ++i)
     length = static_cast<int16_t>(length + dist_approx(route.points[i].x, route.points[i].y,

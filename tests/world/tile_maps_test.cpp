@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "support/fake_clock.h"
+#include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -80,15 +82,17 @@ TEST_F(TileMaps, VisibilityFollowsSightLinesAndRegionsOnTheSecondLayer) {
   EXPECT_FALSE(tile_is_explored(20, 33));
   EXPECT_FALSE(update_visible_tiles());  // nothing changed
 
-  // On the second layer only the party's region counts.
-  party.current_layer = 1;
-  creatures[0].body.layer = 1;
+  // On the second layer only the party's region counts; the surface ignores regions.
   zone_map& second = current_zone_record.maps[1];
   second.region_rects[0] = int_rect{0, 0, 127, 22};
   second.region_codes[0] = 1;
   second.region_rects[1] = int_rect{0, 23, 127, 127};
   second.region_codes[1] = 2;
   build_region_map();
+  EXPECT_EQ(get_tile_visibility(23, 20), 2);
+  EXPECT_TRUE(tile_is_explored(23, 20));
+  party.current_layer = 1;
+  creatures[0].body.layer = 1;
   clear_blockage();
   rebuild_blockage(zone_world_area);
   update_visible_tiles();
@@ -235,8 +239,15 @@ TEST_F(TileMaps, Routes) {
   EXPECT_EQ(count_route_points(r), 3);
   EXPECT_EQ(get_route_length(r, 0), 300 + 400);
   EXPECT_EQ(get_route_length(r, 1), 400);
-  EXPECT_EQ(get_route_length(r, 5), 0);
-  EXPECT_EQ(get_route_length(r, -2), 0);
+  clear_message_log();
+  EXPECT_EQ(get_route_length(r, 5), 0);  // past the end but in the list: nothing left to walk
+  EXPECT_EQ(test_support::newest_log_line(), "");
+  for (int16_t bad : {int16_t{-2}, int16_t{24}, int16_t{300}}) {
+    clear_message_log();
+    EXPECT_EQ(get_route_length(r, bad), 0) << bad;
+    EXPECT_EQ(test_support::newest_log_line(), "Error: Route point out of range.") << bad;
+    EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  }
   for (auto& p : r.points) p = point{10, 10};
   EXPECT_EQ(count_route_points(r), 24);
 }
