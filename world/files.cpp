@@ -167,11 +167,14 @@ bool load_campaign_header() {
 bool load_campaign_zone(int n) {
   file_handle f = open_file(campaign_file_name, 1, true);
   if (!f) return give_up(f, "Couldn't open campaign file.");
-  // A zone the header cannot list has no place in the file; reading from wherever the file
-  // happens to stand would fill the zone with the wrong bytes, so stop here.
-  if (n < 0 || n >= max_zones ||
+  // A position that cannot be set stops the load: reading from wherever the file happens to
+  // stand would fill the zone with the wrong bytes. A negative zone has no position at all.
+  if (n < 0 ||
       set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
     return give_up(f, "Load zone error: Couldn't set campaign file position.");
+  // A zone beyond the 100 the header can list lies beyond any campaign file's end: it fails as
+  // the read past the end would.
+  if (n >= max_zones) return give_up(f, "Load zone error: Couldn't read zone.");
   // The zone is read whole into a scratch record and only then replaces the current one, so a
   // short file never leaves a half-read zone in play.
   auto zone = std::make_unique<zone_record>();

@@ -185,14 +185,21 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   EXPECT_EQ(quit_flag, 1);
   EXPECT_TRUE(unchanged());
 
-  // Zone numbers the header cannot list are refused before anything is read.
-  for (int n : {-1, 100, 40000}) {
+  // A zone with no position stops at the move; one the header cannot list lies beyond the
+  // file's end and fails as the read. Neither reads anything.
+  const struct {
+    int zone;
+    const char* message;
+  } bad_zones[] = {{-1, "Load zone error: Couldn't set campaign file position."},
+                   {-40000, "Load zone error: Couldn't set campaign file position."},
+                   {100, "Load zone error: Couldn't read zone."},
+                   {40000, "Load zone error: Couldn't read zone."}};
+  for (const auto& c : bad_zones) {
     quit_flag = 0;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_campaign_zone(n)) << n;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Load zone error: Couldn't set campaign file position."),
-              std::string::npos);
+    EXPECT_FALSE(load_campaign_zone(c.zone)) << c.zone;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.zone << ": " << said;
     EXPECT_EQ(quit_flag, 1);
     EXPECT_TRUE(unchanged());
   }
