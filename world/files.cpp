@@ -113,7 +113,8 @@ file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
 int read_file_bytes(file_handle f, size_t count, void* buffer) {
   if (!f) return 1;
   if (count == 0) return 0;
-  return std::fread(buffer, count, 1, f) == 1 ? 0 : 1;
+  // Byte by byte, so a short read leaves exactly the bytes that were there in the buffer.
+  return std::fread(buffer, 1, count, f) == count ? 0 : 1;
 }
 
 int write_file_bytes(file_handle f, size_t count, const void* buffer) {

@@ -98,7 +98,9 @@ TEST_F(Files, Wrappers) {
   EXPECT_EQ(read_file_bytes(f, 1, buffer), 1);  // at the end: a read past it fails
   EXPECT_EQ(set_file_pos(f, 1, -5), 1);         // before the start
   EXPECT_EQ(set_file_pos(f, 1, 8), 0);
+  std::memset(buffer, '-', sizeof buffer);
   EXPECT_EQ(read_file_bytes(f, 5, buffer), 1);  // only 2 bytes left: the whole count or failure
+  EXPECT_EQ(std::string(buffer, 5), "89---");   // what was there stays in the buffer
   EXPECT_EQ(close_file(f), 0);
 
   // Mode 2 on an existing file empties it.
