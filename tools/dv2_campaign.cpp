@@ -430,7 +430,7 @@ void read_grid(const json& in, const std::string& where, int lo, int hi, const g
       if (*end != 0) fail(w, "\"" + token + "\" is not a tile value");
       if (v < lo || v > hi)
         fail(w, std::to_string(v) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
-      if (x + n > zone_tiles) fail(w, "more than 128 tiles in the row");
+      if (n > zone_tiles - x) fail(w, "more than 128 tiles in the row");  // n may be huge
       for (long k = 0; k < n; ++k) set(x++, y, static_cast<int>(v));
     }
     if (x != zone_tiles) fail(w, "the row has " + std::to_string(x) + " tiles, not 128");

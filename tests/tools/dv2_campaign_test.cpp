@@ -200,6 +200,8 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
     const char* message;
   } grid_cases[] = {{"1*127", "the row has 127 tiles, not 128"},
                     {"1*129", "more than 128 tiles in the row"},
+                    {"1 1*9223372036854775807", "more than 128 tiles in the row"},
+                    {"1*99999999999999999999", "more than 128 tiles in the row"},
                     {"256*128", "256 is outside 0 to 255"},
                     {"1*0 1*128", "has no repeat count"},
                     {"x*128", "\"x*128\" is not a tile value"}};
