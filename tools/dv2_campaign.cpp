@@ -69,6 +69,9 @@ struct source_error : std::runtime_error {
 int64_t whole_number(const json& v, const std::string& where, int64_t lo, int64_t hi) {
   if (!v.is_number_integer())
     fail(where, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+  // Numbers past the signed 64-bit range would wrap on the way in (2^64 - 1 to -1).
+  if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi))
+    fail(where, v.dump() + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   const int64_t n = v.get<int64_t>();
   if (n < lo || n > hi)
     fail(where, std::to_string(n) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
