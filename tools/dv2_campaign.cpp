@@ -478,27 +478,59 @@ json parse_json(const std::string& text, const std::string& where) {
   }
 }
 
+// Members of a Tiled map's objects, each type checked: a map edited by hand or by another tool
+// may hold anything.
+bool tiled_flag(const json& obj, const char* key, const std::string& where) {
+  if (!obj.contains(key)) return false;
+  if (!obj[key].is_boolean()) fail(where + "." + key, "expected true or false");
+  return obj[key].get<bool>();
+}
+
+std::string tiled_text(const json& obj, const char* key, const std::string& where) {
+  if (!obj.contains(key)) return std::string();
+  if (!obj[key].is_string()) fail(where + "." + key, "expected a text");
+  return obj[key].get<std::string>();
+}
+
+const json& tiled_object(const json& v, const std::string& where) {
+  if (!v.is_object()) fail(where, "expected an object");
+  return v;
+}
+
 // Tile layers of a Tiled map (orthogonal, 128 x 128, not infinite, CSV data) named like the
 // grids. A cell holds its tile's number within its tileset (gid - firstgid); an empty cell is 0.
 void read_tiled_map(zone_map& m, const json& map, const std::string& where,
                     std::set<std::string>& given) {
   if (!map.is_object() || !map.contains("layers")) fail(where, "not a Tiled map");
-  if (map.value("infinite", false)) fail(where, "infinite Tiled maps are not supported");
+  if (tiled_flag(map, "infinite", where)) fail(where, "infinite Tiled maps are not supported");
+  constexpr int64_t largest_gid = 0x0fffffff;  // the bits above hold the flip flags
+  constexpr size_t any_count = std::numeric_limits<size_t>::max();
   std::vector<int64_t> firstgids;
-  if (map.contains("tilesets"))
-    for (const auto& ts : map["tilesets"]) firstgids.push_back(ts.value("firstgid", int64_t{1}));
+  if (map.contains("tilesets")) {
+    const json& sets = array_of(map["tilesets"], where + ".tilesets", 0, any_count);
+    for (size_t i = 0; i < sets.size(); ++i) {
+      const std::string w = where + ".tilesets[" + std::to_string(i) + "]";
+      const json& ts = tiled_object(sets[i], w);
+      firstgids.push_back(ts.contains("firstgid")
+                              ? whole_number(ts["firstgid"], w + ".firstgid", 1, largest_gid)
+                              : 1);
+    }
+  }
   std::sort(firstgids.begin(), firstgids.end());
   auto local_id = [&](int64_t gid) -> int64_t {
-    gid &= 0x0fffffff;  // flip flags
+    gid &= largest_gid;
     if (gid == 0) return 0;
     int64_t first = 1;
     for (int64_t f : firstgids)
       if (f <= gid) first = f;
     return gid - first;
   };
-  for (const auto& layer : map["layers"]) {
-    if (layer.value("type", std::string()) != "tilelayer") continue;
-    const std::string name = layer.value("name", std::string());
+  const json& layers = array_of(map["layers"], where + ".layers", 0, any_count);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const json& layer = tiled_object(layers[i], where + ".layers[" + std::to_string(i) + "]");
+    const std::string lw = where + ".layers[" + std::to_string(i) + "]";
+    if (tiled_text(layer, "type", lw) != "tilelayer") continue;
+    const std::string name = tiled_text(layer, "name", lw);
     const grid_kind* kind = nullptr;
     for (const auto& k : grid_kinds())
       if (name == k.name) kind = &k;
@@ -506,8 +538,10 @@ void read_tiled_map(zone_map& m, const json& map, const std::string& where,
     if (!kind) fail(w, "is not floor, terrain, floor_layer or light");
     if (given.count(name)) fail(w, "is given twice");
     given.insert(name);
-    if (layer.value("width", 0) != zone_tiles || layer.value("height", 0) != zone_tiles)
-      fail(w, "must be 128 x 128 tiles");
+    for (const char* side : {"width", "height"})
+      if (!layer.contains(side) || !layer[side].is_number_integer() ||
+          layer[side].get<int64_t>() != zone_tiles)
+        fail(w, "must be 128 x 128 tiles");
     if (!layer.contains("data") || !layer["data"].is_array())
       fail(w, "needs its data as a list (CSV layer format)");
     const json& data = array_of(layer["data"], w + ".data", 128 * 128, 128 * 128);
@@ -852,6 +886,10 @@ int main(int argc, char** argv) {
       return 0;
     }
   } catch (const source_error& e) {
+    std::fprintf(stderr, "dv2_campaign: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    // Whatever the checks above missed still ends as a message, never as an abort.
     std::fprintf(stderr, "dv2_campaign: %s\n", e.what());
     return 1;
   }

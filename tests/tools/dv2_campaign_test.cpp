@@ -264,6 +264,38 @@ TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
   EXPECT_NE(r.output.find("is also given by the Tiled map"), std::string::npos) << r.output;
 }
 
+TEST_F(CampaignTool, MistakesInATiledMapAreNamed) {
+  // Maps edited by hand or by other tools may hold anything where a Tiled map has a number, a
+  // text or a list: each is a message, never an abort.
+  const std::string layer = R"({"type": "tilelayer", "name": "floor", "width": 128, "height": 128, "data": []})";
+  const struct {
+    std::string map;
+    const char* message;
+  } cases[] = {
+      {R"({"infinite": 1, "layers": []})", ".tiled.infinite: expected true or false"},
+      {R"({"tilesets": true, "layers": []})", ".tiled.tilesets: expected a list"},
+      {R"({"tilesets": [7], "layers": []})", ".tiled.tilesets[0]: expected an object"},
+      {R"({"tilesets": [{"firstgid": -9223372036854775808}], "layers": []})",
+       ".tiled.tilesets[0].firstgid: -9223372036854775808 is outside 1 to 268435455"},
+      {R"({"layers": 5})", ".tiled.layers: expected a list"},
+      {R"({"layers": [null]})", ".tiled.layers[0]: expected an object"},
+      {R"({"layers": [{"type": ["tilelayer"]}]})", ".tiled.layers[0].type: expected a text"},
+      {R"({"layers": [{"type": "tilelayer", "name": 3}]})", ".tiled.layers[0].name: expected a text"},
+      {R"({"layers": [{"type": "tilelayer", "name": "floor", "width": "128", "height": 128}]})",
+       R"(.tiled layer "floor": must be 128 x 128 tiles)"},
+      {R"({"layers": [{"type": "tilelayer", "name": "floor", "width": 128}]})",
+       R"(.tiled layer "floor": must be 128 x 128 tiles)"},
+      {R"({"layers": [)" + layer + "]}", R"(.tiled layer "floor".data: expected a list of 16384)"},
+  };
+  for (const auto& c : cases) {
+    write_text_file(at("bad.json"), R"({"zones": [{"layers": [{"tiled": )" + c.map + "}]}]}");
+    auto r = run("build " + q("bad.json") + " " + q("bad.dat"));
+    EXPECT_EQ(r.exit_code, 1) << c.map << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("zones[0].layers[0]") + c.message), std::string::npos)
+        << c.map << "\n" << r.output;
+  }
+}
+
 TEST_F(CampaignTool, TheDemoSourceIsWrittenAsThePrinterWritesIt) {
   // The demo campaign's source stays in the printer's own form, so that editing it through
   // the tool and by hand give the same diffs.
