@@ -251,14 +251,14 @@ json print_list(const R* records, int count, const R& fresh, const std::vector<f
 }
 
 // Reads a list of indexed records. An entry without "index" takes the one after the previous
-// entry's; an index used twice is an error.
+// entry's (the first takes `first`); an index used twice is an error.
 template <class R>
 void read_list(R* records, int count, const json& in, const std::string& where,
-               const std::vector<field<R>>& fields) {
+               const std::vector<field<R>>& fields, int first = 0) {
   array_of(in, where, 0, static_cast<size_t>(count));
   const auto known = names_of(fields, {"index"});
   std::vector<bool> used(count, false);
-  int next = 0;
+  int next = first;
   for (size_t k = 0; k < in.size(); ++k) {
     const std::string w = where + "[" + std::to_string(k) + "]";
     check_keys(in[k], w, known);
@@ -268,6 +268,7 @@ void read_list(R* records, int count, const json& in, const std::string& where,
     else if (i >= count)
       fail(w, "no room: the list holds " + std::to_string(count));
     if (used[i]) fail(w, "index " + std::to_string(i) + " is given twice");
+    if (i < first) fail(w, "index " + std::to_string(i) + " comes before " + std::to_string(first));
     used[i] = true;
     read_fields(records[i], in[k], w, fields);
     next = i + 1;
@@ -714,14 +715,11 @@ campaign read_source(const json& src, const std::string& folder) {
       read_list(rec->creatures, zone_creature_starts, z["creatures"], w + ".creatures", creature_fields());
     c.zones.push_back(std::move(rec));
   }
-  // Header lines of zones the file does not hold (rare, but a file may carry them).
-  if (src.contains("header_entries")) {
-    const json& extra = src["header_entries"];
-    read_list(c.header->zones, max_zones, extra, "campaign.header_entries", entry_fields());
-    for (size_t k = 0; k < extra.size(); ++k)
-      if (extra[k].contains("index") && extra[k]["index"].get<int64_t>() < static_cast<int64_t>(zones.size()))
-        fail("campaign.header_entries[" + std::to_string(k) + "]", "belongs to a listed zone");
-  }
+  // Header lines of zones the file does not hold (rare, but a file may carry them): they
+  // follow the listed zones and never reach back over one.
+  if (src.contains("header_entries"))
+    read_list(c.header->zones, max_zones, src["header_entries"], "campaign.header_entries",
+              entry_fields(), static_cast<int>(zones.size()));
   return c;
 }
 

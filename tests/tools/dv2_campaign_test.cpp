@@ -63,7 +63,7 @@ std::string rich_source() {
                      "group": 12}] },
     { "name": "Cellar" }
   ],
-  "header_entries": [{"index": 2, "name": "Not yet built"}]
+  "header_entries": [{"index": 2, "name": "Not yet built"}, {"name": "Nor this"}]
 })";
 }
 
@@ -121,6 +121,7 @@ TEST_F(CampaignTool, EveryValueLandsAtItsOffset) {
   EXPECT_EQ(header->zones[0].travel_group, 2);
   EXPECT_EQ(header->zones[0].reserved, 7);
   EXPECT_STREQ(header->zones[2].name, "Not yet built");
+  EXPECT_STREQ(header->zones[3].name, "Nor this");
 
   auto z = std::make_unique<zone_record>();
   std::memcpy(static_cast<void*>(z.get()), bytes.data() + 4456, sizeof *z);
@@ -188,6 +189,11 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
       {R"({"zones": [{"entry_points": [[1, 2], [3, 4], [5, 6], [7, "x"]]}]})", "zones[0].entry_points[3][1]: expected a whole number"},
       {R"({"zones": [{"name": 5}]})", "zones[0].name: expected a text"},
       {R"({"zones": [{"name": "Mill"})", "parse error"},
+      // Header lines of zones the file does not hold come after the listed zones.
+      {R"({"zones": [{"name": "A"}, {}], "header_entries": [{"index": 1, "name": "B"}]})",
+       "campaign.header_entries[0]: index 1 comes before 2"},
+      {R"({"zones": [{"name": "A"}], "header_entries": [{"name": "C"}, {"index": 0, "name": "B"}]})",
+       "campaign.header_entries[1]: index 0 comes before 1"},
   };
   for (const auto& c : cases) {
     write_text_file(at("bad.json"), c.source);
