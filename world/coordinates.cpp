@@ -42,10 +42,13 @@ bool tile_in_range(int32_t tx, int32_t ty) {
 }
 
 bool loc_in_map_bounds(int32_t x, int32_t y) {
+  // In 64 bits: the bounds come from the campaign file, and a wild value times 256 must not
+  // overflow into a box that holds the point.
   const int_rect& b = current_zone_map().bounds;
-  const int_rect box{b.top * tile_size, b.left * tile_size, (b.bottom + 1) * tile_size,
-                     (b.right + 1) * tile_size};
-  return point_in_int_rect(x, y, box);
+  const int64_t top = int64_t{b.top} * tile_size, left = int64_t{b.left} * tile_size;
+  const int64_t bottom = (int64_t{b.bottom} + 1) * tile_size;
+  const int64_t right = (int64_t{b.right} + 1) * tile_size;
+  return left <= x && x < right && top <= y && y < bottom;
 }
 
 point world_to_cell(int32_t x, int32_t y) { return point{x / cell_size, y / cell_size}; }

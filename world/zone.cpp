@@ -204,8 +204,11 @@ bool tile_out_of_bounds_or_exit(int x, int y) {
 }
 
 bool loc_outside_map_bounds(int32_t wx, int32_t wy) {
+  // In 64 bits: bounds from the campaign file times 256 must not overflow.
   const int_rect& b = current_zone_map().bounds;
-  return !(b.left * 256 < wx && wx < b.right * 256 && b.top * 256 < wy && wy < b.bottom * 256);
+  const int64_t x = wx, y = wy;
+  return !(int64_t{b.left} * 256 < x && x < int64_t{b.right} * 256 && int64_t{b.top} * 256 < y &&
+           y < int64_t{b.bottom} * 256);
 }
 
 void set_terrain(int layer, int x, int y, int terrain) {
