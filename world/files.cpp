@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kit/folders.h"
+#include "kit/window.h"
 #include "render/error_routines.h"
 #include "world/zone.h"
 
@@ -187,5 +188,7 @@ bool load_campaign_zone(int n) {
   return true;
 }
 
-// PROVISIONAL: the kit window's flip is not in this build; nothing is presented.
-void present_window() {}
+void present_window() {
+  // Before the window opens (or after it closes) there is nothing to show.
+  if (kit::window* w = kit::window::current()) w->flip();
+}
