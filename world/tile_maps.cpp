@@ -113,7 +113,11 @@ void build_region_map() {
   const zone_map& m = current_zone_record.maps[1];
   for (int i = 0; i < zone_region_rects; ++i) {
     const int16_t code = m.region_codes[i];
-    if (code <= 0 || code > 255) continue;
+    if (code <= 0) continue;
+    if (code > 255) {  // the map holds a byte per tile: cut down it would name another region
+      add_log_line("Error: Region code out of range.", log_kind_red);
+      continue;
+    }
     const int_rect& r = m.region_rects[i];
     // Rectangles from the file are clipped to the map, edges inclusive.
     const int x0 = std::max(r.left, 0), x1 = std::min(r.right, zone_tiles - 1);

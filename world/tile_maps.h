@@ -19,8 +19,8 @@ extern uint8_t light_map[zone_tiles][zone_tiles];          // 0-4
 // Start-of-run state: every map 0.
 void construct_tile_maps_tables();
 
-// Regions (second layer only). Rectangles are clipped to the map; codes outside 1-255 are
-// not painted (the map holds one byte per tile).
+// Regions (second layer only). Rectangles are clipped to the map; codes above 255 are not
+// painted (the map holds one byte per tile) and get a red log line.
 void build_region_map();
 int16_t get_tile_region(int32_t x, int32_t y);
 int16_t get_tile_region_short(int16_t x, int16_t y);

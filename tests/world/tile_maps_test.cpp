@@ -54,7 +54,9 @@ TEST_F(TileMaps, RegionsArePaintedInOrderAndClippedToTheMap) {
   second.region_codes[2] = 3;
   second.region_rects[3] = int_rect{50, 50, 60, 60};
   second.region_codes[3] = 0;  // unused
+  clear_message_log();
   build_region_map();
+  EXPECT_EQ(test_support::newest_log_line(), "");
   EXPECT_EQ(get_tile_region(0, 0), 3);
   EXPECT_EQ(get_tile_region(2, 4), 1);
   EXPECT_EQ(get_tile_region(9, 9), 2);  // later regions overwrite earlier ones
@@ -62,6 +64,15 @@ TEST_F(TileMaps, RegionsArePaintedInOrderAndClippedToTheMap) {
   EXPECT_EQ(get_tile_region(55, 4), 0);
   EXPECT_EQ(get_tile_region(-1, 3), 0);
   EXPECT_EQ(get_tile_region_short(300, 3), 0);
+
+  // A code the byte map cannot hold is reported, not cut down to another region's (300 would
+  // become 44).
+  second.region_rects[4] = int_rect{2, 50, 2, 60};
+  second.region_codes[4] = 300;
+  build_region_map();
+  EXPECT_EQ(get_tile_region(55, 2), 0);
+  EXPECT_EQ(test_support::newest_log_line(), "Error: Region code out of range.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
 }
 
 TEST_F(TileMaps, VisibilityFollowsSightLinesAndRegionsOnTheSecondLayer) {
