@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/definitions.h"
 #include "world/equipment.h"
@@ -43,10 +44,9 @@ void set_point_none_all(point* points, int n) {
 
 bool in_death_animation(const creature_record& c) { return c.anim.type == 5; }
 
-// Statistic names are strings of text library 1.
-void stat_name(char* buf, int size, int16_t string_number) {
-  get_text_library_string(buf, size, 1, string_number);
-}
+// Statistic n is named by string n of text library 1, as in item descriptions: strings 0-99
+// name the 100 statistics and the class texts begin at string 100.
+void stat_name(char* buf, int size, int16_t n) { get_text_library_string(buf, size, 1, n); }
 
 // The three statistics a class raises by one at a respec, twice over: by role % 5.
 constexpr int16_t class_respec_stats[5][6] = {{0, 1, 10, 16, 21, 22},
@@ -366,7 +366,7 @@ void alter_stat(creature_record& c, int16_t n, int16_t amount, bool show) {
   c.stats[n] = store16(static_cast<int32_t>(c.stats[n]) + amount);
   if (show) {
     char name[64];
-    stat_name(name, sizeof name, static_cast<int16_t>(n + 1));
+    stat_name(name, sizeof name, n);
     char line[160];
     std::snprintf(line, sizeof line, "%s%s%s by %d.", c.name,
                   amount < 0 ? " decreases " : " increases ", name, amount < 0 ? -amount : amount);
@@ -389,6 +389,8 @@ void respec_char(creature_record& c) {
     static constexpr int16_t by_level[4] = {2, 3, 0, 1};
     for (int j = 1; j <= c.level - 1; ++j) alter_stat(c, by_level[j % 4], 1, false);
   }
+  // alter_stat refreshes the maxima after each point; a creature that got none (no class and
+  // level 1) still needs them to follow its rebuilt statistics.
   recalc_char_maxima(c);
 }
 
@@ -722,6 +724,7 @@ void go_on_attacking(creature_record& c, bool stop_when_gone) {
 
 // The waiting animation before a move is retried ended.
 void retry_move(creature_record& c) {
+  // With nothing left to retry the wait would end again on every tick: the creature stands.
   if (queue_empty(c)) {
     return_to_idle(c);
     return;

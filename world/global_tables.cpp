@@ -2,6 +2,8 @@
 
 #include "render/draw.h"
 #include "render/sprite_cache.h"
+#include "script/definition_files.h"
+#include "script/instances.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -31,4 +33,6 @@ void construct_global_tables() {
   construct_tile_maps_tables();
   construct_draw_tables();
   construct_sprite_cache_tables();
+  construct_definition_file_tables();
+  clear_script_tables();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
@@ -504,8 +505,10 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
   if (item.enhancement >= 1 && item.enhancement <= 10) {
     const enhancement_text& e = enhancement_texts[item.enhancement - 1];
     add_mouseover_line(t.variety == 3 || t.variety == 18 ? e.weapon : e.other);
-    set_mouseover_indent(12);
   }
+  // Back to the body indent whatever the ability lines left, so that what follows (the
+  // "Currently Using:" comparison) lines up the same for every item.
+  set_mouseover_indent(12);
 }
 
 bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,
@@ -577,10 +580,15 @@ bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* ou
   int k = -1;
   for (int i = 0; i < floor_item_count && k < 0; ++i)
     if (floor_items[i].type < 0) k = i;
+  // A full floor makes room by dropping the first piece of cheap junk; it comes back when the
+  // new item finds no spot after all, so a refused drop loses nothing.
+  item_record junk;
+  bool junk_removed = false;
   if (k < 0) {
-    // A full floor makes room by dropping the first piece of cheap junk.
     for (int i = 0; i < floor_item_count; ++i) {
       if (item_is_cheap_junk(floor_items[i])) {
+        junk = floor_items[i];
+        junk_removed = true;
         remove_item(floor_items[i]);
         k = i;
         break;
@@ -606,7 +614,10 @@ bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* ou
     if (!rect_is_passable(square, nullptr, false)) continue;
     if (i == 36 || floor_item_at_loc(sx, sy) < 0) found = true;
   }
-  if (!found) return false;
+  if (!found) {
+    if (junk_removed) floor_items[k] = junk;
+    return false;
+  }
 
   item_record& f = floor_items[k];
   f = item;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/map_body.h"

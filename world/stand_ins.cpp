@@ -91,11 +91,6 @@ short_rect get_roster_box(int16_t) { return short_rect{}; }
 void play_sound(int16_t) {}
 bool sound_is_playing(int16_t) { return false; }
 
-// PROVISIONAL: text libraries are not built yet; every string is empty.
-void get_text_library_string(char* buf, int size, int16_t, int16_t) {
-  if (size > 0) buf[0] = '\0';
-}
-
 // PROVISIONAL: tutorial hints are not built yet.
 void assert_hint(int16_t) {}
 

@@ -62,10 +62,6 @@ short_rect get_roster_box(int16_t slot);
 void play_sound(int16_t n);
 bool sound_is_playing(int16_t n);
 
-// --- text libraries ---
-// Copies string n of library lib into buf (cut to size); empty when missing.
-void get_text_library_string(char* buf, int size, int16_t lib, int16_t n);
-
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);
 void reset_mouseover(const short_rect* rect, int16_t side, int16_t width);

@@ -9,8 +9,8 @@
 
 namespace test_support {
 
-tool_result run_campaign_tool(const std::string& args) {
-  const std::string command = std::string("\"") + DRUVEL_BINARY_DIR + "/dv2_campaign\" " + args + " 2>&1";
+tool_result run_tool(const std::string& program, const std::string& args) {
+  const std::string command = std::string("\"") + DRUVEL_BINARY_DIR + "/" + program + "\" " + args + " 2>&1";
   tool_result result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -21,6 +21,8 @@ tool_result run_campaign_tool(const std::string& args) {
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+
+tool_result run_campaign_tool(const std::string& args) { return run_tool("dv2_campaign", args); }
 
 void build_campaign_file(const std::string& folder, const std::string& source, const std::string& name) {
   write_text_file(folder + name, source);

@@ -10,7 +10,10 @@ struct tool_result {
   std::string output;  // standard output and standard error together
 };
 
-// Runs the campaign builder with the given arguments (each quoted for the shell).
+// Runs one of the project's tools (a program of the build folder) with the given arguments
+// (each quoted for the shell).
+tool_result run_tool(const std::string& program, const std::string& args);
+// Runs the campaign builder with the given arguments.
 tool_result run_campaign_tool(const std::string& args);
 
 // Writes `source` to folder/name and builds folder/Dv2ScenData.dat from it (folder ends with

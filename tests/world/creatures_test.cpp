@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "support/data_folder.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
@@ -263,6 +266,48 @@ TEST_F(CreatureTest, ScarabSlotsStandForAbilitySlotsThirtyToThirtyThree) {
   set_char_ability_slot(c, 5, 17, 3, 9);
   EXPECT_EQ(get_char_slot_abil(c, 5), 17);
   set_char_ability_slot(c, 40, 17, 3, 9);
+}
+
+TEST_F(CreatureTest, AbilitySlotErrorsAreReported) {
+  party.console_shown = 1;  // short messages go to the log while the console is shown
+  creature_record& c = make_creature(8);
+  EXPECT_EQ(get_char_slot_abil(c, 40), -1);
+  EXPECT_EQ(test_support::newest_log_line(), "Abil slot out of range.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  const ability_slot before = c.abilities[0];
+  set_char_ability_slot(c, -1, 17, 3, 9);
+  EXPECT_EQ(test_support::newest_log_line(), "Ability with bad slot given.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  EXPECT_EQ(c.abilities[0].ability, before.ability) << "nothing else changes";
+}
+
+TEST_F(CreatureTest, AlterStatNamesTheStatisticByItsOwnString) {
+  test_support::scratch_data_folder folder;
+  folder.write_script("textskills.txt", "begintextlibrary; 3 = \"Grit\"; 42 = \"Storm\"; 99 = \"Last\";");
+  creature_types[0].base_health = 20;
+  const struct {
+    int16_t stat, amount;
+    const char* line;
+  } cases[] = {{3, 2, "Rook increases Grit by 2."},
+               {42, -3, "Rook decreases Storm by 3."},
+               {99, 1, "Rook increases Last by 1."}};
+  for (const auto& k : cases) {
+    creature_record& c = make_creature(8);
+    std::snprintf(c.name, sizeof c.name, "Rook");
+    const int16_t before = c.stats[k.stat];
+    alter_stat(c, k.stat, k.amount, true);
+    EXPECT_EQ(c.stats[k.stat], before + k.amount);
+    EXPECT_EQ(test_support::newest_log_line(), k.line) << "statistic n is string n, as on items";
+    EXPECT_EQ(test_support::newest_log_kind(), log_kind_blue);
+  }
+  creature_record& c = make_creature(8);
+  const int16_t max_health = c.max_health;
+  alter_stat(c, 3, 2, false);
+  EXPECT_EQ(c.max_health, max_health + 10) << "the maxima follow Endurance";
+  const int16_t lines = log_next_line;
+  alter_stat(c, 3, 0, true);
+  EXPECT_EQ(c.stats[3], get_stat(c, 3, true));
+  EXPECT_EQ(log_next_line, lines) << "amount 0 does nothing";
 }
 
 TEST_F(CreatureTest, ItemBonusPartsForTheCharacterScreen) {

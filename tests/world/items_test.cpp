@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/data_folder.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -122,6 +123,45 @@ TEST_F(ItemTest, BonusEnhancementAndForgeMaterialLines) {
   describe_item(item, false, -1, 0);
   EXPECT_TRUE(has_line("Enhancement: +3% protection."));
   EXPECT_EQ(mouseover_lines[0].colour, 0);
+}
+
+TEST_F(ItemTest, StatisticBonusLinesNameTheStatisticByItsOwnString) {
+  test_support::scratch_data_folder folder;
+  folder.write_script("textskills.txt", "begintextlibrary; 0 = \"Might\"; 12 = \"Lunge\"; 99 = \"Last\";");
+  const struct {
+    int16_t code, amount;
+    const char* line;
+  } cases[] = {{0, 2, "+2 to Might."}, {12, -1, "-1 to Lunge."}, {99, 3, "+3 to Last."}};
+  for (const auto& k : cases) {
+    item_types[24].stats_to_affect[0] = k.code;
+    item_types[24].stats_addition[0] = k.amount;
+    reset_mouseover(nullptr, 0, 230);
+    describe_item(make_item(24), false, -1, 0);
+    EXPECT_TRUE(has_line(k.line)) << "code " << k.code;
+  }
+}
+
+TEST_F(ItemTest, TheComparisonLinesUpTheSameAfterAnyDescription) {
+  item_types[24].variety = 2;  // worn in slot 2
+  abilities[6].abil_type = 0;
+  creature_record& pc = make_creature(0, 0, 0);
+  pc.items[2] = make_item(24);
+  const struct {
+    int16_t ability, enhancement;
+  } cases[] = {{-1, 0}, {6, 0}, {6, 3}, {-1, 3}};
+  for (const auto& k : cases) {
+    item_types[24].ability = k.ability;
+    item_record hovered = make_item(24);
+    hovered.enhancement = static_cast<uint8_t>(k.enhancement);
+    ASSERT_TRUE(describe_item_hover(hovered, point{0, 0}, short_rect{0, 0, 36, 36}, false, 0, 0));
+    int found = -1;
+    for (int i = 0; i <= mouseover_last_line; ++i)
+      if (std::string(mouseover_lines[i].text) == "Currently Using:") found = i;
+    ASSERT_GE(found, 0) << "ability " << k.ability;
+    EXPECT_EQ(mouseover_lines[found].indent, 12)
+        << "ability " << k.ability << " enhancement " << k.enhancement;
+    EXPECT_EQ(mouseover_lines[found].colour, 3);
+  }
 }
 
 TEST_F(ItemTest, RequirementsAreListedForACreatureThatCannotUseIt) {
@@ -277,6 +317,22 @@ TEST_F(ItemTest, TheEightHundredAndFirstItemReplacesCheapJunk) {
   floor_items[500].type = 30;
   EXPECT_FALSE(place_floor_item(make_item(31), 20000, 20000, &k, 0, false))
       << "no cheap junk left: refused";
+}
+
+TEST_F(ItemTest, AFullFloorKeepsItsJunkWhenTheNewItemFindsNoSpot) {
+  item_types[30].value = 500;
+  item_types[450].value = 5;
+  for (int i = 0; i < floor_item_count; ++i) {
+    floor_items[i] = make_item(i == 300 ? 450 : 30);
+    floor_items[i].body.position = point{64 * (i % 100), 64 * (i / 100)};
+  }
+  clear_blockage();
+  block_movement(int_rect{0, 0, 32768, 32768});
+  int16_t k = -1;
+  EXPECT_FALSE(place_floor_item(make_item(31), 20000, 20000, &k, 0, false));
+  EXPECT_EQ(floor_items[300].type, 450) << "the junk stays when nothing was placed";
+  EXPECT_EQ(floor_items[300].body.position.x, 0);
+  EXPECT_EQ(floor_items[300].body.position.y, 192);
 }
 
 TEST_F(ItemTest, BouncingCoinsNearThePartyPickThemselvesUp) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/text_libraries.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
 #include "world/global_tables.h"
@@ -158,6 +159,9 @@ TEST_F(PartyRecordTest, QuestTransitionTable) {
       {3, 3, 3, {}},
       {7, 5, 7, {}},
   };
+  // No quest library lies in the test's data folder: the one report of its absence comes
+  // before the lines are counted.
+  load_text_library(text_library_quests);
   for (const quest_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.current) + " -> " + std::to_string(c.state));
     party.quest_states[20] = c.current;

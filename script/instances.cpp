@@ -1,0 +1,267 @@
+// Script instances (see script/instances.h).
+#include "script/instances.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "script/dialogue.h"
+#include "script/script_errors.h"
+#include "script/text_libraries.h"
+#include "script/tokenizer.h"
+#include "ui/message_log.h"
+#include "world/creatures.h"
+#include "world/files.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+#include "world/tile_maps.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+std::array<std::unique_ptr<script_record>, creature_slot_count> creature_scripts;
+std::array<std::unique_ptr<script_record>, map_object_slot_count> object_scripts;
+std::unique_ptr<script_record> zone_script;
+std::unique_ptr<script_record> zone_dialogue_script;
+
+namespace {
+
+// Cuts an owner's script name in its record to what a file name can take.
+void cut_script_name(char* name, int size) {
+  if (size > owner_script_name_chars) name[owner_script_name_chars] = '\0';
+}
+
+bool same_name_ignoring_case(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (ca != cb) return false;
+  }
+  return *a == *b;
+}
+
+// The zone's script name after the 14-character cut (written back into the zone record), or
+// empty when the zone has no scripts.
+std::string zone_script_base_name() {
+  char* name = current_zone_record.script;
+  cut_script_name(name, sizeof current_zone_record.script);
+  if (name[0] == '\0' || same_name_ignoring_case(name, null_zone_script_name)) return std::string();
+  return name;
+}
+
+// A fresh record, or null after logging nothing (the caller names the owner in its message).
+std::unique_ptr<script_record> new_script_record() {
+  return std::unique_ptr<script_record>(new (std::nothrow) script_record);
+}
+
+// Tokenizes `file` into a new instance for an owner, runs its init state and moves it to the
+// start state when the init state left it at 0.
+template <class Exec>
+void start_instance(std::unique_ptr<script_record>& slot, const std::string& file, int16_t kind, int16_t owner,
+                    int16_t& state, Exec exec) {
+  // A tokenizing failure leaves the instance without tokens; its first run reports it.
+  tokenize_script(*slot, kind, file.c_str());
+  slot->owner = owner;
+  state = 0;
+  std::strncpy(slot->name, file.c_str(), script_name_size - 1);
+  slot->name[script_name_size - 1] = '\0';
+  exec(*slot);
+  if (state == 0) state = 2;
+}
+
+// A creature's or object's new instance: the old one goes; an owner that is not there or names
+// no script gets none.
+void create_owner_script(std::unique_ptr<script_record>& slot, int n, char* script_name, int name_size,
+                         bool owner_ok, int16_t& state, int16_t kind, const char* failure,
+                         bool (*exec)(script_record&)) {
+  delete_script(slot);
+  cut_script_name(script_name, name_size);
+  if (!owner_ok || script_name[0] == '\0') return;
+  slot = new_script_record();
+  if (!slot) {
+    add_log_line_parts_color(failure, "", "", "", n, "!", log_red, 0);
+    return;
+  }
+  start_instance(slot, std::string(script_name) + ".txt", kind, static_cast<int16_t>(n), state, exec);
+}
+
+// The shared tail of an on-demand run: the state word is saved, set to s, the state run and the
+// saved state restored unless the run moved the state elsewhere.
+template <class Exec>
+bool run_state_on_demand(script_record& record, int16_t& state, int16_t s, Exec exec) {
+  const int16_t saved = state;
+  state = s;
+  exec(record);
+  if (state == s) state = saved;
+  return true;
+}
+
+bool has_state(script_record& record, int16_t s) { return find_script_state(record, s) >= 0; }
+
+}  // namespace
+
+void delete_script(std::unique_ptr<script_record>& instance) {
+  if (instance) destroy_script(*instance);
+  instance.reset();
+}
+
+void clear_script_tables() {
+  for (auto& s : creature_scripts) s.reset();
+  for (auto& s : object_scripts) s.reset();
+  zone_script.reset();
+  zone_dialogue_script.reset();
+  clear_text_library_tables();
+  construct_dialogue_tables();
+}
+
+void free_all_scripts() {
+  for (auto& s : creature_scripts) delete_script(s);
+  for (auto& s : object_scripts) delete_script(s);
+  delete_script(zone_script);
+  delete_script(zone_dialogue_script);
+  free_text_libraries();
+}
+
+std::string zone_script_file_name() {
+  const std::string base = zone_script_base_name();
+  return base.empty() ? base : base + ".txt";
+}
+
+std::string zone_dialogue_file_name() {
+  const std::string base = zone_script_base_name();
+  return base.empty() ? base : base.substr(0, dialogue_base_name_chars) + "dlg.txt";
+}
+
+void create_zone_script() {
+  delete_script(zone_script);
+  const std::string file = zone_script_file_name();
+  if (file.empty()) return;
+  zone_script = new_script_record();
+  if (!zone_script) {
+    add_log_line_parts_color("Error: Couldn't create an AI for zone. Script: ", file.c_str(), "", "", -1, "",
+                             log_red, 0);
+    return;
+  }
+  start_instance(zone_script, file, script_kind_zone, party.current_zone, party.zone_script_state,
+                 exec_zone_script);
+}
+
+void create_zone_dialogue_script() {
+  delete_script(zone_dialogue_script);
+  const std::string file = zone_dialogue_file_name();
+  if (file.empty()) return;
+  zone_dialogue_script = new_script_record();
+  if (!zone_dialogue_script) {
+    add_log_line("Error: Couldn't create a zone dialogue script.", log_red);
+    return;
+  }
+  // The previous zone's nodes go even when this dialogue cannot be read.
+  free_dialogue_nodes();
+  tokenize_script(*zone_dialogue_script, script_kind_dialogue, file.c_str());
+  zone_dialogue_script->owner = -1;
+  parse_dialogue_script(*zone_dialogue_script);
+}
+
+void create_char_script(int n) {
+  if (!creature_slot_in_range(n)) return;
+  creature_record& c = creatures[n];
+  create_owner_script(creature_scripts[n], n, c.script_name, sizeof c.script_name, char_ok(c), c.script_state,
+                      script_kind_creature, "Error: Couldn't create an AI for creature ", exec_new_char_script);
+}
+
+void create_object_script(int n) {
+  if (!object_slot_in_range(n)) return;
+  map_object_record& o = map_objects[n];
+  create_owner_script(object_scripts[n], n, o.script_name, sizeof o.script_name, object_exists(o), o.script_state,
+                      script_kind_object, "Error: Couldn't create an AI for object ", exec_object_script);
+}
+
+void run_zone_script() {
+  if (zone_script) exec_zone_script(*zone_script);
+}
+
+void run_char_script(int n) {
+  if (!creature_slot_in_range(n)) return;
+  creature_record& c = creatures[n];
+  if (!char_on_current_layer(c)) return;
+  // Below ground, creatures beyond the party's region wait until the party comes near.
+  if (party.current_layer == 1 && get_tile_region(c.body.tile.x, c.body.tile.y) != get_party_region()) return;
+  if (is_exploring() && (c.statuses[14] > 0 || c.statuses[15] > 0)) return;
+  if (!creature_scripts[n]) return;
+  if (c.act_at_distance == 0 &&
+      party_dist_max_axis(c.body.position.x, c.body.position.y) > creature_script_reach)
+    return;
+  exec_char_script(*creature_scripts[n]);
+  c.last_attacker = -1;
+  c.script_message = -1;
+}
+
+void run_object_script(int n) {
+  if (!object_slot_in_range(n)) return;
+  map_object_record& o = map_objects[n];
+  if (!object_exists(o) || o.state > 0) return;
+  if (!object_scripts[n]) return;
+  if (o.act_at_distance == 0 && party_dist_max_axis(o.body.position.x, o.body.position.y) > object_script_reach)
+    return;
+  exec_object_script(*object_scripts[n]);
+  o.pending_script_message = -1;
+}
+
+bool run_zone_script_state(int16_t s) {
+  if (!zone_script || !has_state(*zone_script, s)) return false;
+  return run_state_on_demand(*zone_script, party.zone_script_state, s, exec_zone_script);
+}
+
+bool run_char_script_state(int n, int16_t s) {
+  if (!creature_slot_in_range(n) || !char_on_current_layer(creatures[n])) return false;
+  script_record* record = creature_scripts[n].get();
+  if (record == nullptr || !has_state(*record, s)) return false;
+  // While talking, only a death may interrupt: the conversation holds the creature.
+  if (is_talking() && s != 1) return false;
+  return run_state_on_demand(*record, creatures[n].script_state, s, exec_char_script);
+}
+
+bool run_object_script_state(int n, int16_t s) {
+  if (!object_slot_in_range(n)) return false;
+  const map_object_record& o = map_objects[n];
+  if (!object_exists(o) || o.state > 0) return false;
+  script_record* record = object_scripts[n].get();
+  if (record == nullptr || !has_state(*record, s)) return false;
+  return run_state_on_demand(*record, map_objects[n].script_state, s, exec_object_script);
+}
+
+bool retokenize_script(script_record& record) {
+  // Tokens, literals and string texts are rebuilt from the file; variable names and values stay.
+  char name[script_name_size];
+  std::memcpy(name, record.name, sizeof name);
+  name[script_name_size - 1] = '\0';
+  const int16_t kind = record.kind;
+  const int16_t owner = record.owner;
+  const bool ok = tokenize_script(record, kind, name);
+  record.kind = kind;
+  record.owner = owner;
+  std::memcpy(record.name, name, sizeof name);
+  return ok;
+}
+
+void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_t* block, int16_t kind,
+                          int16_t owner) {
+  delete_script(instance);
+  std::unique_ptr<script_record> record = new_script_record();
+  if (!record || !deserialise_script_record(block, *record)) return;
+  // A save file is outside input: the slot decides what the script is and whom it serves, and
+  // the name is cleaned like any name from data before it becomes a file name.
+  const std::string name = sanitize_data_name(record->name);
+  if (name.empty() || name.size() >= static_cast<size_t>(script_name_size)) return;
+  std::memset(record->name, 0, sizeof record->name);
+  std::memcpy(record->name, name.data(), name.size());
+  record->kind = kind;
+  record->owner = owner;
+  retokenize_script(*record);
+  instance = std::move(record);
+}
+
+void restore_zone_dialogue_script(const uint8_t* block) {
+  restore_saved_script(zone_dialogue_script, block, script_kind_dialogue, -1);
+  free_dialogue_nodes();
+  if (zone_dialogue_script) parse_dialogue_script(*zone_dialogue_script);
+}
