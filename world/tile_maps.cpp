@@ -1,6 +1,7 @@
 #include "world/tile_maps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "rules/char_slots.h"
@@ -348,9 +349,11 @@ int16_t get_route_length(const patrol_route& route, int16_t first_point) {
     add_log_line("Error: Route point out of range.", log_kind_red);
     return 0;
   }
-  int16_t length = 0;
+  // A long patrol (once round the map is over 100000 units) passes the 16-bit range: the sum
+  // stops at 32767 rather than wrapping to a negative length that would look shortest.
+  int64_t length = 0;
   for (int16_t i = first_point; i + 1 < count; ++i)
-    length = static_cast<int16_t>(length + dist_approx(route.points[i].x, route.points[i].y,
-                                                       route.points[i + 1].x, route.points[i + 1].y));
-  return length;
+    length += dist_approx(route.points[i].x, route.points[i].y, route.points[i + 1].x,
+                          route.points[i + 1].y);
+  return static_cast<int16_t>(std::min<int64_t>(length, INT16_MAX));
 }

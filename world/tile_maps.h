@@ -68,6 +68,6 @@ void update_light_map(int32_t top, int32_t left, int32_t bottom, int32_t right);
 int16_t get_tile_light(int32_t x, int32_t y);
 
 // Patrol routes: -1 for an unused route. A first point outside 0-23 gets a red log line and
-// the length 0.
+// the length 0; a length past 32767 stays at 32767.
 int16_t count_route_points(const patrol_route& route);
 int16_t get_route_length(const patrol_route& route, int16_t first_point);

@@ -259,6 +259,12 @@ TEST_F(TileMaps, Routes) {
     EXPECT_EQ(test_support::newest_log_line(), "Error: Route point out of range.") << bad;
     EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
   }
+  // Back and forth across the map: about 60000 units, which 16 bits would wrap to a negative.
+  r.points[0] = point{1000, 1000};
+  r.points[1] = point{31000, 1000};
+  r.points[2] = point{1000, 1000};
+  EXPECT_EQ(get_route_length(r, 0), 32767);
+  EXPECT_EQ(get_route_length(r, 1), dist_approx(31000, 1000, 1000, 1000));  // one way fits
   for (auto& p : r.points) p = point{10, 10};
   EXPECT_EQ(count_route_points(r), 24);
 }
