@@ -87,14 +87,15 @@ bool party_watcher(int16_t n) {
 bool floor_59_at(int32_t x, int32_t y) { return tile_has_floor_59(x, y); }
 
 // The smallest distance, compared as a 16-bit value, from a world point to a party member on
-// the current layer.
+// the current layer. A distance past 32767 (corner to corner of a map is about 46000 by
+// dist_approx) counts as 32767: wrapped, it would turn negative and pass for the nearest.
 int32_t nearest_party_distance(int32_t x, int32_t y,
                                int32_t (*measure)(int32_t, int32_t, int32_t, int32_t)) {
   int32_t best = no_party_distance;
   for (int n = 0; n < party_slots; ++n) {
     if (!char_on_current_layer(creatures[n])) continue;
     const point& p = creatures[n].body.position;
-    best = std::min<int32_t>(best, static_cast<int16_t>(measure(x, y, p.x, p.y)));
+    best = std::min<int32_t>(best, std::min<int32_t>(measure(x, y, p.x, p.y), INT16_MAX));
   }
   return best;
 }

@@ -230,6 +230,9 @@ TEST_F(TileMaps, PartyDistancesAndGaps) {
   stand(1, 20, 10);
   EXPECT_EQ(party_dist_max_axis(a.body.position.x + 300, a.body.position.y - 40), 300);
   EXPECT_EQ(party_dist_approx(a.body.position.x + 3, a.body.position.y + 4), 5);
+  // From the far corner of the map, farther than 16 bits hold: no nearer than the answer for
+  // nobody, never a negative distance.
+  EXPECT_EQ(party_dist_approx(32767, 32767), 30000);
   EXPECT_EQ(party_box_gap(int_rect{a.body.box.top, a.body.box.right + 50, a.body.box.bottom,
                                    a.body.box.right + 60}),
             50);
