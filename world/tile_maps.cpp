@@ -288,7 +288,10 @@ bool find_random_open_spot(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y,
     const int32_t cx = x + get_ran(1, 0, 100) - 50;
     const int32_t cy = y + get_ran(1, 0, 100) - 50;
     if (cx == x && cy == y) continue;
-    point p = offset_point_along_line(x, y, cx, cy, static_cast<int16_t>(distance * 256), 0);
+    // 128 tiles or more pass the 16-bit range: held at its edge (off the map, so refused)
+    // rather than wrapped round to a spot near the start.
+    const int32_t along = std::clamp<int32_t>(distance * 256, INT16_MIN, INT16_MAX);
+    point p = offset_point_along_line(x, y, cx, cy, static_cast<int16_t>(along), 0);
     snap_point_to_128(p);
     if (loc_outside_map_bounds(p.x, p.y)) continue;
     if (!rect_is_passable(int_rect{p.y, p.x, p.y + size, p.x + size}, nullptr, true)) continue;

@@ -284,6 +284,11 @@ TEST_F(TileMaps, RandomOpenSpots) {
   EXPECT_EQ(out.x, (5050 + 768) / 128 * 128);
   EXPECT_EQ(out.y, 4992);
 
+  // 256 tiles away lies off the map: refused, not wrapped round (to 0 units in 16 bits) to a
+  // spot beside the start.
+  use_queued_rolls({100, 50});
+  EXPECT_FALSE(find_random_open_spot(5000, 5000, 0, 0, 256, 1, 64, &out));
+
   // A wall there: refused.
   map().terrain[(5050 + 768) / 256][19] = wall;
   rebuild_blockage(zone_world_area);
