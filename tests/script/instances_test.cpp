@@ -109,6 +109,13 @@ TEST_F(ScriptInstances, ScriptFileNamesOfTheZone) {
   ASSERT_NE(zone_dialogue_script, nullptr);
   EXPECT_EQ(zone_dialogue_script->kind, script_kind_dialogue);
   EXPECT_EQ(zone_dialogue_script->owner, -1);
+  EXPECT_EQ(find_dialogue_node(1), 0);
+
+  // A zone without scripts keeps none of the previous zone's nodes.
+  set_zone_script_name("NullZoneSc");
+  create_zone_dialogue_script();
+  EXPECT_EQ(zone_dialogue_script, nullptr);
+  EXPECT_EQ(find_dialogue_node(1), -1);
 }
 
 TEST_F(ScriptInstances, CreatureStatesOnDemand) {
