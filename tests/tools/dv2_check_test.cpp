@@ -127,14 +127,21 @@ TEST(DemoData, ReadsAsTheGameExpects) {
   get_text_library_string(buf, sizeof buf, text_library_quests, 0);
   EXPECT_STREQ(buf, "Rats in the Mill");
 
-  // Osk greets a first meeting, and another one after that.
+  // Osk greets a first meeting, and another one after that. His personality is the value his
+  // creature start copies into the creature (its spawn code), which the talk screen hands over.
+  const nlohmann::json campaign = nlohmann::json::parse(
+      read_text_file(std::string(DRUVEL_SOURCE_DIR) + "/data/sources/campaign.json"), nullptr, true, true);
+  int16_t personality = -1;
+  for (const auto& zone : campaign["zones"])
+    for (const auto& creature : zone.value("creatures", nlohmann::json::array()))
+      if (creature.value("script", std::string()) == "miller") personality = creature.value("copied_value", int16_t{-1});
   std::memcpy(current_zone_record.script, "oldmill", 8);
   create_zone_dialogue_script();
   ASSERT_TRUE(dialogue_script_usable());
   for (int meeting = 0; meeting < 2; ++meeting) {
     conversation = conversation_state{};
     conversation.start_tag = 1;
-    conversation.personality = 41;
+    conversation.personality = personality;
     enter_dialogue_node(find_dialogue_node(1));
     EXPECT_EQ(conversation.text_numbers[0] >= 0, meeting == 0);
     EXPECT_EQ(conversation.text_numbers[4] >= 0, meeting == 1);
