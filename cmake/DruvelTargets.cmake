@@ -37,7 +37,14 @@ function(druvel_add_tests)
       get_filename_component(module ${src} NAME_WE)
       set(target ${folder}_${module})
       add_executable(${target} ${src})
-      target_link_libraries(${target} PRIVATE druvel_test_support GTest::gtest_main)
+      if(folder STREQUAL "dx")
+        # The DirectX edition's own answers: these tests link its edition, not the main one,
+        # and so stand without the shared helpers (which link the main edition).
+        target_link_libraries(${target} PRIVATE druvel_dx_edition GTest::gtest_main)
+        target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+      else()
+        target_link_libraries(${target} PRIVATE druvel_test_support GTest::gtest_main)
+      endif()
       add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
       set_tests_properties(${target} PROPERTIES
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

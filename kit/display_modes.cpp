@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <string>
+
+#include "kit/video.h"
+
 namespace kit {
 
 namespace {
@@ -12,7 +16,10 @@ int noted_refresh = 0;
 // neither starts nor stops anything while the window is open.
 class video_session {
  public:
-  video_session() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+  video_session() {
+    std::string ignored;
+    ok_ = detail::init_video(ignored);
+  }
   ~video_session() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -21,7 +28,7 @@ class video_session {
   bool ok() const { return ok_; }
 
  private:
-  bool ok_;
+  bool ok_ = false;
 };
 
 bool suits(const display_mode& m, int bits) {

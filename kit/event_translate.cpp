@@ -101,6 +101,8 @@ bool translate_sdl_event(const SDL_Event& e, window_event& out) {
     case SDL_MOUSEWHEEL: {
       // One notch is 120, positive away from the user, whatever the system's scroll setting.
       int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      // A sideways turn, or a touchpad's fraction of a notch, turns the game's wheel not at all.
+      if (notches == 0) break;
       out.type = event_wheel;
       out.wheel_delta = static_cast<uint16_t>(notches * 120);
       out.x = e.wheel.mouseX;

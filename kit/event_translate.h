@@ -17,9 +17,10 @@ constexpr int32_t event_key_up = 7;
 constexpr int32_t event_wheel = 11;
 
 // Fills `out` from one SDL event and answers true when the event is one the game hears of:
-// mouse moves, left, right and middle button presses and releases, wheel turns, key presses
-// (auto-repeats included) and releases, and typed characters of the Latin-1 range. Window,
-// quit and other events answer false and leave `out` cleared; the window handles those.
+// mouse moves, left, right and middle button presses and releases, upright wheel turns of
+// whole notches, key presses (auto-repeats included) and releases, and typed characters of
+// the Latin-1 range. Window, quit and other events answer false and leave `out` cleared; the
+// window handles those.
 // `message` holds the SDL event type and `message_param` what the old window message's second
 // parameter held: the packed client position (x low 16 bits, y high) for mouse events, and
 // for keys the repeat count 1, the scancode byte in bits 16-23, bit 30 set on a repeat or a

@@ -56,6 +56,13 @@ struct gl_fbo_functions {
   }
 };
 
+// Clears the error flags before a call whose own error is wanted. Bounded: a driver without a
+// current context may answer an error to every query, and the loop must not hang on it.
+void drain_gl_errors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 struct vertex {
   float x, y, u, v;
   float r, g, b, a;
@@ -74,7 +81,10 @@ class gl_backend final : public backend {
   }
 
   bool init(std::string& error) {
-    SDL_GL_MakeCurrent(window_, context_);
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+      error = std::string("OpenGL is not available: ") + SDL_GetError();
+      return false;
+    }
     // The main loop processes one message per pass and draws every 5 ms; waiting for the
     // display's refresh would starve the message processing.
     SDL_GL_SetSwapInterval(0);
@@ -93,8 +103,7 @@ class gl_backend final : public backend {
     // texel x (vertex colour x 2): see the note at the top of this file. A driver older than
     // OpenGL 1.3 lacks the combine stage; it gets plain modulation, where a multiplier above
     // 1 cannot brighten.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    drain_gl_errors();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
@@ -109,8 +118,7 @@ class gl_backend final : public backend {
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
     if (glGetError() != GL_NO_ERROR) {
-      while (glGetError() != GL_NO_ERROR) {
-      }
+      drain_gl_errors();
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
       colour_scale_ = 1.0f;
     }
@@ -142,8 +150,7 @@ class gl_backend final : public backend {
 
   uint32_t create_texture(int side, const uint8_t* rgba, bool linear) override {
     flush();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    drain_gl_errors();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);

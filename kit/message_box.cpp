@@ -4,14 +4,11 @@
 
 #include <cstdlib>
 
+#include "kit/video.h"
+
 namespace kit {
 
 namespace {
-
-bool is_headless_driver(const char* driver) {
-  return driver != nullptr &&
-         (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
-}
 
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
@@ -23,7 +20,7 @@ bool env_set(const char* name) {
 bool display_available() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (is_headless_driver(driver)) return false;
+  if (detail::is_headless_video_driver(driver)) return false;
   return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 

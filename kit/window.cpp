@@ -6,6 +6,7 @@
 #include "kit/display_modes.h"
 #include "kit/draw_geometry.h"
 #include "kit/event_translate.h"
+#include "kit/video.h"
 
 namespace kit {
 
@@ -21,10 +22,7 @@ bool start_video_for_the_run(bool with_opengl, std::string& error) {
   static bool video_started = false;
   static bool opengl_loaded = false;
   if (!video_started) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = std::string("No display: ") + SDL_GetError();
-      return false;
-    }
+    if (!detail::init_video(error)) return false;
     video_started = true;
   }
   if (with_opengl && !opengl_loaded) {

@@ -55,6 +55,10 @@ namespace {
 // The postfix list and the operator stack hold at most this many tokens; the value stack
 // never holds more than the postfix list.
 inline constexpr int expression_area = 100;
+// The tokens one expression may span. Parentheses and commas add nothing to the postfix list, so
+// without a bound `()()()...` or `(1,,,,...)` would scan a whole script at every step of a loop.
+// A real expression of 99 terms, with its function calls and grouping, spans a few hundred.
+inline constexpr int32_t expression_span = 10 * expression_area;
 
 // A token in the working areas; left uninitialised until written, since an evaluation runs for
 // nearly every statement and clearing 200 slots each time would cost more than the work.
@@ -111,11 +115,13 @@ class evaluator {
   bool to_postfix(int32_t start, int32_t& end) {
     const int32_t n = static_cast<int32_t>(r_.tokens.size());
     int32_t i = start < 0 ? 0 : start;
+    const int32_t first = i;
     while (true) {
       if (i >= n || r_.tokens[i].kind == tok_end)
         return fail(" Error: Unexpected end of file in line ", last_line_before(i));
       const script_token& t = r_.tokens[i];
       if (t.kind == tok_semicolon) break;
+      if (i - first >= expression_span) return fail(" Major Error: Expression TOO LONG in line ", t.line);
       if (t.kind == tok_number || t.kind == tok_int_var) {
         if (!add_postfix(to_term(t))) return false;
         ++i;

@@ -4,6 +4,7 @@
 
 #include "rules/char_slots.h"
 #include "script/expressions.h"
+#include "script/dialogue.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
@@ -12,6 +13,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/zone.h"
 
 const char* const function0_names[function0_count] = {
@@ -179,6 +181,9 @@ const char* const location_function_names[location_function_count] = {
 
 namespace {
 
+// The most dice one get_ran call may roll.
+inline constexpr int16_t max_script_dice = 100;
+
 // Which table raised a call error decides the message.
 const char* const call_error_messages[4] = {
     " Error: Function call error (no parameters) in line ",
@@ -312,11 +317,12 @@ int16_t random_party_member() {
   return first;
 }
 
-// Whether creature `seer` has a sight line to creature `seen`'s box within 8 tiles; the seen
-// creature must be present.
-bool sees_within_8_tiles(int seer, int seen) {
+// Whether creature `seer` has a sight line to creature `seen`'s box within 8 tiles. The one that
+// must be present differs: can_see_char asks it of the creature seen, char_can_see_char of the
+// one looking.
+bool sees_within_8_tiles(int seer, int seen, int must_be_present) {
   if (!creature_slot_in_range(seer) || !creature_slot_in_range(seen) ||
-      !char_is_present(static_cast<int16_t>(seen)))
+      !char_is_present(static_cast<int16_t>(must_be_present)))
     return false;
   const creature_record& a = creatures[seer];
   const creature_record& b = creatures[seen];
@@ -349,13 +355,9 @@ int16_t call_script_function0(script_record& r, int index, int line) {
     case 7: return party.current_tick;
     case 8:  // current_personality
       if (r.kind != script_kind_dialogue) return call_error(r, 0, line);
-      // PROVISIONAL: the conversation in progress belongs to the dialogue engine; none yet.
-      return -1;
+      return conversation.personality;
     case 9: return party.current_zone;
-    case 10:
-      // PROVISIONAL: party_box_gap comes with the tile-map queries; until then the larger-axis
-      // distance from the owner's position to the nearest party member stands in.
-      return to_short(party_dist_max_axis(body->position.x, body->position.y) / 256);
+    case 10: return to_short(party_box_gap(body->box) / 256);
     case 11:
       if (r.kind == script_kind_creature) return char_is_doing_action(creatures[r.owner]) ? 1 : 0;
       return object_is_animating(map_objects[r.owner]) ? 1 : 0;
@@ -476,7 +478,7 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
         return 0;
       }
       if (c < 0) return call_error(r, 1, line);
-      return sees_within_8_tiles(r.owner, c) ? 1 : 0;
+      return sees_within_8_tiles(r.owner, c, c) ? 1 : 0;
     case 17:
     case 28:
       // PROVISIONAL: spawning and summoning come with zone entry; nothing is brought to life.
@@ -512,14 +514,11 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
       return -1;
     }
     case 29: return creatures[c].attack_bonus;
-    case 30:
-      // PROVISIONAL: party_dist_approx comes with the tile-map queries; the party's larger-axis
-      // distance to the nav point stands in.
-      {
-        point p;
-        if (!nav_point(x, p)) return call_error(r, 1, line);
-        return to_short(party_dist_max_axis(p.x * 256 + 128, p.y * 256 + 128) / 256);
-      }
+    case 30: {  // party_dist_to_nav: from the nav point's tile centre
+      point p;
+      if (!nav_point(x, p)) return call_error(r, 1, line);
+      return to_short(party_dist_approx(p.x * 256 + 128, p.y * 256 + 128) / 256);
+    }
     case 31: return creatures[c].vitality;
     case 32: return to_short(creatures[c].body.tile.x);
     case 33: return to_short(creatures[c].body.tile.y);
@@ -607,7 +606,10 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
       if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 2, line);
       return 1;
     case 21: {  // swap_item_to_item
+      // An empty item slot (type -1) holds no item to swap: a negative type matches nothing,
+      // so no item is ever made out of an empty slot, nor in a party slot without a member.
       bool changed = false;
+      if (x < 0) return 0;
       for (int n = 0; n < party_slots; ++n) {
         for (item_record& item : creatures[n].items) {
           if (item.type != x) continue;
@@ -625,14 +627,18 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
         return 0;
       }
       if (!creature_slot_in_range(x)) return call_error(r, 2, line);
-      return sees_within_8_tiles(y, x) ? 1 : 0;
+      return sees_within_8_tiles(y, x, y) ? 1 : 0;
     default: return call_error(r, 2, line);
   }
 }
 
 int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y, int16_t z, int line) {
   switch (index) {
-    case 0: return get_ran(x, y, z);
+    case 0:
+      // No script rolls more than a handful of dice; a count in the thousands inside a loop
+      // would roll for a minute before the step limit stopped it.
+      if (x > max_script_dice) return call_error(r, 3, line);
+      return get_ran(x, y, z);
     case 1:
     case 2: return call_error(r, 3, line);  // middle_num, last_num: never implemented
     case 3:

@@ -53,6 +53,8 @@ void destroy_script(script_record& record) {
   record.tokens.clear();
   record.tokens.shrink_to_fit();
   record.token_capacity = 0;
+  record.bracket_partners = {};
+  record.statement_stops = {};
   for (int i = 0; i < string_variable_count; ++i) {
     record.string_texts[i].reset();
     std::memset(record.string_names[i], 0, variable_name_size);
@@ -148,8 +150,50 @@ bool deserialise_script_record(const uint8_t* in, script_record& record) {
 // ---------------------------------------------------------------------------------------------
 // Bracket queries
 
+namespace {
+
+bool indexed(const script_record& record) {
+  return record.bracket_partners.size() == record.tokens.size() &&
+         record.statement_stops.size() == record.tokens.size();
+}
+
+}  // namespace
+
+void index_script_tokens(script_record& record) {
+  const int32_t n = static_cast<int32_t>(record.tokens.size());
+  record.bracket_partners.assign(record.tokens.size(), -1);
+  record.statement_stops.assign(record.tokens.size(), -1);
+  // Each pair nests on its own, as the forward and backward searches count it: an opener left
+  // open, or a closer with nothing open, has no partner.
+  std::vector<int32_t> open_parens, open_braces;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t k = record.tokens[i].kind;
+    std::vector<int32_t>* open = k == tok_open_paren || k == tok_close_paren ? &open_parens
+                                 : k == tok_open_brace || k == tok_close_brace ? &open_braces
+                                                                               : nullptr;
+    if (open == nullptr) continue;
+    if (k == tok_open_paren || k == tok_open_brace) {
+      open->push_back(i);
+    } else if (!open->empty()) {
+      record.bracket_partners[i] = open->back();
+      record.bracket_partners[open->back()] = i;
+      open->pop_back();
+    }
+  }
+  int32_t stop = -1;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const uint8_t k = record.tokens[i].kind;
+    if (k == tok_semicolon || k == tok_open_brace)
+      stop = i;
+    else if (k == tok_end)
+      stop = -1;
+    record.statement_stops[i] = stop;
+  }
+}
+
 int32_t find_matching_bracket(const script_record& record, int32_t i) {
   if (i < 0 || static_cast<size_t>(i) >= record.tokens.size()) return -1;
+  if (indexed(record)) return record.bracket_partners[i];
   const uint8_t kind = record.tokens[i].kind;
   uint8_t open, close;
   int step;
@@ -175,6 +219,12 @@ int32_t find_matching_bracket(const script_record& record, int32_t i) {
 
 int32_t find_statement_end(const script_record& record, int32_t i) {
   if (i < 0) return -1;
+  if (indexed(record)) {
+    if (static_cast<size_t>(i) >= record.tokens.size()) return -1;
+    const int32_t stop = record.statement_stops[i];
+    if (stop < 0 || record.tokens[stop].kind == tok_semicolon) return stop;
+    return record.bracket_partners[stop];
+  }
   bool in_block = false;
   int depth = 0;
   const int32_t n = static_cast<int32_t>(record.tokens.size());

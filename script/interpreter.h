@@ -30,6 +30,12 @@ struct script_record {
   std::optional<std::string> string_texts[string_variable_count];
   std::vector<std::string> literals;  // the literal table, filled in order (at most 1900)
 
+  // Not saved: look-ups built with the tokens (index_script_tokens), one entry per token slot.
+  // A run asks for matching brackets and statement ends at nearly every step; scanning for them
+  // each time would let one big script stall the game for seconds.
+  std::vector<int32_t> bracket_partners;  // the matching bracket of a bracket token, else -1
+  std::vector<int32_t> statement_stops;   // the first `;` or `{` at or after a token, else -1
+
   // Not saved: counts every error reported against this record, so a caller can tell whether
   // an evaluation or a run of its own raised one even when the flag was already set.
   uint32_t error_count = 0;
@@ -88,6 +94,10 @@ bool exec_zone_script(script_record& record);
 bool exec_char_script(script_record& record);
 bool exec_new_char_script(script_record& record);  // the first run after creation
 bool exec_object_script(script_record& record);
+
+// Builds the record's bracket and statement-end look-ups from its tokens (the tokenizer calls it
+// after a successful scan). The queries below answer the same with or without them.
+void index_script_tokens(script_record& record);
 
 // Bracket queries over the token array.
 // For ( or { the matching ) or } forward, for ) or } the matching opener backward; -1 otherwise.

@@ -298,6 +298,8 @@ void clear_tokens_and_texts(script_record& record) {
   record.literals.clear();
   record.tokens.clear();
   record.token_capacity = 0;
+  record.bracket_partners.clear();
+  record.statement_stops.clear();
   for (auto& text : record.string_texts) text.reset();
 }
 
@@ -305,6 +307,8 @@ void drop_tokens(script_record& record) {
   record.tokens.clear();
   record.tokens.shrink_to_fit();
   record.token_capacity = 0;
+  record.bracket_partners = {};
+  record.statement_stops = {};
 }
 
 // One tokenizer failure line: "<name><message><line>.", normal colour.
@@ -536,6 +540,7 @@ bool tokenize_loaded_text(script_record& record, int16_t kind, script_text& text
     drop_tokens(record);
     return false;
   }
+  index_script_tokens(record);
   return true;
 }
 

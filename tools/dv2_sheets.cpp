@@ -4,8 +4,10 @@
 //
 //   dv2_sheets write SOURCE.json DATA_FOLDER
 //
-// writes DATA_FOLDER/Graphics Core|A|B/G<n>.bmp (24-bit; pure white is the transparent colour
-// key, so no drawn pixel is pure white). The source is one JSON document (comments allowed):
+// writes DATA_FOLDER/Graphics Core|A|B/G<n>.bmp (24-bit). Pure white is the transparent colour
+// key, pure black for graphics 135 (the light pools) and 290 (the font): each picture's
+// background is its key and no drawn pixel equals it. The source is one JSON document
+// (comments allowed):
 //
 // {
 //   "templates": [ {
@@ -15,8 +17,8 @@
 //     "layout": "facings",           // "strip" (default): one row of frames;
 //                                    // "facings": one row per facing (8, or 5 when
 //                                    //   "invertible" is 1); the two-sided sheets 1-4, 7 and 8
-//                                    //   hold four facings on two rows each, the second half
-//                                    //   of the frames on the second row;
+//                                    //   hold four facings on two rows each, frames from
+//                                    //   J/2 (rounded down) on the second row;
 //                                    // "grid8": rows of eight frames (templates 47 and 59)
 //     "invertible": 0,
 //     "all_in_one_sheet": 0,         // 1: one file (sheet 0) with sheet s on row s
@@ -26,7 +28,8 @@
 //   "pictures": [
 //     { "number": 133, "art": "border" },   // the framed-box pieces, grid cells, bars, arrows
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
-//     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] }
+//     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
+//     { "number": 135, "art": "light_pools", "colour": [..] }  // glows where the pools are read
 //   ]
 // }
 //
@@ -73,17 +76,25 @@ colour scaled(colour c, double f) {
 }
 
 constexpr colour white{255, 255, 255};
+constexpr colour black{0, 0, 0};
+
+bool same(colour a, colour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The transparent colour of graphic n, as the loader keys it.
+colour key_of(int number) { return number == 135 || number == 290 ? black : white; }
 
 // ---- canvas ----------------------------------------------------------------------------------
 
 class canvas {
  public:
-  canvas(int width, int height, colour fill = white)
-      : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
+  // A canvas of the transparent key colour; nothing drawn on it takes that colour.
+  canvas(int width, int height, colour key = white)
+      : width_(width), height_(height), key_(key), pixels_(static_cast<size_t>(width) * height, key) {}
   int width() const { return width_; }
   int height() const { return height_; }
 
   void set(int x, int y, colour c) {
+    if (same(c, key_)) c = same(key_, white) ? colour{254, 254, 254} : colour{1, 1, 1};
     if (x >= clip_left_ && x < clip_right_ && y >= clip_top_ && y < clip_bottom_ && x >= 0 &&
         y >= 0 && x < width_ && y < height_)
       pixels_[static_cast<size_t>(y) * width_ + x] = c;
@@ -176,6 +187,7 @@ class canvas {
 
  private:
   int width_, height_;
+  colour key_;
   std::vector<colour> pixels_;
   int clip_left_ = 0, clip_top_ = 0, clip_right_ = 1 << 30, clip_bottom_ = 1 << 30;
 };
@@ -335,7 +347,9 @@ int write_template(const json& t, const std::string& data_folder, int index) {
       p.rows = (f + 7) / 8;
     } else if (layout == "facings") {
       if (two_sided(sheet)) {
-        p.columns = (f + 1) / 2;
+        // The drawer moves a column at or beyond J/2 to the second row, so the second row
+        // holds the larger half of an odd count.
+        p.columns = f - f / 2;
         p.rows = 8;
       } else {
         p.columns = f;
@@ -360,7 +374,8 @@ int write_template(const json& t, const std::string& data_folder, int index) {
         } else if (layout == "facings") {
           if (two_sided(sheet)) {
             facing = row / 2 + ((sheet == 2 || sheet == 4 || sheet == 8) ? 4 : 0);
-            frame = col + (row % 2) * p.columns;
+            if (row % 2 == 0 && col >= f / 2) continue;
+            frame = col + (row % 2) * (f / 2);
             if (frame >= f) continue;
           } else {
             facing = row;
@@ -440,8 +455,9 @@ canvas border_art() {
   return c;
 }
 
-canvas panel_art(int w, int h, colour base) {
-  canvas c(w, h, base);
+canvas panel_art(int w, int h, colour base, colour key) {
+  canvas c(w, h, key);
+  c.box(0, 0, w, h, base);
   const colour light = scaled(base, 1.5), dark = scaled(base, 0.5);
   c.box(0, 0, w, 2, light);
   c.box(0, 0, 2, h, light);
@@ -450,6 +466,29 @@ canvas panel_art(int w, int h, colour base) {
   // A faint check so that scaling and tiling show.
   for (int y = 8; y < h - 2; y += 16)
     for (int x = 8; x < w - 2; x += 16) c.box(x, y, std::min(x + 8, w - 2), std::min(y + 8, h - 2), scaled(base, 1.1));
+  return c;
+}
+
+// Graphic 135: a soft glow in each light pool's source rectangle (pool 1 has none), on the black
+// key. The glow stays well above black to its rim, since the pools are blended, not added.
+canvas light_pool_art(colour base) {
+  struct pool {
+    int left, top, right, bottom;
+  };
+  constexpr pool pools[] = {{1, 1, 80, 80},      {1, 81, 160, 240},    {161, 1, 400, 240},
+                            {1, 241, 320, 560},  {113, 1, 160, 33},    {126, 34, 160, 57},
+                            {321, 321, 368, 368}, {321, 241, 350, 270}, {144, 58, 160, 69}};
+  canvas c(400, 560, black);
+  for (const pool& p : pools) {
+    const double cx = (p.left + p.right) / 2.0, cy = (p.top + p.bottom) / 2.0;
+    const double rx = (p.right - p.left) / 2.0, ry = (p.bottom - p.top) / 2.0;
+    for (int y = p.top; y < p.bottom; ++y)
+      for (int x = p.left; x < p.right; ++x) {
+        const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d <= 1.0) c.set(x, y, scaled(base, 1.0 - 0.5 * d));
+      }
+  }
   return c;
 }
 
@@ -464,14 +503,16 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, border_art());
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
-    write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50})));
+    write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
+  } else if (art == "light_pools") {
+    write_file(data_folder, number, light_pool_art(colour_in(p, where, {250, 225, 160})));
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
-    canvas c(w, h);
+    canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel or shape");
+    throw source_error(where + ": \"art\" must be border, panel, shape or light_pools");
   }
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kit/folders.h"
+#include "kit/window.h"
 #include "render/error_routines.h"
 #include "world/zone.h"
 
@@ -183,5 +184,8 @@ bool load_campaign_zone(int n) {
   return true;
 }
 
-// PROVISIONAL: the kit window's flip is not in this build; nothing is presented.
-void present_window() {}
+void present_window() {
+  // The loading screen calls this between steps of long work; with no window open (tests,
+  // tools) there is nothing to show.
+  if (kit::window* w = kit::window::current()) w->flip();
+}

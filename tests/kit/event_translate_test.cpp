@@ -160,6 +160,13 @@ TEST(TranslateSdlEvent, WheelGivesNotchesOf120) {
   e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
   ASSERT_TRUE(kit::translate_sdl_event(e, out));
   EXPECT_EQ(out.wheel_delta, static_cast<uint16_t>(-240));
+
+  // Sideways only, or less than a notch: no record, rather than one of delta 0.
+  e.wheel.y = 0;
+  e.wheel.x = 1;
+  e.wheel.preciseY = 0.25f;
+  EXPECT_FALSE(kit::translate_sdl_event(e, out));
+  EXPECT_EQ(out.type, 0);
 }
 
 TEST(TranslateSdlEvent, TypedCharacters) {

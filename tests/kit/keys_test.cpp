@@ -74,6 +74,9 @@ TEST(KeyTable, NamedRows) {
       {SDLK_KP_0, 61, 0x60},
       {SDLK_KP_9, 70, 0x69},
       {SDLK_KP_MULTIPLY, 71, 0x6A},
+      {SDLK_KP_PLUS, 72, 0x6B},
+      {SDLK_KP_MINUS, 73, 0x6D},
+      {SDLK_KP_PERIOD, 74, 0x6E},
       {SDLK_KP_DIVIDE, 75, 0x6F},
       {SDLK_CLEAR, 76, 0x0C},
       {SDLK_LALT, 77, 0x12},
@@ -83,6 +86,14 @@ TEST(KeyTable, NamedRows) {
       {SDLK_SCROLLLOCK, 81, 0x91},
       {SDLK_SEMICOLON, 82, 0xBA},
       {SDLK_EQUALS, 83, 0xBB},
+      {SDLK_COMMA, 84, 0xBC},
+      {SDLK_MINUS, 85, 0xBD},
+      {SDLK_PERIOD, 86, 0xBE},
+      {SDLK_SLASH, 87, 0xBF},
+      {SDLK_BACKQUOTE, 88, 0xC0},
+      {SDLK_LEFTBRACKET, 89, 0xDB},
+      {SDLK_BACKSLASH, 90, 0xDC},
+      {SDLK_RIGHTBRACKET, 91, 0xDD},
       {SDLK_QUOTE, 92, 0xDE},
       {SDLK_END, 93, 0x23},
       {SDLK_HOME, 94, 0x24},
@@ -97,6 +108,30 @@ TEST(KeyTable, NamedRows) {
     EXPECT_EQ(kit::kit_key_from_sdl_key(r.sdl_key), r.kit_code);
     EXPECT_EQ(kit::sdl_key_from_kit_key(r.kit_code), r.sdl_key);
     EXPECT_EQ(kit::virtual_key_from_kit_key(r.kit_code), r.virtual_key);
+  }
+}
+
+// The runs of the table: a shifted run would still go to SDL and back unnoticed.
+TEST(KeyTable, LettersDigitsKeypadDigitsAndFunctionKeysInOrder) {
+  for (int i = 0; i < 26; ++i) {
+    EXPECT_EQ(kit::kit_key_from_sdl_key(SDLK_a + i), 25 + i) << static_cast<char>('A' + i);
+    EXPECT_EQ(kit::virtual_key_from_kit_key(25 + i), static_cast<uint32_t>('A' + i));
+  }
+  const SDL_Keycode digits[10] = {SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4,
+                                  SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9};
+  const SDL_Keycode keypad[10] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
+                                  SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(kit::kit_key_from_sdl_key(digits[i]), 51 + i) << i;
+    EXPECT_EQ(kit::kit_key_from_sdl_key(keypad[i]), 61 + i) << "keypad " << i;
+    EXPECT_EQ(kit::virtual_key_from_kit_key(51 + i), static_cast<uint32_t>('0' + i));
+    EXPECT_EQ(kit::virtual_key_from_kit_key(61 + i), 0x60u + i);
+  }
+  const SDL_Keycode function_keys[12] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4,  SDLK_F5,  SDLK_F6,
+                                         SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(kit::kit_key_from_sdl_key(function_keys[i]), 10 + i) << "F" << i + 1;
+    EXPECT_EQ(kit::virtual_key_from_kit_key(10 + i), 0x70u + i);
   }
 }
 

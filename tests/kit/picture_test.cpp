@@ -299,6 +299,9 @@ std::vector<scene_step> scene_steps() {
       {"turned a quarter, zoom 2, both mirrors", match::loose,
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 2, 1, 3); },
        {{8, 8, blue}, {32, 8, red}, {8, 32, grey}, {32, 32, green}}},
+      {"mirrored left to right, then turned a quarter", match::loose,
+       [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 1, 1, 1); },
+       {{14, 14, red}, {26, 14, blue}, {14, 26, green}, {26, 26, grey}}},
       {"turned 30 degrees at alpha 0.5", match::loose,
        // 24 x 24 about (20, 20); each quadrant's middle turned 30 degrees.
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 30, 1.5f, 0.5f); },
@@ -310,6 +313,13 @@ std::vector<scene_step> scene_steps() {
          p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 180, 1, 1);
        },
        {{14, 14, {50, 100, 100}}, {26, 26, {100, 0, 0}}}},
+      {"zoom 2 with multiplier 2", match::loose,
+       // The tinted path of a scaled blit brightens as the unscaled one does.
+       [](pictures& p, float x, float y) {
+         picture::set_colour(2, 2, 2, 1);
+         p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 0, 2, 1);
+       },
+       {{8, 8, {255, 0, 0}}, {32, 32, {200, 200, 200}}}},
       {"additive", match::exact,
        [](pictures& p, float x, float y) {
          picture::set_additive_blending(true);

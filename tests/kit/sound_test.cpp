@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -240,6 +241,33 @@ TEST_F(SoundObject, ClosingTheDeviceSilencesEverySound) {
   EXPECT_FALSE(s.is_playing());
   ASSERT_TRUE(s.load(file("short.ogg"), 100, false, 1, error)) << error;
   EXPECT_TRUE(kit::audio_is_open());
+  s.play();
+  EXPECT_TRUE(s.is_playing());
+}
+
+TEST_F(SoundObject, NoAudioDeviceLeavesEverySoundSilent) {
+  kit::close_audio();
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = driver != nullptr ? driver : "";
+  setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+  kit::sound s;
+  std::string error;
+  EXPECT_FALSE(s.load(file("short.ogg"), 100, false, 1, error));
+  EXPECT_EQ(error.rfind("no audio: ", 0), 0u) << error;
+  EXPECT_FALSE(kit::audio_is_open());
+  s.play();
+  s.set_volume(30);
+  EXPECT_FALSE(s.is_playing());
+  s.stop();
+  EXPECT_EQ(s.length_seconds(), 0.0);
+  if (driver != nullptr) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+
+  // Once a device answers, the same object loads and plays.
+  ASSERT_TRUE(s.load(file("short.ogg"), 100, false, 1, error)) << error;
   s.play();
   EXPECT_TRUE(s.is_playing());
 }

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/display_modes.h"
 #include "kit/picture.h"
 #include "kit/window.h"
+#include "support/opengl_use.h"
 #include "support/renderer_kinds.h"
 
 namespace {
@@ -272,18 +274,6 @@ TEST(Window, RefusesAnUnknownKindOrSize) {
   EXPECT_EQ(kit::window::current(), nullptr);
 }
 
-// True when the process has loaded an OpenGL or EGL driver.
-bool graphics_driver_loaded() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    if (line.find("libEGL") != std::string::npos || line.find("_dri.so") != std::string::npos ||
-        line.find("libGLX_mesa") != std::string::npos || line.find("libgallium") != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
 // Opens a window of the kind, draws a picture and a fill, shows the frame and reads it back,
 // then exits 0 when no OpenGL context is current and no OpenGL driver was loaded, 1 when a
 // context is current, 2 when only a driver was loaded.
@@ -302,7 +292,7 @@ void draw_then_exit_with_opengl_use(int kind) {
     w.read_pixels(0, 0, 1, 1, rgba);
     if (SDL_GL_GetCurrentContext() != nullptr) std::exit(1);
   }
-  std::exit(graphics_driver_loaded() ? 2 : 0);
+  std::exit(test_support::graphics_driver_loaded() ? 2 : 0);
 }
 
 TEST(WindowDeathTest, TheDirectXEditionsRendererNeverMakesAnOpenGLContext) {
@@ -312,6 +302,34 @@ TEST(WindowDeathTest, TheDirectXEditionsRendererNeverMakesAnOpenGLContext) {
   // The check sees OpenGL where there is some.
   EXPECT_EXIT(draw_then_exit_with_opengl_use(kit::renderer_opengl),
               ::testing::ExitedWithCode(1), "");
+}
+
+// With no display named, SDL falls back to its offscreen driver; a game window there would run
+// unseen and could never be closed. Exits 0 when the window and the display queries all say
+// there is no display (or a real display answered after all), else the step that went wrong.
+void open_without_a_display_then_exit() {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  int width = 0, height = 0;
+  bool desktop = kit::get_desktop_size(width, height);
+  bool modes = !kit::list_display_modes_32_else_16().empty();
+  kit::window w(kit::renderer_2d);
+  if (w.create(64, 48, 32, true, "kit test")) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool headless = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                          SDL_strcmp(driver, "dummy") == 0);
+    std::exit(headless ? 1 : 0);  // a console display may answer where there is one
+  }
+  if (w.last_error().rfind("No display: ", 0) != 0) std::exit(2);
+  if (desktop || modes) std::exit(3);
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) std::exit(4);
+  std::exit(0);
+}
+
+TEST(WindowDeathTest, NoDisplayIsAFailureNotAnUnseenWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(open_without_a_display_then_exit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

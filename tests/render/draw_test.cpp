@@ -178,6 +178,41 @@ TEST_P(DrawKinds, ScaledAndTurnedTintedBlitsFillTheirDestination) {
   set_draw_tint(-31, -31, -31);
   draw_graphic(pict.get(), rect_of(0, 0, 20, 20), rect_of(150, 10, 170, 30), 0, 0, 0);
   expect_colour(151, 11, {200, 100, 50}, "mode 0");
+
+  // The zoomed blit keeps both mirrors: source (0, 0) lands in the opposite corner.
+  reset_draw_state();
+  auto coded_pict = make_picture(20, 20, coded);
+  struct mirror_case {
+    int16_t mirror;
+    int probe_x, probe_y;
+  };
+  for (const mirror_case& c : {mirror_case{0, 61, 61}, {1, 98, 61}, {2, 61, 98}, {3, 98, 98}}) {
+    clear();
+    draw_graphic(coded_pict.get(), rect_of(0, 0, 20, 20), rect_of(60, 60, 100, 100), 1, 0, c.mirror);
+    expect_colour(c.probe_x, c.probe_y, coded(0, 0), "zoomed, mirror " + std::to_string(c.mirror));
+  }
+}
+
+TEST_P(DrawKinds, BlendModeAndColourDoNotCarryOverToTheNextBlit) {
+  auto pict = make_picture(20, 20, [](int, int) { return rgb{100, 100, 100}; });
+  const short_rect src = rect_of(0, 0, 20, 20);
+  fill_rect(rect_of(0, 0, window_width, window_height), 16, 16, 16, 1);
+  const int ground = (16 * 255 + 15) / 31;
+  draw_graphic(pict.get(), src, rect_of(0, 0, 20, 20), 1, 1, 0);
+  expect_colour(10, 10, {ground + 100, ground + 100, ground + 100}, "additive blit");
+  // The next blits blend normally again, and mode 0 leaves an earlier tint aside while a
+  // scaled mode-0 blit still takes draw_alpha.
+  set_draw_alpha(0.5f);
+  draw_graphic(pict.get(), src, rect_of(30, 0, 50, 20), 1, 0, 0);
+  const int half = (100 + ground) / 2;
+  expect_colour(40, 10, {half, half, half}, "translucent blit after an additive one");
+  set_draw_tint(-31, -31, -31);
+  draw_graphic(pict.get(), src, rect_of(60, 0, 100, 40), 0, 0, 0);
+  expect_colour(80, 20, {half, half, half}, "scaled mode 0 at draw_alpha, untinted");
+  draw_graphic(pict.get(), src, rect_of(110, 0, 130, 20), 0, 0, 0);
+  expect_colour(120, 10, {100, 100, 100}, "unscaled mode 0 is opaque");
+  draw_graphic(pict.get(), src, rect_of(140, 0, 160, 20), 1, 0, 0);
+  expect_colour(150, 10, {ground / 2, ground / 2, ground / 2}, "mode 1 takes the tint");
 }
 
 TEST_P(DrawKinds, EffectPassesStackAndLeaveTheDrawStateAsFound) {
@@ -235,6 +270,10 @@ TEST_P(DrawKinds, FillsAreClippedToTheGameAreaAndFramesDrawTheirEdgesInside) {
   fill_rect(rect_of(0, 0, 30, 30), 0, 0, 31, 1);
   expect_colour(5, 5, {0, 0, 0}, "fill outside the game area");
   expect_colour(15, 15, {0, 0, 255}, "fill inside the game area");
+  set_draw_unclipped(true);
+  fill_rect(rect_of(0, 0, 5, 5), 31, 0, 0, 1);
+  set_draw_unclipped(false);
+  expect_colour(2, 2, {255, 0, 0}, "unclipped fill");
 
   clear();
   frame_rect(rect_of(20, 20, 30, 30), 31, 31, 31, 1);
@@ -326,6 +365,19 @@ TEST_P(DrawKinds, BorderBoxDrawsItsCornersAndEdgesFromPicture133) {
   expect_colour(100, 14, cast_of(368, 1), "second piece starts again");
   expect_colour(203, 14, cast_of(403, 1), "the cut third piece");
   expect_colour(204, 14, cast_of(437, 1), "top-right corner");
+
+  // The game area's frame: the box of r shrunk by 3, so the frame starts 3 pixels outside r,
+  // unfilled, with the milder red cast outside combat.
+  clear();
+  game_mode = game_mode_exploring;
+  fill_rect(rect_of(0, 0, window_width, window_height), 31, 31, 31, 1);
+  frame_rect_with_border(rect_of(0, 0, 240, 160), rect_of(50, 40, 150, 140), 1);
+  const float mild = 27.0f / 31.0f;
+  const rgb corner = art_colour(339, 1);
+  expect_colour(47, 37, {corner.r, static_cast<int>(corner.g * mild + 0.5f),
+                         static_cast<int>(corner.b * mild + 0.5f)}, "frame corner");
+  expect_colour(46, 37, {255, 255, 255}, "outside the frame");
+  expect_colour(100, 90, {255, 255, 255}, "no fill");
 }
 
 TEST_P(DrawKinds, HeldPictureIsDrawnWholeAndAFailedNumberIsNotRetried) {

@@ -440,10 +440,14 @@ TEST_F(SpriteCache, LoadPictRefusesDuplicatesAndCountsFailures) {
   EXPECT_EQ(test_support::newest_log_line(), "Error: Loading duplicate pict, graphic 133.");
   EXPECT_EQ(test_support::newest_log_kind(), 1);
 
+  // A failure frees every sprite that can be had again before the one retry.
+  fill_cache(9);
   picture_slot missing;
   EXPECT_FALSE(load_pict(missing, 134));
   EXPECT_FALSE(missing);
   EXPECT_EQ(graphics_failure_count, 1);
+  EXPECT_EQ(sprite_count, 6);
+  EXPECT_FALSE(sprite_cache[8].picture);
   picture_slot again;
   EXPECT_TRUE(load_pict(again, 133));
   EXPECT_EQ(graphics_failure_count, 0);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "script/dialogue.h"
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
@@ -96,7 +97,8 @@ TEST(ScriptExpressions, PureFunctions) {
       {"trap_lev_to_xp_lev(10)", 22},   {"trap_lev_to_xp_lev(17)", 29},
       {"trap_lev_to_xp_lev(18)", 30},   {"trap_lev_to_xp_lev(500)", 30},
       {"current_unlock_strength", -1},  {"get_crime_level + 1", 1},
-      {"get_ran(0, 1, 6)", 0},          {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
+      {"get_ran(0, 1, 6)", 0},          {"get_ran(100, 1, 1)", 100},
+      {"get_ran(-3, 1, 6)", 0},          {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
   };
   for (const row& c : rows) EXPECT_EQ(value_of(c.expression), c.value) << c.expression;
 }
@@ -115,6 +117,8 @@ TEST(ScriptExpressions, Errors) {
       {"\"text\" + 1", "test.txt Error: Bad expression in line 5."},  // the literal waits on the stack
       {"1 \"text\"", "test.txt Error: Bad term in expression in line 5."},
       {"middle_num(1, 2, 3)", "test.txt Error: Function call error (trinary) in line 5."},
+      {"get_ran(101, 1, 6)", "test.txt Error: Function call error (trinary) in line 5."},
+      {"get_ran(32767, 1, 1)", "test.txt Error: Function call error (trinary) in line 5."},
       {"last_num(1, 2, 3)", "test.txt Error: Function call error (trinary) in line 5."},
       {"my_number", "test.txt Error: Creature/object-only function in line 5."},
       {"get_memory_cell(0)", "test.txt Error: Creature/object-only function in line 5."},
@@ -155,6 +159,25 @@ TEST(ScriptExpressions, OverlongAndDeeplyNestedExpressionsAreRefused) {
   EXPECT_FALSE(run_zone_statements(r, "int x;", "x = " + deep + ";"));
   EXPECT_EQ(newest_log_line(), "test.txt Major Error: Expression TOO LONG in line 5.");
   EXPECT_EQ(r.error_flag, 1);
+}
+
+TEST(ScriptExpressions, AnExpressionSpansAtMostAThousandTokens) {
+  // Parentheses and commas add nothing to the postfix list; without a bound on the tokens an
+  // expression may span, a loop over one long line would rescan it at every step.
+  std::string pairs;
+  for (int i = 0; i < 500; ++i) pairs += "()";
+  script_record r;
+  EXPECT_FALSE(run_zone_statements(r, "int x;", "x = " + pairs + "1;"));
+  EXPECT_EQ(newest_log_line(), "test.txt Major Error: Expression TOO LONG in line 5.");
+  EXPECT_EQ(r.error_flag, 1);
+  EXPECT_FALSE(run_zone_statements(r, "int x;", "x = (1" + std::string(2000, ',') + ");"));
+  EXPECT_EQ(newest_log_line(), "test.txt Major Error: Expression TOO LONG in line 5.");
+
+  // A dense real expression: 19 doubly grouped calls, 94 postfix entries over 246 tokens.
+  std::string sum = "((get_ran(1, 1, 1)))";
+  for (int i = 1; i < 19; ++i) sum += " + ((get_ran(1, 1, 1)))";
+  EXPECT_EQ(value_of(sum), 19);
+  EXPECT_EQ(value_of(pairs.substr(0, 900) + "7"), 7) << "450 empty pairs are still one expression";
 }
 
 TEST(ScriptExpressions, EndsAtSemicolonOrAtACommaOrParenthesisOutsideBrackets) {
@@ -316,6 +339,36 @@ TEST(ScriptFunctions, CreatureQueriesAndTheOwner) {
   EXPECT_EQ(int_variable(r, "typ"), 1) << "char_ok answers 0 for -1 and for 230";
 }
 
+TEST(ScriptFunctions, SightBetweenCreaturesNeedsTheRightOneToBePresent) {
+  // can_see_char(x): x must be present; char_can_see_char(x, y): y, the one looking, must be.
+  struct row {
+    const char* call;
+    int layer_of_30, layer_of_40;  // the owner 9 looks from layer 0, the current one
+    int16_t value;
+  };
+  const row rows[] = {
+      {"char_can_see_char(30, 40)", 0, 0, 1},
+      {"char_can_see_char(30, 40)", 1, 0, 1},  // x need not be present
+      {"char_can_see_char(30, 40)", 0, 1, 0},  // the one looking is not present
+      {"can_see_char(30)", 0, 0, 1},
+      {"can_see_char(30)", 1, 0, 0},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, script_kind_creature,
+                            std::string("begincreaturescript; int v = 7; body; beginstate 0; v = ") + c.call +
+                                "; break;",
+                            9));
+    place_creature(9, 10, 10);
+    place_creature(30, 12, 10);
+    place_creature(40, 14, 10);
+    creatures[30].body.layer = static_cast<int16_t>(c.layer_of_30);
+    creatures[40].body.layer = static_cast<int16_t>(c.layer_of_40);
+    ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << c.call << ": " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "v"), c.value) << c.call << " layers " << c.layer_of_30 << " " << c.layer_of_40;
+  }
+}
+
 TEST(ScriptFunctions, AZoneScriptsOwnerIsNeverReadAsACreature) {
   // The zone script of zone 5 has the owner 5; creature 5 exists, but -1 must not reach it.
   for (const char* call : {"get_attitude(-1)", "get_stat(-1, 0)", "get_char_status(-1, 0)", "get_level(me)",
@@ -388,6 +441,59 @@ TEST(ScriptFunctions, PartyAndNavQueries) {
   EXPECT_EQ(int_variable(r, "rp"), 0);
   EXPECT_EQ(int_variable(r, "sw"), 1);
   EXPECT_EQ(creatures[0].items[25].type, 31);
+}
+
+TEST(ScriptFunctions, SwappingAnEmptyItemTypeMakesNoItems) {
+  // Type -1 marks an empty item slot: asking to swap it must not fill empty slots, least of all
+  // in party slots that hold no member.
+  for (const char* call : {"swap_item_to_item(-1, 31)", "swap_item_to_item(-5, 31)"}) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, script_kind_zone,
+                            test_support::zone_script("int sw = 9;", std::string("sw = ") + call + ";")));
+    place_creature(0, 10, 10);
+    creatures[0].presence = 2;
+    ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << call << ": " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "sw"), 0) << call;
+    for (int n = 0; n < party_slots; ++n)
+      for (const item_record& item : creatures[n].items)
+        ASSERT_EQ(item.type, -1) << call << " in party slot " << n;
+  }
+}
+
+TEST(ScriptFunctions, DistancesToTheParty) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_creature,
+                          "begincreaturescript; int gap, nav; body; beginstate 0;\n"
+                          "gap = dist_to_party; nav = party_dist_to_nav(2); break;",
+                          9));
+  place_creature(9, 10, 10);
+  current_zone_map().named_locs[2] = point{40, 24};
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "gap"), 32000 / 256) << "no party: the gap of nobody";
+  EXPECT_EQ(int_variable(r, "nav"), 30000 / 256) << "no party: the distance of nobody";
+
+  // A party member standing 20 tiles east whose box reaches 2 tiles back toward the owner: the
+  // gap is measured between the boxes, not between the positions.
+  place_creature(0, 30, 10);
+  creatures[0].presence = 2;
+  creatures[0].body.box = int_rect{10 * 256, 28 * 256, 11 * 256, 31 * 256};
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "gap"), 18);
+  // From the party member's position to the nav tile's centre, by the approximate distance.
+  EXPECT_EQ(int_variable(r, "nav"), dist_approx(30 * 256, 10 * 256, 40 * 256 + 128, 24 * 256 + 128) / 256);
+}
+
+TEST(ScriptFunctions, CurrentPersonalityBelongsToDialogueScripts) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_dialogue, "current_personality;"));
+  conversation.personality = 12;
+  int16_t v = 0;
+  int32_t end = 0;
+  ASSERT_TRUE(eval_script_expression(r, 0, v, end)) << newest_log_line();
+  EXPECT_EQ(v, 12);
+
+  EXPECT_FALSE(run_zone_statements(r, "int p;", "p = current_personality;"));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Function call error (no parameters) in line 5.");
 }
 
 TEST(ScriptFunctions, RandomPartyMemberIsBoundedWhenTheDiceKeepMissing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -242,6 +243,46 @@ TEST(ScriptStatements, ProcedureArgumentsOfEveryKind) {
   EXPECT_EQ(newest_log_kind(), 3);
 }
 
+TEST(ScriptStatements, ProcedureArgumentKindsAreCheckedAgainstTheTable) {
+  // A string position takes a literal or a string variable (with or without a text); a number
+  // position only an expression; a location position only a location variable.
+  struct row {
+    const char* call;
+    bool accepted;
+  };
+  const row rows[] = {
+      {"print_str(s);", true},
+      {"print_str(empty);", true},
+      {"print_str(\"text\");", true},
+      {"print_str(\"text\", 1);", false},
+      {"print_str(1);", false},
+      {"print_str(l);", false},
+      {"print_str();", false},
+      {"print_loc(l);", true},
+      {"print_loc(1);", false},
+      {"print_loc(s);", false},
+      {"print_num(x + 1);", true},
+      {"print_num(l);", false},
+      {"print_num(s);", false},
+      {"print_named_str(-1, s);", true},
+      {"print_named_str(s, -1);", false},
+      {"begin_shop_mode(\"a\", s, 1, 2, 3);", true},
+      {"begin_shop_mode(\"a\", s, 1, 2);", false},
+      {"end();", true},
+      {"end(1);", false},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    const bool ran = run_zone_statements(r, "int x; location l; string s = \"a\"; string empty;", c.call);
+    EXPECT_EQ(r.error_flag == 0, c.accepted) << c.call << ": " << newest_log_line();
+    if (!c.accepted) {
+      EXPECT_FALSE(ran) << c.call;
+      EXPECT_EQ(newest_log_line(), "test.txt Error: Wrong number/type of procedure parameters in line 5.")
+          << c.call;
+    }
+  }
+}
+
 TEST(ScriptStatements, LocationAssignment) {
   script_record r;
   ASSERT_TRUE(load_script(r, script_kind_zone, zone_script("location l = 3 4;", "l = my_loc(0);")));
@@ -277,6 +318,55 @@ TEST(ScriptBrackets, Queries) {
   EXPECT_EQ(find_bracket_owner(r, 18), -1);
   EXPECT_EQ(newest_log_line(), "test.txt Error: Right bracket without matching conditional in line 2.");
   EXPECT_EQ(newest_log_kind(), 1);
+}
+
+TEST(ScriptBrackets, LookUpsBuiltWithTheTokensAnswerAsTheScansDo) {
+  // Every bracket and statement-end query on the tokenizer's look-ups must give what the plain
+  // searches give, unmatched and crossed brackets included.
+  const char* texts[] = {
+      "int x; while (x) { if (x) { x = 1; } else { x = 2; } }",
+      "( ( ) ) ) ( { } } { { ; ( ; } ) ;",
+      "} ) x ; { ( ; ) } { ( ( ;",
+      "if (1) x = 1; else { x = 2; { } } ; { ;",
+      "",
+  };
+  for (const char* text : texts) {
+    script_record indexed;
+    ASSERT_TRUE(load_script(indexed, script_kind_zone, std::string("int x;\n") + text)) << text;
+    ASSERT_EQ(indexed.bracket_partners.size(), indexed.tokens.size()) << text;
+    script_record plain;
+    ASSERT_TRUE(load_script(plain, script_kind_zone, std::string("int x;\n") + text)) << text;
+    plain.bracket_partners.clear();
+    plain.statement_stops.clear();
+    const int32_t n = static_cast<int32_t>(plain.tokens.size());
+    for (int32_t i = -1; i <= n; ++i) {
+      EXPECT_EQ(find_matching_bracket(indexed, i), find_matching_bracket(plain, i)) << text << " at " << i;
+      EXPECT_EQ(find_statement_end(indexed, i), find_statement_end(plain, i)) << text << " at " << i;
+    }
+  }
+}
+
+TEST(ScriptBrackets, BigScriptsRunWithoutStalling) {
+  // Each of these took the searches over the whole script at every step: tens of seconds a run.
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string cases[] = {
+      repeat("if (1) { ", 150000) + "x = 1;" + repeat("} ", 150000),
+      "while (1) { if (0) { " + repeat("x = 1; ", 150000) + "} }",
+      "if (0) { " + repeat("x = 1; ", 150000) + "} " + repeat("} ", 30000),
+      "while (1) { if (1) { } else { " + repeat("x = 1; ", 150000) + "} }",
+  };
+  for (const std::string& statements : cases) {
+    script_record r;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run_zone_statements(r, "int x;", statements));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0) << statements.substr(0, 40);
+    EXPECT_EQ(r.error_flag, 1);
+  }
 }
 
 TEST(ScriptRecordFile, LayoutIsPinnedFieldByField) {

@@ -133,6 +133,19 @@ TEST(ScriptTokenizer, CommentsBlankEvenInsideQuotesAndCaseFoldsOutsideThem) {
   EXPECT_EQ(newest_log_line(), "test.txt script failure: Overlong or unending string in line 1.");
 }
 
+TEST(ScriptTokenizer, UpperAndLowerCaseScriptsRunAlike) {
+  // Keywords, variables, functions and constants all fold to lower case outside quotes.
+  for (const char* statements : {"if (x == me) { y = get_ran(1, 4, 4); } else { y = 3; }",
+                                 "IF (X == ME) { Y = GET_RAN(1, 4, 4); } ELSE { Y = 3; }",
+                                 "If (x == Me) { Y = Get_Ran(1, 4, 4); } eLsE { y = 3; }"}) {
+    script_record r;
+    ASSERT_TRUE(test_support::run_zone_statements(r, "INT X = -1, y;", statements))
+        << statements << ": " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "x"), -1) << statements;
+    EXPECT_EQ(int_variable(r, "y"), 4) << statements;
+  }
+}
+
 TEST(ScriptTokenizer, Declarations) {
   script_record r;
   ASSERT_TRUE(
@@ -325,6 +338,19 @@ TEST(ScriptTokenizer, CapacityEstimateLeavesClearedSlotsAfterTheLastToken) {
   EXPECT_TRUE(token_matches(r, 0, tok_type, 1));
   EXPECT_FALSE(token_is_char(r, -1, tok_end));
   EXPECT_FALSE(token_is_char(r, 100000, tok_end));
+}
+
+TEST(ScriptTokenizer, MoreTokensThanTheEstimateIsAnOverflowNotAWriteOutOfBounds) {
+  // A word and a literal written together are one class run for the estimate but two tokens, so
+  // such a text outgrows the array; the scan stops at the full array and frees it.
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "if\"x\"";
+  script_record r;
+  EXPECT_FALSE(load_script(r, script_kind_zone, "\n" + text));
+  EXPECT_EQ(newest_log_line(), "test.txt internal error: Token stack overflow in 2.");
+  EXPECT_EQ(newest_log_kind(), 0);
+  EXPECT_TRUE(r.tokens.empty());
+  EXPECT_EQ(r.token_capacity, 0);
 }
 
 TEST(ScriptTokenizer, AnAbsurdlyLargeTextIsRefusedNotAllocated) {

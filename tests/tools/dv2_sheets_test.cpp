@@ -12,6 +12,7 @@
 #include "kit/image.h"
 #include "kit/picture.h"
 #include "render/sprite_cache.h"
+#include "script/definition_files.h"
 #include "support/campaign_files.h"
 #include "support/scratch_folder.h"
 #include "world/definitions.h"
@@ -61,6 +62,13 @@ class SheetTool : public ::testing::Test {
   static std::array<int, 3> at(const kit::image_rgba& image, int x, int y) {
     const uint8_t* p = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
     return {p[0], p[1], p[2]};
+  }
+  // Whether cell (column, row) of a w x h grid holds anything but the white key.
+  static bool cell_has_art(const kit::image_rgba& image, int column, int row, int w, int h) {
+    for (int y = 1 + row * (h + 1); y <= (row + 1) * (h + 1); ++y)
+      for (int x = 1 + column * (w + 1); x <= (column + 1) * (w + 1); ++x)
+        if (at(image, x, y) != std::array<int, 3>{255, 255, 255}) return true;
+    return false;
   }
 
   test_support::scratch_folder folder_;
@@ -115,6 +123,18 @@ TEST_F(SheetTool, SheetsLieOnTheBorderedCellGrid) {
   for (const char* missing : {"Graphics A/G1003.bmp", "Graphics A/G1201.bmp", "Graphics A/G1202.bmp"})
     EXPECT_FALSE(std::filesystem::exists(folder_.file(missing))) << missing;
 
+  // A two-sided sheet splits an odd count as the drawer reads it: columns from J/2 (rounded
+  // down) move to the second row, so of five frames the first row holds two and the second three.
+  ASSERT_EQ(write(R"({"templates": [{ "template": 2, "cell": [10, 10], "frames": [1, 5],
+                                      "layout": "facings" }]})").exit_code, 0);
+  const kit::image_rgba odd = decode("Graphics A/G1021.bmp");
+  EXPECT_EQ(odd.width, 1 + 3 * 11);
+  for (int row : {0, 6})
+    for (int col = 0; col < 3; ++col) {
+      EXPECT_EQ(cell_has_art(odd, col, row, 10, 10), col < 2) << "first row " << row << ", column " << col;
+      EXPECT_TRUE(cell_has_art(odd, col, row + 1, 10, 10)) << "second row " << row + 1 << ", column " << col;
+    }
+
   // The grid-8 sheet leaves the cells past the last frame empty.
   const kit::image_rgba grid = decode("Graphics A/G1470.bmp");
   for (int y = 22; y < 43; ++y)
@@ -154,6 +174,68 @@ TEST_F(SheetTool, SheetsLoadThroughTheSpriteCacheWithTheirWhiteKeyed) {
   ASSERT_TRUE(load_pict(panel, 2600));
   EXPECT_EQ(panel->width(), 40);
   EXPECT_EQ(panel->height(), 20);
+}
+
+TEST_F(SheetTool, LightPoolsAndFontPicturesStandOnTheirBlackKey) {
+  const run_result r = write(R"({ "pictures": [
+    { "number": 135, "art": "light_pools", "colour": [0, 0, 0] },
+    { "number": 290, "art": "shape", "size": [20, 20], "shape": "box", "colour": [0, 0, 0] } ] })");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  data_folder = folder_.path() + "/";
+  auto alpha_at = [](const kit::picture& pict, const std::vector<uint8_t>& rgba, int x, int y) {
+    return rgba[(static_cast<size_t>(y) * pict.width() + x) * 4 + 3];
+  };
+  std::vector<uint8_t> rgba;
+  picture_slot pools;
+  ASSERT_TRUE(load_pict(pools, 135));
+  ASSERT_TRUE(pools->read_pixels(rgba));
+  EXPECT_GE(pools->width(), 400);
+  EXPECT_GE(pools->height(), 560);
+  // Each pool's centre shows, even drawn in black; around the pools the black is keyed away.
+  for (auto [x, y] : {std::pair{40, 40}, {80, 160}, {280, 120}, {160, 400}, {344, 344}, {152, 63}})
+    EXPECT_EQ(alpha_at(*pools, rgba, x, y), 255) << x << ", " << y;
+  for (auto [x, y] : {std::pair{0, 0}, {2, 2}, {395, 300}, {330, 230}})
+    EXPECT_EQ(alpha_at(*pools, rgba, x, y), 0) << x << ", " << y;
+
+  picture_slot font;
+  ASSERT_TRUE(load_pict(font, 290));
+  ASSERT_TRUE(font->read_pixels(rgba));
+  EXPECT_EQ(alpha_at(*font, rgba, 0, 0), 0);
+  EXPECT_EQ(alpha_at(*font, rgba, 10, 10), 255);
+}
+
+// The built demo folder: every sheet its definition files declare is drawn on the grid of its
+// template's cell size, with a cell for each frame (all-in-one templates: sheet s on row s).
+TEST_F(SheetTool, TheDemoSheetsFitTheDemoTemplates) {
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  load_scen_data();
+  int checked = 0;
+  for (int t = 0; t < num_graphic_templates; ++t) {
+    const graphic_template_record& tmpl = graphic_templates[t];
+    const int w = tmpl.icon_width, h = tmpl.icon_height;
+    if (w <= 0 || h <= 0) continue;
+    for (int16_t sheet = 0; sheet < 10; ++sheet) {
+      const int frames = tmpl.num_icons[sheet];
+      if (frames <= 0) continue;
+      const int16_t n = static_cast<int16_t>(1000 + t * 10 + (tmpl.all_in_one_sheet ? 0 : sheet));
+      const std::string path = graphic_file_path(n);
+      ASSERT_FALSE(path.empty()) << "template " << t << ", sheet " << sheet << ": no G" << n;
+      kit::image_rgba image;
+      std::string error;
+      ASSERT_TRUE(kit::decode_image_file(path, image, error)) << path << ": " << error;
+      const int columns = (image.width - 1) / (w + 1), rows = (image.height - 1) / (h + 1);
+      EXPECT_EQ((image.width - 1) % (w + 1), 0) << path << ": not on the " << w << "-pixel grid";
+      EXPECT_EQ((image.height - 1) % (h + 1), 0) << path << ": not on the " << h << "-pixel grid";
+      if (tmpl.all_in_one_sheet) {
+        EXPECT_GE(columns, frames) << path << ", row " << sheet;
+        EXPECT_GT(rows, sheet) << path;
+      } else {
+        EXPECT_GE(columns * rows, frames) << path;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0) << "the demo defines no templates";
 }
 
 TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {

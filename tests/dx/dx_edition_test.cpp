@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kit/picture.h"
+#include "kit/window.h"
+#include "support/opengl_use.h"
+#include "ui/edition.h"
+
+// This executable links the DirectX edition, so the edition calls answer as druvel2_dx does.
+
+TEST(DirectXEdition, AnswersAsTheEditionForFailingOpenGLDrivers) {
+  EXPECT_EQ(edition_renderer_kind(), kit::renderer_2d);
+  EXPECT_FALSE(edition_sprite_colour_variants());
+}
+
+// Opens the window the way the program does, with the edition's renderer kind, draws and
+// shows a frame; exits 0 when no OpenGL context was made and no OpenGL driver was loaded.
+void open_edition_window_then_exit() {
+  {
+    kit::window w(edition_renderer_kind());
+    if (!w.create(320, 200, 32, true, "Druvel 2: The Sundering")) std::exit(3);
+    w.set_default_view();
+    w.set_view(0, 0, 0, 1, true);
+    const uint32_t pixels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+    kit::picture p;
+    if (!p.load_pixels(pixels, 2, 2)) std::exit(4);
+    p.blit_stretched(0, 0, 2, 2, 10, 10, 50, 50, 1);
+    w.flip();
+  }
+  std::exit(test_support::graphics_driver_loaded() ? 1 : 0);
+}
+
+TEST(DirectXEditionDeathTest, ItsWindowNeverTouchesOpenGL) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded before
+  EXPECT_EXIT(open_edition_window_then_exit(), ::testing::ExitedWithCode(0), "");
+}

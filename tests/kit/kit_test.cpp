@@ -1,8 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "kit/kit.h"
-#include "ui/edition.h"
-
-TEST(Edition, MainEditionDrawsThroughOpenGL) {
-  EXPECT_EQ(edition_renderer_kind(), 2);
-}
