@@ -128,12 +128,6 @@ graphic_spec creature_sheet_spec(int16_t type, int16_t sheet) {
 
 bool type_in_range(int16_t type) { return type >= 0 && type < num_creature_types; }
 
-// Frames the template has on a sheet; 0 for a template outside the table.
-int16_t template_frames(int16_t template_num, int sheet) {
-  if (template_num < 0 || template_num >= num_graphic_templates) return 0;
-  return graphic_templates[template_num].num_icons[sheet];
-}
-
 }  // namespace
 
 // ---- files -----------------------------------------------------------------------------------------
@@ -312,7 +306,7 @@ bool reset_sprite_cache(bool reload_party) {
       const int16_t tmpl = creature_types[type].graphic.template_num;
       for (int16_t sheet = 0; sheet <= 8; ++sheet) {
         // Sheet 0 always; 1 and 2 (and 3-8) only when the template has frames there.
-        if (sheet > 0 && template_frames(tmpl, sheet) <= 0) continue;
+        if (sheet > 0 && get_template_frame_count(tmpl, sheet) <= 0) continue;
         if (get_sprite(creature_sheet_spec(type, sheet)) < 0) report_graphic_error(tmpl, sheet);
       }
     }

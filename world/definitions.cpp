@@ -64,6 +64,13 @@ bool graphic_spec_unset(const graphic_spec& spec) { return spec.template_num < 0
 
 bool template_has_frame_grid(int template_num) { return template_num == 47 || template_num == 59; }
 
+int16_t get_template_frame_count(int16_t template_num, int16_t sheet) {
+  if (template_num < 0 || template_num >= num_graphic_templates || sheet < 0 ||
+      sheet >= num_template_animations)
+    return 0;
+  return graphic_templates[template_num].num_icons[sheet];
+}
+
 void init_creature_abil_entry(creature_abil_entry& entry) { entry = creature_abil_entry{}; }
 
 void set_creature_abil_step_of_launch(creature_abil_entry& entry, int16_t value) {

@@ -87,6 +87,9 @@ static_assert(offsetof(graphic_template_record, all_in_one_sheet) == 40);
 
 // True for the two templates whose frames lie in rows of eight instead of one row.
 bool template_has_frame_grid(int template_num);
+// Frames a template declares for one of its sheets (animations); 0 for a template or sheet
+// outside the table. Callers that divide by it guard a count below 1 themselves.
+int16_t get_template_frame_count(int16_t template_num, int16_t sheet);
 
 // ---------------------------------------------------------------------------------------------
 // Creature types (keys cr_)

@@ -189,6 +189,7 @@ bool load_campaign_zone(int n) {
 }
 
 void present_window() {
-  // Before the window opens (or after it closes) there is nothing to show.
+  // The loading screen calls this between steps of long work; with no window open (tests,
+  // tools) there is nothing to show.
   if (kit::window* w = kit::window::current()) w->flip();
 }

@@ -16,14 +16,6 @@ int16_t get_terrain_vertical_offset_at(int32_t, int32_t) { return 0; }
 // PROVISIONAL: waypoints are not built yet.
 void relink_waypoints_near(int32_t, int32_t, int16_t) {}
 
-// PROVISIONAL: the sprite cache is not built yet; frame counts come straight from the
-// template's icon counts, which is what the cache reports for a loaded sheet.
-int16_t get_template_frame_count(int16_t tmpl, int16_t sheet) {
-  if (tmpl < 0 || tmpl >= num_graphic_templates || sheet < 0 || sheet >= num_template_animations)
-    return 0;
-  return graphic_templates[tmpl].num_icons[sheet];
-}
-
 // PROVISIONAL: movement is not built yet; nothing moves.
 void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t, int32_t, bool) {
   if (slot < 0 || slot >= creature_slots) return;

@@ -17,8 +17,6 @@ int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
 
-// --- graphic templates as the sprite cache sees them ---
-int16_t get_template_frame_count(int16_t tmpl, int16_t sheet);
 
 // --- movement, targets and behaviour ---
 void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t fx, int32_t fy, bool fade);
