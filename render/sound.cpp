@@ -137,6 +137,7 @@ void construct_sound_tables() {
 std::string sound_file_path(int16_t n) {
   std::string folder = data_folder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty()) folder = ".";  // no data folder yet: never the file system's root
   const std::string name =
       std::string(sounds_folder_name) + "/SND" + std::to_string(static_cast<int>(n)) + ".ogg";
   if (std::optional<std::string> found = kit::find_path_ignoring_case(folder, name)) return *found;

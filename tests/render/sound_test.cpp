@@ -91,6 +91,8 @@ TEST_F(Sounds, InitLoadsTheFirstTwentyFromTheDataFolderWithoutRegardToCase) {
     }
   }
   EXPECT_FALSE(playing(3));
+  data_folder.clear();
+  EXPECT_EQ(sound_file_path(3), "./Druvel 2 Sounds/SND3.ogg") << "no data folder: never the root";
 }
 
 TEST_F(Sounds, VolumeFollowsTheSettingOnTheKitsScale) {
