@@ -1,6 +1,7 @@
 #include "world/global_tables.h"
 
 #include "render/draw.h"
+#include "render/text.h"
 #include "render/sprite_cache.h"
 #include "script/definition_files.h"
 #include "script/instances.h"
@@ -32,6 +33,7 @@ void construct_global_tables() {
   construct_blockage_tables();
   construct_tile_maps_tables();
   construct_draw_tables();
+  construct_text_tables();
   construct_sprite_cache_tables();
   construct_definition_file_tables();
   clear_script_tables();
