@@ -261,8 +261,8 @@ int16_t run_hardcode(int code) {
 // A tile of layer `layer` (negative: the current one) of the current zone, or null when the
 // layer or the tile lies outside the map.
 const zone_map* tile_layer(int layer, int x, int y) {
-  if (layer < 0) layer = current_zone_layer();
-  if (layer >= zone_layers || x < 0 || x >= zone_tiles || y < 0 || y >= zone_tiles) return nullptr;
+  if (layer < 0) layer = current_zone_layer();  // -1 still when the current layer is bad
+  if (layer < 0 || layer >= zone_layers || x < 0 || x >= zone_tiles || y < 0 || y >= zone_tiles) return nullptr;
   return &current_zone_record.maps[layer];
 }
 

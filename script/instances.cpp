@@ -147,6 +147,9 @@ void create_zone_script() {
 
 void create_zone_dialogue_script() {
   delete_script(zone_dialogue_script);
+  // The previous zone's nodes index into the script just deleted: they go even when this zone
+  // has no dialogue or its dialogue cannot be read.
+  free_dialogue_nodes();
   const std::string file = zone_dialogue_file_name();
   if (file.empty()) return;
   zone_dialogue_script = new_script_record();
@@ -154,8 +157,6 @@ void create_zone_dialogue_script() {
     add_log_line("Error: Couldn't create a zone dialogue script.", log_red);
     return;
   }
-  // The previous zone's nodes go even when this dialogue cannot be read.
-  free_dialogue_nodes();
   tokenize_script(*zone_dialogue_script, script_kind_dialogue, file.c_str());
   zone_dialogue_script->owner = -1;
   parse_dialogue_script(*zone_dialogue_script);

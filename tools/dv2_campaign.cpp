@@ -69,6 +69,9 @@ struct source_error : std::runtime_error {
 int64_t whole_number(const json& v, const std::string& where, int64_t lo, int64_t hi) {
   if (!v.is_number_integer())
     fail(where, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+  // Numbers past the signed 64-bit range would wrap on the way in (2^64 - 1 to -1).
+  if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi))
+    fail(where, v.dump() + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   const int64_t n = v.get<int64_t>();
   if (n < lo || n > hi)
     fail(where, std::to_string(n) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
@@ -248,14 +251,14 @@ json print_list(const R* records, int count, const R& fresh, const std::vector<f
 }
 
 // Reads a list of indexed records. An entry without "index" takes the one after the previous
-// entry's; an index used twice is an error.
+// entry's (the first takes `first`); an index used twice is an error.
 template <class R>
 void read_list(R* records, int count, const json& in, const std::string& where,
-               const std::vector<field<R>>& fields) {
+               const std::vector<field<R>>& fields, int first = 0) {
   array_of(in, where, 0, static_cast<size_t>(count));
   const auto known = names_of(fields, {"index"});
   std::vector<bool> used(count, false);
-  int next = 0;
+  int next = first;
   for (size_t k = 0; k < in.size(); ++k) {
     const std::string w = where + "[" + std::to_string(k) + "]";
     check_keys(in[k], w, known);
@@ -265,6 +268,7 @@ void read_list(R* records, int count, const json& in, const std::string& where,
     else if (i >= count)
       fail(w, "no room: the list holds " + std::to_string(count));
     if (used[i]) fail(w, "index " + std::to_string(i) + " is given twice");
+    if (i < first) fail(w, "index " + std::to_string(i) + " comes before " + std::to_string(first));
     used[i] = true;
     read_fields(records[i], in[k], w, fields);
     next = i + 1;
@@ -430,7 +434,7 @@ void read_grid(const json& in, const std::string& where, int lo, int hi, const g
       if (*end != 0) fail(w, "\"" + token + "\" is not a tile value");
       if (v < lo || v > hi)
         fail(w, std::to_string(v) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
-      if (x + n > zone_tiles) fail(w, "more than 128 tiles in the row");
+      if (n > zone_tiles - x) fail(w, "more than 128 tiles in the row");  // n may be huge
       for (long k = 0; k < n; ++k) set(x++, y, static_cast<int>(v));
     }
     if (x != zone_tiles) fail(w, "the row has " + std::to_string(x) + " tiles, not 128");
@@ -475,27 +479,59 @@ json parse_json(const std::string& text, const std::string& where) {
   }
 }
 
+// Members of a Tiled map's objects, each type checked: a map edited by hand or by another tool
+// may hold anything.
+bool tiled_flag(const json& obj, const char* key, const std::string& where) {
+  if (!obj.contains(key)) return false;
+  if (!obj[key].is_boolean()) fail(where + "." + key, "expected true or false");
+  return obj[key].get<bool>();
+}
+
+std::string tiled_text(const json& obj, const char* key, const std::string& where) {
+  if (!obj.contains(key)) return std::string();
+  if (!obj[key].is_string()) fail(where + "." + key, "expected a text");
+  return obj[key].get<std::string>();
+}
+
+const json& tiled_object(const json& v, const std::string& where) {
+  if (!v.is_object()) fail(where, "expected an object");
+  return v;
+}
+
 // Tile layers of a Tiled map (orthogonal, 128 x 128, not infinite, CSV data) named like the
 // grids. A cell holds its tile's number within its tileset (gid - firstgid); an empty cell is 0.
 void read_tiled_map(zone_map& m, const json& map, const std::string& where,
                     std::set<std::string>& given) {
   if (!map.is_object() || !map.contains("layers")) fail(where, "not a Tiled map");
-  if (map.value("infinite", false)) fail(where, "infinite Tiled maps are not supported");
+  if (tiled_flag(map, "infinite", where)) fail(where, "infinite Tiled maps are not supported");
+  constexpr int64_t largest_gid = 0x0fffffff;  // the bits above hold the flip flags
+  constexpr size_t any_count = std::numeric_limits<size_t>::max();
   std::vector<int64_t> firstgids;
-  if (map.contains("tilesets"))
-    for (const auto& ts : map["tilesets"]) firstgids.push_back(ts.value("firstgid", int64_t{1}));
+  if (map.contains("tilesets")) {
+    const json& sets = array_of(map["tilesets"], where + ".tilesets", 0, any_count);
+    for (size_t i = 0; i < sets.size(); ++i) {
+      const std::string w = where + ".tilesets[" + std::to_string(i) + "]";
+      const json& ts = tiled_object(sets[i], w);
+      firstgids.push_back(ts.contains("firstgid")
+                              ? whole_number(ts["firstgid"], w + ".firstgid", 1, largest_gid)
+                              : 1);
+    }
+  }
   std::sort(firstgids.begin(), firstgids.end());
   auto local_id = [&](int64_t gid) -> int64_t {
-    gid &= 0x0fffffff;  // flip flags
+    gid &= largest_gid;
     if (gid == 0) return 0;
     int64_t first = 1;
     for (int64_t f : firstgids)
       if (f <= gid) first = f;
     return gid - first;
   };
-  for (const auto& layer : map["layers"]) {
-    if (layer.value("type", std::string()) != "tilelayer") continue;
-    const std::string name = layer.value("name", std::string());
+  const json& layers = array_of(map["layers"], where + ".layers", 0, any_count);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const json& layer = tiled_object(layers[i], where + ".layers[" + std::to_string(i) + "]");
+    const std::string lw = where + ".layers[" + std::to_string(i) + "]";
+    if (tiled_text(layer, "type", lw) != "tilelayer") continue;
+    const std::string name = tiled_text(layer, "name", lw);
     const grid_kind* kind = nullptr;
     for (const auto& k : grid_kinds())
       if (name == k.name) kind = &k;
@@ -503,8 +539,10 @@ void read_tiled_map(zone_map& m, const json& map, const std::string& where,
     if (!kind) fail(w, "is not floor, terrain, floor_layer or light");
     if (given.count(name)) fail(w, "is given twice");
     given.insert(name);
-    if (layer.value("width", 0) != zone_tiles || layer.value("height", 0) != zone_tiles)
-      fail(w, "must be 128 x 128 tiles");
+    for (const char* side : {"width", "height"})
+      if (!layer.contains(side) || !layer[side].is_number_integer() ||
+          layer[side].get<int64_t>() != zone_tiles)
+        fail(w, "must be 128 x 128 tiles");
     if (!layer.contains("data") || !layer["data"].is_array())
       fail(w, "needs its data as a list (CSV layer format)");
     const json& data = array_of(layer["data"], w + ".data", 128 * 128, 128 * 128);
@@ -677,14 +715,11 @@ campaign read_source(const json& src, const std::string& folder) {
       read_list(rec->creatures, zone_creature_starts, z["creatures"], w + ".creatures", creature_fields());
     c.zones.push_back(std::move(rec));
   }
-  // Header lines of zones the file does not hold (rare, but a file may carry them).
-  if (src.contains("header_entries")) {
-    const json& extra = src["header_entries"];
-    read_list(c.header->zones, max_zones, extra, "campaign.header_entries", entry_fields());
-    for (size_t k = 0; k < extra.size(); ++k)
-      if (extra[k].contains("index") && extra[k]["index"].get<int64_t>() < static_cast<int64_t>(zones.size()))
-        fail("campaign.header_entries[" + std::to_string(k) + "]", "belongs to a listed zone");
-  }
+  // Header lines of zones the file does not hold (rare, but a file may carry them): they
+  // follow the listed zones and never reach back over one.
+  if (src.contains("header_entries"))
+    read_list(c.header->zones, max_zones, src["header_entries"], "campaign.header_entries",
+              entry_fields(), static_cast<int>(zones.size()));
   return c;
 }
 
@@ -849,6 +884,10 @@ int main(int argc, char** argv) {
       return 0;
     }
   } catch (const source_error& e) {
+    std::fprintf(stderr, "dv2_campaign: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    // Whatever the checks above missed still ends as a message, never as an abort.
     std::fprintf(stderr, "dv2_campaign: %s\n", e.what());
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -82,6 +83,9 @@ const terrain_type_record* terrain_of(int terrain) {
   return &terrain_types[terrain];
 }
 
+// Whether a rebuild met a terrain number no table holds (reported once per rebuild).
+bool bad_terrain_seen = false;
+
 void rebuild_block(int bx, int by) {
   reset_list(sight_blockage[bx][by]);
   reset_list(movement_blockage[bx][by]);
@@ -90,6 +94,7 @@ void rebuild_block(int bx, int by) {
     for (int ty = by * 8; ty < by * 8 + 8 && ty < zone_tiles; ++ty) {
       const int terrain = m.terrain[tx][ty];
       const terrain_type_record* t = terrain_of(terrain);
+      if (!t) bad_terrain_seen = true;  // the tile's terrain adds nothing and bridges nothing
       const bool bridge = t && t->terrain_trait == terrain_trait_bridge;
       if ((m.floor_layer[tx][ty] & 0x18) != 0 && !bridge)
         add_rect(movement_blockage[bx][by], get_tile_rect(tx, ty));
@@ -179,8 +184,10 @@ void refresh_dirty_blockage() {
 void rebuild_blockage(const int_rect& r) {
   const int_rect cut = int_rect_intersection(r, zone_world_area);
   if (int_rect_is_empty(cut)) return;
+  bad_terrain_seen = false;
   for (int bx = block_of(cut.left); bx <= block_of(cut.right); ++bx)
     for (int by = block_of(cut.top); by <= block_of(cut.bottom); ++by) rebuild_block(bx, by);
+  if (bad_terrain_seen) add_log_line("Error: Terrain type out of range.", log_kind_red);
   rebuild_cell_maps(cut);
 }
 

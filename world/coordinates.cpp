@@ -42,10 +42,13 @@ bool tile_in_range(int32_t tx, int32_t ty) {
 }
 
 bool loc_in_map_bounds(int32_t x, int32_t y) {
+  // In 64 bits: the bounds come from the campaign file, and a wild value times 256 must not
+  // overflow into a box that holds the point.
   const int_rect& b = current_zone_map().bounds;
-  const int_rect box{b.top * tile_size, b.left * tile_size, (b.bottom + 1) * tile_size,
-                     (b.right + 1) * tile_size};
-  return point_in_int_rect(x, y, box);
+  const int64_t top = int64_t{b.top} * tile_size, left = int64_t{b.left} * tile_size;
+  const int64_t bottom = (int64_t{b.bottom} + 1) * tile_size;
+  const int64_t right = (int64_t{b.right} + 1) * tile_size;
+  return left <= x && x < right && top <= y && y < bottom;
 }
 
 point world_to_cell(int32_t x, int32_t y) { return point{x / cell_size, y / cell_size}; }
@@ -90,7 +93,9 @@ int who_cell_dist_approx(int16_t a, int16_t b) {
   return dist_approx(ca.x, ca.y, cb.x, cb.y);
 }
 
-// PROVISIONAL: creatures, their sides and statuses are not built yet; no foe is counted.
+// PROVISIONAL: who counts as an enemy (chars_are_enemies) and the step to a neighbouring cell
+// (offset_loc_by_dir) belong to the target and pathfinding modules, not built yet; no foe is
+// counted.
 int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy) {
   (void)who;
   (void)cx;

@@ -114,7 +114,8 @@ file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
 int read_file_bytes(file_handle f, size_t count, void* buffer) {
   if (!f) return 1;
   if (count == 0) return 0;
-  return std::fread(buffer, count, 1, f) == 1 ? 0 : 1;
+  // Byte by byte, so a short read leaves exactly the bytes that were there in the buffer.
+  return std::fread(buffer, 1, count, f) == count ? 0 : 1;
 }
 
 int write_file_bytes(file_handle f, size_t count, const void* buffer) {
@@ -168,11 +169,14 @@ bool load_campaign_header() {
 bool load_campaign_zone(int n) {
   file_handle f = open_file(campaign_file_name, 1, true);
   if (!f) return give_up(f, "Couldn't open campaign file.");
-  // A zone the header cannot list has no place in the file; reading from wherever the file
-  // happens to stand would fill the zone with the wrong bytes, so stop here.
-  if (n < 0 || n >= max_zones ||
+  // A position that cannot be set stops the load: reading from wherever the file happens to
+  // stand would fill the zone with the wrong bytes. A negative zone has no position at all.
+  if (n < 0 ||
       set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
     return give_up(f, "Load zone error: Couldn't set campaign file position.");
+  // A zone beyond the 100 the header can list lies beyond any campaign file's end: it fails as
+  // the read past the end would.
+  if (n >= max_zones) return give_up(f, "Load zone error: Couldn't read zone.");
   // The zone is read whole into a scratch record and only then replaces the current one, so a
   // short file never leaves a half-read zone in play.
   auto zone = std::make_unique<zone_record>();

@@ -12,9 +12,6 @@
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
 
-// PROVISIONAL: the zone's terrain map is not built yet; no terrain raises anything.
-int16_t get_terrain_vertical_offset_at(int32_t, int32_t) { return 0; }
-
 // PROVISIONAL: waypoints are not built yet.
 void relink_waypoints_near(int32_t, int32_t, int16_t) {}
 

@@ -11,9 +11,6 @@
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
 
-// --- blockage, sight and tile maps ---
-int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
-
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
 

@@ -1,9 +1,11 @@
 #include "world/tile_maps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -85,14 +87,15 @@ bool party_watcher(int16_t n) {
 bool floor_59_at(int32_t x, int32_t y) { return tile_has_floor_59(x, y); }
 
 // The smallest distance, compared as a 16-bit value, from a world point to a party member on
-// the current layer.
+// the current layer. A distance past 32767 (corner to corner of a map is about 46000 by
+// dist_approx) counts as 32767: wrapped, it would turn negative and pass for the nearest.
 int32_t nearest_party_distance(int32_t x, int32_t y,
                                int32_t (*measure)(int32_t, int32_t, int32_t, int32_t)) {
   int32_t best = no_party_distance;
   for (int n = 0; n < party_slots; ++n) {
     if (!char_on_current_layer(creatures[n])) continue;
     const point& p = creatures[n].body.position;
-    best = std::min<int32_t>(best, static_cast<int16_t>(measure(x, y, p.x, p.y)));
+    best = std::min<int32_t>(best, std::min<int32_t>(measure(x, y, p.x, p.y), INT16_MAX));
   }
   return best;
 }
@@ -112,7 +115,11 @@ void build_region_map() {
   const zone_map& m = current_zone_record.maps[1];
   for (int i = 0; i < zone_region_rects; ++i) {
     const int16_t code = m.region_codes[i];
-    if (code <= 0 || code > 255) continue;
+    if (code <= 0) continue;
+    if (code > 255) {  // the map holds a byte per tile: cut down it would name another region
+      add_log_line("Error: Region code out of range.", log_kind_red);
+      continue;
+    }
     const int_rect& r = m.region_rects[i];
     // Rectangles from the file are clipped to the map, edges inclusive.
     const int x0 = std::max(r.left, 0), x1 = std::min(r.right, zone_tiles - 1);
@@ -230,6 +237,14 @@ bool terrain_trait_is_20(int32_t x, int32_t y) {
   return t >= 0 && t < num_terrain_types && terrain_types[t].terrain_trait == terrain_trait_bridge;
 }
 
+int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy) {
+  if (wx < 0 || wy < 0) return 0;
+  const int32_t x = wx / 256, y = wy / 256;
+  if (!on_map(x, y)) return 0;
+  const int t = current_terrain(x, y);
+  return t > 0 && t < num_terrain_types ? terrain_types[t].terrain_vertical_offset : 0;
+}
+
 bool terrain_is_wall(int32_t x, int32_t y) { return terrain_in(x, y, {{1, 11}, {16, 46}, {51, 70}}); }
 
 bool terrain_is_natural_obstacle(int32_t x, int32_t y) {
@@ -281,7 +296,10 @@ bool find_random_open_spot(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y,
     const int32_t cx = x + get_ran(1, 0, 100) - 50;
     const int32_t cy = y + get_ran(1, 0, 100) - 50;
     if (cx == x && cy == y) continue;
-    point p = offset_point_along_line(x, y, cx, cy, static_cast<int16_t>(distance * 256), 0);
+    // 128 tiles or more pass the 16-bit range: held at its edge (off the map, so refused)
+    // rather than wrapped round to a spot near the start.
+    const int32_t along = std::clamp<int32_t>(distance * 256, INT16_MIN, INT16_MAX);
+    point p = offset_point_along_line(x, y, cx, cy, static_cast<int16_t>(along), 0);
     snap_point_to_128(p);
     if (loc_outside_map_bounds(p.x, p.y)) continue;
     if (!rect_is_passable(int_rect{p.y, p.x, p.y + size, p.x + size}, nullptr, true)) continue;
@@ -337,10 +355,17 @@ int16_t count_route_points(const patrol_route& route) {
 int16_t get_route_length(const patrol_route& route, int16_t first_point) {
   const int16_t count = count_route_points(route);
   if (count < 0) return -1;
-  if (first_point < 0) return 0;
-  int16_t length = 0;
+  // A start past the route's end (but inside the list) has no length left; one outside the
+  // list is no point at all.
+  if (first_point < 0 || first_point >= patrol_route_points) {
+    add_log_line("Error: Route point out of range.", log_kind_red);
+    return 0;
+  }
+  // A long patrol (once round the map is over 100000 units) passes the 16-bit range: the sum
+  // stops at 32767 rather than wrapping to a negative length that would look shortest.
+  int64_t length = 0;
   for (int16_t i = first_point; i + 1 < count; ++i)
-    length = static_cast<int16_t>(length + dist_approx(route.points[i].x, route.points[i].y,
-                                                       route.points[i + 1].x, route.points[i + 1].y));
-  return length;
+    length += dist_approx(route.points[i].x, route.points[i].y, route.points[i + 1].x,
+                          route.points[i + 1].y);
+  return static_cast<int16_t>(std::min<int64_t>(length, INT16_MAX));
 }

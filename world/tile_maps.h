@@ -19,8 +19,8 @@ extern uint8_t light_map[zone_tiles][zone_tiles];          // 0-4
 // Start-of-run state: every map 0.
 void construct_tile_maps_tables();
 
-// Regions (second layer only). Rectangles are clipped to the map; codes outside 1-255 are
-// not painted (the map holds one byte per tile).
+// Regions (second layer only). Rectangles are clipped to the map; codes above 255 are not
+// painted (the map holds one byte per tile) and get a red log line.
 void build_region_map();
 int16_t get_tile_region(int32_t x, int32_t y);
 int16_t get_tile_region_short(int16_t x, int16_t y);
@@ -51,6 +51,9 @@ int32_t party_dist_approx(int32_t x, int32_t y);
 bool terrain_trait_is_20(int32_t x, int32_t y);
 bool terrain_is_wall(int32_t x, int32_t y);
 bool terrain_is_natural_obstacle(int32_t x, int32_t y);
+// The tr_terrain_vertical_offset of the terrain under a world point (pixels an item lying on
+// it is raised); 0 off the map or for no terrain.
+int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
 bool tile_has_floor_59(int32_t x, int32_t y);
 // Which piece of the joined floor 59 a tile shows; false (nothing written) for other tiles.
 bool pick_floor_59_icon(int32_t x, int32_t y, int16_t* group, int16_t* variant);
@@ -67,6 +70,7 @@ void rebuild_light_map();
 void update_light_map(int32_t top, int32_t left, int32_t bottom, int32_t right);  // tiles
 int16_t get_tile_light(int32_t x, int32_t y);
 
-// Patrol routes: -1 for an unused route.
+// Patrol routes: -1 for an unused route. A first point outside 0-23 gets a red log line and
+// the length 0; a length past 32767 stays at 32767.
 int16_t count_route_points(const patrol_route& route);
 int16_t get_route_length(const patrol_route& route, int16_t first_point);

@@ -71,6 +71,35 @@ bool check_tile_edit(int layer, int x, int y) {
   return true;
 }
 
+// What a layer number outside the zone's two layers gets in place of a map: no floor anywhere
+// and bounds that hold no tile, so every query about it answers "nothing here" and no edit
+// made through it reaches a real layer.
+zone_map no_layer_map;
+// The bad layer number last reported, so a query asked for every tile logs it once.
+int reported_bad_layer = 0;
+
+void construct_no_layer_map() {
+  clear_zone_map(no_layer_map);
+  std::memset(no_layer_map.floor, 255, sizeof no_layer_map.floor);
+  no_layer_map.bounds = int_rect{0, 0, -1, -1};
+  reported_bad_layer = 0;
+}
+
+// The current layer comes back from save games: a number outside 0-1 is reported (once) and
+// indexes nothing.
+bool current_layer_ok() {
+  const int layer = party.current_layer;
+  if (layer_in_range(layer)) {
+    reported_bad_layer = 0;
+    return true;
+  }
+  if (reported_bad_layer != layer) {
+    reported_bad_layer = layer;
+    add_log_line("Error: Layer out of range.", log_kind_red);
+  }
+  return false;
+}
+
 }  // namespace
 
 void construct_zone_list_entry(zone_list_entry& e) {
@@ -135,6 +164,7 @@ void construct_zone_record(zone_record& z) {
 void construct_zone_tables() {
   construct_campaign_header(campaign_header);
   construct_zone_record(current_zone_record);
+  construct_no_layer_map();
 }
 
 void terminate_zone_texts(zone_record& z) {
@@ -151,9 +181,11 @@ void terminate_campaign_texts(campaign_header_record& h) {
   for (auto& e : h.zones) terminate(e.name);
 }
 
-int current_zone_layer() { return party.current_layer == 1 ? 1 : 0; }
+int current_zone_layer() { return current_layer_ok() ? party.current_layer : -1; }
 
-zone_map& current_zone_map() { return current_zone_record.maps[current_zone_layer()]; }
+zone_map& current_zone_map() {
+  return current_layer_ok() ? current_zone_record.maps[party.current_layer] : no_layer_map;
+}
 
 int get_exit_rect_at(int x, int y) {
   const zone_map& m = current_zone_map();
@@ -172,8 +204,11 @@ bool tile_out_of_bounds_or_exit(int x, int y) {
 }
 
 bool loc_outside_map_bounds(int32_t wx, int32_t wy) {
+  // In 64 bits: bounds from the campaign file times 256 must not overflow.
   const int_rect& b = current_zone_map().bounds;
-  return !(b.left * 256 < wx && wx < b.right * 256 && b.top * 256 < wy && wy < b.bottom * 256);
+  const int64_t x = wx, y = wy;
+  return !(int64_t{b.left} * 256 < x && x < int64_t{b.right} * 256 && int64_t{b.top} * 256 < y &&
+           y < int64_t{b.bottom} * 256);
 }
 
 void set_terrain(int layer, int x, int y, int terrain) {

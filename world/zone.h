@@ -261,9 +261,10 @@ void terminate_zone_texts(zone_record& z);
 void terminate_campaign_texts(campaign_header_record& h);
 
 // The current layer of the current zone, as the party record keeps it. The word comes back
-// from save games, so anything but 1 counts as the surface rather than indexing past the maps.
+// from save games: a number other than 0 or 1 gets one red log line and answers -1.
 int current_zone_layer();
-// The current layer's map.
+// The current layer's map. Under a bad layer number it is an empty stand-in with no floor and
+// no tile inside its bounds, never the other layer.
 zone_map& current_zone_map();
 
 // Index 0-3 of the first exit rectangle of the current layer holding tile (x, y) with all

@@ -43,6 +43,18 @@ TEST(DefinitionFiles, EachBlockStartsAsACopyOfThePreviousOfItsKind) {
   EXPECT_EQ(graphic_templates[11].num_icons[2], 0);
 }
 
+TEST(DefinitionFiles, InheritanceStaysWithinOneFile) {
+  ASSERT_TRUE(read_definitions("begindefineitem 5; it_name = \"Short Sword\"; it_value = 40;\n"));
+  // The next file's first item block starts from the table as it is, not from item 5.
+  script_record second;
+  ASSERT_TRUE(tokenize_script_text(second, script_kind_data, "dv2test.txt",
+                                   "beginscenscript;\nbegindefineitem 6; it_weight = 3;\n"));
+  ASSERT_TRUE(parse_scen_data(second));
+  EXPECT_STREQ(item_types[6].name, "Unused");
+  EXPECT_NE(item_types[6].value, 40);
+  EXPECT_EQ(item_types[6].weight, 3);
+}
+
 TEST(DefinitionFiles, AbilityBlocksInheritSettingsButNotNodes) {
   ASSERT_TRUE(read_definitions(
       "begindefineability 6; ab_name = \"Firebolt\"; ab_abil_type = 3; ab_range = 8;\n"
@@ -92,7 +104,8 @@ TEST(DefinitionFiles, SettersWithRules) {
       "cr_abil_step_of_launch 4 = 7; cr_abil_step_of_launch 5 = 6; cr_abil_step_of_launch 6 = -3;\n"
       "begindefinesfx 4; sfx_name = \"Sparkling\";\n"
       "begindefinefloor 8; fl_block_rect1_right = -2; fl_name = \"Mossy Flagstone\";\n"
-      "begindefineprojectile 3; proj_graphic_coloradj = 5;\n"));
+      "begindefineprojectile 3; proj_graphic_coloradj = 5;\n"
+      "begindefineobject 9; ob_part_of_terrain = 258; ob_width = 200;\n"));
   EXPECT_STREQ(creature_types[2].name, "A name much longer than");
   EXPECT_EQ(creature_types[2].summonable, 1);  // stored as a byte
   EXPECT_EQ(creature_types[2].abils[4].step_of_launch, 6);
@@ -103,6 +116,8 @@ TEST(DefinitionFiles, SettersWithRules) {
   EXPECT_STREQ(floor_types[8].name, "Mossy Flagst");
   EXPECT_EQ(projectile_types[3].graphic.coloradj, 5);
   EXPECT_EQ(projectile_types[3].graphic.appearadj, 0);
+  EXPECT_EQ(object_types[9].part_of_terrain, 2);  // stored as a byte
+  EXPECT_EQ(object_types[9].width, 192);
 }
 
 TEST(DefinitionFiles, EachErrorStopsReadingWithItsLine) {

@@ -133,6 +133,22 @@ TEST(Dialogue, AnswersAreTheUnvisitedQuestionsOfTheNewState) {
   EXPECT_EQ(answer(0), "I have another question.");
 }
 
+TEST(Dialogue, ANextStateWithoutAnswersFallsBackToThePreviousState) {
+  const std::string long_question(80, 'q');
+  ASSERT_TRUE(read_dialogue(
+      "begintalknode; tag = 1; nextstate = 1; text1 = \"Yes?\";\n"
+      "begintalknode; state = 1; nextstate = 4; question = \"Tell me more.\"; text1 = \"More.\";\n"
+      "begintalknode; state = 1; nextstate = 1; question = \"" + long_question + "\";\n"));
+  start_talk(1);
+  conversation.visited[1] = 1;
+  enter_dialogue_node(1);
+  // State 4 offers nothing: the conversation goes back to state 1 and what it still offers.
+  EXPECT_EQ(conversation.current_state, 1);
+  EXPECT_EQ(conversation.answers[0].node, 2);
+  EXPECT_EQ(answer(0), long_question.substr(0, dialogue_answer_size - 1));  // cut to its buffer
+  EXPECT_EQ(conversation.answers[1].node, answer_none);
+}
+
 TEST(Dialogue, FallbacksWhenNothingIsLeftToAsk) {
   ASSERT_TRUE(read_dialogue(
       "begintalknode; tag = 1; nextstate = 1; text1 = \"Hm?\";\n"

@@ -109,6 +109,13 @@ TEST_F(ScriptInstances, ScriptFileNamesOfTheZone) {
   ASSERT_NE(zone_dialogue_script, nullptr);
   EXPECT_EQ(zone_dialogue_script->kind, script_kind_dialogue);
   EXPECT_EQ(zone_dialogue_script->owner, -1);
+  EXPECT_EQ(find_dialogue_node(1), 0);
+
+  // A zone without scripts keeps none of the previous zone's nodes.
+  set_zone_script_name("NullZoneSc");
+  create_zone_dialogue_script();
+  EXPECT_EQ(zone_dialogue_script, nullptr);
+  EXPECT_EQ(find_dialogue_node(1), -1);
 }
 
 TEST_F(ScriptInstances, CreatureStatesOnDemand) {
@@ -212,6 +219,79 @@ TEST_F(ScriptInstances, ObjectsRunUntilDestroyed) {
   EXPECT_EQ(int_variable(*object_scripts[4], "runs"), 1);
 }
 
+TEST_F(ScriptInstances, ZoneStatesOnDemandKeepOrRestoreTheZoneState) {
+  folder_.write_script("keep.txt",
+                       "beginzonescript;\nvariables;\nint exits, moves;\nbody;\n"
+                       "beginstate init_state; break;\n"
+                       "beginstate exit_state; exits = exits + 1; break;\n"
+                       "beginstate start_state; break;\n"
+                       "beginstate 10; set_state(12); break;\n"
+                       "beginstate 12; moves = moves + 1; break;\n");
+  set_zone_script_name("keep");
+  create_zone_script();
+  ASSERT_NE(zone_script, nullptr);
+  EXPECT_EQ(zone_script->owner, party.current_zone);
+  ASSERT_EQ(party.zone_script_state, 2);
+
+  EXPECT_TRUE(run_zone_script_state(1));
+  EXPECT_EQ(int_variable(*zone_script, "exits"), 1);
+  EXPECT_EQ(party.zone_script_state, 2);
+  EXPECT_TRUE(run_zone_script_state(10));
+  EXPECT_EQ(party.zone_script_state, 12);
+  run_zone_script();
+  EXPECT_EQ(int_variable(*zone_script, "moves"), 1);
+  EXPECT_FALSE(run_zone_script_state(11));
+  EXPECT_EQ(party.zone_script_state, 12);
+
+  // Talking holds creatures only: the zone and objects still run on demand.
+  ui_mode = ui_mode_talking;
+  EXPECT_TRUE(run_zone_script_state(1));
+  EXPECT_EQ(int_variable(*zone_script, "exits"), 2);
+
+  delete_script(zone_script);
+  EXPECT_FALSE(run_zone_script_state(1));
+}
+
+TEST_F(ScriptInstances, ObjectPeriodicRunsAndTheirGates) {
+  struct gate_case {
+    int32_t dx;  // world units from the leader
+    int16_t act_at_distance;
+    int16_t state;
+    bool runs;
+  };
+  const gate_case cases[] = {
+      {3072, 0, 0, true},    // 12 tiles: still near enough
+      {3328, 0, 0, false},   // 13 tiles
+      {3328, 1, 0, true},    // acts at any distance
+      {512, 0, 1, false},    // destroyed
+      {512, 0, -1, true},    // a state below 0 is not a destroyed one
+  };
+  for (const gate_case& g : cases) {
+    SetUp();
+    map_object_record& o = map_objects[4];
+    ASSERT_TRUE(init_object_of_type(o, 0, 2560 + g.dx, 2560, 0, "lever", party.current_layer));
+    create_object_script(4);
+    ASSERT_NE(object_scripts[4], nullptr);
+    o.act_at_distance = g.act_at_distance;
+    o.state = g.state;
+    o.pending_script_message = 9;
+    run_object_script(4);
+    EXPECT_EQ(int_variable(*object_scripts[4], "runs"), g.runs ? 1 : 0) << g.dx << " " << g.state;
+    EXPECT_EQ(o.pending_script_message, g.runs ? -1 : 9) << g.dx << " " << g.state;
+  }
+  // An object that is not there gets no script.
+  SetUp();
+  std::strcpy(map_objects[5].script_name, "lever");
+  create_object_script(5);
+  EXPECT_EQ(object_scripts[5], nullptr);
+  // While talking, objects still run on demand.
+  ASSERT_TRUE(init_object_of_type(map_objects[4], 0, 2560, 2560, 0, "lever", party.current_layer));
+  create_object_script(4);
+  ui_mode = ui_mode_talking;
+  EXPECT_TRUE(run_object_script_state(4, 100));
+  EXPECT_EQ(int_variable(*object_scripts[4], "talks"), 1);
+}
+
 TEST_F(ScriptInstances, NoInstanceWithoutAScriptName) {
   test_support::make_creature(9);
   create_char_script(9);
@@ -261,6 +341,29 @@ TEST_F(ScriptInstances, SavedBlocksAreRebuiltForTheirSlot) {
   serialise_absent_script_record(absent.data());
   restore_saved_script(creature_scripts[8], absent.data(), script_kind_creature, 8);
   EXPECT_EQ(creature_scripts[8], nullptr);
+}
+
+TEST_F(ScriptInstances, ARebuiltScriptKeepsItsValuesButAppliesNoInitialValues) {
+  folder_.write_script("keeper.txt",
+                       "begincreaturescript;\nvariables;\nint count = 5;\nstring words = \"Hello\";\nbody;\n"
+                       "beginstate init_state; break;\nbeginstate start_state; count = count + 1; break;\n");
+  creature_record& c = test_support::make_creature(8);
+  std::strcpy(c.script_name, "keeper");
+  create_char_script(8);
+  ASSERT_NE(creature_scripts[8], nullptr);
+  ASSERT_TRUE(creature_scripts[8]->string_texts[0].has_value());
+  run_char_script(8);
+  EXPECT_EQ(int_variable(*creature_scripts[8], "count"), 6);
+
+  std::vector<uint8_t> block(script_file::size);
+  serialise_script_record(*creature_scripts[8], block.data());
+  free_all_scripts();
+  restore_saved_script(creature_scripts[8], block.data(), script_kind_creature, 8);
+  ASSERT_NE(creature_scripts[8], nullptr);
+  EXPECT_EQ(creature_scripts[8]->error_flag, 0);
+  EXPECT_EQ(int_variable(*creature_scripts[8], "count"), 6);  // not set back to 5
+  EXPECT_FALSE(creature_scripts[8]->string_texts[0].has_value());
+  EXPECT_STREQ(creature_scripts[8]->name, "keeper.txt");
 }
 
 TEST_F(ScriptInstances, TheZoneDialogueIsReadIntoNodesAgainAfterALoad) {

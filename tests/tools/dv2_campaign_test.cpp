@@ -63,7 +63,7 @@ std::string rich_source() {
                      "group": 12}] },
     { "name": "Cellar" }
   ],
-  "header_entries": [{"index": 2, "name": "Not yet built"}]
+  "header_entries": [{"index": 2, "name": "Not yet built"}, {"name": "Nor this"}]
 })";
 }
 
@@ -121,6 +121,7 @@ TEST_F(CampaignTool, EveryValueLandsAtItsOffset) {
   EXPECT_EQ(header->zones[0].travel_group, 2);
   EXPECT_EQ(header->zones[0].reserved, 7);
   EXPECT_STREQ(header->zones[2].name, "Not yet built");
+  EXPECT_STREQ(header->zones[3].name, "Nor this");
 
   auto z = std::make_unique<zone_record>();
   std::memcpy(static_cast<void*>(z.get()), bytes.data() + 4456, sizeof *z);
@@ -176,6 +177,9 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
       {R"({"zones": [{"nmae": "Mill"}]})", "zones[0]: unknown key \"nmae\""},
       {R"({"zones": []})", "campaign.zones: expected a list of 1 to 100"},
       {R"({"zones": [{"items": [{"type": 40000}]}]})", "zones[0].items[0].type: 40000 is outside -32768 to 32767"},
+      {R"({"zones": [{"items": [{"type": 18446744073709551615}]}]})",
+       "zones[0].items[0].type: 18446744073709551615 is outside -32768 to 32767"},
+      {R"({"zone_count": 18446744073709551615, "zones": [{}]})", "campaign.zone_count: 18446744073709551615 is outside 0 to 100"},
       {R"({"zones": [{"items": [{"index": 600, "type": 1}]}]})", "zones[0].items[0].index: 600 is outside 0 to 599"},
       {R"({"zones": [{"creatures": [{"index": 3}, {"index": 3}]}]})", "zones[0].creatures[1]: index 3 is given twice"},
       {R"({"zones": [{"script": "a_very_long_script_name"}]})", "is longer than 15 characters"},
@@ -185,6 +189,11 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
       {R"({"zones": [{"entry_points": [[1, 2], [3, 4], [5, 6], [7, "x"]]}]})", "zones[0].entry_points[3][1]: expected a whole number"},
       {R"({"zones": [{"name": 5}]})", "zones[0].name: expected a text"},
       {R"({"zones": [{"name": "Mill"})", "parse error"},
+      // Header lines of zones the file does not hold come after the listed zones.
+      {R"({"zones": [{"name": "A"}, {}], "header_entries": [{"index": 1, "name": "B"}]})",
+       "campaign.header_entries[0]: index 1 comes before 2"},
+      {R"({"zones": [{"name": "A"}], "header_entries": [{"name": "C"}, {"index": 0, "name": "B"}]})",
+       "campaign.header_entries[1]: index 0 comes before 1"},
   };
   for (const auto& c : cases) {
     write_text_file(at("bad.json"), c.source);
@@ -200,6 +209,8 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
     const char* message;
   } grid_cases[] = {{"1*127", "the row has 127 tiles, not 128"},
                     {"1*129", "more than 128 tiles in the row"},
+                    {"1 1*9223372036854775807", "more than 128 tiles in the row"},
+                    {"1*99999999999999999999", "more than 128 tiles in the row"},
                     {"256*128", "256 is outside 0 to 255"},
                     {"1*0 1*128", "has no repeat count"},
                     {"x*128", "\"x*128\" is not a tile value"}};
@@ -257,6 +268,38 @@ TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
   r = run("build " + q("both.json") + " " + q("both.dat"));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.output.find("is also given by the Tiled map"), std::string::npos) << r.output;
+}
+
+TEST_F(CampaignTool, MistakesInATiledMapAreNamed) {
+  // Maps edited by hand or by other tools may hold anything where a Tiled map has a number, a
+  // text or a list: each is a message, never an abort.
+  const std::string layer = R"({"type": "tilelayer", "name": "floor", "width": 128, "height": 128, "data": []})";
+  const struct {
+    std::string map;
+    const char* message;
+  } cases[] = {
+      {R"({"infinite": 1, "layers": []})", ".tiled.infinite: expected true or false"},
+      {R"({"tilesets": true, "layers": []})", ".tiled.tilesets: expected a list"},
+      {R"({"tilesets": [7], "layers": []})", ".tiled.tilesets[0]: expected an object"},
+      {R"({"tilesets": [{"firstgid": -9223372036854775808}], "layers": []})",
+       ".tiled.tilesets[0].firstgid: -9223372036854775808 is outside 1 to 268435455"},
+      {R"({"layers": 5})", ".tiled.layers: expected a list"},
+      {R"({"layers": [null]})", ".tiled.layers[0]: expected an object"},
+      {R"({"layers": [{"type": ["tilelayer"]}]})", ".tiled.layers[0].type: expected a text"},
+      {R"({"layers": [{"type": "tilelayer", "name": 3}]})", ".tiled.layers[0].name: expected a text"},
+      {R"({"layers": [{"type": "tilelayer", "name": "floor", "width": "128", "height": 128}]})",
+       R"(.tiled layer "floor": must be 128 x 128 tiles)"},
+      {R"({"layers": [{"type": "tilelayer", "name": "floor", "width": 128}]})",
+       R"(.tiled layer "floor": must be 128 x 128 tiles)"},
+      {R"({"layers": [)" + layer + "]}", R"(.tiled layer "floor".data: expected a list of 16384)"},
+  };
+  for (const auto& c : cases) {
+    write_text_file(at("bad.json"), R"({"zones": [{"layers": [{"tiled": )" + c.map + "}]}]}");
+    auto r = run("build " + q("bad.json") + " " + q("bad.dat"));
+    EXPECT_EQ(r.exit_code, 1) << c.map << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("zones[0].layers[0]") + c.message), std::string::npos)
+        << c.map << "\n" << r.output;
+  }
 }
 
 TEST_F(CampaignTool, TheDemoSourceIsWrittenAsThePrinterWritesIt) {

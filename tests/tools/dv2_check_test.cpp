@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 
 #include "script/definition_files.h"
@@ -126,20 +127,65 @@ TEST(DemoData, ReadsAsTheGameExpects) {
   get_text_library_string(buf, sizeof buf, text_library_quests, 0);
   EXPECT_STREQ(buf, "Rats in the Mill");
 
-  // Osk greets a first meeting, and another one after that.
+  // Osk greets a first meeting, and another one after that. His personality is the value his
+  // creature start copies into the creature (its spawn code), which the talk screen hands over.
+  const nlohmann::json campaign = nlohmann::json::parse(
+      read_text_file(std::string(DRUVEL_SOURCE_DIR) + "/data/sources/campaign.json"), nullptr, true, true);
+  int16_t personality = -1;
+  for (const auto& zone : campaign["zones"])
+    for (const auto& creature : zone.value("creatures", nlohmann::json::array()))
+      if (creature.value("script", std::string()) == "miller") personality = creature.value("copied_value", int16_t{-1});
   std::memcpy(current_zone_record.script, "oldmill", 8);
   create_zone_dialogue_script();
   ASSERT_TRUE(dialogue_script_usable());
   for (int meeting = 0; meeting < 2; ++meeting) {
     conversation = conversation_state{};
     conversation.start_tag = 1;
-    conversation.personality = 41;
+    conversation.personality = personality;
     enter_dialogue_node(find_dialogue_node(1));
     EXPECT_EQ(conversation.text_numbers[0] >= 0, meeting == 0);
     EXPECT_EQ(conversation.text_numbers[4] >= 0, meeting == 1);
     EXPECT_STREQ(conversation.answers[0].text, "What happened to the grain carts?");
   }
   EXPECT_STREQ(conversation.texts[5], "\"Back again. What can I do for you?\"");
+  data_folder = previous;
+}
+
+// Every quest and special item the demo's scripts and dialogues change has the texts the journal
+// shows for it: the quest's name, its description and the text of each listed stage it is set
+// to; the item's name and description.
+TEST(DemoData, EveryQuestAndSpecialItemTheScriptsNameHasItsTexts) {
+  construct_global_tables();
+  const std::string previous = data_folder;
+  data_folder = demo_folder + "/";
+  auto has_string = [](int16_t library, int n) {
+    char buf[512];
+    get_text_library_string(buf, sizeof buf, library, static_cast<int16_t>(n));
+    return buf[0] != '\0';
+  };
+  const std::regex quest(R"(toggle_quest\s*\(\s*(\d+)\s*,\s*(-?\d+)\s*\))");
+  const std::regex item(R"((set|has)_spec_item\s*\(\s*(\d+))");
+  int quests = 0, items = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/Scripts")) {
+    const std::string name = e.path().filename().string();
+    const std::string text = read_text_file(e.path().string());
+    for (std::sregex_iterator m(text.begin(), text.end(), quest), end; m != end; ++m, ++quests) {
+      const int q = std::stoi((*m)[1]);
+      const int state = std::stoi((*m)[2]);
+      EXPECT_TRUE(has_string(text_library_quests, 10 * q)) << name << ": quest " << q << " has no name";
+      EXPECT_TRUE(has_string(text_library_quests, 10 * q + 1)) << name << ": quest " << q << " has no description";
+      if (state >= 2 && state <= 9) {
+        EXPECT_TRUE(has_string(text_library_quests, 10 * q + state)) << name << ": quest " << q << " stage " << state;
+      }
+    }
+    for (std::sregex_iterator m(text.begin(), text.end(), item), end; m != end; ++m, ++items) {
+      const int i = std::stoi((*m)[2]);
+      EXPECT_TRUE(has_string(text_library_special_items, i)) << name << ": special item " << i;
+      EXPECT_TRUE(has_string(text_library_special_items, i + 100)) << name << ": special item " << i;
+    }
+  }
+  EXPECT_GT(quests, 0);
+  EXPECT_GT(items, 0);
   data_folder = previous;
 }
 

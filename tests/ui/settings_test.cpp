@@ -217,6 +217,10 @@ TEST_F(Settings, MedalsAreAwardedOnceAndKeptInTheFile) {
   load_settings_for_desktop(desktop_w, desktop_h);
   award_medal(4);
   EXPECT_EQ(settings.words[sw_first_medal + 4], 1);
+  EXPECT_EQ(get_flag(sdf_row_medals, 4), 1);
+  // The notice: the medal's name (from a text library, empty here) after the fixed words.
+  EXPECT_STREQ(terrain_string, "Medal Earned: ");
+  EXPECT_EQ(terrain_string_range, 6);
   std::string bytes = file_bytes();
   ASSERT_EQ(bytes.size(), 446u);
   EXPECT_EQ(static_cast<uint8_t>(bytes[2 * (193 + 4)]), 1);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/map_body.h"
@@ -106,6 +108,28 @@ TEST_F(Blockage, FloorRectanglesSitInTheirTile) {
   map().terrain[20][21] = 5;
   rebuild_all();
   EXPECT_EQ(moves(2, 2).count, 1);
+}
+
+TEST_F(Blockage, TerrainNumbersNoTableHoldsAreReportedAndAddNothing) {
+  for (int16_t bad : {int16_t{-1}, int16_t{370}, int16_t{32767}}) {
+    clear_blockage();
+    map().terrain[20][20] = bad;
+    map().floor_layer[20][20] = 1 << 3;  // water under it: no bridge, so it still blocks
+    map().terrain[21][20] = wall;
+    clear_message_log();
+    rebuild_all();
+    EXPECT_EQ(test_support::newest_log_line(), "Error: Terrain type out of range.") << bad;
+    EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+    EXPECT_EQ(test_support::newest_log_line(1), "") << "once per rebuild";
+    const blockage_list& l = moves(2, 2);
+    ASSERT_EQ(l.count, 1) << bad;  // the water and the wall beside it, merged
+    EXPECT_TRUE(same(l.rects[0], int_rect{20 * 256, 20 * 256, 21 * 256, 22 * 256}));
+  }
+  // A rebuild that meets none says nothing.
+  map().terrain[20][20] = 0;
+  clear_message_log();
+  rebuild_all();
+  EXPECT_EQ(test_support::newest_log_line(), "");
 }
 
 TEST_F(Blockage, BoxesThatOnlyTouchAWallPass) {

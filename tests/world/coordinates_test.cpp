@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "world/global_tables.h"
@@ -70,6 +71,15 @@ TEST_F(Coordinates, MapBoundsIncludeTheirLastTileInWorldUnits) {
   EXPECT_TRUE(loc_in_map_bounds(41 * 256 - 1, 31 * 256 - 1));
   EXPECT_FALSE(loc_in_map_bounds(41 * 256, 20 * 256));
   EXPECT_FALSE(loc_in_map_bounds(20 * 256 - 1, 20 * 256));
+
+  // Bounds from a damaged file, so far out that times 256 they pass the 32-bit range: the
+  // point near the origin is no more inside for that.
+  current_zone_map().bounds = int_rect{0, 1 << 24, 127, (1 << 24) + 10};
+  EXPECT_FALSE(loc_in_map_bounds(1000, 1000));
+  EXPECT_TRUE(loc_outside_map_bounds(1000, 1000));
+  current_zone_map().bounds = int_rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_TRUE(loc_in_map_bounds(1000, 1000));
+  EXPECT_FALSE(loc_outside_map_bounds(1000, 1000));
 }
 
 TEST_F(Coordinates, IsometricProjection) {

@@ -98,7 +98,9 @@ TEST_F(Files, Wrappers) {
   EXPECT_EQ(read_file_bytes(f, 1, buffer), 1);  // at the end: a read past it fails
   EXPECT_EQ(set_file_pos(f, 1, -5), 1);         // before the start
   EXPECT_EQ(set_file_pos(f, 1, 8), 0);
+  std::memset(buffer, '-', sizeof buffer);
   EXPECT_EQ(read_file_bytes(f, 5, buffer), 1);  // only 2 bytes left: the whole count or failure
+  EXPECT_EQ(std::string(buffer, 5), "89---");   // what was there stays in the buffer
   EXPECT_EQ(close_file(f), 0);
 
   // Mode 2 on an existing file empties it.
@@ -185,14 +187,21 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   EXPECT_EQ(quit_flag, 1);
   EXPECT_TRUE(unchanged());
 
-  // Zone numbers the header cannot list are refused before anything is read.
-  for (int n : {-1, 100, 40000}) {
+  // A zone with no position stops at the move; one the header cannot list lies beyond the
+  // file's end and fails as the read. Neither reads anything.
+  const struct {
+    int zone;
+    const char* message;
+  } bad_zones[] = {{-1, "Load zone error: Couldn't set campaign file position."},
+                   {-40000, "Load zone error: Couldn't set campaign file position."},
+                   {100, "Load zone error: Couldn't read zone."},
+                   {40000, "Load zone error: Couldn't read zone."}};
+  for (const auto& c : bad_zones) {
     quit_flag = 0;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_campaign_zone(n)) << n;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Load zone error: Couldn't set campaign file position."),
-              std::string::npos);
+    EXPECT_FALSE(load_campaign_zone(c.zone)) << c.zone;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.zone << ": " << said;
     EXPECT_EQ(quit_flag, 1);
     EXPECT_TRUE(unchanged());
   }

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "support/fake_clock.h"
+#include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -52,7 +54,9 @@ TEST_F(TileMaps, RegionsArePaintedInOrderAndClippedToTheMap) {
   second.region_codes[2] = 3;
   second.region_rects[3] = int_rect{50, 50, 60, 60};
   second.region_codes[3] = 0;  // unused
+  clear_message_log();
   build_region_map();
+  EXPECT_EQ(test_support::newest_log_line(), "");
   EXPECT_EQ(get_tile_region(0, 0), 3);
   EXPECT_EQ(get_tile_region(2, 4), 1);
   EXPECT_EQ(get_tile_region(9, 9), 2);  // later regions overwrite earlier ones
@@ -60,6 +64,15 @@ TEST_F(TileMaps, RegionsArePaintedInOrderAndClippedToTheMap) {
   EXPECT_EQ(get_tile_region(55, 4), 0);
   EXPECT_EQ(get_tile_region(-1, 3), 0);
   EXPECT_EQ(get_tile_region_short(300, 3), 0);
+
+  // A code the byte map cannot hold is reported, not cut down to another region's (300 would
+  // become 44).
+  second.region_rects[4] = int_rect{2, 50, 2, 60};
+  second.region_codes[4] = 300;
+  build_region_map();
+  EXPECT_EQ(get_tile_region(55, 2), 0);
+  EXPECT_EQ(test_support::newest_log_line(), "Error: Region code out of range.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
 }
 
 TEST_F(TileMaps, VisibilityFollowsSightLinesAndRegionsOnTheSecondLayer) {
@@ -80,15 +93,17 @@ TEST_F(TileMaps, VisibilityFollowsSightLinesAndRegionsOnTheSecondLayer) {
   EXPECT_FALSE(tile_is_explored(20, 33));
   EXPECT_FALSE(update_visible_tiles());  // nothing changed
 
-  // On the second layer only the party's region counts.
-  party.current_layer = 1;
-  creatures[0].body.layer = 1;
+  // On the second layer only the party's region counts; the surface ignores regions.
   zone_map& second = current_zone_record.maps[1];
   second.region_rects[0] = int_rect{0, 0, 127, 22};
   second.region_codes[0] = 1;
   second.region_rects[1] = int_rect{0, 23, 127, 127};
   second.region_codes[1] = 2;
   build_region_map();
+  EXPECT_EQ(get_tile_visibility(23, 20), 2);
+  EXPECT_TRUE(tile_is_explored(23, 20));
+  party.current_layer = 1;
+  creatures[0].body.layer = 1;
   clear_blockage();
   rebuild_blockage(zone_world_area);
   update_visible_tiles();
@@ -179,6 +194,18 @@ TEST_F(TileMaps, TileClasses) {
   EXPECT_TRUE(tile_has_floor_layer_2_5_or_6(128, 7));
 }
 
+TEST_F(TileMaps, TerrainRaisesWhatLiesOnItByItsVerticalOffset) {
+  terrain_types[12].terrain_vertical_offset = 18;
+  map().terrain[5][7] = 12;
+  EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256, 7 * 256), 18);
+  EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256 + 255, 7 * 256 + 255), 18);
+  EXPECT_EQ(get_terrain_vertical_offset_at(6 * 256, 7 * 256), 0);  // no terrain
+  map().terrain[5][7] = 5000;                                       // no such terrain
+  EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256, 7 * 256), 0);
+  EXPECT_EQ(get_terrain_vertical_offset_at(-1, 7 * 256), 0);
+  EXPECT_EQ(get_terrain_vertical_offset_at(128 * 256, 0), 0);
+}
+
 TEST_F(TileMaps, JoinedFloorPieces) {
   auto lay = [](std::initializer_list<std::pair<int, int>> tiles) {
     std::memset(map().floor, 0, sizeof map().floor);
@@ -215,6 +242,9 @@ TEST_F(TileMaps, PartyDistancesAndGaps) {
   stand(1, 20, 10);
   EXPECT_EQ(party_dist_max_axis(a.body.position.x + 300, a.body.position.y - 40), 300);
   EXPECT_EQ(party_dist_approx(a.body.position.x + 3, a.body.position.y + 4), 5);
+  // From the far corner of the map, farther than 16 bits hold: no nearer than the answer for
+  // nobody, never a negative distance.
+  EXPECT_EQ(party_dist_approx(32767, 32767), 30000);
   EXPECT_EQ(party_box_gap(int_rect{a.body.box.top, a.body.box.right + 50, a.body.box.bottom,
                                    a.body.box.right + 60}),
             50);
@@ -235,8 +265,21 @@ TEST_F(TileMaps, Routes) {
   EXPECT_EQ(count_route_points(r), 3);
   EXPECT_EQ(get_route_length(r, 0), 300 + 400);
   EXPECT_EQ(get_route_length(r, 1), 400);
-  EXPECT_EQ(get_route_length(r, 5), 0);
-  EXPECT_EQ(get_route_length(r, -2), 0);
+  clear_message_log();
+  EXPECT_EQ(get_route_length(r, 5), 0);  // past the end but in the list: nothing left to walk
+  EXPECT_EQ(test_support::newest_log_line(), "");
+  for (int16_t bad : {int16_t{-2}, int16_t{24}, int16_t{300}}) {
+    clear_message_log();
+    EXPECT_EQ(get_route_length(r, bad), 0) << bad;
+    EXPECT_EQ(test_support::newest_log_line(), "Error: Route point out of range.") << bad;
+    EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  }
+  // Back and forth across the map: about 60000 units, which 16 bits would wrap to a negative.
+  r.points[0] = point{1000, 1000};
+  r.points[1] = point{31000, 1000};
+  r.points[2] = point{1000, 1000};
+  EXPECT_EQ(get_route_length(r, 0), 32767);
+  EXPECT_EQ(get_route_length(r, 1), dist_approx(31000, 1000, 1000, 1000));  // one way fits
   for (auto& p : r.points) p = point{10, 10};
   EXPECT_EQ(count_route_points(r), 24);
 }
@@ -252,6 +295,11 @@ TEST_F(TileMaps, RandomOpenSpots) {
   ASSERT_TRUE(find_random_open_spot(5000, 5000, 0, 0, 3, 1, 64, &out));
   EXPECT_EQ(out.x, (5050 + 768) / 128 * 128);
   EXPECT_EQ(out.y, 4992);
+
+  // 256 tiles away lies off the map: refused, not wrapped round (to 0 units in 16 bits) to a
+  // spot beside the start.
+  use_queued_rolls({100, 50});
+  EXPECT_FALSE(find_random_open_spot(5000, 5000, 0, 0, 256, 1, 64, &out));
 
   // A wall there: refused.
   map().terrain[(5050 + 768) / 256][19] = wall;

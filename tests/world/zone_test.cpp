@@ -9,6 +9,7 @@
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
+#include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/global_tables.h"
 #include "world/party_record.h"
@@ -225,6 +226,39 @@ TEST_F(Zone, TileEditsRefuseWhatIsOffTheMap) {
     clear_message_log();
     set_floor_layer(0, 1, 1, bit, 1);
     EXPECT_EQ(test_support::newest_log_line(), "Error: Floor layer bit out of range.") << bit;
+  }
+  EXPECT_EQ(std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)), 0);
+}
+
+TEST_F(Zone, ABadCurrentLayerIsReportedAndIndexesNoLayer) {
+  party.current_layer = 1;
+  EXPECT_EQ(current_zone_layer(), 1);
+  EXPECT_EQ(&current_zone_map(), &current_zone_record.maps[1]);
+
+  auto before = std::make_unique<zone_record>(current_zone_record);
+  for (int16_t layer : {int16_t{2}, int16_t{-1}, int16_t{300}}) {
+    party.current_layer = layer;
+    clear_message_log();
+    EXPECT_EQ(current_zone_layer(), -1) << layer;
+    EXPECT_EQ(test_support::newest_log_line(), "Error: Layer out of range.") << layer;
+    EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+    // Asked again for every tile, it is reported once.
+    clear_message_log();
+    for (int x = 0; x < 5; ++x) tile_outside_map_bounds(x, 5);
+    EXPECT_EQ(test_support::newest_log_line(), "") << layer;
+
+    // Neither real layer answers for it: no tile lies inside, no floor anywhere.
+    zone_map& m = current_zone_map();
+    EXPECT_NE(&m, &current_zone_record.maps[0]);
+    EXPECT_NE(&m, &current_zone_record.maps[1]);
+    EXPECT_TRUE(tile_outside_map_bounds(5, 5));
+    EXPECT_TRUE(loc_outside_map_bounds(5 * 256, 5 * 256));
+    EXPECT_FALSE(loc_in_map_bounds(5 * 256, 5 * 256));
+    EXPECT_EQ(m.floor[5][5], 255);
+    // An edit of a real layer is stored there but is not taken for the current layer's.
+    set_floor_layer(0, 5, 6, 3, 1);
+    EXPECT_EQ(current_zone_record.maps[0].floor_layer[5][6], 1 << 3);
+    set_floor_layer(0, 5, 6, 3, 0);
   }
   EXPECT_EQ(std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)), 0);
 }
