@@ -81,24 +81,6 @@ void char_positions(const char* text, int len, int16_t* positions) {
   }
 }
 
-// The byte as the fonts can show it: the old code page's dashes, curly quotes and apostrophes
-// in their plain forms, anything else high a space.
-char clean_text_byte(unsigned char c) {
-  switch (c) {
-    case 196:
-    case 208:
-      return '-';
-    case 210:
-    case 211:
-      return '"';
-    case 212:
-    case 213:
-      return '\'';
-    default:
-      return c >= 128 ? ' ' : static_cast<char>(c);
-  }
-}
-
 // Font and line height by the size asked for.
 void choose_font(int16_t size, int16_t& font, int16_t& line_height) {
   switch (size) {
@@ -204,6 +186,22 @@ void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& f
 }
 
 }  // namespace
+
+char plain_text_char(unsigned char c) {
+  switch (c) {
+    case 196:
+    case 208:
+      return '-';
+    case 210:
+    case 211:
+      return '"';
+    case 212:
+    case 213:
+      return '\'';
+    default:
+      return c >= 128 ? ' ' : static_cast<char>(c);
+  }
+}
 
 void load_font_sheet() {
   if (!font_picture) load_pict(font_picture, 290);
@@ -315,7 +313,7 @@ void draw_text(const short_rect& r, const char* text, int16_t placement, int16_t
 
   for (int i = 0; i < len; ++i) {
     if (placement == text_top_left && buf[i] == '|') placement = text_wrapped;
-    buf[i] = clean_text_byte(static_cast<unsigned char>(buf[i]));
+    buf[i] = plain_text_char(static_cast<unsigned char>(buf[i]));
   }
 
   if (placement == text_top_left) {

@@ -73,6 +73,9 @@ void set_current_font(int16_t font);
 // Puts the main character's name, a companion's name and pronouns in place of the codes (in
 // place; text is a buffer of text_buffer_size).
 void substitute_text_codes(char* text);
+// The byte as the fonts can show it: the old code page's dashes (196, 208), curly quotes (210,
+// 211) and apostrophes (212, 213) in their plain forms, any other byte of 128 or above a space.
+char plain_text_char(unsigned char c);
 // True when equal; a null or empty text equals only a null or empty one.
 bool strings_equal(const char* a, const char* b);
 

@@ -19,24 +19,6 @@ void scroll_log_to_end() { set_log_scroll_pos(10000); }
 
 const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
 
-// The text drawing knows only plain ASCII and a few typographic bytes of the old code page:
-// dashes, curly quotes and apostrophes become their plain forms, anything else high a space.
-char plain_log_char(unsigned char c) {
-  switch (c) {
-    case 0xC4:
-    case 0xD0:
-      return '-';
-    case 0xD2:
-    case 0xD3:
-      return '"';
-    case 0xD4:
-    case 0xD5:
-      return '\'';
-    default:
-      return c >= 128 ? ' ' : static_cast<char>(c);
-  }
-}
-
 std::string compose_parts(const char* t1, const char* t2, const char* t3, const char* t4,
                           int32_t number, const char* t5) {
   std::string s;
@@ -80,7 +62,7 @@ void add_log_line(const char* text, int16_t kind) {
   char plain[log_line_chars + 1];
   size_t n = 0;
   for (; n < static_cast<size_t>(log_line_chars) && text[n] != '\0'; ++n)
-    plain[n] = plain_log_char(static_cast<unsigned char>(text[n]));
+    plain[n] = plain_text_char(static_cast<unsigned char>(text[n]));
   plain[n] = '\0';
 
   int16_t slot = log_next_line;

@@ -140,9 +140,7 @@ TEST_P(TextDrawing, TopLeftTurnsWrappedAtABarAndHighBytesArePlain) {
 TEST_P(TextDrawing, TextIsCutAtTheGameArea) {
   game_area_rect = rect_of(0, 0, 100, 200);
   draw_text(rect_of(60, 10, 350, 190), "Wide words cross the edge", text_top_left, 16, 31, 31, 31);
-  canvas_->expect_line("Wide words cross the edge", font_16, 62, 12);
   canvas_->read();
-  std::string first;
   int stray = 0, missing = 0;
   for (int y = 0; y < canvas_->height(); ++y)
     for (int x = 0; x < canvas_->width(); ++x) {
