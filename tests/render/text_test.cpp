@@ -415,6 +415,13 @@ TEST_F(TextLayout, CodesBecomeTheMainCharactersNameAndPronouns) {
   std::snprintf(text, sizeof text, "[N]");
   substitute_text_codes(text);
   EXPECT_STREQ(text, "Later");
+
+  // A name filling its whole field (a save can hold one without its end mark) is taken whole
+  // and no further.
+  std::memset(later.name, 'Z', sizeof later.name);
+  std::snprintf(text, sizeof text, "[N].");
+  substitute_text_codes(text);
+  EXPECT_EQ(std::string(text), std::string(sizeof later.name, 'Z') + ".");
 }
 
 TEST_F(TextLayout, SubstitutionThatWouldNotFitLeavesTheText) {
