@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "render/fonts.h"
+
 using json = nlohmann::json;
 
 namespace {
@@ -492,6 +494,17 @@ canvas light_pool_art(colour base) {
   return c;
 }
 
+// Graphic 290: the font sheet, drawn from the same glyph designs the game's metric tables are
+// computed from, in white on the black key.
+canvas font_art() {
+  canvas c(font_sheet_width, font_sheet_height, black);
+  const std::vector<uint8_t> mask = draw_font_sheet();
+  for (int y = 0; y < font_sheet_height; ++y)
+    for (int x = 0; x < font_sheet_width; ++x)
+      if (mask[static_cast<size_t>(y) * font_sheet_width + x]) c.set(x, y, white);
+  return c;
+}
+
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
   check_keys(p, {"number", "art", "size", "shape", "colour", "name"}, where);
@@ -506,13 +519,15 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
   } else if (art == "light_pools") {
     write_file(data_folder, number, light_pool_art(colour_in(p, where, {250, 225, 160})));
+  } else if (art == "font") {
+    write_file(data_folder, number, font_art());
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape or light_pools");
+    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools or font");
   }
   return 1;
 }

@@ -10,34 +10,14 @@ char log_lines[log_line_count][log_line_size];
 int16_t log_line_kinds[log_line_count];
 int16_t log_next_line = 0;
 
-char terrain_string[terrain_string_size];
-int16_t terrain_string_range = 0;
-
 namespace {
 
-// PROVISIONAL: the scroll bar widget is not built yet; the log cannot be scrolled, so there is
-// no position to move to its end after a new line.
-void scroll_log_to_end() {}
+// PROVISIONAL: the scroll bar widget is not built yet; see get_log_scroll_pos.
+int16_t log_scroll_pos = log_last_scroll_pos;
+
+void scroll_log_to_end() { set_log_scroll_pos(10000); }
 
 const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
-
-// The text drawing knows only plain ASCII and a few typographic bytes of the old code page:
-// dashes, curly quotes and apostrophes become their plain forms, anything else high a space.
-char plain_log_char(unsigned char c) {
-  switch (c) {
-    case 0xC4:
-    case 0xD0:
-      return '-';
-    case 0xD2:
-    case 0xD3:
-      return '"';
-    case 0xD4:
-    case 0xD5:
-      return '\'';
-    default:
-      return c >= 128 ? ' ' : static_cast<char>(c);
-  }
-}
 
 std::string compose_parts(const char* t1, const char* t2, const char* t3, const char* t4,
                           int32_t number, const char* t5) {
@@ -82,7 +62,7 @@ void add_log_line(const char* text, int16_t kind) {
   char plain[log_line_chars + 1];
   size_t n = 0;
   for (; n < static_cast<size_t>(log_line_chars) && text[n] != '\0'; ++n)
-    plain[n] = plain_log_char(static_cast<unsigned char>(text[n]));
+    plain[n] = plain_text_char(static_cast<unsigned char>(text[n]));
   plain[n] = '\0';
 
   int16_t slot = log_next_line;
@@ -121,18 +101,35 @@ void clear_message_log() {
 void construct_message_log_tables() {
   clear_message_log();
   log_next_line = 0;
-  terrain_string[0] = '\0';
-  terrain_string_range = 0;
+  log_scroll_pos = log_last_scroll_pos;
 }
 
-void set_terrain_string_range(const char* text, int16_t, int16_t, int16_t range) {
-  terrain_string_range = range;
-  text = or_empty(text);
-  if (std::strcmp(text, terrain_string) == 0) return;
-  std::snprintf(terrain_string, sizeof terrain_string, "%s", text);
+int16_t get_log_scroll_pos() { return log_scroll_pos; }
+
+void set_log_scroll_pos(int16_t position) {
+  log_scroll_pos = position < 0 ? 0 : position > log_last_scroll_pos ? log_last_scroll_pos : position;
 }
 
-int16_t dismiss_terrain_string() {
-  if (terrain_string_range == -1) terrain_string[0] = '\0';
-  return terrain_string_range;
+void draw_message_log(int16_t x, int16_t y) {
+  // The colour of each kind; lines of other kinds keep their place but are not drawn.
+  static constexpr int16_t colours[4][3] = {{31, 27, 27}, {31, 13, 13}, {20, 20, 31}, {15, 27, 13}};
+  // Positions 0 and 1 show the same lines, so the oldest line (the one written over next) never
+  // shows. A position outside 0-54 (a bar not yet placed) shows the end rather than reading
+  // before the ring.
+  int16_t p = get_log_scroll_pos();
+  if (p < 0 || p > log_last_scroll_pos) p = log_last_scroll_pos;
+  const int back = p == 0 ? log_last_scroll_pos - 1 : log_last_scroll_pos - p;
+  const int next = log_next_line >= 0 && log_next_line < log_line_count ? log_next_line : 0;
+  int j = (next - log_visible_lines - back + 2 * log_line_count) % log_line_count;
+  for (int i = 0; i < log_visible_lines && j != next; ++i, j = (j + 1) % log_line_count) {
+    const int16_t kind = log_line_kinds[j];
+    if (kind < 0 || kind > 3) continue;
+    short_rect r;
+    set_rect(r, static_cast<int16_t>(x + 4), static_cast<int16_t>(y + 2 + 15 * i),
+             static_cast<int16_t>(x + 641), static_cast<int16_t>(y + 15 + 15 * i));
+    draw_outlined_text_colour(r, log_lines[j], text_top_left, 12, colours[kind][0], colours[kind][1],
+                              colours[kind][2]);
+  }
+  // PROVISIONAL: the scroll bar widget is not built yet; there is no bar to draw.
 }
+

@@ -3,6 +3,9 @@
 // choice between the log and the floating message box for texts meant for the player.
 #include <cstdint>
 
+// print_message's floating message box is the terrain string of the text drawing.
+#include "render/text.h"
+
 constexpr int log_line_count = 60;
 // Each line is "%-79.79s": 79 characters padded with spaces and the NUL.
 constexpr int log_line_size = 80;
@@ -45,11 +48,15 @@ void clear_message_log();
 // Start-of-run state: the ring empty and written from slot 0.
 void construct_message_log_tables();
 
-// PROVISIONAL: the floating notice (the terrain string) belongs with the text drawing, which is
-// not built yet. These stand-ins keep the text, its tile and its range so that print_message's
-// choice can be seen; they draw nothing and have no fade.
-constexpr int terrain_string_size = 512;
-extern char terrain_string[terrain_string_size];
-extern int16_t terrain_string_range;
-void set_terrain_string_range(const char* text, int16_t tile_x, int16_t tile_y, int16_t range);
-int16_t dismiss_terrain_string();
+// Scroll position of the log (0-54): the first of the six lines shown, counted among the 60.
+constexpr int log_visible_lines = 6;
+constexpr int16_t log_last_scroll_pos = log_line_count - log_visible_lines;
+// PROVISIONAL: the scroll bar widget is not built yet. The log keeps only the bar's position
+// (60 lines, 6 visible), clamped to 0-54 and moved to the end by every new line; nothing draws
+// the bar or takes clicks on it.
+int16_t get_log_scroll_pos();
+void set_log_scroll_pos(int16_t position);
+
+// The visible lines in the panel whose window corner is (x, y), each in its kind's colour with
+// a black outline, then the scroll bar.
+void draw_message_log(int16_t x, int16_t y);

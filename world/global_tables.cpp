@@ -2,6 +2,7 @@
 
 #include "render/draw.h"
 #include "render/sound.h"
+#include "render/text.h"
 #include "render/sprite_cache.h"
 #include "script/definition_files.h"
 #include "script/instances.h"
@@ -33,6 +34,7 @@ void construct_global_tables() {
   construct_blockage_tables();
   construct_tile_maps_tables();
   construct_draw_tables();
+  construct_text_tables();
   construct_sprite_cache_tables();
   construct_sound_tables();
   construct_definition_file_tables();

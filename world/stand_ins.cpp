@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/draw.h"
+#include "rules/char_slots.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 
 // PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
-
-// PROVISIONAL: the zone's terrain map is not built yet; no terrain raises anything.
-int16_t get_terrain_vertical_offset_at(int32_t, int32_t) { return 0; }
 
 // PROVISIONAL: waypoints are not built yet.
 void relink_waypoints_near(int32_t, int32_t, int16_t) {}
@@ -74,13 +73,37 @@ int16_t stand_in_sfx_started = 0;
 void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
 void disown_sfx(int16_t) {}
 void run_text_on_char(int16_t, const char*, int16_t) {}
+int16_t stand_in_particle_bursts = 0;
 void spawn_particles_in_rect(const short_rect&, int16_t, int16_t, int16_t, int16_t, int16_t,
-                             int16_t, int16_t) {}
+                             int16_t, int16_t) {
+  ++stand_in_particle_bursts;
+}
 // PROVISIONAL: the roster panel is not built yet; an empty box.
 short_rect get_roster_box(int16_t) { return short_rect{}; }
 
 // PROVISIONAL: tutorial hints are not built yet.
 void assert_hint(int16_t) {}
+bool first_hint_box_shown() { return false; }
+
+// PROVISIONAL: combat rounds are not built yet; no creature has a combat turn.
+int16_t active_combatant = -1;
+// PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
+int16_t get_selected_pc() { return get_first_pc(); }
+// PROVISIONAL: the window slots are not built yet. The button bar (kind 15) and the message-log
+// panel (kind 16) are placed as the panel layout places them, from the game area and the
+// window; every other kind has no slot.
+short_rect get_window_rect(int16_t kind) {
+  const int32_t width = rect_width(window_rect);
+  const int16_t bottom = game_area_rect.bottom;
+  short_rect r{};
+  if (kind == 15)
+    set_rect(r, static_cast<int16_t>((width - 914) / 2), static_cast<int16_t>(bottom - 93),
+             static_cast<int16_t>((width - 914) / 2 + 914), static_cast<int16_t>(bottom - 10));
+  else if (kind == 16)
+    set_rect(r, static_cast<int16_t>((width - 650) / 2), static_cast<int16_t>(bottom - 200),
+             static_cast<int16_t>((width - 650) / 2 + 650), static_cast<int16_t>(bottom - 108));
+  return r;
+}
 
 // PROVISIONAL: the mouseover box is not built yet; this keeps its lines and draws nothing.
 mouseover_line_record mouseover_lines[32];

@@ -11,9 +11,6 @@
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
 
-// --- blockage, sight and tile maps ---
-int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
-
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
 
@@ -55,9 +52,21 @@ void run_text_on_char(int16_t slot, const char* text, int16_t colour);
 void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
                              int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 short_rect get_roster_box(int16_t slot);
+// Particle bursts asked for, counted for tests.
+extern int16_t stand_in_particle_bursts;
+
+// --- combat, selection and windows ---
+// The creature whose combat turn it is; -1 none.
+extern int16_t active_combatant;
+// The selected party member, or -1.
+int16_t get_selected_pc();
+// The rectangle of the first window slot of the kind (screen pixels), all zero when none.
+short_rect get_window_rect(int16_t kind);
 
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);
+// Whether the first tutorial hint box is up.
+bool first_hint_box_shown();
 void reset_mouseover(const short_rect* rect, int16_t side, int16_t width);
 void add_mouseover_line(const char* text);
 // What the stand-in box holds, so descriptions can be checked before the real box exists.

@@ -237,6 +237,14 @@ bool terrain_trait_is_20(int32_t x, int32_t y) {
   return t >= 0 && t < num_terrain_types && terrain_types[t].terrain_trait == terrain_trait_bridge;
 }
 
+int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy) {
+  if (wx < 0 || wy < 0) return 0;
+  const int32_t x = wx / 256, y = wy / 256;
+  if (!on_map(x, y)) return 0;
+  const int t = current_terrain(x, y);
+  return t > 0 && t < num_terrain_types ? terrain_types[t].terrain_vertical_offset : 0;
+}
+
 bool terrain_is_wall(int32_t x, int32_t y) { return terrain_in(x, y, {{1, 11}, {16, 46}, {51, 70}}); }
 
 bool terrain_is_natural_obstacle(int32_t x, int32_t y) {

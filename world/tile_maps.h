@@ -53,6 +53,9 @@ int32_t party_dist_approx(int32_t x, int32_t y);
 bool terrain_trait_is_20(int32_t x, int32_t y);
 bool terrain_is_wall(int32_t x, int32_t y);
 bool terrain_is_natural_obstacle(int32_t x, int32_t y);
+// The tr_terrain_vertical_offset of the terrain under a world point (pixels an item lying on
+// it is raised); 0 off the map or for no terrain.
+int16_t get_terrain_vertical_offset_at(int32_t wx, int32_t wy);
 bool tile_has_floor_59(int32_t x, int32_t y);
 // Which piece of the joined floor 59 a tile shows; false (nothing written) for other tiles.
 bool pick_floor_59_icon(int32_t x, int32_t y, int16_t* group, int16_t* variant);

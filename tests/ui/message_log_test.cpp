@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "render/fonts.h"
 #include "support/log_lines.h"
+#include "support/renderer_kinds.h"
+#include "support/text_canvas.h"
 #include "world/global_tables.h"
 #include "world/party_record.h"
 
@@ -156,4 +159,96 @@ TEST_F(MessageLog, ConstructionEmptiesTheRing) {
   EXPECT_EQ(terrain_string[0], '\0');
 }
 
+TEST_F(MessageLog, ScrollPositionIsClampedAndEveryLineGoesToTheEnd) {
+  set_log_scroll_pos(-5);
+  EXPECT_EQ(get_log_scroll_pos(), 0);
+  set_log_scroll_pos(300);
+  EXPECT_EQ(get_log_scroll_pos(), 54);
+  set_log_scroll_pos(10);
+  add_log_line("news", 0);
+  EXPECT_EQ(get_log_scroll_pos(), 54);
+}
+
+// ---- drawing the log --------------------------------------------------------------------------
+
+class MessageLogDrawing : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    canvas_ = std::make_unique<test_support::text_canvas>(GetParam(), 700, 120, test_support::rgb{90, 90, 90});
+    ASSERT_TRUE(canvas_->ready()) << canvas_->error();
+  }
+  void TearDown() override { canvas_.reset(); }
+
+  // The rows (0-5) of a log drawn at (x, y) that hold any ink.
+  std::vector<int> inked_rows(int x, int y) {
+    canvas_->read();
+    std::vector<int> rows;
+    for (int i = 0; i < 6; ++i) {
+      bool any = false;
+      for (int py = y + 1 + 15 * i; py < y + 16 + 15 * i && !any; ++py)
+        for (int px = x + 3; px < x + 642 && !any; ++px) any = canvas_->inked(px, py);
+      if (any) rows.push_back(i);
+    }
+    return rows;
+  }
+
+  std::unique_ptr<test_support::text_canvas> canvas_;
+};
+
+TEST_P(MessageLogDrawing, EachKindHasItsColourWithABlackOutline) {
+  const auto c8 = [](int v) { return v * 255 / 31; };
+  const test_support::rgb colours[4] = {{c8(31), c8(27), c8(27)}, {c8(31), c8(13), c8(13)},
+                                        {c8(20), c8(20), c8(31)}, {c8(15), c8(27), c8(13)}};
+  // Lines of kinds 0-3 and one of kind 7, which keeps its place but is not drawn.
+  for (int16_t kind : {0, 1, 2, 7, 3}) add_log_line("lll", kind);
+  draw_message_log(20, 10);
+  EXPECT_EQ(inked_rows(20, 10), (std::vector<int>{1, 2, 3, 5})) << "row 0 never written, row 4 kind 7";
+  // Font 12's 'l' stem: glyph column 1, from the row's pen at (x + 6, y + 4 + 15 i).
+  const int16_t kinds_by_row[6] = {-1, 0, 1, 2, -1, 3};
+  for (int row = 0; row < 6; ++row) {
+    if (kinds_by_row[row] < 0) continue;
+    const int x = 20 + 6 + 1, y = 10 + 4 + 15 * row + 1 + 4;
+    const test_support::rgb stem = canvas_->at(x, y), outline = canvas_->at(x - 1, y);
+    const test_support::rgb want = colours[kinds_by_row[row]];
+    EXPECT_NEAR(stem.r, want.r, 3) << "row " << row;
+    EXPECT_NEAR(stem.g, want.g, 3) << "row " << row;
+    EXPECT_NEAR(stem.b, want.b, 3) << "row " << row;
+    EXPECT_LT(outline.r + outline.g + outline.b, 10) << "row " << row;
+  }
+}
+
+TEST_P(MessageLogDrawing, ScrollingShowsOlderLinesButNeverTheOldest) {
+  // 61 lines: only line `marked` is drawable (kind 0); the rest are of an undrawn kind, so the
+  // inked row tells where that line is shown.
+  struct scroll_case {
+    int marked;    // 1-61, in the order written
+    int16_t position;
+    std::vector<int> rows;
+  };
+  const scroll_case cases[] = {
+      {61, 54, {5}},  // the newest at the bottom
+      {56, 54, {0}},
+      {55, 54, {}},
+      {3, 0, {0}},    // at the top the view starts 59 lines back ...
+      {3, 1, {0}},    // ... and positions 0 and 1 agree
+      {2, 0, {}},     // the oldest stored line is never shown
+      {3, 2, {}},     // one step down from 1
+      {4, 2, {0}},
+      {5, 2, {1}},
+  };
+  for (const scroll_case& c : cases) {
+    construct_global_tables();
+    load_font_sheet();
+    for (int n = 1; n <= 61; ++n) add_log_line(("line " + std::to_string(n)).c_str(), n == c.marked ? 0 : 9);
+    set_log_scroll_pos(c.position);
+    canvas_->clear();
+    draw_message_log(20, 10);
+    EXPECT_EQ(inked_rows(20, 10), c.rows) << "line " << c.marked << " at position " << c.position;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, MessageLogDrawing, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
+
 }  // namespace
+

@@ -194,6 +194,18 @@ TEST_F(TileMaps, TileClasses) {
   EXPECT_TRUE(tile_has_floor_layer_2_5_or_6(128, 7));
 }
 
+TEST_F(TileMaps, TerrainRaisesWhatLiesOnItByItsVerticalOffset) {
+  terrain_types[12].terrain_vertical_offset = 18;
+  map().terrain[5][7] = 12;
+  EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256, 7 * 256), 18);
+  EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256 + 255, 7 * 256 + 255), 18);
+  EXPECT_EQ(get_terrain_vertical_offset_at(6 * 256, 7 * 256), 0);  // no terrain
+  map().terrain[5][7] = 5000;                                       // no such terrain
+  EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256, 7 * 256), 0);
+  EXPECT_EQ(get_terrain_vertical_offset_at(-1, 7 * 256), 0);
+  EXPECT_EQ(get_terrain_vertical_offset_at(128 * 256, 0), 0);
+}
+
 TEST_F(TileMaps, JoinedFloorPieces) {
   auto lay = [](std::initializer_list<std::pair<int, int>> tiles) {
     std::memset(map().floor, 0, sizeof map().floor);
