@@ -4,6 +4,7 @@
 // still playing wherever a test looks.
 #include "render/sound.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kit/sound.h"
+#include "kit/window.h"
 #include "support/fake_clock.h"
 #include "support/image_files.h"
 #include "support/log_lines.h"
@@ -126,6 +128,35 @@ TEST_F(Sounds, PlayingLoadsAnEmptySlotButTheLowLevelPlayDoesNot) {
   stop_sound(50);
   EXPECT_FALSE(playing(50));
   EXPECT_FALSE(sound_is_playing(50));
+}
+
+TEST_F(Sounds, NothingPlaysWhileTheGameWindowIsInTheBackground) {
+  kit::window w(kit::renderer_2d);
+  ASSERT_TRUE(w.create(64, 48, 32, true, "sound test")) << w.last_error();
+  while (w.process_events()) {
+  }
+  ASSERT_TRUE(w.has_focus());
+  play_sound(32);
+  EXPECT_TRUE(playing(32));
+  stop_sound(32);
+
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  for (Uint32 id = 1; id < 1000; ++id) {
+    SDL_Window* sdl = SDL_GetWindowFromID(id);
+    if (sdl != nullptr && SDL_strcmp(SDL_GetWindowTitle(sdl), "sound test") == 0)
+      e.window.windowID = id;
+  }
+  SDL_PushEvent(&e);
+  while (w.process_events()) {
+  }
+  ASSERT_FALSE(w.has_focus());
+  play_sound(32);
+  play_sound(33);
+  EXPECT_FALSE(playing(32));
+  EXPECT_FALSE(playing(33));
+  EXPECT_NE(sound_slots[33], nullptr) << "loaded on request all the same";
 }
 
 TEST_F(Sounds, NumbersOutOfRangeChangeNothing) {
@@ -254,6 +285,20 @@ TEST_F(Sounds, DelaysSurviveTheClockWrappingAndNegativeDelaysPlayAtOnce) {
   EXPECT_TRUE(playing(90));
 }
 
+TEST_F(Sounds, ALongDelayWaitsItsWholeTime) {
+  // Ten seconds lies past the deadline guard's reach (deadlines far ahead fire at once): a
+  // scripted delay that long must still be waited out.
+  play_sound_delay(92, 10000);
+  for (int t = 32; t < 10000; t += 32) {
+    clock_.advance(32);
+    update_delayed_sounds();
+  }
+  EXPECT_FALSE(playing(92)) << "9984 of 10000 ms have passed";
+  clock_.advance(32);
+  update_delayed_sounds();
+  EXPECT_TRUE(playing(92));
+}
+
 TEST_F(Sounds, DelayedSoundsFromATileAreHeardByDistanceAndClearingFreesThem) {
   place_leader(2688 + 600, 2688);  // two tiles from the centre of tile (10, 10)
   pc_heard_sound_delay(95, 10, 10, 50);
@@ -327,6 +372,8 @@ TEST_F(Sounds, BackgroundTypeByZoneLayerWeatherAndRegion) {
       {3, 1, 0, 0, 88, -1},      {17, 0, 0, 50, 20, -1},    {17, 0, 0, 44, 20, 1},
       {17, 0, 4, 100, 120, 9},   {17, 0, 4, 50, 20, -1},    {11, 0, 0, 84, 0, 7},
       {15, 0, 0, 70, 58, 6},     {-3, 0, 0, 5, 5, -1},      {0, 7, 0, 5, 5, -1},
+      // Zone 15's upper layer: two regions share column 47; the later one (type 5) wins.
+      {15, 1, 0, 46, 60, 3},     {15, 1, 0, 47, 60, 5},     {15, 1, 0, 47, 45, 5},
       {99, 1, 0, 5, 5, -1},
   };
   for (const type_case& c : cases) {
@@ -363,9 +410,16 @@ TEST_F(Sounds, TitleMusicPlaysTheOpeningOnceThenItsLoop) {
   EXPECT_TRUE(playing(22));
   EXPECT_FALSE(playing(2));
 
-  // The story slides over a zone count as the title.
+  // Exploring without a current zone counts as the title.
   stop_background_sounds();
   game_mode = game_mode_exploring;
+  party.current_zone = -1;
+  update_background_sounds();
+  EXPECT_TRUE(playing(22));
+
+  // The story slides over a zone count as the title.
+  stop_background_sounds();
+  party.current_zone = 2;
   ui_mode = 28;
   update_background_sounds();
   EXPECT_TRUE(playing(22));
@@ -416,6 +470,14 @@ TEST_F(Sounds, AmbientLoopsWaitTheirTimeEvenWhileThePreviousOnePlays) {
   update_background_sounds();
   EXPECT_TRUE(playing(276));
   clear_background_sound_wait();
+  EXPECT_EQ(background_sound_wait, 0);
+
+  // The loop chosen is the one already playing: it goes on as it was and sets no wait.
+  stop_background_sounds();
+  play_sound_volume(273, 128);
+  use_queued_rolls({1});
+  update_background_sounds();
+  EXPECT_EQ(played_volume(273), 50) << "not restarted";
   EXPECT_EQ(background_sound_wait, 0);
 }
 
