@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,10 +39,12 @@ std::vector<char> file_bytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int peak(const kit::pcm_sound& pcm) {
+// The largest sample size of frames first..first + count - 1 (mono), all by default.
+int peak(const kit::pcm_sound& pcm, std::size_t first = 0, std::size_t count = SIZE_MAX) {
   int best = 0;
-  for (std::size_t i = 0; i + 1 < pcm.bytes.size(); i += 2)
-    best = std::max(best, std::abs(static_cast<int16_t>(pcm.bytes[i] | pcm.bytes[i + 1] << 8)));
+  const std::size_t end = std::min(pcm.bytes.size() / 2, count == SIZE_MAX ? SIZE_MAX : first + count);
+  for (std::size_t i = first; i < end; ++i)
+    best = std::max(best, std::abs(static_cast<int16_t>(pcm.bytes[2 * i] | pcm.bytes[2 * i + 1] << 8)));
   return best;
 }
 
@@ -67,12 +71,20 @@ TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
     } else {
       EXPECT_LE(seconds, 1.5) << "effects are short";
     }
+    // Every sound fades out rather than stopping dead; an ambient loop also fades in, since
+    // one follows another.
+    const std::size_t two_ms = 44, ten_ms = 221;
+    EXPECT_LT(peak(pcm, pcm.frames() - two_ms), 328) << "the last 2 ms under 1% of full scale";
+    if (ambient) {
+      EXPECT_LT(peak(pcm, 0, ten_ms), 328) << "the first 10 ms under 1% of full scale";
+      EXPECT_LT(peak(pcm, pcm.frames() - ten_ms), 328) << "the last 10 ms under 1% of full scale";
+    }
   }
 
   // The same bytes on every run, so the demo data does not change under anyone.
   test_support::scratch_folder again;
   ASSERT_EQ(run_sound_tool("write \"" + again.path() + "\""), 0);
-  for (int n : {0, 2, 130, 295}) {
+  for (int n = 0; n < sound_slot_count; ++n) {
     const std::string name = "Druvel 2 Sounds/SND" + std::to_string(n) + ".ogg";
     EXPECT_EQ(file_bytes(folder.file(name)), file_bytes(again.file(name))) << n;
   }
