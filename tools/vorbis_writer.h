@@ -18,6 +18,10 @@ inline std::vector<uint8_t> encode(const std::vector<std::vector<float>>& sample
                                    float quality = 0.4f) {
   const int channels = static_cast<int>(samples.size());
   const long frames = channels > 0 ? static_cast<long>(samples[0].size()) : 0;
+  // Every channel is read for `frames` samples: a shorter one would be read past its end.
+  for (const std::vector<float>& channel : samples)
+    if (static_cast<long>(channel.size()) != frames)
+      throw std::runtime_error("the channels differ in length");
   vorbis_info info;
   vorbis_info_init(&info);
   if (channels < 1 || vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {

@@ -16,6 +16,7 @@
 #include "kit/sound.h"
 #include "render/sound.h"
 #include "support/scratch_folder.h"
+#include "tools/vorbis_writer.h"
 #include "world/files.h"
 #include "world/global_tables.h"
 
@@ -100,6 +101,14 @@ TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
   construct_global_tables();
   data_folder.clear();
   kit::close_audio();
+}
+
+TEST(SoundTool, TheEncoderRefusesChannelsOfDifferentLengthsAndFormatsItCannotWrite) {
+  const std::vector<float> second(2205, 0.25f), half(1000, 0.25f);
+  EXPECT_THROW(vorbis_writer::encode({second, half}, 22050), std::runtime_error);
+  EXPECT_THROW(vorbis_writer::encode({}, 22050), std::runtime_error);
+  EXPECT_THROW(vorbis_writer::encode({second}, 0), std::runtime_error);
+  EXPECT_FALSE(vorbis_writer::encode({second, second}, 22050).empty());
 }
 
 TEST(SoundTool, WrongArgumentsGiveTheUsage) {
