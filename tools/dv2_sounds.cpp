@@ -50,11 +50,16 @@ float envelope(int i, int frames, double attack) {
   return static_cast<float>(rise * fall * fall);
 }
 
+// Bare white noise hisses; a one-pole low-pass (about 2.5 kHz) turns it into a soft tick.
 samples click(int n) {
   const int frames = frames_for(0.04);
   samples s(static_cast<std::size_t>(frames));
   noise_source noise(static_cast<uint32_t>(n));
-  for (int i = 0; i < frames; ++i) s[i] = 0.6f * noise.next() * envelope(i, frames, 0.001);
+  float low = 0;
+  for (int i = 0; i < frames; ++i) {
+    low += 0.5f * (noise.next() - low);
+    s[i] = 0.7f * low * envelope(i, frames, 0.001);
+  }
   return s;
 }
 
@@ -79,8 +84,9 @@ samples noise_burst(int n) {
   const int frames = frames_for(0.15 + (n % 5) * 0.07);
   samples s(static_cast<std::size_t>(frames));
   noise_source noise(static_cast<uint32_t>(n));
-  // One-pole low-pass: lower numbers of the family thud, higher ones hiss.
-  const float smooth = 0.15f + 0.7f * static_cast<float>(n % 7) / 7.0f;
+  // One-pole low-pass: lower numbers of the family thud, higher ones hiss, though never as
+  // brightly as bare noise.
+  const float smooth = 0.15f + 0.4f * static_cast<float>(n % 7) / 6.0f;
   float low = 0;
   for (int i = 0; i < frames; ++i) {
     low += smooth * (noise.next() - low);

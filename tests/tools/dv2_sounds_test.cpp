@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,13 +41,34 @@ std::vector<char> file_bytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The largest sample size of frames first..first + count - 1 (mono), all by default.
+// Frame i of a mono sound.
+int sample(const kit::pcm_sound& pcm, std::size_t i) {
+  return static_cast<int16_t>(pcm.bytes[2 * i] | pcm.bytes[2 * i + 1] << 8);
+}
+
+// The largest sample size of frames first..first + count - 1, all by default.
 int peak(const kit::pcm_sound& pcm, std::size_t first = 0, std::size_t count = SIZE_MAX) {
+  if (first >= pcm.frames()) return 0;
+  const std::size_t end = count < pcm.frames() - first ? first + count : pcm.frames();
   int best = 0;
-  const std::size_t end = std::min(pcm.bytes.size() / 2, count == SIZE_MAX ? SIZE_MAX : first + count);
-  for (std::size_t i = first; i < end; ++i)
-    best = std::max(best, std::abs(static_cast<int16_t>(pcm.bytes[2 * i] | pcm.bytes[2 * i + 1] << 8)));
+  for (std::size_t i = first; i < end; ++i) best = std::max(best, std::abs(sample(pcm, i)));
   return best;
+}
+
+double root_mean_square(const kit::pcm_sound& pcm) {
+  double sum = 0;
+  for (std::size_t i = 0; i < pcm.frames(); ++i) sum += double(sample(pcm, i)) * sample(pcm, i);
+  return std::sqrt(sum / static_cast<double>(pcm.frames()));
+}
+
+// The root mean square of the difference between neighbouring samples (mono).
+double step_size(const kit::pcm_sound& pcm) {
+  double sum = 0;
+  for (std::size_t i = 1; i < pcm.frames(); ++i) {
+    const double d = sample(pcm, i) - sample(pcm, i - 1);
+    sum += d * d;
+  }
+  return std::sqrt(sum / static_cast<double>(pcm.frames()));
 }
 
 TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
@@ -74,6 +96,9 @@ TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
     }
     // Every sound fades out rather than stopping dead; an ambient loop also fades in, since
     // one follows another.
+    // Not harsh: the change from one sample to the next stays near the signal's own size,
+    // well below bare white noise's square root of 2.
+    EXPECT_LT(step_size(pcm), 1.2 * root_mean_square(pcm)) << "as bright as bare noise";
     const std::size_t two_ms = 44, ten_ms = 221;
     EXPECT_LT(peak(pcm, pcm.frames() - two_ms), 328) << "the last 2 ms under 1% of full scale";
     if (ambient) {
