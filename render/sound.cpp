@@ -318,6 +318,7 @@ int16_t get_background_type() {
 
 void update_background_sounds() {
   if (settings.words[sw_background_sounds_off] > 0 || game_mode == game_mode_travel_map) return;
+  // A zone number outside the zone table (a damaged save) is no current zone either.
   if (game_mode < game_mode_exploring || party.current_zone < 0 || party.current_zone >= num_zones ||
       ui_mode == ui_mode_story_slides) {
     update_title_music();

@@ -35,7 +35,10 @@ extern uint8_t sounds_shut_down;
 // game clock (get_time_ms).
 struct delayed_sound_record {
   int16_t sound = -1;
-  uint8_t has_tile = 0;  // 1: heard from `tile` (pc_heard_sound), 0: at full volume
+  // 1: heard from `tile` (pc_heard_sound), 0: at full volume. A flag of its own rather than
+  // x = -1 for "no tile", so that a sound queued at tile x = -1 is heard by distance as it
+  // would be without the delay, not at full volume.
+  uint8_t has_tile = 0;
   uint32_t start = 0;
   int32_t delay = 0;  // ms; a negative delay counts as 0
   point tile{0, 0};
