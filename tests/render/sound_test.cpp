@@ -416,6 +416,10 @@ TEST_F(Sounds, TitleMusicPlaysTheOpeningOnceThenItsLoop) {
   party.current_zone = -1;
   update_background_sounds();
   EXPECT_TRUE(playing(22));
+  stop_background_sounds();
+  party.current_zone = num_zones;  // past the zone table: no zone either
+  update_background_sounds();
+  EXPECT_TRUE(playing(22));
 
   // The story slides over a zone count as the title.
   stop_background_sounds();
