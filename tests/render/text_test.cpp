@@ -212,6 +212,9 @@ TEST_P(TextDrawing, CaptionsNearTheWindowEdgeOrUnderAModalScreenAreNotDrawn) {
   const caption_case cases[] = {
       {"well inside", rect_of(150, 100, 190, 150), 0, true},
       {"within 15 of the top", rect_of(150, 40, 190, 90), 0, false},
+      // The caption's top exactly 15 below the window's lies inside; one higher does not.
+      {"15 below the top", rect_of(150, 45, 190, 95), 0, true},
+      {"14 below the top", rect_of(150, 44, 190, 94), 0, false},
       {"within 15 of the right", rect_of(330, 100, 370, 150), 0, false},
       {"a modal screen open", rect_of(150, 100, 190, 150), 10, false},
   };
