@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "render/sound.h"
 #include "ui/message_log.h"
 #include "world/definitions.h"
 #include "world/party_record.h"

@@ -1,6 +1,7 @@
 #include "world/global_tables.h"
 
 #include "render/draw.h"
+#include "render/sound.h"
 #include "render/text.h"
 #include "render/sprite_cache.h"
 #include "script/definition_files.h"
@@ -35,6 +36,7 @@ void construct_global_tables() {
   construct_draw_tables();
   construct_text_tables();
   construct_sprite_cache_tables();
+  construct_sound_tables();
   construct_definition_file_tables();
   clear_script_tables();
 }

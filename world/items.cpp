@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/sound.h"
 #include "rules/char_slots.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"

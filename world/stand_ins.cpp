@@ -81,10 +81,6 @@ void spawn_particles_in_rect(const short_rect&, int16_t, int16_t, int16_t, int16
 // PROVISIONAL: the roster panel is not built yet; an empty box.
 short_rect get_roster_box(int16_t) { return short_rect{}; }
 
-// PROVISIONAL: sound slots are not built yet; silence.
-void play_sound(int16_t) {}
-bool sound_is_playing(int16_t) { return false; }
-
 // PROVISIONAL: tutorial hints are not built yet.
 void assert_hint(int16_t) {}
 bool first_hint_box_shown() { return false; }

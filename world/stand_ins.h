@@ -55,10 +55,6 @@ short_rect get_roster_box(int16_t slot);
 // Particle bursts asked for, counted for tests.
 extern int16_t stand_in_particle_bursts;
 
-// --- sound ---
-void play_sound(int16_t n);
-bool sound_is_playing(int16_t n);
-
 // --- combat, selection and windows ---
 // The creature whose combat turn it is; -1 none.
 extern int16_t active_combatant;

@@ -43,21 +43,6 @@ bool terrain_in(int32_t x, int32_t y, std::initializer_list<std::pair<int, int>>
   return false;
 }
 
-// PROVISIONAL: creature groups are rebuilt by their own module, not in this build; group 0 (the
-// party) is read straight from the party record: its first used slot once a member stands.
-int16_t first_party_group_member() {
-  const int16_t* group = party.creature_groups[0];
-  bool any_ok = false;
-  int16_t first = -1;
-  for (int i = 0; i < creature_group_size; ++i) {
-    const int16_t s = group[i];
-    if (s < 0 || s >= creature_slots) continue;
-    if (first < 0) first = s;
-    any_ok |= char_ok(creatures[s]);
-  }
-  return any_ok ? first : -1;
-}
-
 // PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
 // definition: some present creature that is player-controlled or a party slot sees the box.
 bool party_can_see_rect(const int_rect& box, bool corners) {
@@ -101,6 +86,21 @@ int32_t nearest_party_distance(int32_t x, int32_t y,
 }
 
 }  // namespace
+
+// PROVISIONAL: creature groups are rebuilt by their own module, not in this build; group 0 (the
+// party) is read straight from the party record: its first used slot once a member stands.
+int16_t first_party_group_member() {
+  const int16_t* group = party.creature_groups[0];
+  bool any_ok = false;
+  int16_t first = -1;
+  for (int i = 0; i < creature_group_size; ++i) {
+    const int16_t s = group[i];
+    if (s < 0 || s >= creature_slots) continue;
+    if (first < 0) first = s;
+    any_ok |= char_ok(creatures[s]);
+  }
+  return any_ok ? first : -1;
+}
 
 void construct_tile_maps_tables() {
   std::memset(region_map, 0, sizeof region_map);
