@@ -25,6 +25,20 @@ void advance_move_queue(int16_t slot);
 bool approach_char(int16_t slot, int16_t who);
 bool continue_attack(int16_t slot);
 bool char_is_player_controlled(int16_t slot);
+// Attitude 10 or more and not charmed, or below 10 and charmed.
+bool char_is_hostile(int16_t slot);
+// Whether creature c and the who-id x are on opposing sides (an object always is).
+bool chars_are_enemies(int16_t c, int16_t x);
+// The value an object use keeps while its user walks up to the object; -1 none.
+extern int16_t object_use_value;
+
+// --- combat mode ---
+// Some present creature that is player-controlled or a party slot sees the world box: its
+// inside, or with `corners` any of the four points just outside its corners.
+bool party_can_see_rect(const int_rect& box, bool corners);
+// Some present creature hostile to the party stands within 2304 units of a standing party
+// member and is seen by the party.
+bool hostile_in_view();
 
 // --- ability engine ---
 bool abil_is_locked();
@@ -42,6 +56,8 @@ void restore_vitality_char(int16_t slot, int16_t amount, bool show);
 void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool show);
 void start_char_death(int16_t slot);
 void kill_char(int16_t slot, bool erase);
+// Brings the first unconscious party member back with percent of its maximum health.
+void revive_char(int16_t percent);
 
 // --- special effects, floating text, particles ---
 void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
