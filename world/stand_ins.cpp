@@ -163,7 +163,12 @@ void run_sfx_on_who(int16_t, int16_t, int16_t, int16_t) {}
 int16_t stand_in_sfx_started = 0;
 void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
 void disown_sfx(int16_t) {}
-void run_text_on_char(int16_t, const char*, int16_t) {}
+int16_t stand_in_floating_texts = 0;
+std::string stand_in_last_floating_text;
+void run_text_on_char(int16_t, const char* text, int16_t) {
+  ++stand_in_floating_texts;
+  stand_in_last_floating_text = text ? text : "";
+}
 int16_t stand_in_particle_bursts = 0;
 void spawn_particles_in_rect(const short_rect&, int16_t, int16_t, int16_t, int16_t, int16_t,
                              int16_t, int16_t) {

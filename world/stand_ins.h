@@ -3,6 +3,7 @@
 // written yet. Each body in stand_ins.cpp is marked PROVISIONAL and says what it lacks; the
 // module that builds the real operation deletes its entry here.
 #include <cstdint>
+#include <string>
 
 #include "world/blockage.h"   // the blockage tests its callers used to find here
 #include "world/tile_maps.h"  // and the tile-map queries
@@ -65,6 +66,9 @@ void make_sfx_at(int16_t sfx_type, int16_t owner, int32_t x, int32_t y);
 void disown_sfx(int16_t owner);
 extern int16_t stand_in_sfx_started;  // effects started at a point, counted for tests
 void run_text_on_char(int16_t slot, const char* text, int16_t colour);
+// Floating texts asked for and the last one's text, for tests.
+extern int16_t stand_in_floating_texts;
+extern std::string stand_in_last_floating_text;
 void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
                              int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 short_rect get_roster_box(int16_t slot);
