@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int16_t attitude_neutral = 4;
-constexpr int16_t attitude_hostile_group = 10;
 constexpr int16_t species_never_hated = 1;  // turrets
 constexpr int16_t notice_range_tiles = 4;
 

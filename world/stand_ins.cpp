@@ -41,9 +41,6 @@ bool char_is_player_controlled(int16_t slot) { return slot >= 0 && slot < party_
 // PROVISIONAL: the side tests of targets and hostility, on attitude and charm as that module
 // defines them; charm is read as status 13 above 0 until statuses have their own levels.
 namespace {
-constexpr int16_t attitude_neutral = 4;
-constexpr int16_t attitude_hostile_group = 10;
-constexpr int status_charm = 13;
 bool slot_charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
 }  // namespace
 bool char_is_hostile(int16_t slot) {
