@@ -212,6 +212,9 @@ TEST_P(TextDrawing, CaptionsNearTheWindowEdgeOrUnderAModalScreenAreNotDrawn) {
   const caption_case cases[] = {
       {"well inside", rect_of(150, 100, 190, 150), 0, true},
       {"within 15 of the top", rect_of(150, 40, 190, 90), 0, false},
+      // The caption's top exactly 15 below the window's lies inside; one higher does not.
+      {"15 below the top", rect_of(150, 45, 190, 95), 0, true},
+      {"14 below the top", rect_of(150, 44, 190, 94), 0, false},
       {"within 15 of the right", rect_of(330, 100, 370, 150), 0, false},
       {"a modal screen open", rect_of(150, 100, 190, 150), 10, false},
   };
@@ -315,6 +318,18 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
   EXPECT_LT(canvas_->at(left - 4, text_top + 5).g, 150) << "nothing at the old place";
   EXPECT_GT(canvas_->at(left - 4, 25 + 5).g, 150) << "the top string's box";
   EXPECT_EQ(draw_alpha, 1.0f);
+
+  // The top string set again to the text it shows neither restarts its fade nor sparks anew;
+  // a new text does both.
+  const int16_t bursts = stand_in_particle_bursts;
+  set_top_string("Chapter One");
+  draw_floating_notice();
+  EXPECT_EQ(stand_in_particle_bursts, bursts);
+  EXPECT_EQ(top_string_fade, 20);
+  set_top_string("Chapter Two");
+  draw_floating_notice();
+  EXPECT_EQ(stand_in_particle_bursts, bursts + 2);
+  EXPECT_EQ(top_string_fade, 10);
   party.console_shown = 0;
   game_mode = game_mode_title;
 }
@@ -407,6 +422,13 @@ TEST_F(TextLayout, CodesBecomeTheMainCharactersNameAndPronouns) {
   char text[text_buffer_size] = "Hello [N]!";
   substitute_text_codes(text);
   EXPECT_STREQ(text, "Hello !");
+  // ... at the very end of a text too, and the companion and pronoun codes with it.
+  std::snprintf(text, sizeof text, "Farewell, [N]");
+  substitute_text_codes(text);
+  EXPECT_STREQ(text, "Farewell, ");
+  std::snprintf(text, sizeof text, "[C] saw [O] friend.");
+  substitute_text_codes(text);
+  EXPECT_STREQ(text, " saw  friend.");
   hero.health = hero.max_health;
 
   // The last party slot with a role of 0-9 is the main character.
