@@ -33,6 +33,15 @@ class ThreatTest : public ::testing::Test {
     place_map_body(c.body, static_cast<int16_t>(tx * 256), static_cast<int16_t>(ty * 256), 64, 64, 0, 0);
     return c;
   }
+  // Creature 20, hostile, listing party members 0, 1 and 2 (standing in a row) with these hates.
+  static void hostile_hating_three(int16_t h0, int16_t h1, int16_t h2) {
+    place(20, 10, 10, 10);
+    const int16_t hate[3] = {h0, h1, h2};
+    for (int16_t i = 0; i < 3; ++i) {
+      place(i, 12 + i, 10, 0);
+      add_threat(20, i, hate[i]);
+    }
+  }
   static std::vector<int16_t> targets(int16_t slot) {
     const creature_record& c = creatures[slot];
     return std::vector<int16_t>(c.threat_targets, c.threat_targets + threat_list_size);
@@ -85,15 +94,11 @@ TEST_F(ThreatTest, AStrongThreatPushesEveryWeakerEntryOutOfAFullList) {
 }
 
 TEST_F(ThreatTest, AnEntryWhoseTargetIsGoneIsReusedFirst) {
-  place(20, 10, 10, 10);
-  place(0, 12, 10, 0);
-  place(1, 13, 10, 0);
-  place(2, 14, 10, 0);
-  add_threat(20, 0, 100);
-  add_threat(20, 1, 100);
+  hostile_hating_three(100, 100, 100);
   creatures[0].health = -1;  // unconscious: no longer active
-  add_threat(20, 2, 30);
-  EXPECT_EQ(targets(20)[0], 2);
+  place(3, 15, 10, 0);
+  add_threat(20, 3, 30);
+  EXPECT_EQ(targets(20), (std::vector<int16_t>{3, 1, 2, -1, -1, -1, -1, -1}));
   EXPECT_EQ(hates(20)[0], 30);
 }
 
@@ -125,13 +130,7 @@ TEST_F(ThreatTest, PairsThatNeverHate) {
 }
 
 TEST_F(ThreatTest, PruningForgetsTargetsThatAreGoneOrNoLongerEnemies) {
-  place(20, 10, 10, 10);
-  place(0, 12, 10, 0);
-  place(1, 13, 10, 0);
-  place(2, 14, 10, 0);
-  add_threat(20, 0, 100);
-  add_threat(20, 1, 200);
-  add_threat(20, 2, 300);
+  hostile_hating_three(100, 200, 300);
   creatures[0].health = -1;
   creatures[1].statuses[13] = 3;  // charmed: on the other side now
   creatures[20].threat_targets[3] = 900;  // a damaged save
