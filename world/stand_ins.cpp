@@ -131,8 +131,8 @@ void damage_char(int16_t slot, int16_t amount, int16_t, bool, bool) {
 void start_char_death(int16_t) {}
 void kill_char(int16_t slot, bool) {
   if (slot < 0 || slot >= creature_slots) return;
-  // What the real death keeps: the dead leave every creature group, and a freed slot leaves
-  // every threat list, so that the next creature put into the slot inherits neither.
+  // The death rules must keep these two: the dead leave every creature group, and a freed slot
+  // leaves every threat list, so that the next creature put into the slot inherits neither.
   remove_char_from_all_groups(slot);
   if (slot >= party_slots) {
     reset_char(creatures[slot]);
