@@ -93,16 +93,16 @@ struct source_sound {
 };
 
 bool decode_wav_file(const std::string& path, source_sound& out, std::string& error) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav_format;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+  if (SDL_LoadWAV(path.c_str(), &wav_format, &buffer, &length) == nullptr) {
     error = path + ": WAV: " + SDL_GetError();
     return false;
   }
-  out.format = spec.format;
-  out.channels = spec.channels;
-  out.rate = spec.freq;
+  out.format = wav_format.format;
+  out.channels = wav_format.channels;
+  out.rate = wav_format.freq;
   out.bytes.assign(buffer, buffer + length);
   SDL_FreeWAV(buffer);
   return true;

@@ -59,25 +59,25 @@ bool reloading_party = false;
 
 bool minimum_graphics() { return settings.words[sw_graphics_detail] > 1; }
 
-// The spec as the cache keys it: without colour variants at minimum quality, and never in an
+// The graphic as the cache keys it: without colour variants at minimum quality, and never in an
 // edition that has none.
-graphic_spec cache_key_of(graphic_spec spec) {
+graphic_spec cache_key_of(graphic_spec graphic) {
   if (minimum_graphics() || !sprite_colour_variants) {
-    spec.coloradj = 0;
-    spec.appearadj = 0;
+    graphic.coloradj = 0;
+    graphic.appearadj = 0;
   }
-  return spec;
+  return graphic;
 }
 
 // Templates run 0-399 and sheets 0-9; anything else would name another template's file (or
 // none), so it counts as no sprite.
-bool spec_in_range(const graphic_spec& spec) {
-  return spec.template_num >= 0 && spec.template_num < num_graphic_templates && spec.sheet >= 0 &&
-         spec.sheet < 10;
+bool spec_in_range(const graphic_spec& graphic) {
+  return graphic.template_num >= 0 && graphic.template_num < num_graphic_templates && graphic.sheet >= 0 &&
+         graphic.sheet < 10;
 }
 
-int16_t sheet_number(const graphic_spec& spec) {
-  return static_cast<int16_t>(1000 + spec.template_num * 10 + spec.sheet);
+int16_t sheet_number(const graphic_spec& graphic) {
+  return static_cast<int16_t>(1000 + graphic.template_num * 10 + graphic.sheet);
 }
 
 // ---- interface pictures ------------------------------------------------------------------------
@@ -118,12 +118,12 @@ void clear_entry(sprite_entry& e) {
 
 // The creature type's sprite on the given sheet, with the type's colour adjustment.
 graphic_spec creature_sheet_spec(int16_t type, int16_t sheet) {
-  graphic_spec spec;
-  spec.template_num = creature_types[type].graphic.template_num;
-  spec.sheet = sheet;
-  spec.coloradj = creature_types[type].graphic.coloradj;
-  spec.appearadj = 0;
-  return spec;
+  graphic_spec graphic;
+  graphic.template_num = creature_types[type].graphic.template_num;
+  graphic.sheet = sheet;
+  graphic.coloradj = creature_types[type].graphic.coloradj;
+  graphic.appearadj = 0;
+  return graphic;
 }
 
 bool type_in_range(int16_t type) { return type >= 0 && type < num_creature_types; }
@@ -340,20 +340,20 @@ void purge_sprite_cache() {
   for (int slot = 0; slot < creature_slots; ++slot)
     mark_creature(usable_creature_type(slot), slot < party_slots ? 8 : 2);
   for_each_zone_style_template([](int16_t template_num) {
-    graphic_spec spec;
-    spec.template_num = template_num;
-    mark_sprite_used(spec);
+    graphic_spec graphic;
+    graphic.template_num = template_num;
+    mark_sprite_used(graphic);
   });
 }
 
-void mark_sprite_used(const graphic_spec& spec) { find_sprite(spec); }
+void mark_sprite_used(const graphic_spec& graphic) { find_sprite(graphic); }
 
 int16_t find_sprite(const graphic_spec& asked) {
-  const graphic_spec spec = cache_key_of(asked);
+  const graphic_spec graphic = cache_key_of(asked);
   for (int i = 0; i < sprite_count; ++i) {
     sprite_entry& e = sprite_cache[i];
-    if (e.picture && e.key.template_num == spec.template_num && e.key.sheet == spec.sheet &&
-        e.key.coloradj == spec.coloradj) {
+    if (e.picture && e.key.template_num == graphic.template_num && e.key.sheet == graphic.sheet &&
+        e.key.coloradj == graphic.coloradj) {
       e.used = 1;
       return static_cast<int16_t>(i);
     }
@@ -363,11 +363,11 @@ int16_t find_sprite(const graphic_spec& asked) {
 
 bool load_sprite(const graphic_spec& asked, int16_t cell_width, int16_t cell_height) {
   if (graphic_spec_unset(asked) || !spec_in_range(asked)) return false;
-  // Keyed before the look-up, so that at minimum quality a coloured spec finds the plain entry
+  // Keyed before the look-up, so that at minimum quality a coloured graphic finds the plain entry
   // instead of loading a second copy of it.
-  const graphic_spec spec = cache_key_of(asked);
-  if (find_sprite(spec) >= 0) return true;
-  if (missing_sheets.test(sheet_number(spec))) return false;
+  const graphic_spec graphic = cache_key_of(asked);
+  if (find_sprite(graphic) >= 0) return true;
+  if (missing_sheets.test(sheet_number(graphic))) return false;
   // Entries 0-5 belong to the fixed sprites: a load before the first reset puts them in place
   // first instead of taking their entries.
   if (sprite_count < fixed_sprite_count) reset_sprite_cache(false);
@@ -377,31 +377,31 @@ bool load_sprite(const graphic_spec& asked, int16_t cell_width, int16_t cell_hei
   }
   sprite_entry& e = sprite_cache[sprite_count];
   clear_entry(e);
-  e.key = spec;
+  e.key = graphic;
   e.cell_width = cell_width;
   e.cell_height = cell_height;
-  if (!load_pict_coloradj(e.picture, sheet_number(spec), spec.coloradj)) return false;
+  if (!load_pict_coloradj(e.picture, sheet_number(graphic), graphic.coloradj)) return false;
   ++sprite_count;
   return true;
 }
 
 int16_t get_sprite(const graphic_spec& asked) {
   if (graphic_spec_unset(asked) || !spec_in_range(asked)) return -1;
-  const graphic_spec spec = cache_key_of(asked);
+  const graphic_spec graphic = cache_key_of(asked);
   if (sprite_count > sprite_purge_threshold) purge_sprite_cache();
-  int16_t found = find_sprite(spec);
+  int16_t found = find_sprite(graphic);
   if (found >= 0) return found;
-  const graphic_template_record& tmpl = graphic_templates[spec.template_num];
-  if (!load_sprite(spec, tmpl.icon_width, tmpl.icon_height)) {
-    const int16_t number = sheet_number(spec);
+  const graphic_template_record& tmpl = graphic_templates[graphic.template_num];
+  if (!load_sprite(graphic, tmpl.icon_width, tmpl.icon_height)) {
+    const int16_t number = sheet_number(graphic);
     if (missing_sheets.test(number) || reloading_party) return -1;
     reset_sprite_cache(true);
-    if (!load_sprite(spec, tmpl.icon_width, tmpl.icon_height)) {
+    if (!load_sprite(graphic, tmpl.icon_width, tmpl.icon_height)) {
       missing_sheets.set(number);
       return -1;
     }
   }
-  return find_sprite(spec);
+  return find_sprite(graphic);
 }
 
 short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t row) {

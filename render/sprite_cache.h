@@ -121,17 +121,17 @@ bool reset_sprite_cache(bool reload_party);
 // In a zone: drops the entries not used since the last purge, moving the last entry into
 // each hole, then marks what must survive the next purge.
 void purge_sprite_cache();
-void mark_sprite_used(const graphic_spec& spec);
-// The entry with the spec's template, sheet and coloradj (appearadj not compared), marked
+void mark_sprite_used(const graphic_spec& graphic);
+// The entry with the graphic's template, sheet and coloradj (appearadj not compared), marked
 // used; -1 when absent.
-int16_t find_sprite(const graphic_spec& spec);
-// Loads the spec into the next entry with the given cell size; true when loaded or already
+int16_t find_sprite(const graphic_spec& graphic);
+// Loads the graphic into the next entry with the given cell size; true when loaded or already
 // cached.
-bool load_sprite(const graphic_spec& spec, int16_t cell_width, int16_t cell_height);
-// Find or load; the cache index, or -1. The caller's spec is never changed. A sheet that could
+bool load_sprite(const graphic_spec& graphic, int16_t cell_width, int16_t cell_height);
+// Find or load; the cache index, or -1. The caller's graphic is never changed. A sheet that could
 // not be had even after freeing the cache is remembered, so asking for it again every frame
 // answers -1 at once instead of emptying the cache each time.
-int16_t get_sprite(const graphic_spec& spec);
+int16_t get_sprite(const graphic_spec& graphic);
 // The source rectangle of cell (column, row) of a cached sheet: w x h pixels at
 // (1 + column * (w + 1), 1 + row * (h + 1)), w and h the entry's cell size.
 short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t row);

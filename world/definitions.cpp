@@ -58,9 +58,9 @@ const ability_record* find_ability(int ability) {
 
 // ---------------------------------------------------------------------------------------------
 
-void clear_graphic_spec(graphic_spec& spec) { spec = graphic_spec{}; }
+void clear_graphic_spec(graphic_spec& graphic) { graphic = graphic_spec{}; }
 
-bool graphic_spec_unset(const graphic_spec& spec) { return spec.template_num < 0 || spec.sheet < 0; }
+bool graphic_spec_unset(const graphic_spec& graphic) { return graphic.template_num < 0 || graphic.sheet < 0; }
 
 bool template_has_frame_grid(int template_num) { return template_num == 47 || template_num == 59; }
 

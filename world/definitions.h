@@ -31,9 +31,9 @@ static_assert(offsetof(graphic_spec, sheet) == 2);
 static_assert(offsetof(graphic_spec, coloradj) == 4);
 static_assert(offsetof(graphic_spec, appearadj) == 6);
 
-void clear_graphic_spec(graphic_spec& spec);
-// True when the spec names no picture (template or sheet below 0).
-bool graphic_spec_unset(const graphic_spec& spec);
+void clear_graphic_spec(graphic_spec& graphic);
+// True when the graphic names no picture (template or sheet below 0).
+bool graphic_spec_unset(const graphic_spec& graphic);
 
 // ---------------------------------------------------------------------------------------------
 // Table sizes and name lengths (characters, without the NUL)

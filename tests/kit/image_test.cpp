@@ -84,7 +84,7 @@ TEST(DecodeBmp, HeaderClaimingAHugeImageIsRefused) {
 
 struct png_case {
   std::string name;
-  png_spec spec;
+  png_spec layout;
   std::vector<rgba> want;  // row by row
 };
 
@@ -149,9 +149,9 @@ TEST(DecodePng, EveryColourTypeBecomesRgba8) {
     SCOPED_TRACE(c.name);
     kit::image_rgba got;
     std::string error;
-    ASSERT_TRUE(decode(test_support::png_file(c.spec), got, error)) << error;
-    ASSERT_EQ(got.width, c.spec.width);
-    ASSERT_EQ(got.height, c.spec.height);
+    ASSERT_TRUE(decode(test_support::png_file(c.layout), got, error)) << error;
+    ASSERT_EQ(got.width, c.layout.width);
+    ASSERT_EQ(got.height, c.layout.height);
     for (int i = 0; i < got.width * got.height; ++i) {
       rgba p = pixel(got, i % got.width, i / got.width);
       rgba w = c.want[static_cast<std::size_t>(i)];
@@ -163,8 +163,8 @@ TEST(DecodePng, EveryColourTypeBecomesRgba8) {
 
 // A PNG whose header claims another width, with the header's check sum mended to match.
 std::vector<uint8_t> png_claiming_width(uint32_t width) {
-  png_spec spec{2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {1, 2, 3, 4}, {}, {}};
-  std::vector<uint8_t> bytes = test_support::png_file(spec);
+  png_spec layout{2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {1, 2, 3, 4}, {}, {}};
+  std::vector<uint8_t> bytes = test_support::png_file(layout);
   // Signature 8, chunk length 4, "IHDR" 4: the width starts at byte 16.
   for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
   uLong crc = crc32(0, bytes.data() + 12, 17);
@@ -178,7 +178,7 @@ TEST(DecodePng, DamagedFilesFailWithTheReason) {
   EXPECT_FALSE(decode(png_claiming_width(20000), got, error));
   EXPECT_NE(error.find("PNG: "), std::string::npos) << error;
 
-  std::vector<uint8_t> bytes = test_support::png_file(png_cases()[0].spec);
+  std::vector<uint8_t> bytes = test_support::png_file(png_cases()[0].layout);
   bytes[40] ^= 0xFF;  // inside the data chunk: its check sum no longer matches
   EXPECT_FALSE(decode(bytes, got, error));
   EXPECT_EQ(error.rfind("PNG: ", 0), 0u) << error;
@@ -289,8 +289,8 @@ TEST(DecodeImage, FromFilesChosenByContentsNotName) {
   test_support::scratch_folder folder;
   kit::image_rgba want = test_support::patterned_image(5, 3, 4, 255);
   // A PNG under a .bmp name: the contents decide.
-  png_spec spec{5, 3, PNG_COLOR_TYPE_RGBA, 8, false, want.pixels, {}, {}};
-  test_support::write_bytes(folder.file("sheet.bmp"), test_support::png_file(spec));
+  png_spec layout{5, 3, PNG_COLOR_TYPE_RGBA, 8, false, want.pixels, {}, {}};
+  test_support::write_bytes(folder.file("sheet.bmp"), test_support::png_file(layout));
   kit::image_rgba got;
   std::string error;
   ASSERT_TRUE(kit::decode_image_file(folder.file("sheet.bmp"), got, error)) << error;

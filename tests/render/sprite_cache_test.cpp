@@ -276,7 +276,7 @@ TEST_F(SpriteCache, MoreThan214EntriesArePurgedBeforeTheLookup) {
   write_sheet(cached);
 
   const int16_t index = get_sprite(cached);
-  // The purge ran first: 50 and 100 were dropped (214 and 213 moved in), and the spec was
+  // The purge ran first: 50 and 100 were dropped (214 and 213 moved in), and the graphic was
   // loaded again at the end.
   EXPECT_EQ(template_at(50), key_214);
   EXPECT_EQ(template_at(100), key_213);
@@ -285,7 +285,7 @@ TEST_F(SpriteCache, MoreThan214EntriesArePurgedBeforeTheLookup) {
   EXPECT_EQ(sprite_cache[213].cell_width, 12);
   EXPECT_EQ(sprite_cache[213].cell_height, 9);
 
-  // At 214 there is no purge: a cached spec is found where it is.
+  // At 214 there is no purge: a cached graphic is found where it is.
   sprite_cache[60].used = 0;
   EXPECT_EQ(get_sprite(sprite_cache[60].key), 60);
 }

@@ -118,7 +118,7 @@ std::vector<uint8_t> sdl_bmp_file(const kit::image_rgba& image) {
   return out;
 }
 
-std::vector<uint8_t> png_file(const png_spec& spec) {
+std::vector<uint8_t> png_file(const png_spec& layout) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> out;
@@ -129,26 +129,26 @@ std::vector<uint8_t> png_file(const png_spec& spec) {
         bytes->insert(bytes->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-               static_cast<png_uint_32>(spec.height), spec.bit_depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+               static_cast<png_uint_32>(layout.height), layout.bit_depth, layout.color_type,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-    palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3) {
+    palette.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
   }
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_color_16 key{};
-  if (!spec.transparency.empty()) {
-    if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
-      png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+  if (!layout.transparency.empty()) {
+    if (layout.color_type == PNG_COLOR_TYPE_PALETTE) {
+      png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()),
                    nullptr);
     } else {
       // A 16-bit key: grey, or red, green, blue.
       auto word = [&](std::size_t i) {
-        return static_cast<png_uint_16>((spec.transparency[i] << 8) | spec.transparency[i + 1]);
+        return static_cast<png_uint_16>((layout.transparency[i] << 8) | layout.transparency[i + 1]);
       };
-      if (spec.color_type == PNG_COLOR_TYPE_GRAY) {
+      if (layout.color_type == PNG_COLOR_TYPE_GRAY) {
         key.gray = word(0);
       } else {
         key.red = word(0);
@@ -159,10 +159,10 @@ std::vector<uint8_t> png_file(const png_spec& spec) {
     }
   }
   png_write_info(png, info);
-  std::size_t row_bytes = spec.rows.size() / static_cast<std::size_t>(spec.height);
+  std::size_t row_bytes = layout.rows.size() / static_cast<std::size_t>(layout.height);
   std::vector<png_bytep> rows;
-  for (int y = 0; y < spec.height; ++y) {
-    rows.push_back(const_cast<png_bytep>(spec.rows.data()) + row_bytes * y);
+  for (int y = 0; y < layout.height; ++y) {
+    rows.push_back(const_cast<png_bytep>(layout.rows.data()) + row_bytes * y);
   }
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);

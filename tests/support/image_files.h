@@ -30,7 +30,7 @@ struct png_spec {
   std::vector<uint8_t> palette;
   std::vector<uint8_t> transparency;
 };
-std::vector<uint8_t> png_file(const png_spec& spec);
+std::vector<uint8_t> png_file(const png_spec& layout);
 
 // A JPEG of the image's colours (alpha dropped); grey writes one channel from the red one.
 // `many_scans` writes a grey progressive file of several hundred scans (each coefficient in its

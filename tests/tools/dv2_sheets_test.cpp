@@ -151,10 +151,10 @@ TEST_F(SheetTool, SheetsLoadThroughTheSpriteCacheWithTheirWhiteKeyed) {
   data_folder = folder_.path() + "/";
   graphic_templates[60].icon_width = 30;
   graphic_templates[60].icon_height = 40;
-  graphic_spec spec;
-  spec.template_num = 60;
-  spec.sheet = 2;
-  const int16_t index = get_sprite(spec);
+  graphic_spec graphic;
+  graphic.template_num = 60;
+  graphic.sheet = 2;
+  const int16_t index = get_sprite(graphic);
   ASSERT_GE(index, 0);
   const kit::picture& sheet = *sprite_cache[index].picture;
   EXPECT_EQ(sheet.width(), 1 + 2 * 31);

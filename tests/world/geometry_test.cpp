@@ -312,7 +312,7 @@ TEST_F(Geometry, TrimRectSide) {
       {10, 200, 1, srect(0, 10, 100, 200)},  // extent equals the width: exact
       {10, 100, 1, srect(0, 20, 100, 200)},  // a tenth of the width
       {10, 100, 0, srect(10, 0, 100, 200)},  // extent equals the height
-      {10, 30, 2, srect(0, 0, 67, 200)},     // a third of 100, whole part 33
+      {10, 30, 2, srect(0, 0, 67, 200)},     // a third of 100, rounded down to 33
       {10, 30, 3, srect(0, 0, 100, 134)},
       {10, 30, 7, r},                        // no such side
   };
