@@ -8,6 +8,7 @@
 #include "kit/folders.h"
 #include "kit/sound.h"
 #include "kit/window.h"
+#include "rules/groups.h"
 #include "ui/message_log.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
@@ -305,7 +306,7 @@ int16_t get_background_type() {
     if (weather == weather_snow) type = 9;
     if (weather == weather_rain) type = 8;
   }
-  const int16_t leader = first_party_group_member();
+  const int16_t leader = first_group_member(0);
   if (leader < 0 || !char_ok(creatures[leader])) return type;
   const point tile = creatures[leader].body.tile;
   for (const background_region& r : background_regions) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "rules/char_slots.h"
+#include "rules/groups.h"
 #include "script/expressions.h"
 #include "script/dialogue.h"
 #include "script/interpreter.h"
@@ -329,6 +330,22 @@ bool sees_within_8_tiles(int seer, int seen, int must_be_present) {
   return char_can_see_rect(a, b.body.box) && tile_distance(a.body.tile, b.body.tile) <= 8;
 }
 
+// Scripts name creature group g as 1000 + g.
+constexpr int group_who_base = 1000;
+
+// Whether creature `seer` sees some standing member of the group within 8 tiles, with the
+// presence test of sees_within_8_tiles on the member or on the seer. A group outside 0-39 has
+// no member to see.
+enum class present_one { member, seer };
+bool group_member_seen_by(int seer, int group, present_one must_be_present) {
+  if (group >= num_creature_groups) return false;
+  for (int16_t n = 0; n < creature_group_size; ++n) {
+    const int16_t m = get_group_member(static_cast<int16_t>(group), n);
+    if (m >= 0 && sees_within_8_tiles(seer, m, must_be_present == present_one::member ? m : seer)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int16_t call_script_function0(script_record& r, int index, int line) {
@@ -372,9 +389,7 @@ int16_t call_script_function0(script_record& r, int index, int line) {
       // no target counts as a valid enemy.
       return 0;
     case 21: return me->target;
-    case 22:
-      // PROVISIONAL: creature groups are not built yet; the owner is in none.
-      return -1;
+    case 22: return what_group_in(r.owner);
     case 23: {
       const point start = tile_of(me->start_loc);
       return to_short(dist_approx(me->body.tile.x, me->body.tile.y, start.x, start.y));
@@ -422,11 +437,10 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
   switch (index) {
     case 0: return creature_slot_in_range(x) && char_ok(creatures[x]) ? 1 : 0;
     case 1:
-    case 2:
-    case 59:
-      // PROVISIONAL: creature groups are not built yet: no creature is in a group, every group is
-      // empty and has no member to draw.
-      return index == 2 ? int16_t{0} : int16_t{-1};
+      if (c < 0) return call_error(r, 1, line);
+      return what_group_in(static_cast<int16_t>(c));
+    case 2: return num_chars_in_group(x);
+    case 59: return random_group_member(x);
     case 3: return creatures[c].attitude;
     case 4: {
       const int o = object_arg(r, x);
@@ -473,10 +487,8 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
     }
     case 16:  // can_see_char
       if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return call_error(r, 1, line);
-      if (x >= 1000) {
-        // PROVISIONAL: creature groups are not built yet; a group has no member to see.
-        return 0;
-      }
+      if (x >= group_who_base)
+        return group_member_seen_by(r.owner, x - group_who_base, present_one::member) ? 1 : 0;
       if (c < 0) return call_error(r, 1, line);
       return sees_within_8_tiles(r.owner, c, c) ? 1 : 0;
     case 17:
@@ -564,10 +576,11 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
         return -1;
       }
       return get_flag(x, y);
-    case 1:
-      // PROVISIONAL: creature groups are not built yet; no creature is in a group.
-      if (creature_arg(r, x) < 0 || y < 0 || y >= 40) return call_error(r, 2, line);
-      return 0;
+    case 1: {
+      const int c = creature_arg(r, x);
+      if (c < 0 || y < 0 || y >= num_creature_groups) return call_error(r, 2, line);
+      return char_in_group(static_cast<int16_t>(c), y) ? 1 : 0;
+    }
     case 3: return to_short(y < x ? y - x + 10000 : y - x);  // tick_difference: the counter wraps at 10000
     case 6: {
       const int c = creature_arg(r, x);
@@ -622,10 +635,7 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
     }
     case 22:  // char_can_see_char
       if (!creature_slot_in_range(y)) return call_error(r, 2, line);
-      if (x >= 1000) {
-        // PROVISIONAL: creature groups are not built yet; a group has no member to be seen.
-        return 0;
-      }
+      if (x >= group_who_base) return group_member_seen_by(y, x - group_who_base, present_one::seer) ? 1 : 0;
       if (!creature_slot_in_range(x)) return call_error(r, 2, line);
       return sees_within_8_tiles(y, x, y) ? 1 : 0;
     default: return call_error(r, 2, line);

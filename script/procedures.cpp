@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "rules/groups.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
+#include "script/script_world.h"
 
 const procedure_row procedure_table[procedure_table_size] = {
     {"print_num", {0, -1, -1, -1, -1}},                    // 0
@@ -194,7 +196,27 @@ bool owner_keeps_state(const script_record& r) {
          (r.kind == script_kind_object && object_slot_in_range(r.owner));
 }
 
-enum : int { proc_print_num = 0, proc_print_nums = 1, proc_set_state = 10 };
+enum : int {
+  proc_print_num = 0,
+  proc_print_nums = 1,
+  proc_set_state = 10,
+  proc_clear_group = 61,
+  proc_add_char_to_group = 62,
+  proc_remove_char_from_group = 63,
+  proc_add_range_to_group = 111,
+};
+
+// A creature argument of -1 to 229: -1 is the owner, which only a creature script has. -1 when
+// the argument names no creature.
+int creature_or_owner(const script_record& r, int x) {
+  if (x == -1) x = r.kind == script_kind_creature ? r.owner : -1;
+  return creature_slot_in_range(x) ? x : -1;
+}
+
+bool procedure_call_error(script_record& record, int line) {
+  script_error(record, " Error: Procedure call error in line ", line, log_normal);
+  return true;
+}
 
 }  // namespace
 
@@ -220,12 +242,23 @@ bool run_script_procedure(script_record& record, int index, int line, const proc
         return false;
       }
       // Dialogue scripts, data files and libraries keep no state: nothing to set.
-      if (!owner_keeps_state(record)) {
-        script_error(record, " Error: Procedure call error in line ", line, log_normal);
-        return true;
-      }
+      if (!owner_keeps_state(record)) return procedure_call_error(record, line);
       set_owner_script_state(record, args.values[0]);
       return true;
+    case proc_clear_group: clear_group(); return false;
+    case proc_add_char_to_group:
+    case proc_remove_char_from_group: {
+      const int c = creature_or_owner(record, args.values[0]);
+      if (c < 0) return procedure_call_error(record, line);
+      if (index == proc_add_char_to_group)
+        add_char_to_group(static_cast<int16_t>(c), args.values[1]);
+      else
+        remove_char_from_group(static_cast<int16_t>(c), args.values[1]);
+      return false;
+    }
+    case proc_add_range_to_group:
+      add_range_to_group(args.values[0], args.values[1], args.values[2]);
+      return false;
     default: {
       // PROVISIONAL: the procedures themselves come with the procedure dispatcher; until then a
       // call is checked, logged in the debug colour and otherwise ignored.

@@ -31,6 +31,12 @@ inline constexpr int char_item_slots = 55;
 inline constexpr int char_ability_slots = 40;
 inline constexpr int stat_count = 100;
 inline constexpr int status_count = 30;
+// Attitudes: 0-3 the party's side, 4 neutral, 5-9 hostile without a group, 10 and above hostile
+// groups (two different values of 10 or more are enemies of each other).
+inline constexpr int16_t attitude_neutral = 4;
+inline constexpr int16_t attitude_hostile_group = 10;
+// Charm (status 13) turns a creature to the other side.
+inline constexpr int status_charm = 13;
 
 struct creature_record {
   int16_t slot;                 // own index 0-229

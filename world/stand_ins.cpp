@@ -2,11 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "render/draw.h"
 #include "rules/char_slots.h"
+#include "rules/groups.h"
+#include "rules/threat.h"
+#include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
+#include "world/party_record.h"
+#include "world/utilities.h"
 
 // PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
 // nothing advances it and tests set it directly.
@@ -31,6 +37,67 @@ bool approach_char(int16_t, int16_t) { return false; }
 bool continue_attack(int16_t) { return false; }
 // PROVISIONAL: targets and hostility are not built yet; the party is player-controlled.
 bool char_is_player_controlled(int16_t slot) { return slot >= 0 && slot < party_slots; }
+
+// PROVISIONAL: the side tests of targets and hostility, on attitude and charm as that module
+// defines them; charm is read as status 13 above 0 until statuses have their own levels.
+namespace {
+bool slot_charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
+}  // namespace
+bool char_is_hostile(int16_t slot) {
+  if (slot < 0 || slot >= creature_slots) return false;
+  const creature_record& c = creatures[slot];
+  return (c.attitude >= attitude_hostile_group) != slot_charmed(c);
+}
+bool chars_are_enemies(int16_t c, int16_t x) {
+  if (c < 0 || c >= creature_slots) return false;
+  const creature_record& a = creatures[c];
+  if (a.attitude == attitude_neutral) return false;
+  if (who_is_object(x)) return true;
+  if (!who_is_char(x)) return false;
+  const creature_record& b = creatures[x];
+  if (b.attitude == attitude_neutral) return false;
+  const bool a_charmed = slot_charmed(a), b_charmed = slot_charmed(b);
+  if (!a_charmed && !b_charmed && a.attitude >= attitude_hostile_group &&
+      b.attitude >= attitude_hostile_group && a.attitude != b.attitude)
+    return true;
+  const bool a_party_side = (a.attitude < attitude_hostile_group) == !a_charmed;
+  const bool b_party_side = (b.attitude < attitude_hostile_group) == !b_charmed;
+  return a_party_side != b_party_side;
+}
+// PROVISIONAL: object uses come with targets and hostility; only the kept value exists.
+int16_t object_use_value = -1;
+
+// PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
+// definition: some present creature that is player-controlled or a party slot sees the box.
+bool party_can_see_rect(const int_rect& box, bool corners) {
+  const point c[4] = {{box.left - 1, box.top - 1}, {box.left - 1, box.bottom},
+                      {box.right, box.bottom}, {box.right, box.top - 1}};
+  for (int16_t n = 0; n < creature_slots; ++n) {
+    if (!char_is_present(n) || !(n < party_slots || char_is_player_controlled(n))) continue;
+    if (!corners) {
+      if (char_can_see_rect(creatures[n], box)) return true;
+      continue;
+    }
+    for (const point& p : c)
+      if (char_can_see_point(creatures[n], p.x, p.y)) return true;
+  }
+  return false;
+}
+
+// PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
+// hostility above: a present hostile creature that the party sees, within 2304 units (box
+// gap) of a standing party member.
+bool hostile_in_view() {
+  constexpr int32_t view_gap = 2304;
+  for (int16_t n = 0; n < creature_slots; ++n) {
+    if (!char_is_present(n) || !char_is_hostile(n)) continue;
+    const int_rect& box = creatures[n].body.box;
+    if (box.right <= 0 || !party_can_see_rect(box, false)) continue;
+    for (int16_t p = 0; p < party_slots; ++p)
+      if (char_ok(creatures[p]) && int_rect_gap(box, creatures[p].body.box) <= view_gap) return true;
+  }
+  return false;
+}
 
 // PROVISIONAL: the ability engine is not built yet; it is never locked and holds nothing.
 bool abil_is_locked() { return false; }
@@ -64,7 +131,28 @@ void damage_char(int16_t slot, int16_t amount, int16_t, bool, bool) {
 void start_char_death(int16_t) {}
 void kill_char(int16_t slot, bool) {
   if (slot < 0 || slot >= creature_slots) return;
-  if (slot >= party_slots) reset_char(creatures[slot]);
+  // The death rules must keep these two: the dead leave every creature group, and a freed slot
+  // leaves every threat list, so that the next creature put into the slot inherits neither.
+  remove_char_from_all_groups(slot);
+  if (slot >= party_slots) {
+    reset_char(creatures[slot]);
+    forget_threat_target(slot);
+  }
+}
+// PROVISIONAL: revival is not built yet: the first unconscious party member gets its health
+// back where it fell, without being rebuilt from its type, moved next to a standing member
+// or faded in.
+void revive_char(int16_t percent) {
+  for (int16_t n = 0; n < party_slots; ++n) {
+    creature_record& c = creatures[n];
+    if (c.type < 0 || c.presence != 2 || char_ok(c)) continue;
+    c.health = roll_percent_of(c.max_health, percent);
+    for (int16_t& s : c.statuses) s = 0;
+    c.body.layer = party.current_layer;
+    const std::string text = std::string(c.name, strnlen(c.name, sizeof c.name)) + " regains consciousness.";
+    add_log_line(text.c_str(), log_kind_normal);
+    return;
+  }
 }
 
 // PROVISIONAL: special effects, floating text and particles are not built yet; nothing shows.
@@ -72,7 +160,12 @@ void run_sfx_on_who(int16_t, int16_t, int16_t, int16_t) {}
 int16_t stand_in_sfx_started = 0;
 void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
 void disown_sfx(int16_t) {}
-void run_text_on_char(int16_t, const char*, int16_t) {}
+int16_t stand_in_floating_texts = 0;
+std::string stand_in_last_floating_text;
+void run_text_on_char(int16_t, const char* text, int16_t) {
+  ++stand_in_floating_texts;
+  stand_in_last_floating_text = text ? text : "";
+}
 int16_t stand_in_particle_bursts = 0;
 void spawn_particles_in_rect(const short_rect&, int16_t, int16_t, int16_t, int16_t, int16_t,
                              int16_t, int16_t) {

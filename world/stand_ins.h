@@ -3,6 +3,7 @@
 // written yet. Each body in stand_ins.cpp is marked PROVISIONAL and says what it lacks; the
 // module that builds the real operation deletes its entry here.
 #include <cstdint>
+#include <string>
 
 #include "world/blockage.h"   // the blockage tests its callers used to find here
 #include "world/tile_maps.h"  // and the tile-map queries
@@ -25,6 +26,20 @@ void advance_move_queue(int16_t slot);
 bool approach_char(int16_t slot, int16_t who);
 bool continue_attack(int16_t slot);
 bool char_is_player_controlled(int16_t slot);
+// Attitude 10 or more and not charmed, or below 10 and charmed.
+bool char_is_hostile(int16_t slot);
+// Whether creature c and the who-id x are on opposing sides (an object always is).
+bool chars_are_enemies(int16_t c, int16_t x);
+// The value an object use keeps while its user walks up to the object; -1 none.
+extern int16_t object_use_value;
+
+// --- combat mode ---
+// Some present creature that is player-controlled or a party slot sees the world box: its
+// inside, or with `corners` any of the four points just outside its corners.
+bool party_can_see_rect(const int_rect& box, bool corners);
+// Some present creature hostile to the party stands within 2304 units of a standing party
+// member and is seen by the party.
+bool hostile_in_view();
 
 // --- ability engine ---
 bool abil_is_locked();
@@ -42,6 +57,8 @@ void restore_vitality_char(int16_t slot, int16_t amount, bool show);
 void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool show);
 void start_char_death(int16_t slot);
 void kill_char(int16_t slot, bool erase);
+// Brings the first unconscious party member back with percent of its maximum health.
+void revive_char(int16_t percent);
 
 // --- special effects, floating text, particles ---
 void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
@@ -49,6 +66,9 @@ void make_sfx_at(int16_t sfx_type, int16_t owner, int32_t x, int32_t y);
 void disown_sfx(int16_t owner);
 extern int16_t stand_in_sfx_started;  // effects started at a point, counted for tests
 void run_text_on_char(int16_t slot, const char* text, int16_t colour);
+// Floating texts asked for and the last one's text, for tests.
+extern int16_t stand_in_floating_texts;
+extern std::string stand_in_last_floating_text;
 void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
                              int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 short_rect get_roster_box(int16_t slot);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "rules/groups.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -43,23 +44,6 @@ bool terrain_in(int32_t x, int32_t y, std::initializer_list<std::pair<int, int>>
   return false;
 }
 
-// PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
-// definition: some present creature that is player-controlled or a party slot sees the box.
-bool party_can_see_rect(const int_rect& box, bool corners) {
-  const point c[4] = {{box.left - 1, box.top - 1}, {box.left - 1, box.bottom},
-                      {box.right, box.bottom}, {box.right, box.top - 1}};
-  for (int16_t n = 0; n < creature_slots; ++n) {
-    if (!char_is_present(n) || !(n < party_slots || char_is_player_controlled(n))) continue;
-    if (!corners) {
-      if (char_can_see_rect(creatures[n], box)) return true;
-      continue;
-    }
-    for (const point& p : c)
-      if (char_can_see_point(creatures[n], p.x, p.y)) return true;
-  }
-  return false;
-}
-
 bool sees_from(const point& from, int32_t x, int32_t y) {
   return !line_is_blocked(from.x, from.y, x, y, 0, false, 0, 0);
 }
@@ -86,21 +70,6 @@ int32_t nearest_party_distance(int32_t x, int32_t y,
 }
 
 }  // namespace
-
-// PROVISIONAL: creature groups are rebuilt by their own module, not in this build; group 0 (the
-// party) is read straight from the party record: its first used slot once a member stands.
-int16_t first_party_group_member() {
-  const int16_t* group = party.creature_groups[0];
-  bool any_ok = false;
-  int16_t first = -1;
-  for (int i = 0; i < creature_group_size; ++i) {
-    const int16_t s = group[i];
-    if (s < 0 || s >= creature_slots) continue;
-    if (first < 0) first = s;
-    any_ok |= char_ok(creatures[s]);
-  }
-  return any_ok ? first : -1;
-}
 
 void construct_tile_maps_tables() {
   std::memset(region_map, 0, sizeof region_map);
@@ -134,7 +103,7 @@ int16_t get_tile_region(int32_t x, int32_t y) { return on_map(x, y) ? region_map
 int16_t get_tile_region_short(int16_t x, int16_t y) { return get_tile_region(x, y); }
 
 int16_t get_party_region() {
-  const int16_t n = first_party_group_member();
+  const int16_t n = first_group_member(0);
   if (n < 0) return 0;
   const point t = world_to_tile(creatures[n].body.position.x, creatures[n].body.position.y);
   return get_tile_region(t.x, t.y);

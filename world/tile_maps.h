@@ -24,9 +24,8 @@ void construct_tile_maps_tables();
 void build_region_map();
 int16_t get_tile_region(int32_t x, int32_t y);
 int16_t get_tile_region_short(int16_t x, int16_t y);
+// The region under the party leader (the first member of creature group 0); 0 with none.
 int16_t get_party_region();
-// The party leader: the first used slot of creature group 0 once a member stands, else -1.
-int16_t first_party_group_member();
 
 // Visibility.
 void clear_visible_tiles();

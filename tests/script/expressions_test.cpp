@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "rules/groups.h"
 #include "script/dialogue.h"
 #include "script/interpreter.h"
+#include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
 #include "world/creatures.h"
@@ -366,6 +368,59 @@ TEST(ScriptFunctions, SightBetweenCreaturesNeedsTheRightOneToBePresent) {
     creatures[40].body.layer = static_cast<int16_t>(c.layer_of_40);
     ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << c.call << ": " << newest_log_line();
     EXPECT_EQ(int_variable(r, "v"), c.value) << c.call << " layers " << c.layer_of_30 << " " << c.layer_of_40;
+  }
+}
+
+TEST(ScriptFunctions, CreatureGroups) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_creature,
+                          "begincreaturescript; int mg, w, w2, n, nb, rg, ig, ig2, see, far, csc, bad; body;\n"
+                          "beginstate 0;\n"
+                          "mg = my_group; w = what_group_in(30); w2 = what_group_in(31); n = num_chars_in_group(5);\n"
+                          "nb = num_chars_in_group(50); rg = random_group_member(5); ig = char_in_group(-1, 7);\n"
+                          "ig2 = char_in_group(31, 5); see = can_see_char(1005); far = can_see_char(1006);\n"
+                          "csc = char_can_see_char(1005, 9); bad = can_see_char(1040);\n"
+                          "break;",
+                          9));
+  test_support::roll_source_guard rolls;
+  place_creature(9, 10, 10);
+  place_creature(30, 12, 10);
+  place_creature(31, 40, 40);
+  place_creature(32, 11, 10);
+  add_char_to_group(9, 4);
+  add_char_to_group(9, 7);
+  add_char_to_group(32, 5);
+  add_char_to_group(30, 5);
+  add_char_to_group(31, 6);
+  creatures[32].type = -1;  // died while in group 5
+  use_queued_rolls({0});    // slot 0 of group 5: the dead one may still be drawn
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "mg"), 4);
+  EXPECT_EQ(int_variable(r, "w"), 5);
+  EXPECT_EQ(int_variable(r, "w2"), 6);
+  EXPECT_EQ(int_variable(r, "n"), 1);
+  EXPECT_EQ(int_variable(r, "nb"), 0);
+  EXPECT_EQ(int_variable(r, "rg"), 32);
+  EXPECT_EQ(int_variable(r, "ig"), 1);
+  EXPECT_EQ(int_variable(r, "ig2"), 0);
+  EXPECT_EQ(int_variable(r, "see"), 1) << "member 30 stands 2 tiles away";
+  EXPECT_EQ(int_variable(r, "far"), 0) << "the only member of group 6 is 30 tiles away";
+  EXPECT_EQ(int_variable(r, "csc"), 1);
+  EXPECT_EQ(int_variable(r, "bad"), 0) << "group 40 does not exist";
+
+  // A group whose member is on the other layer: can_see_char needs the member present,
+  // char_can_see_char only the one looking.
+  creatures[30].body.layer = 1;
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "see"), 0);
+  EXPECT_EQ(int_variable(r, "csc"), 1);
+
+  for (const char* call : {"what_group_in(230)", "char_in_group(9, 40)", "char_in_group(-2, 1)"}) {
+    script_record bad;
+    ASSERT_TRUE(load_script(bad, script_kind_zone, test_support::zone_script("int v;", std::string("v = ") + call + ";")));
+    set_owner_script_state(bad, 0);
+    EXPECT_FALSE(exec_zone_script(bad)) << call;
+    EXPECT_NE(newest_log_line().find("Function call error"), std::string::npos) << call << ": " << newest_log_line();
   }
 }
 

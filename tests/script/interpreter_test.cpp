@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "rules/groups.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
+#include "world/party_record.h"
 
 using test_support::int_variable;
 using test_support::load_script;
@@ -280,6 +283,39 @@ TEST(ScriptStatements, ProcedureArgumentKindsAreCheckedAgainstTheTable) {
       EXPECT_EQ(newest_log_line(), "test.txt Error: Wrong number/type of procedure parameters in line 5.")
           << c.call;
     }
+  }
+}
+
+TEST(ScriptProcedures, CreatureGroups) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_creature,
+                          "begincreaturescript; body; beginstate 0;\n"
+                          "clear_group(); add_char_to_group(20, 3); add_char_to_group(-1, 3); add_char_to_group(20, 3);\n"
+                          "remove_char_from_group(20, 3); add_range_to_group(-10, 21, 4); add_char_to_group(20, 45);\n"
+                          "break;",
+                          21));
+  for (int16_t n : {int16_t{0}, int16_t{20}, int16_t{21}}) {
+    creatures[n].type = 0;
+    creatures[n].presence = 2;
+  }
+  party.creature_groups[12][0] = 20;
+  party.console_shown = 1;  // short messages go to the log
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(r.error_flag, 0);
+  const int16_t* g3 = party.creature_groups[3];
+  EXPECT_EQ(std::vector<int16_t>(g3, g3 + 3), (std::vector<int16_t>{-1, 21, 20}));
+  const int16_t* g4 = party.creature_groups[4];
+  EXPECT_EQ(std::vector<int16_t>(g4, g4 + 4), (std::vector<int16_t>{0, 20, 21, -1}));
+  EXPECT_EQ(party.creature_groups[0][0], 0) << "clear_group puts the party back in group 0";
+  EXPECT_EQ(party.creature_groups[12][0], -1);
+  EXPECT_EQ(newest_log_line(), "Creature assigned to group out of range.");
+
+  // The owner of a zone script is no creature, and 230 names none.
+  for (const char* call : {"add_char_to_group(-1, 2);", "remove_char_from_group(230, 2);"}) {
+    script_record z;
+    EXPECT_FALSE(run_zone_statements(z, "", call)) << call;
+    EXPECT_EQ(newest_log_line(), "test.txt Error: Procedure call error in line 5.") << call;
+    EXPECT_EQ(z.error_flag, 1) << call;
   }
 }
 

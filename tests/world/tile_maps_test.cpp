@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "rules/groups.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -34,11 +35,7 @@ class TileMaps : public ::testing::Test {
   static creature_record& stand(int16_t slot, int tx, int ty) {
     creature_record& c = test_support::make_creature(slot, 0, slot == 0 ? 0 : -1);
     place_map_body(c.body, tx * 256 + 96, ty * 256 + 96, 64, 64, 0, 0);
-    for (int i = 0; i < creature_group_size; ++i)
-      if (party.creature_groups[0][i] < 0 || party.creature_groups[0][i] == slot) {
-        party.creature_groups[0][i] = slot;
-        break;
-      }
+    rebuild_party_group();
     return c;
   }
   static zone_map& map() { return current_zone_map(); }
