@@ -7,6 +7,8 @@
 
 #include "kit/folders.h"
 #include "kit/picture.h"
+#include "render/draw_list.h"
+#include "render/map_drawing.h"
 #include "ui/message_log.h"
 #include "ui/settings.h"
 #include "world/creatures.h"
@@ -16,7 +18,6 @@
 sprite_entry sprite_cache[sprite_cache_size];
 int16_t sprite_count = 0;
 int16_t graphics_failure_count = 0;
-uint8_t draw_list_overflow = 0;
 uint8_t sprite_colour_variants = 1;
 
 namespace {
@@ -101,13 +102,6 @@ int16_t party_member_type_on_layer(int slot) {
   const creature_record& c = creatures[slot];
   return char_on_current_layer(c) ? c.type : -1;
 }
-
-// PROVISIONAL: the zone style tables of the frame and map drawing are not built yet. Calls
-// mark with each template the current zone's two layers draw walls, edges and blend layers
-// from (each wall style's template and the one after it, the edge style, the seven blend
-// styles); until those tables exist there are none.
-template <typename Mark>
-void for_each_zone_style_template(Mark&& /*mark*/) {}
 
 void clear_entry(sprite_entry& e) {
   e.picture.reset();

@@ -53,10 +53,6 @@ extern int16_t graphics_failure_count;
 // sprite is loaded and cached as its plain picture.
 extern uint8_t sprite_colour_variants;
 
-// PROVISIONAL: the draw list's overflow flag belongs to the depth-sorted draw list, which is
-// not built yet; it lives here until then so that the cache reset can clear it.
-extern uint8_t draw_list_overflow;
-
 // ---- graphic files ----------------------------------------------------------------------------
 
 // The folder of graphic n inside the data folder: "Graphics Core", "Graphics A" or

@@ -1,6 +1,8 @@
 #include "world/global_tables.h"
 
 #include "render/draw.h"
+#include "render/draw_list.h"
+#include "render/map_drawing.h"
 #include "render/sound.h"
 #include "render/text.h"
 #include "render/sprite_cache.h"
@@ -34,6 +36,8 @@ void construct_global_tables() {
   construct_blockage_tables();
   construct_tile_maps_tables();
   construct_draw_tables();
+  construct_map_drawing_tables();
+  construct_draw_list_tables();
   construct_text_tables();
   construct_sprite_cache_tables();
   construct_sound_tables();

@@ -11,6 +11,7 @@
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
+#include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 
@@ -242,3 +243,55 @@ char inventory_help_line[128] = "";
 void set_inventory_help_line(const char* text) {
   std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text);
 }
+
+// PROVISIONAL: mouse dispatch and selection are not built yet: nothing is under the mouse,
+// the mouse point is unknown and no drag-selection runs.
+int16_t hovered_who = -1;
+point grid_mouse_point() { return point{-1, -1}; }
+int16_t grid_hovered_who() { return hovered_who; }
+uint8_t drag_select_on = 0;
+short_rect drag_select_rect{};
+// PROVISIONAL: keyboard commands are not built yet: neither Tab nor Shift is held, and no
+// cut-scene runs until the script procedure exists.
+uint8_t whole_map_view = 0;
+uint8_t show_creature_names = 0;
+uint8_t cutscene_running = 0;
+// PROVISIONAL: ability targeting is not built yet: no target point is set and no area reaches
+// a cell.
+void grid_set_target_to_mouse_cell() {}
+bool grid_ability_reaches_cell(int32_t, int32_t) { return false; }
+// PROVISIONAL: creature drawing is not built yet: creatures, their light, labels and combat
+// bars draw nothing.
+void draw_creature(int16_t, int16_t) {}
+void draw_creature_light(int16_t) {}
+void draw_creature_hover_label(int16_t) {}
+void draw_creature_debug_label(int16_t) {}
+// PROVISIONAL: the map-object and floor-item drawers are not built yet; they draw nothing, and
+// an object is only marked seen, as the real drawer does once the object is in view.
+void draw_map_object(int16_t slot, int16_t) {
+  if (slot < 0 || slot >= map_object_slots) return;
+  map_object_record& o = map_objects[slot];
+  if (rect_in_party_view(o.body.box, true)) o.seen = 1;
+}
+void draw_floor_item(int16_t) {}
+// PROVISIONAL: missiles, special effects and ground markers are not built yet: their pools are
+// empty and nothing draws.
+int16_t missile_slot_count() { return 0; }
+const visual_entry* missile_entry(int16_t) { return nullptr; }
+void draw_missile(int16_t) {}
+int16_t sfx_slot_count() { return 0; }
+const visual_entry* sfx_entry(int16_t) { return nullptr; }
+void draw_sfx(int16_t) {}
+int16_t marker_slot_count() { return 0; }
+const visual_entry* marker_entry(int16_t) { return nullptr; }
+void draw_marker(int16_t) {}
+// PROVISIONAL: the window manager, the title screen, hints, particles, the mouseover box and
+// the mouse pointer are not built yet; these layers of the frame draw nothing.
+void lay_out_panels() {}
+void refresh_button_bar() {}
+void draw_title_screen() {}
+void draw_windows() {}
+void draw_hint_boxes() {}
+void draw_particles() {}
+void draw_mouseover_box() {}
+void draw_mouse_pointer() {}

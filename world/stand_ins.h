@@ -8,6 +8,7 @@
 #include "world/blockage.h"   // the blockage tests its callers used to find here
 #include "world/tile_maps.h"  // and the tile-map queries
 #include "world/geometry.h"
+#include "world/map_body.h"
 
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
@@ -104,3 +105,51 @@ void set_mouseover_indent(int16_t n);
 bool mouse_in_rect(const short_rect& rect);
 void set_inventory_help_line(const char* text);
 extern char inventory_help_line[128];
+
+// --- drawing of what the map drawing and the draw list call but is not built yet ---
+// Mouse and selection (mouse dispatch): the creature or object under the mouse (-1 none), the
+// mouse point in the window (x -1 when unknown), the drag-selection box.
+extern int16_t hovered_who;
+point grid_mouse_point();
+int16_t grid_hovered_who();
+extern uint8_t drag_select_on;
+extern short_rect drag_select_rect;
+// Keyboard: Tab held (the whole map) and Shift held (creature names); cut-scenes.
+extern uint8_t whole_map_view;
+extern uint8_t show_creature_names;
+extern uint8_t cutscene_running;
+// Ability targeting: the area mode's target point and reach.
+void grid_set_target_to_mouse_cell();
+bool grid_ability_reaches_cell(int32_t cx, int32_t cy);
+// Creature drawing. Modes: 0 normal, 1 combat overlay, 2 highlight, 3 combat bar.
+void draw_creature(int16_t slot, int16_t mode);
+void draw_creature_light(int16_t slot);
+void draw_creature_hover_label(int16_t slot);
+void draw_creature_debug_label(int16_t slot);
+// The map-object and floor-item drawers. Object mode 0 normal, 2 highlight.
+void draw_map_object(int16_t slot, int16_t mode);
+void draw_floor_item(int16_t slot);
+// Missiles, special effects and ground markers: one view of a pool entry (type -1 free).
+struct visual_entry {
+  int16_t type = -1;
+  int16_t owner = -1;
+  map_body body;
+};
+int16_t missile_slot_count();
+const visual_entry* missile_entry(int16_t slot);
+void draw_missile(int16_t slot);
+int16_t sfx_slot_count();
+const visual_entry* sfx_entry(int16_t slot);
+void draw_sfx(int16_t slot);
+int16_t marker_slot_count();
+const visual_entry* marker_entry(int16_t slot);
+void draw_marker(int16_t slot);
+// Interface layers of the frame.
+void lay_out_panels();
+void refresh_button_bar();
+void draw_title_screen();
+void draw_windows();
+void draw_hint_boxes();
+void draw_particles();
+void draw_mouseover_box();
+void draw_mouse_pointer();

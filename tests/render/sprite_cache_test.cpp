@@ -12,6 +12,7 @@
 
 #include "kit/image.h"
 #include "kit/picture.h"
+#include "render/draw_list.h"
 #include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"

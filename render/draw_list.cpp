@@ -1,0 +1,560 @@
+#include "render/draw_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "render/draw.h"
+#include "render/map_drawing.h"
+#include "render/sprite_cache.h"
+#include "ui/settings.h"
+#include "world/blockage.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/items.h"
+#include "world/map_objects.h"
+#include "world/stand_ins.h"
+#include "world/tile_maps.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+int32_t draw_list_id[draw_list_size];
+int32_t draw_list_kind[draw_list_size];
+int32_t draw_list_depth[draw_list_size];
+int_rect draw_list_box[draw_list_size];
+uint8_t draw_list_fits_tile[draw_list_size];
+int16_t draw_list_count = 0;
+uint8_t draw_list_overflow = 0;
+int32_t draw_list_last_exchanges = 0;
+
+namespace {
+
+constexpr int16_t destination_ring = 2;
+constexpr int16_t status_light = 24;
+constexpr int16_t tile_width = 118, tile_height = 80;
+// How far above its tile the top of a tall wall may reach and still be drawn.
+constexpr int16_t wall_reach_above = 50;
+// The upper part of a tall wall piece stands this many pixels above its lower part.
+constexpr int16_t upper_part_rise = 45;
+
+short_rect make_rect(int32_t left, int32_t top, int32_t w, int32_t h) {
+  short_rect r;
+  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
+           static_cast<int16_t>(top + h));
+  return r;
+}
+
+bool on_screen(const short_rect& r) { return rects_overlap(r, window_rect); }
+
+bool explored_or_off(int32_t x, int32_t y) {
+  return tile_is_explored_or_off_map(static_cast<int>(x), static_cast<int>(y));
+}
+
+// The list being built: a thing's tile, class and box.
+struct builder {
+  point view_tile;
+  int32_t radius;
+  int marker_items = 0;
+
+  bool near(const point& tile) const {
+    return dist_max_axis(tile.x, tile.y, view_tile.x, view_tile.y) <= radius;
+  }
+  bool full() const { return draw_list_count >= draw_list_size; }
+  void add(int32_t id, int32_t depth_class, const point& tile, const int_rect& box, bool fits) {
+    if (full()) return;
+    const int i = draw_list_count++;
+    draw_list_id[i] = id;
+    draw_list_kind[i] = id / 1000;
+    draw_list_depth[i] = depth_class * 1000000 + tile.x * 1000 + tile.y;
+    draw_list_box[i] = box;
+    draw_list_fits_tile[i] = fits ? 1 : 0;
+  }
+  void add_body(int32_t id, int32_t depth_class, const map_body& body, bool always_fits) {
+    const point tile = world_to_tile(body.position.x, body.position.y);
+    const bool fits =
+        always_fits || int_rect_in_int_rect(body.box, get_tile_rect(tile.x, tile.y));
+    add(id, depth_class, tile, body.box, fits);
+  }
+};
+
+bool body_near(const builder& b, const map_body& body) {
+  return b.near(world_to_tile(body.position.x, body.position.y));
+}
+
+// The box's span across the screen in world units (x - y): two things whose spans do not
+// overlap cannot cover each other.
+bool screen_spans_overlap(const int_rect& a, const int_rect& b) {
+  const int64_t a_lo = int64_t{a.left} - a.bottom, a_hi = int64_t{a.right} - a.top;
+  const int64_t b_lo = int64_t{b.left} - b.bottom, b_hi = int64_t{b.right} - b.top;
+  return a_lo < b_hi && b_lo < a_hi;
+}
+
+void exchange_entries(int a, int b) {
+  std::swap(draw_list_id[a], draw_list_id[b]);
+  std::swap(draw_list_kind[a], draw_list_kind[b]);
+  std::swap(draw_list_depth[a], draw_list_depth[b]);
+  std::swap(draw_list_box[a], draw_list_box[b]);
+  std::swap(draw_list_fits_tile[a], draw_list_fits_tile[b]);
+}
+
+bool is_creature(int i) { return draw_list_kind[i] == 7; }
+bool is_object(int i) { return draw_list_kind[i] == 9; }
+const map_object_record& object_of(int i) { return map_objects[draw_list_id[i] - draw_id_object]; }
+
+// b lies behind a: b's bottom above a's bottom or b's right edge left of a's.
+bool behind(const int_rect& b, const int_rect& a) { return b.bottom < a.bottom || b.right < a.right; }
+
+const kit::picture* cached_picture(int16_t index) {
+  return index < 0 ? nullptr : sprite_cache[index].picture.get();
+}
+
+// Draws the wall of tile (x, y); false when its sprite could not be had even by loading it.
+bool draw_wall(int32_t x, int32_t y) {
+  const zone_map& m = current_zone_map();
+  const int16_t terrain = m.terrain[x][y];
+  if (terrain <= 0 || terrain >= num_terrain_types || terrain_types[terrain].first_icon < 0)
+    return true;
+  const int16_t piece = autotile_wall_piece(x, y, terrain);
+  const wall_sprite ws = choose_wall_sprite(x, y, piece);
+  if (ws.template_num < 0) return true;
+  const terrain_type_record& tr = terrain_types[piece];
+  const graphic_template_record& tmpl = graphic_templates[ws.template_num];
+  const int16_t w = tmpl.icon_width, h = tmpl.icon_height;
+  // A template without a cell size names no picture.
+  if (w <= 0 || h <= 0) return true;
+
+  int32_t column = ws.column;
+  if (tr.num_anim_steps > 1) column += (ui_pulse / 32) % tr.num_anim_steps;
+  graphic_spec g;
+  g.template_num = ws.template_num;
+  g.sheet = ws.sheet;
+  g.coloradj = tr.graphic.coloradj;
+  int32_t top = 1;
+  if (tmpl.all_in_one_sheet) {
+    top += (h + 1) * g.sheet;
+    g.sheet = 0;
+  }
+  const short_rect src = make_rect((w + 1) * column + 1, top, w, h);
+
+  const short_rect t = get_tile_screen_rect(x, y);
+  const int32_t centre = (t.left + t.right) / 2;
+  short_rect dest = make_rect(centre - w / 2, t.bottom - h, w, h);
+  offset_rect(dest, tr.first_icon_offset_x, tr.first_icon_offset_y);
+
+  const int16_t light = static_cast<int16_t>(get_tile_light(x, y) * 3 - 12);
+  int16_t tint[3];
+  for (int c = 0; c < 3; ++c) tint[c] = static_cast<int16_t>(m.ambient[c] + light);
+
+  int16_t index = get_sprite(g);
+  if (index < 0) {
+    load_sprite(g, w, h);
+    index = get_sprite(g);
+    if (index < 0) return false;
+  }
+  const kit::picture* pict = cached_picture(index);
+
+  const bool is_explored = tile_is_explored(static_cast<int>(x), static_cast<int>(y));
+  const bool remembered = is_explored && get_tile_visibility(x, y) == 0;
+  float alpha = 1.0f;
+  if (remembered)
+    for (int16_t& c : tint) c = static_cast<int16_t>(c - 9);
+  else if (tr.graphic.appearadj == 1)
+    alpha = 0.5f;
+  auto draw_part = [&](const kit::picture* p, const short_rect& s, const short_rect& d) {
+    set_draw_tint(tint[0], tint[1], tint[2]);
+    set_draw_alpha(alpha);
+    draw_graphic_with_effects(p, s, d, window_rect, 1, 0, 0, ws.effects);
+    reset_draw_state();
+  };
+  draw_part(pict, src, dest);
+
+  // The upper part of the tall pieces, from the first row of the same template.
+  const bool tall = (piece >= 22 && piece <= 35) || (piece >= 57 && piece <= 70);
+  if (tall) {
+    graphic_spec up = g;
+    int32_t up_column = ws.column;
+    const bool even = piece % 2 == 0;
+    if ((piece >= 22 && piece <= 23) || (piece >= 30 && piece <= 35) || (piece >= 63 && piece <= 64)) {
+      up.sheet = 0;
+      up_column = even ? 1 : 0;
+    } else if ((piece >= 28 && piece <= 29) || (piece >= 57 && piece <= 58) ||
+               (piece >= 65 && piece <= 70)) {
+      up.sheet = 0;
+      up_column = even ? 0 : 1;
+    } else {
+      up.sheet = tmpl.all_in_one_sheet ? 0 : ws.sheet;
+    }
+    const int16_t up_index = get_sprite(up);
+    if (const kit::picture* p = cached_picture(up_index)) {
+      short_rect up_dest = dest;
+      offset_rect(up_dest, 0, -upper_part_rise);
+      draw_part(p, make_rect((w + 1) * up_column + 1, 1, w, h), up_dest);
+    }
+  }
+  if (is_combat() && terrain == 230) {
+    short_rect grid = t;
+    offset_rect(grid, 0, -5);
+    draw_grid_cell(grid, 2 * x, 2 * y);
+    draw_grid_cell(grid, 2 * x + 1, 2 * y);
+    draw_grid_cell(grid, 2 * x, 2 * y + 1);
+    draw_grid_cell(grid, 2 * x + 1, 2 * y + 1);
+  }
+  short_rect fog = t;
+  offset_rect(fog, -1, -1);
+  draw_fog_edges(x, y, fog, 1);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+void clear_draw_entries() {
+  for (int i = 0; i < draw_list_size; ++i) {
+    draw_list_id[i] = draw_list_kind[i] = -1;
+    draw_list_depth[i] = draw_depth_unset;
+    draw_list_box[i] = int_rect{};
+    draw_list_fits_tile[i] = 0;
+  }
+  draw_list_count = 0;
+}
+
+}  // namespace
+
+void construct_draw_list_tables() {
+  clear_draw_entries();
+  draw_list_overflow = 0;
+  draw_list_last_exchanges = 0;
+}
+
+int16_t autotile_wall_piece(int32_t x, int32_t y, int16_t piece) {
+  auto un = [&](int32_t dx, int32_t dy) { return !explored_or_off(x + dx, y + dy); };
+  // The pieces of the second wall style follow the same rules 35 numbers higher.
+  const int16_t base = piece >= 42 && piece <= 46 ? 35 : 0;
+  int16_t p = static_cast<int16_t>(piece - base);
+  if (p == 11) p = un(-1, 0) ? 9 : un(1, 0) ? 7 : un(0, -1) ? 8 : un(0, 1) ? 10 : 11;
+  if (p == 7) p = un(-1, 0) ? 1 : un(0, -1) ? 4 : un(0, 1) ? 3 : 7;
+  if (p == 8) p = un(-1, 0) ? 5 : un(1, 0) ? 4 : un(0, 1) ? 2 : 8;
+  if (p == 9) p = un(1, 0) ? 1 : un(0, -1) ? 5 : un(0, 1) ? 6 : 9;
+  if (p == 10) p = un(1, 0) ? 3 : un(-1, 0) ? 6 : un(0, -1) ? 2 : 10;
+  if (base == 0 && !(piece >= 7 && piece <= 11)) return piece;
+  return static_cast<int16_t>(p + base);
+}
+
+wall_sprite choose_wall_sprite(int32_t x, int32_t y, int16_t piece) {
+  wall_sprite ws;
+  if (piece <= 0 || piece >= num_terrain_types) return ws;
+  const terrain_type_record& tr = terrain_types[piece];
+  if (tr.first_icon < 0) return ws;
+  ws.template_num = tr.graphic.template_num;
+  ws.sheet = tr.graphic.sheet;
+  ws.column = tr.first_icon;
+  const zone_map& m = current_zone_map();
+  if (piece >= 1 && piece <= 70) {
+    const int style = piece <= 35 ? 0 : 1;
+    const int16_t p = static_cast<int16_t>(piece - 35 * style);
+    int16_t t = wall_style_template(m.wall_graphic[style]);
+    if (t >= 0 && p >= 16 && p <= 21) ++t;
+    if (t >= 0 && p >= 30 && p <= 35) ++t;
+    ws.template_num = t;
+    ws.effects = m.wall_coloradj[style];
+  }
+  if (ws.template_num < 0 || ws.template_num >= num_graphic_templates) {
+    ws.template_num = -1;
+    return ws;
+  }
+  const int32_t v = (x + y) % 3;
+  if (piece == 1 || piece == 22 || piece == 36 || piece == 57) {
+    if (v == 0) ws.sheet = 3, ws.column = 1;
+    if (v == 1) ws.sheet = 3, ws.column = 3;
+  } else if (piece == 2 || piece == 23 || piece == 37 || piece == 58) {
+    if (v == 0) ws.sheet = 3, ws.column = 0;
+    if (v == 1) ws.sheet = 3, ws.column = 2;
+  }
+  return ws;
+}
+
+void build_draw_list() {
+  view_center_tile = world_to_tile(view_center.x, view_center.y);
+  for (creature_record& c : creatures)
+    if (char_on_current_layer(c)) update_char_screen_rect(c);
+  for (map_object_record& o : map_objects)
+    if (object_on_current_layer(o)) update_object_screen_rect(o);
+  for (item_record& item : floor_items)
+    if (item_exists(item) && item_on_current_layer(item)) update_item_screen_rect(item);
+
+  // The overflow flag outlives the build: once a crowded scene overflowed, the optional
+  // markers stay out until the cache reset of the next zone entry or load clears it.
+  clear_draw_entries();
+  const bool overflowed = draw_list_overflow != 0;
+  builder b{view_center_tile, std::min<int32_t>(get_view_radius(), 30)};
+  const int16_t layer = static_cast<int16_t>(current_zone_layer());
+
+  // a. Ground markers.
+  for (int16_t s = 0; s < marker_slot_count(); ++s) {
+    const visual_entry* e = marker_entry(s);
+    if (!e || e->type < 0 || e->body.layer != layer) continue;
+    if (b.full() || b.marker_items >= draw_list_marker_item_cap) break;
+    if (!body_near(b, e->body) || !on_screen(e->body.screen_box)) continue;
+    const bool ring = e->type == destination_ring;
+    if (overflowed && !ring) continue;
+    if (!ring && !rect_in_party_view(e->body.box, false)) continue;
+    b.add_body(draw_id_marker + s, depth_class_marker, e->body, true);
+    ++b.marker_items;
+  }
+  // b. Floor items.
+  for (int16_t s = 0; s < floor_item_count; ++s) {
+    item_record& item = floor_items[s];
+    if (!item_exists(item) || !item_on_current_layer(item) || item_is_put_away(item)) continue;
+    if (b.full() || b.marker_items >= draw_list_marker_item_cap) break;
+    if (!body_near(b, item.body) || !on_screen(item.body.screen_box)) continue;
+    if (!rect_in_party_view(item.body.box, false)) continue;
+    int16_t who = -1;
+    const bool flat = rect_is_passable(item.body.box, &who, false);
+    b.add_body(draw_id_item + s, flat ? depth_class_floor_item : depth_class_standing, item.body, true);
+    ++b.marker_items;
+  }
+  // c. Map objects.
+  for (int16_t s = 0; s < map_object_slots && !b.full(); ++s) {
+    const map_object_record& o = map_objects[s];
+    if (!object_on_current_layer(o) || o.type < 0 || o.type >= num_object_types) continue;
+    if (!body_near(b, o.body) || !on_screen(o.body.screen_box)) continue;
+    const point tile = world_to_tile(o.body.position.x, o.body.position.y);
+    if (!tile_is_explored(static_cast<int>(tile.x), static_cast<int>(tile.y))) continue;
+    if (!o.seen && !rect_in_party_view(o.body.box, true)) continue;
+    const object_type_record& t = object_types[o.type];
+    const bool stands = (o.blocks && o.state < 1) || t.block_move_when_destroyed || t.part_of_terrain;
+    b.add_body(draw_id_object + s, stands ? depth_class_standing : depth_class_flat_object, o.body, true);
+  }
+  // d. Walls.
+  const zone_map& m = current_zone_map();
+  for (int32_t x = b.view_tile.x - b.radius; x <= b.view_tile.x + b.radius && !b.full(); ++x)
+    for (int32_t y = b.view_tile.y - b.radius; y <= b.view_tile.y + b.radius && !b.full(); ++y) {
+      if (!tile_in_range(x, y)) continue;
+      const int16_t terrain = m.terrain[x][y];
+      if (terrain <= 0 || terrain >= num_terrain_types) continue;
+      if (!tile_is_explored(static_cast<int>(x), static_cast<int>(y))) continue;
+      short_rect t = get_tile_screen_rect(x, y);
+      t.top = static_cast<int16_t>(t.top - wall_reach_above);
+      if (!on_screen(t)) continue;
+      int_rect box = get_terrain_block_rect(terrain);
+      offset_int_rect(box, x * 256, y * 256);
+      const terrain_type_record& tr = terrain_types[terrain];
+      const bool open = tr.blockage_type1 == 0 || int_rect_is_empty(tr.block_rect1);
+      b.add(draw_id_wall + x * 1000 + y, open ? depth_class_open_wall : depth_class_standing,
+            point{x, y}, box, true);
+    }
+  // e. Creatures.
+  for (int16_t s = 0; s < creature_slots && !b.full(); ++s) {
+    const creature_record& c = creatures[s];
+    if (!char_on_current_layer(c) || !body_near(b, c.body)) continue;
+    if (!rect_in_party_view(c.body.box, true)) continue;
+    b.add_body(draw_id_creature + s, depth_class_standing, c.body, false);
+  }
+  // f. Missiles.
+  for (int16_t s = 0; s < missile_slot_count() && !b.full(); ++s) {
+    const visual_entry* e = missile_entry(s);
+    if (!e || e->type < 0 || !on_screen(e->body.screen_box)) continue;
+    if (!rect_in_party_view(e->body.box, false)) continue;
+    b.add_body(draw_id_missile + s, depth_class_standing, e->body, false);
+  }
+  // g. Special effects and floating texts.
+  for (int16_t s = 0; s < sfx_slot_count() && !b.full(); ++s) {
+    const visual_entry* e = sfx_entry(s);
+    if (!e || e->type < 0 || !body_near(b, e->body)) continue;
+    if (!rect_in_party_view(e->body.box, false)) continue;
+    b.add_body(draw_id_sfx + s, e->type > 999 ? depth_class_floating_text : depth_class_standing,
+               e->body, false);
+  }
+  if (draw_list_count > draw_list_overflow_count) draw_list_overflow = 1;
+  sort_draw_list();
+}
+
+bool must_draw_before(int a, int b) {
+  const int32_t class_a = draw_list_depth[a] / 1000000, class_b = draw_list_depth[b] / 1000000;
+  if (class_b < class_a) return true;
+  if (class_b > class_a) return false;
+  const int_rect& box_a = draw_list_box[a];
+  const int_rect& box_b = draw_list_box[b];
+  const bool overlap = int_rects_overlap(box_a, box_b);
+  if (is_object(a) && is_creature(b) && draw_list_fits_tile[b] && overlap &&
+      object_is_open_door(object_of(a)))
+    return true;
+  if (int_rect_in_front(box_a, box_b)) return true;
+  if (draw_list_id[a] >= draw_id_item && draw_list_id[a] < draw_id_item + 1000 &&
+      draw_list_id[b] >= draw_id_wall) {
+    const bool inside = box_a.left >= box_b.left && box_a.right <= box_b.right &&
+                        box_a.top >= box_b.top && box_a.bottom <= box_b.bottom;
+    if (inside) return true;
+  }
+  if (is_object(b) && is_creature(a) && overlap && behind(box_b, box_a) &&
+      object_is_back_wall_piece(object_of(b)))
+    return true;
+  if (is_creature(b) && is_object(a) && overlap && behind(box_b, box_a) &&
+      object_is_front_wall_piece(object_of(a)))
+    return true;
+  return false;
+}
+
+void sort_draw_list() {
+  const int n = draw_list_count;
+  int32_t exchanges = 0;
+  for (int s = 0; s + 1 < n; ++s) {
+    int k = s + 1;
+    while (k < n) {
+      const bool compared = draw_list_depth[s] == draw_list_depth[k] ||
+                            screen_spans_overlap(draw_list_box[s], draw_list_box[k]);
+      if (compared && must_draw_before(s, k)) {
+        exchange_entries(s, k);
+        if (++exchanges > draw_list_max_exchanges) {
+          draw_list_last_exchanges = exchanges;
+          return;
+        }
+        k = s + 1;
+        continue;
+      }
+      ++k;
+    }
+  }
+  draw_list_last_exchanges = exchanges;
+}
+
+void draw_sorted_list() {
+  for (int i = 0; i < draw_list_size; ++i) {
+    const int32_t id = draw_list_id[i];
+    if (id < 0) continue;
+    if (id >= draw_id_wall) {
+      const int32_t x = (id - draw_id_wall) / 1000, y = (id - draw_id_wall) % 1000;
+      if (!tile_in_range(x, y)) continue;
+      if (!draw_wall(x, y)) return;
+      continue;
+    }
+    const int16_t slot = static_cast<int16_t>(id % 1000);
+    switch (draw_list_kind[i]) {
+      case 7:
+        if (slot < creature_slots && on_screen(creatures[slot].body.screen_box)) {
+          draw_creature(slot, 0);
+          if (is_combat()) draw_creature(slot, 1);
+        }
+        break;
+      case 8:
+        if (const visual_entry* e = missile_entry(slot); e && on_screen(e->body.screen_box))
+          draw_missile(slot);
+        break;
+      case 9:
+        if (slot < map_object_slots && on_screen(map_objects[slot].body.screen_box))
+          draw_map_object(slot, 0);
+        break;
+      case 10:
+        if (const visual_entry* e = sfx_entry(slot);
+            e && on_screen(e->body.screen_box) && (e->owner < 0 || e->type > 999))
+          draw_sfx(slot);
+        break;
+      case 11:
+        if (slot < floor_item_count && on_screen(floor_items[slot].body.screen_box))
+          draw_floor_item(slot);
+        break;
+      case 12:
+        if (const visual_entry* e = marker_entry(slot); e && on_screen(e->body.screen_box))
+          draw_marker(slot);
+        break;
+      default:
+        break;
+    }
+  }
+  draw_light_pools();
+}
+
+short_rect light_pool_source(int16_t index) {
+  static constexpr int16_t sources[10][4] = {
+      {1, 1, 80, 80},      {0, 0, 0, 0},        {1, 81, 160, 240},   {161, 1, 400, 240},
+      {1, 241, 320, 560},  {113, 1, 160, 33},   {126, 34, 160, 57},  {321, 321, 368, 368},
+      {321, 241, 350, 270}, {144, 58, 160, 69}};
+  short_rect r;
+  if (index < 0 || index > 9) return r;
+  set_rect(r, sources[index][0], sources[index][1], sources[index][2], sources[index][3]);
+  return r;
+}
+
+void draw_light_pool(const short_rect& r, int16_t index, float alpha, int16_t red, int16_t green,
+                     int16_t blue) {
+  if (settings.words[sw_graphics_detail] >= 1) return;
+  const short_rect src = light_pool_source(index);
+  if (rect_is_empty(src)) return;
+  short_rect dest = src;
+  center_rect_in(dest, r);
+  set_draw_tint(red, green, blue);
+  set_draw_alpha(alpha);
+  draw_graphic_clipped(interface_picture(135), src, dest, window_rect, 1, 0, 0);
+  reset_draw_state();
+}
+
+void draw_light_pools() {
+  for (int i = 0; i < draw_list_size; ++i) {
+    if (draw_list_kind[i] != 9) continue;
+    const map_object_record& o = object_of(i);
+    if (o.state != 0 || o.glow_type < 0) continue;
+    short_rect r = o.body.screen_box;
+    offset_rect(r, 0, -o.glow_offset);
+    draw_light_pool(r, static_cast<int16_t>(o.glow_type % 10), o.glow_trans / 100.0f, 0, 0, 0);
+  }
+  if (!current_zone_map().dark) return;
+  for (int16_t s = 0; s < party_slots; ++s) {
+    const creature_record& c = creatures[s];
+    if (char_ok(c) && char_on_current_layer(c) && c.statuses[status_light] > 0) draw_creature_light(s);
+  }
+  for (int i = 0; i < draw_list_size; ++i) {
+    if (draw_list_kind[i] != 9) continue;
+    const map_object_record& o = object_of(i);
+    if (o.light_level <= 0 || o.glow_type >= 0) continue;
+    draw_light_pool(o.body.screen_box, static_cast<int16_t>(std::min<int16_t>(o.light_level, 3)),
+                    0.5f, 0, 0, 0);
+  }
+}
+
+void draw_offscreen_arrows() {
+  if (!is_exploring() && !is_combat()) return;
+  const short_rect& g = game_area_rect;
+  const int16_t layer = static_cast<int16_t>(current_zone_layer());
+  auto present = [&](const creature_record& c) { return char_ok(c) && c.body.layer == layer; };
+  for (int16_t s = 0; s < creature_slots; ++s) {
+    const creature_record& c = creatures[s];
+    if (!present(c) || c.attitude <= 9 || !rect_in_party_view(c.body.box, false)) continue;
+    if (rects_overlap(c.body.screen_box, g)) continue;
+    const point centre = rect_center(c.body.screen_box);
+    const int32_t cx = centre.x, cy = centre.y;
+    const int32_t T = g.top, L = g.left, B = g.bottom, R = g.right;
+    int16_t d;
+    int32_t l, t, r, bt;
+    auto at = [&](int16_t dir, int32_t a, int32_t b2, int32_t c2, int32_t d2) {
+      d = dir, l = a, t = b2, r = c2, bt = d2;
+    };
+    if (cx < L && cy < T) at(1, 0, 0, 42, 32);
+    else if (cx < L && cy > B) at(3, 0, B - 32, 42, B);
+    else if (cx > R && cy > B) at(5, R - 42, B - 32, R, B);
+    else if (cx > R && cy < T) at(7, R - 42, 0, R, 32);
+    else if (cy < T) at(0, cx - 21, 0, cx + 21, 32);
+    else if (cx >= L && cy > B) at(4, cx - 21, B - 32, cx + 21, B);
+    else if (cx >= L) at(6, R - 42, cy - 16, R, cy + 16);
+    else at(2, 0, cy - 16, 42, cy + 16);
+    short_rect dest;
+    set_rect(dest, static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+             static_cast<int16_t>(bt));
+    move_rect_into(dest, g);
+    draw_graphic(interface_picture(133), make_rect(1 + (d % 4) * 43, 231 + (d / 4) * 33, 42, 32),
+                 dest, 1, 0, 0);
+  }
+  if (is_combat())
+    for (int16_t s = 0; s < creature_slots; ++s) {
+      const creature_record& c = creatures[s];
+      if (present(c) && rect_in_party_view(c.body.box, false) && rect_in_rect(c.body.screen_box, g))
+        draw_creature(s, 3);
+    }
+  if (whole_map_view || is_modal_window_open()) return;
+  for (int16_t s = 0; s < creature_slots; ++s) {
+    const creature_record& c = creatures[s];
+    if (!present(c) || !rect_in_party_view(c.body.box, false)) continue;
+    if (show_creature_names || hovered_who == s) draw_creature_hover_label(s);
+  }
+}
