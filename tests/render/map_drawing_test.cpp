@@ -1,0 +1,350 @@
+// The terrain pass and the view: small fixture zones drawn by the 2D back end into memory,
+// checked pixel by pixel at chosen points, and the view arithmetic on its own.
+#include "render/map_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "render/draw.h"
+#include "render/draw_list.h"
+#include "support/map_canvas.h"
+#include "ui/settings.h"
+#include "world/coordinates.h"
+#include "world/definitions.h"
+#include "world/global_tables.h"
+#include "world/tile_maps.h"
+#include "world/zone.h"
+
+namespace {
+
+using test_support::map_canvas;
+using test_support::pixel;
+
+constexpr int tolerance = 4;
+
+void expect_pixel(const pixel& got, pixel want, const std::string& why) {
+  EXPECT_NEAR(got.r, want.r, tolerance) << why;
+  EXPECT_NEAR(got.g, want.g, tolerance) << why;
+  EXPECT_NEAR(got.b, want.b, tolerance) << why;
+}
+
+short_rect window_of_width(int width) {
+  short_rect r;
+  set_rect(r, 0, 0, static_cast<int16_t>(width), 600);
+  return r;
+}
+
+// ---- the view ---------------------------------------------------------------------------------
+
+TEST(ViewRadius, FollowsTheWindowWidthUpToTheListsReach) {
+  construct_global_tables();
+  const struct { int width, radius; } cases[] = {
+      {1024, 9}, {1280, 11}, {800, 8}, {0, 2}, {20000, 30}};
+  for (const auto& c : cases) {
+    window_rect = window_of_width(c.width);
+    EXPECT_EQ(get_view_radius(), c.radius) << c.width << " pixels";
+  }
+  window_rect = short_rect{};
+}
+
+TEST(ScrollView, MovesTheViewPointAndDerivesTheCentre) {
+  construct_global_tables();
+  set_view_center(16000, 16000);
+  const point before = view_iso_point;
+  scroll_view(36, 0);
+  EXPECT_EQ(view_iso_point.x, before.x + 36);
+  EXPECT_EQ(view_iso_point.y, before.y);
+  const int32_t sx = view_iso_point.x, sy = view_iso_point.y;
+  EXPECT_EQ(view_center.x, sx * 32 / 15 + sy * 16 / 5);
+  EXPECT_EQ(view_center.y, -sx * 32 / 15 + sy * 16 / 5);
+}
+
+TEST(ScrollView, RefusesToLeaveTheWorldAndChangesNothing) {
+  construct_global_tables();
+  // Iso point (15, 0) is world (32, -32) and (0, 10) is (32, 32): find a point at x 33280.
+  view_iso_point = point{15600, 0};  // world (33280, -33280): y far outside
+  view_center = point{1, 2};
+  scroll_view(0, 0);
+  EXPECT_EQ(view_center.x, 1) << "a point outside the world is refused";
+  // From x 33280 exactly one step further out along x.
+  set_view_center(33280, 0);
+  view_iso_point = point{0, 0};
+  for (int32_t sx = -20000; sx <= 20000; ++sx) {
+    // sx * 32/15 + sy * 16/5 = 33281 with y in range: pick sy so that both are near.
+    const int32_t sy = (33281 - sx * 32 / 15) * 5 / 16;
+    const int32_t wx = sx * 32 / 15 + sy * 16 / 5, wy = -sx * 32 / 15 + sy * 16 / 5;
+    if (wx != 33281 || wy < -512 || wy > 33280) continue;
+    view_iso_point = point{sx, sy - 1};
+    const int32_t wx0 = sx * 32 / 15 + (sy - 1) * 16 / 5;
+    view_center = point{wx0, -sx * 32 / 15 + (sy - 1) * 16 / 5};
+    const point iso = view_iso_point, centre = view_center;
+    scroll_view(0, 1);
+    EXPECT_EQ(view_iso_point.x, iso.x);
+    EXPECT_EQ(view_iso_point.y, iso.y);
+    EXPECT_EQ(view_center.x, centre.x);
+    EXPECT_EQ(view_center.y, centre.y);
+    return;
+  }
+  FAIL() << "no view point reaches world x 33281";
+}
+
+TEST(ScrollView, EdgeScrollingStepsBySpeedAndScrollsCornersDiagonally) {
+  construct_global_tables();
+  set_rect(window_rect, 0, 0, 1000, 800);
+  set_rect(game_area_rect, 0, 0, 1000, 800);
+  const struct { int16_t speed, step; } speeds[] = {{0, 16}, {1, 32}, {2, 8}};
+  for (const auto& s : speeds) {
+    settings.words[sw_scroll_speed] = s.speed;
+    set_view_center(16000, 16000);
+    const point before = view_iso_point;
+    scroll_view_at_edges(5, 5);  // the top-left corner
+    EXPECT_EQ(view_iso_point.x, before.x - 2 * s.step) << "speed " << s.speed;
+    EXPECT_EQ(view_iso_point.y, before.y - s.step) << "speed " << s.speed;
+    scroll_view_at_edges(500, 400);  // the middle: no scrolling
+    EXPECT_EQ(view_iso_point.x, before.x - 2 * s.step);
+  }
+  settings.words[sw_scroll_speed] = 0;
+  window_rect = game_area_rect = short_rect{};
+}
+
+// ---- floor layers and blend cells -----------------------------------------------------------
+
+class BlendCells : public ::testing::Test {
+ protected:
+  void SetUp() override { construct_global_tables(); }
+  void TearDown() override {
+    settings.words[sw_graphics_detail] = 0;
+    construct_global_tables();
+  }
+  void fill(int x0, int y0, int x1, int y1, int layer) {
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y)
+        current_zone_map().floor_layer[x][y] |= static_cast<uint8_t>(1 << layer);
+  }
+};
+
+TEST_F(BlendCells, FloorLayerBitsAnswerForEveryTile) {
+  fill(3, 3, 3, 3, 2);
+  EXPECT_EQ(get_floor_layer(3, 3, 2), 1);
+  EXPECT_EQ(get_floor_layer(3, 3, 1), 0);
+  EXPECT_EQ(get_floor_layer(3, 3, 8), 0) << "a bit outside 0-7";
+  EXPECT_EQ(get_floor_layer(3, 3, -1), 0);
+  EXPECT_EQ(get_floor_layer(-1, 3, 0), 1) << "off the map";
+  EXPECT_EQ(get_floor_layer(3, 128, 0), 1);
+}
+
+TEST_F(BlendCells, NeighboursChooseTheCell) {
+  fill(10, 10, 20, 20, 0);
+  const struct { int x, y, cell; const char* what; } cases[] = {
+      {15, 15, 0, "surrounded"},     {15, 10, 7, "north edge"},   {10, 15, 1, "west edge"},
+      {15, 20, 3, "south edge"},     {20, 15, 5, "east edge"},    {10, 10, 8, "north-west corner"},
+      {10, 20, 2, "south-west corner"}, {20, 20, 4, "south-east corner"},
+      {20, 10, 6, "north-east corner"}, {9, 15, -1, "outside the layer"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get_blend_cell(c.x, c.y, 0), c.cell) << c.what;
+  EXPECT_EQ(get_blend_cell(-1, 5, 0), -1) << "off the map";
+  EXPECT_EQ(get_blend_cell(15, 15, 1), -1) << "a layer the tile lacks";
+}
+
+TEST_F(BlendCells, LoneDiagonalGapsAndIsolatedPieces) {
+  fill(10, 10, 14, 14, 0);
+  current_zone_map().floor_layer[11][11] = 0;  // north-west of (12, 12)
+  EXPECT_EQ(get_blend_cell(12, 12, 0), 10);
+  current_zone_map().floor_layer[40][40] = 1;  // alone
+  EXPECT_EQ(get_blend_cell(40, 40, 0), 13 + (80 % 2));
+  current_zone_map().floor_layer[40][41] = 1;
+  EXPECT_EQ(get_blend_cell(40, 41, 0), 14) << "13 + (x + y) mod 2";
+  settings.words[sw_graphics_detail] = 1;
+  EXPECT_EQ(get_blend_cell(40, 40, 0), -1) << "isolated pieces vanish at Partial";
+}
+
+TEST_F(BlendCells, NeighboursOffTheMapCountAsCovered) {
+  fill(0, 0, 2, 2, 0);
+  EXPECT_EQ(get_blend_cell(0, 0, 0), 0);
+  EXPECT_EQ(get_blend_cell(2, 0, 0), 5) << "covered to the west and off the map to the north";
+}
+
+TEST_F(BlendCells, VariantTableAndTheKeptSquare) {
+  EXPECT_EQ(blend_variants[10 % 9][4 % 9], 6) << "tile (10, 4)";
+  fill(0, 0, 40, 40, 0);
+  fill(18, 18, 22, 22, 1);
+  set_rect(window_rect, 0, 0, 1024, 768);
+  view_center_tile = point{20, 20};
+  build_blend_cells();
+  EXPECT_EQ(kept_blend_cell(20, 20, 1), 0);
+  EXPECT_EQ(kept_blend_cell(20, 20, 0), -1) << "a lower layer under the same cell is dropped";
+  EXPECT_EQ(kept_blend_cell(18, 20, 1), 1);
+  EXPECT_EQ(kept_blend_cell(18, 20, 0), 0) << "a different cell above keeps the lower one";
+  EXPECT_EQ(kept_blend_cell(20 + 60, 20, 0), -1) << "outside the kept square";
+  EXPECT_EQ(kept_blend_cell(20 - 60, 20, 0), -1);
+  settings.words[sw_graphics_detail] = 2;
+  build_blend_cells();
+  EXPECT_EQ(kept_blend_cell(18, 20, 1), 0) << "Minimum: every blend tile is fully covered";
+  window_rect = short_rect{};
+}
+
+// ---- the terrain pass -------------------------------------------------------------------------
+
+constexpr pixel floor_colour{100, 100, 100};
+
+class TerrainPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    canvas_ = std::make_unique<map_canvas>(480, 320);
+    ASSERT_TRUE(canvas_->ready()) << canvas_->error();
+    canvas_->write_solid_sheet(1, 0, floor_colour);
+    graphic_templates[1].icon_width = 118;
+    graphic_templates[1].icon_height = 80;
+    floor_types[1].graphic.template_num = 1;
+    floor_types[1].graphic.sheet = 0;
+    floor_types[1].which_icon = 0;
+    canvas_->centre_on_tile(5, 5);
+    canvas_->explore_all(true);
+  }
+  void TearDown() override { canvas_.reset(); }
+  void set_floor(int x, int y, uint8_t f) { current_zone_map().floor[x][y] = f; }
+  pixel centre_of(int x, int y) {
+    const point c = canvas_->tile_centre(x, y);
+    return canvas_->at(c.x, c.y);
+  }
+  void draw() {
+    canvas_->clear();
+    ASSERT_TRUE(canvas_->load_interface());
+    draw_terrain();
+  }
+  std::unique_ptr<map_canvas> canvas_;
+};
+
+TEST_F(TerrainPass, FloorsByExploredAndVisibleState) {
+  for (int x : {4, 5, 6}) set_floor(x, 5, 1);
+  explored_tiles[4][5] = 0;  // unexplored and unseen: nothing
+  visible_tiles[4][5] = 0;
+  visible_tiles[6][5] = 0;  // remembered
+  draw();
+  expect_pixel(centre_of(5, 5), floor_colour, "a visible floor at full light");
+  expect_pixel(centre_of(4, 5), {0, 0, 0}, "an unexplored tile draws nothing");
+  const int darker = 100 * (31 - 9) / 31;
+  expect_pixel(centre_of(6, 5), {darker, darker, darker}, "a remembered tile, 9 units darker");
+}
+
+TEST_F(TerrainPass, ExitTilesLookBluerAndGlow) {
+  set_floor(5, 5, 1);
+  current_zone_map().exit_rects[0] = make_int_rect(5, 5, 5, 5);
+  for (int i = 1; i < 4; ++i) current_zone_map().exit_rects[i] = make_int_rect(-1, -1, -1, -1);
+  draw();
+  const int lowered = 100 * (31 - 5) / 31;
+  expect_pixel(centre_of(5, 5), {lowered + lowered / 2, lowered + lowered / 2, 150},
+               "red and green 5 lower, then a half-alpha additive copy");
+}
+
+TEST_F(TerrainPass, LightAndAmbientTintTheFloor) {
+  set_floor(5, 5, 1);
+  set_floor(6, 5, 1);
+  current_zone_map().dark = 1;
+  light_map[5][5] = 0;
+  light_map[6][5] = 4;
+  current_zone_map().ambient[0] = 10;
+  current_zone_map().ambient[2] = -10;
+  draw();
+  const int dark = 100 * (31 - 12) / 31;
+  expect_pixel(centre_of(5, 5), {100 * (31 - 2) / 31, dark, 100 * (31 - 22) / 31},
+               "no light: 12 units darker, plus the ambient shift");
+  expect_pixel(centre_of(6, 5), {100 * 41 / 31, 100, 100 * 21 / 31}, "full light: the ambient shift");
+}
+
+TEST_F(TerrainPass, GroundStyleLiesUnderEveryShownTileUnlessTheTerrainSuppressesIt) {
+  canvas_->write_solid_sheet(90, 0, {200, 0, 0});
+  current_zone_map().ground_graphic = 0;
+  terrain_types[100].suppress_floor = 1;
+  current_zone_map().terrain[6][5] = 100;
+  draw();
+  expect_pixel(centre_of(5, 5), {200, 0, 0}, "ground template 90");
+  expect_pixel(centre_of(6, 5), {0, 0, 0}, "floor suppressed by the terrain");
+}
+
+TEST_F(TerrainPass, FogEdgesTowardUnexploredNeighbours) {
+  // Picture 128: each fog piece is white but for an 8 x 8 mark of its own colour and place.
+  const int offsets[] = {0, 119, 238, 357, 476, 595, 714, 833};
+  canvas_->write_graphic(128, 960, 1000, [&](int x, int y) {
+    for (int i = 0; i < 8; ++i) {
+      const int left = 1 + offsets[i] + 10 + 12 * i, top = 910 + 35;
+      if (x >= left && x < left + 8 && y >= top && y < top + 8) return pixel{40 + 25 * i, 200, 40};
+    }
+    return pixel{255, 255, 255};
+  });
+  explored_tiles[5][4] = 0;  // behind (5, 5): pass 0, piece 119
+  visible_tiles[5][4] = 0;
+  explored_tiles[5][6] = 0;  // in front: pass 1, piece 238, drawn for a tile without terrain
+  visible_tiles[5][6] = 0;
+  draw();
+  const short_rect t = get_tile_screen_rect(5, 5);
+  auto mark = [&](int i) { return canvas_->at(t.left + 10 + 12 * i + 4, t.top + 35 + 4); };
+  expect_pixel(mark(1), {65, 200, 40}, "piece 119: (x, y-1) unexplored");
+  expect_pixel(mark(2), {90, 200, 40}, "piece 238: (x, y+1) unexplored");
+  expect_pixel(mark(0), {0, 0, 0}, "piece 0: (x-1, y) explored");
+  expect_pixel(mark(3), {0, 0, 0}, "piece 357: (x+1, y) explored");
+  settings.words[sw_graphics_detail] = 1;
+  draw();
+  expect_pixel(mark(1), {0, 0, 0}, "no fog edges at Partial");
+  settings.words[sw_graphics_detail] = 0;
+}
+
+TEST_F(TerrainPass, WallTilesShowDarkCornersOrHide) {
+  // Picture 133: the corner piece B (left 358, top 428) marked in its middle.
+  canvas_->write_graphic(133, 480, 520, [](int x, int y) {
+    if (x >= 358 + 50 && x < 358 + 68 && y >= 428 + 30 && y < 428 + 50) return pixel{0, 0, 220};
+    return pixel{255, 255, 255};
+  });
+  set_floor(5, 5, 1);
+  set_floor(8, 5, 1);
+  current_zone_map().terrain[5][5] = 40;  // follows the rules of code 5
+  explored_tiles[6][6] = 0;               // (x+1, y+1) unexplored: B
+  visible_tiles[6][6] = 0;
+  current_zone_map().terrain[8][5] = 7;   // no group: hidden unless its front is explored
+  explored_tiles[9][5] = 0;
+  visible_tiles[9][5] = 0;
+  draw();
+  expect_pixel(centre_of(5, 5), {0, 0, 220}, "corner B over a code-40 wall");
+  expect_pixel(centre_of(8, 5), {0, 0, 0}, "a hidden wall tile");
+}
+
+TEST_F(TerrainPass, EdgesOfTheMapAndBadNumbersDrawWithoutFault) {
+  // Tiles at the map's edges read no neighbour outside it; numbers from a bad campaign file
+  // (floors, terrains and styles past their tables) draw nothing instead of reading past them.
+  for (int x = 0; x < zone_tiles; ++x)
+    for (int y = 0; y < zone_tiles; ++y) {
+      current_zone_map().floor[x][y] = static_cast<uint8_t>((x * 7 + y) % 256);
+      current_zone_map().terrain[x][y] = static_cast<int16_t>((x * 13 + y * 5) % 900 - 200);
+      current_zone_map().floor_layer[x][y] = static_cast<uint8_t>(x ^ y);
+    }
+  for (zone_map& m : current_zone_record.maps) {
+    m.ground_graphic = 77;
+    m.wall_graphic[0] = -4;
+    m.wall_graphic[1] = 14;
+    for (int16_t& s : m.overlay_graphic) s = 300;
+  }
+  const point corners[] = {{0, 0}, {127, 127}, {0, 127}, {127, 0}, {-40, -40}, {200, 60}};
+  for (const point& c : corners) {
+    canvas_->centre_on_tile(c.x, c.y);
+    draw();
+    build_draw_list();
+    draw_sorted_list();
+  }
+  SUCCEED();
+}
+
+TEST_F(TerrainPass, AMissingFloorSheetEndsThePass) {
+  set_floor(5, 5, 1);
+  set_floor(5, 6, 2);  // floor 2: template 3, which has no file
+  floor_types[2].graphic.template_num = 3;
+  EXPECT_TRUE([&] {
+    canvas_->clear();
+    EXPECT_TRUE(canvas_->load_interface());
+    return draw_terrain();
+  }() == false);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "support/map_canvas.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "kit/picture.h"
+#include "render/draw.h"
+#include "render/map_drawing.h"
+#include "render/sprite_cache.h"
+#include "support/image_files.h"
+#include "world/coordinates.h"
+#include "world/files.h"
+#include "world/global_tables.h"
+#include "world/tile_maps.h"
+#include "world/zone.h"
+
+namespace test_support {
+
+namespace {
+
+short_rect whole(int width, int height) {
+  short_rect r;
+  set_rect(r, 0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
+  return r;
+}
+
+}  // namespace
+
+map_canvas::map_canvas(int width, int height) : width_(width), height_(height) {
+  construct_global_tables();
+  std::filesystem::create_directories(folder_.path() + "/Graphics Core");
+  std::filesystem::create_directories(folder_.path() + "/Graphics A");
+  std::filesystem::create_directories(folder_.path() + "/Graphics B");
+  window_ = std::make_unique<kit::window>(kit::renderer_2d);
+  if (!window_->create(width, height, 32, true, "map test")) {
+    error_ = window_->last_error();
+    return;
+  }
+  window_->set_clear_colour(0, 0, 0);
+  make_blank_picture();
+  game_area_rect = whole(width, height);
+  window_rect = game_area_rect;
+  screen_center = point{width / 2, height / 2};
+  current_zone_map().bounds = make_int_rect(0, 0, 127, 127);
+  const paint_fn white = [](int, int) { return pixel{255, 255, 255}; };
+  write_graphic(128, 960, 1000, white);
+  write_graphic(133, 480, 520, white);
+  write_graphic(135, 410, 570, white);
+  clear();
+  ready_ = true;
+}
+
+map_canvas::~map_canvas() {
+  construct_global_tables();  // frees every picture while the window still exists
+  free_blank_picture();
+  window_.reset();
+  game_area_rect = short_rect{};
+  window_rect = short_rect{};
+}
+
+void map_canvas::write_graphic(int16_t n, int width, int height, const paint_fn& paint) const {
+  png_spec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.color_type = 2;
+  spec.rows.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const pixel p = paint(x, y);
+      uint8_t* out = &spec.rows[(static_cast<size_t>(y) * width + x) * 3];
+      out[0] = static_cast<uint8_t>(p.r);
+      out[1] = static_cast<uint8_t>(p.g);
+      out[2] = static_cast<uint8_t>(p.b);
+    }
+  write_bytes(folder_.path() + "/" + graphic_folder_name(n) + "/G" + std::to_string(n) + ".png",
+              png_file(spec));
+}
+
+void map_canvas::write_solid_sheet(int16_t template_num, int16_t sheet, pixel colour) const {
+  write_graphic(static_cast<int16_t>(1000 + template_num * 10 + sheet), 4 * 119 + 1, 6 * 81 + 1,
+                [colour](int, int) { return colour; });
+}
+
+bool map_canvas::load_interface() {
+  for (int16_t n : {128, 133, 135}) {
+    picture_slot* slot = interface_picture_slot(n);
+    if (!slot) return false;
+    slot->reset();
+    if (!load_pict(*slot, n)) return false;
+  }
+  return true;
+}
+
+void map_canvas::centre_on_tile(int32_t x, int32_t y) {
+  set_view_center(x * 256 + 128, y * 256 + 128);
+  view_center_tile = point{x, y};
+}
+
+void map_canvas::explore_all(bool visible) {
+  std::memset(explored_tiles, 1, sizeof explored_tiles);
+  std::memset(visible_tiles, visible ? 2 : 0, sizeof visible_tiles);
+}
+
+void map_canvas::clear() { window_->set_view(0, 0, 0, 1, true); }
+
+pixel map_canvas::at(int x, int y) const {
+  uint8_t p[4] = {};
+  window_->read_pixels(x, y, 1, 1, p);
+  return {p[0], p[1], p[2]};
+}
+
+point map_canvas::tile_centre(int32_t x, int32_t y) const {
+  return rect_center(get_tile_screen_rect(x, y));
+}
+
+bool map_canvas::save_png(const std::string& path) const {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+  if (!window_->read_pixels(0, 0, width_, height_, rgba.data())) return false;
+  png_spec spec;
+  spec.width = width_;
+  spec.height = height_;
+  spec.color_type = 2;
+  spec.rows.resize(static_cast<size_t>(width_) * height_ * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width_) * height_; ++i)
+    std::memcpy(&spec.rows[i * 3], &rgba[i * 4], 3);
+  write_bytes(path, png_file(spec));
+  return true;
+}
+
+}  // namespace test_support

@@ -1,0 +1,61 @@
+#pragma once
+// A small world for tests of the map drawing and the draw list: a scratch data folder whose
+// graphic files the test paints itself, an off-screen window of the 2D back end that is the
+// game area, the interface pictures the map drawing uses (fog edges 128, corners and grid 133,
+// light pools 135; all white, that is transparent, unless a test paints them), and a zone
+// whose layer 0 is fully lit, without floors, terrain or styles.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/window.h"
+#include "support/data_folder.h"
+#include "world/geometry.h"
+
+namespace test_support {
+
+struct pixel {
+  int r, g, b;
+};
+using paint_fn = std::function<pixel(int x, int y)>;
+
+class map_canvas {
+ public:
+  map_canvas(int width, int height);
+  ~map_canvas();
+  map_canvas(const map_canvas&) = delete;
+  map_canvas& operator=(const map_canvas&) = delete;
+
+  bool ready() const { return ready_; }
+  const std::string& error() const { return error_; }
+
+  // Writes graphic file n (a PNG in its folder) painted by the function.
+  void write_graphic(int16_t n, int width, int height, const paint_fn& paint) const;
+  // A sheet of template t (sheet s) in one colour, wide and tall enough for 4 x 6 tile cells.
+  void write_solid_sheet(int16_t template_num, int16_t sheet, pixel colour) const;
+  // Loads the interface pictures 128, 133 and 135 from the folder (after painting them).
+  bool load_interface();
+
+  // The view centred on the middle of tile (x, y); every tile explored and visible when asked.
+  void centre_on_tile(int32_t x, int32_t y);
+  void explore_all(bool visible);
+
+  void clear();
+  pixel at(int x, int y) const;
+  // The centre of a tile's screen rectangle.
+  point tile_centre(int32_t x, int32_t y) const;
+  // Writes the window's pixels to a PNG file.
+  bool save_png(const std::string& path) const;
+  kit::window* window() { return window_.get(); }
+
+ private:
+  bool ready_ = false;
+  std::string error_;
+  int width_, height_;
+  scratch_data_folder folder_;
+  std::unique_ptr<kit::window> window_;
+};
+
+}  // namespace test_support
