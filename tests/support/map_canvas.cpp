@@ -45,7 +45,7 @@ map_canvas::map_canvas(int width, int height) : width_(width), height_(height) {
   const paint_fn white = [](int, int) { return pixel{255, 255, 255}; };
   write_graphic(128, 960, 1000, white);
   write_graphic(133, 480, 520, white);
-  write_graphic(135, 410, 570, white);
+  write_graphic(135, 410, 570, [](int, int) { return pixel{0, 0, 0}; });  // keyed on black
   clear();
   ready_ = true;
 }

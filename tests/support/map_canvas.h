@@ -2,7 +2,7 @@
 // A small world for tests of the map drawing and the draw list: a scratch data folder whose
 // graphic files the test paints itself, an off-screen window of the 2D back end that is the
 // game area, the interface pictures the map drawing uses (fog edges 128, corners and grid 133,
-// light pools 135; all white, that is transparent, unless a test paints them), and a zone
+// light pools 135; all transparent (white, black for 135) unless a test paints them), and a zone
 // whose layer 0 is fully lit, without floors, terrain or styles.
 #include <cstdint>
 #include <functional>
