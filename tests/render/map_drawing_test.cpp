@@ -6,13 +6,23 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "render/draw.h"
 #include "render/draw_list.h"
+#include "kit/window.h"
+#include "render/sprite_cache.h"
+#include "script/definition_files.h"
+#include "support/image_files.h"
+#include "support/log_lines.h"
 #include "support/map_canvas.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
+#include "world/files.h"
+#include "world/party_record.h"
+#include "world/utilities.h"
 #include "world/definitions.h"
 #include "world/global_tables.h"
 #include "world/tile_maps.h"
@@ -345,6 +355,79 @@ TEST_F(TerrainPass, AMissingFloorSheetEndsThePass) {
     EXPECT_TRUE(canvas_->load_interface());
     return draw_terrain();
   }() == false);
+}
+
+}  // namespace
+
+// ---- the demo campaign ----------------------------------------------------------------------
+
+namespace {
+
+// Zone 0 of the demo campaign with the demo data, explored and seen, its view at the middle.
+class DemoFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    construct_global_tables();
+    data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+    window_ = std::make_unique<kit::window>(kit::renderer_2d);
+    ASSERT_TRUE(window_->create(1024, 768, 32, true, "demo frame")) << window_->last_error();
+    make_blank_picture();
+    set_rect(window_rect, 0, 0, 1024, 768);
+    game_area_rect = window_rect;
+    game_mode = game_mode_exploring;
+    load_scen_data();
+    ASSERT_TRUE(load_interface_graphics());
+    ASSERT_TRUE(load_campaign_header());
+    ASSERT_TRUE(load_campaign_zone(0));
+    party.current_layer = 0;
+    std::memset(explored_tiles, 1, sizeof explored_tiles);
+    std::memset(visible_tiles, 2, sizeof visible_tiles);
+    rebuild_light_map();
+    // Most of the demo map is unexplored but a pocket around (62, 62), to show the fog.
+    for (int x = 0; x < zone_tiles; ++x)
+      for (int y = 0; y < zone_tiles; ++y)
+        if (x > 68 || y > 70) explored_tiles[x][y] = visible_tiles[x][y] = 0;
+    set_view_center(64 * 256, 64 * 256);
+  }
+  void TearDown() override {
+    construct_global_tables();
+    free_blank_picture();
+    window_.reset();
+    window_rect = game_area_rect = short_rect{};
+    data_folder.clear();
+  }
+  std::unique_ptr<kit::window> window_;
+};
+
+TEST_F(DemoFrame, ZoneZeroDrawsAFrameWithoutErrors) {
+  EXPECT_EQ(test_support::newest_log_line(), "") << "the demo data loaded without a message";
+  build_draw_list();
+  draw_screen();
+  EXPECT_EQ(test_support::newest_log_line(), "") << "nothing went wrong drawing";
+  EXPECT_TRUE(draw_terrain()) << "every floor sheet of the zone could be had";
+  std::vector<uint8_t> rgba(1024 * 768 * 4);
+  ASSERT_TRUE(window_->read_pixels(0, 0, 1024, 768, rgba.data()));
+  // The top of the screen is the explored meadow; the bottom right, past the fog, unexplored.
+  auto lit_share = [&](int left, int top, int right, int bottom) {
+    int lit = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x, ++all) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * 1024 + x) * 4];
+        if (p[0] + p[1] + p[2] > 60) ++lit;
+      }
+    return lit * 100 / all;
+  };
+  EXPECT_GT(lit_share(100, 50, 900, 300), 70) << "floors around the view centre";
+  EXPECT_LT(lit_share(880, 620, 990, 740), 5) << "nothing drawn past the explored part";
+  if (const char* path = std::getenv("DRUVEL_FRAME_PNG")) {
+    test_support::png_spec spec;
+    spec.width = 1024;
+    spec.height = 768;
+    spec.color_type = 2;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      spec.rows.insert(spec.rows.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    test_support::write_bytes(path, test_support::png_file(spec));
+  }
 }
 
 }  // namespace
