@@ -384,7 +384,10 @@ bool draw_terrain() {
       if (terrain_is_wall(x, y) && !wall_corners(x, y, terrain, corners)) continue;
 
       const uint8_t floor = m.floor[x][y];
-      const bool has_floor = floor > 0 && floor < 255;
+      // Floor 0 shows the ground alone and 255 is no floor; a floor type without a picture
+      // draws no decoration rather than ending the pass.
+      const bool has_floor =
+          floor > 0 && floor < 255 && !graphic_spec_unset(floor_types[floor].graphic);
       graphic_spec floor_graphic;
       int16_t column = 0, row = 0;
       const kit::picture* floor_pict = nullptr;

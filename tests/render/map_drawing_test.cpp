@@ -346,6 +346,16 @@ TEST_F(TerrainPass, EdgesOfTheMapAndBadNumbersDrawWithoutFault) {
   SUCCEED();
 }
 
+TEST_F(TerrainPass, AFloorTypeWithoutAPictureDrawsTheGroundAndGoesOn) {
+  set_floor(5, 5, 4);
+  floor_types[4].graphic.template_num = -1;
+  set_floor(6, 5, 1);
+  canvas_->clear();
+  ASSERT_TRUE(canvas_->load_interface());
+  EXPECT_TRUE(draw_terrain());
+  expect_pixel(centre_of(6, 5), floor_colour, "the next tile still drawn");
+}
+
 TEST_F(TerrainPass, AMissingFloorSheetEndsThePass) {
   set_floor(5, 5, 1);
   set_floor(5, 6, 2);  // floor 2: template 3, which has no file
