@@ -17,6 +17,9 @@
 // PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
+// PROVISIONAL: the main loop's interface step moves the phase on; until it exists the phase
+// stays where it is set (0 at start, tests set it), so a text field's cursor shows steadily.
+int16_t ui_phase = 0;
 
 // PROVISIONAL: waypoints are not built yet.
 void relink_waypoints_near(int32_t, int32_t, int16_t) {}

@@ -11,6 +11,8 @@
 
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
+// The interface animation phase (0..255), moved on by the loop's interface step.
+extern int16_t ui_phase;
 
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
