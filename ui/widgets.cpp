@@ -9,7 +9,10 @@
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/text.h"
+#include "rules/char_slots.h"
+#include "world/creatures.h"
 #include "world/stand_ins.h"
+#include "world/utilities.h"
 
 picture_slot menu_background_picture;
 
@@ -70,6 +73,22 @@ void draw_window_background(int16_t x, int16_t y, int16_t style) {
       break;
     default:
       break;
+  }
+}
+
+// ---- the party member a screen works on -----------------------------------------------------
+
+void pick_party_member(int16_t slot) {
+  if (slot < 0 || slot >= creature_slots) return;
+  const bool usable = char_is_usable(slot);
+  const bool character_screen_open = ui_mode == 15 || ui_mode == 16;
+  if (character_screen_open && character_screen_mode == 3 && usable) character_screen_char = slot;
+  if (is_combat()) return;
+  if (usable) shop_buyer = slot;
+  if (char_ok(creatures[slot])) choice_dialog_chooser = slot;
+  if (char_slot_used(slot)) {
+    inventory_shown_char = slot;
+    free_inventory_portrait();
   }
 }
 

@@ -18,6 +18,12 @@ void draw_window_background(int16_t x, int16_t y, int16_t style);
 // Graphic 140, loaded by the first style-1 background (or by the title screen) and kept.
 extern picture_slot menu_background_picture;
 
+// A party portrait was clicked: the open character screen in view mode shows a usable
+// creature; outside combat a usable creature becomes the shop's buyer, a valid one the choice
+// dialog's chooser, and one whose slot is in use the inventory screen's shown creature (its
+// portrait reloads). In combat only the character screen follows.
+void pick_party_member(int16_t slot);
+
 // ---- scroll bar ------------------------------------------------------------------------------
 
 constexpr int16_t scroll_bar_width = 14;

@@ -201,6 +201,16 @@ short_rect get_window_rect(int16_t kind) {
   return r;
 }
 
+// PROVISIONAL: the character, shop, choice and inventory screens are not built yet; only the
+// values a party portrait click sets are kept, and the inventory portrait is only counted.
+int16_t character_screen_mode = 0;
+int16_t character_screen_char = -1;
+int16_t shop_buyer = -1;
+int16_t choice_dialog_chooser = -1;
+int16_t inventory_shown_char = -1;
+int16_t stand_in_portraits_freed = 0;
+void free_inventory_portrait() { ++stand_in_portraits_freed; }
+
 // PROVISIONAL: the mouseover box is not built yet; this keeps its lines and draws nothing.
 mouseover_line_record mouseover_lines[32];
 int16_t mouseover_last_line = -1;

@@ -10,11 +10,13 @@
 #include "kit/sound.h"
 #include "render/sound.h"
 #include "support/renderer_kinds.h"
+#include "support/world_fixtures.h"
 #include "support/text_canvas.h"
 #include "ui/settings.h"
 #include "world/files.h"
 #include "world/global_tables.h"
 #include "world/stand_ins.h"
+#include "world/utilities.h"
 
 namespace {
 
@@ -41,6 +43,48 @@ class Widgets : public ::testing::Test {
 
   int16_t saved_volume_ = 0;
 };
+
+// ---- the party member a screen works on -----------------------------------------------------
+
+TEST_F(Widgets, APortraitClickPicksForTheOpenScreens) {
+  struct pick_case {
+    const char* what;
+    int16_t slot;
+    int16_t health;
+    int16_t mode;  // game mode
+    int16_t ui;
+    int16_t screen_mode;
+    int16_t shown, buyer, chooser, inventory;  // -1: left as it was
+  };
+  const pick_case cases[] = {
+      {"exploring", 1, 10, game_mode_exploring, 0, 3, -1, 1, 1, 1},
+      {"character screen in view mode", 1, 10, game_mode_exploring, 16, 3, 1, 1, 1, 1},
+      {"character screen training", 1, 10, game_mode_exploring, 15, 1, -1, 1, 1, 1},
+      {"combat: only the character screen", 2, 10, game_mode_combat, 15, 3, 2, -1, -1, -1},
+      {"combat, no character screen", 2, 10, game_mode_combat, 0, 3, -1, -1, -1, -1},
+      {"unconscious: only the inventory", 1, -5, game_mode_exploring, 16, 3, -1, -1, -1, 1},
+      {"an empty slot", 5, 10, game_mode_exploring, 16, 3, -1, -1, -1, -1},
+      {"outside the table", 230, 10, game_mode_exploring, 16, 3, -1, -1, -1, -1},
+  };
+  for (const pick_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::reset_world();
+    for (int16_t slot : {1, 2}) test_support::make_creature(slot).health = c.health;
+    game_mode = c.mode;
+    ui_mode = c.ui;
+    character_screen_mode = c.screen_mode;
+    character_screen_char = shop_buyer = choice_dialog_chooser = inventory_shown_char = -1;
+    stand_in_portraits_freed = 0;
+    pick_party_member(c.slot);
+    EXPECT_EQ(character_screen_char, c.shown);
+    EXPECT_EQ(shop_buyer, c.buyer);
+    EXPECT_EQ(choice_dialog_chooser, c.chooser);
+    EXPECT_EQ(inventory_shown_char, c.inventory);
+    EXPECT_EQ(stand_in_portraits_freed, c.inventory >= 0 ? 1 : 0);
+  }
+  game_mode = 0;
+  ui_mode = 0;
+}
 
 // ---- scroll bar ------------------------------------------------------------------------------
 
