@@ -260,8 +260,9 @@ void draw_text_field(const text_field& f) {
   inset_rect(frame, -8, -8);
   offset_rect(frame, 0, -3);
   draw_border_box(short_rect{}, frame, 1.0f, 1, 0);
-  // The cursor blinks with the interface phase.
-  char shown[text_field_capacity + 3];
+  // The cursor blinks with the interface phase. Composed in the text drawer's buffer size, so
+  // that the longest field is cut at its end rather than refused as too long to draw.
+  char shown[text_buffer_size];
   std::snprintf(shown, sizeof shown, ui_phase < 128 ? " %s_" : " %s", f.text);
   draw_text(f.rect, shown, text_top_left, text_field_text_size, 31, 29, 29);
 }
