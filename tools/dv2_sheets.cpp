@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "render/fonts.h"
+#include "ui/widgets.h"
 
 using json = nlohmann::json;
 
@@ -452,6 +453,19 @@ canvas border_art() {
   // points up, then counter-clockwise.
   for (int d = 0; d < 8; ++d)
     c.arrow(1 + (d % 4) * 43, 231 + (d / 4) * 33, 42, 32, -45.0 * d, {220, 60, 40});
+  // Scroll-bar faces where the widgets take them: arrows, track and thumb, active and inactive.
+  for (const bool active : {true, false}) {
+    const scroll_bar_art& face = active ? scroll_art_active : scroll_art_inactive;
+    const colour arrow_colour = active ? colour{230, 220, 190} : colour{110, 104, 96};
+    bevel(face.up_left, face.top, face.up_left + scroll_bar_width, face.top + scroll_arrow_height);
+    c.arrow(face.up_left, face.top, scroll_bar_width, scroll_arrow_height, 0, arrow_colour);
+    bevel(face.down_left, face.top, face.down_left + scroll_bar_width, face.top + scroll_arrow_height);
+    c.arrow(face.down_left, face.top, scroll_bar_width, scroll_arrow_height, 180, arrow_colour);
+    c.box(face.track_left, face.top, face.track_left + scroll_bar_width, face.top + scroll_art_track_height,
+          active ? colour{44, 38, 32} : colour{70, 66, 62});
+  }
+  bevel(scroll_art_thumb_left, scroll_art_thumb_top, scroll_art_thumb_left + scroll_bar_width,
+        scroll_art_thumb_top + scroll_thumb_height);
   // Fog corner tiles 118 x 80 at top 428: A left 1, C 120, D 239, B 358.
   for (int left : {1, 120, 239, 358}) c.diamond(left, 428, left + 118, 508, {20, 20, 28});
   return c;

@@ -9,13 +9,11 @@
 char log_lines[log_line_count][log_line_size];
 int16_t log_line_kinds[log_line_count];
 int16_t log_next_line = 0;
+scroll_bar log_scroll_bar;
 
 namespace {
 
-// PROVISIONAL: the scroll bar widget is not built yet; see get_log_scroll_pos.
-int16_t log_scroll_pos = log_last_scroll_pos;
-
-void scroll_log_to_end() { set_log_scroll_pos(10000); }
+void scroll_log_to_end() { set_scroll_bar_pos(log_scroll_bar, 10000); }
 
 const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -101,22 +99,24 @@ void clear_message_log() {
 void construct_message_log_tables() {
   clear_message_log();
   log_next_line = 0;
-  log_scroll_pos = log_last_scroll_pos;
+  init_scroll_bar(log_scroll_bar);
 }
 
-int16_t get_log_scroll_pos() { return log_scroll_pos; }
-
-void set_log_scroll_pos(int16_t position) {
-  log_scroll_pos = position < 0 ? 0 : position > log_last_scroll_pos ? log_last_scroll_pos : position;
+void place_log_scroll_bar(int16_t left, int16_t top, int16_t height) {
+  if (log_scroll_bar.shown)
+    place_scroll_bar_at(log_scroll_bar, left, top, height);
+  else
+    place_scroll_bar(log_scroll_bar, left, top, height, log_line_count, log_visible_lines,
+                     log_last_scroll_pos);
 }
 
 void draw_message_log(int16_t x, int16_t y) {
   // The colour of each kind; lines of other kinds keep their place but are not drawn.
   static constexpr int16_t colours[4][3] = {{31, 27, 27}, {31, 13, 13}, {20, 20, 31}, {15, 27, 13}};
   // Positions 0 and 1 show the same lines, so the oldest line (the one written over next) never
-  // shows. A position outside 0-54 (a bar not yet placed) shows the end rather than reading
-  // before the ring.
-  int16_t p = get_log_scroll_pos();
+  // shows. A hidden bar answers -1; it, or any position outside 0-54, shows the end rather
+  // than reading before the ring.
+  int16_t p = get_scroll_bar_pos(log_scroll_bar);
   if (p < 0 || p > log_last_scroll_pos) p = log_last_scroll_pos;
   const int back = p == 0 ? log_last_scroll_pos - 1 : log_last_scroll_pos - p;
   const int next = log_next_line >= 0 && log_next_line < log_line_count ? log_next_line : 0;
@@ -130,6 +130,6 @@ void draw_message_log(int16_t x, int16_t y) {
     draw_outlined_text_colour(r, log_lines[j], text_top_left, 12, colours[kind][0], colours[kind][1],
                               colours[kind][2]);
   }
-  // PROVISIONAL: the scroll bar widget is not built yet; there is no bar to draw.
+  draw_scroll_bar(log_scroll_bar);
 }
 

@@ -5,6 +5,7 @@
 
 // print_message's floating message box is the terrain string of the text drawing.
 #include "render/text.h"
+#include "ui/widgets.h"
 
 constexpr int log_line_count = 60;
 // Each line is "%-79.79s": 79 characters padded with spaces and the NUL.
@@ -48,14 +49,14 @@ void clear_message_log();
 // Start-of-run state: the ring empty and written from slot 0.
 void construct_message_log_tables();
 
-// Scroll position of the log (0-54): the first of the six lines shown, counted among the 60.
+// The log's scroll bar: 60 lines, 6 visible, positions 0-54. Hidden until the panel layout
+// first places it.
 constexpr int log_visible_lines = 6;
 constexpr int16_t log_last_scroll_pos = log_line_count - log_visible_lines;
-// PROVISIONAL: the scroll bar widget is not built yet. The log keeps only the bar's position
-// (60 lines, 6 visible), clamped to 0-54 and moved to the end by every new line; nothing draws
-// the bar or takes clicks on it.
-int16_t get_log_scroll_pos();
-void set_log_scroll_pos(int16_t position);
+extern scroll_bar log_scroll_bar;
+// The panel layout's placement of the bar, every frame: the first sets it up over the 60 lines
+// at the end position, later ones only move it.
+void place_log_scroll_bar(int16_t left, int16_t top, int16_t height);
 
 // The visible lines in the panel whose window corner is (x, y), each in its kind's colour with
 // a black outline, then the scroll bar.

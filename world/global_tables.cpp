@@ -9,6 +9,7 @@
 #include "script/definition_files.h"
 #include "script/instances.h"
 #include "ui/message_log.h"
+#include "ui/widgets.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -26,6 +27,7 @@ void construct_global_tables() {
   init_geometry_tables();
   construct_utilities_tables();
   construct_message_log_tables();
+  construct_widget_tables();
   construct_definition_tables();
   construct_party_record_tables();
   construct_creature_tables();

@@ -18,6 +18,9 @@
 // PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
 // nothing advances it and tests set it directly.
 uint32_t loop_now = 16384;
+// PROVISIONAL: the main loop's interface step moves the phase on; until it exists the phase
+// stays where it is set (0 at start, tests set it), so a text field's cursor shows steadily.
+int16_t ui_phase = 0;
 
 // PROVISIONAL: waypoints are not built yet.
 void relink_waypoints_near(int32_t, int32_t, int16_t) {}
@@ -198,6 +201,16 @@ short_rect get_window_rect(int16_t kind) {
              static_cast<int16_t>((width - 650) / 2 + 650), static_cast<int16_t>(bottom - 108));
   return r;
 }
+
+// PROVISIONAL: the character, shop, choice and inventory screens are not built yet; only the
+// values a party portrait click sets are kept, and the inventory portrait is only counted.
+int16_t character_screen_mode = 0;
+int16_t character_screen_char = -1;
+int16_t shop_buyer = -1;
+int16_t choice_dialog_chooser = -1;
+int16_t inventory_shown_char = -1;
+int16_t stand_in_portraits_freed = 0;
+void free_inventory_portrait() { ++stand_in_portraits_freed; }
 
 // PROVISIONAL: the mouseover box is not built yet; this keeps its lines and draws nothing.
 mouseover_line_record mouseover_lines[32];

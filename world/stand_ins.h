@@ -12,6 +12,8 @@
 
 // --- main loop (pass time of the loop, read by every timed step) ---
 extern uint32_t loop_now;
+// The interface animation phase (0..255), moved on by the loop's interface step.
+extern int16_t ui_phase;
 
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
@@ -83,6 +85,19 @@ extern int16_t active_combatant;
 int16_t get_selected_pc();
 // The rectangle of the first window slot of the kind (screen pixels), all zero when none.
 short_rect get_window_rect(int16_t kind);
+
+// --- screens that follow a clicked party portrait ---
+// The character screen's mode (0 create, 1 train, 3 view) and shown creature slot; it is open
+// while ui_mode is 15 or 16.
+extern int16_t character_screen_mode;
+extern int16_t character_screen_char;
+// The shop's buyer and the choice dialog's chooser (creature slots).
+extern int16_t shop_buyer;
+extern int16_t choice_dialog_chooser;
+// The inventory screen's shown creature and its portrait picture, freed to reload.
+extern int16_t inventory_shown_char;
+void free_inventory_portrait();
+extern int16_t stand_in_portraits_freed;  // counted for tests
 
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);

@@ -160,13 +160,39 @@ TEST_F(MessageLog, ConstructionEmptiesTheRing) {
 }
 
 TEST_F(MessageLog, ScrollPositionIsClampedAndEveryLineGoesToTheEnd) {
-  set_log_scroll_pos(-5);
-  EXPECT_EQ(get_log_scroll_pos(), 0);
-  set_log_scroll_pos(300);
-  EXPECT_EQ(get_log_scroll_pos(), 54);
-  set_log_scroll_pos(10);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), -1) << "hidden until the layout places it";
+  add_log_line("early", 0);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), -1);
+
+  place_log_scroll_bar(600, 400, 92);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 54) << "first placement: the end";
+  set_scroll_bar_pos(log_scroll_bar, -5);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 0);
+  set_scroll_bar_pos(log_scroll_bar, 300);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 54);
+  set_scroll_bar_pos(log_scroll_bar, 10);
   add_log_line("news", 0);
-  EXPECT_EQ(get_log_scroll_pos(), 54);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 54);
+
+  // Later placements only move the bar.
+  set_scroll_bar_pos(log_scroll_bar, 7);
+  place_log_scroll_bar(500, 300, 102);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 7);
+  EXPECT_EQ(log_scroll_bar.bar.left, 500);
+  EXPECT_EQ(log_scroll_bar.down_arrow.bottom, 402);
+  EXPECT_EQ(log_scroll_bar.line_count, 60);
+  EXPECT_EQ(log_scroll_bar.visible_lines, 6);
+}
+
+TEST_F(MessageLog, ClickingTheBarScrollsTheLog) {
+  place_log_scroll_bar(600, 400, 92);
+  EXPECT_TRUE(click_scroll_bar(log_scroll_bar, 605, 402)) << "up arrow";
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 53);
+  EXPECT_TRUE(click_scroll_bar(log_scroll_bar, 605, 420)) << "track above the thumb: a page up";
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 48);
+  EXPECT_FALSE(click_scroll_bar(log_scroll_bar, 599, 420)) << "beside the bar";
+  add_log_line("news", 0);
+  EXPECT_EQ(get_scroll_bar_pos(log_scroll_bar), 54);
 }
 
 // ---- drawing the log --------------------------------------------------------------------------
@@ -240,7 +266,8 @@ TEST_P(MessageLogDrawing, ScrollingShowsOlderLinesButNeverTheOldest) {
     construct_global_tables();
     load_font_sheet();
     for (int n = 1; n <= 61; ++n) add_log_line(("line " + std::to_string(n)).c_str(), n == c.marked ? 0 : 9);
-    set_log_scroll_pos(c.position);
+    place_log_scroll_bar(680, 10, 92);
+    set_scroll_bar_pos(log_scroll_bar, c.position);
     canvas_->clear();
     draw_message_log(20, 10);
     EXPECT_EQ(inked_rows(20, 10), c.rows) << "line " << c.marked << " at position " << c.position;
