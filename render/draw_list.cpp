@@ -125,7 +125,7 @@ bool draw_wall(int32_t x, int32_t y) {
   if (w <= 0 || h <= 0) return true;
 
   int32_t column = ws.column;
-  if (tr.num_anim_steps > 1) column += (std::max<int16_t>(ui_pulse, 0) / 32) % tr.num_anim_steps;
+  if (tr.num_anim_steps > 1) column += (std::max<int16_t>(ui_phase, 0) / 32) % tr.num_anim_steps;
   graphic_spec g;
   g.template_num = ws.template_num;
   g.sheet = ws.sheet;

@@ -367,7 +367,7 @@ bool draw_terrain() {
   const zone_map& m = current_zone_map();
   const int32_t r = get_view_radius();
   const point v = view_center_tile;
-  const int16_t phase_step = static_cast<int16_t>(std::clamp(ui_pulse / 85, 0, 2));
+  const int16_t phase_step = static_cast<int16_t>(std::clamp(ui_phase / 85, 0, 2));
   for (int32_t x = v.x - r; x <= v.x + r; ++x)
     for (int32_t y = v.y - r; y <= v.y + r; ++y) {
       const short_rect t = get_tile_screen_rect(x, y);

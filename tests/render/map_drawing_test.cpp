@@ -21,6 +21,7 @@
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/files.h"
+#include "world/stand_ins.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/definitions.h"
@@ -273,6 +274,28 @@ TEST_F(TerrainPass, GroundStyleLiesUnderEveryShownTileUnlessTheTerrainSuppresses
   draw();
   expect_pixel(centre_of(5, 5), {200, 0, 0}, "ground template 90");
   expect_pixel(centre_of(6, 5), {0, 0, 0}, "floor suppressed by the terrain");
+}
+
+TEST_F(TerrainPass, BlendLayersDrawTheirCellAndLayersThreeAndFourAnimate) {
+  // Blend template 97 (style 1) coded by cell: cell n is (10 n, 100, 0); template 99 plain blue.
+  canvas_->write_graphic(1000 + 97 * 10, 4 * 119 + 1, 6 * 81 + 1, [](int x, int y) {
+    const int n = (y - 1) / 81 * 4 + (x - 1) / 119;
+    return pixel{10 * n, 100, 0};
+  });
+  canvas_->write_solid_sheet(99, 0, {0, 0, 200});
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) current_zone_map().floor_layer[x][y] = 1 << 0;
+  current_zone_map().floor_layer[5][7] = 1 << 3;  // alone: an isolated piece, cell 13 or 14
+  current_zone_map().overlay_graphic[0] = 1;
+  current_zone_map().overlay_graphic[3] = 1;
+  draw();
+  const int v = blend_variants[5 % 9][5 % 9];
+  expect_pixel(centre_of(5, 5), {10 * v, 100, 0}, "a fully covered tile: its 9 x 9 variant");
+  expect_pixel(centre_of(5, 7), {10 * (13 + 12 % 2 + 8), 100, 0}, "layer 3 at phase 0: template 97");
+  ui_phase = 200;
+  draw();
+  ui_phase = 0;
+  expect_pixel(centre_of(5, 7), {0, 0, 200}, "layer 3 at phase 200: two templates on");
 }
 
 TEST_F(TerrainPass, FogEdgesTowardUnexploredNeighbours) {
