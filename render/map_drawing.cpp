@@ -436,6 +436,10 @@ bool draw_terrain() {
         }
       }
       if (floor_pict) {
+        // Fetched again: a ground or blend sheet that failed to load above empties the cache
+        // to make room, which frees the floor sheet fetched before it.
+        floor_pict = sheet_picture(floor_graphic);
+        if (!floor_pict) return false;
         const short_rect src = tile_cell(column, row);
         set_draw_tint(tint[0], tint[1], tint[2]);
         draw_graphic(floor_pict, src, t, 1, 0, 0);

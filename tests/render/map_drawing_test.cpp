@@ -379,6 +379,15 @@ TEST_F(TerrainPass, AFloorTypeWithoutAPictureDrawsTheGroundAndGoesOn) {
   expect_pixel(centre_of(6, 5), floor_colour, "the next tile still drawn");
 }
 
+TEST_F(TerrainPass, AMissingGroundSheetLeavesTheFloorItFreedDrawable) {
+  // The ground sheet (template 90) has no file: its failed fetch empties the sprite cache,
+  // the floor sheet fetched before it included.
+  set_floor(5, 5, 1);
+  current_zone_map().ground_graphic = 0;
+  draw();
+  expect_pixel(centre_of(5, 5), floor_colour, "the floor, fetched again after the ground");
+}
+
 TEST_F(TerrainPass, AMissingFloorSheetEndsThePass) {
   set_floor(5, 5, 1);
   set_floor(5, 6, 2);  // floor 2: template 3, which has no file
