@@ -24,15 +24,8 @@
 namespace {
 
 using test_support::map_canvas;
+using test_support::expect_pixel;
 using test_support::pixel;
-
-constexpr int tolerance = 4;
-
-void expect_pixel(const pixel& got, pixel want, const std::string& why) {
-  EXPECT_NEAR(got.r, want.r, tolerance) << why;
-  EXPECT_NEAR(got.g, want.g, tolerance) << why;
-  EXPECT_NEAR(got.b, want.b, tolerance) << why;
-}
 
 // ---- order ------------------------------------------------------------------------------------
 

@@ -20,27 +20,20 @@
 #include "support/map_canvas.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
-#include "world/files.h"
-#include "world/stand_ins.h"
-#include "world/party_record.h"
-#include "world/utilities.h"
 #include "world/definitions.h"
+#include "world/files.h"
 #include "world/global_tables.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
 #include "world/tile_maps.h"
+#include "world/utilities.h"
 #include "world/zone.h"
 
 namespace {
 
 using test_support::map_canvas;
+using test_support::expect_pixel;
 using test_support::pixel;
-
-constexpr int tolerance = 4;
-
-void expect_pixel(const pixel& got, pixel want, const std::string& why) {
-  EXPECT_NEAR(got.r, want.r, tolerance) << why;
-  EXPECT_NEAR(got.g, want.g, tolerance) << why;
-  EXPECT_NEAR(got.b, want.b, tolerance) << why;
-}
 
 short_rect window_of_width(int width) {
   short_rect r;

@@ -1,5 +1,7 @@
 #include "support/map_canvas.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -25,6 +27,13 @@ short_rect whole(int width, int height) {
 }
 
 }  // namespace
+
+void expect_pixel(const pixel& got, pixel want, const std::string& why) {
+  constexpr int tolerance = 4;
+  EXPECT_NEAR(got.r, want.r, tolerance) << why;
+  EXPECT_NEAR(got.g, want.g, tolerance) << why;
+  EXPECT_NEAR(got.b, want.b, tolerance) << why;
+}
 
 map_canvas::map_canvas(int width, int height) : width_(width), height_(height) {
   construct_global_tables();

@@ -21,6 +21,10 @@ struct pixel {
 };
 using paint_fn = std::function<pixel(int x, int y)>;
 
+// A drawn pixel is the wanted colour within 4 of each channel (the back end's rounding of
+// tints and blends).
+void expect_pixel(const pixel& got, pixel want, const std::string& why);
+
 class map_canvas {
  public:
   map_canvas(int width, int height);
