@@ -455,13 +455,13 @@ TEST_F(DemoFrame, ZoneZeroDrawsAFrameWithoutErrors) {
   EXPECT_GT(lit_share(100, 50, 900, 300), 70) << "floors around the view centre";
   EXPECT_LT(lit_share(880, 620, 990, 740), 5) << "nothing drawn past the explored part";
   if (const char* path = std::getenv("DRUVEL_FRAME_PNG")) {
-    test_support::png_spec spec;
-    spec.width = 1024;
-    spec.height = 768;
-    spec.color_type = 2;
+    test_support::png_spec layout;
+    layout.width = 1024;
+    layout.height = 768;
+    layout.color_type = 2;
     for (size_t i = 0; i < rgba.size(); i += 4)
-      spec.rows.insert(spec.rows.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-    test_support::write_bytes(path, test_support::png_file(spec));
+      layout.rows.insert(layout.rows.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    test_support::write_bytes(path, test_support::png_file(layout));
   }
 }
 

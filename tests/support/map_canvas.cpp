@@ -68,21 +68,21 @@ map_canvas::~map_canvas() {
 }
 
 void map_canvas::write_graphic(int16_t n, int width, int height, const paint_fn& paint) const {
-  png_spec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.color_type = 2;
-  spec.rows.resize(static_cast<size_t>(width) * height * 3);
+  png_spec layout;
+  layout.width = width;
+  layout.height = height;
+  layout.color_type = 2;
+  layout.rows.resize(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const pixel p = paint(x, y);
-      uint8_t* out = &spec.rows[(static_cast<size_t>(y) * width + x) * 3];
+      uint8_t* out = &layout.rows[(static_cast<size_t>(y) * width + x) * 3];
       out[0] = static_cast<uint8_t>(p.r);
       out[1] = static_cast<uint8_t>(p.g);
       out[2] = static_cast<uint8_t>(p.b);
     }
   write_bytes(folder_.path() + "/" + graphic_folder_name(n) + "/G" + std::to_string(n) + ".png",
-              png_file(spec));
+              png_file(layout));
 }
 
 void map_canvas::write_solid_sheet(int16_t template_num, int16_t sheet, pixel colour) const {
@@ -125,14 +125,14 @@ point map_canvas::tile_centre(int32_t x, int32_t y) const {
 bool map_canvas::save_png(const std::string& path) const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
   if (!window_->read_pixels(0, 0, width_, height_, rgba.data())) return false;
-  png_spec spec;
-  spec.width = width_;
-  spec.height = height_;
-  spec.color_type = 2;
-  spec.rows.resize(static_cast<size_t>(width_) * height_ * 3);
+  png_spec layout;
+  layout.width = width_;
+  layout.height = height_;
+  layout.color_type = 2;
+  layout.rows.resize(static_cast<size_t>(width_) * height_ * 3);
   for (size_t i = 0; i < static_cast<size_t>(width_) * height_; ++i)
-    std::memcpy(&spec.rows[i * 3], &rgba[i * 4], 3);
-  write_bytes(path, png_file(spec));
+    std::memcpy(&layout.rows[i * 3], &rgba[i * 4], 3);
+  write_bytes(path, png_file(layout));
   return true;
 }
 
