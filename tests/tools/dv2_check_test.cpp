@@ -30,13 +30,16 @@ using test_support::write_text_file;
 
 namespace {
 
-const std::string demo_folder = std::string(DRUVEL_SOURCE_DIR) + "/data/demo";
+// The demo data folder as the build assembles it, with every library under its game name.
+const std::string demo_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files";
 
 // A copy of the demo data folder in a scratch folder.
 class DemoCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy(demo_folder, scratch_.path() + "/data", fs::copy_options::recursive);
+    // The checker reads only the Scripts folder; the graphics and sounds stay behind.
+    fs::create_directories(scratch_.path() + "/data");
+    fs::copy(demo_folder + "/Scripts", scratch_.path() + "/data/Scripts", fs::copy_options::recursive);
   }
   std::string script_path(const std::string& name) const { return scratch_.path() + "/data/Scripts/" + name; }
   // Appends `text` to a script and answers the line number the first appended line gets.
