@@ -3,6 +3,9 @@
 #include "render/draw.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
+#include "render/markers.h"
+#include "render/missiles.h"
+#include "render/special_effects.h"
 #include "render/sound.h"
 #include "render/text.h"
 #include "render/sprite_cache.h"
@@ -40,6 +43,9 @@ void construct_global_tables() {
   construct_draw_tables();
   construct_map_drawing_tables();
   construct_draw_list_tables();
+  construct_missile_tables();
+  construct_sfx_tables();
+  construct_marker_tables();
   construct_text_tables();
   construct_sprite_cache_tables();
   construct_sound_tables();
