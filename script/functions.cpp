@@ -11,6 +11,7 @@
 #include "script/script_world.h"
 #include "ui/settings.h"
 #include "world/creatures.h"
+#include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -333,6 +334,9 @@ bool sees_within_8_tiles(int seer, int seen, int must_be_present) {
 // Scripts name creature group g as 1000 + g.
 constexpr int group_who_base = 1000;
 
+// The distance in tiles of a creature that is not there to measure.
+constexpr int16_t absent_distance = 10000;
+
 // Whether creature `seer` sees some standing member of the group within 8 tiles, with the
 // presence test of sees_within_8_tiles on the member or on the seer. A group outside 0-39 has
 // no member to see.
@@ -537,8 +541,11 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
     case 34: return run_hardcode(x);
     case 40:
     case 41:
-      // PROVISIONAL: hostility comes with targets and searches; no one is counted.
+      // A zone script's owner is a zone number and an object script's an object slot: there is
+      // no creature to count around, and no one is counted.
+      if (r.kind == script_kind_zone || r.kind == script_kind_object) return 0;
       if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return call_error(r, 1, line);
+      // PROVISIONAL: hostility comes with targets and searches; no one is counted.
       return 0;
     case 49: return creatures[c].summon_level;
     case 50: return creatures[c].health;
@@ -596,7 +603,7 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
     case 9: {  // can_detect_char
       const map_body* body = owner_body(r);
       if (body == nullptr || !creature_slot_in_range(x)) return call_error(r, 2, line);
-      const int32_t d = char_is_present(x) ? tile_distance(body->tile, creatures[x].body.tile) : 10000;
+      const int32_t d = char_is_present(x) ? tile_distance(body->tile, creatures[x].body.tile) : absent_distance;
       if (d > y) return 0;
       if (r.kind == script_kind_creature) return can_see_char(creatures[r.owner], x) ? 1 : 0;
       return object_can_see_rect(map_objects[r.owner], creatures[x].body.box) ? 1 : 0;
@@ -623,6 +630,8 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
       // so no item is ever made out of an empty slot, nor in a party slot without a member.
       bool changed = false;
       if (x < 0) return 0;
+      // The new type must be an item type: anything else would leave an item that is no item.
+      if (y < 0 || y >= item_type_count) return call_error(r, 2, line);
       for (int n = 0; n < party_slots; ++n) {
         for (item_record& item : creatures[n].items) {
           if (item.type != x) continue;
@@ -672,6 +681,18 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
       if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
       return index >= 27 ? int16_t{0} : int16_t{1};
     case 29: {  // dist_to_zone_loc
+      if (x >= group_who_base) {
+        // Each standing member in member order, the last one's distance counting. A group
+        // with nobody standing is nowhere near, as a creature that is not present.
+        const int group = x - group_who_base;
+        if (group >= num_creature_groups) return call_error(r, 3, line);
+        int16_t result = absent_distance;
+        for (int16_t n = 0; n < creature_group_size; ++n) {
+          const int16_t m = get_group_member(static_cast<int16_t>(group), n);
+          if (m >= 0) result = tile_distance(creatures[m].body.tile, point{y, z});
+        }
+        return result;
+      }
       const int c = creature_arg_negative_owner(r, x);
       if (c < 0) return call_error(r, 3, line);
       return tile_distance(creatures[c].body.tile, point{y, z});

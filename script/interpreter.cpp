@@ -464,9 +464,11 @@ class statement_runner {
     if (!eval(function + 2, v, end)) return step_failed;
     // The token that ended the expression stands for the closing parenthesis unchecked.
     const uint32_t before = r_.error_count;
-    const point p = call_location_function(r_, r_.tokens[function].value, v, r_.tokens[function].line);
+    // A failed call still stores its answer, the point "none" (-1, -1), before the error stops
+    // the script.
+    r_.location_values[variable] =
+        call_location_function(r_, r_.tokens[function].value, v, r_.tokens[function].line);
     if (r_.error_count != before) return step_failed;
-    r_.location_values[variable] = p;
     return expect_semicolon(end + 1, pos);
   }
 

@@ -134,14 +134,16 @@ bool equip_char_item(creature_record& c, item_record item, item_record& out, int
   if (target < 0 || target >= char_item_slots) return false;
 
   item_record& held = c.items[target];
-  auto store_in_empty_slot = [&] {
-    held = item;
+  auto finish_equip = [&] {
     empty_item(out);
     if (is_combat()) deduct_char_ap(c, 1000);
     recalc_char_maxima(c);
     return true;
   };
-  if (!has_item(held)) return store_in_empty_slot();
+  if (!has_item(held)) {
+    held = item;
+    return finish_equip();
+  }
 
   if (held.type == item.type && item_can_merge(held) &&
       static_cast<int32_t>(held.amount) + item.amount <= max_stack_amount) {
@@ -151,14 +153,18 @@ bool equip_char_item(creature_record& c, item_record item, item_record& out, int
   }
 
   if (is_combat()) {
+    // The new item takes the slot before the old one goes to the pack: when the slot is itself
+    // a pack slot, the old item would otherwise be given back to the very slot it left and be
+    // overwritten there.
     const item_record old = held;
-    empty_item(held);
+    held = item;
     if (!add_item_to_char(c, old)) {
       add_log_line("Equip: Failed. No room in pack to replace equipped item.", 1);
       held = old;
       return false;
     }
-    return store_in_empty_slot();
+    // The pack may have merged the new item into an earlier stack: the slot is not touched again.
+    return finish_equip();
   }
   out = held;
   held = item;

@@ -562,3 +562,66 @@ TEST(ScriptFunctions, RandomPartyMemberIsBoundedWhenTheDiceKeepMissing) {
   use_random_rolls();
   EXPECT_EQ(int_variable(r, "a"), 5);
 }
+
+TEST(ScriptFunctions, DistToZoneLocOfAGroupCountsItsLastStandingMember) {
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone,
+                          test_support::zone_script("int g, e, after;",
+                                                    "g = dist_to_zone_loc(1005, 10, 10);\n"
+                                                    "e = dist_to_zone_loc(1006, 10, 10); after = 1;")));
+  place_creature(30, 12, 10);
+  place_creature(31, 20, 10);
+  place_creature(32, 40, 10);
+  add_char_to_group(30, 5);
+  add_char_to_group(31, 5);
+  add_char_to_group(32, 5);
+  creatures[32].type = -1;  // fell after joining: no longer a standing member
+  ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
+  EXPECT_EQ(int_variable(r, "g"), 10) << "member 31 is the last one standing";
+  EXPECT_EQ(int_variable(r, "e"), 10000) << "a group with nobody standing is far from everywhere";
+  EXPECT_EQ(int_variable(r, "after"), 1);
+  EXPECT_EQ(r.error_flag, 0);
+
+  EXPECT_FALSE(run_zone_statements(r, "int v;", "v = dist_to_zone_loc(1040, 10, 10);"));
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Function call error (trinary) in line 5.")
+      << "group 40 does not exist";
+}
+
+TEST(ScriptFunctions, SwappingToATypeOutsideTheTableIsACallError) {
+  for (const char* call : {"swap_item_to_item(30, 600)", "swap_item_to_item(30, -1)"}) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, script_kind_zone,
+                            test_support::zone_script("int sw = 9;", std::string("sw = ") + call + ";")));
+    place_creature(0, 10, 10);
+    creatures[0].presence = 2;
+    creatures[0].items[25].type = 30;
+    set_owner_script_state(r, 0);
+    EXPECT_FALSE(exec_zone_script(r)) << call;
+    EXPECT_EQ(newest_log_line(), "test.txt Error: Function call error (binary) in line 5.") << call;
+    EXPECT_EQ(int_variable(r, "sw"), 9) << call;
+    EXPECT_EQ(creatures[0].items[25].type, 30) << call << ": the item is kept";
+  }
+}
+
+TEST(ScriptFunctions, FriendsAndEnemiesNearbyOfAnOwnerWithoutACreature) {
+  // A zone script's owner is a zone number and an object script's an object slot: neither has a
+  // creature to count around, so both counts are 0 and the script runs on.
+  const struct {
+    int16_t kind;
+    const char* header;
+  } kinds[] = {{script_kind_zone, "beginzonescript"}, {script_kind_object, "beginobjectscript"}};
+  for (const auto& k : kinds) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, k.kind,
+                            std::string(k.header) +
+                                "; int f = 9, e = 9, after; body; beginstate 0;\n"
+                                "f = friends_nearby(8); e = enemies_nearby(8); after = 1; break;",
+                            5));
+    map_objects[5].type = 1;
+    ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << k.header << ": " << newest_log_line();
+    EXPECT_EQ(int_variable(r, "f"), 0) << k.header;
+    EXPECT_EQ(int_variable(r, "e"), 0) << k.header;
+    EXPECT_EQ(int_variable(r, "after"), 1) << k.header;
+    EXPECT_EQ(r.error_flag, 0) << k.header;
+  }
+}

@@ -319,13 +319,19 @@ TEST(ScriptProcedures, CreatureGroups) {
   }
 }
 
-TEST(ScriptStatements, LocationAssignment) {
-  script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_zone, zone_script("location l = 3 4;", "l = my_loc(0);")));
-  set_owner_script_state(r, 0);
-  EXPECT_FALSE(exec_zone_script(r)) << "my_loc belongs to creature scripts";
-  EXPECT_EQ(newest_log_line(), "test.txt Error: Location-returning function error in line 5.");
-  EXPECT_EQ(r.location_values[0].x, 3) << "a failed call stores nothing";
+TEST(ScriptStatements, AFailedLocationFunctionStoresNoneAndStopsTheScript) {
+  // my_loc belongs to creature scripts, and creature 250 does not exist: each call stores the
+  // point "none", (-1, -1), before the error stops the script.
+  for (const char* call : {"l = my_loc(0);", "l = character_loc(250);"}) {
+    script_record r;
+    ASSERT_TRUE(load_script(r, script_kind_zone, zone_script("location l = 3 4;", call))) << call;
+    set_owner_script_state(r, 0);
+    EXPECT_FALSE(exec_zone_script(r)) << call;
+    EXPECT_EQ(newest_log_line(), "test.txt Error: Location-returning function error in line 5.") << call;
+    EXPECT_EQ(r.location_values[0].x, -1) << call;
+    EXPECT_EQ(r.location_values[0].y, -1) << call;
+    EXPECT_EQ(r.error_flag, 1) << call;
+  }
 }
 
 TEST(ScriptBrackets, Queries) {

@@ -173,6 +173,43 @@ TEST_F(EquipmentTest, EquipInCombatCostsActionPointsAndMovesTheOldPieceToThePack
   EXPECT_EQ(pc.items[2].enhancement, 0) << "the old piece is back in its slot";
 }
 
+
+// Equipping onto a pack slot in combat: the old item must find a home other than the slot it
+// leaves, or the new item would overwrite it there. Nothing may be lost or duplicated.
+TEST_F(EquipmentTest, EquipInCombatOntoAPackSlotKeepsTheOldItem) {
+  game_mode = game_mode_combat;
+  const struct {
+    int16_t target;
+    bool room_after;  // a free pack slot after the target
+  } cases[] = {{25, true}, {25, false}, {20, true}, {54, false}};
+  for (const auto& k : cases) {
+    creature_record& pc = make_creature(0);
+    pc.ap = 3000;
+    for (int s = first_pack_slot; s < char_item_slots; ++s) pc.items[s] = make_item(sword);
+    pc.items[k.target] = make_item(helmet);
+    pc.items[k.target].enhancement = 7;
+    if (k.room_after) pc.items[k.target + 1].type = -1;
+    item_record out = make_item(-1);
+    item_record wand_item = make_item(wand, 3);
+    const bool equipped = equip_char_item(pc, wand_item, out, k.target);
+    const char* context = k.room_after ? "with room" : "without room";
+    EXPECT_EQ(equipped, k.room_after) << k.target << " " << context;
+    EXPECT_EQ(count_char_item(pc, helmet), 1) << k.target << " " << context;
+    EXPECT_EQ(count_char_item(pc, wand), k.room_after ? 3 : 0) << k.target << " " << context;
+    if (k.room_after) {
+      EXPECT_EQ(pc.items[k.target].type, wand) << k.target;
+      EXPECT_EQ(pc.items[k.target + 1].type, helmet) << k.target;
+      EXPECT_EQ(pc.items[k.target + 1].enhancement, 7) << k.target;
+      EXPECT_EQ(pc.ap, 2000) << k.target;
+    } else {
+      EXPECT_EQ(pc.items[k.target].type, helmet) << k.target;
+      EXPECT_EQ(pc.items[k.target].enhancement, 7) << k.target;
+      EXPECT_EQ(pc.ap, 3000) << k.target;
+      EXPECT_EQ(test_support::newest_log_line(),
+                "Equip: Failed. No room in pack to replace equipped item.");
+    }
+  }
+}
 TEST_F(EquipmentTest, EnhancementCountsByMode) {
   creature_record& c = make_creature(8);
   c.items[0] = make_item(sword);
