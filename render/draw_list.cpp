@@ -283,6 +283,9 @@ void build_draw_list() {
     if (object_on_current_layer(o)) update_object_screen_rect(o);
   for (item_record& item : floor_items)
     if (item_exists(item) && item_on_current_layer(item)) update_item_screen_rect(item);
+  // PROVISIONAL: the screen boxes of missiles in flight, special effects and ground markers are
+  // not refreshed here; their pools have no movers or drawers yet, so the list reads whatever
+  // box their entries hold.
 
   // The overflow flag outlives the build: once a crowded scene overflowed, the optional
   // markers stay out until the cache reset of the next zone entry or load clears it.
@@ -324,7 +327,11 @@ void build_draw_list() {
     if (!tile_is_explored(static_cast<int>(tile.x), static_cast<int>(tile.y))) continue;
     if (!o.seen && !rect_in_party_view(o.body.box, true)) continue;
     const object_type_record& t = object_types[o.type];
-    const bool stands = (o.blocks && o.state < 1) || t.block_move_when_destroyed || t.part_of_terrain;
+    // Only a blocking object stands: intact, or destroyed but of a type that keeps blocking.
+    // Keeping-blocking is a type default that most types leave set, so on its own it would make
+    // every object stand, sconces and rugs included.
+    const bool stands =
+        (o.blocks && (o.state < 1 || t.block_move_when_destroyed)) || t.part_of_terrain;
     b.add_body(draw_id_object + s, stands ? depth_class_standing : depth_class_flat_object, o.body, true);
   }
   // d. Walls.

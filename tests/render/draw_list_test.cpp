@@ -250,6 +250,48 @@ TEST_F(Walls, BuildListsExploredWallsOnScreenWithTheirClassAndBox) {
   window_rect = short_rect{};
 }
 
+// An object stands (class 9) when it blocks and is intact or keeps blocking when destroyed, or
+// when it belongs to the terrain; anything else lies flat (class 6) under creatures and items,
+// as a wall sconce, a rug of an object or the rubble of a broken crate does.
+TEST_F(Walls, MapObjectsStandOnlyWhenTheyBlockOrBelongToTheTerrain) {
+  set_rect(window_rect, 0, 0, 480, 320);
+  screen_center = point{240, 160};
+  set_view_center(5 * 256 + 128, 5 * 256 + 128);
+  graphic_templates[5].icon_width = 64;
+  graphic_templates[5].icon_height = 64;
+  const struct {
+    const char* what;
+    int16_t blockage_type;
+    int16_t block_move_when_destroyed;
+    uint8_t part_of_terrain;
+    int16_t state;
+    int32_t depth_class;
+  } cases[] = {
+      {"a blocking crate", 3, 1, 0, 0, depth_class_standing},
+      {"a wall sconce", 0, 1, 0, 0, depth_class_flat_object},
+      {"a sconce that belongs to the terrain", 0, 1, 1, 0, depth_class_standing},
+      {"a broken crate that keeps blocking", 3, 1, 0, 1, depth_class_standing},
+      {"a broken crate that stops blocking", 3, 0, 0, 1, depth_class_flat_object},
+      {"a broken door that belongs to the terrain", 3, 0, 1, 1, depth_class_standing},
+  };
+  for (const auto& c : cases) {
+    construct_map_object_tables();
+    object_types[7] = object_type_record{};
+    object_types[7].graphic.template_num = 5;
+    object_types[7].blockage_type = c.blockage_type;
+    object_types[7].block_move_when_destroyed = c.block_move_when_destroyed;
+    object_types[7].part_of_terrain = c.part_of_terrain;
+    map_object_record& o = map_objects[4];
+    ASSERT_TRUE(init_object_of_type(o, 7, 5 * 256, 5 * 256, c.state, "", party.current_layer)) << c.what;
+    o.seen = 1;
+    build_draw_list();
+    ASSERT_EQ(draw_list_count, 1) << c.what;
+    EXPECT_EQ(draw_list_id[0], draw_id_object + 4) << c.what;
+    EXPECT_EQ(draw_list_depth[0] / 1000000, c.depth_class) << c.what;
+  }
+  window_rect = short_rect{};
+}
+
 TEST_F(Walls, AFullListStopsAtItsSizeAndSetsTheOverflowFlag) {
   set_rect(window_rect, 0, 0, 30000, 30000);  // every tile of a 61 x 61 square on screen
   screen_center = point{15000, 15000};
