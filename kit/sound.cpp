@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace kit {
 
@@ -15,11 +16,22 @@ namespace {
 
 constexpr int ogg_read_bytes = 64 * 1024;
 // Bounds that keep a damaged or hostile file from eating the machine's memory; hours of
-// sound fit under them.
+// sound fit under them. A load holds at most the decoded samples and the device's copy at
+// once, and both sizes are known before either is allocated.
 constexpr std::size_t max_decoded_bytes = std::size_t{512} * 1024 * 1024;
 constexpr std::size_t max_device_bytes = std::size_t{1024} * 1024 * 1024;
 constexpr off_t max_sound_file_bytes = off_t{256} * 1024 * 1024;
 constexpr int max_channels = 8;
+// Frames a second a sound may have. Below the lowest, resampling to the device multiplies
+// every frame into thousands; nothing recorded for listening lies outside.
+constexpr long min_sound_rate = 4000;
+constexpr long max_sound_rate = 384000;
+// Silence fed after the last frame to push the resampler's held-back frames out.
+constexpr int tail_frames = 4096;
+
+bool channels_and_rate_ok(long channels, long rate) {
+  return channels >= 1 && channels <= max_channels && rate >= min_sound_rate && rate <= max_sound_rate;
+}
 
 struct audio_device {
   bool open = false;
@@ -84,15 +96,91 @@ char sound_file_kind(const std::string& path) {
   return 0;
 }
 
-// The decoded samples of either kind, in the format the file gave them.
+// The decoded samples of either kind, in the format the file gave them: an Ogg Vorbis file's in
+// `bytes`, a WAV file's in the buffer SDL decoded them into (kept, not copied).
 struct source_sound {
   SDL_AudioFormat format = AUDIO_S16LSB;
   int channels = 0;
   int rate = 0;
   std::vector<uint8_t> bytes;
+  std::unique_ptr<Uint8, void (*)(Uint8*)> wav{nullptr, SDL_FreeWAV};
+  std::size_t wav_length = 0;
+
+  const uint8_t* data() const { return wav ? wav.get() : bytes.data(); }
+  std::size_t size() const { return wav ? wav_length : bytes.size(); }
 };
 
+uint32_t read_le(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// Walks a WAV file's chunk headers before anything is decoded: every declared size must lie
+// inside the file, the channels and rate must be sane, and the decoded samples (up to four
+// times the data for the compressed kinds) must fit the bound. SDL's loader trusts the sizes
+// it reads and would first ask for whatever memory they claim.
+bool wav_headers_ok(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = path + ": couldn't open the file";
+    return false;
+  }
+  struct stat info;
+  const uint64_t file_size = fstat(fileno(file), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  auto read_at = [&](uint64_t at, unsigned char* into, std::size_t n) {
+    return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && std::fread(into, 1, n, file) == n;
+  };
+  unsigned char head[12];
+  bool ok = read_at(0, head, sizeof head);
+  const uint64_t riff_end = ok ? 8 + uint64_t{read_le(head + 4, 4)} : 0;
+  bool sizes_ok = ok && riff_end <= file_size;
+  long channels = -1, rate = -1;
+  uint32_t format_tag = 0, bits = 0;
+  uint64_t data_size = 0;
+  // Chunks: a 4-byte name and a 4-byte size, then the body padded to an even length.
+  for (uint64_t at = 12; sizes_ok && at + 8 <= riff_end;) {
+    unsigned char chunk[8];
+    if (!read_at(at, chunk, sizeof chunk)) break;
+    const uint64_t size = read_le(chunk + 4, 4);
+    if (at + 8 + size > riff_end) {
+      sizes_ok = false;
+      break;
+    }
+    unsigned char fmt[16];
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= sizeof fmt && read_at(at + 8, fmt, sizeof fmt)) {
+      format_tag = read_le(fmt, 2);
+      channels = static_cast<long>(read_le(fmt + 2, 2));
+      rate = static_cast<long>(read_le(fmt + 4, 4));
+      bits = read_le(fmt + 14, 2);
+    }
+    if (std::memcmp(chunk, "data", 4) == 0) data_size = size;
+    at += 8 + size + (size & 1);
+  }
+  std::fclose(file);
+  if (!sizes_ok) {
+    error = path + ": WAV: a size passes the end of the file";
+    return false;
+  }
+  // A file without a format leaves its refusal to SDL's loader, which allocates nothing large
+  // for it now that every size is known to be honest.
+  if (channels >= 0 && !channels_and_rate_ok(channels, rate)) {
+    error = path + ": WAV: unsupported channels or rate";
+    return false;
+  }
+  constexpr uint32_t pcm = 1, ieee_float = 3, a_law = 6, mu_law = 7, extensible = 0xFFFE;
+  uint64_t growth = 4;  // the ADPCM kinds: four bits a sample become sixteen
+  if (format_tag == pcm || format_tag == ieee_float || format_tag == extensible) growth = bits == 24 ? 2 : 1;
+  if (format_tag == a_law || format_tag == mu_law) growth = 2;
+  if (data_size + data_size * growth > max_decoded_bytes) {
+    error = path + ": WAV: the sound is too long";
+    return false;
+  }
+  return true;
+}
+
 bool decode_wav_file(const std::string& path, source_sound& out, std::string& error) {
+  if (!wav_headers_ok(path, error)) return false;
   SDL_AudioSpec wav_format;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
@@ -100,11 +188,15 @@ bool decode_wav_file(const std::string& path, source_sound& out, std::string& er
     error = path + ": WAV: " + SDL_GetError();
     return false;
   }
+  out.wav.reset(buffer);
+  out.wav_length = length;
   out.format = wav_format.format;
   out.channels = wav_format.channels;
   out.rate = wav_format.freq;
-  out.bytes.assign(buffer, buffer + length);
-  SDL_FreeWAV(buffer);
+  if (!channels_and_rate_ok(out.channels, out.rate)) {
+    error = path + ": WAV: unsupported channels or rate";
+    return false;
+  }
   return true;
 }
 
@@ -116,61 +208,64 @@ uint8_t silence_byte(SDL_AudioFormat format, std::size_t index) {
   return high_byte ? 0x80 : 0x00;
 }
 
-// Resamples and reformats to the device in 64 KB steps, so that only the result is whole.
+// Resamples and reformats to the device in 64 KB steps. The result's exact size is known from
+// the frame count before anything is converted: it is refused when too long, allocated once, and
+// the converter's output past it (the tail of silence) is never kept.
 bool convert_to_device(const source_sound& source, std::vector<uint8_t>& out, std::string& error) {
-  int frame_bytes = (SDL_AUDIO_BITSIZE(source.format) / 8) * source.channels;
-  SDL_AudioStream* stream =
-      frame_bytes <= 0 || source.rate <= 0
-          ? nullptr
-          : SDL_NewAudioStream(source.format, static_cast<Uint8>(source.channels), source.rate,
-                               device.format, static_cast<Uint8>(device.channels), device.rate);
+  const int frame_bytes = (SDL_AUDIO_BITSIZE(source.format) / 8) * source.channels;
+  const std::size_t device_frame_bytes =
+      static_cast<std::size_t>(SDL_AUDIO_BITSIZE(device.format) / 8 * device.channels);
+  if (frame_bytes <= 0 || !channels_and_rate_ok(source.channels, source.rate) || device.rate <= 0) {
+    error = "can't convert the sound: unsupported channels or rate";
+    return false;
+  }
+  // The stream takes whole frames only; a cut-off last frame is dropped.
+  const uint64_t source_frames = source.size() / static_cast<std::size_t>(frame_bytes);
+  const std::size_t usable = static_cast<std::size_t>(source_frames) * static_cast<std::size_t>(frame_bytes);
+  const uint64_t wanted =
+      source_frames * static_cast<uint64_t>(device.rate) / static_cast<uint64_t>(source.rate) * device_frame_bytes;
+  if (wanted > max_device_bytes) {
+    error = "the sound is too long";
+    return false;
+  }
+  SDL_AudioStream* stream = SDL_NewAudioStream(source.format, static_cast<Uint8>(source.channels), source.rate,
+                                               device.format, static_cast<Uint8>(device.channels), device.rate);
   if (stream == nullptr) {
     error = std::string("can't convert the sound: ") + SDL_GetError();
     return false;
   }
-  std::size_t step = static_cast<std::size_t>(ogg_read_bytes / frame_bytes * frame_bytes);
-  // The stream takes whole frames only; a cut-off last frame is dropped.
-  std::size_t usable = source.bytes.size() / static_cast<std::size_t>(frame_bytes) *
-                       static_cast<std::size_t>(frame_bytes);
+  out.reserve(static_cast<std::size_t>(wanted));
+  const std::size_t step = static_cast<std::size_t>(ogg_read_bytes / frame_bytes * frame_bytes);
   bool ok = true;
+  auto full = [&] { return out.size() >= wanted; };
   auto drain = [&] {
-    for (int ready = SDL_AudioStreamAvailable(stream); ok && ready > 0;
+    for (int ready = SDL_AudioStreamAvailable(stream); ready > 0 && !full();
          ready = SDL_AudioStreamAvailable(stream)) {
-      std::size_t at = out.size();
-      if (at + static_cast<std::size_t>(ready) > max_device_bytes) {
-        error = "the sound is too long";
-        ok = false;
-        return;
-      }
-      out.resize(at + static_cast<std::size_t>(ready));
-      int got = SDL_AudioStreamGet(stream, out.data() + at, ready);
+      const std::size_t at = out.size();
+      const std::size_t take = std::min(static_cast<std::size_t>(ready), static_cast<std::size_t>(wanted) - at);
+      out.resize(at + take);
+      const int got = SDL_AudioStreamGet(stream, out.data() + at, static_cast<int>(take));
       out.resize(at + static_cast<std::size_t>(std::max(got, 0)));
       if (got <= 0) break;
     }
   };
-  for (std::size_t at = 0; ok && at < usable; at += step) {
-    int length = static_cast<int>(std::min(step, usable - at));
-    if (SDL_AudioStreamPut(stream, source.bytes.data() + at, length) != 0) {
+  for (std::size_t at = 0; ok && at < usable && !full(); at += step) {
+    const int length = static_cast<int>(std::min(step, usable - at));
+    if (SDL_AudioStreamPut(stream, source.data() + at, length) != 0) {
       error = std::string("can't convert the sound: ") + SDL_GetError();
       ok = false;
     }
     drain();
   }
   // The resampler holds back the last few hundred frames even through a flush, so a tail of
-  // silence pushes them out; the result is then cut to its exact length.
-  if (ok) {
-    std::vector<uint8_t> tail(static_cast<std::size_t>(4096 * frame_bytes));
+  // silence pushes them out.
+  if (ok && !full()) {
+    std::vector<uint8_t> tail(static_cast<std::size_t>(tail_frames * frame_bytes));
     for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = silence_byte(source.format, i);
     if (SDL_AudioStreamPut(stream, tail.data(), static_cast<int>(tail.size())) == 0 &&
         SDL_AudioStreamFlush(stream) == 0) {
       drain();
     }
-    uint64_t source_frames = usable / static_cast<std::size_t>(frame_bytes);
-    uint64_t device_frames =
-        source_frames * static_cast<uint64_t>(device.rate) / static_cast<uint64_t>(source.rate);
-    std::size_t device_frame_bytes =
-        static_cast<std::size_t>(SDL_AUDIO_BITSIZE(device.format) / 8 * device.channels);
-    out.resize(std::min(out.size(), static_cast<std::size_t>(device_frames) * device_frame_bytes));
   }
   SDL_FreeAudioStream(stream);
   return ok;
@@ -193,8 +288,7 @@ bool decode_ogg_vorbis_file(const std::string& path, pcm_sound& out, std::string
     return false;
   }
   const vorbis_info* info = ov_info(&stream, -1);
-  bool ok = info != nullptr && info->channels >= 1 && info->channels <= max_channels &&
-            info->rate >= 1 && info->rate <= 384000;
+  bool ok = info != nullptr && channels_and_rate_ok(info->channels, info->rate);
   if (ok) {
     out.channels = info->channels;
     out.rate = static_cast<int>(info->rate);
@@ -223,6 +317,10 @@ bool decode_ogg_vorbis_file(const std::string& path, pcm_sound& out, std::string
       ok = false;
       break;
     }
+    // Grown by doubling as usual, but never past the bound: the peak is the bound, not twice it.
+    const std::size_t needed = out.bytes.size() + static_cast<std::size_t>(got);
+    if (needed > out.bytes.capacity())
+      out.bytes.reserve(std::min(std::max(needed, 2 * out.bytes.capacity()), max_decoded_bytes));
     out.bytes.insert(out.bytes.end(), buffer.data(), buffer.data() + got);
   }
   ov_clear(&stream);

@@ -1,11 +1,14 @@
 #include "kit/sound.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +17,58 @@
 #include "support/scratch_folder.h"
 #include "support/sound_files.h"
 
+// The largest single allocation asked for while a watch is on, by the C++ code and by SDL: a
+// damaged sound file must not make a load ask for memory its contents cannot fill.
+namespace allocation_watch {
+std::atomic<bool> on{false};
+std::atomic<std::size_t> largest{0};
+void note(std::size_t n) {
+  if (!on.load(std::memory_order_relaxed)) return;
+  std::size_t seen = largest.load(std::memory_order_relaxed);
+  while (n > seen && !largest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+  }
+}
+}  // namespace allocation_watch
+
+namespace allocation_watch {
+// Out of line, so that the compiler does not see a pointer from operator new reach free.
+[[gnu::noinline]] void release(void* p) { std::free(p); }
+}  // namespace allocation_watch
+
+void* operator new(std::size_t n) {
+  allocation_watch::note(n);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { allocation_watch::release(p); }
+void operator delete(void* p, std::size_t) noexcept { allocation_watch::release(p); }
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// SDL's own allocations pass through these on their way to SDL's usual functions.
+SDL_malloc_func sdl_malloc = nullptr;
+SDL_calloc_func sdl_calloc = nullptr;
+SDL_realloc_func sdl_realloc = nullptr;
+SDL_free_func sdl_free = nullptr;
+void* watched_malloc(std::size_t n) {
+  allocation_watch::note(n);
+  return sdl_malloc(n);
+}
+void* watched_calloc(std::size_t count, std::size_t n) {
+  allocation_watch::note(count * n);
+  return sdl_calloc(count, n);
+}
+void* watched_realloc(void* p, std::size_t n) {
+  allocation_watch::note(n);
+  return sdl_realloc(p, n);
+}
+void watch_sdl_allocations() {
+  if (sdl_malloc != nullptr) return;
+  SDL_GetMemoryFunctions(&sdl_malloc, &sdl_calloc, &sdl_realloc, &sdl_free);
+  SDL_SetMemoryFunctions(watched_malloc, watched_calloc, watched_realloc, sdl_free);
+}
 
 int peak(const kit::pcm_sound& pcm) {
   int best = 0;
@@ -226,6 +278,56 @@ TEST_F(SoundObject, BadFilesLeaveASilentSound) {
   EXPECT_FALSE(s.load(file("missing.ogg"), 100, false, 1, error));
   s.play();
   EXPECT_FALSE(s.is_playing());
+}
+
+// Damaged WAV files: a rate no sound has, and sizes the file cannot hold. Each is refused from
+// its headers, before a load asks for memory in proportion to what they claim.
+TEST_F(SoundObject, DamagedWavFilesAreRefusedBeforeTheyCostMemory) {
+  auto put_le32 = [](std::vector<uint8_t>& bytes, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::vector<uint8_t> data_claim = test_support::wav_file(2, 11025, 100);
+  put_le32(data_claim, 40, 0xFFFFFFF0u);  // the data chunk's size: 4 GB
+  std::vector<uint8_t> riff_claim = test_support::wav_file(2, 11025, 100);
+  put_le32(riff_claim, 4, 0xFFFFFFF0u);  // the whole file's size
+  std::vector<uint8_t> list_claim = test_support::wav_file(2, 11025, 100);
+  const uint8_t list_chunk[] = {'L', 'I', 'S', 'T', 0x00, 0x00, 0x00, 0x40};  // 1 GB
+  list_claim.insert(list_claim.begin() + 36, std::begin(list_chunk), std::end(list_chunk));
+  put_le32(list_claim, 4, static_cast<uint32_t>(list_claim.size() - 8));
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"one_hertz.wav", test_support::wav_file(1, 1, 100), "WAV: unsupported channels or rate"},
+      {"fast.wav", test_support::wav_file(1, 400000, 100), "WAV: unsupported channels or rate"},
+      {"data_claim.wav", data_claim, "WAV: a size passes the end of the file"},
+      {"riff_claim.wav", riff_claim, "WAV: a size passes the end of the file"},
+      {"list_claim.wav", list_claim, "WAV: a size passes the end of the file"},
+  };
+  ASSERT_EQ(cases[0].bytes.size(), 244u);
+  watch_sdl_allocations();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::write_bytes(file(c.name), c.bytes);
+    kit::sound s;
+    std::string error;
+    allocation_watch::largest = 0;
+    allocation_watch::on = true;
+    const bool loaded = s.load(file(c.name), 100, false, 1, error);
+    allocation_watch::on = false;
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error, file(c.name) + ": " + c.reason);
+    EXPECT_LT(allocation_watch::largest.load(), std::size_t{1} << 20);
+  }
+  // Rates at the ends of the range load.
+  for (int rate : {4000, 384000}) {
+    test_support::write_bytes(file("edge.wav"), test_support::wav_file(1, rate, rate / 10));
+    kit::sound s;
+    std::string error;
+    ASSERT_TRUE(s.load(file("edge.wav"), 100, false, 1, error)) << rate << ": " << error;
+    EXPECT_NEAR(s.length_seconds(), 0.1, 0.002) << rate;
+  }
 }
 
 TEST_F(SoundObject, ClosingTheDeviceSilencesEverySound) {
