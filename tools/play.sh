@@ -10,7 +10,8 @@ if [ "${1:-}" = "--dx" ]; then program=druvel2_dx; fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target "$program" demo_data
+# dv2_check too, so that the README's data check runs after this command as after the tests.
+cmake --build build/release -j "$(nproc)" --target "$program" demo_data dv2_check
 
 # The game looks for its data in "Druvel 2 Files" in the folder it starts from; the build
 # assembles the demo campaign there.

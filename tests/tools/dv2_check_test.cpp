@@ -55,10 +55,14 @@ class DemoCopy : public ::testing::Test {
   test_support::scratch_folder scratch_;
 };
 
+// Both the hand-written folder (the README's own check command) and the folder the build
+// assembles from it: every file lies in data/demo/ under the name the game reads.
 TEST(DataChecker, TheDemoDataIsClean) {
-  const test_support::tool_result r = run_tool("dv2_check", "\"" + demo_folder + "\"");
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
+  for (const std::string& folder : {std::string(DRUVEL_SOURCE_DIR) + "/data/demo", demo_folder}) {
+    const test_support::tool_result r = run_tool("dv2_check", "\"" + folder + "\"");
+    EXPECT_EQ(r.exit_code, 0) << folder << "\n" << r.output;
+    EXPECT_NE(r.output.find("is clean"), std::string::npos) << folder << "\n" << r.output;
+  }
 }
 
 TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
