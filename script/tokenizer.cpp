@@ -203,34 +203,34 @@ int16_t convert_script_number(std::string_view digits, bool negative) {
   return cut;
 }
 
-// No script comes near these sizes; a file beyond them is refused as unreadable rather than
-// allowed to exhaust memory.
-inline constexpr long max_script_file_bytes = 16L << 20;
-inline constexpr int32_t max_script_tokens = 4 << 20;
-
-bool load_script_text(script_text& text, const char* name) {
+script_text_status read_script_text(script_text& text, const char* name) {
   text.bytes.clear();
   // Script names become file names: they are cleaned to safe characters and looked up without
   // regard to case by the file wrappers; a name that cleaning would change is refused, so a
   // script never opens a file it does not name.
   const std::string file_name = name == nullptr ? std::string() : sanitize_data_name(name);
-  if (file_name.empty() || file_name != lower_case(name)) return false;
+  if (file_name.empty() || file_name != lower_case(name)) return script_text_status::refused_name;
   const std::string path = "Scripts" + path_separator + file_name;
   file_handle f = open_file(path, 1, true);
-  if (f == nullptr) return false;
+  if (f == nullptr) return script_text_status::unreadable;
   long size = -1;
   if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
-  if (close_file(f) != 0 || size < 0 || size > max_script_file_bytes) return false;
+  if (close_file(f) != 0 || size < 0) return script_text_status::unreadable;
+  if (size > max_script_file_bytes) return script_text_status::too_large;
   f = open_file(path, 1, true);
-  if (f == nullptr) return false;
+  if (f == nullptr) return script_text_status::unreadable;
   text.bytes.assign(static_cast<size_t>(size), '\0');
   const bool read = size == 0 || read_file_bytes(f, static_cast<size_t>(size), text.bytes.data()) == 0;
   const bool closed = close_file(f) == 0;
   if (!read || !closed) {
     text.bytes.clear();
-    return false;
+    return script_text_status::unreadable;
   }
-  return true;
+  return script_text_status::ok;
+}
+
+bool load_script_text(script_text& text, const char* name) {
+  return read_script_text(text, name) == script_text_status::ok;
 }
 
 void clean_script_text(script_text& text) {

@@ -89,8 +89,20 @@ struct script_text {
   std::string bytes;
 };
 
-// Reads "Scripts/<name>" from the data folder. False when the file cannot be opened, measured,
-// read or closed; an empty file is a success with an empty text.
+// No script comes near these sizes; a file beyond them is refused as unreadable rather than
+// allowed to exhaust memory.
+inline constexpr long max_script_file_bytes = 16L << 20;
+inline constexpr int32_t max_script_tokens = 4 << 20;
+
+// Why a script's text could not be read (the data checker names the cause; the game only says
+// that it failed).
+enum class script_text_status { ok, refused_name, unreadable, too_large };
+
+// Reads "Scripts/<name>" from the data folder. A name that cleaning to safe file-name characters
+// would change is refused; so is a file over max_script_file_bytes. Unreadable when the file
+// cannot be opened, measured, read or closed; an empty file is a success with an empty text.
+script_text_status read_script_text(script_text& text, const char* name);
+// read_script_text, true when it is ok.
 bool load_script_text(script_text& text, const char* name);
 
 // Blanks `//` comments to the end of their line (quotes do not protect them) and lower-cases

@@ -52,6 +52,47 @@ void report_since(int16_t first, const std::string& file) {
   }
 }
 
+// Reports a line of the checker's own, not one the game logs.
+void report(const std::string& file, const std::string& text) {
+  std::printf("%s: %s\n", file.c_str(), text.c_str());
+  ++errors;
+}
+
+// The line of a byte as the game counts lines: every CR and every LF starts one.
+int line_of(const std::string& text, size_t at) {
+  return 1 + static_cast<int>(std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                                            [](char c) { return c == '\r' || c == '\n'; }));
+}
+
+// Names what keeps the game from reading a file's text, where the game's own line would not: it
+// says only "Failed to load script text." or "Failed to allocate memory for token list.", and
+// for a script nothing at all, since its kind cannot be read. False when the file is not to be
+// checked further. A file that cannot be opened is left to the game's readers and their lines.
+bool text_is_readable(const std::string& name) {
+  script_text text;
+  switch (read_script_text(text, name.c_str())) {
+    case script_text_status::refused_name:
+      report(name, "a file name the game refuses (only letters, digits, '_', '-', '.' and spaces)");
+      return false;
+    case script_text_status::too_large:
+      report(name, "larger than the " + std::to_string(max_script_file_bytes) + " bytes a script may have");
+      return false;
+    case script_text_status::unreadable: return true;
+    case script_text_status::ok: break;
+  }
+  // The game's scan stops at a NUL byte as at the end of the file: whatever follows is lost.
+  const size_t nul = text.bytes.find('\0');
+  if (nul != std::string::npos)
+    report(name, "a NUL byte in line " + std::to_string(line_of(text.bytes, nul)) +
+                     ": the game reads the script only up to it");
+  clean_script_text(text);
+  if (estimate_token_count(text) > max_script_tokens) {
+    report(name, "more tokens than the " + std::to_string(max_script_tokens) + " a script may have");
+    return false;
+  }
+  return true;
+}
+
 // Runs one check and reports what it logged. A check that fails without a line of its own
 // (there is none such in the game's readers, but a tool should not stay silent) is reported.
 template <class Check>
@@ -62,8 +103,7 @@ void check_file(const std::string& file, Check check) {
   const bool ok = check();
   report_since(first, file);
   if (!ok && errors == before) {
-    std::printf("%s: could not be read\n", file.c_str());
-    ++errors;
+    report(file, "could not be read");
   }
 }
 
@@ -152,9 +192,11 @@ int main(int argc, char** argv) {
   construct_global_tables();
   data_folder = folder;
 
-  for (const char* name : definition_file_names) check_file(name, [&] { return load_definition_file(name); });
+  for (const char* name : definition_file_names)
+    if (text_is_readable(name)) check_file(name, [&] { return load_definition_file(name); });
   for (int n = 1; n < text_library_file_count; ++n)
-    check_file(text_library_file_name(n), [&] { return load_text_library(n); });
+    if (text_is_readable(text_library_file_name(n)))
+      check_file(text_library_file_name(n), [&] { return load_text_library(n); });
 
   int scripts = 0, dialogues = 0;
   for (const std::string& name : names) {
@@ -162,6 +204,7 @@ int main(int argc, char** argv) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".txt") != 0) continue;
+    if (!text_is_readable(name)) continue;
     const int16_t kind = script_kind_of(name);
     if (kind == script_kind_dialogue) {
       ++dialogues;
@@ -170,8 +213,7 @@ int main(int argc, char** argv) {
       ++scripts;
       check_file(name, [&] { return check_script(name, kind); });
     } else {
-      std::printf("%s: not a zone, creature, object or dialogue script\n", name.c_str());
-      ++errors;
+      report(name, "not a zone, creature, object or dialogue script");
     }
   }
 

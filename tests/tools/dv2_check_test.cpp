@@ -101,6 +101,47 @@ TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   EXPECT_NE(r.output.find("dv2_check: 3 errors in"), std::string::npos) << r.output;
 }
 
+// Files the game cannot read whole: the checker names the cause, where the game's own line
+// would be vague or, for a script whose kind cannot be read, missing.
+TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
+  const std::string oversized = "beginzonescript;\n" + std::string(16 << 20, ' ');
+  const std::string many_tokens = "beginzonescript;\n" + std::string((4 << 20) + 10, ';');
+  const std::string mill = read_text_file(demo_folder + "/Scripts/oldmill.txt");
+  // Lines as the game counts them: every CR and every LF starts one.
+  const int nul_line = 1 + static_cast<int>(std::count_if(mill.begin(), mill.end(),
+                                                          [](char ch) { return ch == '\r' || ch == '\n'; }));
+  const struct {
+    const char* file;
+    std::string text;
+    std::string expected;
+    const char* not_expected;
+  } cases[] = {
+      {"big.txt", oversized, "big.txt: larger than the 16777216 bytes a script may have\n", "big.txt: not a zone"},
+      {"textcodex.txt", oversized, "textcodex.txt: larger than the 16777216 bytes a script may have\n",
+       "Failed to load script text."},
+      {"many.txt", many_tokens, "many.txt: more tokens than the 4194304 a script may have\n",
+       "Failed to allocate memory for token list."},
+      {"dv2objsmisc.txt", many_tokens, "dv2objsmisc.txt: more tokens than the 4194304 a script may have\n",
+       "Failed to allocate memory for token list."},
+      {"odd name!.txt", "beginzonescript;\nbody;\nbeginstate 0; break;\n",
+       "odd name!.txt: a file name the game refuses (only letters, digits, '_', '-', '.' and spaces)\n",
+       "odd name!.txt: not a zone"},
+      {"oldmill.txt", mill + std::string(1, '\0') + "beginstate 11; x = 1; break;\n",
+       "oldmill.txt: a NUL byte in line " + std::to_string(nul_line) + ": the game reads the script only up to it\n",
+       "Invalid identifier"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    write_text_file(script_path(c.file), c.text);
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << c.file << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.expected << "in:\n" << r.output;
+    EXPECT_EQ(r.output.find(c.not_expected), std::string::npos) << c.not_expected << "in:\n" << r.output;
+    EXPECT_NE(r.output.find("dv2_check: 1 error in"), std::string::npos) << r.output;
+  }
+}
+
 TEST(DataChecker, AFolderWithoutScriptsCannotBeChecked) {
   test_support::scratch_folder empty;
   const test_support::tool_result r = run_tool("dv2_check", "\"" + empty.path() + "\"");
