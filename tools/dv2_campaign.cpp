@@ -6,7 +6,9 @@
 //
 // The source is one JSON document (comments allowed). Anything left out keeps the value a
 // freshly made zone has, and the printer leaves out exactly those values, so a printed source
-// builds the same file again and printing that file gives the same source.
+// builds the same file again and printing that file gives the same source. A file that build
+// would refuse, or whose header lists more zones than it holds, is printed all the same, with a
+// warning on standard error and exit code 1.
 //
 // {
 //   "zone_count": 3,                   // the header's zone count (default: zones listed)
@@ -833,7 +835,10 @@ void build(const std::string& source_path, const std::string& out_path) {
   }
 }
 
-std::string print(const std::string& file_path) {
+// Prints the file as its source. What build would refuse to make, and a header naming zones
+// the file does not hold, are still printed (an author mends them in the source), each with a
+// warning in `warnings`.
+std::string print(const std::string& file_path, std::vector<std::string>& warnings) {
   const std::string bytes = read_whole_file(file_path);
   if (bytes.size() < sizeof(campaign_header_record) ||
       (bytes.size() - sizeof(campaign_header_record)) % sizeof(zone_record) != 0)
@@ -850,8 +855,17 @@ std::string print(const std::string& file_path) {
                 sizeof(zone_record));
     c.zones.push_back(std::move(z));
   }
+  if (c.header->zone_count > static_cast<int>(count))
+    warnings.push_back("the header lists " + std::to_string(c.header->zone_count) + " zones, the file holds " +
+                       std::to_string(count));
+  const json src = print_source(c);
+  try {
+    read_source(src, std::string());
+  } catch (const source_error& e) {
+    warnings.push_back(e.what());
+  }
   std::string out;
-  layout(out, print_source(c), 0);
+  layout(out, src, 0);
   return out + "\n";
 }
 
@@ -873,15 +887,18 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "print" && (argc == 3 || argc == 4)) {
-      const std::string text = print(argv[2]);
+      std::vector<std::string> warnings;
+      const std::string text = print(argv[2], warnings);
       if (argc == 3) {
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return 0;
+        std::fflush(stdout);
+      } else {
+        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) throw source_error(std::string(argv[3]) + ": cannot be written");
       }
-      std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-      out << text;
-      if (!out) throw source_error(std::string(argv[3]) + ": cannot be written");
-      return 0;
+      for (const std::string& w : warnings) std::fprintf(stderr, "dv2_campaign: warning: %s: %s\n", argv[2], w.c_str());
+      return warnings.empty() ? 0 : 1;
     }
   } catch (const source_error& e) {
     std::fprintf(stderr, "dv2_campaign: %s\n", e.what());

@@ -1,6 +1,7 @@
 // The campaign builder, run as the program it is: sources in, campaign files out, and back.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -232,6 +233,40 @@ TEST_F(CampaignTool, PrintRefusesWhatIsNoCampaignFile) {
   }
   EXPECT_EQ(run("print " + q("missing.dat")).exit_code, 1);
   EXPECT_EQ(run("frobnicate x y").exit_code, 2);
+}
+
+// A file that build would refuse to make, or whose header names zones it does not hold, is still
+// printed (that is how it gets mended), but with a warning and a failing exit code.
+TEST_F(CampaignTool, PrintWarnsAboutWhatBuildWouldRefuse) {
+  write_text_file(at("small.json"), "{\"zones\": [{\"name\": \"Mill\"}, {\"name\": \"Cellar\"}]}\n");
+  ASSERT_EQ(run("build " + q("small.json") + " " + q("small.dat")).exit_code, 0);
+  const std::string good = read_text_file(at("small.dat"));
+  auto with_count = [&](int16_t count) {
+    std::string bytes = good;
+    std::memcpy(bytes.data() + offsetof(campaign_header_record, zone_count), &count, sizeof count);
+    return bytes;
+  };
+  std::string long_name = good;
+  std::memset(long_name.data() + offsetof(campaign_header_record, zones), 'x', zone_name_chars);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* warning;
+  } cases[] = {
+      {"zone count 101", with_count(101), "campaign.zone_count: 101 is outside 0 to 100"},
+      {"zone count -1", with_count(-1), "campaign.zone_count: -1 is outside 0 to 100"},
+      {"a name without its end", long_name, "zones[0].name: "},
+      {"more zones than held", with_count(3), "the header lists 3 zones, the file holds 2"},
+  };
+  for (const auto& c : cases) {
+    write_text_file(at("odd.dat"), c.bytes);
+    auto r = run("print " + q("odd.dat"));
+    EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.output;
+    EXPECT_NE(r.output.find("dv2_campaign: warning: " + at("odd.dat") + ": " + c.warning), std::string::npos)
+        << c.what << "\n" << r.output;
+    EXPECT_NE(r.output.find("\"zones\": ["), std::string::npos) << c.what << ": the source is still printed";
+  }
+  EXPECT_EQ(run("print " + q("small.dat")).exit_code, 0);
 }
 
 TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
