@@ -50,11 +50,26 @@ void bind(settings_record& r, int command, int16_t key, int16_t modifier = 0) {
   r.words[sw_first_modifier + command] = modifier;
 }
 
+// Game key numbers run 0 (none) to 99.
+constexpr int16_t game_key_limit = 100;
+
 void check_read_values(settings_record& r, int desktop_width, int desktop_height) {
   for (const word_range& c : checked_words) {
     int16_t& v = r.words[c.word];
     if (v < 0 || v > c.max) v = c.fallback;
   }
+  // A key that is no game key gives its command the default key and modifier back.
+  settings_record defaults{};
+  set_default_keys(defaults);
+  for (int command = 0; command < command_count; ++command) {
+    const int16_t key = r.words[sw_first_key + command];
+    if (key >= 0 && key < game_key_limit) continue;
+    r.words[sw_first_key + command] = defaults.words[sw_first_key + command];
+    r.words[sw_first_modifier + command] = defaults.words[sw_first_modifier + command];
+  }
+  // The game writes only 0 and 1 for a medal: anything else is not earned.
+  for (int n = 0; n < medal_count; ++n)
+    if (r.words[sw_first_medal + n] != 1) r.words[sw_first_medal + n] = 0;
   const int w = r.words[sw_window_width], h = r.words[sw_window_height];
   if (w < smallest_window_width || w > largest_window_side || h < smallest_window_height ||
       h > largest_window_side) {
@@ -143,7 +158,9 @@ void build_default_settings(settings_record& r, int desktop_width, int desktop_h
 
 void load_settings_for_desktop(int desktop_width, int desktop_height) {
   settings_record read{};
-  if (read_settings_file(read)) {
+  // The format word is always written as 1: a file with anything else there (a file of 0xFF
+  // bytes, another program's) is no settings file, however long it is.
+  if (read_settings_file(read) && read.words[sw_format] == 1) {
     check_read_values(read, desktop_width, desktop_height);
     settings = read;
   } else {

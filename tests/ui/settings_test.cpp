@@ -176,6 +176,43 @@ TEST_F(Settings, ValuesReadBackAreChecked) {
   EXPECT_EQ(settings.words[13], 720);
 }
 
+TEST_F(Settings, AFileOfAnotherFormatGivesTheDefaults) {
+  // The format word is always written as 1: anything else is no settings file of this game,
+  // and none of its words (medals included) can be trusted.
+  settings_record other = expected_defaults();
+  other.words[sw_format] = 2;
+  other.words[sw_first_medal + 4] = 1;
+  other.words[sw_sound_volume] = 0;
+  for (const std::string& bytes : {std::string(sizeof(settings_record), '\xFF'), image_of(other)}) {
+    write_file(bytes);
+    load_settings_for_desktop(desktop_w, desktop_h);
+    EXPECT_EQ(image_of(settings), image_of(expected_defaults()));
+  }
+}
+
+TEST_F(Settings, DamagedMedalAndKeyWordsAreMended) {
+  // A medal is earned (1) or not (0); a key is a game key number 0-99. Any other value is damage:
+  // the medal counts as not earned, the command gets its default key and modifier back.
+  settings_record r = expected_defaults();
+  r.words[sw_first_medal + 2] = -1;
+  r.words[sw_first_medal + 5] = 1;
+  r.words[sw_first_medal + 9] = 7;
+  r.words[sw_first_key + 23] = -1;  // Quick Save: F3 by default
+  r.words[sw_first_modifier + 23] = 2;
+  r.words[sw_first_key + 4] = -32768;  // no key by default
+  r.words[sw_first_key + 2] = 100;     // "/" with Shift by default
+  r.words[sw_first_modifier + 2] = 0;
+  r.words[sw_first_key + 24] = 25;  // Quick Load rebound to Y with Control: kept
+  r.words[sw_first_modifier + 24] = 2;
+  write_file(image_of(r));
+  load_settings_for_desktop(desktop_w, desktop_h);
+  settings_record want = expected_defaults();
+  want.words[sw_first_medal + 5] = 1;
+  want.words[sw_first_key + 24] = 25;
+  want.words[sw_first_modifier + 24] = 2;
+  for (int w = 0; w < settings_word_count; ++w) EXPECT_EQ(settings.words[w], want.words[w]) << "word " << w;
+}
+
 TEST_F(Settings, RestoreDefaultKeysAfterRebinding) {
   settings_record r = expected_defaults();
   r.words[sw_first_key + 23] = 25;  // Quick Save on Shift + Y
