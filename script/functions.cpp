@@ -16,6 +16,8 @@
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
+#include "rules/targets.h"
+#include "rules/behaviour.h"
 
 const char* const function0_names[function0_count] = {
     "difficulty",               // 0
