@@ -113,7 +113,7 @@ int16_t get_side_class(int16_t slot) {
 }
 
 bool char_target_valid(int16_t c, who_id x, int16_t range, int16_t side, bool sight) {
-  if (!in_slot_range(c) || get_who_kind(x) == 0) return false;
+  if (!in_slot_range(c) || !who_ok(x)) return false;
   const creature_record& me = creatures[c];
   const point p = get_who_loc(x);
   if (range >= 0) {
