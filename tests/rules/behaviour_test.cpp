@@ -53,11 +53,8 @@ class BehaviourTest : public ::testing::Test {
 
   // A creature with a 64-unit footprint centred in cell (cx, cy) of 128 units.
   static creature_record& place(int16_t slot, int cx, int cy, int16_t attitude) {
-    creature_record& c = test_support::make_creature(slot);
-    c.attitude = attitude;
-    place_map_body(c.body, static_cast<int16_t>(cx * 128 + 32), static_cast<int16_t>(cy * 128 + 32), 64, 64, 0, 0);
+    creature_record& c = test_support::place_creature(slot, cx * 128 + 32, cy * 128 + 32, attitude);
     std::snprintf(c.name, sizeof c.name, "Creature %d", slot);
-    c.target = -1;
     c.friend_target = -1;
     c.ap = 8000;
     c.alertness = 10;

@@ -34,9 +34,7 @@ class HealthTest : public ::testing::Test {
   // A creature with a 64-unit footprint at the top-left of tile (tx, ty), every statistic 0 so
   // only what a test sets changes its resistance.
   static creature_record& place(int16_t slot, int tx, int ty, int16_t attitude, int16_t max_health = 300) {
-    creature_record& c = test_support::make_creature(slot);
-    c.attitude = attitude;
-    place_map_body(c.body, static_cast<int16_t>(tx * 256), static_cast<int16_t>(ty * 256), 64, 64, 0, 0);
+    creature_record& c = test_support::place_creature(slot, tx * 256, ty * 256, attitude);
     for (int16_t& s : c.stats) s = 0;
     std::snprintf(c.name, sizeof c.name, "Ogre");
     c.level = slot < party_slots ? 1 : 0;
@@ -44,7 +42,6 @@ class HealthTest : public ::testing::Test {
     creature_types[0].base_health = static_cast<int16_t>(max_health - 5 * c.level);
     recalc_char_maxima(c);
     c.health = c.max_health;
-    c.target = -1;
     c.last_attacker = -1;
     return c;
   }

@@ -35,9 +35,7 @@ class SummoningTest : public ::testing::Test {
   void TearDown() override { game_mode = game_mode_title; }
 
   static creature_record& place(int16_t slot, int tx, int ty, int16_t attitude, int16_t type = 0) {
-    creature_record& c = test_support::make_creature(slot, type);
-    c.attitude = attitude;
-    place_map_body(c.body, static_cast<int16_t>(tx * 256), static_cast<int16_t>(ty * 256), 64, 64, 0, 0);
+    creature_record& c = test_support::place_creature(slot, tx * 256, ty * 256, attitude, type);
     std::snprintf(c.name, sizeof c.name, "Member %d", slot);
     return c;
   }

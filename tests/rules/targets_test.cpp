@@ -27,11 +27,7 @@ class TargetsTest : public ::testing::Test {
 
   // A standing creature with a 64-unit footprint at the top-left of tile (tx, ty).
   static creature_record& place(int16_t slot, int tx, int ty, int16_t attitude) {
-    creature_record& c = test_support::make_creature(slot);
-    c.attitude = attitude;
-    place_map_body(c.body, static_cast<int16_t>(tx * 256), static_cast<int16_t>(ty * 256), 64, 64, 0, 0);
-    c.target = -1;
-    return c;
+    return test_support::place_creature(slot, tx * 256, ty * 256, attitude);
   }
   static void charm(int16_t slot) { creatures[slot].statuses[status_charm] = 3; }
 
