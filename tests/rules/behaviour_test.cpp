@@ -134,6 +134,39 @@ TEST_F(BehaviourTest, AnArcherNeverShootsAtAnAdjacentFoe) {
   EXPECT_EQ(stand_in_engine.roster_slot, 0);
 }
 
+TEST_F(BehaviourTest, UseConditionsOnTheUsersState) {
+  const struct {
+    int16_t when_use;
+    int16_t status;     // set on the user (-1 none)
+    bool hurt;          // the user at a third of its health
+    bool foe_far;       // the target 4 tiles off instead of next to the user
+    bool met;
+  } cases[] = {
+      {0, -1, false, false, true},  {1, -1, false, false, false}, {1, -1, true, false, true},
+      {6, -1, false, false, false}, {6, -1, false, true, true},   {8, -1, false, false, true},
+      {9, -1, false, false, false}, {10, -1, false, false, false}, {10, 21, false, false, true},
+      {11, 3, false, false, false}, {11, -1, false, false, true},  {13, 7, false, false, false},
+      {14, 22, false, false, false}, {15, 13, false, false, false}, {15, -1, false, false, true},
+      {18, -1, false, false, false}, {19, -1, false, false, false},
+  };
+  for (const auto& k : cases) {
+    test_support::reset_world();
+    place(0, k.foe_far ? 28 : 21, 20, 0);  // 4 tiles off, or the next cell
+    creature_record& m = place(20, 20, 20, 10);
+    m.target = 0;
+    if (k.status >= 0) m.statuses[k.status] = 2;
+    if (k.hurt) m.health = static_cast<int16_t>(m.max_health / 3);
+    ability_record ab = abilities[sword];
+    ab.when_use = k.when_use;
+    point aim{};
+    EXPECT_EQ(abil_use_condition_met(20, ab, &aim), k.met) << "condition " << k.when_use;
+    if (k.when_use == 1 && k.met) {
+      EXPECT_EQ(aim.x, m.body.position.x);
+      EXPECT_EQ(m.friend_target, 20);
+    }
+  }
+}
+
 TEST_F(BehaviourTest, AFrightenedMonsterFlees) {
   place(0, 20, 20, 0);
   creature_record& m = place(20, 22, 20, 10);
