@@ -296,6 +296,37 @@ TEST_F(HealthTest, ASummonedCreatureGoesWhenItsTimeEnds) {
   EXPECT_EQ(test_support::newest_log_line(), "A summoned Ogre disappears.");
 }
 
+TEST_F(HealthTest, HealthBarsEaseTowardTheRealValues) {
+  creature_record& c = place(0, 5, 5, 0, 300);
+  const struct {
+    int16_t shown, real, after;
+  } cases[] = {{300, 236, 298}, {100, 164, 103}, {100, 101, 101}, {100, 99, 99}, {100, 98, 98}, {0, -1, 0}};
+  for (const auto& k : cases) {
+    c.shown_health = k.shown;
+    c.health = k.real;
+    ease_health_bars(0);
+    EXPECT_EQ(c.shown_health, k.after) << k.shown << " toward " << k.real;
+  }
+}
+
+TEST_F(HealthTest, AwarenessRisesNearFoesAndCalmsWithout) {
+  game_mode = game_mode_exploring;
+  place(0, 5, 5, 0);
+  creature_record& m = place(20, 7, 5, 10);
+  m.aggression = 8;  // calm
+  m.alertness = 0;
+  update_awareness(20);
+  // 2 tiles off: 8 - 2, plus min(2, 8 / 2) that close.
+  EXPECT_EQ(m.alertness, 8);
+  EXPECT_EQ(test_support::newest_log_line(), "Ogre starts to look suspicious.");
+  creatures[0].body.layer = 1;  // the foe is gone
+  update_awareness(20);
+  EXPECT_EQ(m.alertness, 6);
+  m.alertness = 1;
+  update_awareness(20);
+  EXPECT_EQ(m.alertness, 0);
+}
+
 TEST_F(HealthTest, DamageOverTimeIsHeldBetweenItsBounds) {
   place(0, 5, 5, 0, 300);
   EXPECT_EQ(roll_dot_damage(0, 10, 8), 18);

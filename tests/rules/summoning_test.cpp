@@ -109,6 +109,21 @@ TEST_F(SummoningTest, AreaProceduresChooseBySide) {
   EXPECT_NE(friendly.script_message, 7);
 }
 
+TEST_F(SummoningTest, FreeSpotsAndTeleports) {
+  creature_record& c = place(0, 10, 10, 0);
+  place(1, 11, 10, 0);
+  int_rect spot{};
+  // Beside creature 1's box, nearest to creature 0: the box on its left.
+  ASSERT_TRUE(find_free_spot_near_rect(c.body.position, creatures[1].body.box, spot, -1));
+  EXPECT_EQ(spot.right, creatures[1].body.box.left);
+  EXPECT_TRUE(teleport_char_to_loc(0, point{2560, 2560}, point{2560, 5120}, 3, true));
+  EXPECT_EQ(c.body.position.y, 2560 + 3 * 256);
+  EXPECT_TRUE(relocate_char(0, 2560 + 100, 2560 + 3 * 256));  // within 512: stays
+  EXPECT_EQ(c.body.position.x, 2560);
+  creatures[0].health = 0;
+  EXPECT_FALSE(teleport_char_to_loc(0, point{2560, 2560}, point{2560, 5120}, 3, true));
+}
+
 TEST_F(SummoningTest, PlacingAndFindingCreatures) {
   EXPECT_TRUE(place_new_char(1000, 1000, party.current_layer, wolf, -1, 10));
   EXPECT_EQ(creatures[208].type, wolf);
