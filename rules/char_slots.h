@@ -18,3 +18,23 @@ int16_t get_main_pc();
 // The highest get_stat value above 0 among active party members (first wins ties), its slot in
 // out_slot (the first standing party member when all are 0).
 int16_t get_highest_stat(int16_t stat, int16_t* out_slot);
+// The sum of get_stat over active party members.
+int16_t get_stat_total(int16_t stat);
+// The first active party member holding an item of the type (with equipped_only, in slots 0-19)
+// answers true; with take it loses one.
+bool take_item(int16_t type, bool equipped_only, bool take);
+// How many items of the type active party members carry in all.
+int16_t num_of_item(int16_t type);
+// Usable party members among slots 0 to n - 1.
+int16_t count_usable_pcs(int16_t n);
+// The first party slot in use with that role; -1 none.
+int16_t get_pc_by_role(int16_t role);
+// The first party slot in the party (party state 2) with that role; -1 none.
+int16_t char_in_party(int16_t role);
+// The party member with the role gets the party state (1 absent: health -1; 0 and 2 bring
+// health and vitality back to their maxima).
+void set_pc_presence(int16_t role, int16_t state);
+// Exchanges two creature slots; every reference to either (targets, friendly targets, last
+// attackers, summoners, threat lists, groups, the selection and the scripts' owners) follows
+// its creature.
+void swap_char_slots(int16_t a, int16_t b);

@@ -10,6 +10,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "rules/summoning.h"
 
 namespace {
 

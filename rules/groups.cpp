@@ -8,6 +8,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "rules/targets.h"
 
 namespace {
 

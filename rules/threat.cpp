@@ -6,6 +6,7 @@
 #include "world/map_body.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "rules/targets.h"
 
 namespace {
 

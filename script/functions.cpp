@@ -2,8 +2,11 @@
 // script/expressions.h). Script positions and distances are in tiles.
 #include <cstdint>
 
+#include "rules/behaviour.h"
 #include "rules/char_slots.h"
 #include "rules/groups.h"
+#include "rules/summoning.h"
+#include "rules/targets.h"
 #include "script/expressions.h"
 #include "script/dialogue.h"
 #include "script/interpreter.h"
@@ -350,6 +353,59 @@ bool group_member_seen_by(int seer, int group, present_one must_be_present) {
   return false;
 }
 
+// Three-parameter functions 21, 22 and 26-28 for one acting creature c (see the table of the
+// script functions): walking orders answer 0 while under way and 1 when done or impossible.
+int16_t creature_order(int index, int16_t c, int16_t y, int16_t z) {
+  creature_record& me = creatures[c];
+  const bool moving = char_is_moving(me);
+  switch (index) {
+    case 21: {  // approach_char
+      if (!char_is_present(y)) return 1;
+      if (tile_distance(me.body.tile, creatures[y].body.tile) <= z) return 1;
+      if (moving && get_ran(1, 0, 100) < 50) return 0;
+      return approach_char(c, y) ? 0 : 1;
+    }
+    case 22: {  // approach_object
+      const who_id o = object_who(y);
+      if (!who_on_current_layer(o)) return 1;
+      if (tile_distance(me.body.tile, map_objects[y].body.tile) <= z) return 1;
+      if (moving) return 0;
+      return approach_char(c, o) ? 0 : 1;
+    }
+    case 26: {  // flee_char
+      if (!creature_slot_in_range(y) || !char_is_present(y)) return 1;
+      if (tile_distance(me.body.tile, creatures[y].body.tile) >= z) return 1;
+      if (moving) return 0;
+      return flee_char(c, y, static_cast<int16_t>(z - 2), false) ? 1 : 0;
+    }
+    case 27:
+    case 28: {  // get_foe_target, get_friendly_target
+      int16_t out = 0;
+      const int16_t found = get_foe_target(c, y, index == 27, z, &out);
+      if (found < 0) return 0;
+      if (index == 27)
+        me.target = found;
+      else
+        me.friend_target = found;
+      return 1;
+    }
+    default: return 1;
+  }
+}
+
+// Runs f for the acting creature x (-1 the owner), or for x >= 1000 for each standing member of
+// group x - 1000, the last one's answer counting (1 when the group has nobody).
+template <typename F>
+int16_t for_acting_creatures(const script_record& r, int x, F&& f) {
+  if (x < group_who_base) return f(static_cast<int16_t>(creature_arg(r, x)));
+  int16_t result = 1;
+  for (int16_t n = 0; n < creature_group_size; ++n) {
+    const int16_t m = get_group_member(static_cast<int16_t>(x - group_who_base), n);
+    if (m >= 0) result = f(m);
+  }
+  return result;
+}
+
 }  // namespace
 
 int16_t call_script_function0(script_record& r, int index, int line) {
@@ -388,10 +444,13 @@ int16_t call_script_function0(script_record& r, int index, int line) {
     case 13: return r.owner;
     case 14: return to_short(body->tile.x);
     case 15: return to_short(body->tile.y);
-    case 20:
-      // PROVISIONAL: hostility (chars_are_enemies) comes with targets and searches; until then
-      // no target counts as a valid enemy.
-      return 0;
+    case 20: {
+      const int16_t t = me->target;
+      return creature_slot_in_range(t) && char_ok(creatures[t]) && char_on_current_layer(creatures[t]) &&
+                     chars_are_enemies(r.owner, t)
+                 ? 1
+                 : 0;
+    }
     case 21: return me->target;
     case 22: return what_group_in(r.owner);
     case 23: {
@@ -464,11 +523,11 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
       if (x < 0 || x >= num_special_items) return call_error(r, 1, line);
       return party.special_items[x] < 1 ? int16_t{0} : party.special_items[x];
     case 7:
+      if (x < 0 || x >= stat_count) return call_error(r, 1, line);
+      return get_stat_total(x);
     case 52:
-      // PROVISIONAL: the party's item and statistic totals come with the party-wide queries of
-      // the rules; until then the party holds nothing and every total is 0.
-      if (x < 0 || (index == 7 && x >= stat_count)) return call_error(r, 1, line);
-      return 0;
+      if (x < 0) return call_error(r, 1, line);
+      return num_of_item(x);
     case 8: return creatures[c].courage;
     case 9: return creatures[c].strategy;
     case 10: return creatures[c].aggression;
@@ -477,12 +536,13 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
       // A negative amount adds coins; the purse still holds no more than its limit.
       party.coins = clamp_int(0, max_party_coins, party.coins - x);
       return 1;
-    case 12:
-    case 13:
-    case 19:
-      // PROVISIONAL: take_item comes with the party-wide item queries of the rules; until then
-      // the party has no item to find or take.
-      return 0;
+    case 12: return take_item(x, false, false) ? 1 : 0;
+    case 13: {  // take_all_of_item: one at a time; the count is bounded by what can be carried
+      int16_t taken = 0;
+      while (taken < 32767 && take_item(x, false, true)) ++taken;
+      return taken;
+    }
+    case 19: return take_item(x, true, false) ? 1 : 0;
     case 14: return creatures[c].level;
     case 15: {  // zone_clear
       const int zone = x == -1 ? party.current_zone : x;
@@ -496,14 +556,20 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
       if (c < 0) return call_error(r, 1, line);
       return sees_within_8_tiles(r.owner, c, c) ? 1 : 0;
     case 17:
-    case 28:
-      // PROVISIONAL: spawning and summoning come with zone entry; nothing is brought to life.
-      return 0;
+    case 28: {
+      // Zone creature start x lives in slot x + 8; summon_creature brings it to the owner.
+      if (x < 0 || x >= zone_creature_starts) return call_error(r, 1, line);
+      int16_t at = -1;
+      if (index == 28) {
+        if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return call_error(r, 1, line);
+        at = r.owner;
+      }
+      return spawn_creature(static_cast<int16_t>(x + party_slots), at) ? 1 : 0;
+    }
     case 18: {
       const int o = object_arg(r, x);
       if (o < 0) return call_error(r, 1, line);
-      // PROVISIONAL: creature_on_obj comes with the rules' searches; no creature is found.
-      return -1;
+      return creature_on_obj(map_objects[o].body.box);
     }
     case 20: {
       int16_t* cells = owner_memory_cells(r);
@@ -526,8 +592,9 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
         int16_t out = 0;
         return get_nearest_char_to_object(map_objects[r.owner], x, &out, filter, false);
       }
-      // PROVISIONAL: get_nearest_char comes with targets and searches; a creature finds no one.
-      return -1;
+      if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return -1;
+      int16_t out = 0;
+      return get_nearest_char(r.owner, x, &out, filter);
     }
     case 29: return creatures[c].attack_bonus;
     case 30: {  // party_dist_to_nav: from the nav point's tile centre
@@ -540,13 +607,23 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
     case 33: return to_short(creatures[c].body.tile.y);
     case 34: return run_hardcode(x);
     case 40:
-    case 41:
+    case 41: {  // friends_nearby, enemies_nearby
       // A zone script's owner is a zone number and an object script's an object slot: there is
       // no creature to count around, and no one is counted.
       if (r.kind == script_kind_zone || r.kind == script_kind_object) return 0;
       if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return call_error(r, 1, line);
-      // PROVISIONAL: hostility comes with targets and searches; no one is counted.
-      return 0;
+      const creature_record& me = creatures[r.owner];
+      const int32_t reach = 256 * static_cast<int32_t>(x);
+      int16_t count = 0;
+      for (int16_t n = 0; n < creature_slots; ++n) {
+        if (n == r.owner || !char_is_present(n)) continue;
+        const point p = creatures[n].body.position;
+        if (dist_approx(me.body.position.x, me.body.position.y, p.x, p.y) > reach) continue;
+        if (chars_are_enemies(r.owner, n) != (index == 41) || !can_see_char(me, n)) continue;
+        ++count;
+      }
+      return count;
+    }
     case 49: return creatures[c].summon_level;
     case 50: return creatures[c].health;
     case 51: return creatures[c].max_health;
@@ -557,17 +634,14 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
       if (o < 0) return call_error(r, 1, line);
       if (index == 53) return map_objects[o].tool_difficulty;
       if (index == 54) return get_obj_num_tools_needed(map_objects[o]);
-      // PROVISIONAL: num_of_item comes with the party-wide item queries; no tools are carried.
-      return 0 >= get_obj_num_tools_needed(map_objects[o]) ? 1 : 0;
+      return num_of_item(14) >= get_obj_num_tools_needed(map_objects[o]) ? 1 : 0;
     }
     case 56: {
       if (x < 0 || x >= stat_count) return call_error(r, 1, line);
       int16_t slot = -1;
       return get_highest_stat(x, &slot);
     }
-    case 57:
-      // PROVISIONAL: char_in_party comes with the party queries of the rules; no role is held.
-      return -1;
+    case 57: return char_in_party(x);
     case 58: return trap_level_to_xp_level(x);
     default: return call_error(r, 1, line);
   }
@@ -668,18 +742,23 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
     }
     case 5: return floor_layer_bit(x, y, z);
     case 20:
-    case 21:
-    case 22:
     case 23:
     case 24:
     case 25:
+      // PROVISIONAL: paths, walks to points and keeping a distance come with movement; no order
+      // is given and walking orders report failure.
+      if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
+      return 1;
+    case 21:
+    case 22:
     case 26:
     case 27:
-    case 28:
-      // PROVISIONAL: paths, approaches, fleeing and target searches come with movement and
-      // targets; no order is given: walking orders report failure and no target is found.
+    case 28: {
       if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
-      return index >= 27 ? int16_t{0} : int16_t{1};
+      if (index == 21 && !creature_slot_in_range(y)) return call_error(r, 3, line);
+      if (index == 22 && !object_slot_in_range(y)) return call_error(r, 3, line);
+      return for_acting_creatures(r, x, [&](int16_t c) { return creature_order(index, c, y, z); });
+    }
     case 29: {  // dist_to_zone_loc
       if (x >= group_who_base) {
         // Each standing member in member order, the last one's distance counting. A group

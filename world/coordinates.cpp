@@ -93,9 +93,8 @@ int who_cell_dist_approx(int16_t a, int16_t b) {
   return dist_approx(ca.x, ca.y, cb.x, cb.y);
 }
 
-// PROVISIONAL: who counts as an enemy (chars_are_enemies) and the step to a neighbouring cell
-// (offset_loc_by_dir) belong to the target and pathfinding modules, not built yet; no foe is
-// counted.
+// PROVISIONAL: the step to a neighbouring cell (offset_loc_by_dir) belongs to pathfinding, not
+// built yet; no foe is counted.
 int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy) {
   (void)who;
   (void)cx;

@@ -14,6 +14,9 @@
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "rules/behaviour.h"
+#include "rules/health.h"
+#include "rules/targets.h"
 
 creature_record creatures[creature_slots];
 

@@ -10,6 +10,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "rules/health.h"
 
 map_object_record map_objects[map_object_slots];
 

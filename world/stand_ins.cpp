@@ -7,6 +7,7 @@
 #include "render/draw.h"
 #include "rules/char_slots.h"
 #include "rules/groups.h"
+#include "rules/targets.h"
 #include "rules/threat.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
@@ -36,41 +37,6 @@ bool start_move_to_loc(int16_t, int32_t x, int32_t y, uint8_t, int16_t, uint8_t,
   return false;
 }
 void advance_move_queue(int16_t) {}
-bool approach_char(int16_t, int16_t) { return false; }
-// PROVISIONAL: monster behaviour is not built yet; attacks do not go on.
-bool continue_attack(int16_t) { return false; }
-// PROVISIONAL: targets and hostility are not built yet; the party is player-controlled.
-bool char_is_player_controlled(int16_t slot) { return slot >= 0 && slot < party_slots; }
-
-// PROVISIONAL: the side tests of targets and hostility, on attitude and charm as that module
-// defines them; charm is read as status 13 above 0 until statuses have their own levels.
-namespace {
-bool slot_charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
-}  // namespace
-bool char_is_hostile(int16_t slot) {
-  if (slot < 0 || slot >= creature_slots) return false;
-  const creature_record& c = creatures[slot];
-  return (c.attitude >= attitude_hostile_group) != slot_charmed(c);
-}
-bool chars_are_enemies(int16_t c, int16_t x) {
-  if (c < 0 || c >= creature_slots) return false;
-  const creature_record& a = creatures[c];
-  if (a.attitude == attitude_neutral) return false;
-  if (who_is_object(x)) return true;
-  if (!who_is_char(x)) return false;
-  const creature_record& b = creatures[x];
-  if (b.attitude == attitude_neutral) return false;
-  const bool a_charmed = slot_charmed(a), b_charmed = slot_charmed(b);
-  if (!a_charmed && !b_charmed && a.attitude >= attitude_hostile_group &&
-      b.attitude >= attitude_hostile_group && a.attitude != b.attitude)
-    return true;
-  const bool a_party_side = (a.attitude < attitude_hostile_group) == !a_charmed;
-  const bool b_party_side = (b.attitude < attitude_hostile_group) == !b_charmed;
-  return a_party_side != b_party_side;
-}
-// PROVISIONAL: object uses come with targets and hostility; only the kept value exists.
-int16_t object_use_value = -1;
-
 // PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
 // definition: some present creature that is player-controlled or a party slot sees the box.
 bool party_can_see_rect(const int_rect& box, bool corners) {
@@ -112,52 +78,6 @@ void abil_set_lock(bool) {}
 void abil_reset() {}
 // PROVISIONAL: ability descriptions come with ability targeting; no lines yet.
 void describe_ability(int16_t, int16_t) {}
-
-// PROVISIONAL: healing and death are not built yet: plain health changes without messages or
-// effects, and death frees the slot at once.
-void heal_char(int16_t slot, int16_t amount, bool) {
-  if (slot < 0 || slot >= creature_slots || amount <= 0) return;
-  creature_record& c = creatures[slot];
-  const int32_t h = c.health + amount;
-  c.health = static_cast<int16_t>(h > c.max_health ? c.max_health : h);
-}
-void restore_vitality_char(int16_t slot, int16_t amount, bool) {
-  if (slot < 0 || slot >= creature_slots || amount <= 0) return;
-  creature_record& c = creatures[slot];
-  const int32_t v = c.vitality + amount;
-  c.vitality = static_cast<int16_t>(v > c.max_vitality ? c.max_vitality : v < 0 ? 0 : v);
-}
-void damage_char(int16_t slot, int16_t amount, int16_t, bool, bool) {
-  if (slot < 0 || slot >= creature_slots || amount <= 0) return;
-  creature_record& c = creatures[slot];
-  c.health = static_cast<int16_t>(c.health - amount < -32768 ? -32768 : c.health - amount);
-}
-void start_char_death(int16_t) {}
-void kill_char(int16_t slot, bool) {
-  if (slot < 0 || slot >= creature_slots) return;
-  // The death rules must keep these two: the dead leave every creature group, and a freed slot
-  // leaves every threat list, so that the next creature put into the slot inherits neither.
-  remove_char_from_all_groups(slot);
-  if (slot >= party_slots) {
-    reset_char(creatures[slot]);
-    forget_threat_target(slot);
-  }
-}
-// PROVISIONAL: revival is not built yet: the first unconscious party member gets its health
-// back where it fell, without being rebuilt from its type, moved next to a standing member
-// or faded in.
-void revive_char(int16_t percent) {
-  for (int16_t n = 0; n < party_slots; ++n) {
-    creature_record& c = creatures[n];
-    if (c.type < 0 || c.presence != 2 || char_ok(c)) continue;
-    c.health = roll_percent_of(c.max_health, percent);
-    for (int16_t& s : c.statuses) s = 0;
-    c.body.layer = party.current_layer;
-    const std::string text = std::string(c.name, strnlen(c.name, sizeof c.name)) + " regains consciousness.";
-    add_log_line(text.c_str(), log_kind_normal);
-    return;
-  }
-}
 
 // PROVISIONAL: special effects, floating text and particles are not built yet; nothing shows.
 void run_sfx_on_who(int16_t, int16_t, int16_t, int16_t) {}
@@ -308,3 +228,76 @@ void draw_hint_boxes() {}
 void draw_particles() {}
 void draw_mouseover_box() {}
 void draw_mouse_pointer() {}
+
+// --- what targets, behaviour, health and summoning reach in other modules ---
+
+// PROVISIONAL: movement is not built yet. Stopping follows its definition (a walk is ended, the
+// animation goes to idle and the queue is emptied); standing tests the box against blockage and
+// other creatures; keeping a distance, settling and wandering do nothing.
+void stop_char_moving(int16_t slot) {
+  if (slot < 0 || slot >= creature_slots) return;
+  creature_record& c = creatures[slot];
+  if (c.action == 1 || c.action == 2) c.action = 0;
+  reset_anim_to_idle(c.anim);
+  c.destinations[0] = point{-1, -1};
+}
+bool char_can_stand_at(int16_t slot, int32_t x, int32_t y) {
+  if (slot < 0 || slot >= creature_slots) return false;
+  const creature_record& c = creatures[slot];
+  const int32_t size = int_rect_width(c.body.box) > 0 ? int_rect_width(c.body.box) : 128;
+  int16_t who = -1;
+  return rect_is_passable(make_int_rect(y, x, y + size, x + size), &who, true) || who == slot;
+}
+bool maintain_dist_to_char(int16_t, int16_t, int16_t) { return false; }
+void settle_at_destination(int16_t) {}
+// PROVISIONAL: follows movement's definition: the cells over the box grown by 256 are rebuilt.
+void update_char_blockage(int16_t slot) {
+  if (slot < 0 || slot >= creature_slots) return;
+  int_rect box = creatures[slot].body.box;
+  inset_int_rect(box, -256, -256);
+  rebuild_cell_maps(box);
+}
+void wander_randomly(int16_t) {}
+// PROVISIONAL: combat rounds are not built yet; a start is only counted.
+int16_t stand_in_combat_starts = 0;
+void start_combat(uint8_t) { ++stand_in_combat_starts; }
+// PROVISIONAL: the ability engine is not built yet; what it is given is kept for tests, a use
+// is only counted and an unseen attack does nothing.
+stand_in_engine_record stand_in_engine;
+void abil_set_user(int16_t slot) { stand_in_engine.user = slot; }
+void abil_set_roster_slot(int16_t n) { stand_in_engine.roster_slot = n; }
+void abil_set_abil_num(int16_t n) { stand_in_engine.abil_num = n; }
+void abil_set_target_char(int16_t slot) {
+  stand_in_engine.target = slot;
+  if (slot >= 0 && slot < creature_slots) stand_in_engine.target_loc = creatures[slot].body.position;
+}
+void abil_set_target_loc(int32_t x, int32_t y) { stand_in_engine.target_loc = point{x, y}; }
+int16_t abil_get_abil_num() { return stand_in_engine.abil_num; }
+int16_t abil_get_range() {
+  const int16_t a = stand_in_engine.abil_num;
+  return a >= 0 && a < num_abilities ? abilities[a].range : 0;
+}
+int16_t abil_get_user() { return stand_in_engine.user >= 0 ? stand_in_engine.user : get_first_pc(); }
+void start_ability_use(int16_t) { ++stand_in_engine.uses_started; }
+void resolve_offscreen_attack(int16_t, int16_t) { ++stand_in_engine.offscreen_attacks; }
+// PROVISIONAL: selection is not built yet; the list is kept and pruning drops the entries of
+// creatures that may not stay selected.
+int16_t selection_slots[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+void prune_selection() {
+  int16_t kept = 0;
+  for (int16_t s : selection_slots)
+    if (s >= 0 && s < creature_slots && !char_cannot_be_selected(creatures[s])) selection_slots[kept++] = s;
+  while (kept < 20) selection_slots[kept++] = -1;
+}
+// PROVISIONAL: hints, the container screen and the dismiss dialog are not built yet.
+void mark_hint_done(int16_t) {}
+void open_container_screen(int16_t, int16_t, bool) {}
+void open_dismiss_dialog(int16_t, int16_t) {}
+// PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
+void run_number_on_char(int16_t slot, int16_t number, int16_t colour) {
+  run_text_on_char(slot, std::to_string(number).c_str(), colour);
+}
+void place_ground_marker(int16_t, int32_t, int32_t, int16_t, int16_t) {}
+// PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
+bool spawn_creature(int16_t, int16_t) { return false; }

@@ -26,15 +26,6 @@ bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
                        int16_t path_mode, uint8_t new_order, int16_t arrival_facing);
 extern point stand_in_last_move_goal;  // the goal of the last move asked for, for tests
 void advance_move_queue(int16_t slot);
-bool approach_char(int16_t slot, int16_t who);
-bool continue_attack(int16_t slot);
-bool char_is_player_controlled(int16_t slot);
-// Attitude 10 or more and not charmed, or below 10 and charmed.
-bool char_is_hostile(int16_t slot);
-// Whether creature c and the who-id x are on opposing sides (an object always is).
-bool chars_are_enemies(int16_t c, int16_t x);
-// The value an object use keeps while its user walks up to the object; -1 none.
-extern int16_t object_use_value;
 
 // --- combat mode ---
 // Some present creature that is player-controlled or a party slot sees the world box: its
@@ -53,15 +44,6 @@ void abil_set_lock(bool locked);
 void abil_reset();
 // Adds the description lines of an ability, as used with an item and a creature (or -1).
 void describe_ability(int16_t ability, int16_t creature);
-
-// --- healing, damage and death ---
-void heal_char(int16_t slot, int16_t amount, bool show);
-void restore_vitality_char(int16_t slot, int16_t amount, bool show);
-void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool show);
-void start_char_death(int16_t slot);
-void kill_char(int16_t slot, bool erase);
-// Brings the first unconscious party member back with percent of its maximum health.
-void revive_char(int16_t percent);
 
 // --- special effects, floating text, particles ---
 void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
@@ -168,3 +150,52 @@ void draw_hint_boxes();
 void draw_particles();
 void draw_mouseover_box();
 void draw_mouse_pointer();
+
+// --- what targets, behaviour, health and summoning reach in movement, combat rounds, the
+// ability engine, selection, screens and effects ---
+// Movement.
+void stop_char_moving(int16_t slot);
+bool char_can_stand_at(int16_t slot, int32_t x, int32_t y);
+// Walks to a free spot `tiles` tiles from who; true when a walk started.
+bool maintain_dist_to_char(int16_t slot, int16_t who, int16_t tiles);
+void settle_at_destination(int16_t slot);
+void update_char_blockage(int16_t slot);
+void wander_randomly(int16_t slot);
+// Combat rounds.
+void start_combat(uint8_t wait_for_effects);
+// The ability engine.
+void abil_set_user(int16_t slot);
+void abil_set_roster_slot(int16_t n);
+void abil_set_abil_num(int16_t n);
+void abil_set_target_char(int16_t slot);
+void abil_set_target_loc(int32_t x, int32_t y);
+int16_t abil_get_abil_num();
+int16_t abil_get_range();
+int16_t abil_get_user();
+void start_ability_use(int16_t slot);
+void resolve_offscreen_attack(int16_t attacker, int16_t target);
+// What the stand-in engine was given, for tests: -1 none.
+struct stand_in_engine_record {
+  int16_t user = -1;
+  int16_t roster_slot = -1;
+  int16_t abil_num = -1;
+  int16_t target = -1;
+  point target_loc{-1, -1};
+  int16_t uses_started = 0;
+  int16_t offscreen_attacks = 0;
+};
+extern stand_in_engine_record stand_in_engine;
+extern int16_t stand_in_combat_starts;
+// Selection: 20 creature slots, -1 empty, used entries packed at the front.
+extern int16_t selection_slots[20];
+void prune_selection();
+// Tutorial hints, the inventory screen's container mode and the dismiss dialog.
+void mark_hint_done(int16_t n);
+void open_container_screen(int16_t slot, int16_t object, bool forge);
+void open_dismiss_dialog(int16_t slot, int16_t creature);
+// Floating numbers and ground markers.
+void run_number_on_char(int16_t slot, int16_t number, int16_t colour);
+void place_ground_marker(int16_t slot, int32_t x, int32_t y, int16_t type, int16_t lifetime);
+// Zone spawning: creature start slot - 8 brought to life (at creature at_creature's position,
+// or its start for -1).
+bool spawn_creature(int16_t slot, int16_t at_creature);

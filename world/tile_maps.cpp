@@ -15,6 +15,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "rules/targets.h"
 
 uint8_t region_map[zone_tiles][zone_tiles];
 uint8_t visible_tiles[zone_tiles][zone_tiles];

@@ -8,6 +8,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/stand_ins.h"
+#include "rules/health.h"
 
 campaign_header_record campaign_header;
 zone_record current_zone_record;

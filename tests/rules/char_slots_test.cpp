@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
+#include "rules/groups.h"
+#include "script/instances.h"
 #include "support/world_fixtures.h"
+#include "world/stand_ins.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 
@@ -75,6 +81,77 @@ TEST_F(CharSlotsTest, HighestStatFirstWinsTies) {
   EXPECT_EQ(slot, 1);
   EXPECT_EQ(get_highest_stat(50, &slot), 0);
   EXPECT_EQ(slot, 0) << "all 0: the first standing party member";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharSlotsTest, SwappingTwoMembersKeepsEveryReference) {
+  creature_record& a = make_creature(1, 0, 0);
+  std::snprintf(a.name, sizeof a.name, "Ada");
+  creature_record& b = make_creature(3, 0, 11);
+  std::snprintf(b.name, sizeof b.name, "Bo");
+  creature_record& foe = make_creature(20);
+  foe.target = 1;
+  foe.last_attacker = 3;
+  foe.threat_targets[0] = 3;
+  foe.threat_targets[1] = 1;
+  creature_record& pet = make_creature(210);
+  pet.summoner = 1;
+  pet.friend_target = 3;
+  clear_group();
+  add_char_to_group(1, 5);
+  selection_slots[0] = 3;
+  selection_slots[1] = 1;
+  creature_scripts[1] = std::make_unique<script_record>();
+  creature_scripts[1]->owner = 1;
+
+  swap_char_slots(1, 3);
+
+  EXPECT_STREQ(creatures[3].name, "Ada");
+  EXPECT_STREQ(creatures[1].name, "Bo");
+  EXPECT_EQ(creatures[3].slot, 3);
+  EXPECT_EQ(creatures[1].slot, 1);
+  EXPECT_EQ(foe.target, 3);
+  EXPECT_EQ(foe.last_attacker, 1);
+  EXPECT_EQ(foe.threat_targets[0], 1);
+  EXPECT_EQ(foe.threat_targets[1], 3);
+  EXPECT_EQ(pet.summoner, 3);
+  EXPECT_EQ(pet.friend_target, 1);
+  EXPECT_TRUE(char_in_group(3, 5));
+  EXPECT_FALSE(char_in_group(1, 5));
+  EXPECT_EQ(selection_slots[0], 1);
+  EXPECT_EQ(selection_slots[1], 3);
+  ASSERT_TRUE(creature_scripts[3]);
+  EXPECT_EQ(creature_scripts[3]->owner, 3);
+  EXPECT_FALSE(creature_scripts[1]);
+  for (int16_t& s : selection_slots) s = -1;
+  creature_scripts[3].reset();
+}
+
+TEST_F(CharSlotsTest, PartyWideQueries) {
+  creature_record& a = make_creature(0, 0, 0);
+  creature_record& b = make_creature(1, 0, 12);
+  make_creature(2, 0, 13).presence = 1;
+  a.stats[20] = 3;
+  b.stats[20] = 4;
+  EXPECT_EQ(get_stat_total(20), 7);
+  a.items[22] = test_support::make_item(7, 3);
+  b.items[5] = test_support::make_item(7, 1);
+  EXPECT_EQ(num_of_item(7), 4);
+  EXPECT_TRUE(take_item(7, true, false));  // b's is in an equipped slot
+  EXPECT_TRUE(take_item(7, false, true));
+  EXPECT_EQ(num_of_item(7), 3);
+  EXPECT_FALSE(take_item(-1, false, false));
+  EXPECT_EQ(char_in_party(12), 1);
+  EXPECT_EQ(char_in_party(13), -1);  // absent
+  EXPECT_EQ(get_pc_by_role(13), 2);
+  set_pc_presence(13, 2);
+  EXPECT_EQ(char_in_party(13), 2);
+  set_pc_presence(12, 1);
+  EXPECT_EQ(b.health, -1);
+  EXPECT_EQ(count_usable_pcs(8), 2);
 }
 
 }  // namespace

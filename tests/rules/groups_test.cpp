@@ -14,6 +14,8 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "rules/health.h"
+#include "rules/targets.h"
 
 using test_support::make_creature;
 using test_support::newest_log_kind;

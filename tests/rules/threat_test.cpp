@@ -14,6 +14,7 @@
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "rules/health.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "support/world_fixtures.h"
 
 #include "world/global_tables.h"
+#include "world/map_body.h"
 #include "world/party_record.h"
 
 namespace test_support {
@@ -17,6 +18,14 @@ creature_record& make_creature(int16_t slot, int16_t type, int16_t role) {
   init_char_from_type(c, true);
   init_char_abilities(c);
   if (slot < party_slots) c.presence = 2;
+  return c;
+}
+
+creature_record& place_creature(int16_t slot, int32_t x, int32_t y, int16_t attitude, int16_t type) {
+  creature_record& c = make_creature(slot, type);
+  c.attitude = attitude;
+  place_map_body(c.body, static_cast<int16_t>(x), static_cast<int16_t>(y), 64, 64, 0, 0);
+  c.target = -1;
   return c;
 }
 

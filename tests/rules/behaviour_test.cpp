@@ -1,0 +1,272 @@
+#include "rules/behaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rules/health.h"
+#include "rules/targets.h"
+#include "rules/threat.h"
+#include "support/fake_clock.h"
+#include "support/log_lines.h"
+#include "support/world_fixtures.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/map_body.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/tile_maps.h"
+#include "world/utilities.h"
+
+// The ability engine and movement are not built yet: their stand-ins record what was asked of
+// them (the last walk's goal, the engine's user, slot, ability and target, the uses started)
+// and no walk ever starts. These tests follow a creature's decision up to those calls.
+namespace {
+
+constexpr int16_t sword = 1;   // melee (targeting type 0)
+constexpr int16_t bolt = 2;    // a missile (targeting type 2), reach 6 tiles
+constexpr int16_t zero = 0;    // the first ability of the table is a real one
+
+class BehaviourTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();
+    game_mode = game_mode_combat;
+    party.console_shown = 1;
+    use_minimum_rolls();
+    stand_in_engine = stand_in_engine_record{};
+    stand_in_last_move_goal = point{-1, -1};
+    std::memset(visible_tiles, 2, sizeof visible_tiles);  // the party sees everything
+    for (int16_t a : {zero, sword}) {
+      abilities[a].abil_type = 0;
+      abilities[a].attack_type = 0;
+      abilities[a].range = 1;
+    }
+    abilities[bolt].abil_type = 2;
+    abilities[bolt].attack_type = 0;
+    abilities[bolt].range = 6;
+    abilities[bolt].when_use = 0;
+  }
+  void TearDown() override { game_mode = game_mode_title; }
+
+  // A creature with a 64-unit footprint centred in cell (cx, cy) of 128 units.
+  static creature_record& place(int16_t slot, int cx, int cy, int16_t attitude) {
+    creature_record& c = test_support::place_creature(slot, cx * 128 + 32, cy * 128 + 32, attitude);
+    std::snprintf(c.name, sizeof c.name, "Creature %d", slot);
+    c.friend_target = -1;
+    c.ap = 8000;
+    c.alertness = 10;
+    c.courage = 100;
+    c.strategy = 0;
+    c.abilities[0].ability = sword;
+    return c;
+  }
+  // Whether one of the newest few log lines is the text.
+  static bool logged(const std::string& text) {
+    for (int back = 0; back < 4; ++back)
+      if (test_support::newest_log_line(back) == text) return true;
+    return false;
+  }
+  test_support::roll_source_guard rolls_;
+};
+
+TEST_F(BehaviourTest, AMeleeMonsterWalksUpToAFarFoe) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 26, 20, 10);
+  take_ai_combat_turn(20);
+  // It asked for a walk ending next to its foe (within a cell), and the walk failing in this
+  // build, gave up on the target and ended its turn.
+  ASSERT_GE(stand_in_last_move_goal.x, 0);
+  EXPECT_LE(std::abs(stand_in_last_move_goal.x / 128 - 20), 1);
+  EXPECT_LE(std::abs(stand_in_last_move_goal.y / 128 - 20), 1);
+  EXPECT_EQ(m.target, -1);
+  EXPECT_LE(m.ap, 0);
+  EXPECT_EQ(stand_in_engine.uses_started, 0);
+}
+
+TEST_F(BehaviourTest, AMeleeMonsterNextToItsFoeAttacks) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 21, 20, 10);
+  take_ai_combat_turn(20);
+  EXPECT_EQ(m.target, 0);
+  EXPECT_EQ(stand_in_engine.user, 20);
+  EXPECT_EQ(stand_in_engine.roster_slot, 0);
+  EXPECT_EQ(stand_in_engine.abil_num, sword);
+  EXPECT_EQ(stand_in_engine.target, 0);
+  EXPECT_EQ(stand_in_engine.uses_started, 1);
+  EXPECT_EQ(get_threat(0, 20), 10);  // the foe hates its attacker
+}
+
+TEST_F(BehaviourTest, AbilityZeroIsAttackedWith) {
+  place(0, 20, 20, 0);
+  place(20, 21, 20, 10).abilities[0].ability = zero;
+  take_ai_combat_turn(20);
+  EXPECT_EQ(stand_in_engine.abil_num, zero);
+  EXPECT_EQ(stand_in_engine.uses_started, 1);
+  EXPECT_NE(test_support::newest_log_line(), "continue_attack no abil defined");
+}
+
+TEST_F(BehaviourTest, ACasterKeepsItsDistanceAndCasts) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 23, 20, 10);  // 3 cells off
+  m.strategy = 2;                              // keep 8 cells
+  m.abilities[5].ability = bolt;
+  take_ai_combat_turn(20);
+  // It tried to step back first: a goal farther from its foe than it stands.
+  ASSERT_GE(stand_in_last_move_goal.x, 0);
+  EXPECT_GT(stand_in_last_move_goal.x / 128, 23);
+  // The walk failing here, it casts from where it stands.
+  EXPECT_EQ(stand_in_engine.roster_slot, 5);
+  EXPECT_EQ(stand_in_engine.abil_num, bolt);
+  EXPECT_EQ(stand_in_engine.uses_started, 1);
+}
+
+TEST_F(BehaviourTest, AnArcherNeverShootsAtAnAdjacentFoe) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 21, 20, 10);
+  m.abilities[5].ability = bolt;
+  m.target = 0;
+  point aim{};
+  EXPECT_FALSE(abil_use_condition_met(20, abilities[bolt], &aim));
+  take_ai_combat_turn(20);
+  EXPECT_EQ(stand_in_engine.roster_slot, 0);
+}
+
+TEST_F(BehaviourTest, UseConditionsOnTheUsersState) {
+  const struct {
+    int16_t when_use;
+    int16_t status;     // set on the user (-1 none)
+    bool hurt;          // the user at a third of its health
+    bool foe_far;       // the target 4 tiles off instead of next to the user
+    bool met;
+  } cases[] = {
+      {0, -1, false, false, true},  {1, -1, false, false, false}, {1, -1, true, false, true},
+      {6, -1, false, false, false}, {6, -1, false, true, true},   {8, -1, false, false, true},
+      {9, -1, false, false, false}, {10, -1, false, false, false}, {10, 21, false, false, true},
+      {11, 3, false, false, false}, {11, -1, false, false, true},  {13, 7, false, false, false},
+      {14, 22, false, false, false}, {15, 13, false, false, false}, {15, -1, false, false, true},
+      {18, -1, false, false, false}, {19, -1, false, false, false},
+  };
+  for (const auto& k : cases) {
+    test_support::reset_world();
+    place(0, k.foe_far ? 28 : 21, 20, 0);  // 4 tiles off, or the next cell
+    creature_record& m = place(20, 20, 20, 10);
+    m.target = 0;
+    if (k.status >= 0) m.statuses[k.status] = 2;
+    if (k.hurt) m.health = static_cast<int16_t>(m.max_health / 3);
+    ability_record ab = abilities[sword];
+    ab.when_use = k.when_use;
+    point aim{};
+    EXPECT_EQ(abil_use_condition_met(20, ab, &aim), k.met) << "condition " << k.when_use;
+    if (k.when_use == 1 && k.met) {
+      EXPECT_EQ(aim.x, m.body.position.x);
+      EXPECT_EQ(m.friend_target, 20);
+    }
+  }
+}
+
+TEST_F(BehaviourTest, AFrightenedMonsterFlees) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 22, 20, 10);
+  m.courage = 0;
+  m.target = 0;
+  check_fear(20);
+  EXPECT_EQ(m.statuses[status_terror], 2);
+  EXPECT_TRUE(logged("Creature 20 flees in terror!"));
+  EXPECT_EQ(m.courage, 0);  // courage 0 never grows
+  m.ap = 8000;
+  take_ai_combat_turn(20);
+  ASSERT_GE(stand_in_last_move_goal.x, 0);
+  EXPECT_GT(stand_in_last_move_goal.x, m.body.position.x);  // away from its foe
+  EXPECT_TRUE(logged("Creature 20 is paralyzed with fear."));
+  EXPECT_EQ(stand_in_engine.uses_started, 0);
+}
+
+TEST_F(BehaviourTest, CourageRisesAfterAPanic) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 22, 20, 10);
+  m.courage = 30;
+  m.health = m.max_health / 5;  // below a quarter
+  check_fear(20);               // a roll of 0 is not above 30: no panic
+  EXPECT_EQ(m.statuses[status_terror], 0);
+  use_maximum_rolls();
+  check_fear(20);
+  EXPECT_EQ(m.statuses[status_terror], 2);
+  EXPECT_EQ(m.courage, 50);
+}
+
+TEST_F(BehaviourTest, ASummonedCreatureFightsForItsSummoner) {
+  place(0, 20, 20, 0);
+  creature_record& pet = place(210, 24, 20, 0);
+  pet.summon_level = 104;
+  pet.summoner = 0;
+  place(20, 25, 20, 10);
+  int16_t d = 0;
+  EXPECT_EQ(get_foe_target(210, 2048, true, 0, &d), 20);
+  take_ai_combat_turn(210);
+  EXPECT_EQ(pet.target, 20);
+  EXPECT_EQ(stand_in_engine.user, 210);
+  EXPECT_EQ(stand_in_engine.target, 20);
+  EXPECT_EQ(stand_in_engine.uses_started, 1);
+}
+
+TEST_F(BehaviourTest, AFightThePartyCannotSeeIsSettledByOneRoll) {
+  place(0, 20, 20, 0);
+  place(20, 60, 60, 10);
+  creature_record& other = place(21, 61, 60, 11);  // another hostile group
+  std::memset(visible_tiles, 0, sizeof visible_tiles);
+  take_ai_combat_turn(20);
+  EXPECT_EQ(creatures[20].target, 21);
+  EXPECT_EQ(other.act_at_distance, 1);
+  EXPECT_EQ(stand_in_engine.offscreen_attacks, 1);
+  EXPECT_EQ(stand_in_engine.uses_started, 0);
+}
+
+TEST_F(BehaviourTest, ExploringAMonsterInViewStartsCombat) {
+  game_mode = game_mode_exploring;
+  place(0, 20, 20, 0);
+  place(20, 24, 20, 10);
+  stand_in_combat_starts = 0;
+  take_ai_combat_turn(20);
+  EXPECT_EQ(stand_in_combat_starts, 1);
+}
+
+TEST_F(BehaviourTest, AMonstersSummonWithNothingToFightGoes) {
+  place(0, 20, 20, 0);
+  place(20, 21, 20, 10);
+  creature_record& imp = place(211, 60, 60, 10);  // far from any foe
+  imp.summon_level = 110;
+  imp.summoner = 20;
+  take_ai_combat_turn(20);
+  EXPECT_EQ(creatures[211].type, -1);
+}
+
+TEST_F(BehaviourTest, AttackGivesUpWhenTheFoeCannotBeReached) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 30, 20, 10);
+  m.target = 0;
+  stand_in_engine.abil_num = sword;
+  EXPECT_FALSE(continue_attack(20));
+  EXPECT_EQ(m.target, -1);
+  EXPECT_EQ(m.ap, 7000);  // not under the player's control: it pays 1000
+  stand_in_engine.abil_num = -1;
+  m.target = 0;
+  EXPECT_FALSE(continue_attack(20));
+  EXPECT_EQ(test_support::newest_log_line(), "continue_attack no abil defined");
+}
+
+TEST_F(BehaviourTest, NoMoveForACreatureThatAttackedOrIsRooted) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 26, 20, 10);
+  m.attacked_this_turn = 1;
+  EXPECT_FALSE(move_into_range(20, 0, true, 10, 1));
+  EXPECT_EQ(stand_in_last_move_goal.x, -1);
+  m.attacked_this_turn = 0;
+  m.statuses[status_rooted] = 2;
+  EXPECT_FALSE(move_into_range(20, 0, true, 10, 1));
+  EXPECT_EQ(stand_in_last_move_goal.x, -1);
+}
+
+}  // namespace
