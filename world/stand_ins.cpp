@@ -22,20 +22,7 @@ uint32_t loop_now = 16384;
 // stays where it is set (0 at start, tests set it), so a text field's cursor shows steadily.
 int16_t ui_phase = 0;
 
-// PROVISIONAL: waypoints are not built yet.
-void relink_waypoints_near(int32_t, int32_t, int16_t) {}
-
-// PROVISIONAL: movement is not built yet; nothing moves.
-void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t, int32_t, bool) {
-  if (slot < 0 || slot >= creature_slots) return;
-  move_map_body_to(creatures[slot].body, x, y);
-}
-point stand_in_last_move_goal{-1, -1};
-bool start_move_to_loc(int16_t, int32_t x, int32_t y, uint8_t, int16_t, uint8_t, int16_t) {
-  stand_in_last_move_goal = point{x, y};
-  return false;
-}
-void advance_move_queue(int16_t) {}
+// PROVISIONAL: approaches come with monster behaviour; nobody walks up to anything.
 bool approach_char(int16_t, int16_t) { return false; }
 // PROVISIONAL: monster behaviour is not built yet; attacks do not go on.
 bool continue_attack(int16_t) { return false; }
@@ -308,3 +295,107 @@ void draw_hint_boxes() {}
 void draw_particles() {}
 void draw_mouseover_box() {}
 void draw_mouse_pointer() {}
+
+// --- movement, pathfinding, zone entry and move triggers ---
+// PROVISIONAL: targets and hostility are not built yet: the side from attitude and charm as
+// the stand-in hostility above reads them (neutral: attitude 4).
+int16_t get_side_class(int16_t slot) {
+  if (slot < 0 || slot >= creature_slots) return 1;
+  if (creatures[slot].attitude == attitude_neutral) return 1;
+  return char_is_hostile(slot) ? 2 : 0;
+}
+// PROVISIONAL: ground markers are not built yet; rings are only counted, nothing is freed.
+int16_t stand_in_ground_markers = 0;
+void place_ground_marker(int16_t, int32_t, int32_t, int16_t, int16_t) { ++stand_in_ground_markers; }
+void remove_char_markers(int16_t) {}
+// PROVISIONAL: the choice dialog is not built yet; the hint page does not open.
+void open_choice_dialog(int16_t, int16_t) {}
+// PROVISIONAL: selection is not built yet; everyone counts as selected and active.
+void select_party(int16_t) {}
+void set_pc_inactive(int16_t, int16_t) {}
+// PROVISIONAL: summoning is not built yet: relocation puts the creature at the point when its
+// box is free there (no search around it), and new creatures are made from their type in the
+// slot without summoning's effects.
+bool relocate_char(int16_t slot, int32_t x, int32_t y, int16_t) {
+  if (slot < 0 || slot >= creature_slots) return false;
+  creature_record& c = creatures[slot];
+  int_rect box = c.body.box;
+  offset_int_rect(box, x - c.body.position.x, y - c.body.position.y);
+  const int16_t keep = c.ignore_in_blockage;
+  c.ignore_in_blockage = 1;
+  const bool free = rect_is_passable(box, nullptr, true);
+  c.ignore_in_blockage = keep;
+  if (!free) return false;
+  move_map_body_to(c.body, x, y);
+  return true;
+}
+bool place_new_char(int32_t x, int32_t y, int16_t layer, int16_t type, int16_t slot, int16_t attitude) {
+  if (slot < 0 || slot >= creature_slots || type < 0 || type >= num_creature_types) return false;
+  creature_record& c = creatures[slot];
+  reset_char(c);
+  c.type = type;
+  init_char_from_type(c, true);
+  c.attitude = attitude;
+  c.body.layer = layer;
+  c.home_layer = layer;
+  move_map_body_to(c.body, x, y);
+  c.start_loc = point{x, y};
+  return true;
+}
+// PROVISIONAL: the main loop owns the pending zone change; until it exists tests read it here.
+int16_t pending_zone = -1;
+int16_t pending_zone_level = 0;
+int16_t pending_zone_entry = 0;
+// PROVISIONAL: the loading screen is not built yet: steps are counted, nothing draws, and the
+// tip is empty.
+int16_t stand_in_loading_steps = 0;
+void draw_loading_screen(int16_t, const char*, int16_t) { ++stand_in_loading_steps; }
+const char* loading_tip_text() { return ""; }
+void free_loading_screen_art() {}
+// PROVISIONAL: selection is not built yet.
+void clear_selection() {}
+// PROVISIONAL: save games are not built yet: the autosave is only counted, nothing is written.
+int16_t stand_in_autosaves = 0;
+void fill_save_header() {}
+void capture_save_thumbnail() {}
+bool save_game(const char*, int16_t) {
+  ++stand_in_autosaves;
+  return true;
+}
+// PROVISIONAL: the travel map is not built yet; it does not open.
+void open_travel_map() {}
+// PROVISIONAL: pets come with summoning; nobody has one.
+int16_t get_pet(int16_t) { return -1; }
+bool telep_char_to_char(int16_t, int16_t, int16_t) { return false; }
+// PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
+// party_can_see_rect above.
+bool who_seen_by_party(int16_t who) {
+  if (!who_is_char(who) || !char_on_current_layer(creatures[who])) return false;
+  const int_rect& box = creatures[who].body.box;
+  return box.right > 0 && party_can_see_rect(box, false);
+}
+// PROVISIONAL: the talk screen and the confirm dialog are not built yet; what would open is
+// kept for tests.
+int16_t stand_in_last_talk_tag = -1;
+int16_t stand_in_last_confirm_mode = -1;
+void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16_t) { stand_in_last_talk_tag = tag; }
+void open_confirm_dialog(int16_t, int16_t mode, int16_t) { stand_in_last_confirm_mode = mode; }
+// PROVISIONAL: approaches come with targets and searches; nothing is approached.
+void approach_and_use_object(int16_t, int16_t, int16_t) {}
+bool approach_and_act_on_char(int16_t, int16_t, int16_t) { return false; }
+// PROVISIONAL: missiles do not fly yet.
+void move_missile(int16_t) {}
+// PROVISIONAL: selection is not built yet; after select_party every present party member is
+// selected.
+bool char_is_selected(int16_t who) { return who >= 0 && who < party_slots && char_is_present(who); }
+// PROVISIONAL: targets, searches and fleeing come with targets and monster behaviour; nobody
+// is found and nobody flees.
+int16_t get_nearest_char(int16_t, int16_t, int16_t* out, int16_t) {
+  if (out) *out = 0;
+  return -1;
+}
+int16_t get_foe_target(int16_t, int16_t, bool, int16_t, int16_t* out) {
+  if (out) *out = 0;
+  return -1;
+}
+bool flee_char(int16_t, int16_t, int16_t, bool) { return false; }

@@ -15,17 +15,8 @@ extern uint32_t loop_now;
 // The interface animation phase (0..255), moved on by the loop's interface step.
 extern int16_t ui_phase;
 
-// --- waypoints ---
-void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
-
 
 // --- movement, targets and behaviour ---
-void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t fx, int32_t fy, bool fade);
-// path_mode 0 straight only, 1 may search, 2 always searches; new_order 0 continues the queue.
-bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
-                       int16_t path_mode, uint8_t new_order, int16_t arrival_facing);
-extern point stand_in_last_move_goal;  // the goal of the last move asked for, for tests
-void advance_move_queue(int16_t slot);
 bool approach_char(int16_t slot, int16_t who);
 bool continue_attack(int16_t slot);
 bool char_is_player_controlled(int16_t slot);
@@ -168,3 +159,67 @@ void draw_hint_boxes();
 void draw_particles();
 void draw_mouseover_box();
 void draw_mouse_pointer();
+
+// --- movement, pathfinding, zone entry and move triggers ---
+// Targets and hostility: 0 party side, 1 neutral, 2 hostile.
+int16_t get_side_class(int16_t slot);
+// Ground markers: a destination ring (type 2) of the creature's size at (x, y), and freeing
+// every marker of an owner.
+void place_ground_marker(int16_t slot, int32_t x, int32_t y, int16_t type, int16_t lifetime);
+void remove_char_markers(int16_t slot);
+extern int16_t stand_in_ground_markers;  // rings asked for, for tests
+// The choice dialog at a hint page with a value.
+void open_choice_dialog(int16_t page, int16_t value);
+// Selection: select_party(0) selects every present party member; set_pc_inactive(slot, 0)
+// makes one active again.
+void select_party(int16_t mode);
+void set_pc_inactive(int16_t slot, int16_t inactive);
+// Summoning: moves a creature to a free spot at the point (tries around it); true when moved.
+bool relocate_char(int16_t slot, int32_t x, int32_t y, int16_t value);
+// Summoning: a new creature of the type in the slot at the point; false when it cannot stand.
+bool place_new_char(int32_t x, int32_t y, int16_t layer, int16_t type, int16_t slot, int16_t attitude);
+// The main loop's pending zone change (-1 none), carried out by the world tick.
+extern int16_t pending_zone;
+extern int16_t pending_zone_level;
+extern int16_t pending_zone_entry;
+// The loading screen: a step's percentage and text with tip number tip of text library 9;
+// the tip's text, and freeing the screen's art afterwards.
+void draw_loading_screen(int16_t percent, const char* text, int16_t tip);
+const char* loading_tip_text();
+void free_loading_screen_art();
+extern int16_t stand_in_loading_steps;  // loading-screen steps drawn, for tests
+// Selection: nobody selected.
+void clear_selection();
+// Save games: the header of the save being written, its thumbnail, and the save itself.
+void fill_save_header();
+void capture_save_thumbnail();
+bool save_game(const char* title, int16_t slot);
+extern int16_t stand_in_autosaves;  // saves asked for, for tests
+// The travel map.
+void open_travel_map();
+// Summoning: a party member's pet (-1 none), and moving a creature next to another.
+int16_t get_pet(int16_t master);
+bool telep_char_to_char(int16_t slot, int16_t to, int16_t mode);
+// Combat mode: the who-id is on the layer and the party sees its box.
+bool who_seen_by_party(int16_t who);
+// The talk screen (return sub-mode, speaker name, speaking creature, portrait, node tag,
+// no-exit flag) and the confirm dialog (return sub-mode, mode, creature).
+void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait,
+                      int16_t tag, int16_t no_exit);
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
+extern int16_t stand_in_last_talk_tag;        // the last node tag opened, -1 none; for tests
+extern int16_t stand_in_last_confirm_mode;    // the last confirm mode opened, -1 none
+// Targets: walking up to an object to use it, or to a creature to talk or use an ability.
+void approach_and_use_object(int16_t slot, int16_t object, int16_t value);
+bool approach_and_act_on_char(int16_t slot, int16_t target, int16_t action);
+// Missiles: one flight tick.
+void move_missile(int16_t slot);
+// Selection: whether the who-id is in the selection.
+bool char_is_selected(int16_t who);
+// Targets and searches: the nearest creature creature c sees within radius tiles (negative:
+// any) by filter 0-5, its distance to out; a foe (or friend) target within range with a
+// health filter 0-2. -1 when there is none.
+int16_t get_nearest_char(int16_t c, int16_t radius, int16_t* out, int16_t filter);
+int16_t get_foe_target(int16_t c, int16_t range, bool foe, int16_t health_filter, int16_t* out);
+// Monster behaviour: c walks away from who-id x by n cells; true when a walk started.
+bool flee_char(int16_t c, int16_t x, int16_t n, bool no_random);
