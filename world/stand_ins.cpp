@@ -315,7 +315,7 @@ void select_party(int16_t) {}
 void set_pc_inactive(int16_t, int16_t) {}
 // PROVISIONAL: summoning is not built yet: relocation puts the creature at the point when its
 // box is free there (no search around it), and new creatures are made from their type in the
-// slot without summoning's effects.
+// slot without summoning's effects, with a stand-in screen box of 40 x 60.
 bool relocate_char(int16_t slot, int32_t x, int32_t y, int16_t) {
   if (slot < 0 || slot >= creature_slots) return false;
   creature_record& c = creatures[slot];
@@ -336,9 +336,10 @@ bool place_new_char(int32_t x, int32_t y, int16_t layer, int16_t type, int16_t s
   c.type = type;
   init_char_from_type(c, true);
   c.attitude = attitude;
+  const creature_type_record& t = creature_types[type];
+  place_map_body(c.body, static_cast<int16_t>(x), static_cast<int16_t>(y), t.size[0], t.size[1], 40, 60);
   c.body.layer = layer;
   c.home_layer = layer;
-  move_map_body_to(c.body, x, y);
   c.start_loc = point{x, y};
   return true;
 }
