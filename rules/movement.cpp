@@ -392,8 +392,9 @@ void step_char_move(int16_t slot) {
   if (!slot_ok(slot)) return;
   creature_record& c = creatures[slot];
   if (c.action < 1 || c.action > 10 || c.anim.type != 1) return;
-  // Saved games bring their path index back unchecked; a wild one ends the move here.
-  if (c.path_index < 0 || c.path_index >= path_size) {
+  // Saved games bring their path index back unchecked; a wild one ends a path walk here (a
+  // straight step does not read it).
+  if (c.action % 2 == 0 && (c.path_index < 0 || c.path_index >= path_size)) {
     check_char_move_state(slot);
     return;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/zones.h"
 #include "support/literal_paths.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -320,6 +321,7 @@ TEST_F(Pathfinding, AllThreeSearchesMatchOnEveryDemoZone) {
       party.current_layer = layer;
       clear_blockage();
       rebuild_blockage(zone_world_area);
+      link_all_waypoints();
       std::memset(explored_tiles, 1, sizeof explored_tiles);
       const int_rect b = current_zone_map().bounds;
       if (b.right <= b.left || b.bottom <= b.top) continue;
