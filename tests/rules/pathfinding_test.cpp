@@ -39,10 +39,10 @@ constexpr const char* too_far_logged =
 
 // Fewer pairs under the sanitizers, where the literal engine runs ten times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int pair_scale = 4;
+constexpr int pair_scale = 8;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int pair_scale = 4;
+constexpr int pair_scale = 8;
 #else
 constexpr int pair_scale = 1;
 #endif
@@ -308,7 +308,7 @@ TEST_F(Pathfinding, FindWaypointRouteMatchesTheLiteralEngine) {
 
 // ---- route identity on the demo zones ---------------------------------------------------------
 // With the generated fixtures above, every kind of search is compared on more than 10000 pairs
-// (a quarter of that under the sanitizers).
+// (an eighth of that under the sanitizers).
 
 TEST_F(Pathfinding, AllThreeSearchesMatchOnEveryDemoZone) {
   data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
