@@ -133,31 +133,22 @@ void free_markers() {
 void choose_ambience(int16_t zone) {
   int16_t& ambience = party.misc_words[misc_zone_ambience];
   int16_t shift = 0;
-  auto roll_below = [](int16_t n) { return get_ran(1, 0, 100) < n; };
+  // Classes 0 and 3: two rolls, each darkening the zone a little when it succeeds.
+  auto two_rolls = [&](int16_t first, int16_t second) {
+    ambience = 0;
+    if (get_ran(1, 0, 100) < first) {
+      ambience = 2;
+      shift -= 2;
+    }
+    if (get_ran(1, 0, 100) < second) {
+      ambience = 4;
+      shift -= 2;
+    }
+  };
   switch (ambience_class(zone)) {
-    case 0:
-      ambience = 0;
-      if (roll_below(15)) {
-        ambience = 2;
-        shift -= 2;
-      }
-      if (roll_below(15)) {
-        ambience = 4;
-        shift -= 2;
-      }
-      break;
+    case 0: two_rolls(15, 15); break;
     case 2: ambience = 1; break;
-    case 3:
-      ambience = 0;
-      if (roll_below(40)) {
-        ambience = 2;
-        shift -= 2;
-      }
-      if (roll_below(30)) {
-        ambience = 4;
-        shift -= 2;
-      }
-      break;
+    case 3: two_rolls(40, 30); break;
     case 5:
       ambience = 2;
       shift = -2;

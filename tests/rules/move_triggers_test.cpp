@@ -12,6 +12,7 @@
 #include "rules/pathfinding.h"
 #include "rules/zones.h"
 #include "script/definition_files.h"
+#include "support/demo_world.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -30,16 +31,6 @@
 namespace {
 
 using namespace test_support;
-
-void run_steps(fake_clock& clock, int steps) {
-  for (int i = 0; i < steps; ++i) {
-    clock.advance(32);
-    loop_now += 32;
-    for (creature_record& c : creatures)
-      if (char_ok(c)) update_char(c);
-    run_move_triggers();
-  }
-}
 
 class Triggers : public ::testing::Test {
  protected:
@@ -67,7 +58,7 @@ class Triggers : public ::testing::Test {
     int fired = 0;
     EXPECT_TRUE(start_move_to_loc(0, x * 256, y * 256, 0, 1, 1, -1));
     for (int k = 0; k < 2000 && char_is_moving(creatures[0]); ++k) {
-      run_steps(clock_, 1);
+      run_movement_steps(clock_, 1);
       if (stand_in_last_talk_tag == tag) {
         ++fired;
         stand_in_last_talk_tag = -1;
@@ -137,25 +128,19 @@ TEST_F(Triggers, AnExitIsRecordedAndTheQuestionWaitsAfterARefusal) {
   int16_t& wait = party.misc_words[misc_leave_zone_countdown];
   wait = 200;
   stand_in_last_confirm_mode = -1;
-  run_steps(clock_, 199);
+  run_movement_steps(clock_, 199);
   EXPECT_EQ(stand_in_last_confirm_mode, -1);
   EXPECT_EQ(wait, 1);
-  run_steps(clock_, 2);
+  run_movement_steps(clock_, 2);
   EXPECT_EQ(stand_in_last_confirm_mode, 8) << "asked again 200 steps after the refusal";
   EXPECT_FALSE(exit_not_recorded(99, 3));
   EXPECT_TRUE(exit_not_recorded(15, 3));
 }
 
 TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
-  reset_world();
-  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
-  load_scen_data();
-  ASSERT_TRUE(load_campaign_header());
+  ASSERT_TRUE(load_demo_world(1));
   fake_clock clock;
-  game_mode = game_mode_exploring;
-  loop_now = 100000;
-  creature_record& c = make_creature(0, 40);
-  place_map_body(c.body, 0, 0, 128, 128, 40, 60);
+  creature_record& c = creatures[0];
   enter_zone(3, 1, 1);
   std::memset(explored_tiles, 1, sizeof explored_tiles);
   stand_in_last_confirm_mode = -1;
@@ -166,7 +151,7 @@ TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
   order_party_move(point{24 * 256, 13 * 256});
   int said = 0;
   for (int k = 0; k < 600 && char_is_moving(c); ++k) {
-    run_steps(clock, 1);
+    run_movement_steps(clock, 1);
     for (int back = 0; back < 3; ++back) {
       const std::string line = newest_log_line(back);
       if (line == "Through the doorway, a watchman paces the court." || line == "Procedure print_str not run.") {
@@ -181,7 +166,7 @@ TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
 
   // On to the gap in the east wall: the exit asks to leave for the travel map.
   order_party_move(point{40 * 256, 25 * 256});
-  for (int k = 0; k < 2000 && stand_in_last_confirm_mode < 0; ++k) run_steps(clock, 1);
+  for (int k = 0; k < 2000 && stand_in_last_confirm_mode < 0; ++k) run_movement_steps(clock, 1);
   EXPECT_EQ(stand_in_last_confirm_mode, 8);
   EXPECT_EQ(party.exits_found[3] & 1, 1);
   // Confirmed: the party leaves for the travel map and is taken on to the next zone.
@@ -192,8 +177,7 @@ TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
   bool entered = false;
   for (int back = 0; back < 6; ++back) entered = entered || newest_log_line(back) == "Now Entering: Mill Road.";
   EXPECT_TRUE(entered);
-  reset_world();
-  data_folder.clear();
+  unload_demo_world();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rules/pathfinding.h"
 #include "rules/zones.h"
 #include "script/definition_files.h"
+#include "support/demo_world.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -32,18 +33,6 @@ namespace {
 
 using namespace test_support;
 
-// Runs movement steps of 32 ms: animations of every creature, then the walkers and their
-// triggers, as the world tick does.
-void run_steps(fake_clock& clock, int steps) {
-  for (int i = 0; i < steps; ++i) {
-    clock.advance(32);
-    loop_now += 32;
-    for (creature_record& c : creatures)
-      if (char_ok(c)) update_char(c);
-    run_move_triggers();
-  }
-}
-
 bool anyone_moving(int16_t first, int16_t last) {
   for (int16_t n = first; n <= last; ++n)
     if (char_is_moving(creatures[n]) || char_is_walking(n)) return true;
@@ -53,23 +42,11 @@ bool anyone_moving(int16_t first, int16_t last) {
 class DemoRace : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_world();
-    data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
-    load_scen_data();
-    ASSERT_TRUE(load_campaign_header());
-    game_mode = game_mode_exploring;
-    loop_now = 100000;
-    for (int16_t n = 0; n < 4; ++n) {
-      creature_record& c = make_creature(n, 40);
-      place_map_body(c.body, 0, 0, 128, 128, 40, 60);
-    }
+    ASSERT_TRUE(load_demo_world(4));
     enter_zone(3, 1, 1);
     std::memset(explored_tiles, 1, sizeof explored_tiles);
   }
-  void TearDown() override {
-    reset_world();
-    data_folder.clear();
-  }
+  void TearDown() override { unload_demo_world(); }
   fake_clock clock_;
 };
 
@@ -79,7 +56,7 @@ TEST_F(DemoRace, ThePartyWalksInFormationThroughTheDoorway) {
   order_party_move(goal);
   EXPECT_EQ(stand_in_ground_markers, 4) << "a destination ring for each member";
   for (int16_t n = 0; n < 4; ++n) EXPECT_TRUE(char_is_moving(creatures[n])) << n;
-  for (int k = 0; k < 60 && anyone_moving(0, 3); ++k) run_steps(clock_, 32);
+  for (int k = 0; k < 60 && anyone_moving(0, 3); ++k) run_movement_steps(clock_, 32);
   for (int16_t n = 0; n < 4; ++n) {
     const creature_record& c = creatures[n];
     EXPECT_FALSE(char_is_moving(c)) << n;
@@ -101,7 +78,7 @@ TEST_F(DemoRace, TheWatchmansPatrolRouteLoops) {
   for (int second = 0; second < 300 && reached.size() < 10; ++second) {
     follow_path(8, 0, 1);
     for (int step = 0; step < 31; ++step) {
-      run_steps(clock_, 1);
+      run_movement_steps(clock_, 1);
       for (int k = 0; k < 8; ++k)
         if (dist_max_axis(w.body.position.x, w.body.position.y, r.points[k].x, r.points[k].y) <= 256 &&
             (reached.empty() || reached.back() != k))
@@ -179,7 +156,7 @@ TEST_F(Walker, AWalkAroundAWallFollowsItsSmoothedPath) {
   move_map_body_to(c.body, 18 * 256, 16 * 256);
   ASSERT_TRUE(start_move_to_loc(0, goal.x, goal.y, 0, 1, 1, -1));
   EXPECT_EQ(c.action, 2) << "a path, not a straight step";
-  for (int k = 0; k < 40 && char_is_moving(c); ++k) run_steps(clock_, 32);
+  for (int k = 0; k < 40 && char_is_moving(c); ++k) run_movement_steps(clock_, 32);
   EXPECT_FALSE(char_is_moving(c));
   EXPECT_LE(dist_max_axis(c.body.position.x, c.body.position.y, goal.x, goal.y), 128);
 }
@@ -206,7 +183,7 @@ TEST_F(Walker, ACombatStepCostsAnActionPointAndStopsWhenTheyRunOut) {
   c.arrival_facing = 3;
   ASSERT_TRUE(start_move_to_loc(0, 34 * 128, 30 * 128, 0, 2, 1, 3));
   EXPECT_EQ(c.action, 2);
-  for (int k = 0; k < 100 && char_is_moving(c); ++k) run_steps(clock_, 1);
+  for (int k = 0; k < 100 && char_is_moving(c); ++k) run_movement_steps(clock_, 1);
   EXPECT_FALSE(char_is_moving(c));
   EXPECT_EQ(c.ap, 0) << "1500 pays one step and leaves too little for another";
   EXPECT_EQ(c.arrival_facing, -1);

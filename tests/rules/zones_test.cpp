@@ -9,6 +9,7 @@
 
 #include "rules/movement.h"
 #include "script/definition_files.h"
+#include "support/demo_world.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -35,21 +36,12 @@ bool logged(const std::string& text, int lines = 12) {
 class DemoZones : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_world();
-    data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
-    load_scen_data();
-    ASSERT_TRUE(load_campaign_header());
-    game_mode = game_mode_exploring;
-    for (int16_t n = 0; n < 4; ++n) {
-      creature_record& c = make_creature(n, 40);
-      place_map_body(c.body, 0, 0, 128, 128, 40, 60);
-    }
+    ASSERT_TRUE(load_demo_world(4));
     pending_zone = -1;
     stand_in_autosaves = 0;
   }
   void TearDown() override {
-    reset_world();
-    data_folder.clear();
+    unload_demo_world();
     pending_zone = -1;
   }
   fake_clock clock_;
