@@ -379,9 +379,14 @@ bool combat_step_stops(creature_record& c) {
 void check_char_move_state(int16_t slot) {
   if (!slot_ok(slot)) return;
   creature_record& c = creatures[slot];
-  if (c.path_index >= 0 && c.path_index < path_size) return;
-  add_log_line("Error: Bad path index. The move was ended.", log_kind_red);
-  c.path_index = 0;
+  // Saved games bring the path index and the destination queue back as they were written. A
+  // path walk reads the index; every walk reads the queue as world points.
+  bool bad = c.action % 2 == 0 && char_is_moving(c) && (c.path_index < 0 || c.path_index >= path_size);
+  for (const point& d : c.destinations)
+    if (d.x >= 0 && (d.x > 32767 || d.y < 0 || d.y > 32767)) bad = true;
+  if (c.path_index < 0 || c.path_index >= path_size) c.path_index = 0;
+  if (!bad) return;
+  add_log_line("Error: Bad path or destination. The move was ended.", log_kind_red);
   clear_path(c);
   clear_queue(c);
   if (char_is_moving(c)) c.action = 0;
@@ -392,12 +397,8 @@ void step_char_move(int16_t slot) {
   if (!slot_ok(slot)) return;
   creature_record& c = creatures[slot];
   if (c.action < 1 || c.action > 10 || c.anim.type != 1) return;
-  // Saved games bring their path index back unchecked; a wild one ends a path walk here (a
-  // straight step does not read it).
-  if (c.action % 2 == 0 && (c.path_index < 0 || c.path_index >= path_size)) {
-    check_char_move_state(slot);
-    return;
-  }
+  check_char_move_state(slot);
+  if (c.action < 1 || c.action > 10) return;
   const point goal = c.step_goal;
   const int32_t step_len = std::max(std::abs(int32_t{c.body.step_x}), std::abs(int32_t{c.body.step_y}));
   c.ignore_in_blockage = 1;

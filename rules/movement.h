@@ -47,6 +47,6 @@ bool follow_path(int16_t slot, int16_t route, int16_t mode);
 void wander_randomly(int16_t slot);
 bool maintain_dist_to_char(int16_t slot, int32_t x, int32_t y, int16_t tiles);
 
-// A path index or destination read from a save that points outside the creature's tables is
-// put right before the creature walks: the move is ended with a red line.
+// A path index outside the path, or a destination off the world, as a save may bring them back:
+// a walk that would read them is ended with a red line; an idle creature's index is reset.
 void check_char_move_state(int16_t slot);

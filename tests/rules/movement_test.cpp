@@ -22,6 +22,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
+#include "ui/message_log.h"
 #include "world/files.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -161,17 +162,32 @@ TEST_F(Walker, AWalkAroundAWallFollowsItsSmoothedPath) {
   EXPECT_LE(dist_max_axis(c.body.position.x, c.body.position.y, goal.x, goal.y), 128);
 }
 
-TEST_F(Walker, ABadPathIndexFromASaveEndsTheMove) {
+TEST_F(Walker, APathIndexOrDestinationFromASaveOffItsTableEndsTheMove) {
   creature_record& c = creatures[0];
+  struct bad_state {
+    int16_t path_index;
+    point destination;
+  };
+  const bad_state cases[] = {{300, {5000, 4096}}, {-5, {5000, 4096}}, {0, {5000, 40000}}, {0, {5000, -7}}};
+  for (const bad_state& b : cases) {
+    clear_message_log();
+    ASSERT_TRUE(start_move_to_loc(0, 5000, 4096, 0, 1, 1, -1));
+    c.action = 2;
+    c.path_index = b.path_index;
+    c.destinations[1] = b.destination;
+    step_char_move(0);
+    EXPECT_EQ(newest_log_line(), "Error: Bad path or destination. The move was ended.") << b.path_index;
+    EXPECT_FALSE(char_is_moving(c));
+    EXPECT_EQ(c.path_index, 0);
+    EXPECT_EQ(c.destinations[1].x, -1);
+  }
+  // A straight step never reads the index: it walks on.
   ASSERT_TRUE(start_move_to_loc(0, 5000, 4096, 0, 1, 1, -1));
-  c.action = 2;
-  c.path_index = 300;
+  c.path_index = -1;
+  clear_message_log();
   step_char_move(0);
-  EXPECT_EQ(newest_log_line(), "Error: Bad path index. The move was ended.");
-  EXPECT_FALSE(char_is_moving(c));
-  c.path_index = -5;
-  check_char_move_state(0);
-  EXPECT_EQ(c.path_index, 0);
+  EXPECT_TRUE(char_is_moving(c));
+  EXPECT_EQ(newest_log_line(), "");
 }
 
 TEST_F(Walker, ACombatStepCostsAnActionPointAndStopsWhenTheyRunOut) {
