@@ -16,6 +16,8 @@
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
+#include "world/creatures.h"
+#include "world/map_body.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/files.h"
@@ -429,6 +431,25 @@ TEST(OffsetLocByDir, TheEightDirections) {
   }
   const point p = offset_loc_by_dir(100, 100, 8, 5);
   EXPECT_EQ(p.x, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pathfinding, RunPortMovesThePartyAndRefusesBadRectangles) {
+  creature_record& c = make_creature(0, 0);
+  place_map_body(c.body, 10 * 256, 10 * 256, 128, 128, 40, 60);
+  clear_message_log();
+  run_port(10, 10, 5, 5, 20, 20, 22, 22);  // source turned inside out
+  EXPECT_EQ(newest_log_line(), "Error: Bad rectangle for run_port.");
+  run_port(0, 0, 5, 5, 20, 20, 200, 22);  // destination off the map
+  EXPECT_EQ(c.body.position.x, 10 * 256) << "nothing moved";
+  run_port(9, 9, 11, 11, 20, 20, 22, 22);
+  EXPECT_GE(c.body.tile.x, 20);
+  EXPECT_LE(c.body.tile.x, 22);
+  EXPECT_GE(c.body.tile.y, 20);
+  EXPECT_LE(c.body.tile.y, 22);
 }
 
 }  // namespace
