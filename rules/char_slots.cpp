@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "rules/movement.h"
 #include "script/instances.h"
 #include "world/creatures.h"
 #include "world/equipment.h"

@@ -14,16 +14,15 @@
 
 namespace {
 
-constexpr int16_t zones_with_rows = 25;
 constexpr int16_t revive_percent = 10;
 
-// Bit k set: exit k of the zone is never recorded as found.
-constexpr uint8_t exit_not_recorded_bits[zones_with_rows] = {
+// Bit k set: exit k of the zone is never recorded as found. A row for every zone a campaign
+// can hold; zones past 15 record every exit.
+constexpr uint8_t exit_not_recorded_bits[num_zones] = {
     0xF, 0xF, 0xF, 0, 0,  // zones 0-4: the first three keep all four exits unrecorded
     0x2, 0,   0,   0, 0,  // zone 5: exit 1
     0x2, 0,   0,   0, 0,  // zone 10: exit 1
     0x8, 0,   0,   0, 0,  // zone 15: exit 3
-    0,   0,   0,   0, 0,
 };
 
 uint8_t exit_bit(int16_t exit) { return static_cast<uint8_t>(1u << exit); }
@@ -32,7 +31,6 @@ uint8_t exit_bit(int16_t exit) { return static_cast<uint8_t>(1u << exit); }
 
 bool exit_not_recorded(int16_t zone, int16_t exit) {
   if (zone < 0 || zone >= num_zones || exit < 0 || exit >= exits_per_zone) return true;
-  if (zone >= zones_with_rows) return false;
   return (exit_not_recorded_bits[zone] & exit_bit(exit)) != 0;
 }
 

@@ -6,9 +6,10 @@
 
 inline constexpr int16_t exits_per_zone = 4;
 
-// A fixed table keeps some exits of zones 0-24 from ever being recorded (all four of zones 0,
-// 1 and 2; exit 1 of zones 5 and 10; exit 3 of zone 15). Zones 25-99 have no row: their exits
-// are always recorded. A zone or exit outside the map of zones answers true (nothing to record).
+// A fixed table with a row for each of the 100 zones keeps some exits from ever being recorded
+// (all four of zones 0, 1 and 2; exit 1 of zones 5 and 10; exit 3 of zone 15); every other
+// zone records all its exits. A zone or exit outside the map of zones answers true (nothing to
+// record).
 bool exit_not_recorded(int16_t zone, int16_t exit);
 
 // The leader's exploring turn: the medals are checked; while exploring with no hostile creature

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rules/char_slots.h"
+#include "rules/movement.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -9,6 +9,7 @@
 #include "render/sound.h"
 #include "rules/char_slots.h"
 #include "rules/experience.h"
+#include "rules/movement.h"
 #include "rules/summoning.h"
 #include "rules/groups.h"
 #include "rules/targets.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "rules/movement.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -6,6 +6,7 @@
 
 #include "rules/char_slots.h"
 #include "rules/health.h"
+#include "rules/movement.h"
 #include "rules/targets.h"
 #include "script/instances.h"
 #include "ui/message_log.h"

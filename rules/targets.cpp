@@ -2,6 +2,7 @@
 
 #include "rules/behaviour.h"
 #include "rules/char_slots.h"
+#include "rules/movement.h"
 #include "rules/threat.h"
 #include "script/instances.h"
 #include "ui/message_log.h"

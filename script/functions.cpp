@@ -7,12 +7,15 @@
 #include "rules/groups.h"
 #include "rules/summoning.h"
 #include "rules/targets.h"
+#include "rules/movement.h"
+#include "rules/zones.h"
 #include "script/expressions.h"
 #include "script/dialogue.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
 #include "ui/settings.h"
+#include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/items.h"
 #include "world/map_objects.h"
@@ -353,57 +356,33 @@ bool group_member_seen_by(int seer, int group, present_one must_be_present) {
   return false;
 }
 
-// Three-parameter functions 21, 22 and 26-28 for one acting creature c (see the table of the
-// script functions): walking orders answer 0 while under way and 1 when done or impossible.
-int16_t creature_order(int index, int16_t c, int16_t y, int16_t z) {
-  creature_record& me = creatures[c];
-  const bool moving = char_is_moving(me);
-  switch (index) {
-    case 21: {  // approach_char
-      if (!char_is_present(y)) return 1;
-      if (tile_distance(me.body.tile, creatures[y].body.tile) <= z) return 1;
-      if (moving && get_ran(1, 0, 100) < 50) return 0;
-      return approach_char(c, y) ? 0 : 1;
+// The acting creatures of a movement function: the creature x (-1 the owner), or for x of 1000
+// and more each standing member of group x - 1000 in turn. The answer of the last one counts;
+// -2 when there was nobody to act (a call error for a single creature, 1 for an empty group).
+template <class F>
+int16_t for_each_actor(const script_record& r, int x, F&& act) {
+  if (x >= group_who_base) {
+    const int g = x - group_who_base;
+    int16_t result = 1;
+    if (g >= num_creature_groups) return result;
+    for (int16_t n = 0; n < creature_group_size; ++n) {
+      const int16_t m = get_group_member(static_cast<int16_t>(g), n);
+      if (m >= 0 && char_ok(creatures[m])) result = act(m);
     }
-    case 22: {  // approach_object
-      const who_id o = object_who(y);
-      if (!who_on_current_layer(o)) return 1;
-      if (tile_distance(me.body.tile, map_objects[y].body.tile) <= z) return 1;
-      if (moving) return 0;
-      return approach_char(c, o) ? 0 : 1;
-    }
-    case 26: {  // flee_char
-      if (!creature_slot_in_range(y) || !char_is_present(y)) return 1;
-      if (tile_distance(me.body.tile, creatures[y].body.tile) >= z) return 1;
-      if (moving) return 0;
-      return flee_char(c, y, static_cast<int16_t>(z - 2), false) ? 1 : 0;
-    }
-    case 27:
-    case 28: {  // get_foe_target, get_friendly_target
-      int16_t out = 0;
-      const int16_t found = get_foe_target(c, y, index == 27, z, &out);
-      if (found < 0) return 0;
-      if (index == 27)
-        me.target = found;
-      else
-        me.friend_target = found;
-      return 1;
-    }
-    default: return 1;
+    return result;
   }
+  const int c = creature_arg_negative_owner(r, x);
+  if (c < 0) return -2;
+  return act(static_cast<int16_t>(c));
 }
 
-// Runs f for the acting creature x (-1 the owner), or for x >= 1000 for each standing member of
-// group x - 1000, the last one's answer counting (1 when the group has nobody).
-template <typename F>
-int16_t for_acting_creatures(const script_record& r, int x, F&& f) {
-  if (x < group_who_base) return f(static_cast<int16_t>(creature_arg(r, x)));
-  int16_t result = 1;
-  for (int16_t n = 0; n < creature_group_size; ++n) {
-    const int16_t m = get_group_member(static_cast<int16_t>(x - group_who_base), n);
-    if (m >= 0) result = f(m);
-  }
-  return result;
+// Whether creature c is more than `tiles` tiles from the point (tiles).
+bool farther_than(int16_t c, point tile, int tiles) { return tile_distance(creatures[c].body.tile, tile) > tiles; }
+
+// Walks creature c to the centre of a tile; whether the walk started.
+bool walk_to_tile(int16_t c, point tile) {
+  const point p = get_tile_center(tile.x, tile.y);
+  return start_move_to_loc(c, p.x, p.y, 1, 1, 1, -1);
 }
 
 }  // namespace
@@ -588,13 +567,11 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
     case 26:
     case 27: {
       const int16_t filter = static_cast<int16_t>(index - 22);
-      if (r.kind == script_kind_object && object_slot_in_range(r.owner)) {
-        int16_t out = 0;
-        return get_nearest_char_to_object(map_objects[r.owner], x, &out, filter, false);
-      }
-      if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return -1;
       int16_t out = 0;
-      return get_nearest_char(r.owner, x, &out, filter);
+      if (r.kind == script_kind_object && object_slot_in_range(r.owner))
+        return get_nearest_char_to_object(map_objects[r.owner], x, &out, filter, false);
+      if (r.kind != script_kind_creature || !creature_slot_in_range(r.owner)) return call_error(r, 1, line);
+      return get_nearest_char(static_cast<int16_t>(r.owner), x, &out, filter);
     }
     case 29: return creatures[c].attack_bonus;
     case 30: {  // party_dist_to_nav: from the nav point's tile centre
@@ -694,11 +671,16 @@ int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y,
       if (c < 0 || y < 0 || y >= stat_count) return call_error(r, 2, line);
       return get_stat(creatures[c], y);
     }
-    case 20:
-      // PROVISIONAL: movement orders come with movement; no one walks, and a creature away from
-      // its start reports the order as failed.
-      if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 2, line);
-      return 1;
+    case 20: {  // return_to_start
+      const int16_t result = for_each_actor(r, x, [&](int16_t c) -> int16_t {
+        const creature_record& cr = creatures[c];
+        const point start = world_to_tile(cr.start_loc.x, cr.start_loc.y);
+        if (!farther_than(c, start, y)) return 1;
+        if (char_is_moving(cr)) return 0;
+        return start_move_to_loc(c, cr.start_loc.x, cr.start_loc.y, 1, 1, 1, -1) ? 0 : 1;
+      });
+      return result == -2 ? call_error(r, 2, line) : result;
+    }
     case 21: {  // swap_item_to_item
       // An empty item slot (type -1) holds no item to swap: a negative type matches nothing,
       // so no item is ever made out of an empty slot, nor in a party slot without a member.
@@ -754,10 +736,57 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
     case 26:
     case 27:
     case 28: {
-      if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
-      if (index == 21 && !creature_slot_in_range(y)) return call_error(r, 3, line);
+      if ((index == 21 || index == 25 || index == 26) && !creature_slot_in_range(y)) return call_error(r, 3, line);
       if (index == 22 && !object_slot_in_range(y)) return call_error(r, 3, line);
-      return for_acting_creatures(r, x, [&](int16_t c) { return creature_order(index, c, y, z); });
+      const int16_t result = for_each_actor(r, x, [&](int16_t c) -> int16_t {
+        creature_record& cr = creatures[c];
+        const bool moving = char_is_moving(cr);
+        switch (index) {
+          case 20: return follow_path(c, y, z) ? 1 : 0;
+          case 21:
+            if (!char_is_present(y) || !farther_than(c, creatures[y].body.tile, z)) return 1;
+            if (moving && get_ran(1, 0, 100) < 50) return 0;
+            return approach_char(c, y) ? 0 : 1;
+          case 22: {
+            const map_object_record& o = map_objects[y];
+            if (!object_on_current_layer(o) || !farther_than(c, o.body.tile, z)) return 1;
+            if (moving) return 0;
+            return approach_char(c, static_cast<int16_t>(y + 1000)) ? 0 : 1;
+          }
+          case 23: {
+            point nav;
+            if (!nav_point(y, nav) || nav.x < 1 || !farther_than(c, nav, z)) return 1;
+            if (moving) return 0;
+            walk_to_tile(c, nav);
+            return 0;
+          }
+          case 24:
+            if (!char_is_present(c) || !farther_than(c, point{y, z}, 1)) return 1;
+            if (moving) return 0;
+            walk_to_tile(c, point{y, z});
+            return 0;
+          case 25: {
+            if (!char_is_present(y)) return 1;
+            const int d = tile_distance(cr.body.tile, creatures[y].body.tile);
+            if (d >= z - 1 && d <= z + 1) return 1;
+            if (moving) return 0;
+            const point at = creatures[y].body.position;
+            return maintain_dist_to_char(c, at.x, at.y, z) ? 0 : 1;
+          }
+          case 26:
+            if (!char_is_present(y) || farther_than(c, creatures[y].body.tile, z - 1)) return 1;
+            if (moving) return 0;
+            return flee_char(c, y, static_cast<int16_t>(z - 2), false) ? 1 : 0;
+          default: {
+            int16_t out = 0;
+            const int16_t found = get_foe_target(c, y, index == 27, z, &out);
+            if (found < 0) return 0;
+            (index == 27 ? cr.target : cr.friend_target) = found;
+            return 1;
+          }
+        }
+      });
+      return result == -2 ? call_error(r, 3, line) : result;
     }
     case 29: {  // dist_to_zone_loc
       if (x >= group_who_base) {

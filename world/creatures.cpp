@@ -6,6 +6,7 @@
 
 #include "render/sound.h"
 #include "rules/char_slots.h"
+#include "rules/movement.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/definitions.h"
@@ -540,6 +541,8 @@ int16_t get_char_species(const creature_record& c) {
   return t ? t->species : 0;
 }
 
+int16_t facing_of_direction_index(int16_t d) { return facing_of_direction(d); }
+
 int16_t face_char_to_point(creature_record& c, int32_t x, int32_t y) {
   if (point_in_int_rect(x, y, c.body.box)) return -1;
   if (loc_outside_map_bounds(x, y)) return -1;
@@ -749,9 +752,10 @@ void retry_move(creature_record& c) {
     c.move_failures = failures;
     if (started) return;
   }
-  if (char_is_player_controlled(c.slot) && c.move_failures < 9) {
+  // The walker's own waits hold here too: 500 ms, and no more than 8 tries in all.
+  if (char_is_player_controlled(c.slot) && c.move_failures < move_retry_limit) {
     ++c.move_failures;
-    start_anim(c.anim, loop_now, 11, 1, 0, 0, 400);
+    start_anim(c.anim, loop_now, 11, 1, 0, 0, move_retry_wait_ms);
   } else {
     return_to_idle(c);
     c.move_failures = 0;

@@ -271,6 +271,8 @@ void get_char_size(const creature_record& c, int16_t* size1, int16_t* size2, int
 int16_t get_char_species(const creature_record& c);
 // Turns the creature toward a world point; the direction index 0-63, or -1 when it did not turn.
 int16_t face_char_to_point(creature_record& c, int32_t x, int32_t y);
+// The drawing facing 0-7 of a direction index 0-63.
+int16_t facing_of_direction_index(int16_t d);
 bool char_can_see_point(const creature_record& c, int32_t x, int32_t y);
 bool char_can_see_rect(const creature_record& c, const int_rect& r);
 bool can_see_char(const creature_record& c, int16_t n);

@@ -24,19 +24,19 @@ uint32_t loop_now = 16384;
 int16_t ui_phase = 0;
 
 // PROVISIONAL: waypoints are not built yet.
-void relink_waypoints_near(int32_t, int32_t, int16_t) {}
 
 // PROVISIONAL: movement is not built yet; nothing moves.
-void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t, int32_t, bool) {
-  if (slot < 0 || slot >= creature_slots) return;
-  move_map_body_to(creatures[slot].body, x, y);
-}
-point stand_in_last_move_goal{-1, -1};
-bool start_move_to_loc(int16_t, int32_t x, int32_t y, uint8_t, int16_t, uint8_t, int16_t) {
-  stand_in_last_move_goal = point{x, y};
-  return false;
-}
-void advance_move_queue(int16_t) {}
+// PROVISIONAL: approaches come with monster behaviour; nobody walks up to anything.
+// PROVISIONAL: monster behaviour is not built yet; attacks do not go on.
+// PROVISIONAL: targets and hostility are not built yet; the party is player-controlled.
+
+// PROVISIONAL: the side tests of targets and hostility, on attitude and charm as that module
+// defines them; charm is read as status 13 above 0 until statuses have their own levels.
+namespace {
+bool slot_charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
+}  // namespace
+// PROVISIONAL: object uses come with targets and hostility; only the kept value exists.
+
 // PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
 // definition: some present creature that is player-controlled or a party slot sees the box.
 bool party_can_see_rect(const int_rect& box, bool corners) {
@@ -234,30 +234,8 @@ void draw_mouse_pointer() {}
 // PROVISIONAL: movement is not built yet. Stopping follows its definition (a walk is ended, the
 // animation goes to idle and the queue is emptied); standing tests the box against blockage and
 // other creatures; keeping a distance, settling and wandering do nothing.
-void stop_char_moving(int16_t slot) {
-  if (slot < 0 || slot >= creature_slots) return;
-  creature_record& c = creatures[slot];
-  if (c.action == 1 || c.action == 2) c.action = 0;
-  reset_anim_to_idle(c.anim);
-  c.destinations[0] = point{-1, -1};
-}
-bool char_can_stand_at(int16_t slot, int32_t x, int32_t y) {
-  if (slot < 0 || slot >= creature_slots) return false;
-  const creature_record& c = creatures[slot];
-  const int32_t size = int_rect_width(c.body.box) > 0 ? int_rect_width(c.body.box) : 128;
-  int16_t who = -1;
-  return rect_is_passable(make_int_rect(y, x, y + size, x + size), &who, true) || who == slot;
-}
 bool maintain_dist_to_char(int16_t, int16_t, int16_t) { return false; }
-void settle_at_destination(int16_t) {}
 // PROVISIONAL: follows movement's definition: the cells over the box grown by 256 are rebuilt.
-void update_char_blockage(int16_t slot) {
-  if (slot < 0 || slot >= creature_slots) return;
-  int_rect box = creatures[slot].body.box;
-  inset_int_rect(box, -256, -256);
-  rebuild_cell_maps(box);
-}
-void wander_randomly(int16_t) {}
 // PROVISIONAL: combat rounds are not built yet; a start is only counted.
 int16_t stand_in_combat_starts = 0;
 void start_combat(uint8_t) { ++stand_in_combat_starts; }
@@ -298,6 +276,63 @@ void open_dismiss_dialog(int16_t, int16_t) {}
 void run_number_on_char(int16_t slot, int16_t number, int16_t colour) {
   run_text_on_char(slot, std::to_string(number).c_str(), colour);
 }
-void place_ground_marker(int16_t, int32_t, int32_t, int16_t, int16_t) {}
 // PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
-bool spawn_creature(int16_t, int16_t) { return false; }
+// --- movement, pathfinding, zone entry and move triggers ---
+// PROVISIONAL: targets and hostility are not built yet: the side from attitude and charm as
+// the stand-in hostility above reads them (neutral: attitude 4).
+// PROVISIONAL: ground markers are not built yet; rings are only counted, nothing is freed.
+int16_t stand_in_ground_markers = 0;
+void place_ground_marker(int16_t, int32_t, int32_t, int16_t, int16_t) { ++stand_in_ground_markers; }
+void remove_char_markers(int16_t) {}
+// PROVISIONAL: the choice dialog is not built yet; the hint page does not open.
+void open_choice_dialog(int16_t, int16_t) {}
+// PROVISIONAL: selection is not built yet; everyone counts as selected and active.
+void select_party(int16_t) {}
+void set_pc_inactive(int16_t, int16_t) {}
+// PROVISIONAL: summoning is not built yet: relocation puts the creature at the point when its
+// box is free there (no search around it), and new creatures are made from their type in the
+// slot without summoning's effects, with a stand-in screen box of 40 x 60.
+// PROVISIONAL: the main loop owns the pending zone change; until it exists tests read it here.
+int16_t pending_zone = -1;
+int16_t pending_zone_level = 0;
+int16_t pending_zone_entry = 0;
+// PROVISIONAL: the loading screen is not built yet: steps are counted, nothing draws, and the
+// tip is empty.
+int16_t stand_in_loading_steps = 0;
+void draw_loading_screen(int16_t, const char*, int16_t) { ++stand_in_loading_steps; }
+const char* loading_tip_text() { return ""; }
+void free_loading_screen_art() {}
+// PROVISIONAL: selection is not built yet.
+void clear_selection() {}
+// PROVISIONAL: save games are not built yet: the autosave is only counted, nothing is written.
+int16_t stand_in_autosaves = 0;
+void fill_save_header() {}
+void capture_save_thumbnail() {}
+bool save_game(const char*, int16_t) {
+  ++stand_in_autosaves;
+  return true;
+}
+// PROVISIONAL: the travel map is not built yet; it does not open.
+void open_travel_map() {}
+// PROVISIONAL: pets come with summoning; nobody has one.
+// PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
+// party_can_see_rect above.
+bool who_seen_by_party(int16_t who) {
+  if (!who_is_char(who) || !char_on_current_layer(creatures[who])) return false;
+  const int_rect& box = creatures[who].body.box;
+  return box.right > 0 && party_can_see_rect(box, false);
+}
+// PROVISIONAL: the talk screen and the confirm dialog are not built yet; what would open is
+// kept for tests.
+int16_t stand_in_last_talk_tag = -1;
+int16_t stand_in_last_confirm_mode = -1;
+void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16_t) { stand_in_last_talk_tag = tag; }
+void open_confirm_dialog(int16_t, int16_t mode, int16_t) { stand_in_last_confirm_mode = mode; }
+// PROVISIONAL: approaches come with targets and searches; nothing is approached.
+// PROVISIONAL: missiles do not fly yet.
+void move_missile(int16_t) {}
+// PROVISIONAL: selection is not built yet; after select_party every present party member is
+// selected.
+bool char_is_selected(int16_t who) { return who >= 0 && who < party_slots && char_is_present(who); }
+// PROVISIONAL: targets, searches and fleeing come with targets and monster behaviour; nobody
+// is found and nobody flees.

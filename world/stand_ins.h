@@ -15,22 +15,9 @@ extern uint32_t loop_now;
 // The interface animation phase (0..255), moved on by the loop's interface step.
 extern int16_t ui_phase;
 
-// --- waypoints ---
-void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
-
 
 // --- movement, targets and behaviour ---
-void place_char_at_loc(int16_t slot, int32_t x, int32_t y, int32_t fx, int32_t fy, bool fade);
 // path_mode 0 straight only, 1 may search, 2 always searches; new_order 0 continues the queue.
-bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
-                       int16_t path_mode, uint8_t new_order, int16_t arrival_facing);
-extern point stand_in_last_move_goal;  // the goal of the last move asked for, for tests
-void advance_move_queue(int16_t slot);
-
-// --- combat mode ---
-// Some present creature that is player-controlled or a party slot sees the world box: its
-// inside, or with `corners` any of the four points just outside its corners.
-bool party_can_see_rect(const int_rect& box, bool corners);
 // Some present creature hostile to the party stands within 2304 units of a standing party
 // member and is seen by the party.
 bool hostile_in_view();
@@ -154,13 +141,8 @@ void draw_mouse_pointer();
 // --- what targets, behaviour, health and summoning reach in movement, combat rounds, the
 // ability engine, selection, screens and effects ---
 // Movement.
-void stop_char_moving(int16_t slot);
-bool char_can_stand_at(int16_t slot, int32_t x, int32_t y);
 // Walks to a free spot `tiles` tiles from who; true when a walk started.
 bool maintain_dist_to_char(int16_t slot, int16_t who, int16_t tiles);
-void settle_at_destination(int16_t slot);
-void update_char_blockage(int16_t slot);
-void wander_randomly(int16_t slot);
 // Combat rounds.
 void start_combat(uint8_t wait_for_effects);
 // The ability engine.
@@ -195,7 +177,58 @@ void open_container_screen(int16_t slot, int16_t object, bool forge);
 void open_dismiss_dialog(int16_t slot, int16_t creature);
 // Floating numbers and ground markers.
 void run_number_on_char(int16_t slot, int16_t number, int16_t colour);
-void place_ground_marker(int16_t slot, int32_t x, int32_t y, int16_t type, int16_t lifetime);
 // Zone spawning: creature start slot - 8 brought to life (at creature at_creature's position,
 // or its start for -1).
-bool spawn_creature(int16_t slot, int16_t at_creature);
+// --- movement, pathfinding, zone entry and move triggers ---
+// Targets and hostility: 0 party side, 1 neutral, 2 hostile.
+// Ground markers: a destination ring (type 2) of the creature's size at (x, y), and freeing
+// every marker of an owner.
+void place_ground_marker(int16_t slot, int32_t x, int32_t y, int16_t type, int16_t lifetime);
+void remove_char_markers(int16_t slot);
+extern int16_t stand_in_ground_markers;  // rings asked for, for tests
+// The choice dialog at a hint page with a value.
+void open_choice_dialog(int16_t page, int16_t value);
+// Selection: select_party(0) selects every present party member; set_pc_inactive(slot, 0)
+// makes one active again.
+void select_party(int16_t mode);
+void set_pc_inactive(int16_t slot, int16_t inactive);
+// Summoning: moves a creature to a free spot at the point (tries around it); true when moved.
+// Summoning: a new creature of the type in the slot at the point; false when it cannot stand.
+// The main loop's pending zone change (-1 none), carried out by the world tick.
+extern int16_t pending_zone;
+extern int16_t pending_zone_level;
+extern int16_t pending_zone_entry;
+// The loading screen: a step's percentage and text with tip number tip of text library 9;
+// the tip's text, and freeing the screen's art afterwards.
+void draw_loading_screen(int16_t percent, const char* text, int16_t tip);
+const char* loading_tip_text();
+void free_loading_screen_art();
+extern int16_t stand_in_loading_steps;  // loading-screen steps drawn, for tests
+// Selection: nobody selected.
+void clear_selection();
+// Save games: the header of the save being written, its thumbnail, and the save itself.
+void fill_save_header();
+void capture_save_thumbnail();
+bool save_game(const char* title, int16_t slot);
+extern int16_t stand_in_autosaves;  // saves asked for, for tests
+// The travel map.
+void open_travel_map();
+// Summoning: a party member's pet (-1 none), and moving a creature next to another.
+// Combat mode: the who-id is on the layer and the party sees its box.
+bool who_seen_by_party(int16_t who);
+// The talk screen (return sub-mode, speaker name, speaking creature, portrait, node tag,
+// no-exit flag) and the confirm dialog (return sub-mode, mode, creature).
+void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait,
+                      int16_t tag, int16_t no_exit);
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
+extern int16_t stand_in_last_talk_tag;        // the last node tag opened, -1 none; for tests
+extern int16_t stand_in_last_confirm_mode;    // the last confirm mode opened, -1 none
+// Targets: walking up to an object to use it, or to a creature to talk or use an ability.
+// Missiles: one flight tick.
+void move_missile(int16_t slot);
+// Selection: whether the who-id is in the selection.
+bool char_is_selected(int16_t who);
+// Targets and searches: the nearest creature creature c sees within radius tiles (negative:
+// any) by filter 0-5, its distance to out; a foe (or friend) target within range with a
+// health filter 0-2. -1 when there is none.
+// Monster behaviour: c walks away from who-id x by n cells; true when a walk started.

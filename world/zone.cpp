@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "rules/zones.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -527,13 +527,16 @@ TEST_F(CreatureUpdateTest, AQueuedMoveStartsWhenAnAnimationPlayedOnOrderEnds) {
   EXPECT_EQ(npc.action, 13);
   EXPECT_EQ(npc.anim.type, 8);
   npc.destinations[0] = point{7000, 5000};
-  stand_in_last_move_goal = point{-1, -1};
+  npc.walk_speed = 4;
+  game_mode = game_mode_exploring;
   run_for(npc, 400);
-  EXPECT_EQ(npc.action, 0);
-  EXPECT_EQ(npc.anim.type, 0);
-  EXPECT_EQ(stand_in_last_move_goal.x, 7000);
-  EXPECT_EQ(stand_in_last_move_goal.y, 5000);
+  EXPECT_EQ(npc.action, 1) << "the queued goal is in a straight line: a single-step walk";
+  EXPECT_EQ(npc.anim.type, 1);
+  EXPECT_EQ(npc.step_goal.x, 7000);
+  EXPECT_EQ(npc.step_goal.y, 5000);
+  game_mode = game_mode_title;
 
+  npc.action = 0;
   run_char_animation(npc, 5, 0, 40);
   EXPECT_EQ(npc.action, 0) << "an animation without frames is not played";
 }

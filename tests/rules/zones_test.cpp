@@ -1,0 +1,181 @@
+// Entering and leaving the zones of the demo campaign: where a new game starts, what comes back
+// from the zone item store, spawning, the placement fallback and the waypoint links.
+#include "rules/zones.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "rules/movement.h"
+#include "script/definition_files.h"
+#include "support/demo_world.h"
+#include "support/fake_clock.h"
+#include "support/log_lines.h"
+#include "support/world_fixtures.h"
+#include "ui/message_log.h"
+#include "world/files.h"
+#include "world/items.h"
+#include "world/map_body.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+namespace {
+
+using namespace test_support;
+
+// Whether any of the last `lines` log lines is the text.
+bool logged(const std::string& text, int lines = 12) {
+  for (int back = 0; back < lines; ++back)
+    if (newest_log_line(back) == text) return true;
+  return false;
+}
+
+class DemoZones : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(load_demo_world(4));
+    pending_zone = -1;
+    stand_in_autosaves = 0;
+  }
+  void TearDown() override {
+    unload_demo_world();
+    pending_zone = -1;
+  }
+  fake_clock clock_;
+};
+
+TEST_F(DemoZones, ANewGameStartsInZoneThreeLevelOneAtTheFixedPoint) {
+  for (int16_t entry : {1, 3}) {
+    enter_zone(3, 1, entry);
+    EXPECT_EQ(party.current_zone, 3);
+    EXPECT_EQ(party.current_layer, 1);
+    EXPECT_EQ(creatures[0].body.position.x, 3072) << "entry " << entry;
+    EXPECT_EQ(creatures[0].body.position.y, 3328) << "entry " << entry;
+    for (int16_t n = 1; n < 4; ++n) {
+      EXPECT_EQ(creatures[n].body.layer, 1);
+      EXPECT_NE(creatures[n].body.position.x, 0) << "member " << n << " was placed";
+    }
+    EXPECT_EQ(party.zone_states[3], 2);
+    EXPECT_TRUE(logged("Now Entering: Miller's Race."));
+    EXPECT_GE(clock_.slept(), 2000u) << "the entry pause";
+  }
+  // The watchman of the east court is spawned from the zone's first creature start.
+  EXPECT_TRUE(char_ok(creatures[8]));
+  EXPECT_EQ(creatures[8].attitude, 4);
+  EXPECT_EQ(creatures[8].body.layer, 1);
+}
+
+TEST_F(DemoZones, ReenteringAZoneRestoresItsFloorFromTheItemStore) {
+  enter_zone(0, 0, 0);
+  int16_t coins = -1;
+  for (int16_t i = 0; i < floor_item_count; ++i)
+    if (floor_items[i].type == 5) coins = i;
+  ASSERT_GE(coins, 0) << "the road's placed item lies on the floor";
+  construct_item_record(floor_items[coins]);  // picked up
+  ASSERT_TRUE(create_floor_item(10, 16000, 16000, 0, 1, 0));  // dropped
+
+  leave_zone();
+  EXPECT_EQ(party.zone_states[0], 3);
+  EXPECT_EQ(stand_in_autosaves, 1);
+  EXPECT_EQ(newest_log_line(), "Autosave: Done.");
+  enter_zone(2, 0, 0);
+  leave_zone();
+  enter_zone(0, 0, 0);
+  int kinds[2] = {0, 0};
+  for (const item_record& item : floor_items) {
+    if (item.type == 5) ++kinds[0];
+    if (item.type == 10) ++kinds[1];
+  }
+  EXPECT_EQ(kinds[0], 0) << "the picked-up item does not come back from the placements";
+  EXPECT_EQ(kinds[1], 1) << "the dropped item is still there";
+}
+
+TEST_F(DemoZones, LeavingInCombatSkipsTheAutosave) {
+  enter_zone(0, 0, 0);
+  game_mode = game_mode_combat;
+  leave_zone();
+  EXPECT_EQ(stand_in_autosaves, 0);
+  EXPECT_TRUE(logged("Autosave: Left zone in combat mode. Couldn't autosave."));
+}
+
+TEST_F(DemoZones, AZoneChangeWithNumbersOutOfRangeGoesToSafeValues) {
+  struct bad_change {
+    int16_t zone, level, entry;
+    const char* line;
+  };
+  const bad_change cases[] = {
+      {77, 0, 0, "Error: Zone 77 out of range."},
+      {-1, 0, 0, "Error: Zone -1 out of range."},
+      {0, 5, 0, "Error: Zone level 5 out of range."},
+      {0, 0, 9, "Error: Zone entry 9 out of range."},
+  };
+  for (const bad_change& c : cases) {
+    clear_message_log();
+    enter_zone(c.zone, c.level, c.entry);
+    EXPECT_TRUE(logged(c.line)) << c.line;
+    EXPECT_EQ(party.current_zone, 0);
+    EXPECT_EQ(party.current_layer, 0);
+  }
+}
+
+TEST_F(DemoZones, SpawningChecksItsSlotAndTheStartsValues) {
+  enter_zone(3, 1, 1);
+  EXPECT_FALSE(spawn_creature(7, -1));
+  EXPECT_EQ(newest_log_line(), "Error: Creature out of range spawned.");
+  EXPECT_FALSE(spawn_creature(208, -1));
+  EXPECT_FALSE(spawn_creature(8, -1)) << "the watchman already stands";
+
+  creature_start_record& s = current_zone_record.creatures[5];
+  s = current_zone_record.creatures[0];
+  s.attitude_code = 40;
+  s.facing = -3;
+  ASSERT_TRUE(spawn_creature(13, 0));
+  EXPECT_TRUE(logged("Error: Start attitude 40 out of range."));
+  EXPECT_TRUE(logged("Error: Start facing -3 out of range."));
+  EXPECT_EQ(creatures[13].attitude, 4) << "a bad attitude code makes the creature neutral";
+  EXPECT_EQ(creatures[13].facing, 7);
+  EXPECT_EQ(creatures[13].body.position.x, creatures[0].body.position.x) << "spawned at the creature given";
+}
+
+TEST_F(DemoZones, APartyThatCannotBePlacedIsSentToZoneZeroOnce) {
+  enter_zone(3, 1, 1);
+  // A point far outside the level's walls: no slot, no random spot.
+  place_party_in_zone(100 * 256, 100 * 256, 1, 0);
+  EXPECT_EQ(newest_log_line(), "Error! Couldn't place party when entering zone.");
+  EXPECT_EQ(pending_zone, 0);
+  EXPECT_EQ(pending_zone_entry, 1);
+  // The leave on the way out does not autosave the broken arrival.
+  leave_zone();
+  EXPECT_EQ(stand_in_autosaves, 0);
+  // Failing again on the way out asks for nothing more.
+  pending_zone = -1;
+  place_party_in_zone(100 * 256, 100 * 256, 1, 0);
+  EXPECT_EQ(pending_zone, -1);
+  // Zone 0 itself failing asks for no further change either.
+  party.current_zone = 0;
+  place_party_in_zone(100 * 256, 100 * 256, 1, 0);
+  EXPECT_EQ(pending_zone, -1);
+}
+
+TEST_F(DemoZones, WaypointsLinkThroughTheDoorwayAndRelinkAfterAnEdit) {
+  enter_zone(3, 1, 1);
+  const waypoint* w = current_zone_map().waypoints;
+  auto linked = [&](int a, int b) {
+    for (int16_t l : w[a].links)
+      if (l == b) return true;
+    return false;
+  };
+  EXPECT_TRUE(linked(6, 7)) << "either side of the doorway";
+  EXPECT_TRUE(linked(7, 6));
+  EXPECT_FALSE(linked(2, 8)) << "more than 6 tiles apart";
+  // Wall off the doorway: the two lose each other after the edit.
+  set_terrain(1, 20, 12, 4);
+  set_terrain(1, 20, 13, 4);
+  EXPECT_FALSE(linked(6, 7));
+  EXPECT_FALSE(linked(7, 6));
+}
+
+}  // namespace
