@@ -1,10 +1,13 @@
 #include "world/stand_ins.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "render/draw.h"
+#include "render/missiles.h"
+#include "render/special_effects.h"
 #include "rules/char_slots.h"
 #include "rules/groups.h"
 #include "rules/threat.h"
@@ -14,6 +17,8 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/coordinates.h"
+#include "world/zone.h"
 
 // PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
 // nothing advances it and tests set it directly.
@@ -70,48 +75,6 @@ bool chars_are_enemies(int16_t c, int16_t x) {
 }
 // PROVISIONAL: object uses come with targets and hostility; only the kept value exists.
 int16_t object_use_value = -1;
-
-// PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
-// definition: some present creature that is player-controlled or a party slot sees the box.
-bool party_can_see_rect(const int_rect& box, bool corners) {
-  const point c[4] = {{box.left - 1, box.top - 1}, {box.left - 1, box.bottom},
-                      {box.right, box.bottom}, {box.right, box.top - 1}};
-  for (int16_t n = 0; n < creature_slots; ++n) {
-    if (!char_is_present(n) || !(n < party_slots || char_is_player_controlled(n))) continue;
-    if (!corners) {
-      if (char_can_see_rect(creatures[n], box)) return true;
-      continue;
-    }
-    for (const point& p : c)
-      if (char_can_see_point(creatures[n], p.x, p.y)) return true;
-  }
-  return false;
-}
-
-// PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
-// hostility above: a present hostile creature that the party sees, within 2304 units (box
-// gap) of a standing party member.
-bool hostile_in_view() {
-  constexpr int32_t view_gap = 2304;
-  for (int16_t n = 0; n < creature_slots; ++n) {
-    if (!char_is_present(n) || !char_is_hostile(n)) continue;
-    const int_rect& box = creatures[n].body.box;
-    if (box.right <= 0 || !party_can_see_rect(box, false)) continue;
-    for (int16_t p = 0; p < party_slots; ++p)
-      if (char_ok(creatures[p]) && int_rect_gap(box, creatures[p].body.box) <= view_gap) return true;
-  }
-  return false;
-}
-
-// PROVISIONAL: the ability engine is not built yet; it is never locked and holds nothing.
-bool abil_is_locked() { return false; }
-bool abil_has_no_item() { return true; }
-int16_t abil_held_roster_slot() { return -1; }
-void abil_launch_effect() {}
-void abil_set_lock(bool) {}
-void abil_reset() {}
-// PROVISIONAL: ability descriptions come with ability targeting; no lines yet.
-void describe_ability(int16_t, int16_t) {}
 
 // PROVISIONAL: healing and death are not built yet: plain health changes without messages or
 // effects, and death frees the slot at once.
@@ -182,8 +145,6 @@ short_rect get_roster_box(int16_t) { return short_rect{}; }
 void assert_hint(int16_t) {}
 bool first_hint_box_shown() { return false; }
 
-// PROVISIONAL: combat rounds are not built yet; no creature has a combat turn.
-int16_t active_combatant = -1;
 // PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
 int16_t get_selected_pc() { return get_first_pc(); }
 // PROVISIONAL: the window slots are not built yet. The button bar (kind 15) and the message-log
@@ -269,10 +230,8 @@ short_rect drag_select_rect{};
 uint8_t whole_map_view = 0;
 uint8_t show_creature_names = 0;
 uint8_t cutscene_running = 0;
-// PROVISIONAL: ability targeting is not built yet: no target point is set and no area reaches
-// a cell.
+// PROVISIONAL: the mouse cell comes with mouse dispatch; no target point is set from it.
 void grid_set_target_to_mouse_cell() {}
-bool grid_ability_reaches_cell(int32_t, int32_t) { return false; }
 // PROVISIONAL: creature drawing is not built yet: creatures, their light, labels and combat
 // bars draw nothing.
 void draw_creature(int16_t, int16_t) {}
@@ -308,3 +267,116 @@ void draw_hint_boxes() {}
 void draw_particles() {}
 void draw_mouseover_box() {}
 void draw_mouse_pointer() {}
+
+// --- combat rounds and the ability engine: what they call of modules not built yet ---
+// PROVISIONAL: special effects are not built yet: no effect has an action left to apply, the
+// pool is only emptied, and an effect is an animation when it is in use and not a text.
+bool sfx_actions_pending() { return false; }
+void clear_sfx() {
+  for (sfx_record& s : sfx_table) init_sfx(s);
+}
+bool sfx_is_animation(const sfx_record& s) { return s.type >= 0 && (s.type < 1000 || s.type > 1005); }
+// PROVISIONAL: missiles are not built yet: a launch only fills the record's type, target and
+// start so that volleys can be counted and seen; sprays, spirals and rains are only counted.
+void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
+                    int16_t homing, int16_t height, int16_t) {
+  if (m.type >= 0) return;
+  init_missile(m);
+  m.type = type;
+  m.homing_target = homing;
+  m.target_x = x;
+  m.target_y = y;
+  if (source) m.body = *source;
+  m.height = height;
+}
+int16_t stand_in_missile_volleys = 0;
+void spray_missiles(point, int16_t, int16_t, int16_t, const point*) { ++stand_in_missile_volleys; }
+void launch_spiral_missile(int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) {
+  ++stand_in_missile_volleys;
+}
+void rain_missiles(int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) { ++stand_in_missile_volleys; }
+// PROVISIONAL: particles are not built yet; the burst is only counted.
+void spawn_particles_in_rect_in_window(const short_rect&, const short_rect& r, int16_t kind,
+                                       int16_t growth, int16_t spin, int16_t lifetime,
+                                       int16_t max_delay, int16_t count, int16_t flags) {
+  spawn_particles_in_rect(r, kind, growth, spin, lifetime, max_delay, count, flags);
+}
+// PROVISIONAL: movement is not built yet: stopping empties the order queue and clears the
+// walk, settling does nothing, and a knockback or pull places the creature at once on the
+// cell n tiles along the line, without a blockage test.
+void stop_char_moving(int16_t slot) {
+  if (slot < 0 || slot >= creature_slots) return;
+  creature_record& c = creatures[slot];
+  for (point& p : c.destinations) p = point{-1, -1};
+  c.body.speed = 0;
+}
+void settle_at_destination(int16_t) {}
+bool teleport_char_to_loc(int16_t slot, point from, point toward, int16_t n, bool) {
+  if (slot < 0 || slot >= creature_slots || n == 0) return false;
+  creature_record& c = creatures[slot];
+  if (c.health <= 0) return false;
+  const point p = offset_point_along_line(toward.x, toward.y, from.x, from.y,
+                                          static_cast<int16_t>(-n * 256), 0);
+  const point cell = snap_point_to_cell(p.x, p.y);
+  if (loc_outside_map_bounds(cell.x, cell.y)) return false;
+  place_char_at_loc(slot, cell.x, cell.y, cell.x, cell.y, false);
+  return true;
+}
+void queue_rect_triggers(int32_t, int32_t, int32_t, int32_t) {}
+// PROVISIONAL: hints and selection are not built yet.
+void mark_hint_done(int16_t, bool) {}
+void clear_hints() {}
+void check_hint_triggers() {}
+void select_party(int16_t) {}
+void clear_selection() {}
+void select_char(int16_t) {}
+// PROVISIONAL: monster behaviour is not built yet: no creature panics, and a combat turn is
+// only counted (the creature does nothing, so the idle count ends its turn).
+void check_fear(int16_t) {}
+int16_t stand_in_ai_turns = 0;
+void take_ai_combat_turn(int16_t) { ++stand_in_ai_turns; }
+// PROVISIONAL: statuses are not built yet: a turn starts without status processing, awareness
+// does nothing, cooldowns are set without the item and skill reductions or the pair partner,
+// statuses are plain counter changes without messages or resistance, and a cure clears the first hostile (mental) counters.
+void start_char_turn(int16_t) {}
+void update_awareness(int16_t) {}
+void alter_cooldowns(int16_t creature, int16_t slot, int16_t amount) {
+  if (creature < 0 || creature >= creature_slots || slot < 2 || slot >= char_ability_slots) return;
+  creature_record& c = creatures[creature];
+  if (c.abilities[slot].ability < 0) return;
+  int16_t& cd = c.cooldowns[slot];
+  cd = amount <= 0 ? static_cast<int16_t>(std::max<int32_t>(0, cd + amount)) : std::max(cd, amount);
+}
+void cure_char(int16_t slot, int16_t steps, bool, bool mental_only) {
+  if (slot < 0 || slot >= creature_slots) return;
+  static constexpr int16_t mental[] = {4, 11, 13, 14};
+  static constexpr int16_t hostile[] = {0, 1, 2, 4, 6, 8, 10, 11, 13, 14, 15, 21};
+  const int16_t* list = mental_only ? mental : hostile;
+  const int count = mental_only ? 4 : 12;
+  creature_record& c = creatures[slot];
+  for (int i = 0; i < count && steps > 0; ++i) {
+    if (c.statuses[list[i]] <= 0) continue;
+    c.statuses[list[i]] = 0;
+    --steps;
+  }
+}
+void set_char_status(int16_t slot, int16_t amount, int16_t status, bool, bool) {
+  if (slot < 0 || slot >= creature_slots || status < 0 || status >= status_count) return;
+  int16_t& s = creatures[slot].statuses[status];
+  s = static_cast<int16_t>(std::clamp<int32_t>(s + amount, -32768, 32767));
+}
+// PROVISIONAL: summoning is not built yet: nothing is summoned and no one has a pet or turret.
+int16_t create_summoned_char(int16_t, int16_t, int16_t, int16_t, int16_t) { return -1; }
+int16_t get_pet(int16_t) { return -1; }
+int16_t count_turrets(int16_t, int16_t* first, int16_t* second) {
+  if (first) *first = -1;
+  if (second) *second = -1;
+  return 0;
+}
+// PROVISIONAL: the free-spot search comes with summoning; the box of the rectangle's width
+// just left of it, when it is passable.
+bool find_free_spot_near_rect(point, const int_rect& r, int_rect& out, int16_t) {
+  const int32_t w = int_rect_width(r);
+  out = make_int_rect(r.top, r.left - w, r.bottom, r.left);
+  return rect_is_passable(out, nullptr, true);
+}

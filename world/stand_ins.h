@@ -36,24 +36,6 @@ bool chars_are_enemies(int16_t c, int16_t x);
 // The value an object use keeps while its user walks up to the object; -1 none.
 extern int16_t object_use_value;
 
-// --- combat mode ---
-// Some present creature that is player-controlled or a party slot sees the world box: its
-// inside, or with `corners` any of the four points just outside its corners.
-bool party_can_see_rect(const int_rect& box, bool corners);
-// Some present creature hostile to the party stands within 2304 units of a standing party
-// member and is seen by the party.
-bool hostile_in_view();
-
-// --- ability engine ---
-bool abil_is_locked();
-bool abil_has_no_item();
-int16_t abil_held_roster_slot();  // -1 when no ability slot is held
-void abil_launch_effect();
-void abil_set_lock(bool locked);
-void abil_reset();
-// Adds the description lines of an ability, as used with an item and a creature (or -1).
-void describe_ability(int16_t ability, int16_t creature);
-
 // --- healing, damage and death ---
 void heal_char(int16_t slot, int16_t amount, bool show);
 void restore_vitality_char(int16_t slot, int16_t amount, bool show);
@@ -78,9 +60,7 @@ short_rect get_roster_box(int16_t slot);
 // Particle bursts asked for, counted for tests.
 extern int16_t stand_in_particle_bursts;
 
-// --- combat, selection and windows ---
-// The creature whose combat turn it is; -1 none.
-extern int16_t active_combatant;
+// --- selection and windows ---
 // The selected party member, or -1.
 int16_t get_selected_pc();
 // The rectangle of the first window slot of the kind (screen pixels), all zero when none.
@@ -133,9 +113,8 @@ extern short_rect drag_select_rect;
 extern uint8_t whole_map_view;
 extern uint8_t show_creature_names;
 extern uint8_t cutscene_running;
-// Ability targeting: the area mode's target point and reach.
+// Ability targeting: the area mode's target point follows the mouse cell.
 void grid_set_target_to_mouse_cell();
-bool grid_ability_reaches_cell(int32_t cx, int32_t cy);
 // Creature drawing. Modes: 0 normal, 1 combat overlay, 2 highlight, 3 combat bar.
 void draw_creature(int16_t slot, int16_t mode);
 void draw_creature_light(int16_t slot);
@@ -168,3 +147,56 @@ void draw_hint_boxes();
 void draw_particles();
 void draw_mouseover_box();
 void draw_mouse_pointer();
+
+// --- combat rounds and the ability engine: what they call of modules not built yet ---
+struct sfx_record;
+struct missile_record;
+// Special effects: an effect in use whose type still has an action to apply; all freed; in use
+// and not a floating text.
+bool sfx_actions_pending();
+void clear_sfx();
+bool sfx_is_animation(const sfx_record& s);
+// Missiles: one launched into the record (nothing when it is in use); sprays, spirals, rain.
+void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
+                    int16_t homing, int16_t height, int16_t delay);
+void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, const point* aim);
+void launch_spiral_missile(int32_t x, int32_t y, int16_t type, int16_t homing, int16_t radius,
+                           int16_t turning);
+void rain_missiles(int32_t x, int32_t y, int16_t count, int16_t type, int16_t homing,
+                   int16_t radius);
+extern int16_t stand_in_missile_volleys;  // sprays, spirals and rains asked for, for tests
+// Particles over a window: the rectangle moved by the window's top-left corner.
+void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind,
+                                       int16_t growth, int16_t spin, int16_t lifetime,
+                                       int16_t max_delay, int16_t count, int16_t flags);
+// Movement: the creature stops where it is; it settles on its destination cell.
+void stop_char_moving(int16_t slot);
+void settle_at_destination(int16_t slot);
+// Moves c n tiles from `from` along the line from `toward` (negative n: beyond `from`).
+bool teleport_char_to_loc(int16_t slot, point from, point toward, int16_t n, bool quick);
+void queue_rect_triggers(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Hints and selection.
+void mark_hint_done(int16_t n, bool forced);
+void clear_hints();
+void check_hint_triggers();
+void select_party(int16_t mode);
+void clear_selection();
+void select_char(int16_t slot);
+// Monster behaviour: the fear check of a new round and the combat turn of a creature.
+void check_fear(int16_t slot);
+void take_ai_combat_turn(int16_t slot);
+extern int16_t stand_in_ai_turns;  // combat turns asked of monster behaviour, for tests
+// Statuses: start of a turn, awareness, cooldowns, cures, statuses.
+void start_char_turn(int16_t slot);
+void update_awareness(int16_t slot);
+// One ability slot's cooldown of the creature (slots 0 and 1 have none).
+void alter_cooldowns(int16_t creature, int16_t slot, int16_t amount);
+void cure_char(int16_t slot, int16_t steps, bool show, bool mental_only);
+void set_char_status(int16_t slot, int16_t amount, int16_t status, bool show, bool ignore_resistance);
+// Summoning: a new creature beside its summoner (slot or -1), the pet and the turrets.
+int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t amount, int16_t ability,
+                             int16_t level);
+int16_t get_pet(int16_t slot);
+int16_t count_turrets(int16_t slot, int16_t* first, int16_t* second);
+// A free box for the creature next to the rectangle, nearest the reference point.
+bool find_free_spot_near_rect(point reference, const int_rect& r, int_rect& out, int16_t slot);
