@@ -70,31 +70,6 @@ bool sits_round_out(const creature_record& c) {
   return get_char_speed_level(c) == -2;
 }
 
-// The initiative values at which a creature of speed level s and initiative i acts this
-// round, in the order its turns come; values above 1000 or below 0 are lost.
-int places_in_round(int16_t s, int16_t i, int16_t out[3]) {
-  int32_t v[3];
-  int n = 0;
-  if (s == 0 || s == -1) {
-    v[n++] = i;
-  } else if (s == 1) {
-    v[n++] = 3 * i / 2;
-    v[n++] = 2 * i / 3;
-  } else if (s == 2) {
-    v[n++] = 3 * i / 2;
-    v[n++] = i;
-    v[n++] = i / 2;
-  }
-  int kept = 0;
-  for (int k = 0; k < n; ++k) {
-    if (v[k] < 0 || v[k] > 1000) continue;
-    // One entry per value: at initiative 0 or 1 two formulas meet on one value.
-    if (kept > 0 && out[kept - 1] == v[k]) continue;
-    out[kept++] = static_cast<int16_t>(v[k]);
-  }
-  return kept;
-}
-
 void build_round_order() {
   struct entrant {
     int16_t slot;
@@ -108,7 +83,7 @@ void build_round_order() {
     if (!char_is_present(s) || c.ap <= 0) continue;
     entrant& e = list[n];
     e.slot = s;
-    e.count = static_cast<int16_t>(places_in_round(get_char_speed_level(c), get_char_initiative(c), e.values));
+    e.count = static_cast<int16_t>(initiative_places(get_char_speed_level(c), get_char_initiative(c), e.values));
     if (e.count > 0) ++n;
   }
   // From 1000 down, slot order within a value: each creature's values fall, so one cursor per
@@ -168,6 +143,29 @@ void begin_actor_turn() {
 bool block_slot_ok(int16_t v) { return v >= -1 && v < creature_slots; }
 
 }  // namespace
+
+int initiative_places(int16_t s, int16_t i, int16_t out[3]) {
+  int32_t v[3];
+  int n = 0;
+  if (s == 0 || s == -1) {
+    v[n++] = i;
+  } else if (s == 1) {
+    v[n++] = 3 * i / 2;
+    v[n++] = 2 * i / 3;
+  } else if (s == 2) {
+    v[n++] = 3 * i / 2;
+    v[n++] = i;
+    v[n++] = i / 2;
+  }
+  int kept = 0;
+  for (int k = 0; k < n; ++k) {
+    if (v[k] < 0 || v[k] > 1000) continue;
+    // One entry per value: at initiative 0 or 1 two formulas meet on one value.
+    if (kept > 0 && out[kept - 1] == v[k]) continue;
+    out[kept++] = static_cast<int16_t>(v[k]);
+  }
+  return kept;
+}
 
 void construct_combat_tables() {
   std::fill(std::begin(combat_order), std::end(combat_order), int16_t{-1});

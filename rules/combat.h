@@ -51,6 +51,10 @@ void request_end_combat();
 void end_combat(bool quiet);
 
 // --- turn flow ---
+// The initiative values (highest first) at which a creature of the speed level and initiative
+// acts in a round, into out; their count (0-3). Values above 1000 are lost, and a speed level
+// other than -1 to 2 has no place.
+int initiative_places(int16_t speed_level, int16_t initiative, int16_t out[3]);
 void start_new_round();
 void next_combat_actor();
 // Once per main-loop pass in combat, after the world tick.
