@@ -522,7 +522,7 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
     std::snprintf(line, sizeof line, weapon ? "Basic Attack: %s" : "Ability: %s", name);
     add_mouseover_line(line);
     set_mouseover_indent(8);
-    if (shown >= 0) describe_item_ability(shown, item, as_weapon, creature, colour);
+    if (shown >= 0 && shown < num_abilities) describe_item_ability(shown, item, as_weapon, creature, colour);
   }
 
   if (item.enhancement >= 1 && item.enhancement <= 10) {

@@ -12,12 +12,12 @@
 #include "rules/groups.h"
 #include "rules/threat.h"
 #include "ui/message_log.h"
+#include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
-#include "world/coordinates.h"
 #include "world/zone.h"
 
 // PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists

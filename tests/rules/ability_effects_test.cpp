@@ -26,42 +26,27 @@ using test_support::make_ability;
 using test_support::make_node;
 using test_support::place_fighter;
 
-constexpr int16_t melee = 1, missile = 2, fireball = 3, heal = 4, odd_type = 5, pet_trick = 6,
-                  leap = 7, cleave = 8, pull = 9, pause = 10, potion_abil = 11;
-constexpr int16_t user = 0, ally = 1, foe = 10, far_foe = 11;
-constexpr int16_t bow_type = 7, potion_type = 8;
+using namespace test_support::worked;
+
+constexpr int16_t odd_type = 5, pet_trick = 6, leap = 7, cleave = 8, pull = 9, pause = 10,
+                  potion_abil = 11;
+constexpr int16_t ally = 1, far_foe = 11;
+constexpr int16_t potion_type = 8;
 constexpr int16_t wall = 1;
 
 class AbilityEffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::reset_world();
-    party.console_shown = 1;
-    game_mode = game_mode_combat;
-    creature_record& u = place_fighter(user, 10, 10, 0, 10);
+    test_support::reset_fight_world();
+    test_support::place_worked_example();
+    creature_record& u = creatures[user];
     std::snprintf(u.name, sizeof u.name, "Aria");
-    u.stats[0] = 8;
-    u.stats[1] = 4;
-    u.stats[2] = 6;
-    u.abilities[0] = ability_slot{melee, 2, -1, 3, 50, 2, 0};
-    u.abilities[1] = ability_slot{missile, 2, -1, 3, 50, 2, 0};
     u.ap = 8000;
-    item_types[bow_type].level = 3;
-    u.items[11] = test_support::make_item(bow_type, 1);
     item_types[potion_type].level = 2;
     item_types[potion_type].ability = potion_abil;
     u.items[20] = test_support::make_item(potion_type, 3);
-    // The foe stands next to the user (boxes touching); another far off.
-    creature_record& f = place_fighter(foe, 10, 10, 10, 4);
-    std::snprintf(f.name, sizeof f.name, "Grub");
-    f.stats[1] = 6;
-    move_map_body_to(f.body, 2560 + 128, 2560);
+    std::snprintf(creatures[foe].name, sizeof creatures[foe].name, "Grub");
     place_fighter(far_foe, 30, 10, 10, 4);
-    make_ability(melee, 0, 0, true, 1, {make_node(0, 0, 2, 3)});
-    make_ability(missile, 2, 0, true, 8, {make_node(0, 0, 1, 4)});
-    ability_record& fb = make_ability(fireball, 4, 2, false, 8, {make_node(100, 2, 5, 2)});
-    fb.nodes[0].effect_range = 2;
-    make_ability(heal, 10, -1, false, 5, {make_node(20, 0, 4, 2)});
     make_ability(odd_type, 7, -1, false, 5, {make_node(120, 0, 4, 2)});
     make_ability(pet_trick, 21, -1, false, 5, {make_node(120, 0, 4, 2)}).when_use = 5;
     make_ability(leap, 0, 0, false, 5, {make_node(4, 0, 0, 0), make_node(0, 0, 2, 3)});
@@ -86,12 +71,6 @@ class AbilityEffectsTest : public ::testing::Test {
   static void launch(int16_t ability, int16_t roster_slot, int16_t target) {
     load(ability, roster_slot, target);
     abil_launch_effect();
-  }
-  static int count_log_lines(const std::string& text) {
-    int n = 0;
-    for (int back = 0; back < log_line_count; ++back)
-      if (test_support::newest_log_line(back) == text) ++n;
-    return n;
   }
 
   test_support::fake_clock clock_;
@@ -206,7 +185,7 @@ TEST_F(AbilityEffectsTest, DamageAndHealingUnderAllMinimumAndAllMaximumRolls) {
     EXPECT_FALSE(abil_effect_in_progress()) << c.what;
     EXPECT_FALSE(abil_is_locked()) << c.what;
     if (c.ability != heal && !c.maximum) {
-      EXPECT_EQ(count_log_lines("Grub is missed."), 1) << c.what;
+      EXPECT_EQ(test_support::count_log_lines("Grub is missed."), 1) << c.what;
     }
     if (c.ability != heal) {
       EXPECT_EQ(creatures[user].ap, 0) << c.what;  // 9000 of 8000
@@ -234,8 +213,8 @@ TEST_F(AbilityEffectsTest, AParryShowsOnceAndASlotNeedingAHitIsSkipped) {
   // Rolls: the user's three, the foe's hit (100), parry (0 < 40), riposte (100); then all minimum.
   use_queued_rolls({1, 0, 0, 100, 0, 100});
   launch(melee, 0, foe);
-  EXPECT_EQ(count_log_lines("Grub parries the attack."), 1);
-  EXPECT_EQ(count_log_lines("Grub is missed."), 0);
+  EXPECT_EQ(test_support::count_log_lines("Grub parries the attack."), 1);
+  EXPECT_EQ(test_support::count_log_lines("Grub is missed."), 0);
   EXPECT_EQ(creatures[foe].health, 100);
   EXPECT_EQ(creatures[foe].statuses[6], 0);
 }

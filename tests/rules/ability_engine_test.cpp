@@ -12,39 +12,14 @@
 
 namespace {
 
-using test_support::make_ability;
-using test_support::make_node;
-using test_support::place_fighter;
 
-constexpr int16_t melee = 1, missile = 2, fireball = 3, heal = 4;
-constexpr int16_t user = 0, foe = 10;
-constexpr int16_t bow_type = 7;
+using namespace test_support::worked;
 
 class AbilityEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::reset_world();
-    party.console_shown = 1;
-    game_mode = game_mode_combat;
-    // The user: level 10, Strength 8, Dexterity 4, Intelligence 6, training 2 in slots 0 and 1.
-    creature_record& u = place_fighter(user, 10, 10, 0, 10);
-    u.stats[0] = 8;
-    u.stats[1] = 4;
-    u.stats[2] = 6;
-    u.abilities[0].ability = melee;
-    u.abilities[0].level = 2;
-    u.abilities[1].ability = missile;
-    u.abilities[1].level = 2;
-    // A bow of level 3 in the missile slot.
-    item_types[bow_type].level = 3;
-    u.items[11] = test_support::make_item(bow_type, 1);
-    // The foe: level 4, Dexterity 6.
-    creature_record& f = place_fighter(foe, 11, 10, 10, 4);
-    f.stats[1] = 6;
-    make_ability(melee, 0, 0, true, 1, {make_node(0, 0, 2, 3)});
-    make_ability(missile, 2, 0, true, 8, {make_node(0, 0, 1, 4)});
-    make_ability(fireball, 4, 2, false, 8, {make_node(100, 2, 5, 2)});
-    make_ability(heal, 10, -1, false, 5, {make_node(20, 0, 4, 2)});
+    test_support::reset_fight_world();
+    test_support::place_worked_example();
   }
   // Resets the engine and loads the user with the ability in the roster slot (or none).
   static void load(int16_t ability, int16_t roster_slot) {

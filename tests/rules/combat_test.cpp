@@ -47,13 +47,6 @@ class CombatTest : public ::testing::Test {
       if (s >= 0) out.push_back(s);
     return out;
   }
-  // Lines of the log equal to the text, among the last 60.
-  static int count_log_lines(const std::string& text) {
-    int n = 0;
-    for (int back = 0; back < log_line_count; ++back)
-      if (test_support::newest_log_line(back) == text) ++n;
-    return n;
-  }
 
   test_support::fake_clock clock_;
   test_support::roll_source_guard rolls_;
@@ -86,7 +79,7 @@ TEST_F(CombatTest, ARoundOrdersAMixedPartyAndMonstersByInitiative) {
   start_combat(false);
   EXPECT_EQ(order(), (std::vector<int16_t>{11, 0, 10, 12, 1, 11, 12, 12}));
   EXPECT_EQ(game_mode, game_mode_combat);
-  EXPECT_EQ(count_log_lines("Combat has begun! (To end combat, press the Peace button below.)"), 1);
+  EXPECT_EQ(test_support::count_log_lines("Combat has begun! (To end combat, press the Peace button below.)"), 1);
   // Monster 11 comes first; with nothing to do (no script) its fifth idle call ends its turn,
   // and the first party member then has the turn and waits for the player.
   EXPECT_EQ(active_combatant, 11);
@@ -105,11 +98,11 @@ TEST_F(CombatTest, AStandingPartyThatCannotActDoesNotHoldTheGameInALoop) {
   set_initiative(place_fighter(0, 10, 10, 0), 600, -2);
   start_combat(false);
   EXPECT_EQ(active_combatant, -1);
-  EXPECT_EQ(count_log_lines("Starting new round."), 2);
+  EXPECT_EQ(test_support::count_log_lines("Starting new round."), 2);
   // Each later pass tries one fresh round, so the rounds (and time) still go on.
   run_combat_pass();
   run_combat_pass();
-  EXPECT_EQ(count_log_lines("Starting new round."), 4);
+  EXPECT_EQ(test_support::count_log_lines("Starting new round."), 4);
   EXPECT_EQ(game_mode, game_mode_combat);
 }
 
@@ -120,9 +113,9 @@ TEST_F(CombatTest, WithThePartyDownNoRoundStarts) {
   creatures[0].health = -1;
   EXPECT_TRUE(no_pc_standing());
   combat_order_pos = combat_order_size;
-  const int rounds = count_log_lines("Starting new round.");
+  const int rounds = test_support::count_log_lines("Starting new round.");
   next_combat_actor();
-  EXPECT_EQ(count_log_lines("Starting new round."), rounds);
+  EXPECT_EQ(test_support::count_log_lines("Starting new round."), rounds);
   EXPECT_EQ(active_combatant, -1);
 }
 
@@ -290,7 +283,7 @@ TEST_F(WholeFight, TheMonsterFallsAndCombatEnds) {
   EXPECT_TRUE(abil_engine_settled());
   combat_state_block mid{};
   for (int i = 0; i < 40 && active_combatant == 0; ++i) pass();
-  EXPECT_EQ(count_log_lines("Now active: Bren."), 1);
+  EXPECT_EQ(test_support::count_log_lines("Now active: Bren."), 1);
   EXPECT_EQ(creatures[10].type, -1) << "the monster took 31 of its 30 health and fell";
   EXPECT_FALSE(abil_is_locked());
   EXPECT_EQ(active_combatant, 1);
@@ -311,7 +304,7 @@ TEST_F(WholeFight, RoundsPassWhileTheMonsterStands) {
   creatures[10].max_health = creatures[10].health = 1000;
   use_maximum_rolls();
   start_combat(true);
-  int rounds_before = count_log_lines("Starting new round.");
+  int rounds_before = test_support::count_log_lines("Starting new round.");
   for (int turn = 0; turn < 4; ++turn) {
     for (int i = 0; i < 40 && !char_is_player_controlled(active_combatant); ++i) pass();
     ASSERT_TRUE(char_is_player_controlled(active_combatant));
@@ -319,7 +312,7 @@ TEST_F(WholeFight, RoundsPassWhileTheMonsterStands) {
     order_attack();
     for (int i = 0; i < 40 && active_combatant == actor; ++i) pass();
   }
-  EXPECT_GE(count_log_lines("Starting new round."), rounds_before + 1);
+  EXPECT_GE(test_support::count_log_lines("Starting new round."), rounds_before + 1);
   EXPECT_EQ(creatures[10].health, 1000 - 4 * 31);
   EXPECT_EQ(creatures[10].last_attacker, 1);
   EXPECT_EQ(game_mode, game_mode_combat);

@@ -1,9 +1,36 @@
 #include "support/combat_fixtures.h"
 
 #include "support/world_fixtures.h"
+#include "world/party_record.h"
+#include "world/utilities.h"
 #include "world/map_body.h"
 
 namespace test_support {
+
+void reset_fight_world() {
+  reset_world();
+  party.console_shown = 1;
+  game_mode = game_mode_combat;
+}
+
+void place_worked_example() {
+  using namespace worked;
+  creature_record& u = place_fighter(user, 10, 10, 0, 10);
+  u.stats[0] = 8;
+  u.stats[1] = 4;
+  u.stats[2] = 6;
+  u.abilities[0] = ability_slot{melee, 2, -1, 3, 50, 2, 0};
+  u.abilities[1] = ability_slot{missile, 2, -1, 3, 50, 2, 0};
+  item_types[bow_type].level = 3;
+  u.items[11] = make_item(bow_type, 1);
+  creature_record& f = place_fighter(foe, 10, 10, 10, 4);
+  f.stats[1] = 6;
+  move_map_body_to(f.body, 2560 + 128, 2560);
+  make_ability(melee, 0, 0, true, 1, {make_node(0, 0, 2, 3)});
+  make_ability(missile, 2, 0, true, 8, {make_node(0, 0, 1, 4)});
+  make_ability(fireball, 4, 2, false, 8, {make_node(100, 2, 5, 2)}).nodes[0].effect_range = 2;
+  make_ability(heal, 10, -1, false, 5, {make_node(20, 0, 4, 2)});
+}
 
 creature_record& place_fighter(int16_t slot, int tx, int ty, int16_t attitude, int16_t level) {
   creature_record& c = make_creature(slot);

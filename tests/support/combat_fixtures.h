@@ -10,6 +10,22 @@
 
 namespace test_support {
 
+// The world reset for a fight: in combat, with the console shown so that refusals reach the log.
+void reset_fight_world();
+
+// The worked example of the ability tests: user 0 at tile (10, 10) (level 10, Strength 8,
+// Dexterity 4, Intelligence 6; melee in ability slot 0 and missile in slot 1, training 2 each;
+// a level-3 bow in its missile slot) and the foe in slot 10 (level 4, Dexterity 6) whose box
+// touches the user's. Abilities: melee (type 0, physical, weapon, slot 15 x 1-3 + 2), missile
+// (type 2, physical, weapon, 1-4 + 1), fireball (type 4, fire, area 2, 1-2 + 5) and heal (type
+// 10, 1-2 + 4).
+namespace worked {
+inline constexpr int16_t melee = 1, missile = 2, fireball = 3, heal = 4;
+inline constexpr int16_t user = 0, foe = 10;
+inline constexpr int16_t bow_type = 7;
+}  // namespace worked
+void place_worked_example();
+
 // A standing creature (the party for slots 0-7) with a 128-unit footprint at the top-left of
 // tile (tx, ty), of the attitude, at the level, with every statistic 0, full health and no
 // speed or type bonuses.
