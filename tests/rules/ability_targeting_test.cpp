@@ -27,9 +27,7 @@ constexpr int16_t user = 0, ally = 1, foe = 10;
 class AbilityTargetingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::reset_world();
-    party.console_shown = 1;
-    game_mode = game_mode_combat;
+    test_support::reset_fight_world();
     place_fighter(user, 10, 10, 0, 10);
     place_fighter(ally, 10, 12, 0, 10);
     place_fighter(foe, 12, 10, 10, 4);

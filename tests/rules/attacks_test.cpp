@@ -33,9 +33,7 @@ constexpr int16_t wall = 1;
 class AttacksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::reset_world();
-    party.console_shown = 1;
-    game_mode = game_mode_combat;
+    test_support::reset_fight_world();
     creature_record& u = place_fighter(user, 10, 10, 0, 10);
     u.ap = 8000;
     u.abilities[0] = ability_slot{sword, 1, -1, 3, 50, 2, 0};

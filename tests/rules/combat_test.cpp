@@ -30,8 +30,7 @@ using test_support::set_initiative;
 class CombatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::reset_world();
-    party.console_shown = 1;
+    test_support::reset_fight_world();
     game_mode = game_mode_exploring;
   }
   // A monster of a hostile group standing near the party, aiming at party member 0 so that it
