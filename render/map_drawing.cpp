@@ -8,6 +8,7 @@
 #include "render/draw_list.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
+#include "rules/ability_targeting.h"
 #include "ui/settings.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -303,7 +304,7 @@ void draw_grid_cell(const short_rect& t, int32_t cx, int32_t cy) {
   const point hovered = hovered_grid_cell();
   const bool area_mode = ui_mode == 7;
   if (area_mode) grid_set_target_to_mouse_cell();
-  if ((hovered.x == cx && hovered.y == cy) || (area_mode && grid_ability_reaches_cell(cx, cy))) {
+  if ((hovered.x == cx && hovered.y == cy) || (area_mode && abil_affects_this_combat_loc(cx, cy))) {
     set_draw_alpha(1.0f);
     draw_graphic_clipped(pict, make_rect(60, 142, w, h), dest, window_rect, 1, 0, 0);
     reset_draw_state();

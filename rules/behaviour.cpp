@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "rules/ability_engine.h"
+#include "rules/attacks.h"
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "rules/health.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"

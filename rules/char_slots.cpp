@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "rules/combat.h"
 #include "rules/movement.h"
 #include "script/instances.h"
 #include "world/creatures.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/party_record.h"

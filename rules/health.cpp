@@ -8,6 +8,7 @@
 #include "render/markers.h"
 #include "render/sound.h"
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"

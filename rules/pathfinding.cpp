@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"
 #include "rules/targets.h"

@@ -1,7 +1,10 @@
 #include "rules/targets.h"
 
+#include "rules/ability_engine.h"
+#include "rules/attacks.h"
 #include "rules/behaviour.h"
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/threat.h"
 #include "script/instances.h"

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "rules/behaviour.h"
+#include "rules/ability_effects.h"
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "rules/groups.h"
 #include "rules/summoning.h"
 #include "rules/targets.h"
@@ -251,7 +253,7 @@ int16_t run_hardcode(int code) {
       if (lowest >= 3 && !cheated) award_medal(28);
       break;
     case 4:
-      // PROVISIONAL: the main party member's special ability 261 needs the ability engine.
+      main_pc_launch_special_abil();
       break;
     case 5:
       if (get_flag(100, 21) == 0 && lowest >= 2) award_medal(22);
@@ -444,9 +446,7 @@ int16_t call_script_function0(script_record& r, int index, int line) {
     case 26: return is_combat() ? static_cast<int16_t>(me->ap / 1000) : int16_t{10};
     case 27: return me->friend_target;
     case 30: return 0;
-    case 31:
-      // PROVISIONAL: visible_actions_pending comes with combat and animation; nothing is pending.
-      return 1;
+    case 31: return visible_actions_pending() ? 0 : 1;
     case 32: return static_cast<int16_t>(current_zone_layer());
     default: return call_error(r, 0, line);
   }

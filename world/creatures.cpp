@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "render/sound.h"
+#include "rules/ability_effects.h"
+#include "rules/ability_engine.h"
 #include "rules/char_slots.h"
 #include "rules/movement.h"
 #include "script/text_libraries.h"
@@ -804,7 +806,7 @@ void update_char(creature_record& c) {
     if (!abil_has_no_item()) {
       if (c.anim.frame == 4) abil_launch_effect();
     } else {
-      const int16_t held = abil_held_roster_slot();
+      const int16_t held = ability_engine.roster_slot;
       if (held >= 0 && held < char_ability_slots &&
           (c.anim.frame == c.abilities[held].launch_step || c.anim.frame_count == 1))
         abil_launch_effect();

@@ -9,6 +9,9 @@
 #include "render/sound.h"
 #include "render/text.h"
 #include "render/sprite_cache.h"
+#include "rules/ability_effects.h"
+#include "rules/ability_engine.h"
+#include "rules/combat.h"
 #include "script/definition_files.h"
 #include "script/instances.h"
 #include "ui/message_log.h"
@@ -51,4 +54,7 @@ void construct_global_tables() {
   construct_sound_tables();
   construct_definition_file_tables();
   clear_script_tables();
+  construct_ability_engine_tables();
+  construct_ability_effects_tables();
+  construct_combat_tables();
 }

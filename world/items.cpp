@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "render/sound.h"
+#include "rules/ability_engine.h"
+#include "rules/ability_targeting.h"
 #include "rules/char_slots.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
@@ -437,6 +439,27 @@ int16_t get_item_sound(const item_record& item) {
 
 void play_item_sound(const item_record& item) { play_sound(get_item_sound(item)); }
 
+namespace {
+// The lines of an item's ability as the ability engine describes it, loaded with the ability,
+// the item (as the weapon, for a weapon) and the creature when it could use it. The engine is
+// left idle again; a locked engine is in use and is not touched.
+void describe_item_ability(int16_t ability, item_record& item, bool weapon, int16_t creature,
+                           int16_t colour) {
+  if (abil_is_locked()) return;
+  abil_reset();
+  if (char_is_active(creature) || char_is_usable(creature)) abil_set_user(creature);
+  abil_set_abil_num(ability);
+  if (weapon) {
+    abil_set_weapon(item);
+    abil_set_roster_slot(item_types[item.type].variety == 19 ? 1 : 0);
+  } else {
+    abil_set_item(item);
+  }
+  abil_place_in_mouseover(false, true, colour);
+  abil_reset();
+}
+}  // namespace
+
 void describe_item(const item_record& original, bool show_requirements, int16_t creature,
                    int16_t colour) {
   if (!type_ok(original)) return;
@@ -492,15 +515,14 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
     set_mouseover_indent(0);
     const bool weapon = is_weapon_variety(t.variety);
     int16_t shown = t.ability;
-    if (weapon && requirements && usable && char_can_use_item(item, creature, false)) {
-      shown = get_char_slot_abil(creatures[creature], t.variety == 19 ? 1 : 0);
-    }
+    const bool as_weapon = weapon && requirements && usable && char_can_use_item(item, creature, false);
+    if (as_weapon) shown = get_char_slot_abil(creatures[creature], t.variety == 19 ? 1 : 0);
     const char* name =
         shown >= 0 && shown < num_abilities ? abilities[shown].name : "";
     std::snprintf(line, sizeof line, weapon ? "Basic Attack: %s" : "Ability: %s", name);
     add_mouseover_line(line);
     set_mouseover_indent(8);
-    if (shown >= 0) describe_ability(shown, creature);
+    if (shown >= 0 && shown < num_abilities) describe_item_ability(shown, item, as_weapon, creature, colour);
   }
 
   if (item.enhancement >= 1 && item.enhancement <= 10) {

@@ -1,20 +1,26 @@
 #include "world/stand_ins.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "render/draw.h"
+#include "render/missiles.h"
+#include "render/special_effects.h"
 #include "rules/char_slots.h"
 #include "rules/groups.h"
+#include "rules/movement.h"
 #include "rules/targets.h"
 #include "rules/threat.h"
 #include "ui/message_log.h"
+#include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 // PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
 // nothing advances it and tests set it directly.
@@ -39,45 +45,21 @@ bool slot_charmed(const creature_record& c) { return c.statuses[status_charm] > 
 
 // PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
 // definition: some present creature that is player-controlled or a party slot sees the box.
-bool party_can_see_rect(const int_rect& box, bool corners) {
-  const point c[4] = {{box.left - 1, box.top - 1}, {box.left - 1, box.bottom},
-                      {box.right, box.bottom}, {box.right, box.top - 1}};
-  for (int16_t n = 0; n < creature_slots; ++n) {
-    if (!char_is_present(n) || !(n < party_slots || char_is_player_controlled(n))) continue;
-    if (!corners) {
-      if (char_can_see_rect(creatures[n], box)) return true;
-      continue;
-    }
-    for (const point& p : c)
-      if (char_can_see_point(creatures[n], p.x, p.y)) return true;
-  }
-  return false;
-}
 
 // PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
 // hostility above: a present hostile creature that the party sees, within 2304 units (box
 // gap) of a standing party member.
-bool hostile_in_view() {
-  constexpr int32_t view_gap = 2304;
-  for (int16_t n = 0; n < creature_slots; ++n) {
-    if (!char_is_present(n) || !char_is_hostile(n)) continue;
-    const int_rect& box = creatures[n].body.box;
-    if (box.right <= 0 || !party_can_see_rect(box, false)) continue;
-    for (int16_t p = 0; p < party_slots; ++p)
-      if (char_ok(creatures[p]) && int_rect_gap(box, creatures[p].body.box) <= view_gap) return true;
-  }
-  return false;
-}
 
 // PROVISIONAL: the ability engine is not built yet; it is never locked and holds nothing.
-bool abil_is_locked() { return false; }
-bool abil_has_no_item() { return true; }
 int16_t abil_held_roster_slot() { return -1; }
-void abil_launch_effect() {}
-void abil_set_lock(bool) {}
-void abil_reset() {}
 // PROVISIONAL: ability descriptions come with ability targeting; no lines yet.
 void describe_ability(int16_t, int16_t) {}
+
+// PROVISIONAL: healing and death are not built yet: plain health changes without messages or
+// effects, and death frees the slot at once.
+// PROVISIONAL: revival is not built yet: the first unconscious party member gets its health
+// back where it fell, without being rebuilt from its type, moved next to a standing member
+// or faded in.
 
 // PROVISIONAL: special effects, floating text and particles are not built yet; nothing shows.
 void run_sfx_on_who(int16_t, int16_t, int16_t, int16_t) {}
@@ -102,8 +84,6 @@ short_rect get_roster_box(int16_t) { return short_rect{}; }
 void assert_hint(int16_t) {}
 bool first_hint_box_shown() { return false; }
 
-// PROVISIONAL: combat rounds are not built yet; no creature has a combat turn.
-int16_t active_combatant = -1;
 // PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
 int16_t get_selected_pc() { return get_first_pc(); }
 // PROVISIONAL: the window slots are not built yet. The button bar (kind 15) and the message-log
@@ -189,10 +169,8 @@ short_rect drag_select_rect{};
 uint8_t whole_map_view = 0;
 uint8_t show_creature_names = 0;
 uint8_t cutscene_running = 0;
-// PROVISIONAL: ability targeting is not built yet: no target point is set and no area reaches
-// a cell.
+// PROVISIONAL: the mouse cell comes with mouse dispatch; no target point is set from it.
 void grid_set_target_to_mouse_cell() {}
-bool grid_ability_reaches_cell(int32_t, int32_t) { return false; }
 // PROVISIONAL: creature drawing is not built yet: creatures, their light, labels and combat
 // bars draw nothing.
 void draw_creature(int16_t, int16_t) {}
@@ -237,27 +215,9 @@ void draw_mouse_pointer() {}
 bool maintain_dist_to_char(int16_t, int16_t, int16_t) { return false; }
 // PROVISIONAL: follows movement's definition: the cells over the box grown by 256 are rebuilt.
 // PROVISIONAL: combat rounds are not built yet; a start is only counted.
-int16_t stand_in_combat_starts = 0;
-void start_combat(uint8_t) { ++stand_in_combat_starts; }
 // PROVISIONAL: the ability engine is not built yet; what it is given is kept for tests, a use
 // is only counted and an unseen attack does nothing.
 stand_in_engine_record stand_in_engine;
-void abil_set_user(int16_t slot) { stand_in_engine.user = slot; }
-void abil_set_roster_slot(int16_t n) { stand_in_engine.roster_slot = n; }
-void abil_set_abil_num(int16_t n) { stand_in_engine.abil_num = n; }
-void abil_set_target_char(int16_t slot) {
-  stand_in_engine.target = slot;
-  if (slot >= 0 && slot < creature_slots) stand_in_engine.target_loc = creatures[slot].body.position;
-}
-void abil_set_target_loc(int32_t x, int32_t y) { stand_in_engine.target_loc = point{x, y}; }
-int16_t abil_get_abil_num() { return stand_in_engine.abil_num; }
-int16_t abil_get_range() {
-  const int16_t a = stand_in_engine.abil_num;
-  return a >= 0 && a < num_abilities ? abilities[a].range : 0;
-}
-int16_t abil_get_user() { return stand_in_engine.user >= 0 ? stand_in_engine.user : get_first_pc(); }
-void start_ability_use(int16_t) { ++stand_in_engine.uses_started; }
-void resolve_offscreen_attack(int16_t, int16_t) { ++stand_in_engine.offscreen_attacks; }
 // PROVISIONAL: selection is not built yet; the list is kept and pruning drops the entries of
 // creatures that may not stay selected.
 int16_t selection_slots[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -317,11 +277,6 @@ void open_travel_map() {}
 // PROVISIONAL: pets come with summoning; nobody has one.
 // PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
 // party_can_see_rect above.
-bool who_seen_by_party(int16_t who) {
-  if (!who_is_char(who) || !char_on_current_layer(creatures[who])) return false;
-  const int_rect& box = creatures[who].body.box;
-  return box.right > 0 && party_can_see_rect(box, false);
-}
 // PROVISIONAL: the talk screen and the confirm dialog are not built yet; what would open is
 // kept for tests.
 int16_t stand_in_last_talk_tag = -1;
@@ -336,3 +291,53 @@ void move_missile(int16_t) {}
 bool char_is_selected(int16_t who) { return who >= 0 && who < party_slots && char_is_present(who); }
 // PROVISIONAL: targets, searches and fleeing come with targets and monster behaviour; nobody
 // is found and nobody flees.
+// --- combat rounds and the ability engine: what they call of modules not built yet ---
+// PROVISIONAL: special effects are not built yet: no effect has an action left to apply, the
+// pool is only emptied, and an effect is an animation when it is in use and not a text.
+bool sfx_actions_pending() { return false; }
+void clear_sfx() {
+  for (sfx_record& s : sfx_table) init_sfx(s);
+}
+bool sfx_is_animation(const sfx_record& s) { return s.type >= 0 && (s.type < 1000 || s.type > 1005); }
+// PROVISIONAL: missiles are not built yet: a launch only fills the record's type, target and
+// start so that volleys can be counted and seen; sprays, spirals and rains are only counted.
+void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
+                    int16_t homing, int16_t height, int16_t) {
+  if (m.type >= 0) return;
+  init_missile(m);
+  m.type = type;
+  m.homing_target = homing;
+  m.target_x = x;
+  m.target_y = y;
+  if (source) m.body = *source;
+  m.height = height;
+}
+int16_t stand_in_missile_volleys = 0;
+void spray_missiles(point, int16_t, int16_t, int16_t, const point*) { ++stand_in_missile_volleys; }
+void launch_spiral_missile(int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) {
+  ++stand_in_missile_volleys;
+}
+void rain_missiles(int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) { ++stand_in_missile_volleys; }
+// PROVISIONAL: particles are not built yet; the burst is only counted.
+void spawn_particles_in_rect_in_window(const short_rect&, const short_rect& r, int16_t kind,
+                                       int16_t growth, int16_t spin, int16_t lifetime,
+                                       int16_t max_delay, int16_t count, int16_t flags) {
+  spawn_particles_in_rect(r, kind, growth, spin, lifetime, max_delay, count, flags);
+}
+// PROVISIONAL: movement is not built yet: stopping empties the order queue and clears the
+// walk, settling does nothing, and a knockback or pull places the creature at once on the
+// cell n tiles along the line, without a blockage test.
+// PROVISIONAL: hints and selection are not built yet.
+void mark_hint_done(int16_t, bool) {}
+void clear_hints() {}
+void check_hint_triggers() {}
+void select_char(int16_t) {}
+// PROVISIONAL: monster behaviour is not built yet: no creature panics, and a combat turn is
+// only counted (the creature does nothing, so the idle count ends its turn).
+int16_t stand_in_ai_turns = 0;
+// PROVISIONAL: statuses are not built yet: a turn starts without status processing, awareness
+// does nothing, cooldowns are set without the item and skill reductions or the pair partner,
+// statuses are plain counter changes without messages or resistance, and a cure clears the first hostile (mental) counters.
+// PROVISIONAL: summoning is not built yet: nothing is summoned and no one has a pet or turret.
+// PROVISIONAL: the free-spot search comes with summoning; the box of the rectangle's width
+// just left of it, when it is passable.

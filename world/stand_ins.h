@@ -20,17 +20,26 @@ extern int16_t ui_phase;
 // path_mode 0 straight only, 1 may search, 2 always searches; new_order 0 continues the queue.
 // Some present creature hostile to the party stands within 2304 units of a standing party
 // member and is seen by the party.
-bool hostile_in_view();
 
 // --- ability engine ---
-bool abil_is_locked();
-bool abil_has_no_item();
 int16_t abil_held_roster_slot();  // -1 when no ability slot is held
-void abil_launch_effect();
-void abil_set_lock(bool locked);
-void abil_reset();
 // Adds the description lines of an ability, as used with an item and a creature (or -1).
 void describe_ability(int16_t ability, int16_t creature);
+bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
+                       int16_t path_mode, uint8_t new_order, int16_t arrival_facing);
+void advance_move_queue(int16_t slot);
+bool approach_char(int16_t slot, int16_t who);
+bool continue_attack(int16_t slot);
+bool char_is_player_controlled(int16_t slot);
+// Attitude 10 or more and not charmed, or below 10 and charmed.
+bool char_is_hostile(int16_t slot);
+// Whether creature c and the who-id x are on opposing sides (an object always is).
+bool chars_are_enemies(int16_t c, int16_t x);
+// The value an object use keeps while its user walks up to the object; -1 none.
+extern int16_t object_use_value;
+
+// --- healing, damage and death ---
+// Brings the first unconscious party member back with percent of its maximum health.
 
 // --- special effects, floating text, particles ---
 void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
@@ -47,9 +56,7 @@ short_rect get_roster_box(int16_t slot);
 // Particle bursts asked for, counted for tests.
 extern int16_t stand_in_particle_bursts;
 
-// --- combat, selection and windows ---
-// The creature whose combat turn it is; -1 none.
-extern int16_t active_combatant;
+// --- selection and windows ---
 // The selected party member, or -1.
 int16_t get_selected_pc();
 // The rectangle of the first window slot of the kind (screen pixels), all zero when none.
@@ -102,9 +109,8 @@ extern short_rect drag_select_rect;
 extern uint8_t whole_map_view;
 extern uint8_t show_creature_names;
 extern uint8_t cutscene_running;
-// Ability targeting: the area mode's target point and reach.
+// Ability targeting: the area mode's target point follows the mouse cell.
 void grid_set_target_to_mouse_cell();
-bool grid_ability_reaches_cell(int32_t cx, int32_t cy);
 // Creature drawing. Modes: 0 normal, 1 combat overlay, 2 highlight, 3 combat bar.
 void draw_creature(int16_t slot, int16_t mode);
 void draw_creature_light(int16_t slot);
@@ -144,18 +150,7 @@ void draw_mouse_pointer();
 // Walks to a free spot `tiles` tiles from who; true when a walk started.
 bool maintain_dist_to_char(int16_t slot, int16_t who, int16_t tiles);
 // Combat rounds.
-void start_combat(uint8_t wait_for_effects);
 // The ability engine.
-void abil_set_user(int16_t slot);
-void abil_set_roster_slot(int16_t n);
-void abil_set_abil_num(int16_t n);
-void abil_set_target_char(int16_t slot);
-void abil_set_target_loc(int32_t x, int32_t y);
-int16_t abil_get_abil_num();
-int16_t abil_get_range();
-int16_t abil_get_user();
-void start_ability_use(int16_t slot);
-void resolve_offscreen_attack(int16_t attacker, int16_t target);
 // What the stand-in engine was given, for tests: -1 none.
 struct stand_in_engine_record {
   int16_t user = -1;
@@ -167,7 +162,6 @@ struct stand_in_engine_record {
   int16_t offscreen_attacks = 0;
 };
 extern stand_in_engine_record stand_in_engine;
-extern int16_t stand_in_combat_starts;
 // Selection: 20 creature slots, -1 empty, used entries packed at the front.
 extern int16_t selection_slots[20];
 void prune_selection();
@@ -215,7 +209,6 @@ extern int16_t stand_in_autosaves;  // saves asked for, for tests
 void open_travel_map();
 // Summoning: a party member's pet (-1 none), and moving a creature next to another.
 // Combat mode: the who-id is on the layer and the party sees its box.
-bool who_seen_by_party(int16_t who);
 // The talk screen (return sub-mode, speaker name, speaking creature, portrait, node tag,
 // no-exit flag) and the confirm dialog (return sub-mode, mode, creature).
 void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait,
@@ -232,3 +225,37 @@ bool char_is_selected(int16_t who);
 // any) by filter 0-5, its distance to out; a foe (or friend) target within range with a
 // health filter 0-2. -1 when there is none.
 // Monster behaviour: c walks away from who-id x by n cells; true when a walk started.
+// --- combat rounds and the ability engine: what they call of modules not built yet ---
+struct sfx_record;
+struct missile_record;
+// Special effects: an effect in use whose type still has an action to apply; all freed; in use
+// and not a floating text.
+bool sfx_actions_pending();
+void clear_sfx();
+bool sfx_is_animation(const sfx_record& s);
+// Missiles: one launched into the record (nothing when it is in use); sprays, spirals, rain.
+void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
+                    int16_t homing, int16_t height, int16_t delay);
+void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, const point* aim);
+void launch_spiral_missile(int32_t x, int32_t y, int16_t type, int16_t homing, int16_t radius,
+                           int16_t turning);
+void rain_missiles(int32_t x, int32_t y, int16_t count, int16_t type, int16_t homing,
+                   int16_t radius);
+extern int16_t stand_in_missile_volleys;  // sprays, spirals and rains asked for, for tests
+// Particles over a window: the rectangle moved by the window's top-left corner.
+void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind,
+                                       int16_t growth, int16_t spin, int16_t lifetime,
+                                       int16_t max_delay, int16_t count, int16_t flags);
+// Movement: the creature stops where it is; it settles on its destination cell.
+// Moves c n tiles from `from` along the line from `toward` (negative n: beyond `from`).
+// Hints and selection.
+void mark_hint_done(int16_t n, bool forced);
+void clear_hints();
+void check_hint_triggers();
+void select_char(int16_t slot);
+// Monster behaviour: the fear check of a new round and the combat turn of a creature.
+extern int16_t stand_in_ai_turns;  // combat turns asked of monster behaviour, for tests
+// Statuses: start of a turn, awareness, cooldowns, cures, statuses.
+// One ability slot's cooldown of the creature (slots 0 and 1 have none).
+// Summoning: a new creature beside its summoner (slot or -1), the pet and the turrets.
+// A free box for the creature next to the rectangle, nearest the reference point.

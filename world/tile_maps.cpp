@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "rules/groups.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"

@@ -24,6 +24,8 @@
 // them (the last walk's goal, the engine's user, slot, ability and target, the uses started)
 // and no walk ever starts. These tests follow a creature's decision up to those calls.
 namespace {
+// TEMPORARY until these tests follow the real walk.
+point stand_in_last_move_goal{-1, -1};
 
 constexpr int16_t sword = 1;   // melee (targeting type 0)
 constexpr int16_t bolt = 2;    // a missile (targeting type 2), reach 6 tiles
@@ -228,9 +230,8 @@ TEST_F(BehaviourTest, ExploringAMonsterInViewStartsCombat) {
   game_mode = game_mode_exploring;
   place(0, 20, 20, 0);
   place(20, 24, 20, 10);
-  stand_in_combat_starts = 0;
   take_ai_combat_turn(20);
-  EXPECT_EQ(stand_in_combat_starts, 1);
+  EXPECT_EQ(game_mode, game_mode_combat);
 }
 
 TEST_F(BehaviourTest, AMonstersSummonWithNothingToFightGoes) {

@@ -19,4 +19,11 @@ std::string newest_log_line(int back) {
 
 int16_t newest_log_kind(int back) { return log_line_kinds[slot_back(back)]; }
 
+int count_log_lines(const std::string& text) {
+  int n = 0;
+  for (int back = 0; back < log_line_count; ++back)
+    if (newest_log_line(back) == text) ++n;
+  return n;
+}
+
 }  // namespace test_support
