@@ -8,6 +8,7 @@
 #include "render/draw.h"
 #include "render/fonts.h"
 #include "rules/char_slots.h"
+#include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/creatures.h"
 #include "world/party_record.h"

@@ -29,7 +29,8 @@
 //     { "number": 133, "art": "border" },   // the framed-box pieces, grid cells, bars, arrows
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
-//     { "number": 135, "art": "light_pools", "colour": [..] }  // glows where the pools are read
+//     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
+//     { "number": 158, "art": "title_buttons" }  // the title screen's six labelled buttons
 //   ]
 // }
 //
@@ -519,6 +520,44 @@ canvas font_art() {
   return c;
 }
 
+// Graphic 158: the title screen's six buttons, 300 x 38 faces at (8, 11), (8, 57), (8, 104),
+// (8, 154), (8, 197) and (8, 247), each with its label in the 24-point font.
+canvas title_button_art() {
+  canvas c(316, 300);
+  const colour face{92, 70, 46}, light{170, 140, 96}, dark{40, 30, 20}, ink{240, 226, 190};
+  constexpr int tops[6] = {11, 57, 104, 154, 197, 247};
+  constexpr const char* labels[6] = {"New Game", "Load Game", "Instructions", "Settings", "Medals", "Quit"};
+  const std::vector<uint8_t> mask = draw_font_sheet();
+  const font_metric_table& f = font_metrics[font_16];
+  const int block = font_16 * font_block_height;
+  for (int i = 0; i < 6; ++i) {
+    const int top = tops[i];
+    c.box(8, top, 308, top + 38, face);
+    c.box(8, top, 308, top + 2, light);
+    c.box(8, top, 10, top + 38, light);
+    c.box(8, top + 36, 308, top + 38, dark);
+    c.box(306, top, 308, top + 38, dark);
+    int width = 0;
+    for (const char* t = labels[i]; *t; ++t) {
+      const glyph_metric& m = f.glyphs[char_glyphs[static_cast<unsigned char>(*t)]];
+      width += m.right - m.left + f.spacing;
+    }
+    int x = 158 - width / 2;
+    const int y = top + (38 - (f.bottom - f.top)) / 2;
+    for (const char* t = labels[i]; *t; ++t) {
+      const int g = char_glyphs[static_cast<unsigned char>(*t)];
+      const glyph_metric& m = f.glyphs[g];
+      const int src_top = block + glyph_row(g) * font_row_height + f.top;
+      if (g != no_glyph)
+        for (int dy = 0; dy < f.bottom - f.top; ++dy)
+          for (int dx = 0; dx < m.right - m.left; ++dx)
+            if (mask[static_cast<size_t>(src_top + dy) * font_sheet_width + m.left + dx]) c.set(x + dx, y + dy, ink);
+      x += m.right - m.left + f.spacing;
+    }
+  }
+  return c;
+}
+
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
   check_keys(p, {"number", "art", "size", "shape", "colour", "name"}, where);
@@ -535,13 +574,15 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, light_pool_art(colour_in(p, where, {250, 225, 160})));
   } else if (art == "font") {
     write_file(data_folder, number, font_art());
+  } else if (art == "title_buttons") {
+    write_file(data_folder, number, title_button_art());
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools or font");
+    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools, font or title_buttons");
   }
   return 1;
 }

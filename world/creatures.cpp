@@ -6,6 +6,7 @@
 
 #include "render/sound.h"
 #include "rules/char_slots.h"
+#include "rules/main_loop.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/definitions.h"

@@ -10,7 +10,11 @@
 #include "render/text.h"
 #include "render/sprite_cache.h"
 #include "script/definition_files.h"
+#include "rules/main_loop.h"
+#include "rules/periodic.h"
 #include "script/instances.h"
+#include "ui/events.h"
+#include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/widgets.h"
 #include "world/blockage.h"
@@ -51,4 +55,8 @@ void construct_global_tables() {
   construct_sound_tables();
   construct_definition_file_tables();
   clear_script_tables();
+  construct_main_loop_tables();
+  construct_periodic_tables();
+  construct_events_tables();
+  construct_title_screen_tables();
 }

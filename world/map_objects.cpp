@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rules/char_slots.h"
+#include "rules/main_loop.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -10,11 +10,6 @@
 #include "world/geometry.h"
 #include "world/map_body.h"
 
-// --- main loop (pass time of the loop, read by every timed step) ---
-extern uint32_t loop_now;
-// The interface animation phase (0..255), moved on by the loop's interface step.
-extern int16_t ui_phase;
-
 // --- waypoints ---
 void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
 
@@ -162,9 +157,103 @@ void draw_marker(int16_t slot);
 // Interface layers of the frame.
 void lay_out_panels();
 void refresh_button_bar();
-void draw_title_screen();
 void draw_windows();
 void draw_hint_boxes();
 void draw_particles();
 void draw_mouseover_box();
 void draw_mouse_pointer();
+
+// --- main loop, input, title screen and start-up: what they call from modules not built yet ---
+// Every UI and save stand-in below appends its name and its numbers to this list, so tests can
+// see what a key or a click asked for.
+#include <vector>
+extern std::vector<std::string> stand_in_ui_calls;
+// Calls of the effect stepper, counted for the loop's tests.
+extern int16_t stand_in_effect_steps;
+// Statuses, awareness and turns (healing, statuses, damage and death).
+void update_awareness(int16_t slot);
+void start_char_turn(int16_t slot);
+int16_t get_status_level(int16_t slot, int16_t status);
+void ease_health_bars(int16_t slot);
+// Monster behaviour.
+void take_ai_combat_turn(int16_t slot);
+// Zone entry and leaving; wandering spawns.
+void enter_zone(int16_t zone, int16_t level, int16_t entry);
+void leave_zone();
+void spawn_wandering_groups();
+// Move triggers and per-tick world checks.
+void run_move_triggers();
+void continue_pc_approach();
+void tick_missiles();
+// The ability engine's effect stepper and its state.
+void step_abil_effects();
+bool abil_effect_in_progress();
+int16_t abil_get_user();
+extern uint32_t last_effect_time;
+// Combat rounds.
+void run_combat_pass();
+bool no_pc_standing();
+bool actions_pending();
+// Usable party members among slots 0 .. n - 1.
+int16_t count_usable_pcs(int16_t n);
+// Animation states, particles, ground markers, missiles.
+void update_animations(uint32_t now);
+extern int32_t anim_time_limit;
+extern int32_t anim_time_half_limit;
+void update_particles();
+void update_ground_markers();
+struct missile_record;
+void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
+                    int16_t homing, int16_t height, int16_t delay);
+void spawn_missile_trail(missile_record& m, int16_t source, int16_t trail_type);
+extern int16_t stand_in_missiles_launched;
+// Mouse dispatch and selection.
+void handle_left_click(int16_t x, int16_t y, int16_t flag);
+void handle_right_click(int16_t x, int16_t y);
+void select_party(bool centre);
+void update_mouse_hover();
+void update_drag_select();
+// Window manager, button bar and panels.
+void init_window_slots();
+void init_button_bar();
+void layout_play_screen();
+void update_screen_center();
+void tick_button_flash();
+extern int16_t button_bar_char;
+void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
+void click_roster_box(int16_t slot);
+// Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
+void sparkle_enhanced_items();
+void clear_hints();
+void open_choice_dialog(int16_t mode, int16_t value);
+void open_story_slideshow(int16_t id, int16_t first_picture);
+void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
+void open_save_load_screen(int16_t return_mode, int16_t load_flag);
+void open_journal_screen(int16_t return_mode, int16_t view);
+void open_settings_screen(int16_t page);
+void open_medals_screen(int16_t variant, int16_t value);
+void open_game_menu(int16_t variant);
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
+void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
+void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
+void click_character_screen(int16_t x, int16_t y, int16_t code);
+void click_medals_screen(int16_t x, int16_t y, int16_t code);
+void click_talk_screen(int16_t x, int16_t y, int16_t code);
+void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only);
+void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
+void click_save_load_screen(int16_t x, int16_t y, int16_t code);
+void click_text_entry_dialog(int16_t x, int16_t y, int16_t code);
+void click_choice_dialog(int16_t x, int16_t y, int16_t code, bool from_key);
+void click_journal_screen(int16_t x, int16_t y, int16_t code);
+void click_shop_screen(int16_t x, int16_t y, int16_t code);
+void click_story_slideshow(int16_t x, int16_t y, int16_t code);
+void click_settings_screen(int16_t x, int16_t y, int16_t code);
+void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
+void click_travel_map(int16_t x, int16_t y, int16_t code);
+void capture_shortcut_key(int32_t code);
+// Save games.
+void read_save_slot_headers();
+bool save_slot_in_use(int16_t slot);
+void load_saved_game(int16_t slot);
+void quicksave_game();
+void capture_save_thumbnail();
