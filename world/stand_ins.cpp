@@ -360,7 +360,10 @@ void ease_health_bars(int16_t slot) {
 // PROVISIONAL: monster behaviour is not built yet; a charmed party member does nothing.
 void take_ai_combat_turn(int16_t) {}
 // PROVISIONAL: zone entry and leaving are not built yet: nothing is loaded, placed or saved.
-void enter_zone(int16_t zone, int16_t level, int16_t entry) { note_call("enter_zone", {zone, level, entry}); }
+// The call is noted with the pending zone as it stands during the entry.
+void enter_zone(int16_t zone, int16_t level, int16_t entry) {
+  note_call("enter_zone", {zone, level, entry, pending_zone});
+}
 void leave_zone() { note_call("leave_zone"); }
 void spawn_wandering_groups() {}
 // PROVISIONAL: move triggers and missile flight are not built yet; nothing moves or fires.
