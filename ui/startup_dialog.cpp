@@ -80,14 +80,14 @@ struct dialog_painter {
     }
     return w;
   }
-  // Words wrapped to the rectangle's width, 14 pixels a line.
+  // Words wrapped to the rectangle's width, 12 pixels a line.
   void wrapped(const char* s, const short_rect& r, float grey) const {
     std::string line, word;
     int y = r.top;
     auto flush = [&](bool force) {
       if (line.empty() && !force) return;
       text(line.c_str(), r.left, y, grey);
-      y += 14;
+      y += 12;
       line.clear();
     };
     std::string all(s);
