@@ -48,7 +48,7 @@ short_rect rect_at(int32_t left, int32_t top, int32_t w, int32_t h) {
   return r;
 }
 
-// The whole picture n at (x, y), w x h, at alpha; unclipped when asked.
+// The whole picture n stretched over w x h at (x, y), at alpha.
 void draw_title_picture(int16_t n, int32_t x, int32_t y, int32_t w, int32_t h, float alpha) {
   kit::picture* p = title_picture_of(n);
   if (!p) return;
@@ -77,8 +77,8 @@ void draw_menu(int16_t t) {
     for (int k = 0; k < 4; ++k) {
       kit::picture* p = (k % 2 == 0) ? strip_a : title_picture_of(148);
       if (!p) continue;
-      draw_graphic_clipped(p, rect_at(0, 0, 950, 690), rect_at(x0 + k * 950, title_origin.y, 950, 690),
-                           art, 0, 0, 0);
+      draw_graphic_clipped(p, rect_at(0, 0, p->width(), p->height()),
+                           rect_at(x0 + k * 950, title_origin.y, 950, 690), art, 0, 0, 0);
     }
   }
   draw_title_picture(145, title_origin.x, title_origin.y, 640, 960, 1.0f);
