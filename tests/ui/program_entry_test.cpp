@@ -14,12 +14,18 @@
 #include "rules/main_loop.h"
 #include "support/image_files.h"
 #include "support/world_fixtures.h"
+#include "ui/events.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
 #include "world/files.h"
 #include "world/utilities.h"
 
 namespace {
+
+// The mouse over the first title button, so the frame shows the pointer and the hover.
+point mouse_on_new_game() {
+  return point{title_origin.x + title_button_rects[0].left + 150, title_origin.y + title_button_rects[0].top + 19};
+}
 
 class ProgramEntry : public ::testing::Test {
  protected:
@@ -95,11 +101,13 @@ TEST_F(ProgramEntry, InitGameOpensTheTitleScreenOnTheDemoDataAndItsFramesDraw) {
   const std::string out = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   std::filesystem::create_directories(out);
   const int w = rect_width(window_rect), h = rect_height(window_rect);
+  set_mouse_point_source(mouse_on_new_game);
   for (int16_t t : {100, 200, 300}) {
     title_timer = t;
     draw_screen();
     EXPECT_TRUE(test_support::save_window_png(*kit_window, w, h, out + "/title_screen_" + std::to_string(t) + ".png"));
   }
+  set_mouse_point_source(nullptr);
 }
 
 }  // namespace
