@@ -52,6 +52,8 @@ struct run_result {
 };
 
 // Starts the program in the demo folder with a scratch home, waits, then closes it by SIGTERM.
+// The waits are generous: SIGTERM only becomes a close once SDL has started, which takes a
+// while on a loaded machine or under the sanitizers.
 run_result run_and_close(const std::string& program, const std::string& home, int wait_ms) {
   run_result r;
   const pid_t pid = fork();
@@ -102,7 +104,7 @@ TEST_P(Program, ReachesTheTitleScreenAndEndsOnAWindowCloseWritingTheSettings) {
   fs::remove(path + ".new");
   const auto before = fs::last_write_time(path);
   const std::string program = GetParam();
-  const run_result r = run_and_close(program, home.path(), 3000);
+  const run_result r = run_and_close(program, home.path(), 6000);
   EXPECT_TRUE(r.alive_before_close) << "it ended before the close";
   EXPECT_EQ(r.exit_status, 0);
   const std::vector<int16_t> words = read_settings(path);
@@ -120,7 +122,7 @@ TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) 
   ASSERT_FALSE(fs::exists(path));
   // No settings file: the defaults ask for the dialog, which the close answers with Quit.
   const std::string program = GetParam();
-  const run_result r = run_and_close(program, home.path(), 1500);
+  const run_result r = run_and_close(program, home.path(), 4000);
   EXPECT_TRUE(r.alive_before_close) << "the dialog waits for an answer";
   EXPECT_EQ(r.exit_status, 0);
   const std::vector<int16_t> words = read_settings(path);
