@@ -12,6 +12,7 @@
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "script/definition_files.h"
+#include "ui/program_entry.h"
 #include "world/coordinates.h"
 #include "world/files.h"
 #include "world/global_tables.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rules/main_loop.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 

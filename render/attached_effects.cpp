@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "rules/main_loop.h"
 #include "world/stand_ins.h"
 
 void init_attached_effect(attached_effect_record& e) {

@@ -5,6 +5,8 @@
 
 #include "kit/picture.h"
 #include "render/sprite_cache.h"
+#include "rules/main_loop.h"
+#include "ui/program_entry.h"
 #include "world/utilities.h"
 
 float draw_alpha = 1.0f;
@@ -12,8 +14,6 @@ float draw_rotation = 0.0f;
 float draw_tint[3] = {1.0f, 1.0f, 1.0f};
 uint8_t draw_unclipped = 0;
 
-short_rect game_area_rect;
-int16_t ui_pulse = 0;
 
 kit::picture* blank_picture = nullptr;
 

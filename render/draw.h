@@ -35,13 +35,6 @@ void set_draw_tint(int16_t red, int16_t green, int16_t blue);
 void reset_draw_state();
 void set_draw_unclipped(bool on);
 
-// PROVISIONAL: the game area belongs to the program entry's window layout, which is not built
-// yet; it lives here until then. All zero until set, so nothing clipped to it draws.
-extern short_rect game_area_rect;
-// PROVISIONAL: the interface pulse (0..255, rising and falling) belongs to the main loop's
-// 32-millisecond interface step, which is not built yet; it lives here until then.
-extern int16_t ui_pulse;
-
 // The picture without an image on which fills and lines are drawn. The shell's start-up makes
 // it (make_blank_picture); fills and lines do nothing while there is none.
 extern kit::picture* blank_picture;

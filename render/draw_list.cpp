@@ -7,6 +7,8 @@
 #include "render/draw.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
+#include "rules/main_loop.h"
+#include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

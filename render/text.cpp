@@ -9,6 +9,7 @@
 #include "render/fonts.h"
 #include "rules/char_slots.h"
 #include "rules/combat.h"
+#include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/creatures.h"
 #include "world/party_record.h"

@@ -12,6 +12,7 @@
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "rules/health.h"
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"

@@ -16,6 +16,7 @@
 #include "rules/movement.h"
 #include "script/instances.h"
 #include "ui/message_log.h"
+#include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -10,6 +10,7 @@
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"
 #include "rules/groups.h"

@@ -5,6 +5,7 @@
 #include "render/animation.h"
 #include "render/map_drawing.h"
 #include "rules/ability_engine.h"
+#include "rules/main_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
 #include "ui/message_log.h"

@@ -14,6 +14,7 @@
 #include "rules/char_slots.h"
 #include "rules/groups.h"
 #include "rules/health.h"
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/summoning.h"

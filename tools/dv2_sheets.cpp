@@ -29,7 +29,9 @@
 //     { "number": 133, "art": "border" },   // the framed-box pieces, grid cells, bars, arrows
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
-//     { "number": 135, "art": "light_pools", "colour": [..] }  // glows where the pools are read
+//     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
+//     { "number": 158, "art": "title_buttons" },  // the title screen's six labelled buttons
+//     { "number": 136, "art": "cursors" }  // the ten mouse cursors
 //   ]
 // }
 //
@@ -519,6 +521,77 @@ canvas font_art() {
   return c;
 }
 
+// Graphic 136: the mouse cursors, ten 36 x 36 cells side by side (cell n at 37n + 1, 1), each
+// with its hot spot at the top-left corner: 0 talk or use, 1 and 6 melee in and out of reach,
+// 2 the pointer, 3 cannot go there, 4 the acting character, 7 and 8 missile in and out of
+// range, 9 aiming at a spot.
+canvas cursor_art() {
+  canvas c(371, 38);
+  const colour outline{20, 20, 20};
+  auto pointer = [&](int left, colour fill) {
+    // An arrow from the hot spot down and to the right, outlined.
+    for (int y = 0; y < 24; ++y) {
+      const int w = y < 17 ? y * 2 / 3 + 1 : (24 - y);
+      c.box(left + 1, 1 + y, left + 1 + w + 2, 2 + y, outline);
+      if (w > 1 && y > 1 && y < 22) c.box(left + 2, 1 + y, left + 1 + w, 2 + y, fill);
+    }
+  };
+  for (int n = 0; n < 10; ++n) {
+    const int left = 37 * n + 1;
+    switch (n) {
+      case 0: c.ellipse(left + 12, 13, 9, 8, {80, 190, 90}); break;
+      case 1: c.diamond(left + 2, 2, left + 24, 24, {210, 60, 40}); break;
+      case 2: pointer(left, {235, 230, 210}); break;
+      case 3: c.ring(left + 13, 13, 10, 3, {200, 40, 30}); break;
+      case 4: c.ring(left + 13, 13, 10, 3, {230, 200, 60}); break;
+      case 6: c.diamond(left + 2, 2, left + 24, 24, {110, 40, 30}); break;
+      case 7: c.arrow(left + 1, 1, 26, 26, -45, {220, 200, 120}); break;
+      case 8: c.arrow(left + 1, 1, 26, 26, -45, {110, 100, 70}); break;
+      case 9: c.ring(left + 13, 13, 10, 2, {80, 130, 230}); break;
+      default: break;
+    }
+  }
+  return c;
+}
+
+// Graphic 158: the title screen's six buttons, 300 x 38 faces at (8, 11), (8, 57), (8, 104),
+// (8, 154), (8, 197) and (8, 247), each with its label in the 24-point font.
+canvas title_button_art() {
+  canvas c(316, 300);
+  const colour face{92, 70, 46}, light{170, 140, 96}, dark{40, 30, 20}, ink{240, 226, 190};
+  constexpr int tops[6] = {11, 57, 104, 154, 197, 247};
+  constexpr const char* labels[6] = {"New Game", "Load Game", "Instructions", "Settings", "Medals", "Quit"};
+  const std::vector<uint8_t> mask = draw_font_sheet();
+  const font_metric_table& f = font_metrics[font_16];
+  const int block = font_16 * font_block_height;
+  for (int i = 0; i < 6; ++i) {
+    const int top = tops[i];
+    c.box(8, top, 308, top + 38, face);
+    c.box(8, top, 308, top + 2, light);
+    c.box(8, top, 10, top + 38, light);
+    c.box(8, top + 36, 308, top + 38, dark);
+    c.box(306, top, 308, top + 38, dark);
+    int width = 0;
+    for (const char* t = labels[i]; *t; ++t) {
+      const glyph_metric& m = f.glyphs[char_glyphs[static_cast<unsigned char>(*t)]];
+      width += m.right - m.left + f.spacing;
+    }
+    int x = 158 - width / 2;
+    const int y = top + (38 - (f.bottom - f.top)) / 2;
+    for (const char* t = labels[i]; *t; ++t) {
+      const int g = char_glyphs[static_cast<unsigned char>(*t)];
+      const glyph_metric& m = f.glyphs[g];
+      const int src_top = block + glyph_row(g) * font_row_height + f.top;
+      if (g != no_glyph)
+        for (int dy = 0; dy < f.bottom - f.top; ++dy)
+          for (int dx = 0; dx < m.right - m.left; ++dx)
+            if (mask[static_cast<size_t>(src_top + dy) * font_sheet_width + m.left + dx]) c.set(x + dx, y + dy, ink);
+      x += m.right - m.left + f.spacing;
+    }
+  }
+  return c;
+}
+
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
   check_keys(p, {"number", "art", "size", "shape", "colour", "name"}, where);
@@ -535,13 +608,17 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, light_pool_art(colour_in(p, where, {250, 225, 160})));
   } else if (art == "font") {
     write_file(data_folder, number, font_art());
+  } else if (art == "cursors") {
+    write_file(data_folder, number, cursor_art());
+  } else if (art == "title_buttons") {
+    write_file(data_folder, number, title_button_art());
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools or font");
+    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools, font, cursors or title_buttons");
   }
   return 1;
 }

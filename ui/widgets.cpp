@@ -10,6 +10,7 @@
 #include "render/sound.h"
 #include "render/text.h"
 #include "rules/char_slots.h"
+#include "rules/main_loop.h"
 #include "world/creatures.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"

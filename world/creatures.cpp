@@ -9,6 +9,7 @@
 #include "rules/ability_engine.h"
 #include "rules/char_slots.h"
 #include "rules/movement.h"
+#include "rules/main_loop.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/definitions.h"

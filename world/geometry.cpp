@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "ui/program_entry.h"
 #include "world/utilities.h"
 
-short_rect window_rect;
 
 namespace {
 

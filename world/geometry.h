@@ -185,8 +185,5 @@ bool segment_hits_int_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
 
 // ---- the whole window -----------------------------------------------------------------------
 
-// PROVISIONAL: the whole-window rectangle belongs to the program entry and its main window,
-// which are not built yet; it lives here until then, (0,0,0,0) until set.
-extern short_rect window_rect;
-// r overlaps the whole window.
+// r overlaps the whole window (window_rect, set by the program entry).
 bool rect_on_window(const short_rect& r);

@@ -13,7 +13,11 @@
 #include "rules/ability_engine.h"
 #include "rules/combat.h"
 #include "script/definition_files.h"
+#include "rules/main_loop.h"
+#include "rules/periodic.h"
 #include "script/instances.h"
+#include "ui/events.h"
+#include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/widgets.h"
 #include "world/blockage.h"
@@ -57,4 +61,8 @@ void construct_global_tables() {
   construct_ability_engine_tables();
   construct_ability_effects_tables();
   construct_combat_tables();
+  construct_main_loop_tables();
+  construct_periodic_tables();
+  construct_events_tables();
+  construct_title_screen_tables();
 }

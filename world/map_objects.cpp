@@ -5,6 +5,7 @@
 
 #include "rules/char_slots.h"
 #include "rules/zones.h"
+#include "rules/main_loop.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -6,6 +6,7 @@
 
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
+#include "ui/program_entry.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/stand_ins.h"

@@ -21,13 +21,13 @@
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "render/sprite_cache.h"
+#include "render/text.h"
+#include "rules/main_loop.h"
+#include "ui/events.h"
+#include "ui/program_entry.h"
+#include "ui/title_screen.h"
 
-// PROVISIONAL: the main loop owns the pass time and sets it once per pass; until it exists
-// nothing advances it and tests set it directly.
-uint32_t loop_now = 16384;
-// PROVISIONAL: the main loop's interface step moves the phase on; until it exists the phase
-// stays where it is set (0 at start, tests set it), so a text field's cursor shows steadily.
-int16_t ui_phase = 0;
 
 // PROVISIONAL: waypoints are not built yet.
 
@@ -200,12 +200,10 @@ void draw_marker(int16_t) {}
 // the mouse pointer are not built yet; these layers of the frame draw nothing.
 void lay_out_panels() {}
 void refresh_button_bar() {}
-void draw_title_screen() {}
 void draw_windows() {}
 void draw_hint_boxes() {}
 void draw_particles() {}
 void draw_mouseover_box() {}
-void draw_mouse_pointer() {}
 
 // --- what targets, behaviour, health and summoning reach in other modules ---
 
@@ -245,17 +243,12 @@ int16_t stand_in_ground_markers = 0;
 void place_ground_marker(int16_t, int32_t, int32_t, int16_t, int16_t) { ++stand_in_ground_markers; }
 void remove_char_markers(int16_t) {}
 // PROVISIONAL: the choice dialog is not built yet; the hint page does not open.
-void open_choice_dialog(int16_t, int16_t) {}
 // PROVISIONAL: selection is not built yet; everyone counts as selected and active.
-void select_party(int16_t) {}
 void set_pc_inactive(int16_t, int16_t) {}
 // PROVISIONAL: summoning is not built yet: relocation puts the creature at the point when its
 // box is free there (no search around it), and new creatures are made from their type in the
 // slot without summoning's effects, with a stand-in screen box of 40 x 60.
 // PROVISIONAL: the main loop owns the pending zone change; until it exists tests read it here.
-int16_t pending_zone = -1;
-int16_t pending_zone_level = 0;
-int16_t pending_zone_entry = 0;
 // PROVISIONAL: the loading screen is not built yet: steps are counted, nothing draws, and the
 // tip is empty.
 int16_t stand_in_loading_steps = 0;
@@ -267,7 +260,6 @@ void clear_selection() {}
 // PROVISIONAL: save games are not built yet: the autosave is only counted, nothing is written.
 int16_t stand_in_autosaves = 0;
 void fill_save_header() {}
-void capture_save_thumbnail() {}
 bool save_game(const char*, int16_t) {
   ++stand_in_autosaves;
   return true;
@@ -282,7 +274,6 @@ void open_travel_map() {}
 int16_t stand_in_last_talk_tag = -1;
 int16_t stand_in_last_confirm_mode = -1;
 void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16_t) { stand_in_last_talk_tag = tag; }
-void open_confirm_dialog(int16_t, int16_t mode, int16_t) { stand_in_last_confirm_mode = mode; }
 // PROVISIONAL: approaches come with targets and searches; nothing is approached.
 // PROVISIONAL: missiles do not fly yet.
 void move_missile(int16_t) {}
@@ -301,17 +292,6 @@ void clear_sfx() {
 bool sfx_is_animation(const sfx_record& s) { return s.type >= 0 && (s.type < 1000 || s.type > 1005); }
 // PROVISIONAL: missiles are not built yet: a launch only fills the record's type, target and
 // start so that volleys can be counted and seen; sprays, spirals and rains are only counted.
-void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
-                    int16_t homing, int16_t height, int16_t) {
-  if (m.type >= 0) return;
-  init_missile(m);
-  m.type = type;
-  m.homing_target = homing;
-  m.target_x = x;
-  m.target_y = y;
-  if (source) m.body = *source;
-  m.height = height;
-}
 int16_t stand_in_missile_volleys = 0;
 void spray_missiles(point, int16_t, int16_t, int16_t, const point*) { ++stand_in_missile_volleys; }
 void launch_spiral_missile(int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) {
@@ -329,7 +309,6 @@ void spawn_particles_in_rect_in_window(const short_rect&, const short_rect& r, i
 // cell n tiles along the line, without a blockage test.
 // PROVISIONAL: hints and selection are not built yet.
 void mark_hint_done(int16_t, bool) {}
-void clear_hints() {}
 void check_hint_triggers() {}
 void select_char(int16_t) {}
 // PROVISIONAL: monster behaviour is not built yet: no creature panics, and a combat turn is
@@ -341,3 +320,161 @@ int16_t stand_in_ai_turns = 0;
 // PROVISIONAL: summoning is not built yet: nothing is summoned and no one has a pet or turret.
 // PROVISIONAL: the free-spot search comes with summoning; the box of the rectangle's width
 // just left of it, when it is passable.
+
+// PROVISIONAL: mouse dispatch chooses the cursor cell by what lies under the mouse; until it is
+// built the pointer is always the plain arrow (cell 2 of the cursor sheet, graphic 136), drawn
+// at the mouse and kept inside the window, so the title screen and menus can be used.
+void draw_mouse_pointer() {
+  kit::picture* sheet = interface_picture(136);
+  if (!sheet) return;
+  const point m = current_mouse_point();
+  short_rect src, dest;
+  set_rect(src, 2 * 37 + 1, 1, 2 * 37 + 1 + 36, 37);
+  set_rect(dest, static_cast<int16_t>(m.x - 1), static_cast<int16_t>(m.y - 1), static_cast<int16_t>(m.x + 35),
+           static_cast<int16_t>(m.y + 35));
+  move_rect_into(dest, window_rect);
+  draw_cursor_graphic(sheet, src, dest, 0, 0, 0);
+}
+
+// --- main loop, input, title screen and start-up: what they call from modules not built yet ---
+std::vector<std::string> stand_in_ui_calls;
+namespace {
+void note_call(const char* name, std::initializer_list<int> numbers = {}) {
+  std::string s = name;
+  for (int n : numbers) s += " " + std::to_string(n);
+  stand_in_ui_calls.push_back(s);
+}
+// The screens a stand-in "opens" keep the interface mode they would set, so the loop freezes
+// and keys route as they will once the real screens exist.
+int16_t stand_in_return_mode = 0;
+int16_t stand_in_confirm_mode = 0;
+void open_stand_in_screen(int16_t mode, int16_t return_mode) {
+  stand_in_return_mode = return_mode;
+  ui_mode = mode;
+}
+void close_stand_in_screen() {
+  ui_mode = stand_in_return_mode;
+  resync_timers();
+}
+}  // namespace
+
+// PROVISIONAL: statuses and awareness are not built yet: no awareness, no turn-start status
+// processing, a status level is the raw counter, health bars jump to their values.
+// PROVISIONAL: monster behaviour is not built yet; a charmed party member does nothing.
+// PROVISIONAL: zone entry and leaving are not built yet: nothing is loaded, placed or saved.
+// The call is noted with the pending zone as it stands during the entry.
+// PROVISIONAL: move triggers and missile flight are not built yet; nothing moves or fires.
+// PROVISIONAL: the effect stepper is not built yet; it steps nothing and nothing is in
+// progress. Calls are counted for the loop's tests.
+int16_t stand_in_effect_steps = 0;
+// PROVISIONAL: combat rounds are not built yet: no combat turn runs, nothing is pending, and
+// the party is down when no party slot holds a standing PC.
+// PROVISIONAL: the animation driver, particles and ground markers are not built yet.
+void update_animations(uint32_t) {}
+int32_t anim_time_limit = 0;
+int32_t anim_time_half_limit = 0;
+void update_particles() {}
+void update_ground_markers() {}
+// PROVISIONAL: missile launching is not built yet: the record is only marked in use with its
+// type and target, so pools fill as they will; the count is for tests.
+int16_t stand_in_missiles_launched = 0;
+void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body*, int16_t homing,
+                    int16_t, int16_t) {
+  if (m.type >= 0) return;
+  m.type = type;
+  m.homing_target = homing;
+  m.target_x = x;
+  m.target_y = y;
+  m.tick = 0;
+  ++stand_in_missiles_launched;
+}
+void spawn_missile_trail(missile_record& m, int16_t source, int16_t trail_type) {
+  if (source < 0 || source >= missile_slots) return;
+  const missile_record& s = missile_table[source];
+  launch_missile(m, trail_type, s.body.position.x, s.body.position.y, nullptr, -1, 0, 0);
+}
+// PROVISIONAL: mouse dispatch is not built yet: a left click inside the game area dismisses
+// the message box and, on the title screen, goes to its buttons; nothing else is clicked.
+void handle_left_click(int16_t x, int16_t y, int16_t) {
+  note_call("handle_left_click", {x, y});
+  if (!point_in_rect(x, y, game_area_rect)) return;
+  dismiss_terrain_string();
+  if (game_mode == game_mode_title && ui_mode == ui_mode_idle) click_title_screen(x, y, -1);
+}
+void handle_right_click(int16_t x, int16_t y) { note_call("handle_right_click", {x, y}); }
+void select_party(int16_t mode) { note_call("select_party", {mode}); }
+void update_mouse_hover() {}
+void update_drag_select() {}
+// PROVISIONAL: the window manager, button bar and panels are not built yet.
+void init_window_slots() {}
+void init_button_bar() {}
+void layout_play_screen() {}
+void update_screen_center() {
+  screen_center = point{(window_rect.left + window_rect.right) / 2, (window_rect.top + window_rect.bottom) / 2};
+}
+void tick_button_flash() {}
+int16_t button_bar_char = -1;
+void click_button_bar(int16_t, int16_t, int16_t number, bool right) {
+  note_call("click_button_bar", {number, right ? 1 : 0});
+}
+void click_roster_box(int16_t slot) { note_call("click_roster_box", {slot}); }
+// PROVISIONAL: the screens and dialogs are not built yet. Opening one records the call and
+// sets the interface mode it will set, so the world freezes and keys route to it; Escape or
+// Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
+void sparkle_enhanced_items() {}
+void clear_hints() {}
+void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
+void open_story_slideshow(int16_t id, int16_t first_picture) {
+  note_call("open_story_slideshow", {id, first_picture});
+  open_stand_in_screen(28, 0);
+}
+void open_character_screen(int16_t mode, int16_t, int16_t slot) { note_call("open_character_screen", {mode, slot}); }
+void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
+  note_call("open_save_load_screen", {return_mode, load_flag});
+}
+void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
+void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
+void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
+void open_game_menu(int16_t variant) { note_call("open_game_menu", {variant}); }
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
+  note_call("open_confirm_dialog", {return_mode, mode, creature});
+  stand_in_confirm_mode = mode;
+  stand_in_last_confirm_mode = mode;
+  open_stand_in_screen(20, return_mode);
+}
+void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
+  note_call("open_text_entry_dialog", {return_mode, mode, slot});
+}
+void click_inventory_screen(int16_t, int16_t, int16_t code, bool) { note_call("click_inventory_screen", {code}); }
+void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
+void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
+void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
+void click_game_menu(int16_t, int16_t, int16_t code, bool) { note_call("click_game_menu", {code}); }
+void click_confirm_dialog(int16_t, int16_t, int16_t code) {
+  note_call("click_confirm_dialog", {code});
+  if (ui_mode != 20) return;
+  if (code == 100 && (stand_in_confirm_mode == 3 || stand_in_confirm_mode == 4)) {
+    loop_active = 0;
+    quit_flag = 1;
+  }
+  close_stand_in_screen();
+}
+void click_save_load_screen(int16_t, int16_t, int16_t code) { note_call("click_save_load_screen", {code}); }
+void click_text_entry_dialog(int16_t, int16_t, int16_t code) { note_call("click_text_entry_dialog", {code}); }
+void click_choice_dialog(int16_t, int16_t, int16_t code, bool) { note_call("click_choice_dialog", {code}); }
+void click_journal_screen(int16_t, int16_t, int16_t code) { note_call("click_journal_screen", {code}); }
+void click_shop_screen(int16_t, int16_t, int16_t code) { note_call("click_shop_screen", {code}); }
+void click_story_slideshow(int16_t, int16_t, int16_t code) {
+  note_call("click_story_slideshow", {code});
+  if (ui_mode == 28) close_stand_in_screen();
+}
+void click_settings_screen(int16_t, int16_t, int16_t code) { note_call("click_settings_screen", {code}); }
+void click_choose_group_screen(int16_t, int16_t, int16_t code) { note_call("click_choose_group_screen", {code}); }
+void click_travel_map(int16_t, int16_t, int16_t code) { note_call("click_travel_map", {code}); }
+void capture_shortcut_key(int32_t code) { note_call("capture_shortcut_key", {code}); }
+// PROVISIONAL: save games are not built yet: every slot is empty and nothing is saved.
+void read_save_slot_headers() { note_call("read_save_slot_headers"); }
+bool save_slot_in_use(int16_t) { return false; }
+void load_saved_game(int16_t slot) { note_call("load_saved_game", {slot}); }
+void quicksave_game() { note_call("quicksave_game"); }
+void capture_save_thumbnail() { note_call("capture_save_thumbnail"); }

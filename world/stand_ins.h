@@ -9,11 +9,8 @@
 #include "world/tile_maps.h"  // and the tile-map queries
 #include "world/geometry.h"
 #include "world/map_body.h"
+#include <vector>
 
-// --- main loop (pass time of the loop, read by every timed step) ---
-extern uint32_t loop_now;
-// The interface animation phase (0..255), moved on by the loop's interface step.
-extern int16_t ui_phase;
 
 
 // --- movement, targets and behaviour ---
@@ -137,7 +134,6 @@ void draw_marker(int16_t slot);
 // Interface layers of the frame.
 void lay_out_panels();
 void refresh_button_bar();
-void draw_title_screen();
 void draw_windows();
 void draw_hint_boxes();
 void draw_particles();
@@ -181,7 +177,6 @@ void place_ground_marker(int16_t slot, int32_t x, int32_t y, int16_t type, int16
 void remove_char_markers(int16_t slot);
 extern int16_t stand_in_ground_markers;  // rings asked for, for tests
 // The choice dialog at a hint page with a value.
-void open_choice_dialog(int16_t page, int16_t value);
 // Selection: select_party(0) selects every present party member; set_pc_inactive(slot, 0)
 // makes one active again.
 void select_party(int16_t mode);
@@ -189,9 +184,6 @@ void set_pc_inactive(int16_t slot, int16_t inactive);
 // Summoning: moves a creature to a free spot at the point (tries around it); true when moved.
 // Summoning: a new creature of the type in the slot at the point; false when it cannot stand.
 // The main loop's pending zone change (-1 none), carried out by the world tick.
-extern int16_t pending_zone;
-extern int16_t pending_zone_level;
-extern int16_t pending_zone_entry;
 // The loading screen: a step's percentage and text with tip number tip of text library 9;
 // the tip's text, and freeing the screen's art afterwards.
 void draw_loading_screen(int16_t percent, const char* text, int16_t tip);
@@ -202,7 +194,6 @@ extern int16_t stand_in_loading_steps;  // loading-screen steps drawn, for tests
 void clear_selection();
 // Save games: the header of the save being written, its thumbnail, and the save itself.
 void fill_save_header();
-void capture_save_thumbnail();
 bool save_game(const char* title, int16_t slot);
 extern int16_t stand_in_autosaves;  // saves asked for, for tests
 // The travel map.
@@ -213,7 +204,6 @@ void open_travel_map();
 // no-exit flag) and the confirm dialog (return sub-mode, mode, creature).
 void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait,
                       int16_t tag, int16_t no_exit);
-void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
 extern int16_t stand_in_last_talk_tag;        // the last node tag opened, -1 none; for tests
 extern int16_t stand_in_last_confirm_mode;    // the last confirm mode opened, -1 none
 // Targets: walking up to an object to use it, or to a creature to talk or use an ability.
@@ -234,8 +224,6 @@ bool sfx_actions_pending();
 void clear_sfx();
 bool sfx_is_animation(const sfx_record& s);
 // Missiles: one launched into the record (nothing when it is in use); sprays, spirals, rain.
-void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
-                    int16_t homing, int16_t height, int16_t delay);
 void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, const point* aim);
 void launch_spiral_missile(int32_t x, int32_t y, int16_t type, int16_t homing, int16_t radius,
                            int16_t turning);
@@ -250,7 +238,6 @@ void spawn_particles_in_rect_in_window(const short_rect& window, const short_rec
 // Moves c n tiles from `from` along the line from `toward` (negative n: beyond `from`).
 // Hints and selection.
 void mark_hint_done(int16_t n, bool forced);
-void clear_hints();
 void check_hint_triggers();
 void select_char(int16_t slot);
 // Monster behaviour: the fear check of a new round and the combat turn of a creature.
@@ -259,3 +246,78 @@ extern int16_t stand_in_ai_turns;  // combat turns asked of monster behaviour, f
 // One ability slot's cooldown of the creature (slots 0 and 1 have none).
 // Summoning: a new creature beside its summoner (slot or -1), the pet and the turrets.
 // A free box for the creature next to the rectangle, nearest the reference point.
+
+// --- main loop, input, title screen and start-up: what they call from modules not built yet ---
+// Every UI and save stand-in below appends its name and its numbers to this list, so tests can
+// see what a key or a click asked for.
+#include <vector>
+extern std::vector<std::string> stand_in_ui_calls;
+// Calls of the effect stepper, counted for the loop's tests.
+extern int16_t stand_in_effect_steps;
+// Statuses, awareness and turns (healing, statuses, damage and death).
+// Monster behaviour.
+// Zone entry and leaving; wandering spawns.
+// Move triggers and per-tick world checks.
+// The ability engine's effect stepper and its state.
+// Combat rounds.
+// Usable party members among slots 0 .. n - 1.
+// Animation states, particles, ground markers, missiles.
+void update_animations(uint32_t now);
+extern int32_t anim_time_limit;
+extern int32_t anim_time_half_limit;
+void update_particles();
+void update_ground_markers();
+struct missile_record;
+void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
+                    int16_t homing, int16_t height, int16_t delay);
+void spawn_missile_trail(missile_record& m, int16_t source, int16_t trail_type);
+extern int16_t stand_in_missiles_launched;
+// Mouse dispatch and selection.
+void handle_left_click(int16_t x, int16_t y, int16_t flag);
+void handle_right_click(int16_t x, int16_t y);
+void update_mouse_hover();
+void update_drag_select();
+// Window manager, button bar and panels.
+void init_window_slots();
+void init_button_bar();
+void layout_play_screen();
+void update_screen_center();
+void tick_button_flash();
+extern int16_t button_bar_char;
+void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
+void click_roster_box(int16_t slot);
+// Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
+void sparkle_enhanced_items();
+void clear_hints();
+void open_choice_dialog(int16_t mode, int16_t value);
+void open_story_slideshow(int16_t id, int16_t first_picture);
+void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
+void open_save_load_screen(int16_t return_mode, int16_t load_flag);
+void open_journal_screen(int16_t return_mode, int16_t view);
+void open_settings_screen(int16_t page);
+void open_medals_screen(int16_t variant, int16_t value);
+void open_game_menu(int16_t variant);
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
+void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
+void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
+void click_character_screen(int16_t x, int16_t y, int16_t code);
+void click_medals_screen(int16_t x, int16_t y, int16_t code);
+void click_talk_screen(int16_t x, int16_t y, int16_t code);
+void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only);
+void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
+void click_save_load_screen(int16_t x, int16_t y, int16_t code);
+void click_text_entry_dialog(int16_t x, int16_t y, int16_t code);
+void click_choice_dialog(int16_t x, int16_t y, int16_t code, bool from_key);
+void click_journal_screen(int16_t x, int16_t y, int16_t code);
+void click_shop_screen(int16_t x, int16_t y, int16_t code);
+void click_story_slideshow(int16_t x, int16_t y, int16_t code);
+void click_settings_screen(int16_t x, int16_t y, int16_t code);
+void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
+void click_travel_map(int16_t x, int16_t y, int16_t code);
+void capture_shortcut_key(int32_t code);
+// Save games.
+void read_save_slot_headers();
+bool save_slot_in_use(int16_t slot);
+void load_saved_game(int16_t slot);
+void quicksave_game();
+void capture_save_thumbnail();

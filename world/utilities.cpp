@@ -7,6 +7,7 @@
 #include <random>
 
 #include "kit/clock.h"
+#include "rules/main_loop.h"
 #include "ui/message_log.h"
 
 int16_t game_mode = game_mode_title;
@@ -66,10 +67,6 @@ const clock_source kit_clock{kit_now, kit_sleep};
 const clock_source* current_clock = &kit_clock;
 
 uint32_t stopwatch_start = 0;
-
-// PROVISIONAL: the main loop's timers are not built yet, so there is nothing to put back on
-// the clock; the main loop's resync_timers takes this call's place when it exists.
-void resync_timers_provisional() {}
 
 }  // namespace
 
@@ -228,7 +225,7 @@ bool time_reached(uint32_t now, uint32_t deadline) {
   if (now < deadline && deadline - now > 10000) {
     add_log_line("ERROR: Just had to reset times because they seemed messed", 1);
     add_log_line("  up. Report this message and say what was going on.", 1);
-    resync_timers_provisional();
+    resync_timers();
     return false;
   }
   return now >= deadline;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/main_loop.h"
 #include "world/stand_ins.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "support/map_canvas.h"
+#include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -14,6 +14,7 @@
 #include "support/text_canvas.h"
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
+#include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/creatures.h"
 #include "world/global_tables.h"

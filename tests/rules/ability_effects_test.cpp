@@ -8,6 +8,7 @@
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
 #include "rules/combat.h"
+#include "rules/main_loop.h"
 #include "support/combat_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"

@@ -11,6 +11,7 @@
 #include "rules/ability_effects.h"
 #include "rules/attacks.h"
 #include "rules/health.h"
+#include "rules/main_loop.h"
 #include "support/combat_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rules/exits.h"
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/zones.h"

@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "rules/main_loop.h"
 #include "rules/move_triggers.h"
 #include "rules/pathfinding.h"
 #include "rules/zones.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "script/definition_files.h"
 #include "support/demo_world.h"

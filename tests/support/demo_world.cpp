@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "rules/main_loop.h"
 #include "rules/move_triggers.h"
 #include "script/definition_files.h"
 #include "support/world_fixtures.h"

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "kit/window.h"
+
 namespace test_support {
 
 namespace {
@@ -230,6 +232,19 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("couldn't write " + path);
+}
+
+bool save_window_png(const kit::window& window, int width, int height, const std::string& path) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  if (!window.read_pixels(0, 0, width, height, rgba.data())) return false;
+  png_spec layout;
+  layout.width = width;
+  layout.height = height;
+  layout.color_type = 2;
+  layout.rows.resize(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) std::memcpy(&layout.rows[i * 3], &rgba[i * 4], 3);
+  write_bytes(path, png_file(layout));
+  return true;
 }
 
 }  // namespace test_support

@@ -7,6 +7,10 @@
 
 #include "kit/image.h"
 
+namespace kit {
+class window;
+}
+
 namespace test_support {
 
 // A picture with a pattern of `colours` distinct opaque colours, alpha as given.
@@ -39,5 +43,8 @@ std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool g
                                bool many_scans = false);
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The window rectangle (0, 0, width, height) of the frame being drawn, as an RGB PNG file.
+bool save_window_png(const kit::window& window, int width, int height, const std::string& path);
 
 }  // namespace test_support

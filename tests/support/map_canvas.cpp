@@ -10,6 +10,7 @@
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "support/image_files.h"
+#include "ui/program_entry.h"
 #include "world/coordinates.h"
 #include "world/files.h"
 #include "world/global_tables.h"
@@ -123,17 +124,7 @@ point map_canvas::tile_centre(int32_t x, int32_t y) const {
 }
 
 bool map_canvas::save_png(const std::string& path) const {
-  std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
-  if (!window_->read_pixels(0, 0, width_, height_, rgba.data())) return false;
-  png_spec layout;
-  layout.width = width_;
-  layout.height = height_;
-  layout.color_type = 2;
-  layout.rows.resize(static_cast<size_t>(width_) * height_ * 3);
-  for (size_t i = 0; i < static_cast<size_t>(width_) * height_; ++i)
-    std::memcpy(&layout.rows[i * 3], &rgba[i * 4], 3);
-  write_bytes(path, png_file(layout));
-  return true;
+  return save_window_png(*window_, width_, height_, path);
 }
 
 }  // namespace test_support

@@ -1,3 +1,4 @@
+#include "rules/main_loop.h"
 #include "ui/widgets.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "rules/main_loop.h"
 #include "world/creatures.h"
 
 #include <gtest/gtest.h>

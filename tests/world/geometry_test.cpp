@@ -1,3 +1,4 @@
+#include "ui/program_entry.h"
 #include "world/geometry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "ui/program_entry.h"
 #include "world/party_record.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,399 @@
+#include "rules/main_loop.h"
+
+#include "kit/window.h"
+#include "render/animation.h"
+#include "render/draw_list.h"
+#include "render/map_drawing.h"
+#include "render/missiles.h"
+#include "render/sound.h"
+#include "render/special_effects.h"
+#include "render/sprite_cache.h"
+#include "render/text.h"
+#include "rules/ability_effects.h"
+#include "rules/behaviour.h"
+#include "rules/char_slots.h"
+#include "rules/combat.h"
+#include "rules/exits.h"
+#include "rules/groups.h"
+#include "rules/health.h"
+#include "rules/move_triggers.h"
+#include "rules/periodic.h"
+#include "rules/zones.h"
+#include "script/instances.h"
+#include "ui/events.h"
+#include "ui/program_entry.h"
+#include "ui/title_screen.h"
+#include "world/blockage.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/tile_maps.h"
+#include "world/utilities.h"
+
+// The kit's clock starts at 16384 or later, so the first reading never looks like a stall.
+uint32_t loop_now = 16384;
+uint32_t next_frame_time = 0;
+uint32_t next_ui_step_time = 0;
+uint32_t next_second_step_time = 0;
+uint32_t next_move_step_time = 0;
+uint32_t next_effect_step_time = 0;
+uint32_t next_view_step_time = 0;
+uint32_t next_visibility_time = 0;
+uint32_t char_turn_time[creature_slot_count];
+uint32_t last_char_turn_time = 0;
+uint32_t object_turn_time[map_object_slot_count];
+uint32_t last_object_turn_time = 0;
+uint32_t fps_window_start = 0;
+int16_t frames_counted = 0;
+uint8_t stall_flag = 0;
+int16_t ui_phase = 0;
+int16_t ui_pulse = 0;
+uint8_t force_visibility_update = 0;
+int16_t pending_zone = -1;
+int16_t pending_zone_level = 0;
+int16_t pending_zone_entry = 0;
+
+namespace {
+
+constexpr uint32_t stall_gap_ms = 1000;
+constexpr int move_step_catch_ups = 4;
+constexpr int effect_steps_per_tick = 3;
+constexpr int32_t object_wake_radius = 1024;  // world units: 4 tiles
+
+// Step 4 of a pass: a gap of more than a second since the last reading marks a stall, so a
+// press made while the game stood still is not acted on. Then the pass time is read afresh.
+void read_loop_clock() {
+  if (get_time_ms() - loop_now > stall_gap_ms) stall_flag = 1;
+  loop_now = get_time_ms();
+}
+
+bool any_char_within(const map_object_record& o, int16_t radius_tiles) {
+  return get_nearest_char_to_object(o, radius_tiles, nullptr, 0, false) >= 0;
+}
+
+// Rule N: the next script turn of object j, 500 ms with a creature near a class 3 or 4 object,
+// else 2000 ms, kept at least 3 ms after the last turn handed out.
+void set_next_object_turn(int16_t j) {
+  const int16_t cls = object_class(j);
+  const bool near = (cls == 3 || cls == 4) && any_char_within(map_objects[j], object_wake_radius / 256);
+  uint32_t t = loop_now + (near ? 500 : 2000);
+  if (t >= last_object_turn_time && t < last_object_turn_time + 3) t = last_object_turn_time + 3;
+  object_turn_time[j] = t;
+  last_object_turn_time = t;
+}
+
+// Step A: the one-second exploring turn of every active creature that is due.
+void run_creature_turns() {
+  for (int16_t i = 0; i < creature_slot_count; ++i) {
+    if (!char_is_active(i) || !time_reached(loop_now, char_turn_time[i])) continue;
+    if (!is_exploring() || !is_world_ui_idle()) continue;
+    rebuild_party_group();
+    const bool leader = i == get_first_pc();
+    if (leader) {
+      advance_current_tick();
+      if (party.current_tick % 200 == 0) purge_sprite_cache();
+    }
+    const bool present = char_is_present(i);
+    if (present) update_awareness(i);
+    if (party.current_tick % 3 == 0) start_char_turn(i);
+    if (present) {
+      if (i >= party_slots || !char_is_player_controlled(i)) run_char_script(i);
+      if (i < party_slots && get_status_level(i, status_charm) > 0) take_ai_combat_turn(i);
+      if (leader) {
+        spawn_wandering_groups();
+        run_zone_script();
+        detect_exits();
+        apply_object_walk_damage();
+      }
+    }
+    uint32_t t = loop_now + 1000;
+    if (t >= last_char_turn_time && t < last_char_turn_time + 4) t = last_char_turn_time + 4;
+    char_turn_time[i] = t;
+    last_char_turn_time = t;
+  }
+}
+
+// Step B: object script turns by class: 2 and 3 only while exploring, 4 always. An object that
+// may not run keeps its past deadline.
+void run_object_turns() {
+  for (int16_t j = 0; j < map_object_slot_count; ++j) {
+    if (!object_on_current_layer(map_objects[j]) || !time_reached(loop_now, object_turn_time[j]))
+      continue;
+    const int16_t cls = object_class(j);
+    if (!((is_exploring() && (cls == 2 || cls == 3)) || cls == 4)) continue;
+    run_object_script(j);
+    set_next_object_turn(j);
+  }
+}
+
+// Step C.2: class 1 and 3 objects with a message waiting, or due and with a creature within a
+// tile of them.
+void run_near_object_scripts() {
+  for (int16_t j = 0; j < map_object_slot_count; ++j) {
+    const map_object_record& o = map_objects[j];
+    if (!object_on_current_layer(o)) continue;
+    const bool message = o.pending_script_message >= 0;
+    if (!message && !time_reached(loop_now, object_turn_time[j])) continue;
+    const int16_t cls = object_class(j);
+    if (cls != 1 && cls != 3) continue;
+    if (!message && !any_char_within(o, 1)) continue;
+    run_object_script(j);
+    set_next_object_turn(j);
+  }
+}
+
+// Step C.6: the zone change asked for. The request is cleared before the zone is entered, so a
+// fall-back request the entry itself makes (a party that cannot be placed goes to zone 0)
+// survives to the next movement step. The timers are put back on the clock afterwards: the
+// change takes seconds, which the steps must not catch up in a burst.
+void change_zone_now() {
+  const int16_t zone = pending_zone, level = pending_zone_level, entry = pending_zone_entry;
+  pending_zone = -1;
+  leave_zone();
+  enter_zone(zone, level, entry);
+  force_visibility_update = 1;
+  view_center_tile = world_to_tile(view_center.x, view_center.y);
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  select_party(0);
+  resync_timers();
+  force_visibility_update = 1;
+}
+
+// Step C: the 32-ms movement step with its catch-up. False when the tick must end at once (the
+// travel map opened, or the zone changed).
+bool run_movement_steps(bool& world_changed) {
+  int count = 0;
+  while (time_reached(loop_now, next_move_step_time) && count < move_step_catch_ups) {
+    rebuild_party_group();
+    run_near_object_scripts();
+    update_delayed_sounds();
+    update_animations(loop_now);
+    tick_world_effects();
+    run_move_triggers();
+    if (game_mode == game_mode_travel_map) return false;
+    continue_pc_approach();
+    if (ui_mode == ui_mode_idle && pending_zone >= 0) {
+      change_zone_now();
+      return false;
+    }
+    next_move_step_time += 32;
+    world_changed = true;
+    update_mouse_hover();
+    update_ground_markers();
+    ++count;
+  }
+  if (count == move_step_catch_ups) next_move_step_time = loop_now + 32;
+  return true;
+}
+
+// Step E: dragging, edge scrolling and the arrow keys.
+void run_view_step(bool& world_changed) {
+  if (!time_reached(loop_now, next_view_step_time)) return;
+  if (mouse_button_down) update_drag_select();
+  const point mouse = current_mouse_point();
+  scroll_view_at_edges(mouse.x, mouse.y);
+  const bool party_acts = !is_combat() || (active_combatant >= 0 && active_combatant < party_slots);
+  if (ui_mode >= 0 && ui_mode <= 9 && !cutscene_running && party_acts) {
+    if (up_arrow_held()) scroll_view(0, -24);
+    if (left_arrow_held()) scroll_view(-36, 0);
+    if (down_arrow_held()) scroll_view(0, 24);
+    if (right_arrow_held()) scroll_view(36, 0);
+  }
+  next_view_step_time = loop_now + 32;
+  world_changed = true;
+}
+
+// Step 6 of a pass: the 32-ms interface step.
+void run_ui_step() {
+  ui_phase = static_cast<int16_t>((ui_phase + 4) % 256);
+  ui_pulse = static_cast<int16_t>(ui_phase < 128 ? 2 * ui_phase : 511 - 2 * ui_phase);
+  tick_ui_step();
+  update_particles();
+  update_background_sounds();
+  if (game_mode == game_mode_title && ui_mode == ui_mode_idle) tick_title_screen();
+  next_ui_step_time = loop_now + 32;
+}
+
+// Step 8: one frame, counted for the frame-rate meter.
+void draw_frame() {
+  const uint32_t t = get_time_ms();
+  if (t < fps_window_start || t - fps_window_start >= 1000) {
+    frames_last_second = frames_counted;
+    frames_counted = 0;
+    fps_window_start = t;
+  } else {
+    ++frames_counted;
+  }
+  draw_screen();
+  read_loop_clock();
+  next_frame_time = loop_now + 5;
+}
+
+// Step 9: the party gone or the campaign won. True when the victory slides opened (the loop
+// returns at once); the pass polls no keyboard after either ending.
+bool end_of_game_due() {
+  if ((!is_exploring() && !is_combat()) || is_modal_window_open()) return false;
+  return no_pc_standing() || get_flag(sdf_row_campaign, 16) != 0;
+}
+
+bool open_ending_slides() {
+  stop_background_sounds();
+  wait_ms(2000);
+  if (get_flag(sdf_row_campaign, 16) != 0) {
+    play_sound(2);
+    open_story_slideshow(20, 171);
+    return true;
+  }
+  if (get_flag(sdf_row_campaign, 23) != 0) open_story_slideshow(6, 174);
+  else if (get_flag(sdf_row_campaign, 0) >= 3) open_story_slideshow(5, 174);
+  else open_story_slideshow(4, 174);
+  return false;
+}
+
+}  // namespace
+
+int16_t object_class(int16_t j) {
+  if (j < 0 || j >= map_object_slot_count) return -1;
+  const int16_t type = map_objects[j].type;
+  if (type < 0 || type >= num_object_types) return -1;
+  return static_cast<int16_t>(object_types[type].object_type % 10);
+}
+
+void process_window_events() {
+  if (kit_window) kit_window->process_events();
+}
+
+void resync_timers() {
+  read_loop_clock();
+  if (loop_now >= 0xFFFFFFE0u) loop_now = 0;
+  const uint32_t now = loop_now;
+  next_frame_time = now;
+  next_effect_step_time = now + 16;
+  next_move_step_time = now + 32;
+  next_view_step_time = now + 32;
+  next_visibility_time = now + 250;
+  next_ui_step_time = now + 32;
+  next_second_step_time = now + 1000;
+  for (int i = 0; i < creature_slot_count; ++i) char_turn_time[i] = now + i * 1000 / 230;
+  last_char_turn_time = now;
+  for (int j = 0; j < map_object_slot_count; ++j) object_turn_time[j] = now + j * 2000 / 600;
+  last_object_turn_time = now;
+
+  for (creature_record& c : creatures) {
+    if (!char_ok(c)) continue;
+    c.anim.next_step_time = now;
+    c.fade.next_step_time = now;
+    for (attached_effect_record& e : c.effects)
+      if (e.kind >= 0) e.next_step_time = now;
+  }
+  for (map_object_record& o : map_objects)
+    if (object_exists(o)) o.anim.next_step_time = now;
+  for (sfx_record& s : sfx_table)
+    if (s.type >= 0) s.next_step_time = now;
+  for (missile_record& m : missile_table)
+    if (m.type >= 0) m.launch_time = now;
+  last_effect_time = now;
+}
+
+void run_world_tick() {
+  bool world_changed = false;
+  run_creature_turns();
+  run_object_turns();
+  if (!run_movement_steps(world_changed)) return;
+  if (time_reached(loop_now, next_effect_step_time)) {
+    world_changed = true;
+    tick_missiles();
+    for (int n = 0; n < effect_steps_per_tick; ++n) step_abil_effects();
+    next_effect_step_time = loop_now + 16;
+  }
+  run_view_step(world_changed);
+  if (force_visibility_update || time_reached(loop_now, next_visibility_time)) {
+    force_visibility_update = 0;
+    update_visible_tiles();
+    next_visibility_time = loop_now + 250;
+    world_changed = true;
+  }
+  if (world_changed) {
+    build_draw_list();
+    refresh_dirty_blockage();
+  }
+}
+
+bool run_main_loop_pass() {
+  process_window_events();
+  read_loop_clock();
+  if ((is_exploring() || is_combat()) && ui_mode >= 0 && ui_mode <= 7) {
+    run_world_tick();
+    if (is_combat()) run_combat_pass();
+  }
+  if (time_reached(loop_now, next_ui_step_time)) run_ui_step();
+  if (time_reached(loop_now, next_second_step_time)) {
+    tick_second_step();
+    tick_background_sound_wait();
+    next_second_step_time = loop_now + 1000;
+  }
+  if (time_reached(loop_now, next_frame_time)) draw_frame();
+  if (end_of_game_due()) {
+    if (open_ending_slides()) return false;
+  } else if (can_poll_keyboard()) {
+    poll_keyboard();
+  }
+  if (kit_window && kit_window->quit_requested()) handle_quit_request();
+  return true;
+}
+
+void run_main_loop() {
+  resync_timers();
+  while (loop_active && !quit_flag)
+    if (!run_main_loop_pass()) return;
+}
+
+void begin_game(int16_t flag) {
+  fps_window_start = get_time_ms();
+  loop_now = get_time_ms();
+  next_frame_time = loop_now;
+  next_view_step_time = loop_now;
+  loop_active = 1;
+  update_screen_center();
+  for (int16_t i = 0; i < creature_slot_count; ++i) creatures[i].slot = i;
+  for (int16_t j = 0; j < map_object_slot_count; ++j) map_objects[j].slot = j;
+  if (flag == 0) {
+    clear_zone_item_store();
+    clear_explored_map(explored_maps[0]);
+    clear_explored_map(explored_maps[1]);
+    clear_journal();
+    party.coins = 100;
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    const int16_t main_pc = get_main_pc();
+    const int16_t gender = main_pc >= 0 ? creatures[main_pc].gender : 0;
+    set_flag(sdf_row_campaign, 11, 1 - (gender != 0 ? 1 : 0));
+    enter_zone(3, 1, 1);
+    const point tile = creatures[0].body.tile;
+    set_terrain_string_range(
+        "Welcome to Druvel 2! These messages will pop up to help you learn to play the game. "
+        "Click somewhere to move your character.",
+        static_cast<int16_t>(tile.x), static_cast<int16_t>(tile.y), 2);
+  }
+  build_draw_list();
+}
+
+void construct_main_loop_tables() {
+  loop_now = 16384;
+  next_frame_time = next_ui_step_time = next_second_step_time = 0;
+  next_move_step_time = next_effect_step_time = next_view_step_time = next_visibility_time = 0;
+  for (uint32_t& t : char_turn_time) t = 0;
+  for (uint32_t& t : object_turn_time) t = 0;
+  last_char_turn_time = last_object_turn_time = 0;
+  fps_window_start = 0;
+  frames_counted = 0;
+  stall_flag = 0;
+  ui_phase = ui_pulse = 0;
+  force_visibility_update = 0;
+  pending_zone = -1;
+  pending_zone_level = pending_zone_entry = 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The heartbeat of the game: the main loop, one pass of it, the world tick, and the timers
+// every timed step compares with the one clock reading of the pass.
+//
+// All times are unsigned 32-bit milliseconds of get_time_ms. Deadlines are tested with
+// time_reached, so a deadline far ahead or a broken time is repaired rather than obeyed.
+#include <cstdint>
+
+#include "world/map_body.h"
+
+// ---- timers ---------------------------------------------------------------------------------
+
+// The clock reading of the current pass (read again after each frame draw).
+extern uint32_t loop_now;
+extern uint32_t next_frame_time;
+extern uint32_t next_ui_step_time;      // 32-ms interface step
+extern uint32_t next_second_step_time;  // 1000-ms step
+extern uint32_t next_move_step_time;    // 32-ms movement step, caught up at most 4 times
+extern uint32_t next_effect_step_time;  // 16-ms effect step
+extern uint32_t next_view_step_time;    // 32-ms view step
+extern uint32_t next_visibility_time;   // 250-ms visibility step
+// Per creature slot and per map object: when its next exploring turn or script turn is due,
+// and the last turn time handed out (turns due in one pass are spread 4 and 3 ms apart).
+extern uint32_t char_turn_time[creature_slot_count];
+extern uint32_t last_char_turn_time;
+extern uint32_t object_turn_time[map_object_slot_count];
+extern uint32_t last_object_turn_time;
+// The one-second window of the frame counter (frames_last_second lives with the frame drawer,
+// which shows it).
+extern uint32_t fps_window_start;
+extern int16_t frames_counted;
+
+// Set when more than 1000 ms passed between two clock readings of the loop; the event callback
+// ignores mouse presses while it is set.
+extern uint8_t stall_flag;
+// Interface animation phase 0..255, +4 per interface step, and its triangle wave 0..255.
+extern int16_t ui_phase;
+extern int16_t ui_pulse;
+// The visibility step runs at the next tick whatever its deadline.
+extern uint8_t force_visibility_update;
+// A zone change asked for by a script, the travel map or a dialog; pending_zone -1 = none.
+// The movement step carries it out while ui_mode is 0.
+extern int16_t pending_zone;
+extern int16_t pending_zone_level;
+extern int16_t pending_zone_entry;
+
+// Object class of map object j for the world tick: its type's ob_object_type modulo 10; -1 for
+// an empty slot or a type outside the table.
+int16_t object_class(int16_t j);
+
+// ---- the loop -------------------------------------------------------------------------------
+
+// Resynchronises the timers, then runs passes until loop_active is cleared, quit_flag is set,
+// or the victory slides have just been opened.
+void run_main_loop();
+// One pass (steps 3 to 11 of the loop). Answers false when the loop must return at once
+// (the victory slides were opened).
+bool run_main_loop_pass();
+// Asks the kit window to process one pending message (the event callback may run meanwhile).
+void process_window_events();
+// One world tick: creature turns, object turns, movement, effects, view, visibility, and the
+// draw list when anything ran. Called by the loop in exploring and combat with ui_mode 0-7.
+void run_world_tick();
+// Puts every deadline on a fresh clock reading: after a modal screen, a load, the clock guard.
+void resync_timers();
+// Starts play after the title screen: flag 0 a new game, anything else a loaded one.
+void begin_game(int16_t flag);
+
+// Start-of-run state: every timer 0, no pending zone, phase and pulse 0.
+void construct_main_loop_tables();

@@ -1,0 +1,355 @@
+// The event callback, the key table and the keyboard commands, over injected window events.
+#include "render/text.h"
+#include "rules/combat.h"
+#include "ui/events.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/keys.h"
+#include "rules/main_loop.h"
+#include "support/fake_clock.h"
+#include "support/log_lines.h"
+#include "support/world_fixtures.h"
+#include "ui/program_entry.h"
+#include "ui/settings.h"
+#include "ui/title_screen.h"
+#include "world/creatures.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+
+namespace {
+
+point fake_mouse{0, 0};
+point read_fake_mouse() { return fake_mouse; }
+
+kit::window_event button_event(int32_t type, int32_t button) {
+  kit::window_event e;
+  e.type = type;
+  e.button = button;
+  return e;
+}
+kit::window_event key_event(int32_t type, int32_t code) {
+  kit::window_event e;
+  e.type = type;
+  e.kit_key_code = code;
+  return e;
+}
+int32_t letter(char c) { return kit::key_a + (c - 'a'); }
+
+class Events : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();
+    set_default_keys(settings);
+    set_mouse_point_source(read_fake_mouse);
+    stand_in_ui_calls.clear();
+    set_rect(game_area_rect, 0, 0, 1024, 768);
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+  }
+  void TearDown() override { set_mouse_point_source(nullptr); }
+
+  void click(int x, int y, int rx, int ry, int button = 1) {
+    fake_mouse = point{x, y};
+    handle_window_event(button_event(3, button));
+    fake_mouse = point{rx, ry};
+    handle_window_event(button_event(2, button));
+  }
+  void press(int32_t code) {
+    handle_window_event(key_event(6, code));
+    handle_window_event(key_event(7, code));
+  }
+  void hold(uint32_t vk, bool down) { key_state_table[vk] = down ? kit::key_state_held : 0; }
+  bool called(const std::string& call) const {
+    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
+  }
+  size_t count(const std::string& call) const {
+    return static_cast<size_t>(std::count(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call));
+  }
+};
+
+TEST_F(Events, AReleaseWithinThirtyPixelsOnBothAxesIsAClickAtThePressPoint) {
+  struct slop_case {
+    int dx, dy;
+    bool clicks;
+  } cases[] = {{25, 20, true}, {30, -30, true}, {31, 0, false}, {0, 31, false}, {-31, 0, false}, {0, -31, false}};
+  for (const slop_case& c : cases) {
+    stand_in_ui_calls.clear();
+    click(200, 300, 200 + c.dx, 300 + c.dy);
+    EXPECT_EQ(called("handle_left_click 200 300"), c.clicks) << c.dx << ", " << c.dy;
+  }
+}
+
+TEST_F(Events, RightAndMiddleReleasesGoToTheRightClickAtThePressPoint) {
+  for (int button : {2, 3}) {
+    stand_in_ui_calls.clear();
+    click(50, 60, 70, 40, button);
+    EXPECT_TRUE(called("handle_right_click 50 60")) << "button " << button;
+  }
+}
+
+TEST_F(Events, APressDuringAStallIsIgnoredAndItsReleaseClearsTheStallWithoutAStaleClick) {
+  click(10, 10, 10, 10);  // an earlier press point the stale release would use
+  stand_in_ui_calls.clear();
+  stall_flag = 1;
+  fake_mouse = point{15, 15};
+  handle_window_event(button_event(3, 1));
+  EXPECT_EQ(mouse_button_down, 0);
+  EXPECT_EQ(mouse_press_point.x, 10);
+  handle_window_event(button_event(2, 1));
+  EXPECT_EQ(stall_flag, 0);
+  EXPECT_TRUE(stand_in_ui_calls.empty()) << "no click from a press that was never taken";
+  // The next real press works again.
+  click(40, 40, 40, 40);
+  EXPECT_TRUE(called("handle_left_click 40 40"));
+}
+
+TEST_F(Events, KeyEventsEndTheKitsHandlingAndOtherEventsDoNot) {
+  EXPECT_FALSE(handle_window_event(key_event(6, kit::key_left)));
+  EXPECT_TRUE(left_arrow_held());
+  EXPECT_FALSE(handle_window_event(key_event(7, kit::key_left)));
+  EXPECT_FALSE(left_arrow_held());
+  EXPECT_TRUE(handle_window_event(button_event(1, 0)));
+  EXPECT_TRUE(handle_window_event(button_event(11, 0)));
+}
+
+TEST_F(Events, GameKeyNumbersMatchTheirKitCodesAndModifiers) {
+  struct match_case {
+    int32_t code;
+    int16_t key, modifier;
+    bool shift;
+    bool matches;
+  } cases[] = {
+      {letter('a'), 1, 0, false, true},       {letter('z'), 26, 0, false, true},
+      {kit::key_0 + 1, 30, 0, false, true},   {kit::key_keypad_0 + 9, 38, 0, false, true},
+      {kit::key_0, 39, 0, false, true},       {kit::key_keypad_0, 39, 0, false, true},
+      {kit::key_f1 + 4, 54, 0, false, true},  {kit::key_backquote, 70, 0, false, true},
+      {kit::key_slash, 80, 0, false, true},   {kit::key_space, 81, 0, false, true},
+      {kit::key_backspace, 82, 0, false, true}, {kit::key_delete, 82, 0, false, true},
+      {kit::key_escape, 87, 0, false, true},  {letter('a'), 27, 0, false, false},
+      {letter('a'), 0, 0, false, false},      {letter('a'), 1, 0, true, false},
+      {letter('a'), 1, 1, true, true},        {letter('a'), 1, 1, false, false},
+      {letter('a'), 1, 7, true, true},        {letter('a'), 1, -1, false, true},
+  };
+  for (const match_case& c : cases) {
+    hold(kit::vk_shift, c.shift);
+    EXPECT_EQ(key_matches_command(c.code, c.key, c.modifier), c.matches)
+        << "code " << c.code << " key " << c.key << " modifier " << c.modifier;
+  }
+}
+
+TEST_F(Events, KeyNamesShowPrefixAndName) {
+  struct name_case {
+    int16_t key, modifier;
+    const char* name;
+  } cases[] = {{1, 0, "a"},     {26, 1, "Shift+z"}, {30, 2, "Cntrl+1"}, {39, 3, "Alt+0"},
+               {50, 0, "F1"},   {65, 0, "F16"},     {70, 0, "`"},       {80, 0, "/"},
+               {81, 0, "Space"}, {87, 1, "Shift+Esc"}, {0, 1, ""},      {45, 0, " "}, {75, 0, " "}};
+  for (const name_case& c : cases) {
+    char out[32];
+    get_key_name(c.key, c.modifier, out, sizeof out);
+    EXPECT_STREQ(out, c.name) << c.key;
+  }
+}
+
+TEST_F(Events, KeyToCharFollowsShiftAndKnowsDigitsAndSpace) {
+  EXPECT_EQ(key_to_char(letter('q')), 'q');
+  hold(kit::vk_shift, true);
+  EXPECT_EQ(key_to_char(letter('q')), 'Q');
+  EXPECT_EQ(key_to_char(kit::key_keypad_0 + 7), '7');
+  EXPECT_EQ(key_to_char(kit::key_space), ' ');
+  EXPECT_EQ(key_to_char(kit::key_f1), -1);
+  EXPECT_TRUE(key_code_is_char(kit::key_equals, '='));
+  EXPECT_FALSE(key_code_is_char(kit::key_comma, ','));
+}
+
+TEST_F(Events, FStartsCombatWhileExploringAndEndsItInCombat) {
+  press(letter('f'));
+  EXPECT_EQ(count("click_button_bar 110 0"), 1u);
+  game_mode = game_mode_combat;
+  press(letter('f'));
+  EXPECT_EQ(count("click_button_bar 110 0"), 2u);
+}
+
+TEST_F(Events, SpaceEndsTheActivePartyMembersTurnInCombatOnly) {
+  creature_record& c = test_support::make_creature(0, 0);
+  c.ap = 8000;
+  active_combatant = 0;
+  press(kit::key_space);
+  EXPECT_EQ(c.ap, 8000) << "exploring: nothing";
+  game_mode = game_mode_combat;
+  ui_mode = 3;  // a targeting mode is left without a message
+  press(kit::key_space);
+  EXPECT_LE(c.ap, 0);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  active_combatant = -1;
+}
+
+TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
+  settings.words[sw_first_key + 7] = 6;  // Start Combat on F with Control
+  settings.words[sw_first_modifier + 7] = 2;
+  hold(kit::vk_control, true);
+  press(letter('f'));
+  EXPECT_FALSE(called("click_button_bar 110 0"));
+  // Control + S saves through the shortcut instead.
+  press(letter('s'));
+  EXPECT_TRUE(called("capture_save_thumbnail"));
+  EXPECT_TRUE(called("open_save_load_screen 0 0"));
+}
+
+TEST_F(Events, QuickLoadWarnsFirstThenLoadsOrSaysTheSlotIsEmptyAndTheWarningLapses) {
+  test_support::fake_clock clock(30000);
+  press(kit::key_f1 + 3);  // the warning is long: it goes to the message box
+  EXPECT_NE(std::string(terrain_string).find("Load Quicksave: This will cause you to lose your progress."),
+            std::string::npos);
+  EXPECT_EQ(quickload_armed, 1);
+  clock.advance(2000);
+  press(kit::key_f1 + 3);
+  EXPECT_TRUE(called("read_save_slot_headers"));
+  EXPECT_NE(std::string(terrain_string).find("Quicksave: Nothing in quicksave slot."), std::string::npos);
+  // Long after the first press the second is a first press again.
+  stand_in_ui_calls.clear();
+  clock.advance(quickload_arm_ms + 1);
+  press(kit::key_f1 + 3);
+  EXPECT_FALSE(called("read_save_slot_headers"));
+  EXPECT_NE(std::string(terrain_string).find("Load Quicksave:"), std::string::npos);
+}
+
+TEST_F(Events, EscapeInTargetingFloatsAndLogsButCancelActionOnlyLogs) {
+  ui_mode = 3;
+  stand_in_floating_texts = 0;
+  press(kit::key_escape);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(test_support::newest_log_line(), "Action cancelled.");
+  ui_mode = 6;
+  const int16_t floats = stand_in_floating_texts;
+  cancel_action();
+  EXPECT_EQ(stand_in_floating_texts, floats);
+  EXPECT_EQ(test_support::newest_log_line(), "Action cancelled.");
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+}
+
+TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
+  struct screen_case {
+    int16_t ui_mode;
+    const char* escape;
+    const char* enter;
+  } cases[] = {{10, "click_inventory_screen 1", "click_inventory_screen 1"},
+               {17, "click_medals_screen 0", "click_medals_screen 0"},
+               {18, "click_talk_screen 101", "click_talk_screen 100"},
+               {19, "click_game_menu 100", nullptr},
+               {21, "click_save_load_screen 101", "click_save_load_screen 100"},
+               {25, "click_choice_dialog 1", "click_choice_dialog 0"},
+               {26, "click_journal_screen 100", "click_journal_screen 100"},
+               {27, "click_shop_screen 100", "click_shop_screen 100"},
+               {33, "click_settings_screen 101", "click_settings_screen 100"},
+               {34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
+  for (const screen_case& c : cases) {
+    ui_mode = c.ui_mode;
+    stand_in_ui_calls.clear();
+    press(kit::key_escape);
+    EXPECT_TRUE(called(c.escape)) << c.ui_mode;
+    ui_mode = c.ui_mode;
+    stand_in_ui_calls.clear();
+    press(kit::key_enter);
+    if (c.enter) EXPECT_TRUE(called(c.enter)) << c.ui_mode;
+    else EXPECT_TRUE(stand_in_ui_calls.empty()) << c.ui_mode;
+  }
+  // Number keys answer the talk screen; letters pick the choice dialog's entries.
+  ui_mode = 18;
+  press(kit::key_0 + 3);
+  EXPECT_TRUE(called("click_talk_screen 202"));
+  ui_mode = 25;
+  press(letter('c'));
+  EXPECT_TRUE(called("click_choice_dialog 102"));
+  game_mode = game_mode_travel_map;
+  press(kit::key_enter);
+  EXPECT_TRUE(called("click_travel_map 100"));
+}
+
+TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
+  struct key_case {
+    int32_t code;
+    const char* call;
+  } cases[] = {{letter('i'), "click_button_bar 3 0"}, {letter('a'), "click_button_bar 2 0"},
+               {kit::key_f1 + 4, "click_button_bar 7 0"}, {kit::key_f1 + 11, "click_button_bar 14 0"},
+               {kit::key_f1, "click_button_bar 5 0"},   {kit::key_escape, "open_game_menu 0"},
+               {kit::key_f1 + 2, "quicksave_game"}};
+  for (const key_case& c : cases) {
+    stand_in_ui_calls.clear();
+    press(c.code);
+    EXPECT_TRUE(called(c.call)) << c.call;
+  }
+  game_mode = game_mode_combat;
+  party.console_shown = 1;
+  press(kit::key_f1 + 2);
+  EXPECT_EQ(test_support::newest_log_line(), "Can't Quicksave during combat.");
+}
+
+TEST_F(Events, NumberKeysSelectByRosterPositionWhileExploring) {
+  test_support::make_creature(0, 0);
+  test_support::make_creature(2, 0);
+  press(kit::key_0 + 2);  // the second usable member: slot 2
+  EXPECT_TRUE(called("click_roster_box 2"));
+  EXPECT_FALSE(called("click_roster_box 0"));
+}
+
+TEST_F(Events, CloseInPlayAsksOnceAndOnTheTitleScreenQuits) {
+  quit_flag = 0;
+  loop_active = 1;
+  handle_quit_request();
+  EXPECT_EQ(count("open_confirm_dialog 0 3 -1"), 1u);
+  handle_quit_request();  // the confirmation is open: no second one
+  EXPECT_EQ(count("open_confirm_dialog 0 3 -1"), 1u);
+  EXPECT_EQ(quit_flag, 0);
+  press(kit::key_escape);  // cancelled
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  game_mode = game_mode_combat;
+  handle_quit_request();
+  EXPECT_TRUE(called("open_confirm_dialog 0 4 -1"));
+  press(kit::key_enter);  // confirmed
+  EXPECT_EQ(quit_flag, 1);
+  quit_flag = 0;
+  game_mode = game_mode_title;
+  ui_mode = ui_mode_idle;
+  handle_quit_request();
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_EQ(loop_active, 0);
+}
+
+TEST_F(Events, ControlQOpensTheConfirmationInPlayAndQuitsOnTheTitleScreen) {
+  quit_flag = 0;
+  handle_window_event(key_event(6, kit::key_left_control));
+  press(letter('q'));
+  EXPECT_TRUE(called("open_confirm_dialog 0 3 -1"));
+  EXPECT_EQ(quit_flag, 0);
+  ui_mode = ui_mode_idle;
+  game_mode = game_mode_title;
+  press(letter('q'));
+  EXPECT_EQ(quit_flag, 1);
+  handle_window_event(key_event(7, kit::key_left_control));
+}
+
+TEST_F(Events, TitleScreenKeysSkipTheIntroAndNeverPressAButtonWithTheSameKey) {
+  game_mode = game_mode_title;
+  title_timer = 100;
+  press(kit::key_f1);  // Instructions: skips the intro and opens the instructions
+  EXPECT_EQ(title_timer, 512);
+  EXPECT_TRUE(called("open_journal_screen 0 2"));
+  stand_in_ui_calls.clear();
+  press(kit::key_space);  // button 110 matches no title button
+  EXPECT_TRUE(stand_in_ui_calls.empty());
+}
+
+TEST_F(Events, PollingReadsTabAndShiftOnlyInPlayWithoutAModalScreen) {
+  poll_keyboard();
+  EXPECT_EQ(whole_map_view, 0);
+  EXPECT_EQ(show_creature_names, 0);
+}
+
+}  // namespace

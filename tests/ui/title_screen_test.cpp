@@ -1,0 +1,107 @@
+// The title screen's timer, intro skip and buttons.
+#include "ui/title_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/fake_clock.h"
+#include "support/world_fixtures.h"
+#include "ui/events.h"
+#include "ui/program_entry.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+
+namespace {
+
+point fake_mouse{0, 0};
+point read_fake_mouse() { return fake_mouse; }
+
+class TitleScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();
+    set_mouse_point_source(read_fake_mouse);
+    stand_in_ui_calls.clear();
+    game_mode = game_mode_title;
+    for (int i = 0; i < 6; ++i) set_rect(title_button_rects[i], 488, 411 + 50 * i, 788, 449 + 50 * i);
+    title_origin = point{-140, -180};
+  }
+  void TearDown() override { set_mouse_point_source(nullptr); }
+  bool called(const std::string& call) const {
+    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
+  }
+};
+
+TEST_F(TitleScreen, TheIntroRunsTwoHundredFiftySixStepsThenTheStripScrollsAndWraps) {
+  title_timer = 254;
+  tick_title_screen();
+  EXPECT_EQ(title_timer, 255);
+  EXPECT_EQ(title_scroll, 3799) << "no scrolling during the intro";
+  tick_title_screen();
+  EXPECT_EQ(title_scroll, 3798);
+  title_timer = 512;
+  title_scroll = 0;
+  tick_title_screen();
+  EXPECT_EQ(title_timer, 512) << "the timer stops at 512";
+  EXPECT_EQ(title_scroll, 3799);
+}
+
+TEST_F(TitleScreen, AClickDuringTheIntroOnlySkipsIt) {
+  title_timer = 40;
+  const short_rect& quit = title_button_rects[5];
+  click_title_screen(static_cast<int16_t>(quit.left + title_origin.x + 5),
+                     static_cast<int16_t>(quit.top + title_origin.y + 5), -1);
+  EXPECT_EQ(title_timer, 512);
+  EXPECT_EQ(quit_flag, 0);
+  EXPECT_TRUE(stand_in_ui_calls.empty());
+}
+
+TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
+  title_timer = 512;
+  struct button_case {
+    int16_t button;
+    const char* call;
+  } cases[] = {{100, "open_character_screen 0 0"}, {101, "open_save_load_screen 0 1"},
+               {102, "open_journal_screen 0 2"},   {103, "open_settings_screen 0"},
+               {104, "open_medals_screen 0 0"}};
+  for (const button_case& c : cases) {
+    stand_in_ui_calls.clear();
+    click_title_screen(0, 0, c.button);
+    EXPECT_TRUE(called(c.call)) << c.button;
+  }
+  stand_in_ui_calls.clear();
+  click_title_screen(0, 0, 110);
+  click_title_screen(0, 0, 200);
+  EXPECT_TRUE(stand_in_ui_calls.empty()) << "110 and any key press no button";
+  // A click on the second button's rectangle, relative to the art's origin.
+  const short_rect& load = title_button_rects[1];
+  click_title_screen(static_cast<int16_t>(load.right - 1 + title_origin.x),
+                     static_cast<int16_t>(load.bottom - 1 + title_origin.y), -1);
+  EXPECT_TRUE(called("open_save_load_screen 0 1"));
+}
+
+TEST_F(TitleScreen, QuitEndsTheLoopAfterASecond) {
+  test_support::fake_clock clock(30000);
+  title_timer = 512;
+  loop_active = 1;
+  click_title_screen(0, 0, 105);
+  EXPECT_EQ(loop_active, 0);
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_EQ(clock.slept(), 1000u);
+}
+
+TEST_F(TitleScreen, MovingTheMouseAwayFromWhereItWasSparkles) {
+  title_timer = 512;
+  title_open_mouse = point{100, 100};
+  stand_in_particle_bursts = 0;
+  fake_mouse = point{104, 96};
+  tick_title_screen();
+  EXPECT_EQ(stand_in_particle_bursts, 0);
+  fake_mouse = point{105, 100};
+  tick_title_screen();
+  EXPECT_EQ(stand_in_particle_bursts, 1);
+}
+
+}  // namespace

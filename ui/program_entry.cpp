@@ -1,0 +1,184 @@
+#include "ui/program_entry.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kit/clock.h"
+#include "kit/window.h"
+#include "render/draw.h"
+#include "render/error_routines.h"
+#include "render/sound.h"
+#include "render/sprite_cache.h"
+#include "render/text.h"
+#include "rules/main_loop.h"
+#include "script/instances.h"
+#include "ui/edition.h"
+#include "ui/events.h"
+#include "ui/message_log.h"
+#include "ui/settings.h"
+#include "ui/startup_dialog.h"
+#include "ui/title_screen.h"
+#include "world/files.h"
+#include "world/global_tables.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+
+uint8_t loop_active = 0;
+kit::window* kit_window = nullptr;
+short_rect window_rect;
+short_rect window_inset_rect;
+short_rect game_area_rect;
+std::vector<kit::display_mode> display_mode_list;
+
+namespace {
+
+std::unique_ptr<kit::window> main_window;
+
+std::string with_support_line(const char* text) {
+  return std::string(text) + " For help, write to " + support_address + ".";
+}
+
+int16_t to16(int32_t v) { return static_cast<int16_t>(v); }
+
+}  // namespace
+
+bool list_display_modes(int16_t bits) {
+  display_mode_list = kit::list_display_modes(bits);
+  return !display_mode_list.empty();
+}
+
+void run_screen_size_dialog() {
+  if (!list_display_modes(32)) list_display_modes(16);
+  if (display_mode_list.empty())
+    fatal_error_box("Resolution Error",
+                    with_support_line("Druvel 2 requires a resolution of at least 1024 x 600 at Millions "
+                                      "of Colors to run. The game is unable to set the monitor to a "
+                                      "proper resolution.")
+                        .c_str(),
+                    1);
+  run_startup_dialog();
+}
+
+void main_window_size(int desktop_width, int desktop_height, int& width, int& height) {
+  width = settings.words[sw_window_width];
+  height = settings.words[sw_window_height];
+  if (settings.words[sw_windowed] == 0) return;
+  if (width > desktop_width - 100) width = desktop_width - 100;
+  if (height > desktop_height - 120) height = desktop_height - 120;
+  if (width < smallest_window_width) width = smallest_window_width;
+  if (height < smallest_window_height) height = smallest_window_height;
+}
+
+void set_window_rects(int width, int height) {
+  window_rect = short_rect{0, 0, to16(height), to16(width)};
+  window_inset_rect = window_rect;
+  inset_rect(window_inset_rect, 5, 5);
+}
+
+void create_main_window() {
+  if (settings.words[sw_skip_start_dialog] == 0) {
+    run_screen_size_dialog();
+    write_settings_file(settings);
+  }
+  if (quit_flag) return;
+  int desktop_width = 0, desktop_height = 0;
+  if (!kit::get_desktop_size(desktop_width, desktop_height)) {
+    desktop_width = settings.words[sw_window_width] + 100;
+    desktop_height = settings.words[sw_window_height] + 120;
+  }
+  main_window = std::make_unique<kit::window>(edition_renderer_kind(), 0);
+  kit_window = main_window.get();
+  int width = 0, height = 0;
+  main_window_size(desktop_width, desktop_height, width, height);
+  const bool windowed = settings.words[sw_windowed] != 0;
+  if (!kit_window->create(width, height, 32, windowed, window_title)) {
+    // The kit says why; the game cannot run without its window.
+    fatal_error_box("Druvel 2", ("The game window could not be opened. " + kit_window->last_error()).c_str(), 1);
+    return;
+  }
+  kit_window->set_default_view();
+  kit_window->set_view(0, 0, 0, 1, true);
+  kit_window->flip();
+  kit_window->set_event_callback(handle_window_event);
+  kit_window->show_pointer(false);
+  set_window_rects(width, height);
+  layout_game_area();
+}
+
+void layout_game_area() {
+  const int16_t size = settings.words[sw_game_area_size];
+  if (size == 2) {
+    game_area_rect = window_rect;
+    return;
+  }
+  if (size != 0 && size != 1) return;
+  short_rect r;
+  set_rect(r, 0, 0, to16(size == 0 ? 1600 : 1280), to16(size == 0 ? 1200 : 960));
+  center_rect_in(r, window_rect);
+  if (r.bottom > window_rect.bottom) {
+    const int32_t overflow = r.bottom - window_rect.bottom;
+    r.right = to16(r.right + overflow);
+    r.left = to16(r.left - overflow);
+    r.bottom = window_rect.bottom;
+  }
+  if (r.top < window_rect.top) r.top = window_rect.top;
+  if (r.left < window_rect.left) r.left = window_rect.left;
+  if (r.right > window_rect.right) r.right = window_rect.right;
+  game_area_rect = r;
+}
+
+void init_game() {
+  quit_flag = 0;
+  loop_active = 1;
+  anim_time_limit = 2147483647;
+  anim_time_half_limit = 1073741823;
+  init_geometry_tables();
+  clear_message_log();
+  init_button_bar();
+  layout_play_screen();
+  clear_sprite_cache();
+  load_interface_graphics();
+  init_title_screen();
+  load_font_sheet();
+  make_blank_picture();
+}
+
+void shut_down_game() {
+  if (kit_window) kit_window->show_pointer(true);
+  shut_down_sounds();
+  write_settings_file(settings);
+}
+
+void close_main_window() {
+  if (kit_window) kit_window->set_event_callback(nullptr);
+  kit_window = nullptr;
+  main_window.reset();
+}
+
+int run_program() {
+  construct_global_tables();
+  sprite_colour_variants = edition_sprite_colour_variants() ? 1 : 0;
+  seed_rolls(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(kit::tick_ms()))));
+  clear_script_tables();
+  init_window_slots();
+  init_file_paths();
+  load_settings();
+  if (!quit_flag) create_main_window();
+  if (!quit_flag) {
+    init_game();
+    init_sounds();
+    while (!quit_flag && !(kit_window && kit_window->quit_requested())) run_main_loop();
+  }
+  shut_down_game();
+  if (graphics_failure_count >= 10)
+    fatal_error_box("DRUVEL 2 ERROR",
+                    with_support_line("Druvel 2 was unable to load any of the graphics. The game is unable "
+                                      "to locate the files on the hard drive. Throw away the Druvel 2 "
+                                      "folder and download a fresh copy using the account you'll use to "
+                                      "play the game.")
+                        .c_str(),
+                    0);
+  close_main_window();
+  return 0;
+}

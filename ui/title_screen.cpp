@@ -1,0 +1,225 @@
+#include "ui/title_screen.h"
+
+#include "kit/picture.h"
+#include "render/draw.h"
+#include "render/sound.h"
+#include "render/sprite_cache.h"
+#include "rules/main_loop.h"
+#include "script/definition_files.h"
+#include "ui/events.h"
+#include "ui/program_entry.h"
+#include "world/files.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+
+int16_t title_timer = 0;
+int16_t title_scroll = 3799;
+point title_origin{0, 0};
+short_rect title_button_rects[6];
+int16_t hovered_title_button = -1;
+point title_open_mouse{0, 0};
+
+namespace {
+
+constexpr int16_t intro_end = 256;
+constexpr int16_t timer_end = 512;
+constexpr int16_t scroll_start = 3799;
+constexpr int16_t art_width = 1280, art_height = 960;
+constexpr int16_t button_tops[6] = {411, 457, 504, 554, 597, 647};
+
+// The title's pictures, each in its own slot; 140 is kept for every screen's background.
+struct title_picture {
+  int16_t number;
+  picture_slot slot;
+};
+title_picture title_pictures[] = {{158, {}}, {153, {}}, {198, {}}, {201, {}}, {199, {}}, {200, {}},
+                                  {145, {}}, {146, {}}, {147, {}}, {148, {}}, {140, {}}};
+
+kit::picture* title_picture_of(int16_t n) {
+  for (title_picture& p : title_pictures)
+    if (p.number == n) return p.slot.get();
+  return nullptr;
+}
+
+short_rect rect_at(int32_t left, int32_t top, int32_t w, int32_t h) {
+  short_rect r;
+  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
+           static_cast<int16_t>(top + h));
+  return r;
+}
+
+// The whole picture n stretched over w x h at (x, y), at alpha.
+void draw_title_picture(int16_t n, int32_t x, int32_t y, int32_t w, int32_t h, float alpha) {
+  kit::picture* p = title_picture_of(n);
+  if (!p) return;
+  set_draw_alpha(alpha);
+  draw_graphic(p, rect_at(0, 0, p->width(), p->height()), rect_at(x, y, w, h), 0, 0, 0);
+  set_draw_alpha(1.0f);
+}
+
+// The game area's centre, about which the intro pictures are placed.
+point area_centre() {
+  return point{(game_area_rect.left + game_area_rect.right) / 2,
+               (game_area_rect.top + game_area_rect.bottom) / 2};
+}
+
+short_rect button_on_screen(int i) {
+  short_rect r = title_button_rects[i];
+  offset_rect(r, title_origin.x, title_origin.y);
+  return r;
+}
+
+void draw_menu(int16_t t) {
+  const short_rect art = rect_at(title_origin.x, title_origin.y, art_width, art_height);
+  // The strip, cut to the art area.
+  if (kit::picture* strip_a = title_picture_of(147)) {
+    const int32_t x0 = title_origin.x + title_scroll / 2 - 1900;
+    for (int k = 0; k < 4; ++k) {
+      kit::picture* p = (k % 2 == 0) ? strip_a : title_picture_of(148);
+      if (!p) continue;
+      draw_graphic_clipped(p, rect_at(0, 0, p->width(), p->height()),
+                           rect_at(x0 + k * 950, title_origin.y, 950, 690), art, 0, 0, 0);
+    }
+  }
+  draw_title_picture(145, title_origin.x, title_origin.y, 640, 960, 1.0f);
+  draw_title_picture(146, title_origin.x + 640, title_origin.y, 640, 960, 1.0f);
+  int32_t logo_y = title_origin.y + 40;
+  if (rect_height(window_rect) < art_height) logo_y += (art_height - rect_height(window_rect)) / 2;
+  draw_title_picture(153, title_origin.x + 320, logo_y, 650, 168, 1.0f);
+  if (!rect_in_rect(art, window_rect)) {
+    short_rect inside = rect_intersection(art, game_area_rect);
+    frame_rect_with_border(short_rect{}, inside, 0.5f);
+  }
+  if (!is_modal_window_open()) {
+    short_rect span = rect_union(button_on_screen(0), button_on_screen(5));
+    inset_rect(span, -40, -40);
+    draw_border_box(short_rect{}, span, 1.0f, 1, 0);
+    kit::picture* buttons = title_picture_of(158);
+    const point mouse = current_mouse_point();
+    int16_t hovered = -1;
+    for (int i = 0; i < 6; ++i) {
+      const short_rect dest = button_on_screen(i);
+      draw_graphic(buttons, rect_at(8, button_tops[i] - 400, 300, 38), dest, 0, 0, 0);
+      if (point_in_rect(mouse.x, mouse.y, dest)) hovered = static_cast<int16_t>(i);
+    }
+    if (hovered >= 0) {
+      const short_rect dest = button_on_screen(hovered);
+      if (hovered != hovered_title_button && ui_mode == ui_mode_idle) {
+        play_sound(223);
+        spawn_particles_in_rect(dest, 1003, 20, 0, 32, 0, 40, 11);
+      } else {
+        spawn_particles_in_rect(dest, 1003, 20, 0, 32, 0, 5, 11);
+      }
+      const int16_t p = static_cast<int16_t>(ui_pulse / 2);
+      set_draw_tint(0, static_cast<int16_t>(-p / 16), static_cast<int16_t>(-p / 16));
+      draw_graphic(buttons, rect_at(8, button_tops[hovered] - 400, 300, 38), dest, 1, 2, 0);
+      reset_draw_state();
+    }
+    hovered_title_button = hovered;
+  }
+  if (t < 288) {
+    set_draw_unclipped(true);
+    fill_rect(window_rect, 0, 0, 0, static_cast<float>(288 - t) / 32.0f);
+    set_draw_unclipped(false);
+  }
+}
+
+void draw_intro(int16_t t) {
+  const point c = area_centre();
+  set_draw_unclipped(true);
+  if (t < 160) {
+    float a = 1.0f;
+    if (t < 16) a = t * 0.75f / 16.0f;
+    else if (t >= 112) a = (160 - t) * 0.75f / 48.0f;
+    draw_title_picture(201, c.x - 256, c.y - 256 - 80, 512, 512, a);
+  }
+  set_draw_unclipped(false);
+  if (t >= 32 && t < 192) {
+    const float a = t < 64 ? (t - 32) / 32.0f : t < 160 ? 1.0f : (192 - t) / 32.0f;
+    draw_title_picture(198, c.x - 270, c.y - 72 + 80, 540, 145, a);
+  }
+  if (t >= 160 && t < 288) {
+    const float a = t < 192 ? (t - 160) / 32.0f : t < 256 ? 1.0f : (288 - t) / 32.0f;
+    float scale = 1.0f;
+    const float sx = rect_width(game_area_rect) / 1400.0f, sy = rect_height(game_area_rect) / 1000.0f;
+    if (sx < 1.0f || sy < 1.0f) scale = sx < sy ? sx : sy;
+    const int32_t half = static_cast<int32_t>(700 * scale), h = static_cast<int32_t>(1000 * scale);
+    draw_title_picture(199, c.x - half, c.y - h / 2, half, h, a);
+    draw_title_picture(200, c.x, c.y - h / 2, half, h, a);
+  }
+}
+
+}  // namespace
+
+void init_title_screen() {
+  for (title_picture& p : title_pictures)
+    if (!p.slot) load_pict(p.slot, p.number);
+  for (int i = 0; i < 6; ++i)
+    set_rect(title_button_rects[i], 488, button_tops[i], 488 + 300, static_cast<int16_t>(button_tops[i] + 38));
+  title_origin = point{(rect_width(window_rect) - art_width) / 2, (rect_height(window_rect) - art_height) / 2};
+  title_open_mouse = current_mouse_point();
+  resync_timers();
+  game_mode = game_mode_title;
+  stop_background_sounds();
+  clear_hints();
+}
+
+void tick_title_screen() {
+  if (title_timer < timer_end) ++title_timer;
+  if (title_timer < intro_end) return;
+  if (--title_scroll < 0) title_scroll = scroll_start;
+  const point m = current_mouse_point();
+  if (dist_max_axis(m.x, m.y, title_open_mouse.x, title_open_mouse.y) >= 5)
+    spawn_particles_in_rect(rect_at(m.x, m.y, 32, 32), 1030, 20, 0, 32, 0, 5, 11);
+}
+
+void draw_title_screen() {
+  const int16_t t = title_timer;
+  if (t >= intro_end) draw_menu(t);
+  draw_intro(t);
+}
+
+void click_title_screen(int16_t x, int16_t y, int16_t button) {
+  if (title_timer < intro_end) {
+    title_timer = timer_end;
+    return;
+  }
+  if (button == 200) return;
+  for (int16_t i = 0; i < 6; ++i) {
+    const bool hit = button == 100 + i ||
+                     (button == -1 && point_in_rect(x - title_origin.x, y - title_origin.y, title_button_rects[i]));
+    if (!hit) continue;
+    play_sound(209);
+    switch (i) {
+      case 0: open_character_screen(0, 0, 0); break;
+      case 1: open_save_load_screen(ui_mode_idle, 1); break;
+      case 2: open_journal_screen(0, 2); break;
+      case 3: open_settings_screen(0); break;
+      case 4: open_medals_screen(0, 0); break;
+      default:
+        loop_active = 0;
+        quit_flag = 1;
+        wait_ms(1000);
+        break;
+    }
+    return;
+  }
+}
+
+void close_title_screen(int16_t flag) {
+  for (title_picture& p : title_pictures)
+    if (p.number != 140) free_pict(p.slot);
+  load_scen_data();
+  load_campaign_header();
+  begin_game(flag);
+}
+
+void construct_title_screen_tables() {
+  title_timer = 0;
+  title_scroll = scroll_start;
+  title_origin = point{0, 0};
+  for (short_rect& r : title_button_rects) r = short_rect{};
+  hovered_title_button = -1;
+  title_open_mouse = point{0, 0};
+  for (title_picture& p : title_pictures) free_pict(p.slot);
+}
