@@ -159,22 +159,6 @@ void revive_char(int16_t percent) {
   }
 }
 
-// PROVISIONAL: special effects, floating text and particles are not built yet; nothing shows.
-void run_sfx_on_who(int16_t, int16_t, int16_t, int16_t) {}
-int16_t stand_in_sfx_started = 0;
-void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
-void disown_sfx(int16_t) {}
-int16_t stand_in_floating_texts = 0;
-std::string stand_in_last_floating_text;
-void run_text_on_char(int16_t, const char* text, int16_t) {
-  ++stand_in_floating_texts;
-  stand_in_last_floating_text = text ? text : "";
-}
-int16_t stand_in_particle_bursts = 0;
-void spawn_particles_in_rect(const short_rect&, int16_t, int16_t, int16_t, int16_t, int16_t,
-                             int16_t, int16_t) {
-  ++stand_in_particle_bursts;
-}
 // PROVISIONAL: the roster panel is not built yet; an empty box.
 short_rect get_roster_box(int16_t) { return short_rect{}; }
 
@@ -273,38 +257,19 @@ uint8_t cutscene_running = 0;
 // a cell.
 void grid_set_target_to_mouse_cell() {}
 bool grid_ability_reaches_cell(int32_t, int32_t) { return false; }
-// PROVISIONAL: creature drawing is not built yet: creatures, their light, labels and combat
-// bars draw nothing.
-void draw_creature(int16_t, int16_t) {}
-void draw_creature_light(int16_t) {}
-void draw_creature_hover_label(int16_t) {}
-void draw_creature_debug_label(int16_t) {}
-// PROVISIONAL: the map-object and floor-item drawers are not built yet; they draw nothing, and
-// an object is only marked seen, as the real drawer does once the object is in view.
-void draw_map_object(int16_t slot, int16_t) {
-  if (slot < 0 || slot >= map_object_slots) return;
-  map_object_record& o = map_objects[slot];
-  if (rect_in_party_view(o.body.box, true)) o.seen = 1;
-}
-void draw_floor_item(int16_t) {}
-// PROVISIONAL: missiles, special effects and ground markers are not built yet: their pools are
-// empty and nothing draws.
-int16_t missile_slot_count() { return 0; }
-const visual_entry* missile_entry(int16_t) { return nullptr; }
-void draw_missile(int16_t) {}
-int16_t sfx_slot_count() { return 0; }
-const visual_entry* sfx_entry(int16_t) { return nullptr; }
-void draw_sfx(int16_t) {}
-int16_t marker_slot_count() { return 0; }
-const visual_entry* marker_entry(int16_t) { return nullptr; }
-void draw_marker(int16_t) {}
-// PROVISIONAL: the window manager, the title screen, hints, particles, the mouseover box and
+// PROVISIONAL: the window manager, the title screen, hints, the mouseover box and
 // the mouse pointer are not built yet; these layers of the frame draw nothing.
 void lay_out_panels() {}
 void refresh_button_bar() {}
 void draw_title_screen() {}
 void draw_windows() {}
 void draw_hint_boxes() {}
-void draw_particles() {}
 void draw_mouseover_box() {}
 void draw_mouse_pointer() {}
+
+// --- area effects ---
+// PROVISIONAL: area effects are not built yet: the nearby procedures only count their calls;
+// nobody is hurt or healed.
+int16_t stand_in_nearby_calls = 0;
+void damage_nearby(point, int16_t, int16_t, int16_t, int16_t) { ++stand_in_nearby_calls; }
+void heal_nearby(point, int16_t, int16_t, int16_t) { ++stand_in_nearby_calls; }

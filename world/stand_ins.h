@@ -63,20 +63,8 @@ void kill_char(int16_t slot, bool erase);
 // Brings the first unconscious party member back with percent of its maximum health.
 void revive_char(int16_t percent);
 
-// --- special effects, floating text, particles ---
-void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
-void make_sfx_at(int16_t sfx_type, int16_t owner, int32_t x, int32_t y);
-void disown_sfx(int16_t owner);
-extern int16_t stand_in_sfx_started;  // effects started at a point, counted for tests
-void run_text_on_char(int16_t slot, const char* text, int16_t colour);
-// Floating texts asked for and the last one's text, for tests.
-extern int16_t stand_in_floating_texts;
-extern std::string stand_in_last_floating_text;
-void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
-                             int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
+// --- the roster panel ---
 short_rect get_roster_box(int16_t slot);
-// Particle bursts asked for, counted for tests.
-extern int16_t stand_in_particle_bursts;
 
 // --- combat, selection and windows ---
 // The creature whose combat turn it is; -1 none.
@@ -136,35 +124,20 @@ extern uint8_t cutscene_running;
 // Ability targeting: the area mode's target point and reach.
 void grid_set_target_to_mouse_cell();
 bool grid_ability_reaches_cell(int32_t cx, int32_t cy);
-// Creature drawing. Modes: 0 normal, 1 combat overlay, 2 highlight, 3 combat bar.
-void draw_creature(int16_t slot, int16_t mode);
-void draw_creature_light(int16_t slot);
-void draw_creature_hover_label(int16_t slot);
-void draw_creature_debug_label(int16_t slot);
-// The map-object and floor-item drawers. Object mode 0 normal, 2 highlight.
-void draw_map_object(int16_t slot, int16_t mode);
-void draw_floor_item(int16_t slot);
-// Missiles, special effects and ground markers: one view of a pool entry (type -1 free).
-struct visual_entry {
-  int16_t type = -1;
-  int16_t owner = -1;
-  map_body body;
-};
-int16_t missile_slot_count();
-const visual_entry* missile_entry(int16_t slot);
-void draw_missile(int16_t slot);
-int16_t sfx_slot_count();
-const visual_entry* sfx_entry(int16_t slot);
-void draw_sfx(int16_t slot);
-int16_t marker_slot_count();
-const visual_entry* marker_entry(int16_t slot);
-void draw_marker(int16_t slot);
 // Interface layers of the frame.
 void lay_out_panels();
 void refresh_button_bar();
 void draw_title_screen();
 void draw_windows();
 void draw_hint_boxes();
-void draw_particles();
 void draw_mouseover_box();
 void draw_mouse_pointer();
+
+// --- area effects (summoning, area effects, experience and levels) ---
+// Creatures on the current layer within radius tiles of the point that see it, filtered by
+// side (2 everyone, 1 attitude 10 or more, 0 attitude 3 or below), take the damage (shown).
+void damage_nearby(point p, int16_t radius, int16_t amount, int16_t damage_type, int16_t side);
+// The same filter (side 0: attitude below 3) healed by the amount (shown).
+void heal_nearby(point p, int16_t radius, int16_t amount, int16_t side);
+// Calls made, for tests.
+extern int16_t stand_in_nearby_calls;
