@@ -1,5 +1,6 @@
 #include "render/markers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/draw.h"
@@ -22,13 +23,12 @@ int16_t to16(int64_t v) { return static_cast<int16_t>(v); }
 bool is_stain(int16_t type) { return type >= first_stain && type <= last_stain; }
 
 void draw_ring(const marker_record& m) {
-  const int16_t frame = to16((m.lifetime / 2) % 4);
+  const int16_t frame = marker_pulse_frame(m);
   short_rect src;
   set_rect(src, to16(1 + frame * 101), 304, to16(101 + frame * 101), 404);
   short_rect dest = src;
   center_rect_in(dest, m.body.screen_box);
-  // The ring fades over its last 16 steps.
-  set_draw_alpha(m.lifetime < 16 ? m.lifetime * 0.8f / 16.0f : 0.8f);
+  set_draw_alpha(marker_alpha(m));
   draw_graphic(interface_picture(ring_picture), src, dest, 1, 1, 0);
   reset_draw_state();
 }
@@ -45,8 +45,7 @@ void draw_stain(const marker_record& m) {
   const zone_map& zm = current_zone_map();
   const int16_t light = to16(get_tile_light(m.body.tile.x, m.body.tile.y) * 3 - 12);
   set_draw_tint(to16(zm.ambient[0] + light), to16(zm.ambient[1] + light), to16(zm.ambient[2] + light));
-  // A new stain soaks in over its first steps and then stays half seen.
-  set_draw_alpha(m.lifetime > 0 ? (8 - m.lifetime) / 16.0f : 0.5f);
+  set_draw_alpha(marker_alpha(m));
   draw_graphic_clipped(e.picture.get(), sprite_cell_rect(e, to16(m.type - first_stain), 0), dest,
                        window_rect, 1, 0, 0);
   reset_draw_state();
@@ -123,4 +122,13 @@ void draw_marker(marker_record& m) {
   if (!record_in_use(m) || m.body.layer != current_zone_layer()) return;
   if (m.type == destination_ring) draw_ring(m);
   else if (is_stain(m.type)) draw_stain(m);
+}
+
+int16_t marker_pulse_frame(const marker_record& m) { return to16((std::max<int16_t>(m.lifetime, 0) / 2) % 4); }
+
+float marker_alpha(const marker_record& m) {
+  // The ring fades over its last 16 steps; a new stain soaks in and then stays half seen.
+  if (m.type == destination_ring) return m.lifetime < 16 ? m.lifetime * 0.8f / 16.0f : 0.8f;
+  if (is_stain(m.type)) return m.lifetime > 0 ? (8 - m.lifetime) / 16.0f : 0.5f;
+  return 0.0f;
 }

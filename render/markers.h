@@ -42,3 +42,7 @@ void remove_char_markers(int16_t slot);
 // One step of every marker: lifetimes run down, a destination ring at 0 is freed.
 void update_ground_markers();
 void draw_marker(marker_record& m);
+// The destination ring's pulse: which of its four pictures shows (0-3).
+int16_t marker_pulse_frame(const marker_record& m);
+// The opacity a marker is drawn at.
+float marker_alpha(const marker_record& m);

@@ -105,9 +105,9 @@ bool hostile_in_view() {
 
 // PROVISIONAL: the ability engine is not built yet; it is never locked and holds nothing.
 bool abil_is_locked() { return false; }
-bool abil_has_no_item() { return true; }
+bool abil_has_no_item() { return stand_in_abil_has_item == 0; }
 int16_t abil_held_roster_slot() { return -1; }
-void abil_launch_effect() {}
+void abil_launch_effect() { ++stand_in_abil_launches; }
 void abil_set_lock(bool) {}
 void abil_reset() {}
 // PROVISIONAL: ability descriptions come with ability targeting; no lines yet.
@@ -273,3 +273,9 @@ void draw_mouse_pointer() {}
 int16_t stand_in_nearby_calls = 0;
 void damage_nearby(point, int16_t, int16_t, int16_t, int16_t) { ++stand_in_nearby_calls; }
 void heal_nearby(point, int16_t, int16_t, int16_t) { ++stand_in_nearby_calls; }
+
+// --- strike frames ---
+// PROVISIONAL: until the ability engine exists, tests say whether an item's ability is loaded
+// (its strike frame is frame 4) and count the launches a strike frame makes.
+uint8_t stand_in_abil_has_item = 0;
+int16_t stand_in_abil_launches = 0;

@@ -141,3 +141,8 @@ void damage_nearby(point p, int16_t radius, int16_t amount, int16_t damage_type,
 void heal_nearby(point p, int16_t radius, int16_t amount, int16_t side);
 // Calls made, for tests.
 extern int16_t stand_in_nearby_calls;
+
+// --- strike frames ---
+// Whether the stand-in ability engine holds an item's ability, and its launches, for tests.
+extern uint8_t stand_in_abil_has_item;
+extern int16_t stand_in_abil_launches;
