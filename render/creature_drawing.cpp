@@ -179,6 +179,11 @@ creature_cell choose_creature_cell(int16_t slot) {
     }
   }
   if (cell.dying_faded) column = 0;
+  // A template drawn on one sheet keeps each of its sheets on a row of its own.
+  if (tmpl >= 0 && tmpl < num_graphic_templates && graphic_templates[tmpl].all_in_one_sheet) {
+    row = cell.sheet;
+    cell.sheet = 0;
+  }
   cell.row = std::max<int16_t>(0, row);
   cell.column = to16(std::max<int32_t>(0, column));
   return cell;
