@@ -25,16 +25,6 @@ int16_t rnd(int16_t low, int16_t high) { return get_ran(1, low, high); }
 int16_t next_count(int16_t c) { return c >= count_wrap ? 0 : to16(c + 1); }
 int16_t wrap_angle(int32_t a) { return to16(((a % 3600) + 3600) % 3600); }
 
-// Frames of a small (class 0) sprite.
-int16_t class0_frames(int16_t kind) {
-  if (kind <= 13) return 8;
-  if (kind <= 17) return 15;
-  if (kind <= 20) return 12;
-  if (kind <= 24) return 6;
-  if (kind == 25) return 12;
-  return 1;
-}
-
 bool additive_large_kind(int16_t k) { return (k >= 12 && k <= 15) || (k >= 26 && k <= 29); }
 
 short_rect cell_rect(int32_t left, int32_t top, int32_t w, int32_t h) {
@@ -51,7 +41,7 @@ bool sprite_source(int16_t kind, int16_t count, const kit::picture*& pict, short
     if (k < 0 || k >= class0_kinds) return false;
     pict = interface_picture(small_effect_picture);
     size = small_cell;
-    src = cell_rect(1 + (std::max<int16_t>(count, 0) % class0_frames(k)) * 13, 1 + k * 13, small_cell, small_cell);
+    src = cell_rect(1 + (std::max<int16_t>(count, 0) % small_effect_frame_count(k)) * 13, 1 + k * 13, small_cell, small_cell);
     return true;
   }
   if (cls == 1) {
@@ -81,6 +71,16 @@ void apply_display_flags(int16_t flags, int16_t count, int16_t lifetime, int16_t
 }
 
 }  // namespace
+
+int16_t small_effect_frame_count(int16_t kind) {
+  if (kind < 0 || kind >= class0_kinds) return 1;
+  if (kind <= 13) return 8;
+  if (kind <= 17) return 15;
+  if (kind <= 20) return 12;
+  if (kind <= 24) return 6;
+  if (kind == 25) return 12;
+  return 1;
+}
 
 void init_attached_effect(attached_effect_record& e) {
   std::memset(&e, 0, sizeof e);

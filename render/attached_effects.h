@@ -40,6 +40,9 @@ static_assert(offsetof(attached_effect_record, next_step_time) == 28);
 
 inline constexpr int attached_effect_slots = 30;
 
+// Frames of a small (class 0) sprite kind 0-29 on interface picture 134; 1 for others.
+int16_t small_effect_frame_count(int16_t kind);
+
 // A free record (kind -1, all else 0).
 void init_attached_effect(attached_effect_record& e);
 // Fills the record; angle, height and the two speeds are given in whole units and stored x 10.

@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "render/attached_effects.h"
 #include "render/fonts.h"
 #include "ui/widgets.h"
 
@@ -534,16 +535,6 @@ canvas font_art() {
 }
 
 
-// The frames of a small (class 0) effect sprite by its row, as the effect drawer counts them.
-int small_effect_frames(int kind) {
-  if (kind <= 13) return 8;
-  if (kind <= 17) return 15;
-  if (kind <= 20) return 12;
-  if (kind <= 24) return 6;
-  if (kind == 25) return 12;
-  return 1;
-}
-
 // A colour of the effect palette: the base turned round the colour wheel by step of 30.
 colour hue_step(colour base, int step) {
   const int k = step % 6;
@@ -557,7 +548,7 @@ colour hue_step(colour base, int step) {
 canvas spark_art(colour base) {
   canvas c(256, 400);
   for (int row = 0; row < 30; ++row) {
-    const int frames = small_effect_frames(row);
+    const int frames = small_effect_frame_count(static_cast<int16_t>(row));
     const colour tone = hue_step(base, row);
     for (int f = 0; f < frames; ++f) {
       const int left = 1 + f * 13, top = 1 + row * 13;
