@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "kit/backend.h"
 #include "kit/display_modes.h"
 #include "kit/draw_geometry.h"
@@ -41,11 +43,77 @@ backend* current_backend() { return open_backend; }
 uint32_t backend_generation() { return generation; }
 }  // namespace detail
 
+namespace {
+
+// Passes every call on to the real back end and keeps the drawing ones.
+class recording_backend final : public detail::backend {
+ public:
+  explicit recording_backend(detail::backend* real) : real_(real) {}
+  int renderer_kind() const override { return real_->renderer_kind(); }
+  int max_texture_side() const override { return real_->max_texture_side(); }
+  uint32_t create_texture(int side, const uint8_t* rgba, bool linear) override {
+    return real_->create_texture(side, rgba, linear);
+  }
+  void destroy_texture(uint32_t texture) override { real_->destroy_texture(texture); }
+  void set_texture_filter(uint32_t texture, bool linear) override { real_->set_texture_filter(texture, linear); }
+  bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
+    return real_->read_texture(texture, width, height, rgba);
+  }
+  void clear(detail::colour_f colour) override { real_->clear(colour); }
+  void fill(const detail::placed_rect& rect, detail::colour_f colour, detail::blend_mode blend) override {
+    calls_.push_back({call::fill, {}, rect, colour, blend, {}});
+    real_->fill(rect, colour, blend);
+  }
+  void line(float x1, float y1, float x2, float y2, detail::colour_f colour, detail::blend_mode blend) override {
+    detail::placed_rect ends;
+    ends.centre_x = x1;
+    ends.centre_y = y1;
+    ends.width = x2;
+    ends.height = y2;
+    calls_.push_back({call::line, {}, ends, colour, blend, {}});
+    real_->line(x1, y1, x2, y2, colour, blend);
+  }
+  void draw(const detail::textured_draw& d) override {
+    calls_.push_back({call::draw, d, {}, {}, {}, {}});
+    real_->draw(d);
+  }
+  void present() override { real_->present(); }
+  bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
+    return real_->read_pixels(x, y, width, height, rgba);
+  }
+
+  void replay(detail::backend& to) const {
+    for (const call& c : calls_) {
+      if (c.kind == call::draw) to.draw(c.blit);
+      else if (c.kind == call::fill) to.fill(c.rect, c.colour, c.blend);
+      else to.line(c.rect.centre_x, c.rect.centre_y, c.rect.width, c.rect.height, c.colour, c.blend);
+    }
+  }
+  size_t size() const { return calls_.size(); }
+
+ private:
+  struct call {
+    enum kind_t : uint8_t { fill, line, draw } kind;
+    detail::textured_draw blit;
+    detail::placed_rect rect;  // a line keeps its two ends here
+    detail::colour_f colour;
+    detail::blend_mode blend;
+    uint8_t pad[3];
+  };
+  detail::backend* real_;
+  std::vector<call> calls_;
+};
+
+}  // namespace
+
 struct window::platform {
   SDL_Window* sdl = nullptr;
   std::unique_ptr<detail::backend> backend;
+  std::unique_ptr<recording_backend> recorder;
 
   void close() {
+    if (recorder && open_backend == recorder.get()) open_backend = backend.get();
+    recorder.reset();
     if (backend) {
       if (open_backend == backend.get()) open_backend = nullptr;
       ++generation;  // textures die with their back end; pictures check this
@@ -206,5 +274,22 @@ bool window::read_pixels(int x, int y, int width, int height, uint8_t* rgba) con
   if (!is_open() || rgba == nullptr) return false;
   return platform_->backend->read_pixels(x, y, width, height, rgba);
 }
+
+void window::start_recording() {
+  if (!is_open()) return;
+  platform_->recorder = std::make_unique<recording_backend>(platform_->backend.get());
+  open_backend = platform_->recorder.get();
+}
+
+void window::stop_recording() {
+  if (is_open() && platform_->recorder && open_backend == platform_->recorder.get())
+    open_backend = platform_->backend.get();
+}
+
+void window::replay_recording() {
+  if (is_open() && platform_->recorder) platform_->recorder->replay(*platform_->backend);
+}
+
+size_t window::recorded_calls() const { return platform_->recorder ? platform_->recorder->size() : 0; }
 
 }  // namespace kit

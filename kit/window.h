@@ -1,6 +1,7 @@
 #pragma once
 // The kit's window object: the one game window, its drawing back end, its message pump and
 // the pointer. Pictures (kit/picture.h) draw into the open window.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,15 @@ class window {
   bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) const;
 
   const std::string& last_error() const { return error_; }
+
+  // Drawing-call recording, for measuring what the drawing itself costs: between
+  // `start_recording` and `stop_recording` every fill, line and picture blit that reaches the
+  // back end is also kept; `replay_recording` sends the kept calls straight to the back end
+  // again, in order, with none of the game's work in between. `recorded_calls` counts them.
+  void start_recording();
+  void stop_recording();
+  void replay_recording();
+  size_t recorded_calls() const;
 
   // The open game window, or null.
   static window* current();

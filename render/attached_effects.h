@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/geometry.h"
+
 struct attached_effect_record {
   int16_t kind;               // -1 free; kind / 1000 the class (0 small, 1 large, 2 ring)
   int16_t motion;             // 0 runs its lifetime and repeats, 1 wanders
@@ -38,6 +40,9 @@ static_assert(offsetof(attached_effect_record, next_step_time) == 28);
 
 inline constexpr int attached_effect_slots = 30;
 
+// Frames of a small (class 0) sprite kind 0-29 on interface picture 134; 1 for others.
+int16_t small_effect_frame_count(int16_t kind);
+
 // A free record (kind -1, all else 0).
 void init_attached_effect(attached_effect_record& e);
 // Fills the record; angle, height and the two speeds are given in whole units and stored x 10.
@@ -47,3 +52,55 @@ void set_attached_effect(attached_effect_record& e, int16_t kind, int16_t angle,
                          int16_t turn_acceleration, int16_t rise_acceleration);
 void set_effect_flags(attached_effect_record& e, int16_t flags);
 void remove_visual_effect(attached_effect_record& e);
+
+inline bool record_in_use(const attached_effect_record& e) { return e.kind >= 0; }
+// One 32-ms step when due: motion 0 runs its lifetime and repeats, motion 1 wanders.
+void tick_attached_effects(attached_effect_record& e);
+// Draws one record around its owner in one of two passes: pass 1 before the owner's sprite
+// (the effects behind it), pass 0 after it. Boxes in world units and screen pixels.
+void draw_attached_effects(const attached_effect_record& e, int16_t pass, const int_rect& owner_box,
+                           const short_rect& owner_screen_box);
+
+// ---- particles: sprites in screen pixels flying out from a point or a rectangle; never saved.
+struct particle_record {
+  int16_t kind = -1;          // -1 free; class and sprite as for attached effects
+  int16_t persistent = 0;     // 0 expires after its lifetime
+  int16_t display_flags = 0;  // as for attached effects
+  int32_t x = 0;              // origin, screen pixels
+  int32_t y = 0;
+  int16_t distance = 0;       // tenths of a pixel from the origin
+  int16_t growth = 0;         // distance change per step
+  int16_t angle = 0;          // tenths of a degree
+  int16_t spin = 0;           // angle change per step
+  int16_t lifetime = 0;       // steps
+  int16_t count = 0;          // steps so far; negative = steps to wait
+};
+
+inline constexpr int particle_slots = 500;
+extern particle_record particle_table[particle_slots];
+
+inline bool record_in_use(const particle_record& p) { return p.kind >= 0; }
+void set_effect_flags(particle_record& p, int16_t flags);
+void remove_visual_effect(particle_record& p);
+// Fills a particle; a shrinking one ends when it reaches its origin.
+void set_particle(particle_record& p, int16_t kind, int32_t x, int32_t y, int16_t distance,
+                  int16_t growth, int16_t angle, int16_t spin, int16_t lifetime, int16_t count);
+// Count particles at (x, y) in random directions, each waiting up to max_delay steps.
+void spawn_particles_at(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t growth,
+                        int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count,
+                        int16_t flags);
+// The point relative to the window's top-left corner.
+void spawn_particles_at_in_window(const short_rect& window, int32_t x, int32_t y, int16_t distance,
+                                  int16_t kind, int16_t growth, int16_t spin, int16_t lifetime,
+                                  int16_t max_delay, int16_t count, int16_t flags);
+// Count particles at random points of the rectangle.
+void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
+                             int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
+void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind,
+                                       int16_t growth, int16_t spin, int16_t lifetime,
+                                       int16_t max_delay, int16_t count, int16_t flags);
+// One step of every particle (the 32-ms interface step).
+void update_particles();
+// Every particle in use, above everything else in the frame.
+void draw_particles();
+void clear_particles();

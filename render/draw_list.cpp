@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "render/creature_drawing.h"
 #include "render/draw.h"
+#include "render/markers.h"
+#include "render/missiles.h"
+#include "render/object_drawing.h"
+#include "render/special_effects.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"
@@ -285,9 +290,12 @@ void build_draw_list() {
     if (object_on_current_layer(o)) update_object_screen_rect(o);
   for (item_record& item : floor_items)
     if (item_exists(item) && item_on_current_layer(item)) update_item_screen_rect(item);
-  // PROVISIONAL: the screen boxes of missiles in flight, special effects and ground markers are
-  // not refreshed here; their pools have no movers or drawers yet, so the list reads whatever
-  // box their entries hold.
+  for (missile_record& m : missile_table)
+    if (record_in_use(m)) place_missile(m);
+  for (sfx_record& s : sfx_table)
+    if (record_in_use(s)) place_sfx(s);
+  for (marker_record& m : marker_table)
+    if (record_in_use(m) && m.body.layer == current_zone_layer()) place_marker(m);
 
   // The overflow flag outlives the build: once a crowded scene overflowed, the optional
   // markers stay out until the cache reset of the next zone entry or load clears it.
@@ -297,9 +305,9 @@ void build_draw_list() {
   const int16_t layer = static_cast<int16_t>(current_zone_layer());
 
   // a. Ground markers.
-  for (int16_t s = 0; s < marker_slot_count(); ++s) {
-    const visual_entry* e = marker_entry(s);
-    if (!e || e->type < 0 || e->body.layer != layer) continue;
+  for (int16_t s = 0; s < marker_slots; ++s) {
+    const marker_record* e = &marker_table[s];
+    if (!record_in_use(*e) || e->body.layer != layer) continue;
     if (b.full() || b.marker_items >= draw_list_marker_item_cap) break;
     if (!body_near(b, e->body) || !on_screen(e->body.screen_box)) continue;
     const bool ring = e->type == destination_ring;
@@ -362,16 +370,16 @@ void build_draw_list() {
     b.add_body(draw_id_creature + s, depth_class_standing, c.body, false);
   }
   // f. Missiles.
-  for (int16_t s = 0; s < missile_slot_count() && !b.full(); ++s) {
-    const visual_entry* e = missile_entry(s);
-    if (!e || e->type < 0 || !on_screen(e->body.screen_box)) continue;
+  for (int16_t s = 0; s < missile_slots && !b.full(); ++s) {
+    const missile_record* e = &missile_table[s];
+    if (!record_in_use(*e) || !on_screen(e->body.screen_box)) continue;
     if (!rect_in_party_view(e->body.box, false)) continue;
     b.add_body(draw_id_missile + s, depth_class_standing, e->body, false);
   }
   // g. Special effects and floating texts.
-  for (int16_t s = 0; s < sfx_slot_count() && !b.full(); ++s) {
-    const visual_entry* e = sfx_entry(s);
-    if (!e || e->type < 0 || !body_near(b, e->body)) continue;
+  for (int16_t s = 0; s < sfx_slots && !b.full(); ++s) {
+    const sfx_record* e = &sfx_table[s];
+    if (!record_in_use(*e) || !body_near(b, e->body)) continue;
     if (!rect_in_party_view(e->body.box, false)) continue;
     b.add_body(draw_id_sfx + s, e->type > 999 ? depth_class_floating_text : depth_class_standing,
                e->body, false);
@@ -443,30 +451,30 @@ void draw_sorted_list() {
     switch (draw_list_kind[i]) {
       case 7:
         if (slot < creature_slots && on_screen(creatures[slot].body.screen_box)) {
-          draw_creature(slot, 0);
-          if (is_combat()) draw_creature(slot, 1);
+          draw_creature(slot, creature_draw_normal);
+          if (is_combat()) draw_creature(slot, creature_draw_bar);
         }
         break;
       case 8:
-        if (const visual_entry* e = missile_entry(slot); e && on_screen(e->body.screen_box))
-          draw_missile(slot);
+        if (slot < missile_slots && on_screen(missile_table[slot].body.screen_box))
+          draw_missile(missile_table[slot]);
         break;
       case 9:
         if (slot < map_object_slots && on_screen(map_objects[slot].body.screen_box))
-          draw_map_object(slot, 0);
+          draw_object(map_objects[slot], false);
         break;
       case 10:
-        if (const visual_entry* e = sfx_entry(slot);
-            e && on_screen(e->body.screen_box) && (e->owner < 0 || e->type > 999))
-          draw_sfx(slot);
+        if (slot < sfx_slots && on_screen(sfx_table[slot].body.screen_box) &&
+            (sfx_table[slot].owner < 0 || sfx_table[slot].type > 999))
+          draw_sfx(sfx_table[slot]);
         break;
       case 11:
         if (slot < floor_item_count && on_screen(floor_items[slot].body.screen_box))
-          draw_floor_item(slot);
+          draw_floor_item(floor_items[slot]);
         break;
       case 12:
-        if (const visual_entry* e = marker_entry(slot); e && on_screen(e->body.screen_box))
-          draw_marker(slot);
+        if (slot < marker_slots && on_screen(marker_table[slot].body.screen_box))
+          draw_marker(marker_table[slot]);
         break;
       default:
         break;
@@ -558,7 +566,7 @@ void draw_offscreen_arrows() {
     for (int16_t s = 0; s < creature_slots; ++s) {
       const creature_record& c = creatures[s];
       if (present(c) && rect_in_party_view(c.body.box, false) && rect_in_rect(c.body.screen_box, g))
-        draw_creature(s, 3);
+        draw_creature(s, creature_draw_bar_on_top);
     }
   if (whole_map_view || is_modal_window_open()) return;
   for (int16_t s = 0; s < creature_slots; ++s) {

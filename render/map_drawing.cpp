@@ -18,6 +18,9 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "render/attached_effects.h"
+#include "render/creature_drawing.h"
+#include "render/object_drawing.h"
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -474,9 +477,9 @@ void draw_hovered_highlight() {
   if (hovered_who < 0) return;
   set_draw_tint(31, 0, 0);
   if (who_is_char(hovered_who))
-    draw_creature(hovered_who, 2);
+    draw_creature(hovered_who, creature_draw_highlight);
   else if (who_is_object(hovered_who))
-    draw_map_object(static_cast<int16_t>(hovered_who - first_object_who), 2);
+    draw_object(map_objects[hovered_who - first_object_who], true);
   reset_draw_state();
 }
 
@@ -491,15 +494,13 @@ void draw_debug_labels(int16_t mode) {
     const creature_record& c = creatures[slot];
     if (!char_on_current_layer(c) || !near(c.body)) continue;
     if (mode == 2 && slot != get_selected_pc()) continue;
-    draw_creature_debug_label(slot);
+    draw_creature_debug_label(slot, slot);
   }
   if (mode != 1) return;
   for (int16_t slot = 0; slot < map_object_slots; ++slot) {
     const map_object_record& o = map_objects[slot];
     if (!object_on_current_layer(o) || !near(o.body)) continue;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", slot);
-    draw_text(o.body.screen_box, text, text_centred, 12, 31, 31, 31);
+    draw_object_debug_number(o);
   }
 }
 

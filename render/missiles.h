@@ -49,3 +49,33 @@ extern missile_record missile_table[missile_slots];
 void init_missile(missile_record& m);
 // Frees every missile (start of run, new game, zone entry).
 void construct_missile_tables();
+
+// A pool record is in use while its first field (type or kind) is 0 or more.
+inline bool record_in_use(const missile_record& m) { return m.type >= 0; }
+// The first free record of the pool, or null when all 200 fly.
+missile_record* first_free_missile();
+
+void remove_missile(missile_record& m);
+// The screen box from the body, raised by the height, the arc and 4 pixels.
+void place_missile(missile_record& m);
+// Fills the record (nothing when it is in use): a missile of the projectile type from the
+// source body (or from beside the target point without one) toward (tx, ty), world units;
+// homing is a who-id (-1 a fixed point), extra_height pixels, delay in 16-ms ticks.
+void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, const map_body* source,
+                    int16_t homing, int16_t extra_height, int16_t delay);
+// A trail missile shed by the missile in slot source_slot (trail types fly 3 or above).
+void spawn_missile_trail(missile_record& m, int16_t source_slot, int16_t trail_type);
+// One 16-ms flight tick.
+void move_missile(missile_record& m);
+void draw_missile(missile_record& m);
+// Count missiles from the centre to points radius tiles away, within a quarter turn of the aim
+// point when one is given. Also the impact spray of missiles.
+void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, const point* aim);
+// A missile circling out from the centre; turning 0 as rolled, 1 reversed, 2 at random.
+void launch_spiral_missile(int32_t cx, int32_t cy, int16_t type, int16_t homing, int16_t radius,
+                           int16_t turning);
+// Count missiles falling on random spots within radius tiles of the centre.
+void rain_missiles(int32_t cx, int32_t cy, int16_t count, int16_t type, int16_t homing,
+                   int16_t radius);
+// The eight-way direction (0 up, counter-clockwise) of a 64-direction index.
+int16_t direction_to_eight(int16_t d);

@@ -13,6 +13,7 @@
 #include "ui/settings.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "render/attached_effects.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "render/missiles.h"
 #include "render/sound.h"
+#include "render/special_effects.h"
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"
 #include "rules/attacks.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "render/special_effects.h"
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
 #include "rules/char_slots.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "render/special_effects.h"
 #include "rules/char_slots.h"
 #include "rules/movement.h"
 #include "ui/message_log.h"

@@ -4,6 +4,7 @@
 #include "render/animation.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
+#include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sound.h"
 #include "render/special_effects.h"

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "render/markers.h"
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"

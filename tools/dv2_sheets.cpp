@@ -19,10 +19,13 @@
 //                                    //   "invertible" is 1); the two-sided sheets 1-4, 7 and 8
 //                                    //   hold four facings on two rows each, frames from
 //                                    //   J/2 (rounded down) on the second row;
-//                                    // "grid8": rows of eight frames (templates 47 and 59)
+//                                    // "grid8": rows of eight frames (templates 47 and 59);
+//                                    // "directions": eight rows, row r the flight direction
+//                                    //   (r + 1) mod 8, as the missile drawer reads them
 //     "invertible": 0,
 //     "all_in_one_sheet": 0,         // 1: one file (sheet 0) with sheet s on row s
-//     "shape": "figure",             // "figure", "disc", "box", "diamond", "ring", "bolt"
+//     "shape": "figure",             // "figure", "disc", "box", "diamond", "ring", "bolt",
+//                                    // "stain" (a flat blot on the ground)
 //     "colour": [170, 120, 60]
 //   } ],
 //   "pictures": [
@@ -31,7 +34,10 @@
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
 //     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
 //     { "number": 158, "art": "title_buttons" },  // the title screen's six labelled buttons
-//     { "number": 136, "art": "cursors" }  // the ten mouse cursors
+//     { "number": 136, "art": "cursors" },  // the ten mouse cursors
+//     { "number": 134, "art": "sparks", "colour": [..] },  // small effect cells, 12 x 12
+//     { "number": 301, "art": "glows", "colour": [..] },   // large effect cells and the plate
+//     { "number": 300, "art": "rings", "colour": [..] }    // ground rings, destination ring
 //   ]
 // }
 //
@@ -55,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "render/attached_effects.h"
 #include "render/fonts.h"
 #include "ui/widgets.h"
 
@@ -241,13 +248,13 @@ std::pair<int, int> pair_in(const json& object, const char* key, int low, int hi
   return {a, b};
 }
 
-const std::set<std::string> shapes = {"figure", "disc", "box", "diamond", "ring", "bolt"};
+const std::set<std::string> shapes = {"figure", "disc", "box", "diamond", "ring", "bolt", "stain"};
 
 std::string shape_in(const json& object, const std::string& where) {
   if (!object.contains("shape")) return "disc";
   const json& v = object.at("shape");
   if (!v.is_string() || !shapes.count(v.get<std::string>()))
-    throw source_error(where + ": \"shape\" must be figure, disc, box, diamond, ring or bolt");
+    throw source_error(where + ": \"shape\" must be figure, disc, box, diamond, ring, bolt or stain");
   return v.get<std::string>();
 }
 
@@ -285,6 +292,9 @@ void draw_cell(canvas& c, const std::string& shape, colour base, int left, int t
   } else if (shape == "ring") {
     const double r = s * (0.3 + 0.7 * (frames > 1 ? (frame + 1.0) / frames : 1.0));
     c.ring(cx, cy, r, std::max(2.0, s * 0.2), light);
+  } else if (shape == "stain") {
+    c.ellipse(cx, cy, w * 0.42, h * 0.38, dark);
+    c.ellipse(cx - w * 0.08, cy - h * 0.05, w * 0.22, h * 0.2, base);
   } else if (shape == "bolt") {
     const double a = (facing >= 0 ? facing : 0) * 3.14159265358979 / 4.0;
     c.line(cx - std::sin(a) * s, cy + std::cos(a) * s, cx + std::sin(a) * s, cy - std::cos(a) * s, 3, light);
@@ -336,8 +346,8 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   if (t.contains("layout")) {
     if (!t.at("layout").is_string()) throw source_error(where + ": \"layout\" must be a name");
     layout = t.at("layout").get<std::string>();
-    if (layout != "strip" && layout != "facings" && layout != "grid8")
-      throw source_error(where + ": \"layout\" must be strip, facings or grid8");
+    if (layout != "strip" && layout != "facings" && layout != "grid8" && layout != "directions")
+      throw source_error(where + ": \"layout\" must be strip, facings, grid8 or directions");
   }
   const bool invertible = int_in(t, "invertible", 0, 1, 0, where) == 1;
   const bool all_in_one = int_in(t, "all_in_one_sheet", 0, 1, 0, where) == 1;
@@ -350,6 +360,9 @@ int write_template(const json& t, const std::string& data_folder, int index) {
     if (layout == "grid8") {
       p.columns = std::min(f, 8);
       p.rows = (f + 7) / 8;
+    } else if (layout == "directions") {
+      p.columns = f;
+      p.rows = 8;
     } else if (layout == "facings") {
       if (two_sided(sheet)) {
         // The drawer moves a column at or beyond J/2 to the second row, so the second row
@@ -376,6 +389,8 @@ int write_template(const json& t, const std::string& data_folder, int index) {
         if (layout == "grid8") {
           frame = row * 8 + col;
           if (frame >= f) continue;
+        } else if (layout == "directions") {
+          facing = (row + 1) % 8;
         } else if (layout == "facings") {
           if (two_sided(sheet)) {
             facing = row / 2 + ((sheet == 2 || sheet == 4 || sheet == 8) ? 4 : 0);
@@ -554,6 +569,33 @@ canvas cursor_art() {
   return c;
 }
 
+// A colour of the effect palette: the base turned round the colour wheel by step of 30.
+colour hue_step(colour base, int step) {
+  const int k = step % 6;
+  const colour shifts[6] = {base, {base.g, base.b, base.r}, {base.b, base.r, base.g},
+                            {base.r, base.b, base.g}, {base.g, base.r, base.b}, {base.b, base.g, base.r}};
+  return drawable(shifts[k]);
+}
+
+// Graphic 134: thirty rows of small sparkles in 12 x 12 cells on a 13-pixel grid, each row with
+// its frame count, each frame a little bigger or smaller so that the sparkle twinkles.
+canvas spark_art(colour base) {
+  canvas c(256, 400);
+  for (int row = 0; row < 30; ++row) {
+    const int frames = small_effect_frame_count(static_cast<int16_t>(row));
+    const colour tone = hue_step(base, row);
+    for (int f = 0; f < frames; ++f) {
+      const int left = 1 + f * 13, top = 1 + row * 13;
+      c.clip(left, top, left + 12, top + 12);
+      const double r = 2.5 + 3.0 * (0.5 + 0.5 * std::sin(6.2832 * f / frames));
+      c.ellipse(left + 6, top + 6, r, r, tone);
+      c.ellipse(left + 6, top + 6, r * 0.45, r * 0.45, scaled(tone, 1.6));
+      c.unclip();
+    }
+  }
+  return c;
+}
+
 // Graphic 158: the title screen's six buttons, 300 x 38 faces at (8, 11), (8, 57), (8, 104),
 // (8, 154), (8, 197) and (8, 247), each with its label in the 24-point font.
 canvas title_button_art() {
@@ -592,6 +634,49 @@ canvas title_button_art() {
   return c;
 }
 
+// Graphic 301: forty large glows in 40 x 40 cells on a 41-pixel grid (ten to a row), and the
+// selection plate under a creature at (1, 165)-(48, 199), drawn light so that tints colour it.
+canvas glow_art(colour base) {
+  canvas c(512, 512);
+  for (int kind = 0; kind < 40; ++kind) {
+    const int left = 1 + (kind % 10) * 41, top = 1 + (kind / 10) * 41;
+    c.clip(left, top, left + 40, top + 40);
+    const colour tone = hue_step(base, kind);
+    for (int ring = 0; ring < 6; ++ring)
+      c.ellipse(left + 20, top + 20, 18 - ring * 3, 18 - ring * 3, scaled(tone, 0.5 + ring * 0.15));
+    c.unclip();
+  }
+  c.clip(1, 165, 48, 199);
+  for (int y = 165; y < 199; ++y)
+    for (int x = 1; x < 48; ++x) {
+      const double dx = (x + 0.5 - 24.5) / 23.0, dy = (y + 0.5 - 182) / 16.5;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 1.0 && d >= 0.72) c.set(x, y, {215, 215, 215});
+    }
+  c.unclip();
+  return c;
+}
+
+// Graphic 300: ground rings in 100 x 100 cells on a 101-pixel grid, five to a row (rows 0-2; a
+// ring's far half in the cell's upper half, its near half in the lower), and the destination
+// ring's four pulse pictures in row 3 (from top 304).
+canvas ring_art(colour base) {
+  canvas c(512, 512);
+  auto flat_ring = [&](int left, int top, double r, double thickness, colour tone) {
+    c.clip(left, top, left + 100, top + 100);
+    for (int y = top; y < top + 100; ++y)
+      for (int x = left; x < left + 100; ++x) {
+        const double dx = (x + 0.5 - (left + 50)) / r, dy = (y + 0.5 - (top + 50)) / (r * 0.5);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d <= 1.0 && d >= 1.0 - thickness / r) c.set(x, y, tone);
+      }
+    c.unclip();
+  };
+  for (int k = 0; k < 15; ++k) flat_ring(1 + (k % 5) * 101, 1 + (k / 5) * 101, 46, 6, hue_step(base, k));
+  for (int f = 0; f < 4; ++f) flat_ring(1 + f * 101, 304, 30 + f * 5, 5, scaled(base, 1.0 + 0.1 * f));
+  return c;
+}
+
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
   check_keys(p, {"number", "art", "size", "shape", "colour", "name"}, where);
@@ -612,13 +697,19 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, cursor_art());
   } else if (art == "title_buttons") {
     write_file(data_folder, number, title_button_art());
+  } else if (art == "sparks") {
+    write_file(data_folder, number, spark_art(colour_in(p, where, {250, 220, 120})));
+  } else if (art == "glows") {
+    write_file(data_folder, number, glow_art(colour_in(p, where, {120, 200, 250})));
+  } else if (art == "rings") {
+    write_file(data_folder, number, ring_art(colour_in(p, where, {90, 220, 120})));
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools, font, cursors or title_buttons");
+    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools, font, cursors, title_buttons, sparks, glows or rings");
   }
   return 1;
 }

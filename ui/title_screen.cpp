@@ -1,6 +1,7 @@
 #include "ui/title_screen.h"
 
 #include "kit/picture.h"
+#include "render/attached_effects.h"
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"

@@ -10,6 +10,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
+#include "render/special_effects.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 #include "rules/health.h"
@@ -150,7 +151,8 @@ void kill_object(map_object_record& o, int16_t mode) {
     o.blocks = t->block_move_when_destroyed == 1 ? 1 : 0;
     if (t->effect_when_slain >= 0) {
       const int32_t shift = (int_rect_width(o.body.box) - 64) / 2;
-      make_sfx_at(t->effect_when_slain, -1, o.body.position.x + shift, o.body.position.y + shift);
+      if (sfx_record* s = first_free_sfx())
+        make_sfx(*s, t->effect_when_slain, -1, o.body.position.x + shift, o.body.position.y + shift, 0, "", 0, 0);
     }
     set_object_destroyed_in_zone(party.current_zone, slot);
   } else {

@@ -62,21 +62,11 @@ void describe_ability(int16_t, int16_t) {}
 // or faded in.
 
 // PROVISIONAL: special effects, floating text and particles are not built yet; nothing shows.
-void run_sfx_on_who(int16_t, int16_t, int16_t, int16_t) {}
 int16_t stand_in_sfx_started = 0;
 void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
-void disown_sfx(int16_t) {}
 int16_t stand_in_floating_texts = 0;
 std::string stand_in_last_floating_text;
-void run_text_on_char(int16_t, const char* text, int16_t) {
-  ++stand_in_floating_texts;
-  stand_in_last_floating_text = text ? text : "";
-}
 int16_t stand_in_particle_bursts = 0;
-void spawn_particles_in_rect(const short_rect&, int16_t, int16_t, int16_t, int16_t, int16_t,
-                             int16_t, int16_t) {
-  ++stand_in_particle_bursts;
-}
 // PROVISIONAL: the roster panel is not built yet; an empty box.
 short_rect get_roster_box(int16_t) { return short_rect{}; }
 
@@ -173,9 +163,6 @@ uint8_t cutscene_running = 0;
 void grid_set_target_to_mouse_cell() {}
 // PROVISIONAL: creature drawing is not built yet: creatures, their light, labels and combat
 // bars draw nothing.
-void draw_creature(int16_t, int16_t) {}
-void draw_creature_light(int16_t) {}
-void draw_creature_hover_label(int16_t) {}
 void draw_creature_debug_label(int16_t) {}
 // PROVISIONAL: the map-object and floor-item drawers are not built yet; they draw nothing, and
 // an object is only marked seen, as the real drawer does once the object is in view.
@@ -202,7 +189,6 @@ void lay_out_panels() {}
 void refresh_button_bar() {}
 void draw_windows() {}
 void draw_hint_boxes() {}
-void draw_particles() {}
 void draw_mouseover_box() {}
 
 // --- what targets, behaviour, health and summoning reach in other modules ---
@@ -231,17 +217,12 @@ void mark_hint_done(int16_t) {}
 void open_container_screen(int16_t, int16_t, bool) {}
 void open_dismiss_dialog(int16_t, int16_t) {}
 // PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
-void run_number_on_char(int16_t slot, int16_t number, int16_t colour) {
-  run_text_on_char(slot, std::to_string(number).c_str(), colour);
-}
 // PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
 // --- movement, pathfinding, zone entry and move triggers ---
 // PROVISIONAL: targets and hostility are not built yet: the side from attitude and charm as
 // the stand-in hostility above reads them (neutral: attitude 4).
 // PROVISIONAL: ground markers are not built yet; rings are only counted, nothing is freed.
 int16_t stand_in_ground_markers = 0;
-void place_ground_marker(int16_t, int32_t, int32_t, int16_t, int16_t) { ++stand_in_ground_markers; }
-void remove_char_markers(int16_t) {}
 // PROVISIONAL: the choice dialog is not built yet; the hint page does not open.
 // PROVISIONAL: selection is not built yet; everyone counts as selected and active.
 void set_pc_inactive(int16_t, int16_t) {}
@@ -285,25 +266,10 @@ bool char_is_selected(int16_t who) { return who >= 0 && who < party_slots && cha
 // --- combat rounds and the ability engine: what they call of modules not built yet ---
 // PROVISIONAL: special effects are not built yet: no effect has an action left to apply, the
 // pool is only emptied, and an effect is an animation when it is in use and not a text.
-bool sfx_actions_pending() { return false; }
-void clear_sfx() {
-  for (sfx_record& s : sfx_table) init_sfx(s);
-}
-bool sfx_is_animation(const sfx_record& s) { return s.type >= 0 && (s.type < 1000 || s.type > 1005); }
 // PROVISIONAL: missiles are not built yet: a launch only fills the record's type, target and
 // start so that volleys can be counted and seen; sprays, spirals and rains are only counted.
 int16_t stand_in_missile_volleys = 0;
-void spray_missiles(point, int16_t, int16_t, int16_t, const point*) { ++stand_in_missile_volleys; }
-void launch_spiral_missile(int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) {
-  ++stand_in_missile_volleys;
-}
-void rain_missiles(int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) { ++stand_in_missile_volleys; }
 // PROVISIONAL: particles are not built yet; the burst is only counted.
-void spawn_particles_in_rect_in_window(const short_rect&, const short_rect& r, int16_t kind,
-                                       int16_t growth, int16_t spin, int16_t lifetime,
-                                       int16_t max_delay, int16_t count, int16_t flags) {
-  spawn_particles_in_rect(r, kind, growth, spin, lifetime, max_delay, count, flags);
-}
 // PROVISIONAL: movement is not built yet: stopping empties the order queue and clears the
 // walk, settling does nothing, and a knockback or pull places the creature at once on the
 // cell n tiles along the line, without a blockage test.
@@ -370,29 +336,11 @@ int16_t stand_in_effect_steps = 0;
 // PROVISIONAL: combat rounds are not built yet: no combat turn runs, nothing is pending, and
 // the party is down when no party slot holds a standing PC.
 // PROVISIONAL: the animation driver, particles and ground markers are not built yet.
-void update_animations(uint32_t) {}
 int32_t anim_time_limit = 0;
 int32_t anim_time_half_limit = 0;
-void update_particles() {}
-void update_ground_markers() {}
 // PROVISIONAL: missile launching is not built yet: the record is only marked in use with its
 // type and target, so pools fill as they will; the count is for tests.
 int16_t stand_in_missiles_launched = 0;
-void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body*, int16_t homing,
-                    int16_t, int16_t) {
-  if (m.type >= 0) return;
-  m.type = type;
-  m.homing_target = homing;
-  m.target_x = x;
-  m.target_y = y;
-  m.tick = 0;
-  ++stand_in_missiles_launched;
-}
-void spawn_missile_trail(missile_record& m, int16_t source, int16_t trail_type) {
-  if (source < 0 || source >= missile_slots) return;
-  const missile_record& s = missile_table[source];
-  launch_missile(m, trail_type, s.body.position.x, s.body.position.y, nullptr, -1, 0, 0);
-}
 // PROVISIONAL: mouse dispatch is not built yet: a left click inside the game area dismisses
 // the message box and, on the title screen, goes to its buttons; nothing else is clicked.
 void handle_left_click(int16_t x, int16_t y, int16_t) {

@@ -39,16 +39,11 @@ extern int16_t object_use_value;
 // Brings the first unconscious party member back with percent of its maximum health.
 
 // --- special effects, floating text, particles ---
-void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
 void make_sfx_at(int16_t sfx_type, int16_t owner, int32_t x, int32_t y);
-void disown_sfx(int16_t owner);
 extern int16_t stand_in_sfx_started;  // effects started at a point, counted for tests
-void run_text_on_char(int16_t slot, const char* text, int16_t colour);
 // Floating texts asked for and the last one's text, for tests.
 extern int16_t stand_in_floating_texts;
 extern std::string stand_in_last_floating_text;
-void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
-                             int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 short_rect get_roster_box(int16_t slot);
 // Particle bursts asked for, counted for tests.
 extern int16_t stand_in_particle_bursts;
@@ -109,9 +104,6 @@ extern uint8_t cutscene_running;
 // Ability targeting: the area mode's target point follows the mouse cell.
 void grid_set_target_to_mouse_cell();
 // Creature drawing. Modes: 0 normal, 1 combat overlay, 2 highlight, 3 combat bar.
-void draw_creature(int16_t slot, int16_t mode);
-void draw_creature_light(int16_t slot);
-void draw_creature_hover_label(int16_t slot);
 void draw_creature_debug_label(int16_t slot);
 // The map-object and floor-item drawers. Object mode 0 normal, 2 highlight.
 void draw_map_object(int16_t slot, int16_t mode);
@@ -136,7 +128,6 @@ void lay_out_panels();
 void refresh_button_bar();
 void draw_windows();
 void draw_hint_boxes();
-void draw_particles();
 void draw_mouseover_box();
 void draw_mouse_pointer();
 
@@ -166,15 +157,12 @@ void mark_hint_done(int16_t n);
 void open_container_screen(int16_t slot, int16_t object, bool forge);
 void open_dismiss_dialog(int16_t slot, int16_t creature);
 // Floating numbers and ground markers.
-void run_number_on_char(int16_t slot, int16_t number, int16_t colour);
 // Zone spawning: creature start slot - 8 brought to life (at creature at_creature's position,
 // or its start for -1).
 // --- movement, pathfinding, zone entry and move triggers ---
 // Targets and hostility: 0 party side, 1 neutral, 2 hostile.
 // Ground markers: a destination ring (type 2) of the creature's size at (x, y), and freeing
 // every marker of an owner.
-void place_ground_marker(int16_t slot, int32_t x, int32_t y, int16_t type, int16_t lifetime);
-void remove_char_markers(int16_t slot);
 extern int16_t stand_in_ground_markers;  // rings asked for, for tests
 // The choice dialog at a hint page with a value.
 // Selection: select_party(0) selects every present party member; set_pc_inactive(slot, 0)
@@ -220,20 +208,9 @@ struct sfx_record;
 struct missile_record;
 // Special effects: an effect in use whose type still has an action to apply; all freed; in use
 // and not a floating text.
-bool sfx_actions_pending();
-void clear_sfx();
-bool sfx_is_animation(const sfx_record& s);
 // Missiles: one launched into the record (nothing when it is in use); sprays, spirals, rain.
-void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, const point* aim);
-void launch_spiral_missile(int32_t x, int32_t y, int16_t type, int16_t homing, int16_t radius,
-                           int16_t turning);
-void rain_missiles(int32_t x, int32_t y, int16_t count, int16_t type, int16_t homing,
-                   int16_t radius);
 extern int16_t stand_in_missile_volleys;  // sprays, spirals and rains asked for, for tests
 // Particles over a window: the rectangle moved by the window's top-left corner.
-void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind,
-                                       int16_t growth, int16_t spin, int16_t lifetime,
-                                       int16_t max_delay, int16_t count, int16_t flags);
 // Movement: the creature stops where it is; it settles on its destination cell.
 // Moves c n tiles from `from` along the line from `toward` (negative n: beyond `from`).
 // Hints and selection.
@@ -262,15 +239,9 @@ extern int16_t stand_in_effect_steps;
 // Combat rounds.
 // Usable party members among slots 0 .. n - 1.
 // Animation states, particles, ground markers, missiles.
-void update_animations(uint32_t now);
 extern int32_t anim_time_limit;
 extern int32_t anim_time_half_limit;
-void update_particles();
-void update_ground_markers();
 struct missile_record;
-void launch_missile(missile_record& m, int16_t type, int32_t x, int32_t y, const map_body* source,
-                    int16_t homing, int16_t height, int16_t delay);
-void spawn_missile_trail(missile_record& m, int16_t source, int16_t trail_type);
 extern int16_t stand_in_missiles_launched;
 // Mouse dispatch and selection.
 void handle_left_click(int16_t x, int16_t y, int16_t flag);

@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "rules/main_loop.h"
+#include "render/attached_effects.h"
+#include "render/special_effects.h"
+#include "support/world_fixtures.h"
+#include "ui/settings.h"
+#include "world/creatures.h"
 #include "world/stand_ins.h"
 
 namespace {
+// TEMPORARY: the ability engine is real now; these tests still set its stand-in hooks.
+uint8_t stand_in_abil_has_item = 0;
+int16_t stand_in_abil_launches = 0;
 
 constexpr uint32_t t0 = 100000;
 
@@ -95,6 +103,89 @@ TEST_F(AnimationTest, FadesRunEightStepsOrGiveUpAfterEightSeconds) {
   loop_now += 8000;
   EXPECT_TRUE(advance_fade(f, code));
   EXPECT_EQ(code, 0) << "a stalled fade ends at once";
+}
+
+TEST_F(AnimationTest, AnAnimationOfNoFramesStepsWithoutDividingByZero) {
+  for (const int16_t mode : {int16_t{0}, int16_t{1}}) {
+    anim_record a;
+    init_anim(a);
+    start_anim(a, t0, 2, 0, 0, mode, 10);
+    for (int i = 1; i <= 5; ++i) advance_anim(a, t0 + 10 * i);
+    EXPECT_EQ(a.frame, 0) << "mode " << mode;
+  }
+}
+
+// The driver on whole creatures: a strike frame launches the ability once, at double speed as
+// well, and the end of a death animation frees the creature.
+class AnimationDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();
+    loop_now = t0;
+    creature_record& pc = test_support::make_creature(0);
+    pc.health = pc.max_health = 10;
+    place_map_body(pc.body, 2000, 2000, 64, 64, 64, 96);
+    creature_record& c = test_support::make_creature(9);
+    c.health = c.max_health = 10;
+    place_map_body(c.body, 2200, 2000, 64, 64, 64, 96);
+    stand_in_abil_has_item = 1;
+    stand_in_abil_launches = 0;
+  }
+  void TearDown() override {
+    stand_in_abil_has_item = 0;
+    settings.words[sw_fast_animations] = 0;
+    test_support::reset_world();
+  }
+  // Runs the 32-ms step until the animation is over (at most 100 steps); the steps taken.
+  static int run_until_idle(creature_record& c) {
+    for (int n = 1; n <= 100; ++n) {
+      loop_now += 32;
+      update_animations(loop_now);
+      if (c.anim.type != 3) return n;
+    }
+    return -1;
+  }
+};
+
+TEST_F(AnimationDriverTest, AStrikeFrameLaunchesItsAbilityOnceAtEitherSpeed) {
+  struct speed_case {
+    int16_t fast;
+    int steps_at_most;
+  };
+  for (const speed_case k : {speed_case{0, 40}, speed_case{1, 20}}) {
+    settings.words[sw_fast_animations] = k.fast;
+    stand_in_abil_launches = 0;
+    creature_record& c = creatures[9];
+    start_anim(c.anim, loop_now, 3, 6, 2, 0, 100);
+    const int steps = run_until_idle(c);
+    EXPECT_EQ(stand_in_abil_launches, 1) << "fast " << k.fast;
+    EXPECT_GT(steps, 0);
+    EXPECT_LE(steps, k.steps_at_most) << "fast " << k.fast;
+  }
+}
+
+TEST_F(AnimationDriverTest, TheEndOfADeathAnimationFreesTheCreatureAndItsEffects) {
+  creature_record& c = creatures[9];
+  set_attached_effect(c.effects[0], 2, 90, 10, 5, 0, 50, 0, 0, 0, 0, 0);
+  start_anim(c.anim, loop_now, 5, 4, 5, 0, 100);
+  for (int n = 0; n < 30 && c.type >= 0; ++n) {
+    loop_now += 32;
+    update_animations(loop_now);
+  }
+  EXPECT_EQ(c.type, -1) << "killed at the last frame";
+  EXPECT_FALSE(record_in_use(c.effects[0])) << "its attached effects went with it";
+}
+
+TEST_F(AnimationDriverTest, AttachedEffectsAndSpecialEffectsStepWithTheDriver) {
+  creature_record& c = creatures[9];
+  set_attached_effect(c.effects[0], 2, 90, 10, 5, 0, 50, 0, 0, 0, 0, 0);
+  make_sfx(sfx_table[0], 1001, 9, 2200, 2000, 0, "Hit!", 15, 1);
+  loop_now += 32;
+  update_animations(loop_now);
+  EXPECT_EQ(c.effects[0].count, 1);
+  EXPECT_EQ(c.effects[0].angle, 950);
+  EXPECT_EQ(sfx_table[0].count, 1);
+  EXPECT_EQ(sfx_table[0].rise, 16);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "world/global_tables.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
+#include "render/attached_effects.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
@@ -268,11 +269,17 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
   test_support::make_creature(0, 0, 1);
   game_mode = game_mode_exploring;
   party.console_shown = 0;
-  stand_in_particle_bursts = 0;
+  clear_particles();
+  // Each burst of sparks is 30 particles.
+  const auto bursts = [] {
+    int n = 0;
+    for (const particle_record& p : particle_table) n += record_in_use(p);
+    return n / 30;
+  };
   print_message("Notice: a message for the box.", 1);
 
   draw_floating_notice();
-  EXPECT_EQ(stand_in_particle_bursts, 2);
+  EXPECT_EQ(bursts(), 2);
   EXPECT_EQ(terrain_string_fade, 10);
   // Fade 0: the box is there but the text is not yet.
   canvas_->read();
@@ -293,7 +300,7 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
   canvas_->read();
   EXPECT_GT(bright_pixels(), 20) << "the text faded in";
   EXPECT_EQ(terrain_string_fade, 100);
-  EXPECT_EQ(stand_in_particle_bursts, 2) << "sparks only on the first frame";
+  EXPECT_EQ(bursts(), 2) << "sparks only on the first frame";
 
   // A click dismisses a message; a ranged terrain string stays.
   EXPECT_EQ(dismiss_terrain_string(), -1);
@@ -322,14 +329,14 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
 
   // The top string set again to the text it shows neither restarts its fade nor sparks anew;
   // a new text does both.
-  const int16_t bursts = stand_in_particle_bursts;
+  const int bursts_before = bursts();
   set_top_string("Chapter One");
   draw_floating_notice();
-  EXPECT_EQ(stand_in_particle_bursts, bursts);
+  EXPECT_EQ(bursts(), bursts_before);
   EXPECT_EQ(top_string_fade, 20);
   set_top_string("Chapter Two");
   draw_floating_notice();
-  EXPECT_EQ(stand_in_particle_bursts, bursts + 2);
+  EXPECT_EQ(bursts(), bursts_before + 2);
   EXPECT_EQ(top_string_fade, 10);
   party.console_shown = 0;
   game_mode = game_mode_title;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstring>
 
 #include "support/log_lines.h"
@@ -9,6 +11,7 @@
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
+#include "render/special_effects.h"
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -30,11 +33,17 @@ class ExitsTest : public ::testing::Test {
       current_zone_record.entry_points[k] = point{10 + k, 20};
       mark_tile_explored(10 + k, 20);
     }
-    stand_in_floating_texts = 0;
   }
   void TearDown() override { game_mode = game_mode_title; }
 
   static uint8_t found(int zone) { return party.exits_found[zone]; }
+  // The floating texts in the effect pool, and how many of them say the text.
+  static int floating_texts(const char* text = nullptr) {
+    int n = 0;
+    for (const sfx_record& s : sfx_table)
+      if (s.type >= 1001 && s.type <= 1005 && (!text || std::string(s.text) == text)) ++n;
+    return n;
+  }
 };
 
 TEST_F(ExitsTest, TheFixedTableKeepsSomeExitsUnrecorded) {
@@ -67,10 +76,9 @@ TEST_F(ExitsTest, OnlyExploredEntryPointsOnTheMapAreFound) {
 TEST_F(ExitsTest, EachExitIsAnnouncedOnceOverTheMainCharacter) {
   party.current_zone = 30;
   detect_exits();
-  EXPECT_EQ(stand_in_floating_texts, exits_per_zone);
-  EXPECT_EQ(stand_in_last_floating_text, "Exit Located.");
+  EXPECT_EQ(floating_texts("Exit Located."), exits_per_zone);
   detect_exits();
-  EXPECT_EQ(stand_in_floating_texts, exits_per_zone) << "found exits are not announced again";
+  EXPECT_EQ(floating_texts(), exits_per_zone) << "found exits are not announced again";
 }
 
 TEST_F(ExitsTest, NothingIsDetectedOnTheSecondLayerOrInAZoneOutOfRange) {
@@ -84,7 +92,7 @@ TEST_F(ExitsTest, NothingIsDetectedOnTheSecondLayerOrInAZoneOutOfRange) {
   creatures[0].body.layer = 0;
   party.current_zone = 100;  // a damaged save
   detect_exits();
-  EXPECT_EQ(stand_in_floating_texts, 0);
+  EXPECT_EQ(floating_texts(), 0);
 }
 
 TEST_F(ExitsTest, AnUnconsciousMemberComesBackOnlyWhileExploringWithNoFoeInView) {

@@ -9,6 +9,8 @@
 #include "render/draw.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
+#include "render/text.h"
+#include "script/definition_files.h"
 #include "support/image_files.h"
 #include "ui/program_entry.h"
 #include "world/coordinates.h"
@@ -36,12 +38,12 @@ void expect_pixel(const pixel& got, pixel want, const std::string& why) {
   EXPECT_NEAR(got.b, want.b, tolerance) << why;
 }
 
-map_canvas::map_canvas(int width, int height) : width_(width), height_(height) {
+map_canvas::map_canvas(int width, int height, int renderer_kind) : width_(width), height_(height) {
   construct_global_tables();
   std::filesystem::create_directories(folder_.path() + "/Graphics Core");
   std::filesystem::create_directories(folder_.path() + "/Graphics A");
   std::filesystem::create_directories(folder_.path() + "/Graphics B");
-  window_ = std::make_unique<kit::window>(kit::renderer_2d);
+  window_ = std::make_unique<kit::window>(renderer_kind);
   if (!window_->create(width, height, 32, true, "map test")) {
     error_ = window_->last_error();
     return;
@@ -101,6 +103,19 @@ bool map_canvas::load_interface() {
   return true;
 }
 
+bool map_canvas::use_demo_data() {
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  load_scen_data();
+  for (int16_t n : {128, 133, 135}) {
+    picture_slot* slot = interface_picture_slot(n);
+    if (slot) slot->reset();
+  }
+  if (!load_interface_graphics()) return false;
+  font_picture.reset();
+  load_font_sheet();
+  return font_picture != nullptr;
+}
+
 void map_canvas::centre_on_tile(int32_t x, int32_t y) {
   set_view_center(x * 256 + 128, y * 256 + 128);
   view_center_tile = point{x, y};
@@ -121,6 +136,12 @@ pixel map_canvas::at(int x, int y) const {
 
 point map_canvas::tile_centre(int32_t x, int32_t y) const {
   return rect_center(get_tile_screen_rect(x, y));
+}
+
+std::vector<uint8_t> map_canvas::read_all() const {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+  if (!window_->read_pixels(0, 0, width_, height_, rgba.data())) rgba.clear();
+  return rgba;
 }
 
 bool map_canvas::save_png(const std::string& path) const {

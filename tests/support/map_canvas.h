@@ -3,7 +3,8 @@
 // graphic files the test paints itself, an off-screen window of the 2D back end that is the
 // game area, the interface pictures the map drawing uses (fog edges 128, corners and grid 133,
 // light pools 135; all transparent (white, black for 135) unless a test paints them), and a zone
-// whose layer 0 is fully lit, without floors, terrain or styles.
+// whose layer 0 is fully lit, without floors, terrain or styles. Tests that draw the demo
+// data's own sheets point the data folder at the built demo folder (use_demo_data).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,7 +28,8 @@ void expect_pixel(const pixel& got, pixel want, const std::string& why);
 
 class map_canvas {
  public:
-  map_canvas(int width, int height);
+  // The window draws with the renderer kind (the 2D back end unless asked).
+  map_canvas(int width, int height, int renderer_kind = kit::renderer_2d);
   ~map_canvas();
   map_canvas(const map_canvas&) = delete;
   map_canvas& operator=(const map_canvas&) = delete;
@@ -41,6 +43,9 @@ class map_canvas {
   void write_solid_sheet(int16_t template_num, int16_t sheet, pixel colour) const;
   // Loads the interface pictures 128, 133 and 135 from the folder (after painting them).
   bool load_interface();
+  // The built demo data folder becomes the data folder: its definition files are read and its
+  // interface pictures and font loaded. False when any of that fails.
+  bool use_demo_data();
 
   // The view centred on the middle of tile (x, y); every tile explored and visible when asked.
   void centre_on_tile(int32_t x, int32_t y);
@@ -48,6 +53,8 @@ class map_canvas {
 
   void clear();
   pixel at(int x, int y) const;
+  // The whole window read back, RGBA rows from the top.
+  std::vector<uint8_t> read_all() const;
   // The centre of a tile's screen rectangle.
   point tile_centre(int32_t x, int32_t y) const;
   // Writes the window's pixels to a PNG file.

@@ -251,7 +251,7 @@ TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
       {R"({"templates": [{"template": 3, "cell": [0, 4], "frames": [1]}]})",
        "templates[0]: \"cell\" values must be 1 to 1024"},
       {R"({"templates": [{"template": 3, "cell": [4, 4], "frames": [1], "layout": "spiral"}]})",
-       "templates[0]: \"layout\" must be strip, facings or grid8"},
+       "templates[0]: \"layout\" must be strip, facings, grid8 or directions"},
       {R"({"pictures": [{"number": 5, "art": "panel"}]})", "pictures[0]: \"size\" is missing"},
       {R"({"pictures": [{"number": 5, "art": "border",)", "parse error"},
   };

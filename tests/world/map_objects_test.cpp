@@ -11,6 +11,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
+#include "render/special_effects.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
@@ -25,9 +26,13 @@ constexpr int16_t trap = 22;
 
 class MapObjectTest : public ::testing::Test {
  protected:
+  static int effects_in_use() {
+    int n = 0;
+    for (const sfx_record& s : sfx_table) n += record_in_use(s);
+    return n;
+  }
   void SetUp() override {
     test_support::reset_world();
-    stand_in_sfx_started = 0;
     object_types[door].blockage_type = 3;
     object_types[door].block_move_when_destroyed = 0;
     object_types[door].effect_when_slain = 7;
@@ -91,12 +96,12 @@ TEST_F(MapObjectTest, DestroyingTwiceChangesNothingTheSecondTime) {
   kill_object(o, 0);
   EXPECT_EQ(o.state, 1);
   EXPECT_EQ(o.blocks, 0) << "a destroyed door of this type stops blocking";
-  EXPECT_EQ(stand_in_sfx_started, 1);
+  EXPECT_EQ(effects_in_use(), 1);
   EXPECT_TRUE(object_destroyed_in_zone(5, 12));
   o.blocks = 1;
   kill_object(o, 0);
   EXPECT_EQ(o.blocks, 1);
-  EXPECT_EQ(stand_in_sfx_started, 1) << "the slain effect plays once";
+  EXPECT_EQ(effects_in_use(), 1) << "the slain effect plays once";
   kill_object(o, 1);
   EXPECT_FALSE(object_exists(o));
 }

@@ -1,0 +1,25 @@
+#pragma once
+// Drawing map objects and items: the object drawer of the draw list (with its animation's
+// frame, its light and its owned special effects), its debug number, floor items, and the item
+// icons of the inventory's ground cells and the shop's rows.
+#include <cstdint>
+
+#include "world/geometry.h"
+
+struct map_object_record;
+struct item_record;
+
+// The object in normal mode (its own tint) or highlighted (additive, the caller's tint). Marks
+// the object seen once it is in the party's view.
+void draw_object(map_object_record& o, bool highlight);
+// "Num = %d" with its slot in its box (debug drawing).
+void draw_object_debug_number(const map_object_record& o);
+// The column of the object's picture the drawer shows (exposed for tests).
+int16_t get_object_icon_column(const map_object_record& o);
+// A floor item on the map, turning while it bounces.
+void draw_floor_item(item_record& item);
+// An item's icon in a 36 x 36 cell of a window: layout 0 the inventory's ground and junk-bag
+// cells (with the amount, the sell price in the shop and the hover description with
+// requirements for the creature), layout 1 the shop's rows.
+void draw_item_in_cell(const short_rect& window, item_record& item, const short_rect& cell,
+                       int16_t layout, int16_t creature);
