@@ -251,8 +251,12 @@ void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_
   if (!record || !deserialise_script_record(block, *record)) return;
   // A save file is outside input: the slot decides what the script is and whom it serves, and
   // the name is cleaned like any name from data before it becomes a file name.
-  const std::string name = sanitize_data_name(record->name);
+  std::string name = sanitize_data_name(record->name);
   if (name.empty() || name.size() >= static_cast<size_t>(script_name_size)) return;
+  // A name that differs from its cleaned form only in case is kept as written: files are
+  // looked up without regard to case anyway, and the game then saves again exactly as loaded.
+  const std::string saved = record->name;
+  if (saved.size() == name.size() && same_name_ignoring_case(saved.c_str(), name.c_str())) name = saved;
   std::memset(record->name, 0, sizeof record->name);
   std::memcpy(record->name, name.data(), name.size());
   record->kind = kind;

@@ -6,11 +6,13 @@
 
 #include "render/draw.h"
 #include "rules/char_slots.h"
+#include "rules/combat.h"
 #include "rules/groups.h"
 #include "rules/threat.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
+#include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
@@ -308,3 +310,46 @@ void draw_hint_boxes() {}
 void draw_particles() {}
 void draw_mouseover_box() {}
 void draw_mouse_pointer() {}
+
+// --- save games: what saving and loading call in modules not built yet ---
+// PROVISIONAL: combat rounds are not built yet: the stored order is empty with no active
+// creature, and every block is taken (nothing to unpack it into).
+void store_combat_state(combat_state_block& block) {
+  std::memset(&block, 0, sizeof block);
+  block.active = -1;
+}
+bool restore_combat_state(const combat_state_block&) { return true; }
+// PROVISIONAL: tutorial hints are not built yet; nothing is remembered.
+void mark_hint_done(int16_t, int16_t) {}
+// PROVISIONAL: the main loop is not built yet; there are no timers to resynchronise.
+void resync_timers() {}
+// PROVISIONAL: the main loop is not built yet; the flag is kept for it.
+uint8_t force_visibility_update = 0;
+// PROVISIONAL: selection is not built yet; nothing is selected.
+void select_party(int16_t) {}
+// PROVISIONAL: the party-role queries belong to summoning and levels, not built yet; these
+// follow their definitions.
+int16_t char_in_party(int16_t role) {
+  for (int16_t n = 0; n < party_slots; ++n)
+    if (creatures[n].type >= 0 && creatures[n].presence == 2 && creatures[n].role == role) return n;
+  return -1;
+}
+void set_pc_presence(int16_t role, int16_t state) {
+  for (int16_t n = 0; n < party_slots; ++n) {
+    creature_record& c = creatures[n];
+    if (c.type < 0 || c.role != role) continue;
+    c.presence = state;
+    if (state == 1) c.health = -1;
+    if (state == 0 || state == 2) {
+      c.health = c.max_health;
+      c.vitality = c.max_vitality;
+    }
+    return;
+  }
+}
+// PROVISIONAL: the inventory screen owns the cursor item; not built yet, so it is only kept.
+item_record cursor_item = [] {
+  item_record item{};
+  item.type = -1;
+  return item;
+}();

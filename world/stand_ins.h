@@ -168,3 +168,26 @@ void draw_hint_boxes();
 void draw_particles();
 void draw_mouseover_box();
 void draw_mouse_pointer();
+
+// --- save games: what saving and loading call in modules not built yet ---
+struct combat_state_block;
+struct item_record;
+// Combat mode's order as a save made in combat stores it, and its unpacking after a load
+// (false when the block is bad; the load is then refused).
+void store_combat_state(combat_state_block& block);
+bool restore_combat_state(const combat_state_block& block);
+// Tutorial hints: hint n will not be shown again (forced: even when it is showing).
+void mark_hint_done(int16_t n, int16_t forced);
+// The main loop: every timed step starts its interval again from now.
+void resync_timers();
+// The main loop's visibility step runs at the next tick whatever its deadline.
+extern uint8_t force_visibility_update;
+// Selection: the whole party (flag 1: also when in combat).
+void select_party(int16_t flag);
+// The first party slot with party state 2 and the role; -1 none.
+int16_t char_in_party(int16_t role);
+// The party member with the role gets the party state (1 also health -1; 0 and 2 full health
+// and vitality).
+void set_pc_presence(int16_t role, int16_t state);
+// The item held on the mouse cursor (type -1 none).
+extern item_record cursor_item;
