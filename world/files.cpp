@@ -150,6 +150,11 @@ int flush_file(file_handle f) {
 
 bool file_exists(const std::string& path) { return kit::file_exists(path); }
 
+int set_file_buffer(file_handle f, size_t bytes) {
+  if (!f) return 1;
+  return std::setvbuf(f, nullptr, _IOFBF, bytes) == 0 ? 0 : 1;
+}
+
 bool delete_file(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);

@@ -62,6 +62,9 @@ int close_file(file_handle f);
 int set_file_pos(file_handle f, int mode, long offset);
 // Pushes what the file's buffer holds to the system; 0 on success, 1 on failure.
 int flush_file(file_handle f);
+// Gives an open file a buffer of `bytes` (before its first read or write), so a file read or
+// written in many records goes to the system in few large pieces. 0 on success, 1 on failure.
+int set_file_buffer(file_handle f, size_t bytes);
 // Removes a file; true when it is gone (or was never there).
 bool delete_file(const std::string& path);
 // Moves a finished file into place over any older one; true on success.

@@ -66,6 +66,10 @@ constexpr const char* journal_file = "journal";
 constexpr const char* new_suffix = ".new";
 constexpr const char* old_suffix = ".old";
 
+// The data file goes in and out in about 1500 records; a large buffer turns them into a few
+// dozen system calls.
+constexpr size_t file_buffer_bytes = 1 << 20;
+
 // The preview: 256 x 256 pixels, bytes red, green, blue, alpha; rows 192-255 never written.
 uint32_t preview_pixels[thumbnail_width * thumbnail_width];
 std::unique_ptr<kit::picture> preview_picture;
@@ -106,6 +110,7 @@ class save_file_writer {
  public:
   save_file_writer(int16_t slot, const char* name) : path_(save_file_path(slot, name) + new_suffix) {
     f_ = open_file(path_, 0, false);
+    set_file_buffer(f_, file_buffer_bytes);
   }
   ~save_file_writer() {
     if (f_) close_file(f_);
@@ -290,7 +295,10 @@ struct loaded_game {
   explored_map explored[2];
   uint8_t in_combat;
   combat_state_block combat;
-  uint8_t scripts[script_blocks][script_block];
+  // The saved states of the instances that exist, one after another; the slot's place in the
+  // store, or -1 for a slot without an instance (most of them).
+  std::vector<uint8_t> script_store;
+  int32_t script_at[script_blocks];
   zone_item_store items;
   std::vector<std::array<std::string, journal_entry_texts>> journal_texts;
   std::vector<int16_t> journal_slots;
@@ -402,7 +410,10 @@ bool all_ok(const T (&table)[n], Check check) {
 
 class load_file_reader {
  public:
-  load_file_reader(int16_t slot, const char* name) { f_ = open_file(save_file_path(slot, name), 1, false); }
+  load_file_reader(int16_t slot, const char* name) {
+    f_ = open_file(save_file_path(slot, name), 1, false);
+    set_file_buffer(f_, file_buffer_bytes);
+  }
   ~load_file_reader() {
     if (f_) close_file(f_);
   }
@@ -472,9 +483,16 @@ bool read_data_file(int16_t slot, loaded_game& g) {
     block = 11;
     if (!r.read(&g.combat, sizeof g.combat) || !combat_ok(g.combat)) return fail();
   }
+  uint8_t staging[script_block];
   for (int n = 0; n < script_blocks; ++n) {
     block = n < creature_slots ? 12 : n < creature_slots + map_object_slots ? 13 : n == script_blocks - 2 ? 14 : 15;
-    if (!r.read(g.scripts[n], script_block) || !script_block_ok(g.scripts[n])) return fail();
+    if (!r.read(staging, script_block) || !script_block_ok(staging)) return fail();
+    g.script_at[n] = -1;
+    int16_t kind;
+    std::memcpy(&kind, staging + script_file::kind, sizeof kind);
+    if (kind == script_kind_none) continue;
+    g.script_at[n] = static_cast<int32_t>(g.script_store.size());
+    g.script_store.insert(g.script_store.end(), staging, staging + script_block);
   }
   if (!r.at_end()) {
     report_load_error("38");
@@ -581,13 +599,17 @@ bool install_loaded_game(loaded_game& g) {
   }
   // Script instances: each slot's saved state is rebuilt with its kind and owner from the slot.
   free_all_scripts();
+  script_text_cache texts;
+  uint8_t absent[script_block];
+  serialise_absent_script_record(absent);
+  auto saved_state = [&](int n) { return g.script_at[n] < 0 ? absent : g.script_store.data() + g.script_at[n]; };
   for (int n = 0; n < creature_slots; ++n)
-    restore_saved_script(creature_scripts[n], g.scripts[n], script_kind_creature, static_cast<int16_t>(n));
+    restore_saved_script(creature_scripts[n], saved_state(n), script_kind_creature, static_cast<int16_t>(n));
   for (int n = 0; n < map_object_slots; ++n)
-    restore_saved_script(object_scripts[n], g.scripts[creature_slots + n], script_kind_object,
+    restore_saved_script(object_scripts[n], saved_state(creature_slots + n), script_kind_object,
                          static_cast<int16_t>(n));
-  restore_saved_script(zone_script, g.scripts[script_blocks - 2], script_kind_zone, party.current_zone);
-  restore_zone_dialogue_script(g.scripts[script_blocks - 1]);
+  restore_saved_script(zone_script, saved_state(script_blocks - 2), script_kind_zone, party.current_zone);
+  restore_zone_dialogue_script(saved_state(script_blocks - 1));
   return true;
 }
 

@@ -336,6 +336,20 @@ TEST_F(ScriptInstances, SavedBlocksAreRebuiltForTheirSlot) {
   restore_saved_script(creature_scripts[8], escaping.data(), script_kind_creature, 8);
   EXPECT_EQ(creature_scripts[8], nullptr);
 
+  // A name written on Windows in mixed case is kept as written (and found all the same); one
+  // with characters a file name may not have is cleaned first.
+  std::vector<uint8_t> mixed = block;
+  std::memcpy(&mixed[script_file::name], "Guard.TXT\0", 10);
+  restore_saved_script(creature_scripts[8], mixed.data(), script_kind_creature, 8);
+  ASSERT_NE(creature_scripts[8], nullptr);
+  EXPECT_STREQ(creature_scripts[8]->name, "Guard.TXT");
+  EXPECT_FALSE(creature_scripts[8]->tokens.empty());
+  std::vector<uint8_t> odd = block;
+  std::memcpy(&odd[script_file::name], "Gu*ard.txt\0", 11);
+  restore_saved_script(creature_scripts[8], odd.data(), script_kind_creature, 8);
+  ASSERT_NE(creature_scripts[8], nullptr);
+  EXPECT_STREQ(creature_scripts[8]->name, "guard.txt");
+
   // A block marked absent leaves no instance.
   std::vector<uint8_t> absent(script_file::size);
   serialise_absent_script_record(absent.data());
