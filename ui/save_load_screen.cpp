@@ -11,6 +11,7 @@
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
+#include "world/items.h"
 #include "world/party_record.h"
 #include "world/save_games.h"
 #include "world/stand_ins.h"
@@ -83,4 +84,28 @@ bool load_saved_game(int16_t slot) {
     set_terrain_string_range(tip, static_cast<int16_t>(creatures[first].body.tile.x),
                              static_cast<int16_t>(creatures[first].body.tile.y), 1);
   return true;
+}
+
+bool save_load_screen_refuses(int16_t load_flag) {
+  if (cursor_item.type >= 0) {
+    print_message("Save Game: Drop your carried item first.", 1);
+    return true;
+  }
+  if (load_flag == 0 && is_combat()) {
+    print_message("Save Game: You can't save during combat.", 1);
+    return true;
+  }
+  return false;
+}
+
+int16_t default_save_load_slot(int16_t load_flag) {
+  for (int16_t slot = 0; slot < save_slot_count; ++slot)
+    if (save_load_slot_choosable(slot, load_flag) && (load_flag != 0 || !save_slot_headers[slot])) return slot;
+  return load_flag != 0 ? -1 : 0;
+}
+
+bool save_load_slot_choosable(int16_t slot, int16_t load_flag) {
+  if (slot < 0 || slot >= save_slot_count) return false;
+  if (load_flag != 0) return save_slot_headers[slot] != nullptr;
+  return slot <= last_player_save_slot;
 }

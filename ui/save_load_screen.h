@@ -16,3 +16,17 @@ bool load_saved_game(int16_t slot);
 // region map; the ability engine unlocked and reset; the saved mode words back (checked), the
 // companions of the first zone set up. Called by load_saved_game after read_saved_game.
 void rebuild_loaded_game();
+
+// The save and load screen's choices that need no window; the screen itself comes with the
+// window manager and calls these.
+//
+// Refusals of opening, each in colour 1: an item on the cursor ("Save Game: Drop your carried
+// item first.", loading too) and saving in combat ("Save Game: You can't save during
+// combat."). True when refused.
+bool save_load_screen_refuses(int16_t load_flag);
+// The slot chosen when the screen opens, from the slot headers: loading, the first slot in use
+// (-1 when none is); saving, the first of the player's slots 0-17 not in use, else slot 0. The
+// quicksave and autosave slots are never chosen for saving, not even when they are free.
+int16_t default_save_load_slot(int16_t load_flag);
+// Whether a click may choose the slot: saving, slots 0-17; loading, any slot in use.
+bool save_load_slot_choosable(int16_t slot, int16_t load_flag);

@@ -380,6 +380,28 @@ TEST_F(ScriptInstances, ARebuiltScriptKeepsItsValuesButAppliesNoInitialValues) {
   EXPECT_STREQ(creature_scripts[8]->name, "keeper.txt");
 }
 
+TEST_F(ScriptInstances, ACacheReadsEachScriptFileOnceForItsLifeOnly) {
+  guard(256);
+  std::vector<uint8_t> block(script_file::size);
+  serialise_script_record(*creature_scripts[8], block.data());
+  const std::vector<script_token> fresh = creature_scripts[8]->tokens;
+  {
+    script_text_cache cache;
+    restore_saved_script(creature_scripts[8], block.data(), script_kind_creature, 8);
+    // The file changes while the cache lives: its kept text still serves.
+    folder_.write_script("guard.txt", "begincreaturescript;\nbody;\nbeginstate start_state; break;\n");
+    restore_saved_script(creature_scripts[9], block.data(), script_kind_creature, 9);
+    ASSERT_NE(creature_scripts[9], nullptr);
+    ASSERT_EQ(creature_scripts[9]->tokens.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(creature_scripts[9]->tokens[i].kind, fresh[i].kind) << i;
+    EXPECT_EQ(creature_scripts[9]->owner, 9);
+  }
+  // Without it the file is read again.
+  restore_saved_script(creature_scripts[9], block.data(), script_kind_creature, 9);
+  ASSERT_NE(creature_scripts[9], nullptr);
+  EXPECT_LT(creature_scripts[9]->tokens.size(), fresh.size());
+}
+
 TEST_F(ScriptInstances, TheZoneDialogueIsReadIntoNodesAgainAfterALoad) {
   folder_.write_script("milldlg.txt", "begintalkscript;\nbegintalknode; tag = 6; text1 = \"Hello.\";\n");
   set_zone_script_name("mill");

@@ -15,6 +15,7 @@
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
+#include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/save_games.h"
@@ -129,6 +130,58 @@ TEST_F(LoadSavedGame, AFailedLoadLeavesTheRunningGameAsItWas) {
   EXPECT_EQ(cursor_item.type, 5);
   EXPECT_EQ(clock.slept(), 0u);
   cursor_item.type = -1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadSavedGame, TheScreenRefusesWithAnItemOnTheCursorOrInCombat) {
+  party.console_shown = 1;
+  EXPECT_FALSE(save_load_screen_refuses(0));
+  cursor_item.type = 4;
+  for (int16_t load : {0, 1}) {
+    clear_message_log();
+    EXPECT_TRUE(save_load_screen_refuses(load));
+    EXPECT_EQ(newest_log_line(), "Save Game: Drop your carried item first.");
+    EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  }
+  cursor_item.type = -1;
+  game_mode = game_mode_combat;
+  EXPECT_TRUE(save_load_screen_refuses(0));
+  EXPECT_EQ(newest_log_line(), "Save Game: You can't save during combat.");
+  EXPECT_FALSE(save_load_screen_refuses(1));  // loading in combat is fine
+}
+
+TEST_F(LoadSavedGame, TheDefaultSlotIsNeverTheQuickOrAutoSlotWhenSaving) {
+  read_save_slot_headers();
+  EXPECT_EQ(default_save_load_slot(0), 0);
+  EXPECT_EQ(default_save_load_slot(1), -1);
+
+  // Only the autosave is there: it is what loading offers first.
+  ASSERT_TRUE(save_game("Auto", autosave_slot));
+  read_save_slot_headers();
+  EXPECT_EQ(default_save_load_slot(1), 19);
+  EXPECT_EQ(default_save_load_slot(0), 0);
+
+  // Slots 0-17 all in use, 18 free: saving still chooses slot 0, never the quicksave slot.
+  for (int16_t slot = 0; slot <= 17; ++slot) ASSERT_TRUE(save_game("Full", slot));
+  read_save_slot_headers();
+  EXPECT_EQ(default_save_load_slot(0), 0);
+  EXPECT_EQ(default_save_load_slot(1), 0);
+  free_save_slot_headers();
+  save_game("Gap", 5);
+  test_support::put_file_bytes(save_file_path(5, "header"), {});  // slot 5 unreadable: empty
+  read_save_slot_headers();
+  EXPECT_EQ(default_save_load_slot(0), 5);
+
+  EXPECT_TRUE(save_load_slot_choosable(17, 0));
+  EXPECT_FALSE(save_load_slot_choosable(18, 0));
+  EXPECT_FALSE(save_load_slot_choosable(19, 0));
+  EXPECT_FALSE(save_load_slot_choosable(20, 0));
+  EXPECT_TRUE(save_load_slot_choosable(19, 1));
+  EXPECT_FALSE(save_load_slot_choosable(18, 1));  // no quicksave made
+  EXPECT_FALSE(save_load_slot_choosable(-1, 1));
 }
 
 }  // namespace
