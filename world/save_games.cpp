@@ -131,27 +131,31 @@ class save_file_writer {
   file_handle f_ = nullptr;
 };
 
-bool write_header_file(save_file_writer& w) {
-  if (!w.is_open()) {
-    print_error_message("Save Error: Couldn't open header file.");
+// One file of the save: opened under its temporary name, written by `contents` (which reports
+// its own failures), flushed and closed.
+bool write_save_file(int16_t slot, const char* name, bool (*contents)(save_file_writer&),
+                     std::unique_ptr<save_file_writer>& w) {
+  w = std::make_unique<save_file_writer>(slot, name);
+  if (!w->is_open()) {
+    const std::string text = std::string("Save Error: Couldn't open ") + name + " file.";
+    print_error_message(text.c_str());
     return false;
   }
-  if (!w.write(&current_save_header, sizeof current_save_header)) {
-    report_save_error("Couldn't write to file.", "1");
-    return false;
-  }
-  if (!w.finish()) {
+  if (!contents(*w)) return false;
+  if (!w->finish()) {
     report_save_error("Couldn't close file.", "2");
     return false;
   }
   return true;
 }
 
-bool write_data_file(save_file_writer& w) {
-  if (!w.is_open()) {
-    print_error_message("Save Error: Couldn't open data file.");
-    return false;
-  }
+bool write_header_contents(save_file_writer& w) {
+  if (w.write(&current_save_header, sizeof current_save_header)) return true;
+  report_save_error("Couldn't write to file.", "1");
+  return false;
+}
+
+bool write_data_contents(save_file_writer& w) {
   int block = 0;
   auto put = [&](int b, const void* data, size_t bytes) {
     block = b;
@@ -190,34 +194,16 @@ bool write_data_file(save_file_writer& w) {
     report_save_error("Couldn't save some data.", save_block_error(block));
     return false;
   }
-  if (!w.finish()) {
-    report_save_error("Couldn't close file.", "2");
-    return false;
-  }
   return true;
 }
 
-bool write_items_file(save_file_writer& w) {
-  if (!w.is_open()) {
-    print_error_message("Save Error: Couldn't open items file.");
-    return false;
-  }
-  if (!w.write(&stored_zone_items, sizeof stored_zone_items)) {
-    report_save_error("Couldn't save some data.", "41");
-    return false;
-  }
-  if (!w.finish()) {
-    report_save_error("Couldn't close file.", "2");
-    return false;
-  }
-  return true;
+bool write_items_contents(save_file_writer& w) {
+  if (w.write(&stored_zone_items, sizeof stored_zone_items)) return true;
+  report_save_error("Couldn't save some data.", "41");
+  return false;
 }
 
-bool write_journal_file(save_file_writer& w) {
-  if (!w.is_open()) {
-    print_error_message("Save Error: Couldn't open journal file.");
-    return false;
-  }
+bool write_journal_contents(save_file_writer& w) {
   uint8_t record[save_data::journal_record];
   for (int slot = 0; slot < max_journal_entries; ++slot) {
     const journal_entry_record* e = journal_entries[slot].get();
@@ -234,10 +220,6 @@ bool write_journal_file(save_file_writer& w) {
       report_save_error("Couldn't save some data.", "51");
       return false;
     }
-  }
-  if (!w.finish()) {
-    report_save_error("Couldn't close file.", "2");
-    return false;
   }
   return true;
 }
@@ -730,14 +712,12 @@ bool save_game(const char* title, int16_t slot) {
 
   // Each file is written whole under its temporary name before any of them replaces the
   // slot's earlier save; a writer that goes out of scope unfinished removes its file.
-  save_file_writer header(slot, header_file);
-  if (!write_header_file(header)) return false;
-  save_file_writer data(slot, data_file);
-  if (!write_data_file(data)) return false;
-  save_file_writer items(slot, items_file);
-  if (!write_items_file(items)) return false;
-  save_file_writer journal(slot, journal_file);
-  if (!write_journal_file(journal)) return false;
+  std::unique_ptr<save_file_writer> files[4];
+  if (!write_save_file(slot, header_file, write_header_contents, files[0]) ||
+      !write_save_file(slot, data_file, write_data_contents, files[1]) ||
+      !write_save_file(slot, items_file, write_items_contents, files[2]) ||
+      !write_save_file(slot, journal_file, write_journal_contents, files[3]))
+    return false;
   if (!move_save_into_place(slot)) {
     report_save_error("Couldn't put the saved game in place.", "3");
     return false;
