@@ -8,3 +8,7 @@ const char* edition_name() { return "Druvel 2 DirectX"; }
 
 // Sprites are never recoloured here: each sheet is loaded once, as it is in the file.
 bool edition_sprite_colour_variants() { return false; }
+
+// The 2D renderer's read-back is not to be trusted on every Direct3D driver, so this edition
+// stores black thumbnails; its saves load in both editions all the same.
+bool edition_save_thumbnails() { return false; }

@@ -29,6 +29,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/save_games.h"
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -267,14 +268,8 @@ void enter_zone(int16_t zone, int16_t level, int16_t entry) {
 
 void leave_zone() {
   const int16_t zone = party.current_zone;
-  if (game_mode == game_mode_combat) {
-    add_log_line("Autosave: Left zone in combat mode. Couldn't autosave.", log_kind_red);
-  } else if (!placement_fallback) {
-    fill_save_header();
-    capture_save_thumbnail();
-    save_game("Autosave", 19);
-    add_log_line("Autosave: Done.", log_kind_blue);
-  }
+  // The zone-0 fallback leaves without saving, so the autosave of the last good place stays.
+  if (!placement_fallback) autosave_game();
   if (explored_map* m = current_explored_map()) store_explored_tiles(*m);
   if (zone < 0 || zone >= num_zones) {
     bad_value("Zone", zone, 0);

@@ -2,6 +2,7 @@
 #include "script/instances.h"
 
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 
@@ -230,6 +231,37 @@ bool run_object_script_state(int n, int16_t s) {
   return run_state_on_demand(*record, map_objects[n].script_state, s, exec_object_script);
 }
 
+namespace {
+// The texts kept by the live script_text_cache, by lower-cased file name; null when none is.
+std::map<std::string, std::string>* cached_script_texts = nullptr;
+
+bool tokenize_with_cache(script_record& record, int16_t kind, const char* name) {
+  if (!cached_script_texts) return tokenize_script(record, kind, name);
+  std::string key = name;
+  for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  auto found = cached_script_texts->find(key);
+  if (found == cached_script_texts->end()) {
+    script_text text;
+    // A file that cannot be read goes the usual way, with its usual message, every time.
+    if (!load_script_text(text, name)) return tokenize_script(record, kind, name);
+    found = cached_script_texts->emplace(key, std::move(text.bytes)).first;
+  }
+  return tokenize_script_text(record, kind, name, found->second);
+}
+}  // namespace
+
+script_text_cache::script_text_cache() {
+  if (cached_script_texts) return;
+  cached_script_texts = new std::map<std::string, std::string>;
+  owner_ = true;
+}
+
+script_text_cache::~script_text_cache() {
+  if (!owner_) return;
+  delete cached_script_texts;
+  cached_script_texts = nullptr;
+}
+
 bool retokenize_script(script_record& record) {
   // Tokens, literals and string texts are rebuilt from the file; variable names and values stay.
   char name[script_name_size];
@@ -237,7 +269,7 @@ bool retokenize_script(script_record& record) {
   name[script_name_size - 1] = '\0';
   const int16_t kind = record.kind;
   const int16_t owner = record.owner;
-  const bool ok = tokenize_script(record, kind, name);
+  const bool ok = tokenize_with_cache(record, kind, name);
   record.kind = kind;
   record.owner = owner;
   std::memcpy(record.name, name, sizeof name);
@@ -251,8 +283,12 @@ void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_
   if (!record || !deserialise_script_record(block, *record)) return;
   // A save file is outside input: the slot decides what the script is and whom it serves, and
   // the name is cleaned like any name from data before it becomes a file name.
-  const std::string name = sanitize_data_name(record->name);
+  std::string name = sanitize_data_name(record->name);
   if (name.empty() || name.size() >= static_cast<size_t>(script_name_size)) return;
+  // A name that differs from its cleaned form only in case is kept as written: files are
+  // looked up without regard to case anyway, and the game then saves again exactly as loaded.
+  const std::string saved = record->name;
+  if (saved.size() == name.size() && same_name_ignoring_case(saved.c_str(), name.c_str())) name = saved;
   std::memset(record->name, 0, sizeof record->name);
   std::memcpy(record->name, name.data(), name.size());
   record->kind = kind;

@@ -62,6 +62,18 @@ bool run_object_script_state(int n, int16_t s);
 // After a load: tokenizes the file named in the record again with the record's kind, keeping
 // its variable names and values. True when tokenizing succeeded.
 bool retokenize_script(script_record& record);
+// While one is alive, retokenize_script reads each script file once and tokenizes the kept text
+// for every further instance of it: a load rebuilds hundreds of instances from a few files.
+class script_text_cache {
+ public:
+  script_text_cache();
+  ~script_text_cache();
+  script_text_cache(const script_text_cache&) = delete;
+  script_text_cache& operator=(const script_text_cache&) = delete;
+
+ private:
+  bool owner_ = false;  // an inner cache leaves the outer one's texts alone
+};
 // Rebuilds one instance from its 8836-byte save block. The kind and owner come from the slot
 // the block was saved in, never from the block, and the saved name is cleaned like any name
 // from data; a block marked absent (kind -1), or whose name is unusable, leaves no instance.

@@ -13,3 +13,7 @@ const char* edition_name();
 // Whether sprites may be recoloured by their colour adjustment (main edition). Without colour
 // variants every sprite is loaded and cached as its plain picture.
 bool edition_sprite_colour_variants();
+
+// Whether a save game's thumbnail is read back from the frame (main edition). Without it every
+// thumbnail pixel is black and the load screen's preview is a plain black picture.
+bool edition_save_thumbnails();

@@ -13,11 +13,13 @@
 #include "rules/main_loop.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
+#include "ui/save_load_screen.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "world/save_games.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
@@ -76,7 +78,7 @@ void select_by_roster_position(int32_t code) {
 // Loads the quicksave slot when it holds a game; answers whether it did.
 bool load_quicksave_slot() {
   read_save_slot_headers();
-  if (!save_slot_in_use(18)) return false;
+  if (!save_slot_headers[18]) return false;
   quickload_armed = 0;
   load_saved_game(18);
   return true;

@@ -192,30 +192,35 @@ void rebuild_blockage(const int_rect& r) {
 }
 
 void rebuild_cell_maps(const int_rect& r) {
-  // The creatures that can block, gathered once: the grids below ask about each of their cells.
-  int16_t blockers[creature_slots];
-  int blocker_count = 0;
-  for (int16_t n = 0; n < creature_slots; ++n)
-    if (blocks_others(creatures[n])) blockers[blocker_count++] = n;
-  auto creature_in = [&](const int_rect& box) {
-    for (int i = 0; i < blocker_count; ++i)
-      if (int_rects_intersect(creatures[blockers[i]].body.box, box)) return true;
-    return false;
-  };
-
   const int x0 = std::max(0, r.left / 64), x1 = std::min(r.right / 64, path_cells_per_side - 1);
   const int y0 = std::max(0, r.top / 64), y1 = std::min(r.bottom / 64, path_cells_per_side - 1);
   for (int x = x0; x <= x1; ++x)
     for (int y = y0; y <= y1; ++y) {
       clear_path_cell(x, y);
       const int_rect box{y * 64, x * 64, (y + 1) * 64, (x + 1) * 64};
-      // Map blockage marks both maps; a creature alone only the map with creatures. (The same
-      // answers as testing with creatures first and without them second.)
-      if (!rect_is_passable(box, nullptr, false))
-        set_path_cell_blocked(x, y, false);
-      else if (creature_in(box))
-        set_path_cell_blocked(x, y, true);
+      if (!rect_is_passable(box, nullptr, false)) set_path_cell_blocked(x, y, false);
     }
+
+  // The creatures that can block, gathered once.
+  int16_t blockers[creature_slots];
+  int blocker_count = 0;
+  for (int16_t n = 0; n < creature_slots; ++n)
+    if (blocks_others(creatures[n])) blockers[blocker_count++] = n;
+  // A creature marks the free cells its box overlaps in the map with creatures only; cells the
+  // map blocks already carry both marks. Each creature visits only the cells under its box: a
+  // whole-zone rebuild (zone entry, loading) would otherwise test every creature against each
+  // of the 262144 cells.
+  for (int i = 0; i < blocker_count; ++i) {
+    const int_rect& b = creatures[blockers[i]].body.box;
+    if (int_rect_is_empty(b)) continue;
+    const int bx0 = std::max(x0, b.left / 64 - 1), bx1 = std::min(x1, b.right / 64 + 1);
+    const int by0 = std::max(y0, b.top / 64 - 1), by1 = std::min(y1, b.bottom / 64 + 1);
+    for (int x = bx0; x <= bx1; ++x)
+      for (int y = by0; y <= by1; ++y) {
+        const int_rect box{y * 64, x * 64, (y + 1) * 64, (x + 1) * 64};
+        if (!path_cell_is_blocked(x, y, true) && int_rects_intersect(b, box)) set_path_cell_blocked(x, y, true);
+      }
+  }
 
   const int cx0 = std::max(0, r.left / 128), cx1 = std::min(r.right / 128, cells_per_side - 1);
   const int cy0 = std::max(0, r.top / 128), cy1 = std::min(r.bottom / 128, cells_per_side - 1);

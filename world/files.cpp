@@ -16,6 +16,7 @@ const std::string path_separator = "/";
 std::string data_folder;
 std::string save_root;
 uint8_t save_root_ok = 1;
+bool (*file_fault_hook)(file_operation operation) = nullptr;
 
 namespace {
 
@@ -120,6 +121,7 @@ int read_file_bytes(file_handle f, size_t count, void* buffer) {
 
 int write_file_bytes(file_handle f, size_t count, const void* buffer) {
   if (!f) return 1;
+  if (file_fault_hook && file_fault_hook(file_operation::write)) return 1;
   if (count == 0) return 0;
   return std::fwrite(buffer, count, 1, f) == 1 ? 0 : 1;
 }
@@ -141,6 +143,18 @@ int set_file_pos(file_handle f, int mode, long offset) {
   return std::fseek(f, offset, whence) == 0 ? 0 : 1;
 }
 
+int flush_file(file_handle f) {
+  if (!f) return 1;
+  return std::fflush(f) == 0 ? 0 : 1;
+}
+
+bool file_exists(const std::string& path) { return kit::file_exists(path); }
+
+int set_file_buffer(file_handle f, size_t bytes) {
+  if (!f) return 1;
+  return std::setvbuf(f, nullptr, _IOFBF, bytes) == 0 ? 0 : 1;
+}
+
 bool delete_file(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);
@@ -148,6 +162,7 @@ bool delete_file(const std::string& path) {
 }
 
 bool rename_file(const std::string& from, const std::string& to) {
+  if (file_fault_hook && file_fault_hook(file_operation::rename)) return false;
   std::error_code ec;
   fs::rename(from, to, ec);
   return !ec;

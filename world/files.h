@@ -60,10 +60,23 @@ int close_file(file_handle f);
 // Mode 1 from the start, 2 from the end, 3 from the current position; another mode does
 // nothing and answers 0.
 int set_file_pos(file_handle f, int mode, long offset);
+// Pushes what the file's buffer holds to the system; 0 on success, 1 on failure.
+int flush_file(file_handle f);
+// Gives an open file a buffer of `bytes` (before its first read or write), so a file read or
+// written in many records goes to the system in few large pieces. 0 on success, 1 on failure.
+int set_file_buffer(file_handle f, size_t bytes);
 // Removes a file; true when it is gone (or was never there).
 bool delete_file(const std::string& path);
 // Moves a finished file into place over any older one; true on success.
 bool rename_file(const std::string& from, const std::string& to);
+// Whether a plain file is there.
+bool file_exists(const std::string& path);
+
+// Failures the disk can give, made on purpose: tests set this to see what an interrupted save
+// leaves behind. When set, it is asked before every write_file_bytes and rename_file; when it
+// answers true that call fails at once without touching the file. Null in the game.
+enum class file_operation { write, rename };
+extern bool (*file_fault_hook)(file_operation operation);
 
 // The campaign file and its layout.
 constexpr const char* campaign_file_name = "Dv2ScenData.dat";

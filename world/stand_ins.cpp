@@ -17,6 +17,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
+#include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
@@ -239,12 +240,6 @@ void free_loading_screen_art() {}
 // PROVISIONAL: selection is not built yet.
 void clear_selection() {}
 // PROVISIONAL: save games are not built yet: the autosave is only counted, nothing is written.
-int16_t stand_in_autosaves = 0;
-void fill_save_header() {}
-bool save_game(const char*, int16_t) {
-  ++stand_in_autosaves;
-  return true;
-}
 // PROVISIONAL: the travel map is not built yet; it does not open.
 void open_travel_map() {}
 // PROVISIONAL: pets come with summoning; nobody has one.
@@ -421,8 +416,11 @@ void click_choose_group_screen(int16_t, int16_t, int16_t code) { note_call("clic
 void click_travel_map(int16_t, int16_t, int16_t code) { note_call("click_travel_map", {code}); }
 void capture_shortcut_key(int32_t code) { note_call("capture_shortcut_key", {code}); }
 // PROVISIONAL: save games are not built yet: every slot is empty and nothing is saved.
-void read_save_slot_headers() { note_call("read_save_slot_headers"); }
-bool save_slot_in_use(int16_t) { return false; }
-void load_saved_game(int16_t slot) { note_call("load_saved_game", {slot}); }
-void quicksave_game() { note_call("quicksave_game"); }
-void capture_save_thumbnail() { note_call("capture_save_thumbnail"); }
+
+// --- save games: what saving and loading call in modules not built yet ---
+// PROVISIONAL: the inventory screen owns the cursor item; not built yet, so it is only kept.
+item_record cursor_item = [] {
+  item_record item{};
+  item.type = -1;
+  return item;
+}();

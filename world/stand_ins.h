@@ -181,9 +181,6 @@ extern int16_t stand_in_loading_steps;  // loading-screen steps drawn, for tests
 // Selection: nobody selected.
 void clear_selection();
 // Save games: the header of the save being written, its thumbnail, and the save itself.
-void fill_save_header();
-bool save_game(const char* title, int16_t slot);
-extern int16_t stand_in_autosaves;  // saves asked for, for tests
 // The travel map.
 void open_travel_map();
 // Summoning: a party member's pet (-1 none), and moving a creature next to another.
@@ -287,8 +284,8 @@ void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
 void click_travel_map(int16_t x, int16_t y, int16_t code);
 void capture_shortcut_key(int32_t code);
 // Save games.
-void read_save_slot_headers();
-bool save_slot_in_use(int16_t slot);
-void load_saved_game(int16_t slot);
-void quicksave_game();
-void capture_save_thumbnail();
+
+// --- save games: what saving and loading call in modules not built yet ---
+struct item_record;
+// The item held on the mouse cursor (type -1 none).
+extern item_record cursor_item;

@@ -290,12 +290,18 @@ void update_light_map(int32_t top, int32_t left, int32_t bottom, int32_t right) 
   top = std::max(top, 0), left = std::max(left, 0);
   bottom = std::min(bottom, zone_tiles - 1), right = std::min(right, zone_tiles - 1);
   const zone_map& m = current_zone_map();
+  // The lit objects, gathered once: a whole-map rebuild would otherwise ask all 600 objects
+  // about each of the 16384 tiles.
+  int16_t lit[map_object_slots];
+  int lit_count = 0;
+  for (int16_t n = 0; n < map_object_slots; ++n)
+    if (object_on_current_layer(map_objects[n]) && map_objects[n].light_level > 0) lit[lit_count++] = n;
   for (int32_t x = left; x <= right; ++x)
     for (int32_t y = top; y <= bottom; ++y) {
       // The map's levels run 0-4; a base level beyond them from the file is held at 4.
       int32_t light = std::min<int32_t>(m.light[x][y], 4);
-      for (const map_object_record& o : map_objects) {
-        if (!object_on_current_layer(o) || o.light_level <= 0) continue;
+      for (int i = 0; i < lit_count; ++i) {
+        const map_object_record& o = map_objects[lit[i]];
         const point& ot = o.body.tile;
         if (dist_max_axis(x, y, ot.x, ot.y) > light_reach) continue;
         if (get_box_tile_visibility(o.body.box, x, y) <= 0) continue;

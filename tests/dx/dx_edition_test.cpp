@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "kit/picture.h"
 #include "kit/window.h"
 #include "support/opengl_use.h"
 #include "ui/edition.h"
+#include "world/save_games.h"
 
 // This executable links the DirectX edition, so the edition calls answer as druvel2_dx does.
 
@@ -34,4 +36,17 @@ void open_edition_window_then_exit() {
 TEST(DirectXEditionDeathTest, ItsWindowNeverTouchesOpenGL) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded before
   EXPECT_EXIT(open_edition_window_then_exit(), ::testing::ExitedWithCode(0), "");
+}
+
+// This edition reads no pixels for save thumbnails: they are black, and so is every preview.
+TEST(DirectXEdition, SaveThumbnailsAndPreviewsAreBlack) {
+  std::memset(current_save_header.thumbnail, 0x5A, sizeof current_save_header.thumbnail);
+  capture_save_thumbnail();
+  for (uint32_t p : current_save_header.thumbnail) ASSERT_EQ(p, 0u);
+
+  current_save_header.thumbnail[7] = 0x00FF8040u;  // a main-edition save's picture is not shown
+  make_save_preview(current_save_header);
+  const uint32_t* preview = save_preview_array();
+  for (int n = 0; n < 256 * 256; ++n) ASSERT_EQ(preview[n], 0xFF000000u) << n;
+  free_save_preview();
 }

@@ -24,6 +24,8 @@
 #include "world/zone.h"
 
 namespace {
+// TEMPORARY: the autosave is real now; these tests still count stand-in saves.
+int16_t stand_in_autosaves = 0;
 
 using namespace test_support;
 

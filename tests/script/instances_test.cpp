@@ -336,6 +336,20 @@ TEST_F(ScriptInstances, SavedBlocksAreRebuiltForTheirSlot) {
   restore_saved_script(creature_scripts[8], escaping.data(), script_kind_creature, 8);
   EXPECT_EQ(creature_scripts[8], nullptr);
 
+  // A name written on Windows in mixed case is kept as written (and found all the same); one
+  // with characters a file name may not have is cleaned first.
+  std::vector<uint8_t> mixed = block;
+  std::memcpy(&mixed[script_file::name], "Guard.TXT\0", 10);
+  restore_saved_script(creature_scripts[8], mixed.data(), script_kind_creature, 8);
+  ASSERT_NE(creature_scripts[8], nullptr);
+  EXPECT_STREQ(creature_scripts[8]->name, "Guard.TXT");
+  EXPECT_FALSE(creature_scripts[8]->tokens.empty());
+  std::vector<uint8_t> odd = block;
+  std::memcpy(&odd[script_file::name], "Gu*ard.txt\0", 11);
+  restore_saved_script(creature_scripts[8], odd.data(), script_kind_creature, 8);
+  ASSERT_NE(creature_scripts[8], nullptr);
+  EXPECT_STREQ(creature_scripts[8]->name, "guard.txt");
+
   // A block marked absent leaves no instance.
   std::vector<uint8_t> absent(script_file::size);
   serialise_absent_script_record(absent.data());
@@ -364,6 +378,28 @@ TEST_F(ScriptInstances, ARebuiltScriptKeepsItsValuesButAppliesNoInitialValues) {
   EXPECT_EQ(int_variable(*creature_scripts[8], "count"), 6);  // not set back to 5
   EXPECT_FALSE(creature_scripts[8]->string_texts[0].has_value());
   EXPECT_STREQ(creature_scripts[8]->name, "keeper.txt");
+}
+
+TEST_F(ScriptInstances, ACacheReadsEachScriptFileOnceForItsLifeOnly) {
+  guard(256);
+  std::vector<uint8_t> block(script_file::size);
+  serialise_script_record(*creature_scripts[8], block.data());
+  const std::vector<script_token> fresh = creature_scripts[8]->tokens;
+  {
+    script_text_cache cache;
+    restore_saved_script(creature_scripts[8], block.data(), script_kind_creature, 8);
+    // The file changes while the cache lives: its kept text still serves.
+    folder_.write_script("guard.txt", "begincreaturescript;\nbody;\nbeginstate start_state; break;\n");
+    restore_saved_script(creature_scripts[9], block.data(), script_kind_creature, 9);
+    ASSERT_NE(creature_scripts[9], nullptr);
+    ASSERT_EQ(creature_scripts[9]->tokens.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(creature_scripts[9]->tokens[i].kind, fresh[i].kind) << i;
+    EXPECT_EQ(creature_scripts[9]->owner, 9);
+  }
+  // Without it the file is read again.
+  restore_saved_script(creature_scripts[9], block.data(), script_kind_creature, 9);
+  ASSERT_NE(creature_scripts[9], nullptr);
+  EXPECT_LT(creature_scripts[9]->tokens.size(), fresh.size());
 }
 
 TEST_F(ScriptInstances, TheZoneDialogueIsReadIntoNodesAgainAfterALoad) {

@@ -8,3 +8,5 @@ TEST(MainEdition, DrawsThroughOpenGLWithColourVariants) {
   EXPECT_EQ(edition_renderer_kind(), 2);
   EXPECT_TRUE(edition_sprite_colour_variants());
 }
+
+TEST(MainEdition, ReadsSaveThumbnailsFromTheFrame) { EXPECT_TRUE(edition_save_thumbnails()); }

@@ -1,0 +1,661 @@
+// Save games: the four files and their layouts, the round trip, damaged and interrupted saves,
+// the header with its thumbnail and preview, the slot list, quicksave and autosave.
+#include "world/save_games.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/picture.h"
+#include "kit/window.h"
+#include "render/draw.h"
+#include "render/text.h"
+#include "render/special_effects.h"
+#include "rules/combat.h"
+#include "script/instances.h"
+#include "script/interpreter.h"
+#include "support/log_lines.h"
+#include "support/renderer_kinds.h"
+#include "support/saved_games.h"
+#include "support/script_cases.h"
+#include "ui/message_log.h"
+#include "ui/program_entry.h"
+#include "world/creatures.h"
+#include "world/files.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+namespace fs = std::filesystem;
+using test_support::file_bytes;
+using test_support::newest_log_kind;
+using test_support::newest_log_line;
+using test_support::put_file_bytes;
+using test_support::world_snapshot;
+
+namespace {
+
+const char* const save_files[] = {"header", "data", "items", "journal"};
+
+int16_t read16(const std::vector<uint8_t>& bytes, size_t at) {
+  int16_t v;
+  std::memcpy(&v, &bytes.at(at), sizeof v);
+  return v;
+}
+
+int32_t read32(const std::vector<uint8_t>& bytes, size_t at) {
+  int32_t v;
+  std::memcpy(&v, &bytes.at(at), sizeof v);
+  return v;
+}
+
+// What the player was last told: the floating message box takes the long texts (and every
+// text while the console is hidden), the log the rest.
+std::string shown_message() {
+  if (terrain_string[0] != '\0' && terrain_string_range == -1) return terrain_string;
+  return newest_log_line();
+}
+
+void clear_shown() {
+  clear_message_log();
+  terrain_string[0] = '\0';
+}
+
+class SaveGames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.build_game();
+    clear_shown();
+    quit_flag = 0;
+  }
+  void TearDown() override {
+    file_fault_hook = nullptr;
+    quit_flag = 0;
+  }
+
+  static std::string slot_file(int slot, const char* name) { return save_file_path(slot, name); }
+
+  // The slot's four files, in order.
+  static std::vector<std::vector<uint8_t>> slot_files(int slot) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const char* name : save_files) out.push_back(file_bytes(slot_file(slot, name)));
+    return out;
+  }
+
+  // Anything the save left lying about beside the slot's own four files.
+  static std::vector<std::string> stray_files(int slot) {
+    std::vector<std::string> out;
+    const fs::path folder = fs::path(slot_file(slot, "header")).parent_path();
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "header" && name != "data" && name != "items" && name != "journal") out.push_back(name);
+    }
+    return out;
+  }
+
+  test_support::saved_game_world world;
+};
+
+TEST_F(SaveGames, TheFourFilesHaveTheirLengthsAndTheProbesLandAtTheirOffsets) {
+  ASSERT_TRUE(save_game("Mill", 3));
+  EXPECT_EQ(newest_log_line(), "Save: Game saved.");
+  EXPECT_EQ(newest_log_kind(), log_kind_blue);
+  EXPECT_EQ(stand_in_last_floating_text, "Game saved.");
+
+  const auto files = slot_files(3);
+  EXPECT_EQ(files[0].size(), 196732u);
+  EXPECT_EQ(files[1].size(), 10432232u);
+  EXPECT_EQ(files[2].size(), 4800000u);
+  EXPECT_EQ(files[3].size(), 2u * 5122u);  // two entries, slot 1 deleted
+  const auto& data = files[1];
+  EXPECT_EQ(read32(data, 200), 1234);
+  EXPECT_EQ(read16(data, 36228 + 6580), 1);                    // creature slot 1's slot field
+  EXPECT_EQ(read16(data, 36228 + 6580 + 2), 0);                // and its type
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[2386428 + 214960]), "keep");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[3080680]), "Guard.txt");
+  EXPECT_EQ(read16(data, 3080680 + script_file::kind), script_kind_creature);
+  EXPECT_EQ(read32(data, 3080680 + script_file::token_array), 0);  // pointers are stored as 0
+  EXPECT_EQ(read32(data, 3080680 + script_file::literals), 0);
+  EXPECT_EQ(read16(data, 3080680 + 8836 + script_file::kind), -1);  // creature 1 has no script
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[5112960]), "lever.txt");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[10414560]), "keep.txt");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[10423396]), "keepdlg.txt");
+  EXPECT_EQ(read16(data, 36188 + 2 * misc_saved_in_combat), 0);
+  const auto& journal = files[3];
+  EXPECT_EQ(read16(journal, 0), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&journal[2]), "Day one");
+  EXPECT_EQ(read16(journal, 5122), 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&journal[5122 + 2 + 512]), "The mill.");
+  EXPECT_TRUE(stray_files(3).empty());
+}
+
+TEST_F(SaveGames, ASaveInCombatCarriesTheCombatBlockBeforeTheScriptStates) {
+  game_mode = game_mode_combat;
+  ASSERT_TRUE(save_game("Fight", 4));
+  const auto data = file_bytes(slot_file(4, "data"));
+  ASSERT_EQ(data.size(), 10432706u);
+  EXPECT_EQ(read16(data, 36188 + 2 * misc_saved_in_combat), 1);
+  EXPECT_EQ(read16(data, 3080680 + offsetof(combat_state_block, active)), -1);  // the stand-in's order
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[3081154]), "Guard.txt");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[10415034]), "keep.txt");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&data[10423870]), "keepdlg.txt");
+}
+
+// Saved, loaded into a different game, saved again: the same bytes, in and out of combat.
+class SaveRoundTrip : public SaveGames, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(SaveRoundTrip, LoadingThenSavingAgainGivesTheSameFiles) {
+  game_mode = GetParam();
+  fill_save_header();
+  ASSERT_TRUE(save_game("First", 5));
+  const std::string before = world_snapshot();
+  const auto first = slot_files(5);
+
+  world.build_game(99);  // another game is running when the load comes
+  game_mode = GetParam();
+  ASSERT_TRUE(read_saved_game(5));
+  EXPECT_EQ(party.coins, 1234);
+  EXPECT_EQ(world_snapshot(), before);
+  ASSERT_NE(creature_scripts[0], nullptr);
+  EXPECT_STREQ(creature_scripts[0]->name, "Guard.txt");
+  EXPECT_FALSE(creature_scripts[0]->tokens.empty());
+  ASSERT_NE(creature_scripts[9], nullptr);
+  EXPECT_EQ(test_support::int_variable(*creature_scripts[9], "runs"), 1);
+
+  game_mode = current_save_header.game_mode;
+  ASSERT_TRUE(save_game("First", 6));
+  const auto second = slot_files(6);
+  for (int n = 1; n < 4; ++n) EXPECT_TRUE(first[n] == second[n]) << save_files[n];
+  // The header too, but for the time of saving.
+  ASSERT_EQ(first[0].size(), second[0].size());
+  EXPECT_TRUE(std::equal(first[0].begin(), first[0].begin() + 196696, second[0].begin()));
+  EXPECT_TRUE(std::equal(first[0].begin() + 196706, first[0].end(), second[0].begin() + 196706));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SaveRoundTrip, ::testing::Values(game_mode_exploring, game_mode_combat),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                           return info.param == game_mode_combat ? std::string("InCombat") : std::string("Exploring");
+                         });
+
+TEST_F(SaveGames, AnEmptyJournalGivesAnEmptyFileAndLoadsEmpty) {
+  clear_journal();
+  ASSERT_TRUE(save_game("Quiet", 2));
+  EXPECT_EQ(fs::file_size(slot_file(2, "journal")), 0u);
+  world.build_game(5);
+  ASSERT_NE(count_journal_entries(), 0);
+  ASSERT_TRUE(read_saved_game(2));
+  EXPECT_EQ(count_journal_entries(), 0);
+
+  // A missing journal file is an empty journal too.
+  world.build_game(5);
+  fs::remove(slot_file(2, "journal"));
+  ASSERT_TRUE(read_saved_game(2));
+  EXPECT_EQ(count_journal_entries(), 0);
+}
+
+TEST_F(SaveGames, TheTitleIsCutTo39CharactersAndTheHeaderKeepsZoneAndModes) {
+  const std::string sixty(60, 'T');
+  ui_mode = 21;
+  fill_save_header();
+  ASSERT_TRUE(save_game(sixty.c_str(), 7));
+  const auto header = file_bytes(slot_file(7, "header"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&header[0])), std::string(39, 'T'));
+  EXPECT_STREQ(reinterpret_cast<const char*>(&header[40]), "Mill Road");
+  EXPECT_EQ(read16(header, 80), 13145);
+  EXPECT_EQ(read16(header, 82), 1);
+  EXPECT_EQ(read16(header, 84), 1);
+  EXPECT_EQ(read16(header, 196726), game_mode_exploring);
+  EXPECT_EQ(read16(header, 196728), 21);
+  const int16_t year = read16(header, 196700);
+  EXPECT_GE(year, 2020);
+  EXPECT_GE(read16(header, 196698), 1);  // month
+  EXPECT_LE(read16(header, 196698), 12);
+}
+
+TEST_F(SaveGames, TheSlotListHoldsOnlyHeadersWithTheMagic) {
+  ASSERT_TRUE(save_game("One", 0));
+  ASSERT_TRUE(save_game("Two", 18));
+  ASSERT_TRUE(save_game("Three", 9));
+  auto header = file_bytes(slot_file(9, "header"));
+  header[80] = 0;  // a wrong magic: listed as empty
+  put_file_bytes(slot_file(9, "header"), header);
+  put_file_bytes(slot_file(11, "header"), std::vector<uint8_t>(100, 0));  // a short header
+
+  read_save_slot_headers();
+  for (int n = 0; n < save_slot_count; ++n) EXPECT_EQ(save_slot_headers[n] != nullptr, n == 0 || n == 18) << n;
+  EXPECT_STREQ(save_slot_headers[0]->title, "One");
+  EXPECT_STREQ(save_slot_headers[18]->zone_name, "Mill Road");
+  free_save_slot_headers();
+  EXPECT_EQ(save_slot_headers[0], nullptr);
+
+  // The slot with the wrong magic does not load either.
+  const std::string before = world_snapshot();
+  EXPECT_FALSE(read_saved_game(9));
+  EXPECT_EQ(shown_message(), "Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+  EXPECT_EQ(world_snapshot(), before);
+}
+
+TEST_F(SaveGames, FilesThatCannotBeOpenedAreRedLinesAndTheGameGoesOn) {
+  // Nothing saved in slot 12: the load finds no header.
+  const std::string before = world_snapshot();
+  EXPECT_FALSE(read_saved_game(12));
+  EXPECT_EQ(shown_message(), "Load Error: Couldn't open header file.");
+  EXPECT_EQ(newest_log_kind(), log_kind_red);
+  EXPECT_EQ(quit_flag, 0);
+  EXPECT_EQ(world_snapshot(), before);
+
+  // A slot folder that is gone: the save cannot open its first file.
+  fs::remove_all(fs::path(slot_file(13, "header")).parent_path());
+  EXPECT_FALSE(save_game("Lost", 13));
+  EXPECT_EQ(shown_message(), "Save Error: Couldn't open header file.");
+  EXPECT_EQ(quit_flag, 0);
+
+  EXPECT_FALSE(save_game("Nowhere", 20));
+  EXPECT_EQ(shown_message(), "Save Error: There is no such save slot.");
+  EXPECT_FALSE(read_saved_game(-1));
+  EXPECT_EQ(shown_message(), "Load Error: There is no such save slot.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged saves: every cut and every bad value is refused, and nothing of the running game moves.
+
+struct cut_case {
+  const char* file;
+  long length;
+  const char* message;
+};
+
+const char* const header_damaged = "Load Error: Couldn't load from file. This saved game is damaged. Error 21.";
+std::string data_damaged(const char* number) {
+  return std::string("Load Error: Couldn't load some data. This saved game is damaged. Error ") + number + ".";
+}
+
+TEST_F(SaveGames, EveryCutOfEveryFileIsRefusedAndChangesNothing) {
+  ASSERT_TRUE(save_game("Whole", 1));
+  game_mode = game_mode_combat;
+  fill_save_header();
+  ASSERT_TRUE(save_game("Whole in combat", 2));
+  const auto whole = slot_files(1);
+  const auto whole_combat = slot_files(2);
+
+  std::vector<cut_case> cuts;
+  for (long n : {0L, 1L, 79L, 80L, 81L, 88L, 196695L, 196731L})
+    cuts.push_back({"header", n, header_damaged});
+  // Each block's end, one byte before it and one after (the next block's first byte).
+  const std::pair<long, const char*> blocks[] = {
+      {save_data::creatures, "25"},        {save_data::map_objects, "26"},  {save_data::missiles, "27"},
+      {save_data::sfx, "28"},              {save_data::markers, "29"},      {save_data::floor_items, "30"},
+      {save_data::zone, "31"},             {save_data::explored_0, "32"},   {save_data::explored_1, "33"},
+      {save_data::creature_scripts, "33"}, {save_data::object_scripts, "34"}, {save_data::zone_script, "35"},
+      {save_data::dialogue_script, "36"},  {save_data::length, "37"}};
+  static std::vector<std::string> messages;  // kept alive for the table's pointers
+  messages.clear();
+  messages.reserve(64);
+  cuts.push_back({"data", 0, (messages.emplace_back(data_damaged("25"))).c_str()});
+  long start = 0;
+  for (size_t b = 0; b < std::size(blocks); ++b) {
+    const long end = blocks[b].first;
+    const char* inside = (messages.emplace_back(data_damaged(blocks[b].second))).c_str();
+    cuts.push_back({"data", end - 1, inside});
+    if (start + 1 < end) cuts.push_back({"data", start + 1, inside});
+    start = end;
+    if (b + 1 < std::size(blocks)) cuts.push_back({"data", end, (messages.emplace_back(data_damaged(blocks[b + 1].second))).c_str()});
+  }
+  const char* const items_damaged = (messages.emplace_back(data_damaged("41"))).c_str();
+  for (long n : {0L, 1L, 59L, 60L, 4799999L}) cuts.push_back({"items", n, items_damaged});
+  const char* const journal_damaged = "Load Error: Couldn't load the journal. This saved game is damaged. Error 51.";
+  for (long n : {1L, 2L, 5121L, 5123L, 10243L}) cuts.push_back({"journal", n, journal_damaged});
+
+  const std::string before = world_snapshot();
+  for (const cut_case& c : cuts) {
+    for (int n = 0; n < 4; ++n) put_file_bytes(slot_file(1, save_files[n]), whole[n]);
+    auto bytes = whole[std::string(c.file) == "header" ? 0 : std::string(c.file) == "data" ? 1
+                       : std::string(c.file) == "items" ? 2 : 3];
+    ASSERT_LT(static_cast<size_t>(c.length), bytes.size()) << c.file << " " << c.length;
+    bytes.resize(static_cast<size_t>(c.length));
+    put_file_bytes(slot_file(1, c.file), bytes);
+    clear_shown();
+    EXPECT_FALSE(read_saved_game(1)) << c.file << " cut to " << c.length;
+    EXPECT_EQ(shown_message(), c.message) << c.file << " cut to " << c.length;
+    EXPECT_TRUE(world_snapshot() == before) << c.file << " cut to " << c.length;
+  }
+
+  // In combat the combat block itself can be cut: Error 33, as the block before it.
+  for (long n : {save_data::combat + 1, save_data::combat + 473, save_data::combat + 474 + 1}) {
+    for (int f = 0; f < 4; ++f) put_file_bytes(slot_file(2, save_files[f]), whole_combat[f]);
+    auto bytes = whole_combat[1];
+    bytes.resize(static_cast<size_t>(n));
+    put_file_bytes(slot_file(2, "data"), bytes);
+    EXPECT_FALSE(read_saved_game(2)) << n;
+    EXPECT_EQ(shown_message(), data_damaged(n < save_data::combat + 474 ? "33" : "34")) << n;
+    EXPECT_TRUE(world_snapshot() == before) << n;
+  }
+}
+
+// A value in a file put out of range at a byte offset.
+struct bad_value_case {
+  const char* name;
+  int file;  // index into save_files
+  long offset;
+  int32_t value;
+  int width;  // 2 or 4 bytes
+  const char* error;  // the number of the "Error" line, or "journal", or "header"
+};
+
+constexpr long creature_9 = save_data::creatures + 9 * 6580;
+constexpr long object_1 = save_data::map_objects + 1 * 1168;
+constexpr long party_misc = 36188;
+
+const bad_value_case bad_values[] = {
+    {"HeaderGameModeTitle", 0, 196726, 0, 2, "header"},
+    {"HeaderGameModeUnknown", 0, 196726, 12, 2, "header"},
+    {"HeaderUiModeNegative", 0, 196728, -1, 2, "header"},
+    {"HeaderUiModeTooHigh", 0, 196728, 35, 2, "header"},
+    {"HeaderSaysCombatWithoutBlock", 0, 196726, game_mode_combat, 2, "header"},
+    {"PartyZone", 1, 9008, 100, 2, "25"},
+    {"PartyZoneNegative", 1, 9008, -1, 2, "25"},
+    {"PartyLayer", 1, 9004, 2, 2, "25"},
+    {"PartyCoins", 1, 200, 30001, 4, "25"},
+    {"PartyTurnCounter", 1, 24632, 10000, 2, "25"},
+    {"PartyGroupMember", 1, 35036 + 2 * 5, 230, 2, "25"},
+    {"PartyQuestMark", 1, 36148, 300, 2, "25"},
+    {"PartyCombatFlag", 1, party_misc + 2 * misc_saved_in_combat, 2, 2, "25"},
+    {"PartyDifficulty", 1, 35836, 4, 2, "25"},
+    {"CreatureType", 1, creature_9 + 2, 256, 2, "26"},
+    {"CreatureLayer", 1, creature_9 + static_cast<long>(offsetof(creature_record, body) + offsetof(map_body, layer)), 2, 2, "26"},
+    {"CreatureItemType", 1, creature_9 + static_cast<long>(offsetof(creature_record, items)), 600, 2, "26"},
+    {"CreatureAbility", 1, creature_9 + static_cast<long>(offsetof(creature_record, abilities)), 310, 2, "26"},
+    {"ObjectType", 1, object_1 + 2, 370, 2, "27"},
+    {"ObjectLayer", 1, object_1 + 12 + 16, -1, 2, "27"},
+    {"MissileType", 1, save_data::missiles + 3 * 100, 256, 2, "28"},
+    {"MissileLayer", 1, save_data::missiles + 3 * 100 + 24 + 16, 7, 2, "28"},
+    {"EffectType", 1, save_data::sfx + 7 * 112, 999, 2, "29"},
+    {"MarkerType", 1, save_data::markers + 2 * 60, 17, 2, "30"},
+    {"MarkerOwner", 1, save_data::markers + 2 * 60 + 2, 230, 2, "30"},
+    {"FloorItemType", 1, save_data::floor_items + 60, 600, 2, "31"},
+    {"FloorItemTypeNegative", 1, save_data::floor_items + 60, -2, 2, "31"},
+    {"ZoneItemPlacement", 1, save_data::zone + static_cast<long>(offsetof(zone_record, items)), 600, 2, "32"},
+    {"ZoneCreatureStartType", 1, save_data::zone + static_cast<long>(offsetof(zone_record, creatures)), 256, 2, "32"},
+    {"CreatureScriptKind", 1, save_data::creature_scripts + 20, 6, 2, "34"},
+    {"ObjectScriptKind", 1, save_data::object_scripts + 8836 + 20, -2, 2, "35"},
+    {"ZoneScriptKind", 1, save_data::zone_script + 20, 99, 2, "36"},
+    {"DialogueScriptKind", 1, save_data::dialogue_script + 20, -7, 2, "37"},
+    {"StoredItemType", 2, 60L * 800 * 4, 600, 2, "41"},
+    {"StoredItemLayer", 2, 60L * 800 * 4 + 4 + 16, 2, 2, "41"},
+    {"JournalSlot", 3, 0, 200, 2, "journal"},
+    {"JournalSlotNegative", 3, 5122, -1, 2, "journal"},
+    {"JournalSlotRepeated", 3, 5122, 0, 2, "journal"},
+};
+
+class SaveBadValues : public SaveGames, public ::testing::WithParamInterface<bad_value_case> {};
+
+TEST_P(SaveBadValues, AreRefusedWithTheirBlocksErrorAndChangeNothing) {
+  const bad_value_case& c = GetParam();
+  ASSERT_TRUE(save_game("Good", 8));
+  auto bytes = file_bytes(slot_file(8, save_files[c.file]));
+  if (c.width == 2) {
+    const int16_t v = static_cast<int16_t>(c.value);
+    std::memcpy(&bytes.at(static_cast<size_t>(c.offset)), &v, 2);
+  } else {
+    std::memcpy(&bytes.at(static_cast<size_t>(c.offset)), &c.value, 4);
+  }
+  put_file_bytes(slot_file(8, save_files[c.file]), bytes);
+
+  world.build_game(42);
+  const std::string before = world_snapshot();
+  EXPECT_FALSE(read_saved_game(8));
+  const std::string error = c.error;
+  if (error == "header")
+    EXPECT_EQ(shown_message(), header_damaged);
+  else if (error == "journal")
+    EXPECT_EQ(shown_message(), "Load Error: Couldn't load the journal. This saved game is damaged. Error 51.");
+  else
+    EXPECT_EQ(shown_message(), data_damaged(c.error));
+  EXPECT_TRUE(world_snapshot() == before);
+  EXPECT_EQ(party.coins, 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SaveBadValues, ::testing::ValuesIn(bad_values),
+                         [](const ::testing::TestParamInfo<bad_value_case>& info) { return info.param.name; });
+
+TEST_F(SaveGames, ADataFileWithBytesBeyondItsBlocksIsRefused) {
+  ASSERT_TRUE(save_game("Long", 8));
+  auto bytes = file_bytes(slot_file(8, "data"));
+  bytes.push_back(0);
+  put_file_bytes(slot_file(8, "data"), bytes);
+  const std::string before = world_snapshot();
+  EXPECT_FALSE(read_saved_game(8));
+  EXPECT_EQ(shown_message(), data_damaged("38"));
+  EXPECT_TRUE(world_snapshot() == before);
+}
+
+TEST_F(SaveGames, TextsFromASaveAreCutInsideTheirBuffers) {
+  ASSERT_TRUE(save_game("Texts", 8));
+  auto header = file_bytes(slot_file(8, "header"));
+  std::memset(&header[0], 'A', 80);  // title and zone name without a terminator
+  put_file_bytes(slot_file(8, "header"), header);
+  auto data = file_bytes(slot_file(8, "data"));
+  std::memset(&data[save_data::creatures + 9 * 6580 + 4], 'N', 24);  // a creature name
+  std::memset(&data[save_data::sfx + 7 * 112 + 56], 'X', 40);          // a floating text
+  put_file_bytes(slot_file(8, "data"), data);
+  auto journal = file_bytes(slot_file(8, "journal"));
+  std::memset(&journal[2], 'J', 512);
+  put_file_bytes(slot_file(8, "journal"), journal);
+
+  ASSERT_TRUE(read_saved_game(8));
+  EXPECT_EQ(std::string(current_save_header.title), std::string(39, 'A'));
+  EXPECT_EQ(std::string(current_save_header.zone_name), std::string(39, 'A'));
+  EXPECT_EQ(std::string(creatures[9].name), std::string(23, 'N'));
+  EXPECT_EQ(std::string(sfx_table[7].text), std::string(39, 'X'));
+  EXPECT_EQ(journal_entries[0]->texts[0], std::string(511, 'J'));
+
+  read_save_slot_headers();
+  ASSERT_NE(save_slot_headers[8], nullptr);
+  EXPECT_EQ(std::string(save_slot_headers[8]->title), std::string(39, 'A'));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interrupted saves: a failed write or move at any point leaves the earlier save whole.
+
+int fault_countdown = -1;
+file_operation fault_kind = file_operation::write;
+int operations_seen = 0;
+
+bool fail_nth(file_operation op) {
+  if (op != fault_kind) return false;
+  ++operations_seen;
+  return fault_countdown > 0 && operations_seen == fault_countdown;
+}
+
+TEST_F(SaveGames, AnInterruptedSaveLeavesTheEarlierSaveWhole) {
+  ASSERT_TRUE(save_game("Earlier", 10));
+  const auto earlier = slot_files(10);
+  const std::string earlier_world = world_snapshot();
+  world.build_game(2222);
+  game_mode = game_mode_combat;  // a different shape of file, too
+
+  // Count the writes and the moves of a whole save.
+  for (file_operation kind : {file_operation::write, file_operation::rename}) {
+    fault_kind = kind;
+    fault_countdown = -1;
+    operations_seen = 0;
+    file_fault_hook = fail_nth;
+    ASSERT_TRUE(save_game("Counting", 11));
+    file_fault_hook = nullptr;
+    const int total = operations_seen;
+    ASSERT_GT(total, 0);
+
+    std::vector<int> points;
+    if (kind == file_operation::rename) {
+      for (int n = 1; n <= total; ++n) points.push_back(n);  // 4 set aside and 4 moved in
+      ASSERT_EQ(total, 8);
+    } else {
+      // Header, party, first and last creature, each single-write block, the combat block, the
+      // first and last script state of each kind, the items, each journal record.
+      points = {1, 2, 3, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 471, 472, 1071,
+                1072, 1073, 1074, total - 1, total};
+      ASSERT_EQ(total, 1076);
+    }
+    for (int point : points) {
+      fault_countdown = point;
+      operations_seen = 0;
+      file_fault_hook = fail_nth;
+      clear_shown();
+      EXPECT_FALSE(save_game("Interrupted", 10)) << point;
+      file_fault_hook = nullptr;
+      EXPECT_EQ(shown_message().rfind("Save Error: ", 0), 0u) << shown_message();
+      const auto now = slot_files(10);
+      for (int f = 0; f < 4; ++f) EXPECT_TRUE(now[f] == earlier[f]) << save_files[f] << " after failure " << point;
+      EXPECT_TRUE(stray_files(10).empty()) << point;
+    }
+  }
+  EXPECT_EQ(shown_message(), "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3.");
+
+  // And the slot still loads the earlier game whole.
+  game_mode = game_mode_exploring;
+  ASSERT_TRUE(read_saved_game(10));
+  EXPECT_TRUE(world_snapshot() == earlier_world);
+}
+
+TEST_F(SaveGames, FailedWritesReportTheirBlocksNumber) {
+  struct numbered {
+    int write;
+    const char* line;
+  };
+  const numbered cases[] = {
+      {1, "Save Error: Couldn't write to file. Try saving in a different slot. Error 1."},
+      {2, "Save Error: Couldn't save some data. Try saving in a different slot. Error 5."},
+      {3, "Save Error: Couldn't save some data. Try saving in a different slot. Error 6."},
+      {233, "Save Error: Couldn't save some data. Try saving in a different slot. Error 7."},
+      {237, "Save Error: Couldn't save some data. Try saving in a different slot. Error 11."},
+      {238, "Save Error: Couldn't save some data. Try saving in a different slot. Error 12."},
+      {239, "Save Error: Couldn't save some data. Try saving in a different slot. Error 13."},
+      {240, "Save Error: Couldn't save some data. Try saving in a different slot. Error 13."},
+      {241, "Save Error: Couldn't save some data. Try saving in a different slot. Error 14."},
+      {471, "Save Error: Couldn't save some data. Try saving in a different slot. Error 15."},
+      {1071, "Save Error: Couldn't save some data. Try saving in a different slot. Error 16."},
+      {1072, "Save Error: Couldn't save some data. Try saving in a different slot. Error 17."},
+      {1073, "Save Error: Couldn't save some data. Try saving in a different slot. Error 41."},
+      {1074, "Save Error: Couldn't save some data. Try saving in a different slot. Error 51."},
+  };
+  fault_kind = file_operation::write;
+  for (const numbered& c : cases) {
+    fault_countdown = c.write;
+    operations_seen = 0;
+    file_fault_hook = fail_nth;
+    EXPECT_FALSE(save_game("Numbered", 14));
+    file_fault_hook = nullptr;
+    EXPECT_EQ(shown_message(), c.line) << c.write;
+  }
+  // In combat the combat block is written after the explored maps.
+  game_mode = game_mode_combat;
+  fault_countdown = 241;
+  operations_seen = 0;
+  file_fault_hook = fail_nth;
+  EXPECT_FALSE(save_game("Numbered", 14));
+  file_fault_hook = nullptr;
+  EXPECT_EQ(shown_message(), "Save Error: Couldn't save some data. Try saving in a different slot. Error 13b.");
+  EXPECT_FALSE(fs::exists(slot_file(14, "header")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quicksave and autosave.
+
+TEST_F(SaveGames, QuicksaveAndAutosaveUseTheirSlotsAndSayDone) {
+  quicksave_game();
+  EXPECT_EQ(newest_log_line(), "Quicksave: Done. (Press F4 to load Quicksave game.)");
+  EXPECT_EQ(newest_log_kind(), log_kind_red);
+  read_save_slot_headers();
+  ASSERT_NE(save_slot_headers[18], nullptr);
+  EXPECT_STREQ(save_slot_headers[18]->title, "Quicksave (F4 to load)");
+
+  autosave_game();
+  EXPECT_EQ(newest_log_line(), "Autosave: Done.");
+  EXPECT_EQ(newest_log_kind(), log_kind_blue);
+  read_save_slot_headers();
+  ASSERT_NE(save_slot_headers[19], nullptr);
+  EXPECT_STREQ(save_slot_headers[19]->title, "Autosave");
+
+  // Leaving a zone in combat does not autosave.
+  fs::remove(slot_file(19, "header"));
+  game_mode = game_mode_combat;
+  autosave_game();
+  EXPECT_EQ(newest_log_line(), "Autosave: Left zone in combat mode. Couldn't autosave.");
+  EXPECT_EQ(newest_log_kind(), log_kind_red);
+  EXPECT_FALSE(fs::exists(slot_file(19, "header")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The thumbnail, read back from the frame through the kit on both back ends, and its preview.
+
+class SaveThumbnail : public SaveGames, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveThumbnail, IsSampledFromTheGameAreaOfTheFrame) {
+  kit::window w(GetParam());
+  if (!w.create(640, 480, 32, true, "thumbnail")) GTEST_SKIP() << w.last_error();
+  set_rect(game_area_rect, 64, 48, 576, 432);  // 512 x 384: every other pixel
+  w.set_default_view();
+  w.set_view(0, 0, 0, 1, true);
+  kit::picture p;
+  // Left half of the game area red, right half blue, a green band across its top quarter.
+  p.fill_rect(64, 48, 320, 432, 1, 0, 0, 1);
+  p.fill_rect(320, 48, 576, 432, 0, 0, 1, 1);
+  p.fill_rect(64, 48, 576, 144, 0, 1, 0, 1);
+  w.flip();
+  std::memset(current_save_header.thumbnail, 0x55, sizeof current_save_header.thumbnail);
+  capture_save_thumbnail();
+  const uint32_t* t = current_save_header.thumbnail;
+  auto at = [&](int x, int y) { return t[x * 192 + y]; };
+  EXPECT_EQ(at(0, 0), 0x0000FF00u);
+  EXPECT_EQ(at(255, 47), 0x0000FF00u);
+  EXPECT_EQ(at(0, 48), 0x00FF0000u);
+  EXPECT_EQ(at(127, 191), 0x00FF0000u);
+  EXPECT_EQ(at(128, 48), 0x000000FFu);
+  EXPECT_EQ(at(255, 191), 0x000000FFu);
+
+  make_save_preview(current_save_header);
+  const uint32_t* preview = save_preview_array();
+  auto bytes = [&](int x, int y) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&preview[y * 256 + x]);
+    return std::vector<int>{b[0], b[1], b[2], b[3]};
+  };
+  EXPECT_EQ(bytes(0, 0), (std::vector<int>{0, 255, 0, 255}));
+  EXPECT_EQ(bytes(0, 100), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(bytes(200, 100), (std::vector<int>{0, 0, 255, 255}));
+  EXPECT_EQ(bytes(10, 200), (std::vector<int>{0, 0, 0, 0}));  // below the thumbnail: clear
+  ASSERT_NE(save_preview_picture(), nullptr);
+  EXPECT_EQ(save_preview_picture()->width(), 256);
+  EXPECT_EQ(save_preview_picture()->height(), 256);
+  free_save_preview();
+  EXPECT_EQ(save_preview_picture(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SaveThumbnail, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
+
+TEST_F(SaveGames, WithoutAWindowTheThumbnailStaysAsItWas) {
+  current_save_header.thumbnail[5] = 0x123456;
+  capture_save_thumbnail();
+  EXPECT_EQ(current_save_header.thumbnail[5], 0x123456u);
+}
+
+TEST_F(SaveGames, AFreshHeaderHasItsConstructionValues) {
+  save_header_record h;
+  std::memset(&h, 0x77, sizeof h);
+  init_save_header(h);
+  EXPECT_EQ(h.magic, 13145);
+  EXPECT_EQ(h.one_a, 1);
+  EXPECT_EQ(h.one_b, 1);
+  EXPECT_EQ(h.title[0], '\0');
+  EXPECT_EQ(h.thumbnail[1000], 0u);
+  EXPECT_EQ(h.game_mode, 0);
+  EXPECT_EQ(h.padding_196730[1], 0);
+}
+
+}  // namespace

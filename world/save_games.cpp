@@ -1,0 +1,775 @@
+// Save games (see world/save_games.h).
+#include "world/save_games.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kit/clock.h"
+#include "kit/picture.h"
+#include "kit/window.h"
+#include "render/draw.h"
+#include "render/error_routines.h"
+#include "render/markers.h"
+#include "render/missiles.h"
+#include "render/special_effects.h"
+#include "rules/char_slots.h"
+#include "rules/combat.h"
+#include "script/instances.h"
+#include "ui/edition.h"
+#include "ui/message_log.h"
+#include "ui/program_entry.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/items.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+save_header_record current_save_header;
+std::array<std::unique_ptr<save_header_record>, save_slot_count> save_slot_headers;
+
+namespace {
+
+constexpr int script_block = script_file::size;
+constexpr int script_blocks = creature_slots + map_object_slots + 2;
+constexpr int16_t highest_ui_mode = 34;
+
+static_assert(sizeof(party_record) == save_data::creatures - save_data::party);
+static_assert(sizeof(creature_record) * creature_slots == save_data::map_objects - save_data::creatures);
+static_assert(sizeof(map_object_record) * map_object_slots == save_data::missiles - save_data::map_objects);
+static_assert(sizeof(missile_record) * missile_slots == save_data::sfx - save_data::missiles);
+static_assert(sizeof(sfx_record) * sfx_slots == save_data::markers - save_data::sfx);
+static_assert(sizeof(marker_record) * marker_slots == save_data::floor_items - save_data::markers);
+static_assert(sizeof(item_record) * floor_item_count == save_data::zone - save_data::floor_items);
+static_assert(sizeof(zone_record) == save_data::explored_0 - save_data::zone);
+static_assert(sizeof(explored_map) == save_data::explored_1 - save_data::explored_0);
+static_assert(save_data::explored_1 + static_cast<long>(sizeof(explored_map)) == save_data::creature_scripts);
+static_assert(sizeof(combat_state_block) == save_data::combat_block);
+static_assert(save_data::creature_scripts + static_cast<long>(script_block) * creature_slots == save_data::object_scripts);
+static_assert(save_data::object_scripts + static_cast<long>(script_block) * map_object_slots == save_data::zone_script);
+static_assert(save_data::dialogue_script + script_block == save_data::length);
+static_assert(sizeof(zone_item_store) == save_data::items_length);
+static_assert(2 + journal_entry_texts * save_data::journal_text_bytes == save_data::journal_record);
+
+// The four files of a slot, in the order they are written.
+constexpr const char* header_file = "header";
+constexpr const char* data_file = "data";
+constexpr const char* items_file = "items";
+constexpr const char* journal_file = "journal";
+
+// A file is written under this suffix and moved into place only when all four are whole; the
+// earlier save waits under the other suffix until the new one is in place.
+constexpr const char* new_suffix = ".new";
+constexpr const char* old_suffix = ".old";
+
+// The data file goes in and out in about 1500 records; a large buffer turns them into a few
+// dozen system calls.
+constexpr size_t file_buffer_bytes = 1 << 20;
+
+// The preview: 256 x 256 pixels, bytes red, green, blue, alpha; rows 192-255 never written.
+uint32_t preview_pixels[thumbnail_width * thumbnail_width];
+std::unique_ptr<kit::picture> preview_picture;
+
+void copy_cut_text(char* dest, size_t dest_size, const char* text) {
+  std::memset(dest, 0, dest_size);
+  if (!text) return;
+  std::memcpy(dest, text, strnlen(text, dest_size - 1));
+}
+
+template <size_t n>
+void terminate_text(char (&text)[n]) {
+  text[n - 1] = '\0';
+}
+
+bool layer_ok(int16_t layer) { return layer == 0 || layer == 1; }
+bool slot_or_none(int16_t v, int count) { return v >= -1 && v < count; }
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+// The data file's blocks, with the error number each failed write reports.
+const char* save_block_error(int block) {
+  static const char* const numbers[] = {"",  "5",  "6",  "7",  "8",  "9",   "10", "11",
+                                        "12", "13", "13", "13b", "14", "15", "16", "17"};
+  return numbers[block];
+}
+
+void report_save_error(const char* what, const char* number) {
+  const std::string text = std::string("Save Error: ") + what + " Try saving in a different slot. Error " + number + ".";
+  print_error_message(text.c_str());
+}
+
+// One file of a save being written under its temporary name. Whatever happens to the save, the
+// temporary file never outlives the writer: after the move into place it is no longer there,
+// and after any failure it goes.
+class save_file_writer {
+ public:
+  save_file_writer(int16_t slot, const char* name) : path_(save_file_path(slot, name) + new_suffix) {
+    f_ = open_file(path_, 0, false);
+    set_file_buffer(f_, file_buffer_bytes);
+  }
+  ~save_file_writer() {
+    if (f_) close_file(f_);
+    delete_file(path_);
+  }
+  bool is_open() const { return f_ != nullptr; }
+  bool write(const void* data, size_t bytes) { return write_file_bytes(f_, bytes, data) == 0; }
+  // Flushes and closes; the file stays for the move into place.
+  bool finish() {
+    const bool flushed = flush_file(f_) == 0;
+    const bool closed = close_file(f_) == 0;
+    f_ = nullptr;
+    return flushed && closed;
+  }
+
+ private:
+  std::string path_;
+  file_handle f_ = nullptr;
+};
+
+// One file of the save: opened under its temporary name, written by `contents` (which reports
+// its own failures), flushed and closed.
+bool write_save_file(int16_t slot, const char* name, bool (*contents)(save_file_writer&),
+                     std::unique_ptr<save_file_writer>& w) {
+  w = std::make_unique<save_file_writer>(slot, name);
+  if (!w->is_open()) {
+    const std::string text = std::string("Save Error: Couldn't open ") + name + " file.";
+    print_error_message(text.c_str());
+    return false;
+  }
+  if (!contents(*w)) return false;
+  if (!w->finish()) {
+    report_save_error("Couldn't close file.", "2");
+    return false;
+  }
+  return true;
+}
+
+bool write_header_contents(save_file_writer& w) {
+  if (w.write(&current_save_header, sizeof current_save_header)) return true;
+  report_save_error("Couldn't write to file.", "1");
+  return false;
+}
+
+bool write_data_contents(save_file_writer& w) {
+  int block = 0;
+  auto put = [&](int b, const void* data, size_t bytes) {
+    block = b;
+    return w.write(data, bytes);
+  };
+  bool ok = put(1, &party, sizeof party);
+  for (int n = 0; ok && n < creature_slots; ++n) ok = put(2, &creatures[n], sizeof creatures[n]);
+  ok = ok && put(3, map_objects, sizeof map_objects);
+  ok = ok && put(4, missile_table, sizeof missile_table);
+  ok = ok && put(5, sfx_table, sizeof sfx_table);
+  ok = ok && put(6, marker_table, sizeof marker_table);
+  ok = ok && put(7, floor_items, sizeof floor_items);
+  ok = ok && put(8, &current_zone_record, sizeof current_zone_record);
+  ok = ok && put(9, &explored_maps[0], sizeof explored_maps[0]);
+  ok = ok && put(10, &explored_maps[1], sizeof explored_maps[1]);
+  if (ok && party.misc_words[misc_saved_in_combat] == 1) {
+    combat_state_block combat;
+    std::memset(&combat, 0, sizeof combat);
+    store_combat_state(combat);
+    ok = put(11, &combat, sizeof combat);
+  }
+  // Script states go through one staging block in their file layout; it owns nothing.
+  uint8_t staging[script_block];
+  auto put_script = [&](int b, const script_record* record) {
+    if (record)
+      serialise_script_record(*record, staging);
+    else
+      serialise_absent_script_record(staging);
+    return put(b, staging, sizeof staging);
+  };
+  for (int n = 0; ok && n < creature_slots; ++n) ok = put_script(12, creature_scripts[n].get());
+  for (int n = 0; ok && n < map_object_slots; ++n) ok = put_script(13, object_scripts[n].get());
+  ok = ok && put_script(14, zone_script.get());
+  ok = ok && put_script(15, zone_dialogue_script.get());
+  if (!ok) {
+    report_save_error("Couldn't save some data.", save_block_error(block));
+    return false;
+  }
+  return true;
+}
+
+bool write_items_contents(save_file_writer& w) {
+  if (w.write(&stored_zone_items, sizeof stored_zone_items)) return true;
+  report_save_error("Couldn't save some data.", "41");
+  return false;
+}
+
+bool write_journal_contents(save_file_writer& w) {
+  uint8_t record[save_data::journal_record];
+  for (int slot = 0; slot < max_journal_entries; ++slot) {
+    const journal_entry_record* e = journal_entries[slot].get();
+    if (!e) continue;
+    std::memset(record, 0, sizeof record);
+    const int16_t index = static_cast<int16_t>(slot);
+    std::memcpy(record, &index, sizeof index);
+    for (int t = 0; t < journal_entry_texts; ++t) {
+      const std::string& text = e->texts[t];
+      const size_t n = std::min(text.size(), static_cast<size_t>(save_data::journal_text_bytes - 1));
+      std::memcpy(record + 2 + t * save_data::journal_text_bytes, text.data(), n);
+    }
+    if (!w.write(record, sizeof record)) {
+      report_save_error("Couldn't save some data.", "51");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Moves the four finished files into place. The earlier save's files step aside first (the
+// header first, so that while the files change places the slot lists as empty rather than as a
+// mixture), the new ones come in with the header last, and only then does the earlier save go.
+// A move that fails puts back everything done so far.
+bool move_save_into_place(int16_t slot) {
+  const char* const names[] = {header_file, data_file, items_file, journal_file};
+  const char* const arrival_order[] = {data_file, items_file, journal_file, header_file};
+  std::vector<std::string> set_aside, moved_in;
+  bool ok = true;
+  for (const char* name : names) {
+    const std::string path = save_file_path(slot, name);
+    if (!file_exists(path)) continue;
+    if (!rename_file(path, path + old_suffix)) {
+      ok = false;
+      break;
+    }
+    set_aside.push_back(path);
+  }
+  for (int n = 0; ok && n < 4; ++n) {
+    const std::string path = save_file_path(slot, arrival_order[n]);
+    if (!rename_file(path + new_suffix, path)) {
+      ok = false;
+      break;
+    }
+    moved_in.push_back(path);
+  }
+  if (ok) {
+    for (const std::string& path : set_aside) delete_file(path + old_suffix);
+    return true;
+  }
+  for (const std::string& path : moved_in) rename_file(path, path + new_suffix);
+  for (const std::string& path : set_aside) rename_file(path + old_suffix, path);
+  for (const char* name : names) delete_file(save_file_path(slot, name) + new_suffix);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+// Everything a save holds, read and checked here before any of it replaces the running game.
+struct loaded_game {
+  save_header_record header;
+  party_record party_state;
+  creature_record creature_table[creature_slots];
+  map_object_record object_table[map_object_slots];
+  missile_record missiles[missile_slots];
+  sfx_record effects[sfx_slots];
+  marker_record markers[marker_slots];
+  item_record floor[floor_item_count];
+  zone_record zone;
+  explored_map explored[2];
+  uint8_t in_combat;
+  combat_state_block combat;
+  // The saved states of the instances that exist, one after another; the slot's place in the
+  // store, or -1 for a slot without an instance (most of them).
+  std::vector<uint8_t> script_store;
+  int32_t script_at[script_blocks];
+  zone_item_store items;
+  std::vector<std::array<std::string, journal_entry_texts>> journal_texts;
+  std::vector<int16_t> journal_slots;
+};
+
+void report_load_error(const char* number) {
+  const std::string text =
+      std::string("Load Error: Couldn't load some data. This saved game is damaged. Error ") + number + ".";
+  print_error_message(text.c_str());
+}
+
+const char* load_block_error(int block) {
+  static const char* const numbers[] = {"",  "25", "26", "27", "28", "29", "30", "31",
+                                        "32", "33", "33", "33", "34", "35", "36", "37"};
+  return numbers[block];
+}
+
+// --- the checks: every value that later indexes a table, every count --------------------------
+
+bool header_ok(const save_header_record& h) {
+  if (h.magic != save_header_magic) return false;
+  const int16_t g = h.game_mode;
+  if (g != game_mode_exploring && g != game_mode_combat && g != game_mode_travel_map) return false;
+  return h.ui_mode >= 0 && h.ui_mode <= highest_ui_mode;
+}
+
+bool party_ok(const party_record& p) {
+  if (p.current_zone < 0 || p.current_zone >= num_zones || !layer_ok(p.current_layer)) return false;
+  if (p.coins < 0 || p.coins > max_party_coins) return false;
+  if (p.current_tick < 0 || p.current_tick >= turn_counter_period) return false;
+  if (p.difficulty < 0 || p.difficulty > 3) return false;
+  const int16_t combat_flag = p.misc_words[misc_saved_in_combat];
+  if (combat_flag != 0 && combat_flag != 1) return false;
+  for (const auto& group : p.creature_groups)
+    for (int16_t member : group)
+      if (!slot_or_none(member, creature_slots)) return false;
+  for (int16_t quest : p.quest_mark_quests)
+    if (!slot_or_none(quest, num_quests)) return false;
+  return true;
+}
+
+bool item_ok(const item_record& item) {
+  if (!slot_or_none(item.type, num_item_types)) return false;
+  return item.type < 0 || layer_ok(item.body.layer);
+}
+
+bool creature_ok(const creature_record& c) {
+  if (!slot_or_none(c.type, num_creature_types)) return false;
+  if (c.type < 0) return true;
+  if (!layer_ok(c.body.layer)) return false;
+  for (const item_record& item : c.items)
+    if (!slot_or_none(item.type, num_item_types)) return false;
+  for (const ability_slot& a : c.abilities)
+    if (!slot_or_none(a.ability, num_abilities)) return false;
+  return true;
+}
+
+bool map_object_ok(const map_object_record& o) {
+  if (!slot_or_none(o.type, num_object_types)) return false;
+  return o.type < 0 || layer_ok(o.body.layer);
+}
+
+bool missile_ok(const missile_record& m) {
+  if (!slot_or_none(m.type, num_projectile_types)) return false;
+  return m.type < 0 || layer_ok(m.body.layer);
+}
+
+bool sfx_ok(const sfx_record& s) {
+  if (s.type < -1 || (s.type >= num_sfx_types && (s.type < 1000 || s.type > 1005))) return false;
+  return s.type < 0 || layer_ok(s.body.layer);
+}
+
+bool marker_ok(const marker_record& m) {
+  if (m.type < -1 || m.type > 16 || !slot_or_none(m.owner, creature_slots)) return false;
+  return m.type < 0 || layer_ok(m.body.layer);
+}
+
+bool zone_ok(const zone_record& z) {
+  for (const item_placement& p : z.items)
+    if (!slot_or_none(p.type, num_item_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
+  for (const object_placement& p : z.objects)
+    if (!slot_or_none(p.type, num_object_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
+  for (const creature_start_record& p : z.creatures)
+    if (!slot_or_none(p.type, num_creature_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
+  return true;
+}
+
+bool combat_ok(const combat_state_block& b) {
+  if (b.order_pos < 0 || b.order_pos > creature_slots) return false;
+  for (int16_t slot : b.order)
+    if (!slot_or_none(slot, creature_slots)) return false;
+  return slot_or_none(b.active, creature_slots) && slot_or_none(b.last_chosen, creature_slots);
+}
+
+bool script_block_ok(const uint8_t* block) {
+  int16_t kind;
+  std::memcpy(&kind, block + script_file::kind, sizeof kind);
+  return kind >= script_kind_none && kind <= script_kind_text_library;
+}
+
+template <class T, size_t n, class Check>
+bool all_ok(const T (&table)[n], Check check) {
+  for (const T& record : table)
+    if (!check(record)) return false;
+  return true;
+}
+
+// --- reading the four files into the scratch game ----------------------------------------------
+
+class load_file_reader {
+ public:
+  load_file_reader(int16_t slot, const char* name) {
+    f_ = open_file(save_file_path(slot, name), 1, false);
+    set_file_buffer(f_, file_buffer_bytes);
+  }
+  ~load_file_reader() {
+    if (f_) close_file(f_);
+  }
+  bool is_open() const { return f_ != nullptr; }
+  bool read(void* data, size_t bytes) { return read_file_bytes(f_, bytes, data) == 0; }
+  // Whether the file ends here: a file longer than its blocks is not one this game wrote.
+  bool at_end() {
+    uint8_t extra;
+    if (read_file_bytes(f_, 1, &extra) != 0) return true;
+    set_file_pos(f_, 3, -1);
+    return false;
+  }
+
+ private:
+  file_handle f_ = nullptr;
+};
+
+bool read_header_file(int16_t slot, save_header_record& header) {
+  load_file_reader r(slot, header_file);
+  if (!r.is_open()) {
+    print_error_message("Load Error: Couldn't open header file.");
+    return false;
+  }
+  if (!r.read(&header, sizeof header) || !r.at_end() || !header_ok(header)) {
+    print_error_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+    return false;
+  }
+  terminate_text(header.title);
+  terminate_text(header.zone_name);
+  return true;
+}
+
+bool read_data_file(int16_t slot, loaded_game& g) {
+  load_file_reader r(slot, data_file);
+  if (!r.is_open()) {
+    print_error_message("Load Error: Couldn't open data file.");
+    return false;
+  }
+  int block = 1;
+  auto fail = [&]() {
+    report_load_error(load_block_error(block));
+    return false;
+  };
+  if (!r.read(&g.party_state, sizeof g.party_state) || !party_ok(g.party_state)) return fail();
+  block = 2;
+  for (int n = 0; n < creature_slots; ++n)
+    if (!r.read(&g.creature_table[n], sizeof g.creature_table[n]) || !creature_ok(g.creature_table[n]))
+      return fail();
+  block = 3;
+  if (!r.read(g.object_table, sizeof g.object_table) || !all_ok(g.object_table, map_object_ok)) return fail();
+  block = 4;
+  if (!r.read(g.missiles, sizeof g.missiles) || !all_ok(g.missiles, missile_ok)) return fail();
+  block = 5;
+  if (!r.read(g.effects, sizeof g.effects) || !all_ok(g.effects, sfx_ok)) return fail();
+  block = 6;
+  if (!r.read(g.markers, sizeof g.markers) || !all_ok(g.markers, marker_ok)) return fail();
+  block = 7;
+  if (!r.read(g.floor, sizeof g.floor) || !all_ok(g.floor, item_ok)) return fail();
+  block = 8;
+  if (!r.read(&g.zone, sizeof g.zone) || !zone_ok(g.zone)) return fail();
+  block = 9;
+  if (!r.read(&g.explored[0], sizeof g.explored[0])) return fail();
+  block = 10;
+  if (!r.read(&g.explored[1], sizeof g.explored[1])) return fail();
+  g.in_combat = g.party_state.misc_words[misc_saved_in_combat] == 1 ? 1 : 0;
+  if (g.in_combat) {
+    block = 11;
+    if (!r.read(&g.combat, sizeof g.combat) || !combat_ok(g.combat)) return fail();
+  }
+  uint8_t staging[script_block];
+  for (int n = 0; n < script_blocks; ++n) {
+    block = n < creature_slots ? 12 : n < creature_slots + map_object_slots ? 13 : n == script_blocks - 2 ? 14 : 15;
+    if (!r.read(staging, script_block) || !script_block_ok(staging)) return fail();
+    g.script_at[n] = -1;
+    int16_t kind;
+    std::memcpy(&kind, staging + script_file::kind, sizeof kind);
+    if (kind == script_kind_none) continue;
+    g.script_at[n] = static_cast<int32_t>(g.script_store.size());
+    g.script_store.insert(g.script_store.end(), staging, staging + script_block);
+  }
+  if (!r.at_end()) {
+    report_load_error("38");
+    return false;
+  }
+  return true;
+}
+
+bool read_items_file(int16_t slot, loaded_game& g) {
+  load_file_reader r(slot, items_file);
+  if (!r.is_open()) {
+    print_error_message("Load Error: Couldn't open items file.");
+    return false;
+  }
+  bool ok = r.read(&g.items, sizeof g.items) && r.at_end();
+  for (int z = 0; ok && z < num_zones; ++z)
+    ok = all_ok(g.items.items[z], item_ok);
+  if (!ok) report_load_error("41");
+  return ok;
+}
+
+// A missing journal is an empty one; a journal whose length is not whole records, holds more
+// than 200 of them, or whose slots repeat or lie outside 0-199, is damaged.
+bool read_journal_file(int16_t slot, loaded_game& g) {
+  load_file_reader r(slot, journal_file);
+  if (!r.is_open()) return true;
+  uint8_t record[save_data::journal_record];
+  bool used[max_journal_entries] = {};
+  while (!r.at_end()) {
+    int16_t index;
+    bool ok = g.journal_slots.size() < static_cast<size_t>(max_journal_entries) && r.read(record, sizeof record);
+    if (ok) {
+      std::memcpy(&index, record, sizeof index);
+      ok = index >= 0 && index < max_journal_entries && !used[index];
+    }
+    if (!ok) {
+      print_error_message("Load Error: Couldn't load the journal. This saved game is damaged. Error 51.");
+      return false;
+    }
+    used[index] = true;
+    g.journal_slots.push_back(index);
+    auto& texts = g.journal_texts.emplace_back();
+    for (int t = 0; t < journal_entry_texts; ++t) {
+      const char* text = reinterpret_cast<const char*>(record + 2 + t * save_data::journal_text_bytes);
+      texts[t].assign(text, strnlen(text, save_data::journal_text_bytes - 1));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Cuts every text of the scratch game to its buffer, so nothing read from the file runs past one.
+void terminate_loaded_texts(loaded_game& g) {
+  for (creature_record& c : g.creature_table) {
+    terminate_text(c.name);
+    terminate_text(c.script_name);
+  }
+  for (map_object_record& o : g.object_table) terminate_text(o.script_name);
+  for (sfx_record& s : g.effects) terminate_text(s.text);
+  terminate_zone_texts(g.zone);
+}
+
+// The checked scratch game replaces the running one. Only the combat order can still refuse,
+// and it is unpacked before anything else is touched.
+bool install_loaded_game(loaded_game& g) {
+  if (g.in_combat) {
+    if (!restore_combat_state(g.combat)) {
+      report_load_error("33");
+      return false;
+    }
+  } else {
+    // A game saved out of combat has no combat order: the running game's goes.
+    combat_state_block idle;
+    std::memset(&idle, 0, sizeof idle);
+    idle.active = -1;
+    restore_combat_state(idle);
+  }
+  current_save_header = g.header;
+  party = g.party_state;
+  for (int n = 0; n < creature_slots; ++n) {
+    creatures[n] = g.creature_table[n];
+    creatures[n].slot = static_cast<int16_t>(n);
+  }
+  std::memcpy(map_objects, g.object_table, sizeof map_objects);
+  std::memcpy(missile_table, g.missiles, sizeof missile_table);
+  std::memcpy(sfx_table, g.effects, sizeof sfx_table);
+  std::memcpy(marker_table, g.markers, sizeof marker_table);
+  std::memcpy(floor_items, g.floor, sizeof floor_items);
+  current_zone_record = g.zone;
+  explored_maps[0] = g.explored[0];
+  explored_maps[1] = g.explored[1];
+  stored_zone_items = g.items;
+  // Entries go back into the slots they were saved from, so the journal reads as it did and
+  // saves again unchanged.
+  clear_journal();
+  for (size_t n = 0; n < g.journal_slots.size(); ++n) {
+    auto entry = std::make_unique<journal_entry_record>();
+    entry->index = g.journal_slots[n];
+    for (int t = 0; t < journal_entry_texts; ++t) entry->texts[t] = std::move(g.journal_texts[n][t]);
+    journal_entries[g.journal_slots[n]] = std::move(entry);
+  }
+  // Script instances: each slot's saved state is rebuilt with its kind and owner from the slot.
+  free_all_scripts();
+  script_text_cache texts;
+  uint8_t absent[script_block];
+  serialise_absent_script_record(absent);
+  auto saved_state = [&](int n) { return g.script_at[n] < 0 ? absent : g.script_store.data() + g.script_at[n]; };
+  for (int n = 0; n < creature_slots; ++n)
+    restore_saved_script(creature_scripts[n], saved_state(n), script_kind_creature, static_cast<int16_t>(n));
+  for (int n = 0; n < map_object_slots; ++n)
+    restore_saved_script(object_scripts[n], saved_state(creature_slots + n), script_kind_object,
+                         static_cast<int16_t>(n));
+  restore_saved_script(zone_script, saved_state(script_blocks - 2), script_kind_zone, party.current_zone);
+  restore_zone_dialogue_script(saved_state(script_blocks - 1));
+  return true;
+}
+
+void fill_preview_pixels(const save_header_record& header) {
+  if (!edition_save_thumbnails()) {
+    for (uint32_t& p : preview_pixels) p = 0xFF000000u;
+    return;
+  }
+  for (int x = 0; x < thumbnail_width; ++x)
+    for (int y = 0; y < thumbnail_height; ++y) {
+      const uint32_t v = header.thumbnail[x * thumbnail_height + y];
+      const uint32_t red = (v >> 16) & 0xFF, green = (v >> 8) & 0xFF, blue = v & 0xFF;
+      preview_pixels[y * thumbnail_width + x] = red | green << 8 | blue << 16 | 0xFF000000u;
+    }
+}
+
+}  // namespace
+
+void init_save_header(save_header_record& header) {
+  std::memset(&header, 0, sizeof header);
+  header.magic = save_header_magic;
+  header.one_a = 1;
+  header.one_b = 1;
+}
+
+void fill_save_header() {
+  save_header_record& h = current_save_header;
+  h.magic = save_header_magic;
+  h.one_a = 1;
+  h.one_b = 1;
+  std::memset(h.padding_86, 0, sizeof h.padding_86);
+  std::memset(h.reserved, 0, sizeof h.reserved);
+  std::memset(h.padding_196730, 0, sizeof h.padding_196730);
+  copy_cut_text(h.title, sizeof h.title, "Saved Game");
+  const int16_t zone = party.current_zone;
+  copy_cut_text(h.zone_name, sizeof h.zone_name,
+                zone >= 0 && zone < max_zones ? campaign_header.zones[zone].name : "");
+  // The campaign's name field need not end inside its 32 bytes: cut it there.
+  h.zone_name[zone_name_chars] = '\0';
+  const kit::local_time now = kit::get_local_time();
+  h.day = static_cast<int16_t>(now.day);
+  h.month = static_cast<int16_t>(now.month);
+  h.year = static_cast<int16_t>(now.year);
+  h.hour = static_cast<int16_t>(now.hour);
+  h.minute = static_cast<int16_t>(now.minute);
+  h.game_mode = game_mode;
+  h.ui_mode = ui_mode;
+}
+
+void capture_save_thumbnail() {
+  uint32_t* thumbnail = current_save_header.thumbnail;
+  if (!edition_save_thumbnails()) {
+    std::memset(thumbnail, 0, sizeof current_save_header.thumbnail);
+    return;
+  }
+  const kit::window* w = kit::window::current();
+  if (!w || !w->is_open()) return;
+  const int width = w->width(), height = w->height();
+  const short_rect& a = game_area_rect;
+  const int32_t area_width = rect_width(a), area_height = rect_height(a);
+  std::vector<uint8_t> row;
+  try {
+    row.resize(static_cast<size_t>(width) * 4 + 40);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (int i = 0; i < thumbnail_height; ++i) {
+    // Sampled rows and columns of the game area; the kit reads the frame last drawn.
+    const int r = clamp_int(1, height - 2, a.top + i * area_height / thumbnail_height);
+    if (!w->read_pixels(0, r, width, 1, row.data())) return;
+    for (int j = 0; j < thumbnail_width; ++j) {
+      const int x = clamp_int(0, width - 1, a.left + j * area_width / thumbnail_width);
+      const uint8_t* p = row.data() + static_cast<size_t>(x) * 4;
+      thumbnail[j * thumbnail_height + i] = p[2] + 256u * p[1] + 65536u * p[0];
+    }
+  }
+}
+
+void make_save_preview(const save_header_record& header) {
+  free_save_preview();
+  fill_preview_pixels(header);
+  preview_picture = std::make_unique<kit::picture>();
+  preview_picture->set_colour_key(true, 255, 255, 255);
+  preview_picture->set_linear_filtering(true);
+  preview_picture->load_pixels(preview_pixels, thumbnail_width, thumbnail_width);
+}
+
+kit::picture* save_preview_picture() { return preview_picture.get(); }
+const uint32_t* save_preview_array() { return preview_pixels; }
+void free_save_preview() { preview_picture.reset(); }
+
+void quicksave_game() {
+  fill_save_header();
+  capture_save_thumbnail();
+  mark_hint_done(7, 1);
+  if (save_game("Quicksave (F4 to load)", quicksave_slot))
+    print_message("Quicksave: Done. (Press F4 to load Quicksave game.)", 1);
+}
+
+void autosave_game() {
+  if (is_combat()) {
+    add_log_line("Autosave: Left zone in combat mode. Couldn't autosave.", log_kind_red);
+    return;
+  }
+  fill_save_header();
+  capture_save_thumbnail();
+  if (save_game("Autosave", autosave_slot)) add_log_line("Autosave: Done.", log_kind_blue);
+}
+
+bool save_game(const char* title, int16_t slot) {
+  if (slot < 0 || slot >= save_slot_count) {
+    print_error_message("Save Error: There is no such save slot.");
+    return false;
+  }
+  party.misc_words[misc_saved_in_combat] = is_combat() ? 1 : 0;
+  if (explored_map* map = current_explored_map()) store_explored_tiles(*map);
+  copy_cut_text(current_save_header.title, sizeof current_save_header.title, title);
+
+  // Each file is written whole under its temporary name before any of them replaces the
+  // slot's earlier save; a writer that goes out of scope unfinished removes its file.
+  std::unique_ptr<save_file_writer> files[4];
+  if (!write_save_file(slot, header_file, write_header_contents, files[0]) ||
+      !write_save_file(slot, data_file, write_data_contents, files[1]) ||
+      !write_save_file(slot, items_file, write_items_contents, files[2]) ||
+      !write_save_file(slot, journal_file, write_journal_contents, files[3]))
+    return false;
+  if (!move_save_into_place(slot)) {
+    report_save_error("Couldn't put the saved game in place.", "3");
+    return false;
+  }
+
+  add_log_line("Save: Game saved.", log_kind_blue);
+  run_text_on_char(get_main_pc(), "Game saved.", 0);
+  return true;
+}
+
+bool read_saved_game(int16_t slot) {
+  if (slot < 0 || slot >= save_slot_count) {
+    print_error_message("Load Error: There is no such save slot.");
+    return false;
+  }
+  std::unique_ptr<loaded_game> g(new (std::nothrow) loaded_game);
+  if (!g) {
+    print_error_message("Load Error: Not enough memory to load the game.");
+    return false;
+  }
+  if (!read_header_file(slot, g->header)) return false;
+  if (!read_data_file(slot, *g)) return false;
+  // The header's mode must agree with the combat block the data file holds.
+  if ((g->header.game_mode == game_mode_combat) != (g->in_combat == 1)) {
+    print_error_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+    return false;
+  }
+  if (!read_items_file(slot, *g)) return false;
+  if (!read_journal_file(slot, *g)) return false;
+  terminate_loaded_texts(*g);
+  return install_loaded_game(*g);
+}
+
+void read_save_slot_headers() {
+  free_save_slot_headers();
+  for (int slot = 0; slot < save_slot_count; ++slot) {
+    file_handle f = open_file(save_file_path(slot, header_file), 1, false);
+    if (!f) continue;
+    std::unique_ptr<save_header_record> h(new (std::nothrow) save_header_record);
+    if (h) {
+      init_save_header(*h);
+      if (read_file_bytes(f, sizeof *h, h.get()) != 0) h->magic = 0;
+    }
+    close_file(f);
+    if (!h || h->magic != save_header_magic) continue;
+    terminate_text(h->title);
+    terminate_text(h->zone_name);
+    save_slot_headers[slot] = std::move(h);
+  }
+}
+
+void free_save_slot_headers() {
+  for (auto& h : save_slot_headers) h.reset();
+}
