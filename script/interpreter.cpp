@@ -55,6 +55,7 @@ void destroy_script(script_record& record) {
   record.token_capacity = 0;
   record.bracket_partners = {};
   record.statement_stops = {};
+  reset_expression_cache(record);
   for (int i = 0; i < string_variable_count; ++i) {
     record.string_texts[i].reset();
     std::memset(record.string_names[i], 0, variable_name_size);
@@ -189,6 +190,8 @@ void index_script_tokens(script_record& record) {
       stop = -1;
     record.statement_stops[i] = stop;
   }
+  reset_expression_cache(record);
+  translate_script_expressions(record);
 }
 
 int32_t find_matching_bracket(const script_record& record, int32_t i) {
