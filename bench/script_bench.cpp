@@ -5,7 +5,7 @@
 
 #include <lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "script/interpreter.h"
@@ -15,11 +15,18 @@
 
 namespace {
 
-using bench_clock = std::chrono::steady_clock;
+// Both sides are timed in this thread's processor time: on a shared machine the wall clock
+// drifts with the load, and the two sides would be measured under different loads.
+struct bench_clock {
+  using time_point = double;
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+};
 
-double seconds_since(bench_clock::time_point t) {
-  return std::chrono::duration<double>(bench_clock::now() - t).count();
-}
+double seconds_since(double t) { return bench_clock::now() - t; }
 
 // A loop of arithmetic and comparisons that runs until the step limit stops it: 30001 steps.
 constexpr const char* loop_script =

@@ -248,8 +248,59 @@ enum : uint8_t {
   step_le,
   step_ne,
   step_mod,
+  // The same with the right-hand term folded in: a number (step_add_number + op) or a
+  // variable (step_add_variable + op). `1 + a * 3` runs as: push 1, push a, times 3, add.
+  step_add_number,
+  step_sub_number,
+  step_mul_number,
+  step_div_number,
+  step_and_number,
+  step_or_number,
+  step_eq_number,
+  step_gt_number,
+  step_lt_number,
+  step_ge_number,
+  step_le_number,
+  step_ne_number,
+  step_mod_number,
+  step_add_variable,
+  step_sub_variable,
+  step_mul_variable,
+  step_div_variable,
+  step_and_variable,
+  step_or_variable,
+  step_eq_variable,
+  step_gt_variable,
+  step_lt_variable,
+  step_ge_variable,
+  step_le_variable,
+  step_ne_variable,
+  step_mod_variable,
 };
 static_assert(step_mod - step_add == op_mod && step_ne - step_add == op_ne && step_and - step_add == op_and);
+static_assert(step_mod_number - step_add_number == op_mod && step_mod_variable - step_add_variable == op_mod);
+
+// One operator on two 16-bit values, as eval_binary_operator, with the operator fixed so that
+// each step's case compiles to its own arithmetic.
+template <int Op>
+inline int16_t apply(int16_t a16, int16_t b16) {
+  const int32_t a = a16, b = b16;
+  int32_t r;
+  if constexpr (Op == op_add) r = a + b;
+  else if constexpr (Op == op_sub) r = a - b;
+  else if constexpr (Op == op_mul) r = a * b;
+  else if constexpr (Op == op_div) r = b == 0 ? 0 : a / b;
+  else if constexpr (Op == op_mod) r = b == 0 ? 0 : a % b;
+  else if constexpr (Op == op_and) r = a != 0 && b != 0;
+  else if constexpr (Op == op_or) r = a != 0 || b != 0;
+  else if constexpr (Op == op_eq) r = a == b;
+  else if constexpr (Op == op_gt) r = a > b;
+  else if constexpr (Op == op_lt) r = a < b;
+  else if constexpr (Op == op_ge) r = a >= b;
+  else if constexpr (Op == op_le) r = a <= b;
+  else r = a != b;
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r)));
+}
 
 translated_expression evaluator::translate(int32_t start, std::vector<expression_step>& code) {
   translated_expression e;
@@ -290,20 +341,49 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
       faulted = true;
       break;
     }
-    emit(op, t);
     depth += leaves - needs;
+    // An operator whose right-hand term was the last step pushed takes it in: the stack held
+    // the left-hand value under it, so the result is the same.
+    if (op >= step_add && op <= step_mod && static_cast<int32_t>(code.size()) > e.first) {
+      expression_step& last = code.back();
+      if (last.op == step_number || last.op == step_variable) {
+        last.op = static_cast<uint8_t>((last.op == step_number ? step_add_number : step_add_variable) + (op - step_add));
+        continue;
+      }
+    }
+    emit(op, t);
   }
   if (!faulted && depth != 1) emit(step_bad_expression, postfix_[postfix_count_ - 1]);
   e.count = static_cast<int32_t>(code.size()) - e.first;
+  auto is_term = [](const expression_step& s) { return s.op == step_number || s.op == step_variable; };
+  const expression_step* steps = code.data() + e.first;
+  if (e.count == 1 && is_term(steps[0])) {
+    e.shape = 1;
+    e.a_is_variable = steps[0].op == step_variable, e.a = steps[0].value;
+  } else if (e.count == 2 && is_term(steps[0]) && steps[1].op >= step_add_number &&
+             steps[1].op <= step_mod_variable) {
+    e.shape = 2;
+    const bool variable = steps[1].op >= step_add_variable;
+    e.op = static_cast<uint8_t>(steps[1].op - (variable ? step_add_variable : step_add_number));
+    e.a_is_variable = steps[0].op == step_variable, e.a = steps[0].value;
+    e.b_is_variable = variable, e.b = steps[1].value;
+  }
   return e;
 }
 
-// 32-bit result cut to 16 bits, as eval_binary_operator does it.
-inline int16_t cut16(int32_t r) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r))); }
 
 // Runs a translated expression: the whole of an evaluation once the tokens are translated.
 bool run_translated(script_record& r, const translated_expression& e, int16_t& value, int32_t& end) {
   if (e.end >= 0) end = e.end;
+  if (e.shape == 1) {
+    value = e.a_is_variable ? r.int_values[e.a] : e.a;
+    return true;
+  }
+  if (e.shape == 2) {
+    value = eval_binary_operator(e.op, e.a_is_variable ? r.int_values[e.a] : e.a,
+                                 e.b_is_variable ? r.int_values[e.b] : e.b);
+    return true;
+  }
   if (e.fault != nullptr) {
     script_error(r, e.fault, e.fault_line, log_normal);
     return false;
@@ -361,23 +441,45 @@ bool run_translated(script_record& r, const translated_expression& e, int16_t& v
       case step_bad_expression: script_error(r, bad_expression, s.line, log_normal); return false;
       case step_bad_term: script_error(r, bad_term, s.line, log_normal); return false;
       case step_other_operator: stack[sp - 2] = 0, sp -= 1; break;
-      case step_add: stack[sp - 2] = cut16(int32_t{stack[sp - 2]} + stack[sp - 1]), sp -= 1; break;
-      case step_sub: stack[sp - 2] = cut16(int32_t{stack[sp - 2]} - stack[sp - 1]), sp -= 1; break;
-      case step_mul: stack[sp - 2] = cut16(int32_t{stack[sp - 2]} * stack[sp - 1]), sp -= 1; break;
-      case step_div:
-        stack[sp - 2] = stack[sp - 1] == 0 ? int16_t{0} : cut16(int32_t{stack[sp - 2]} / stack[sp - 1]), sp -= 1;
-        break;
-      case step_mod:
-        stack[sp - 2] = stack[sp - 1] == 0 ? int16_t{0} : cut16(int32_t{stack[sp - 2]} % stack[sp - 1]), sp -= 1;
-        break;
-      case step_and: stack[sp - 2] = stack[sp - 2] != 0 && stack[sp - 1] != 0, sp -= 1; break;
-      case step_or: stack[sp - 2] = stack[sp - 2] != 0 || stack[sp - 1] != 0, sp -= 1; break;
-      case step_eq: stack[sp - 2] = stack[sp - 2] == stack[sp - 1], sp -= 1; break;
-      case step_gt: stack[sp - 2] = stack[sp - 2] > stack[sp - 1], sp -= 1; break;
-      case step_lt: stack[sp - 2] = stack[sp - 2] < stack[sp - 1], sp -= 1; break;
-      case step_ge: stack[sp - 2] = stack[sp - 2] >= stack[sp - 1], sp -= 1; break;
-      case step_le: stack[sp - 2] = stack[sp - 2] <= stack[sp - 1], sp -= 1; break;
-      case step_ne: stack[sp - 2] = stack[sp - 2] != stack[sp - 1], sp -= 1; break;
+      case step_add: stack[sp - 2] = apply<op_add>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_sub: stack[sp - 2] = apply<op_sub>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_mul: stack[sp - 2] = apply<op_mul>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_div: stack[sp - 2] = apply<op_div>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_and: stack[sp - 2] = apply<op_and>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_or: stack[sp - 2] = apply<op_or>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_eq: stack[sp - 2] = apply<op_eq>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_gt: stack[sp - 2] = apply<op_gt>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_lt: stack[sp - 2] = apply<op_lt>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_ge: stack[sp - 2] = apply<op_ge>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_le: stack[sp - 2] = apply<op_le>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_ne: stack[sp - 2] = apply<op_ne>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_mod: stack[sp - 2] = apply<op_mod>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_add_number: stack[sp - 1] = apply<op_add>(stack[sp - 1], s.value); break;
+      case step_sub_number: stack[sp - 1] = apply<op_sub>(stack[sp - 1], s.value); break;
+      case step_mul_number: stack[sp - 1] = apply<op_mul>(stack[sp - 1], s.value); break;
+      case step_div_number: stack[sp - 1] = apply<op_div>(stack[sp - 1], s.value); break;
+      case step_and_number: stack[sp - 1] = apply<op_and>(stack[sp - 1], s.value); break;
+      case step_or_number: stack[sp - 1] = apply<op_or>(stack[sp - 1], s.value); break;
+      case step_eq_number: stack[sp - 1] = apply<op_eq>(stack[sp - 1], s.value); break;
+      case step_gt_number: stack[sp - 1] = apply<op_gt>(stack[sp - 1], s.value); break;
+      case step_lt_number: stack[sp - 1] = apply<op_lt>(stack[sp - 1], s.value); break;
+      case step_ge_number: stack[sp - 1] = apply<op_ge>(stack[sp - 1], s.value); break;
+      case step_le_number: stack[sp - 1] = apply<op_le>(stack[sp - 1], s.value); break;
+      case step_ne_number: stack[sp - 1] = apply<op_ne>(stack[sp - 1], s.value); break;
+      case step_mod_number: stack[sp - 1] = apply<op_mod>(stack[sp - 1], s.value); break;
+      case step_add_variable: stack[sp - 1] = apply<op_add>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_sub_variable: stack[sp - 1] = apply<op_sub>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_mul_variable: stack[sp - 1] = apply<op_mul>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_div_variable: stack[sp - 1] = apply<op_div>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_and_variable: stack[sp - 1] = apply<op_and>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_or_variable: stack[sp - 1] = apply<op_or>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_eq_variable: stack[sp - 1] = apply<op_eq>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_gt_variable: stack[sp - 1] = apply<op_gt>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_lt_variable: stack[sp - 1] = apply<op_lt>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_ge_variable: stack[sp - 1] = apply<op_ge>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_le_variable: stack[sp - 1] = apply<op_le>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_ne_variable: stack[sp - 1] = apply<op_ne>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_mod_variable: stack[sp - 1] = apply<op_mod>(stack[sp - 1], r.int_values[s.value]); break;
       default: break;
     }
   }
@@ -401,6 +503,17 @@ const translated_expression& translation_at(script_record& record, int32_t start
 
 }  // namespace
 
+int32_t translated_expression_at(script_record& record, int32_t start) {
+  if (start < 0 || static_cast<size_t>(start) >= record.tokens.size() || !cache_fits(record)) return 0;
+  translation_at(record, start);
+  return record.expressions.at[static_cast<size_t>(start)];
+}
+
+bool run_translated_expression(script_record& record, int32_t index, int16_t& value, int32_t& end) {
+  const translated_expression e = record.expressions.expressions[static_cast<size_t>(index - 1)];
+  return run_translated(record, e, value, end);
+}
+
 bool eval_script_expression(script_record& record, int32_t start, int16_t& value, int32_t& end) {
   if (start < 0 || static_cast<size_t>(start) >= record.tokens.size() || !cache_fits(record))
     return eval_script_expression_literal(record, start, value, end);
@@ -419,6 +532,7 @@ void reset_expression_cache(script_record& record) {
   cache.at.assign(record.tokens.size(), 0);
   cache.expressions.clear();
   cache.code.clear();
+  cache.statements.clear();
   ++cache.generation;
 }
 

@@ -102,6 +102,9 @@ bool exec_object_script(script_record& record);
 // Builds the record's bracket and statement-end look-ups from its tokens (the tokenizer calls it
 // after a successful scan). The queries below answer the same with or without them.
 void index_script_tokens(script_record& record);
+// Works out the plans of the record's statements from its tokens and translated expressions
+// (index_script_tokens calls it); a run follows a plan where there is one.
+void plan_script_statements(script_record& record);
 
 // Bracket queries over the token array.
 // For ( or { the matching ) or } forward, for ) or } the matching opener backward; -1 otherwise.
