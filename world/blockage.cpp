@@ -14,8 +14,8 @@
 #include "world/zone.h"
 
 int_rect zone_world_area{0, 0, 32768, 32768};
-blockage_list sight_blockage[blockage_blocks][blockage_blocks];
-blockage_list movement_blockage[blockage_blocks][blockage_blocks];
+blockage_list sight_blockage[blockage_blocks][blockage_blocks]{};
+blockage_list movement_blockage[blockage_blocks][blockage_blocks]{};
 int_rect pending_blockage_rect;
 bool pending_blockage_set = false;
 uint8_t cell_flags[cells_per_side * cells_per_side];

@@ -15,7 +15,7 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 
-creature_record creatures[creature_slots];
+creature_record creatures[creature_slots]{};
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
-map_object_record map_objects[map_object_slots];
+map_object_record map_objects[map_object_slots]{};
 
 namespace {
 
