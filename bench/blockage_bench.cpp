@@ -2,7 +2,13 @@
 // test that sight, movement and targeting call constantly.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include "tests/support/literal_procedures.h"
 #include "world/blockage.h"
+#include "world/creatures.h"
+#include "world/map_body.h"
+#include "world/party_record.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/global_tables.h"
@@ -47,6 +53,40 @@ void rebuild_whole_zone(benchmark::State& state) {
   }
 }
 BENCHMARK(rebuild_whole_zone)->Unit(benchmark::kMillisecond);
+
+// The full rebuild with 222 creatures standing about against the same rebuild with none, and
+// the cell maps rebuilt cell by cell as they first were, all in one run.
+void rebuild_with_222_creatures(benchmark::State& state) {
+  build_dense_zone();
+  auto seconds = [](auto&& work) {
+    const auto t = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  };
+  auto rebuild = [] { rebuild_blockage(zone_world_area); };
+  double with = 0, without = 0, literal_maps = 0;
+  for (auto _ : state) {
+    for (int16_t c = 0; c < creature_slots; ++c) creatures[c].type = -1;
+    without += seconds(rebuild);
+    // Slots from 8 up, past the party: standing creatures on the current layer.
+    for (int16_t c = 8; c < 230; ++c) {
+      creature_record& k = creatures[c];
+      k.type = 0;
+      k.slot = c;
+      k.body.layer = party.current_layer;
+      place_map_body(k.body, static_cast<int16_t>(500 + (c * 1423) % 31000),
+                     static_cast<int16_t>(500 + (c * 2711) % 31000), 96, 96, 0, 0);
+    }
+    with += seconds(rebuild);
+    literal_maps += seconds([] { test_support::literal_cell_map_rebuild(zone_world_area); });
+  }
+  state.counters["with_222_ms"] = benchmark::Counter(with * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["none_ms"] = benchmark::Counter(without * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["literal_cell_maps_ms"] = benchmark::Counter(literal_maps * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["with_vs_none"] = without > 0 ? with / without : 0;
+  construct_global_tables();
+}
+BENCHMARK(rebuild_with_222_creatures)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void rebuild_one_tile(benchmark::State& state) {
   build_dense_zone();

@@ -26,7 +26,7 @@ struct placed_rect {
 
 struct textured_draw {
   uint32_t texture = 0;                   // back-end texture id
-  float src_left = 0, src_top = 0;        // texels of the texture, top-left origin
+  float src_left = 0, src_top = 0;        // texels of the texture, top-left origin, inside it
   float src_right = 0, src_bottom = 0;
   placed_rect dest;
   bool flip_x = false, flip_y = false;    // mirrored in the picture before the turn
@@ -42,8 +42,8 @@ class backend {
   // The largest texture side the back end takes.
   virtual int max_texture_side() const = 0;
 
-  // A square texture of `side` texels from RGBA bytes (rows from the top). 0 on failure.
-  virtual uint32_t create_texture(int side, const uint8_t* rgba, bool linear) = 0;
+  // A texture of `width` x `height` texels from RGBA bytes (rows from the top). 0 on failure.
+  virtual uint32_t create_texture(int width, int height, const uint8_t* rgba, bool linear) = 0;
   virtual void destroy_texture(uint32_t texture) = 0;
   virtual void set_texture_filter(uint32_t texture, bool linear) = 0;
   // Copies the texture's top-left `width` x `height` texels out as RGBA bytes.

@@ -124,7 +124,7 @@ class gl_backend final : public backend {
     }
 
     const uint8_t white[4] = {255, 255, 255, 255};
-    white_ = create_texture(1, white, false);
+    white_ = create_texture(1, 1, white, false);
     if (white_ == 0) {
       error = "The graphics driver could not make a texture.";
       return false;
@@ -148,7 +148,7 @@ class gl_backend final : public backend {
   int renderer_kind() const override { return 2; }
   int max_texture_side() const override { return max_texture_; }
 
-  uint32_t create_texture(int side, const uint8_t* rgba, bool linear) override {
+  uint32_t create_texture(int width, int height, const uint8_t* rgba, bool linear) override {
     flush();
     drain_gl_errors();
     GLuint name = 0;
@@ -157,14 +157,14 @@ class gl_backend final : public backend {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     set_filter(linear);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     bound_ = name;
     if (glGetError() != GL_NO_ERROR) {
       glDeleteTextures(1, &name);
       bound_ = 0;
       return 0;
     }
-    sides_[name] = side;
+    sizes_[name] = texture_size{width, height};
     return name;
   }
 
@@ -173,7 +173,7 @@ class gl_backend final : public backend {
     if (texture == batch_texture_) flush();
     GLuint name = texture;
     glDeleteTextures(1, &name);
-    sides_.erase(texture);
+    sizes_.erase(texture);
     if (bound_ == texture) bound_ = 0;
   }
 
@@ -185,14 +185,14 @@ class gl_backend final : public backend {
 
   bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
     flush();
-    int side = texture_side(texture);
-    if (side <= 0 || width > side || height > side) return false;
+    const texture_size size = size_of(texture);
+    if (size.width <= 0 || width > size.width || height > size.height) return false;
     bind(texture);
-    std::vector<uint8_t> all(static_cast<size_t>(side) * side * 4);
+    std::vector<uint8_t> all(static_cast<size_t>(size.width) * size.height * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
     for (int row = 0; row < height; ++row)
       std::memcpy(rgba + static_cast<size_t>(row) * width * 4,
-                  all.data() + static_cast<size_t>(row) * side * 4,
+                  all.data() + static_cast<size_t>(row) * size.width * 4,
                   static_cast<size_t>(width) * 4);
     return glGetError() == GL_NO_ERROR;
   }
@@ -219,11 +219,11 @@ class gl_backend final : public backend {
   }
 
   void draw(const textured_draw& d) override {
-    int side = texture_side(d.texture);
-    if (side <= 0) return;
-    float inv = 1.0f / static_cast<float>(side);
-    float u0 = d.src_left * inv, u1 = d.src_right * inv;
-    float v0 = d.src_top * inv, v1 = d.src_bottom * inv;
+    const texture_size size = size_of(d.texture);
+    if (size.width <= 0) return;
+    const float inv_w = 1.0f / static_cast<float>(size.width), inv_h = 1.0f / static_cast<float>(size.height);
+    float u0 = d.src_left * inv_w, u1 = d.src_right * inv_w;
+    float v0 = d.src_top * inv_h, v1 = d.src_bottom * inv_h;
     if (d.flip_x) std::swap(u0, u1);
     if (d.flip_y) std::swap(v0, v1);
     add_quad(d.texture, d.dest, u0, v0, u1, v1, d.colour, d.blend);
@@ -326,9 +326,12 @@ class gl_backend final : public backend {
     bound_ = texture;
   }
 
-  int texture_side(uint32_t texture) const {
-    auto found = sides_.find(texture);
-    return found == sides_.end() ? 0 : found->second;
+  struct texture_size {
+    int width = 0, height = 0;
+  };
+  texture_size size_of(uint32_t texture) const {
+    auto found = sizes_.find(texture);
+    return found == sizes_.end() ? texture_size{} : found->second;
   }
 
   void apply_blend(blend_mode blend) {
@@ -378,7 +381,7 @@ class gl_backend final : public backend {
   float colour_scale_ = 2.0f;  // what the texture stage multiplies the vertex colour by
   uint32_t white_ = 0;
   uint32_t bound_ = 0;
-  std::unordered_map<uint32_t, int> sides_;  // texture name -> side in texels
+  std::unordered_map<uint32_t, texture_size> sizes_;  // texture name -> size in texels
   blend_mode blend_ = blend_mode::normal;
   bool blend_set_ = false;
   uint32_t batch_texture_ = 0;

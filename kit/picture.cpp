@@ -140,18 +140,13 @@ bool picture::prepare(const uint8_t* rgba, int width, int height,
         image[i + 3] = 0;
   }
 
-  std::vector<uint8_t> texels(static_cast<size_t>(side) * side * 4, 0);
-  for (int row = 0; row < height; ++row)
-    std::memcpy(texels.data() + static_cast<size_t>(row) * side * 4,
-                image.data() + row * row_bytes, row_bytes);
-
   width_ = width;
   height_ = height;
   side_ = side;
-  pending_ = std::move(texels);
+  pending_ = std::move(image);
   if (b != nullptr && ready_texture() == 0) {
-    error_ = "The graphics driver could not hold a texture of " + std::to_string(side) +
-             " x " + std::to_string(side) + ".";
+    error_ = "The graphics driver could not hold a texture of " + std::to_string(width) +
+             " x " + std::to_string(height) + ".";
     unload();
     return false;
   }
@@ -164,7 +159,7 @@ uint32_t picture::ready_texture() const {
   if (b == nullptr) return 0;
   if (texture_ != 0 && texture_generation_ != detail::backend_generation()) texture_ = 0;
   if (texture_ == 0 && !pending_.empty()) {
-    texture_ = b->create_texture(side_, pending_.data(), linear_);
+    texture_ = b->create_texture(width_, height_, pending_.data(), linear_);
     if (texture_ != 0) {
       texture_generation_ = detail::backend_generation();
       pending_.clear();
@@ -179,10 +174,7 @@ bool picture::read_pixels(std::vector<uint8_t>& rgba) const {
   if (!is_loaded()) return false;
   rgba.resize(static_cast<size_t>(width_) * height_ * 4);
   if (!pending_.empty()) {
-    for (int row = 0; row < height_; ++row)
-      std::memcpy(rgba.data() + static_cast<size_t>(row) * width_ * 4,
-                  pending_.data() + static_cast<size_t>(row) * side_ * 4,
-                  static_cast<size_t>(width_) * 4);
+    rgba = pending_;
     return true;
   }
   uint32_t texture = ready_texture();
@@ -230,6 +222,26 @@ void picture::draw_textured(float src_left, float src_top, float src_right, floa
       src_right > side || src_bottom > side)
     return;
   if (!(width > 0) || !(height > 0) || a <= 0) return;
+  // The texture holds the image alone; the rest of the square it is reckoned in is clear, so
+  // a source reaching past the image draws only its part inside, over the same place.
+  const float image_w = static_cast<float>(width_), image_h = static_cast<float>(height_);
+  if (src_left >= image_w || src_top >= image_h) return;
+  if (src_right > image_w || src_bottom > image_h) {
+    const float cut_x = std::max(0.0f, src_right - image_w), cut_y = std::max(0.0f, src_bottom - image_h);
+    const float scale_x = width / (src_right - src_left), scale_y = height / (src_bottom - src_top);
+    // The part cut off lies on the right and bottom of the source: on the left or top of the
+    // drawing when it is mirrored. The centre moves by half the cut, turned with the drawing.
+    const float dx = (flip_x ? 0.5f : -0.5f) * cut_x * scale_x;
+    const float dy = (flip_y ? 0.5f : -0.5f) * cut_y * scale_y;
+    const float turn = angle * 3.14159265358979f / 180.0f;
+    const float c = std::cos(turn), s = std::sin(turn);
+    centre_x += dx * c + dy * s;
+    centre_y += -dx * s + dy * c;
+    width -= cut_x * scale_x;
+    height -= cut_y * scale_y;
+    src_right -= cut_x;
+    src_bottom -= cut_y;
+  }
   uint32_t texture = ready_texture();
   if (texture == 0) return;
   detail::textured_draw d;

@@ -24,10 +24,12 @@ class picture {
   picture(const picture&) = delete;
   picture& operator=(const picture&) = delete;
 
-  // Loading. Each load replaces what the picture held. The texture is square, its side the
-  // smallest power of two of at least 4 that holds the image, with the image at its top left
-  // and transparent black around it. Pixels whose colour (after the transform) equals the
-  // colour key get alpha 0. A failure leaves the picture empty and says why in `last_error()`.
+  // Loading. Each load replaces what the picture held. Source rectangles are reckoned in a
+  // square, its side (`texture_side`) the smallest power of two of at least 4 that holds the
+  // image, with the image at its top left and transparent black around it; the texture itself
+  // holds only the image, so a sheet costs its own size. Pixels whose colour (after the
+  // transform) equals the colour key get alpha 0. A failure leaves the picture empty and says
+  // why in `last_error()`.
   void set_colour_key(bool on, uint8_t red = 255, uint8_t green = 255, uint8_t blue = 255);
   void set_linear_filtering(bool on);
   bool load(const std::string& path, const pixel_transform& transform = nullptr);

@@ -37,7 +37,7 @@ bool is_right_angle(float degrees) {
 
 struct texture_entry {
   SDL_Texture* texture = nullptr;
-  int side = 0;
+  int width = 0, height = 0;
 };
 
 class soft_backend final : public backend {
@@ -58,21 +58,21 @@ class soft_backend final : public backend {
   int renderer_kind() const override { return 0; }
   int max_texture_side() const override { return max_texture_; }
 
-  uint32_t create_texture(int side, const uint8_t* rgba, bool linear) override {
+  uint32_t create_texture(int width, int height, const uint8_t* rgba, bool linear) override {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, side, side);
+                                             SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) return 0;
     // The renderer's own pixel order, so that blits take the fast same-format path.
-    std::vector<uint8_t> native(static_cast<size_t>(side) * side * 4);
-    if (SDL_ConvertPixels(side, side, SDL_PIXELFORMAT_RGBA32, rgba, side * 4,
-                          SDL_PIXELFORMAT_ARGB8888, native.data(), side * 4) != 0 ||
-        SDL_UpdateTexture(texture, nullptr, native.data(), side * 4) != 0) {
+    std::vector<uint8_t> native(static_cast<size_t>(width) * height * 4);
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, native.data(), width * 4) != 0 ||
+        SDL_UpdateTexture(texture, nullptr, native.data(), width * 4) != 0) {
       SDL_DestroyTexture(texture);
       return 0;
     }
     SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     uint32_t id = next_id_++;
-    textures_[id] = {texture, side};
+    textures_[id] = {texture, width, height};
     return id;
   }
 
@@ -92,7 +92,7 @@ class soft_backend final : public backend {
 
   bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
     auto found = textures_.find(texture);
-    if (found == textures_.end() || width > found->second.side || height > found->second.side)
+    if (found == textures_.end() || width > found->second.width || height > found->second.height)
       return false;
     // Copied unblended into a render target and read from there; the frame is left alone.
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,

@@ -51,8 +51,8 @@ class recording_backend final : public detail::backend {
   explicit recording_backend(detail::backend* real) : real_(real) {}
   int renderer_kind() const override { return real_->renderer_kind(); }
   int max_texture_side() const override { return real_->max_texture_side(); }
-  uint32_t create_texture(int side, const uint8_t* rgba, bool linear) override {
-    return real_->create_texture(side, rgba, linear);
+  uint32_t create_texture(int width, int height, const uint8_t* rgba, bool linear) override {
+    return real_->create_texture(width, height, rgba, linear);
   }
   void destroy_texture(uint32_t texture) override { real_->destroy_texture(texture); }
   void set_texture_filter(uint32_t texture, bool linear) override { real_->set_texture_filter(texture, linear); }

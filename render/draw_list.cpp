@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "render/creature_drawing.h"
 #include "render/draw.h"
@@ -95,14 +96,6 @@ bool screen_spans_overlap(const int_rect& a, const int_rect& b) {
   const int64_t a_lo = int64_t{a.left} - a.bottom, a_hi = int64_t{a.right} - a.top;
   const int64_t b_lo = int64_t{b.left} - b.bottom, b_hi = int64_t{b.right} - b.top;
   return a_lo < b_hi && b_lo < a_hi;
-}
-
-void exchange_entries(int a, int b) {
-  std::swap(draw_list_id[a], draw_list_id[b]);
-  std::swap(draw_list_kind[a], draw_list_kind[b]);
-  std::swap(draw_list_depth[a], draw_list_depth[b]);
-  std::swap(draw_list_box[a], draw_list_box[b]);
-  std::swap(draw_list_fits_tile[a], draw_list_fits_tile[b]);
 }
 
 bool is_creature(int i) { return draw_list_kind[i] == 7; }
@@ -414,27 +407,105 @@ bool must_draw_before(int a, int b) {
   return false;
 }
 
+namespace {
+
+// The pairs the exchange sort would ever test and find out of order, worked out once. The sort
+// at position s looks for the first later entry that must be drawn before the entry at s,
+// exchanges the two and looks again from s + 1. Which entry must come before which depends only
+// on the two entries (their boxes, ids and depth keys), never on where they stand, so the
+// answers are asked once per pair, before anything moves: `before_of[e]` lists every entry the
+// entry first at index e must follow. Only pairs with equal depth keys or overlapping screen
+// spans are ever compared; a sweep over the spans finds those without testing all pairs.
+struct sort_pairs {
+  std::vector<int32_t> first;  // before_of[e] is list[first[e] .. first[e + 1])
+  std::vector<int16_t> list;
+};
+
+void find_sort_pairs(int n, sort_pairs& out) {
+  struct span {
+    int64_t lo, hi;
+    int16_t entry;
+  };
+  std::vector<span> spans(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int_rect& b = draw_list_box[i];
+    spans[static_cast<size_t>(i)] = span{int64_t{b.left} - b.bottom, int64_t{b.right} - b.top, static_cast<int16_t>(i)};
+  }
+  std::sort(spans.begin(), spans.end(), [](const span& a, const span& b) { return a.lo < b.lo; });
+  std::vector<std::pair<int16_t, int16_t>> pairs;  // (e, f): f must be drawn before e
+  auto test = [&](int e, int f) {
+    if (must_draw_before(e, f)) pairs.emplace_back(static_cast<int16_t>(e), static_cast<int16_t>(f));
+    if (must_draw_before(f, e)) pairs.emplace_back(static_cast<int16_t>(f), static_cast<int16_t>(e));
+  };
+  for (size_t i = 0; i < spans.size(); ++i)
+    for (size_t j = i + 1; j < spans.size() && spans[j].lo < spans[i].hi; ++j)
+      if (spans[i].lo < spans[j].hi) test(spans[i].entry, spans[j].entry);
+  // Equal depth keys are compared even when the spans miss each other.
+  std::vector<int16_t> by_depth(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) by_depth[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+  std::sort(by_depth.begin(), by_depth.end(),
+            [](int16_t a, int16_t b) { return draw_list_depth[a] < draw_list_depth[b]; });
+  for (size_t i = 0; i < by_depth.size(); ++i)
+    for (size_t j = i + 1; j < by_depth.size() && draw_list_depth[by_depth[j]] == draw_list_depth[by_depth[i]]; ++j)
+      if (!screen_spans_overlap(draw_list_box[by_depth[i]], draw_list_box[by_depth[j]]))
+        test(by_depth[i], by_depth[j]);
+  out.first.assign(static_cast<size_t>(n) + 1, 0);
+  for (const auto& p : pairs) ++out.first[static_cast<size_t>(p.first) + 1];
+  for (int i = 0; i < n; ++i) out.first[static_cast<size_t>(i) + 1] += out.first[static_cast<size_t>(i)];
+  out.list.resize(pairs.size());
+  std::vector<int32_t> fill(out.first.begin(), out.first.end() - 1);
+  for (const auto& p : pairs) out.list[static_cast<size_t>(fill[static_cast<size_t>(p.first)]++)] = p.second;
+}
+
+}  // namespace
+
 void sort_draw_list() {
   const int n = draw_list_count;
+  if (n < 2) {
+    draw_list_last_exchanges = 0;
+    return;
+  }
+  sort_pairs pairs;
+  find_sort_pairs(n, pairs);
+  // The exchanges are played on a permutation (at[position] = entry, where[entry] = position)
+  // and applied to the list at the end; at each step the first position after s holding an
+  // entry that must come before the one at s is the least position among that entry's list.
+  std::vector<int16_t> at(static_cast<size_t>(n)), where(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) at[static_cast<size_t>(i)] = where[static_cast<size_t>(i)] = static_cast<int16_t>(i);
   int32_t exchanges = 0;
-  for (int s = 0; s + 1 < n; ++s) {
-    int k = s + 1;
-    while (k < n) {
-      const bool compared = draw_list_depth[s] == draw_list_depth[k] ||
-                            screen_spans_overlap(draw_list_box[s], draw_list_box[k]);
-      if (compared && must_draw_before(s, k)) {
-        exchange_entries(s, k);
-        if (++exchanges > draw_list_max_exchanges) {
-          draw_list_last_exchanges = exchanges;
-          return;
-        }
-        k = s + 1;
-        continue;
+  bool capped = false;
+  for (int s = 0; s + 1 < n && !capped; ++s) {
+    while (true) {
+      const int16_t e = at[static_cast<size_t>(s)];
+      int k = n;
+      for (int32_t p = pairs.first[static_cast<size_t>(e)]; p < pairs.first[static_cast<size_t>(e) + 1]; ++p) {
+        const int w = where[static_cast<size_t>(pairs.list[static_cast<size_t>(p)])];
+        if (w > s && w < k) k = w;
       }
-      ++k;
+      if (k == n) break;
+      const int16_t f = at[static_cast<size_t>(k)];
+      at[static_cast<size_t>(s)] = f, at[static_cast<size_t>(k)] = e;
+      where[static_cast<size_t>(f)] = static_cast<int16_t>(s), where[static_cast<size_t>(e)] = static_cast<int16_t>(k);
+      if (++exchanges > draw_list_max_exchanges) {
+        capped = true;
+        break;
+      }
     }
   }
   draw_list_last_exchanges = exchanges;
+  // Apply the permutation: position i takes the entry first at at[i].
+  std::vector<int32_t> ids(at.size()), kinds(at.size()), depths(at.size());
+  std::vector<int_rect> boxes(at.size());
+  std::vector<uint8_t> fits(at.size());
+  for (size_t i = 0; i < at.size(); ++i) {
+    const size_t from = static_cast<size_t>(at[i]);
+    ids[i] = draw_list_id[from], kinds[i] = draw_list_kind[from], depths[i] = draw_list_depth[from];
+    boxes[i] = draw_list_box[from], fits[i] = draw_list_fits_tile[from];
+  }
+  for (size_t i = 0; i < at.size(); ++i) {
+    draw_list_id[i] = ids[i], draw_list_kind[i] = kinds[i], draw_list_depth[i] = depths[i];
+    draw_list_box[i] = boxes[i], draw_list_fits_tile[i] = fits[i];
+  }
 }
 
 void draw_sorted_list() {

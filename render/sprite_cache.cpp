@@ -12,6 +12,8 @@
 #include "ui/message_log.h"
 #include "ui/settings.h"
 #include "world/creatures.h"
+#include "world/map_objects.h"
+#include "world/zone.h"
 #include "world/files.h"
 #include "world/utilities.h"
 
@@ -395,6 +397,7 @@ int16_t get_sprite(const graphic_spec& asked) {
       return -1;
     }
   }
+  ++sprite_load_misses;
   return find_sprite(graphic);
 }
 
@@ -414,7 +417,51 @@ void report_graphic_error(int16_t template_num, int16_t sheet) {
   print_message(text, log_kind_red);
 }
 
+int32_t sprite_load_misses = 0;
+
+int16_t preload_zone_sheets() {
+  int16_t loaded = 0;
+  auto load = [&](graphic_spec g, bool whole_sheet_template) {
+    g.appearadj = 0;
+    if (graphic_spec_unset(g) || !spec_in_range(g)) return;
+    const graphic_template_record& tmpl = graphic_templates[g.template_num];
+    if (whole_sheet_template && tmpl.all_in_one_sheet) g.sheet = 0;
+    if (find_sprite(g) >= 0) return;
+    if (load_sprite(g, tmpl.icon_width, tmpl.icon_height)) ++loaded;
+  };
+  const zone_map& m = current_zone_map();
+  std::bitset<num_terrain_types> terrains;
+  std::bitset<256> floors;
+  for (int x = 0; x < zone_tiles; ++x)
+    for (int y = 0; y < zone_tiles; ++y) {
+      const int16_t t = m.terrain[x][y];
+      if (t > 0 && t < num_terrain_types) terrains.set(static_cast<size_t>(t));
+      floors.set(m.floor[x][y]);
+    }
+  for (int t = 1; t < num_terrain_types; ++t)
+    if (terrains.test(static_cast<size_t>(t))) load(terrain_types[t].graphic, true);
+  for (int f = 1; f < num_floor_types; ++f)
+    if (floors.test(static_cast<size_t>(f))) load(floor_types[f].graphic, true);
+  for_each_zone_style_template([&](int16_t t) {
+    graphic_spec g;
+    g.template_num = t;
+    load(g, true);
+  });
+  for (const map_object_record& o : map_objects)
+    if (object_on_current_layer(o) && o.type >= 0 && o.type < num_object_types) load(object_types[o.type].graphic, false);
+  for (const creature_record& c : creatures) {
+    if (!char_on_current_layer(c) || !type_in_range(c.type)) continue;
+    const graphic_spec first = creature_sheet_spec(c.type, 0);
+    if (!spec_in_range(first)) continue;
+    const graphic_template_record& tmpl = graphic_templates[first.template_num];
+    for (int16_t sheet = 0; sheet < 3; ++sheet)
+      if (tmpl.num_icons[sheet] > 0) load(creature_sheet_spec(c.type, sheet), false);
+  }
+  return loaded;
+}
+
 void construct_sprite_cache_tables() {
+  sprite_load_misses = 0;
   for (sprite_entry& e : sprite_cache) clear_entry(e);
   for (picture_slot& slot : interface_pictures) slot.reset();
   sprite_count = 0;

@@ -128,6 +128,16 @@ bool load_sprite(const graphic_spec& graphic, int16_t cell_width, int16_t cell_h
 // not be had even after freeing the cache is remembered, so asking for it again every frame
 // answers -1 at once instead of emptying the cache each time.
 int16_t get_sprite(const graphic_spec& graphic);
+// Sheets get_sprite had to load because they were not cached: inside a frame each one is a
+// stall of a file read and a texture upload. Zone entry preloads to keep this still while
+// the zone is drawn. Counted since the start of the run.
+extern int32_t sprite_load_misses;
+// Loads the sheets the current layer of the zone draws with, so that its frames find them
+// cached: its terrain and floors (sheet 0 of a template drawn from one sheet), the ground,
+// wall and blend styles, the map objects on the layer and the first three sheets with frames
+// of the creatures standing there. Zone entry calls it (its loading screen can show the wait).
+// Answers the number of sheets loaded now.
+int16_t preload_zone_sheets();
 // The source rectangle of cell (column, row) of a cached sheet: w x h pixels at
 // (1 + column * (w + 1), 1 + row * (h + 1)), w and h the entry's cell size.
 short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t row);

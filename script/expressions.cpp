@@ -85,18 +85,30 @@ bool top_yields(const term& top, const script_token& t) {
   return false;
 }
 
+const char* const bad_expression = " Error: Bad expression in line ";
+const char* const bad_term = " Error: Bad term in expression in line ";
+
 class evaluator {
  public:
-  explicit evaluator(script_record& record) : r_(record) {}
+  // A quiet evaluator only translates: its faults are kept (fault_, fault_line_), not reported.
+  evaluator(script_record& record, bool quiet) : r_(record), quiet_(quiet) {}
 
   bool run(int32_t start, int16_t& value, int32_t& end) {
     if (!to_postfix(start, end)) return false;
     return evaluate(value);
   }
 
+  // Translates the expression at `start` into steps appended to `code`.
+  translated_expression translate(int32_t start, std::vector<expression_step>& code);
+
  private:
   bool fail(const char* message, int line) {
-    script_error(r_, message, line, log_normal);
+    if (quiet_) {
+      fault_ = message;
+      fault_line_ = static_cast<int16_t>(line);
+    } else {
+      script_error(r_, message, line, log_normal);
+    }
     return false;
   }
 
@@ -163,18 +175,18 @@ class evaluator {
         case tok_int_var: stack[sp++] = r_.int_values[t.value]; break;
         case tok_function0: stack[sp++] = call_script_function0(r_, t.value, t.line); break;
         case tok_function1:
-          if (sp < 1) return fail(" Error: Bad expression in line ", t.line);
+          if (sp < 1) return fail(bad_expression, t.line);
           stack[sp - 1] = call_script_function1(r_, t.value, stack[sp - 1], t.line);
           break;
         case tok_function2: {
-          if (sp < 2) return fail(" Error: Bad expression in line ", t.line);
+          if (sp < 2) return fail(bad_expression, t.line);
           const int16_t y = stack[--sp];
           const int16_t x = stack[--sp];
           stack[sp++] = call_script_function2(r_, t.value, x, y, t.line);
           break;
         }
         case tok_function3: {
-          if (sp < 3) return fail(" Error: Bad expression in line ", t.line);
+          if (sp < 3) return fail(bad_expression, t.line);
           const int16_t z = stack[--sp];
           const int16_t y = stack[--sp];
           const int16_t x = stack[--sp];
@@ -182,23 +194,26 @@ class evaluator {
           break;
         }
         case tok_operator: {
-          if (sp < 2) return fail(" Error: Bad expression in line ", t.line);
+          if (sp < 2) return fail(bad_expression, t.line);
           const int16_t b = stack[--sp];
           const int16_t a = stack[--sp];
           stack[sp++] = eval_binary_operator(t.value, a, b);
           break;
         }
-        default: return fail(" Error: Bad term in expression in line ", t.line);
+        default: return fail(bad_term, t.line);
       }
       // A function that raised an error has stopped the script: nothing more of it runs.
       if (r_.error_count != before) return false;
     }
-    if (sp != 1) return fail(" Error: Bad expression in line ", postfix_[postfix_count_ - 1].line);
+    if (sp != 1) return fail(bad_expression, postfix_[postfix_count_ - 1].line);
     value = stack[0];
     return true;
   }
 
   script_record& r_;
+  const bool quiet_;
+  const char* fault_ = nullptr;
+  int16_t fault_line_ = 0;
   // This evaluation's own working areas (see eval_script_expression).
   term postfix_[expression_area];
   term ops_[expression_area];
@@ -206,9 +221,352 @@ class evaluator {
   int op_count_ = 0;
 };
 
+// Step codes of a translated expression. The thirteen operators get a code each, so a step is
+// one dispatch; the two fault codes end a program whose stack would run short, or that holds a
+// token no evaluation can use, at the point where the evaluation meets it.
+enum : uint8_t {
+  step_number,
+  step_variable,
+  step_call0,
+  step_call1,
+  step_call2,
+  step_call3,
+  step_bad_expression,
+  step_bad_term,
+  step_other_operator,  // an operator index outside the thirteen: answers 0, as before
+  // step_add + op for op_add ... op_mod, in the operators' order.
+  step_add,
+  step_sub,
+  step_mul,
+  step_div,
+  step_and,
+  step_or,
+  step_eq,
+  step_gt,
+  step_lt,
+  step_ge,
+  step_le,
+  step_ne,
+  step_mod,
+  // The same with the right-hand term folded in: a number (step_add_number + op) or a
+  // variable (step_add_variable + op). `1 + a * 3` runs as: push 1, push a, times 3, add.
+  step_add_number,
+  step_sub_number,
+  step_mul_number,
+  step_div_number,
+  step_and_number,
+  step_or_number,
+  step_eq_number,
+  step_gt_number,
+  step_lt_number,
+  step_ge_number,
+  step_le_number,
+  step_ne_number,
+  step_mod_number,
+  step_add_variable,
+  step_sub_variable,
+  step_mul_variable,
+  step_div_variable,
+  step_and_variable,
+  step_or_variable,
+  step_eq_variable,
+  step_gt_variable,
+  step_lt_variable,
+  step_ge_variable,
+  step_le_variable,
+  step_ne_variable,
+  step_mod_variable,
+};
+static_assert(step_mod - step_add == op_mod && step_ne - step_add == op_ne && step_and - step_add == op_and);
+static_assert(step_mod_number - step_add_number == op_mod && step_mod_variable - step_add_variable == op_mod);
+
+// One operator on two 16-bit values, as eval_binary_operator, with the operator fixed so that
+// each step's case compiles to its own arithmetic.
+template <int Op>
+inline int16_t apply(int16_t a16, int16_t b16) {
+  const int32_t a = a16, b = b16;
+  int32_t r;
+  if constexpr (Op == op_add) r = a + b;
+  else if constexpr (Op == op_sub) r = a - b;
+  else if constexpr (Op == op_mul) r = a * b;
+  else if constexpr (Op == op_div) r = b == 0 ? 0 : a / b;
+  else if constexpr (Op == op_mod) r = b == 0 ? 0 : a % b;
+  else if constexpr (Op == op_and) r = a != 0 && b != 0;
+  else if constexpr (Op == op_or) r = a != 0 || b != 0;
+  else if constexpr (Op == op_eq) r = a == b;
+  else if constexpr (Op == op_gt) r = a > b;
+  else if constexpr (Op == op_lt) r = a < b;
+  else if constexpr (Op == op_ge) r = a >= b;
+  else if constexpr (Op == op_le) r = a <= b;
+  else r = a != b;
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r)));
+}
+
+translated_expression evaluator::translate(int32_t start, std::vector<expression_step>& code) {
+  translated_expression e;
+  e.first = static_cast<int32_t>(code.size());
+  int32_t end = -1;
+  if (!to_postfix(start, end)) {
+    e.end = end;
+    e.fault = fault_;
+    e.fault_line = fault_line_;
+    return e;
+  }
+  e.end = end;
+  // The stack depth at every step is known here, so the checks the evaluation made on each
+  // step are made once: a shortfall becomes a fault step at the place it would be met.
+  int depth = 0;
+  auto emit = [&](uint8_t op, const term& t) { code.push_back(expression_step{op, t.line, t.value}); };
+  bool faulted = false;
+  for (int k = 0; k < postfix_count_ && !faulted; ++k) {
+    const term& t = postfix_[k];
+    int needs = 0, leaves = 1;
+    uint8_t op = step_bad_term;
+    switch (t.kind) {
+      case tok_number: op = step_number; break;
+      case tok_int_var: op = step_variable; break;
+      case tok_function0: op = step_call0; break;
+      case tok_function1: op = step_call1, needs = 1; break;
+      case tok_function2: op = step_call2, needs = 2; break;
+      case tok_function3: op = step_call3, needs = 3; break;
+      case tok_operator:
+        op = t.value >= op_add && t.value <= op_mod ? static_cast<uint8_t>(step_add + t.value)
+                                                   : uint8_t{step_other_operator};
+        needs = 2;
+        break;
+      default: leaves = 0; break;
+    }
+    if (op == step_bad_term || depth < needs) {
+      emit(op == step_bad_term ? step_bad_term : step_bad_expression, t);
+      faulted = true;
+      break;
+    }
+    depth += leaves - needs;
+    // An operator whose right-hand term was the last step pushed takes it in: the stack held
+    // the left-hand value under it, so the result is the same.
+    if (op >= step_add && op <= step_mod && static_cast<int32_t>(code.size()) > e.first) {
+      expression_step& last = code.back();
+      if (last.op == step_number || last.op == step_variable) {
+        last.op = static_cast<uint8_t>((last.op == step_number ? step_add_number : step_add_variable) + (op - step_add));
+        continue;
+      }
+    }
+    emit(op, t);
+  }
+  if (!faulted && depth != 1) emit(step_bad_expression, postfix_[postfix_count_ - 1]);
+  e.count = static_cast<int32_t>(code.size()) - e.first;
+  auto is_term = [](const expression_step& s) { return s.op == step_number || s.op == step_variable; };
+  const expression_step* steps = code.data() + e.first;
+  if (e.count == 1 && is_term(steps[0])) {
+    e.shape = 1;
+    e.a_is_variable = steps[0].op == step_variable, e.a = steps[0].value;
+  } else if (e.count == 2 && is_term(steps[0]) && steps[1].op >= step_add_number &&
+             steps[1].op <= step_mod_variable) {
+    e.shape = 2;
+    const bool variable = steps[1].op >= step_add_variable;
+    e.op = static_cast<uint8_t>(steps[1].op - (variable ? step_add_variable : step_add_number));
+    e.a_is_variable = steps[0].op == step_variable, e.a = steps[0].value;
+    e.b_is_variable = variable, e.b = steps[1].value;
+  }
+  return e;
+}
+
+
+// Runs a translated expression: the whole of an evaluation once the tokens are translated.
+bool run_translated(script_record& r, const translated_expression& e, int16_t& value, int32_t& end) {
+  if (e.end >= 0) end = e.end;
+  if (e.shape == 1) {
+    value = e.a_is_variable ? r.int_values[e.a] : e.a;
+    return true;
+  }
+  if (e.shape == 2) {
+    value = eval_binary_operator(e.op, e.a_is_variable ? r.int_values[e.a] : e.a,
+                                 e.b_is_variable ? r.int_values[e.b] : e.b);
+    return true;
+  }
+  if (e.fault != nullptr) {
+    script_error(r, e.fault, e.fault_line, log_normal);
+    return false;
+  }
+  const expression_cache& cache = r.expressions;
+  const uint32_t generation = cache.generation;
+  const expression_step* code = cache.code.data();
+  int16_t stack[expression_area];
+  int sp = 0;
+  const int32_t last = e.first + e.count;
+  // After a call, the function may have run another script of this record, translating more
+  // of it (the code may have moved) or, in a pathological case, tokenizing it afresh (the
+  // steps no longer exist): the evaluation then stops as failed.
+  auto after_call = [&](uint32_t before) {
+    if (r.error_count != before) return false;
+    if (cache.generation != generation) return false;
+    code = cache.code.data();
+    return true;
+  };
+  for (int32_t k = e.first; k < last; ++k) {
+    const expression_step s = code[k];
+    switch (s.op) {
+      case step_number: stack[sp++] = s.value; break;
+      case step_variable: stack[sp++] = r.int_values[s.value]; break;
+      case step_call0: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function0(r, s.value, s.line);
+        if (!after_call(before)) return false;
+        stack[sp++] = v;
+        break;
+      }
+      case step_call1: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function1(r, s.value, stack[sp - 1], s.line);
+        if (!after_call(before)) return false;
+        stack[sp - 1] = v;
+        break;
+      }
+      case step_call2: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function2(r, s.value, stack[sp - 2], stack[sp - 1], s.line);
+        if (!after_call(before)) return false;
+        stack[sp - 2] = v;
+        sp -= 1;
+        break;
+      }
+      case step_call3: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function3(r, s.value, stack[sp - 3], stack[sp - 2], stack[sp - 1], s.line);
+        if (!after_call(before)) return false;
+        stack[sp - 3] = v;
+        sp -= 2;
+        break;
+      }
+      case step_bad_expression: script_error(r, bad_expression, s.line, log_normal); return false;
+      case step_bad_term: script_error(r, bad_term, s.line, log_normal); return false;
+      case step_other_operator: stack[sp - 2] = 0, sp -= 1; break;
+      case step_add: stack[sp - 2] = apply<op_add>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_sub: stack[sp - 2] = apply<op_sub>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_mul: stack[sp - 2] = apply<op_mul>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_div: stack[sp - 2] = apply<op_div>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_and: stack[sp - 2] = apply<op_and>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_or: stack[sp - 2] = apply<op_or>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_eq: stack[sp - 2] = apply<op_eq>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_gt: stack[sp - 2] = apply<op_gt>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_lt: stack[sp - 2] = apply<op_lt>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_ge: stack[sp - 2] = apply<op_ge>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_le: stack[sp - 2] = apply<op_le>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_ne: stack[sp - 2] = apply<op_ne>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_mod: stack[sp - 2] = apply<op_mod>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
+      case step_add_number: stack[sp - 1] = apply<op_add>(stack[sp - 1], s.value); break;
+      case step_sub_number: stack[sp - 1] = apply<op_sub>(stack[sp - 1], s.value); break;
+      case step_mul_number: stack[sp - 1] = apply<op_mul>(stack[sp - 1], s.value); break;
+      case step_div_number: stack[sp - 1] = apply<op_div>(stack[sp - 1], s.value); break;
+      case step_and_number: stack[sp - 1] = apply<op_and>(stack[sp - 1], s.value); break;
+      case step_or_number: stack[sp - 1] = apply<op_or>(stack[sp - 1], s.value); break;
+      case step_eq_number: stack[sp - 1] = apply<op_eq>(stack[sp - 1], s.value); break;
+      case step_gt_number: stack[sp - 1] = apply<op_gt>(stack[sp - 1], s.value); break;
+      case step_lt_number: stack[sp - 1] = apply<op_lt>(stack[sp - 1], s.value); break;
+      case step_ge_number: stack[sp - 1] = apply<op_ge>(stack[sp - 1], s.value); break;
+      case step_le_number: stack[sp - 1] = apply<op_le>(stack[sp - 1], s.value); break;
+      case step_ne_number: stack[sp - 1] = apply<op_ne>(stack[sp - 1], s.value); break;
+      case step_mod_number: stack[sp - 1] = apply<op_mod>(stack[sp - 1], s.value); break;
+      case step_add_variable: stack[sp - 1] = apply<op_add>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_sub_variable: stack[sp - 1] = apply<op_sub>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_mul_variable: stack[sp - 1] = apply<op_mul>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_div_variable: stack[sp - 1] = apply<op_div>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_and_variable: stack[sp - 1] = apply<op_and>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_or_variable: stack[sp - 1] = apply<op_or>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_eq_variable: stack[sp - 1] = apply<op_eq>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_gt_variable: stack[sp - 1] = apply<op_gt>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_lt_variable: stack[sp - 1] = apply<op_lt>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_ge_variable: stack[sp - 1] = apply<op_ge>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_le_variable: stack[sp - 1] = apply<op_le>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_ne_variable: stack[sp - 1] = apply<op_ne>(stack[sp - 1], r.int_values[s.value]); break;
+      case step_mod_variable: stack[sp - 1] = apply<op_mod>(stack[sp - 1], r.int_values[s.value]); break;
+      default: break;
+    }
+  }
+  value = stack[0];
+  return true;
+}
+
+bool cache_fits(const script_record& record) { return record.expressions.at.size() == record.tokens.size(); }
+
+// The translation of the expression at `start` (translating it now if it is new).
+const translated_expression& translation_at(script_record& record, int32_t start) {
+  expression_cache& cache = record.expressions;
+  int32_t& slot = cache.at[static_cast<size_t>(start)];
+  if (slot == 0) {
+    evaluator e(record, true);
+    cache.expressions.push_back(e.translate(start, cache.code));
+    slot = static_cast<int32_t>(cache.expressions.size());
+  }
+  return cache.expressions[static_cast<size_t>(slot - 1)];
+}
+
 }  // namespace
 
+int32_t translated_expression_at(script_record& record, int32_t start) {
+  if (start < 0 || static_cast<size_t>(start) >= record.tokens.size() || !cache_fits(record)) return 0;
+  translation_at(record, start);
+  return record.expressions.at[static_cast<size_t>(start)];
+}
+
+bool run_translated_expression(script_record& record, int32_t index, int16_t& value, int32_t& end) {
+  const translated_expression e = record.expressions.expressions[static_cast<size_t>(index - 1)];
+  return run_translated(record, e, value, end);
+}
+
 bool eval_script_expression(script_record& record, int32_t start, int16_t& value, int32_t& end) {
-  evaluator e(record);
+  if (start < 0 || static_cast<size_t>(start) >= record.tokens.size() || !cache_fits(record))
+    return eval_script_expression_literal(record, start, value, end);
+  // A copy: a function called by the expression may translate more and move the list.
+  const translated_expression e = translation_at(record, start);
+  return run_translated(record, e, value, end);
+}
+
+bool eval_script_expression_literal(script_record& record, int32_t start, int16_t& value, int32_t& end) {
+  evaluator e(record, false);
   return e.run(start, value, end);
+}
+
+void reset_expression_cache(script_record& record) {
+  expression_cache& cache = record.expressions;
+  cache.at.assign(record.tokens.size(), 0);
+  cache.expressions.clear();
+  cache.code.clear();
+  cache.statements.clear();
+  ++cache.generation;
+}
+
+void translate_script_expressions(script_record& record) {
+  if (record.kind == script_kind_data || record.kind == script_kind_text_library) return;
+  if (!cache_fits(record)) reset_expression_cache(record);
+  const std::vector<script_token>& t = record.tokens;
+  const int32_t n = static_cast<int32_t>(t.size());
+  auto kind = [&](int32_t i) { return i >= 0 && i < n ? t[static_cast<size_t>(i)].kind : uint8_t{tok_end}; };
+  auto translate = [&](int32_t i) { return i < n ? translation_at(record, i).end : -1; };
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t k = t[static_cast<size_t>(i)].kind;
+    const uint8_t before = kind(i - 1);
+    const bool statement_start = before == tok_semicolon || before == tok_open_brace || before == tok_close_brace;
+    if (k == tok_int_var && kind(i + 1) == tok_assign) {
+      translate(i + 2);
+    } else if (k == tok_control && t[static_cast<size_t>(i)].value != 2 && kind(i + 1) == tok_open_paren) {
+      translate(i + 2);
+    } else if (is_function(k) && statement_start) {
+      translate(i);
+    } else if (k == tok_location_var && kind(i + 1) == tok_assign && kind(i + 2) == tok_function0 &&
+               kind(i + 3) == tok_open_paren) {
+      translate(i + 4);
+    } else if (k == tok_procedure && kind(i + 1) == tok_open_paren) {
+      // The arguments, as the interpreter reads them: one expression after another, each ended
+      // by a comma, until a closing parenthesis.
+      int32_t p = i + 2;
+      for (int a = 0; a < 5 && kind(p) != tok_close_paren && kind(p) != tok_end; ++a) {
+        const uint8_t ak = kind(p);
+        const int32_t next =
+            ak == tok_string_var || ak == tok_literal || ak == tok_location_var ? p + 1 : translate(p);
+        if (kind(next) != tok_comma) break;
+        p = next + 1;
+      }
+    }
+  }
 }

@@ -4,6 +4,7 @@
 // through which scripts read the game (flags, the party, creatures, objects, the zone) and give
 // a few movement orders.
 #include <cstdint>
+#include <vector>
 
 #include "script/script_world.h"
 
@@ -50,6 +51,69 @@ extern const char* const location_function_names[location_function_count];
 // Each call has its own working areas, so a script run started by a function in the middle of
 // an expression (a creature's init state after a spawn) cannot disturb it.
 bool eval_script_expression(script_record& record, int32_t start, int16_t& value, int32_t& end);
+
+// The same evaluation done the slow way, turning the tokens from infix to postfix at every call.
+// The game never calls it: the tests compare the translated form (below) against it.
+bool eval_script_expression_literal(script_record& record, int32_t start, int16_t& value, int32_t& end);
+
+// An expression translated once from its tokens: a postfix program whose steps need no
+// checks while they run. Translation only reads the tokens, so a fault it finds (too long,
+// unmatched parenthesis, a term that can never be evaluated) is kept with the program and
+// reported at every evaluation, at the same point and with the same line as before.
+struct expression_step {
+  uint8_t op;     // see expressions.cpp
+  int16_t line;   // the token's line, for the error lines of calls
+  int16_t value;  // number, variable slot or function index
+};
+struct translated_expression {
+  int32_t first = 0;    // first step in the cache's code
+  int32_t count = 0;    // steps, the closing fault step included
+  int32_t end = -1;     // the token that ended the expression; -1 when translation stopped before it
+  const char* fault = nullptr;  // a translation fault, reported before any step runs
+  int16_t fault_line = 0;
+  // Most expressions are one term or one operator between two terms (`1`, `i + 1`, `x == 3`);
+  // those are evaluated straight from here, without walking the steps.
+  uint8_t shape = 0;           // 0 steps only, 1 one term, 2 one operator between two terms
+  uint8_t op = 0;              // the operator of shape 2
+  uint8_t a_is_variable = 0;   // the terms: a variable slot, or else a number
+  uint8_t b_is_variable = 0;
+  int16_t a = 0, b = 0;
+};
+// A statement worked out from the tokens by the interpreter (script/interpreter.cpp), so that
+// a run does not look for its brackets, semicolons and owners again at every step. Only a
+// statement that cannot fail but through its expression gets a plan; any other (a fault the
+// interpreter reports, a procedure call) is run token by token as before.
+struct statement_plan {
+  uint8_t kind = 0;        // 0: no plan
+  int16_t variable = 0;    // the assigned variable
+  int32_t expression = 0;  // 1 + the index of its translated expression
+  int32_t next = 0;        // where the run goes on (for a condition: when true)
+  int32_t otherwise = 0;   // for a condition: where the run goes on when false
+};
+
+// The translations of one script record, built with its tokens and never saved. `at` holds,
+// per token slot, 1 + the index of the expression starting there, or 0 when none is made yet.
+struct expression_cache {
+  std::vector<int32_t> at;
+  std::vector<translated_expression> expressions;
+  std::vector<expression_step> code;
+  std::vector<statement_plan> statements;  // per token slot, or empty
+  uint32_t generation = 0;  // counts resets, so an evaluation can tell its steps are gone
+};
+
+// 1 + the index of the translated expression starting at token `start` (translating it now if
+// it is new), or 0 when the record's tokens have no translations.
+int32_t translated_expression_at(script_record& record, int32_t start);
+// Evaluates translated expression `index` (as translated_expression_at gives it), exactly as
+// eval_script_expression would at its start token.
+bool run_translated_expression(script_record& record, int32_t index, int16_t& value, int32_t& end);
+
+// Drops the record's translations and makes room for its current tokens.
+void reset_expression_cache(script_record& record);
+// Translates the expressions the statement interpreter is certain to start at (assignments,
+// conditions, statement calls, procedure and location-function arguments). Others are
+// translated on their first evaluation and kept.
+void translate_script_expressions(script_record& record);
 
 // One operator on two 16-bit values, computed in 32 bits and cut back to 16 bits. Division and
 // modulo by 0 give 0; && and || give 1 or 0.

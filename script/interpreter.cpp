@@ -55,6 +55,7 @@ void destroy_script(script_record& record) {
   record.token_capacity = 0;
   record.bracket_partners = {};
   record.statement_stops = {};
+  reset_expression_cache(record);
   for (int i = 0; i < string_variable_count; ++i) {
     record.string_texts[i].reset();
     std::memset(record.string_names[i], 0, variable_name_size);
@@ -189,6 +190,9 @@ void index_script_tokens(script_record& record) {
       stop = -1;
     record.statement_stops[i] = stop;
   }
+  reset_expression_cache(record);
+  translate_script_expressions(record);
+  plan_script_statements(record);
 }
 
 int32_t find_matching_bracket(const script_record& record, int32_t i) {
@@ -266,6 +270,111 @@ int32_t find_bracket_owner(script_record& record, int32_t i) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Statement plans
+
+namespace {
+
+enum : uint8_t {
+  plan_none = 0,
+  plan_assign,     // int variable = expression ;
+  plan_call,       // function call ;
+  plan_condition,  // if ( expression ) or while ( expression ) {
+  plan_jump,       // ; or else or } : straight to `next`
+  plan_break,      // break ;
+};
+
+// The owner find_bracket_owner gives a } at i, or -1 where it would report an error.
+int32_t quiet_bracket_owner(const script_record& record, int32_t i) {
+  const int32_t open = find_matching_bracket(record, i);
+  if (open < 0) return -1;
+  if (token_is_char(record, open - 1, tok_control)) return open - 1;
+  if (!token_is_char(record, open - 1, tok_close_paren)) return -1;
+  const int32_t paren = find_matching_bracket(record, open - 1);
+  return paren >= 1 && token_is_char(record, paren - 1, tok_control) ? paren - 1 : -1;
+}
+
+// The plan of the statement at token i, worked out as the statement runner would run it.
+statement_plan plan_statement(script_record& record, int32_t i) {
+  statement_plan p;
+  const script_token& t = record.tokens[static_cast<size_t>(i)];
+  // An expression that ends with the `;` (or `)`) the statement needs: its index, else 0.
+  auto expression_ending = [&](int32_t start, uint8_t closer, int32_t& end) -> int32_t {
+    const int32_t e = translated_expression_at(record, start);
+    if (e == 0) return 0;
+    const translated_expression& x = record.expressions.expressions[static_cast<size_t>(e - 1)];
+    if (x.fault != nullptr || x.end < 0 || !token_is_char(record, x.end, closer)) return 0;
+    end = x.end;
+    return e;
+  };
+  int32_t end = -1;
+  switch (t.kind) {
+    case tok_semicolon: p.kind = plan_jump, p.next = i + 1; break;
+    case tok_block:
+      if (t.value == block_break && token_is_char(record, i + 1, tok_semicolon)) p.kind = plan_break;
+      break;
+    case tok_int_var:
+      if (token_is_char(record, i + 1, tok_assign) && (p.expression = expression_ending(i + 2, tok_semicolon, end)) != 0)
+        p.kind = plan_assign, p.variable = t.value, p.next = end + 1;
+      break;
+    case tok_function0:
+    case tok_function1:
+    case tok_function2:
+    case tok_function3:
+      if ((p.expression = expression_ending(i, tok_semicolon, end)) != 0) p.kind = plan_call, p.next = end + 1;
+      break;
+    case tok_close_brace: {
+      const int32_t owner = quiet_bracket_owner(record, i);
+      if (owner >= 0) p.kind = plan_jump, p.next = token_matches(record, owner, tok_control, 1) ? owner : i + 1;
+      break;
+    }
+    case tok_control: {
+      if (t.value == 2) {
+        const int32_t stop = find_statement_end(record, i + 1);
+        if (stop >= 0) p.kind = plan_jump, p.next = stop + 1;
+        break;
+      }
+      const bool is_while = t.value == 1;
+      if (!token_is_char(record, i + 1, tok_open_paren)) break;
+      if ((p.expression = expression_ending(i + 2, tok_close_paren, end)) == 0) break;
+      const int32_t after = end + 1;
+      int32_t when_false;
+      if (token_is_char(record, after, tok_open_brace)) {
+        const int32_t close = find_matching_bracket(record, after);
+        if (close < 0) break;
+        p.next = after + 1;
+        when_false = close + 1;
+      } else {
+        const int32_t stop = is_while ? -1 : find_statement_end(record, after);
+        if (stop < 0) break;
+        p.next = after;
+        when_false = stop + 1;
+      }
+      if (!is_while && token_matches(record, when_false, tok_control, 2)) {
+        ++when_false;
+        if (token_is_char(record, when_false, tok_open_brace)) ++when_false;
+      }
+      p.kind = plan_condition;
+      p.otherwise = when_false;
+      break;
+    }
+    default: break;
+  }
+  if (p.kind == plan_none) p = statement_plan{};
+  return p;
+}
+
+}  // namespace
+
+void plan_script_statements(script_record& record) {
+  std::vector<statement_plan>& plans = record.expressions.statements;
+  plans.clear();
+  if (record.kind == script_kind_data || record.kind == script_kind_text_library) return;
+  if (record.expressions.at.size() != record.tokens.size()) return;
+  plans.resize(record.tokens.size());
+  for (size_t i = 0; i < plans.size(); ++i) plans[i] = plan_statement(record, static_cast<int32_t>(i));
+}
+
+// ---------------------------------------------------------------------------------------------
 // States and statements
 
 int32_t find_script_state(script_record& record, int16_t n) {
@@ -324,7 +433,7 @@ class statement_runner {
         return false;
       }
       ++steps;
-      const int step = execute(pos);
+      const int step = planned_step(pos);
       if (step == step_failed) return false;
       if (step == step_ended) return r_.error_count == errors_at_start_;
     }
@@ -332,6 +441,41 @@ class statement_runner {
 
  private:
   static constexpr int step_next = 0, step_ended = 1, step_failed = 2;
+
+  // One step by the statement's plan, when it has one; otherwise token by token.
+  int planned_step(int32_t& pos) {
+    const std::vector<statement_plan>& plans = r_.expressions.statements;
+    if (pos < 0 || static_cast<size_t>(pos) >= plans.size() || plans.size() != r_.tokens.size())
+      return execute(pos);
+    // A copy: a function the statement calls may run this record's scripts.
+    const statement_plan p = plans[static_cast<size_t>(pos)];
+    int16_t v;
+    int32_t end;
+    switch (p.kind) {
+      case plan_jump: pos = p.next; return step_next;
+      case plan_break: return step_ended;
+      case plan_assign:
+        if (!eval_planned(p.expression, v, end)) return step_failed;
+        r_.int_values[p.variable] = v;
+        pos = p.next;
+        return step_next;
+      case plan_call:
+        if (!eval_planned(p.expression, v, end)) return step_failed;
+        pos = p.next;
+        return step_next;
+      case plan_condition:
+        if (!eval_planned(p.expression, v, end)) return step_failed;
+        pos = v != 0 ? p.next : p.otherwise;
+        return step_next;
+      default: return execute(pos);
+    }
+  }
+
+  bool eval_planned(int32_t expression, int16_t& value, int32_t& end) {
+    const uint32_t before = r_.error_count;
+    const bool ok = run_translated_expression(r_, expression, value, end);
+    return ok && r_.error_count == before;
+  }
 
   uint8_t kind_at(int32_t i) const {
     return i >= 0 && static_cast<size_t>(i) < r_.tokens.size() ? r_.tokens[i].kind : uint8_t{tok_end};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/expressions.h"
 #include "script/script_world.h"
 #include "script/tokenizer.h"
 
@@ -35,6 +36,9 @@ struct script_record {
   // each time would let one big script stall the game for seconds.
   std::vector<int32_t> bracket_partners;  // the matching bracket of a bracket token, else -1
   std::vector<int32_t> statement_stops;   // the first `;` or `{` at or after a token, else -1
+  // Not saved: the expressions translated from the tokens, so an evaluation never turns infix
+  // into postfix again (script/expressions.h).
+  expression_cache expressions;
 
   // Not saved: counts every error reported against this record, so a caller can tell whether
   // an evaluation or a run of its own raised one even when the flag was already set.
@@ -98,6 +102,9 @@ bool exec_object_script(script_record& record);
 // Builds the record's bracket and statement-end look-ups from its tokens (the tokenizer calls it
 // after a successful scan). The queries below answer the same with or without them.
 void index_script_tokens(script_record& record);
+// Works out the plans of the record's statements from its tokens and translated expressions
+// (index_script_tokens calls it); a run follows a plan where there is one.
+void plan_script_statements(script_record& record);
 
 // Bracket queries over the token array.
 // For ( or { the matching ) or } forward, for ) or } the matching opener backward; -1 otherwise.

@@ -300,6 +300,7 @@ void clear_tokens_and_texts(script_record& record) {
   record.token_capacity = 0;
   record.bracket_partners.clear();
   record.statement_stops.clear();
+  reset_expression_cache(record);
   for (auto& text : record.string_texts) text.reset();
 }
 
@@ -309,6 +310,7 @@ void drop_tokens(script_record& record) {
   record.token_capacity = 0;
   record.bracket_partners = {};
   record.statement_stops = {};
+  reset_expression_cache(record);
 }
 
 // One tokenizer failure line: "<name><message><line>.", normal colour.

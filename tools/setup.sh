@@ -12,6 +12,7 @@ packages=(
   libogg-dev libvorbis-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  liblua5.4-dev  # benchmarks only: the script interpreter is measured against Lua
   xvfb xauth
 )
 

@@ -14,8 +14,8 @@
 #include "world/zone.h"
 
 int_rect zone_world_area{0, 0, 32768, 32768};
-blockage_list sight_blockage[blockage_blocks][blockage_blocks];
-blockage_list movement_blockage[blockage_blocks][blockage_blocks];
+blockage_list sight_blockage[blockage_blocks][blockage_blocks]{};
+blockage_list movement_blockage[blockage_blocks][blockage_blocks]{};
 int_rect pending_blockage_rect;
 bool pending_blockage_set = false;
 uint8_t cell_flags[cells_per_side * cells_per_side];
@@ -191,43 +191,92 @@ void rebuild_blockage(const int_rect& r) {
   rebuild_cell_maps(cut);
 }
 
-void rebuild_cell_maps(const int_rect& r) {
-  const int x0 = std::max(0, r.left / 64), x1 = std::min(r.right / 64, path_cells_per_side - 1);
-  const int y0 = std::max(0, r.top / 64), y1 = std::min(r.bottom / 64, path_cells_per_side - 1);
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y) {
-      clear_path_cell(x, y);
-      const int_rect box{y * 64, x * 64, (y + 1) * 64, (x + 1) * 64};
-      if (!rect_is_passable(box, nullptr, false)) set_path_cell_blocked(x, y, false);
-    }
+namespace {
 
-  // The creatures that can block, gathered once.
+// Floor division: world boxes may reach below 0.
+int32_t floor_div(int64_t v, int32_t d) { return static_cast<int32_t>(v >= 0 ? v / d : -((-v + d - 1) / d)); }
+
+// The cells of a grid of `size`-unit cells whose boxes a rectangle meets (the overlap test of
+// int_rects_overlap), limited to [lo, hi] on each axis; false when there are none.
+bool cells_met(const int_rect& r, int32_t size, const int_rect& lo_hi, int_rect& out) {
+  out.left = std::max(lo_hi.left, floor_div(r.left, size));
+  out.right = std::min(lo_hi.right, floor_div(int64_t{r.right} - 1, size));
+  out.top = std::max(lo_hi.top, floor_div(r.top, size));
+  out.bottom = std::min(lo_hi.bottom, floor_div(int64_t{r.bottom} - 1, size));
+  return out.left <= out.right && out.top <= out.bottom;
+}
+
+// Marks, in `grid` (indexed [x * per_side + y], per_side cells of `size` units per side), every
+// cell of the inclusive range `range` whose box meets movement blockage, as rect_is_passable
+// would answer for that box. A cell's box asks the blocks from its left/top edge's block to its
+// right/bottom edge's (held inside the grid), so a cell on a block's last column also asks the
+// next block: each block's rectangles are stamped on exactly the cells that ask it.
+void stamp_movement_blockage(uint8_t* grid, int per_side, int32_t size, const int_rect& range, uint8_t mark) {
+  const int32_t per_block = blockage_block_size / size;
+  for (int bx = block_of(range.left * size); bx <= block_of((range.right + 1) * size); ++bx)
+    for (int by = block_of(range.top * size); by <= block_of((range.bottom + 1) * size); ++by) {
+      const int_rect asking{std::max(range.top, by * per_block - 1), std::max(range.left, bx * per_block - 1),
+                            std::min(range.bottom, by * per_block + per_block - 1),
+                            std::min(range.right, bx * per_block + per_block - 1)};
+      const blockage_list& l = movement_blockage[bx][by];
+      for (int i = 0; i < l.count; ++i) {
+        int_rect cells;
+        if (!cells_met(l.rects[i], size, asking, cells)) continue;
+        for (int32_t x = cells.left; x <= cells.right; ++x)
+          std::memset(grid + x * per_side + cells.top, mark, static_cast<size_t>(cells.bottom - cells.top + 1));
+      }
+    }
+}
+
+// Scratch grid of the path-cell rebuild: 2 map blockage, 1 a creature only, 0 free.
+uint8_t path_stamp[path_cells_per_side * path_cells_per_side];
+
+}  // namespace
+
+void rebuild_cell_maps(const int_rect& r) {
+  // The creatures that can block, gathered once: each one's box is stamped on the cells below.
   int16_t blockers[creature_slots];
   int blocker_count = 0;
   for (int16_t n = 0; n < creature_slots; ++n)
     if (blocks_others(creatures[n])) blockers[blocker_count++] = n;
-  // A creature marks the free cells its box overlaps in the map with creatures only; cells the
-  // map blocks already carry both marks. Each creature visits only the cells under its box: a
-  // whole-zone rebuild (zone entry, loading) would otherwise test every creature against each
-  // of the 262144 cells.
-  for (int i = 0; i < blocker_count; ++i) {
-    const int_rect& b = creatures[blockers[i]].body.box;
-    if (int_rect_is_empty(b)) continue;
-    const int bx0 = std::max(x0, b.left / 64 - 1), bx1 = std::min(x1, b.right / 64 + 1);
-    const int by0 = std::max(y0, b.top / 64 - 1), by1 = std::min(y1, b.bottom / 64 + 1);
-    for (int x = bx0; x <= bx1; ++x)
-      for (int y = by0; y <= by1; ++y) {
-        const int_rect box{y * 64, x * 64, (y + 1) * 64, (x + 1) * 64};
-        if (!path_cell_is_blocked(x, y, true) && int_rects_intersect(b, box)) set_path_cell_blocked(x, y, true);
+
+  // Each path cell's box tested against the map's movement rectangles and then the creatures,
+  // done the other way round: every rectangle and every creature box marks the cells it meets.
+  // Map blockage marks both maps; a creature alone only the map with creatures.
+  const int x0 = std::max(0, r.left / 64), x1 = std::min(r.right / 64, path_cells_per_side - 1);
+  const int y0 = std::max(0, r.top / 64), y1 = std::min(r.bottom / 64, path_cells_per_side - 1);
+  if (x0 <= x1 && y0 <= y1) {
+    const int_rect range{y0, x0, y1, x1};
+    for (int x = x0; x <= x1; ++x)
+      std::memset(path_stamp + x * path_cells_per_side + y0, 0, static_cast<size_t>(y1 - y0 + 1));
+    for (int i = 0; i < blocker_count; ++i) {
+      int_rect cells;
+      if (!cells_met(creatures[blockers[i]].body.box, 64, range, cells)) continue;
+      for (int32_t x = cells.left; x <= cells.right; ++x)
+        std::memset(path_stamp + x * path_cells_per_side + cells.top, 1,
+                    static_cast<size_t>(cells.bottom - cells.top + 1));
+    }
+    stamp_movement_blockage(path_stamp, path_cells_per_side, 64, range, 2);
+    for (int x = x0; x <= x1; ++x) {
+      const uint8_t bit = path_bit(x);
+      const uint8_t* stamp = path_stamp + x * path_cells_per_side;
+      uint8_t* terrain = terrain_path_cells + path_byte(x, 0);
+      uint8_t* occupied = occupied_path_cells + path_byte(x, 0);
+      for (int y = y0; y <= y1; ++y) {
+        const uint8_t m = stamp[y];
+        terrain[y] = static_cast<uint8_t>((terrain[y] & ~bit) | (m == 2 ? bit : 0));
+        occupied[y] = static_cast<uint8_t>((occupied[y] & ~bit) | (m != 0 ? bit : 0));
       }
+    }
   }
 
   const int cx0 = std::max(0, r.left / 128), cx1 = std::min(r.right / 128, cells_per_side - 1);
   const int cy0 = std::max(0, r.top / 128), cy1 = std::min(r.bottom / 128, cells_per_side - 1);
-  for (int cx = cx0; cx <= cx1; ++cx)
-    for (int cy = cy0; cy <= cy1; ++cy)
-      cell_flags[cx * cells_per_side + cy] =
-          rect_is_passable(get_cell_rect(cx, cy), nullptr, false) ? 0 : cell_flag_wall;
+  if (cx0 <= cx1 && cy0 <= cy1) {
+    for (int cx = cx0; cx <= cx1; ++cx)
+      std::memset(cell_flags + cx * cells_per_side + cy0, 0, static_cast<size_t>(cy1 - cy0 + 1));
+    stamp_movement_blockage(cell_flags, cells_per_side, 128, int_rect{cy0, cx0, cy1, cx1}, cell_flag_wall);
+  }
 
   // Creature marks are only added: marks outside r stay until that area is rebuilt.
   for (int i = 0; i < blocker_count; ++i) {

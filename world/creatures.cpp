@@ -23,7 +23,7 @@
 #include "rules/health.h"
 #include "rules/targets.h"
 
-creature_record creatures[creature_slots];
+creature_record creatures[creature_slots]{};
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
-item_record floor_items[floor_item_count];
+item_record floor_items[floor_item_count]{};
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "world/utilities.h"
 #include "rules/health.h"
 
-map_object_record map_objects[map_object_slots];
+map_object_record map_objects[map_object_slots]{};
 
 namespace {
 

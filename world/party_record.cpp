@@ -12,9 +12,9 @@
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
 
-party_record party;
+party_record party{};
 explored_map explored_maps[2];
-zone_item_store stored_zone_items;
+zone_item_store stored_zone_items{};
 std::array<std::unique_ptr<journal_entry_record>, max_journal_entries> journal_entries;
 
 namespace {

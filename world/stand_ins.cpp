@@ -35,14 +35,9 @@
 // PROVISIONAL: movement is not built yet; nothing moves.
 // PROVISIONAL: approaches come with monster behaviour; nobody walks up to anything.
 // PROVISIONAL: monster behaviour is not built yet; attacks do not go on.
-// PROVISIONAL: targets and hostility are not built yet; the party is player-controlled.
 
-// PROVISIONAL: the side tests of targets and hostility, on attitude and charm as that module
-// defines them; charm is read as status 13 above 0 until statuses have their own levels.
 namespace {
-bool slot_charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
 }  // namespace
-// PROVISIONAL: object uses come with targets and hostility; only the kept value exists.
 
 // PROVISIONAL: party_can_see_rect belongs to combat mode, not in this build; this follows its
 // definition: some present creature that is player-controlled or a party slot sees the box.

@@ -158,6 +158,30 @@ TEST_P(PictureKinds, SourcesOutsideTheTextureDrawNothing) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(rgba[i * 4], 0) << i;
 }
 
+TEST_P(PictureKinds, ASourceReachingPastTheImageDrawsOnlyTheImageWhereItStood) {
+  // The texture holds the 5 x 3 image alone; the square of 8 its sources are reckoned in is
+  // clear past it. A source over the clear part draws the image's part in the same place, and
+  // mirrored, the clear part comes first.
+  std::vector<uint32_t> pixels(5 * 3, pixel(255, 0, 0));
+  kit::picture p;
+  ASSERT_TRUE(p.load_pixels(pixels.data(), 5, 3));
+  window_->set_view(0, 0, 0, 1, true);
+  p.blit(0, 0, 8, 8, 10, 10);
+  p.blit(0, 0, 8, 3, 10, 30, true);
+  p.blit_stretched(0, 0, 8, 4, 30, 40, 46, 48, 1);  // doubled across, doubled down
+  p.blit(5, 0, 8, 3, 40, 10);                       // the clear part alone
+  std::vector<uint8_t> frame(64 * 64 * 4);
+  ASSERT_TRUE(window_->read_pixels(0, 0, 64, 64, frame.data()));
+  auto red = [&](int x, int y) { return frame[(static_cast<size_t>(y) * 64 + x) * 4] > 128; };
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool plain = x >= 10 && x < 15 && y >= 10 && y < 13;
+      const bool mirrored = x >= 13 && x < 18 && y >= 30 && y < 33;
+      const bool stretched = x >= 30 && x < 40 && y >= 40 && y < 46;
+      EXPECT_EQ(red(x, y), plain || mirrored || stretched) << renderer_name(GetParam()) << " at " << x << ", " << y;
+    }
+}
+
 TEST_P(PictureKinds, PicturesLoadedBeforeTheWindowUploadOnFirstUse) {
   window_.reset();
   const uint32_t pixels[1] = {pixel(0, 255, 0)};

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "render/draw.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
+#include "support/literal_procedures.h"
 #include "support/map_canvas.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
@@ -131,6 +136,86 @@ TEST_F(DrawOrder, ThingsOnDifferentTilesWhoseSpansMissAreNotCompared) {
   sort_draw_list();
   EXPECT_EQ(position_of(draw_id_creature + 1), 0);
   EXPECT_EQ(draw_list_last_exchanges, 0);
+}
+
+// A random scene: every kind of entry, every class, boxes crowded into a few tiles so that
+// most pairs are compared, doors and wall pieces among the objects so that the door and wall
+// rules (which disagree with the box rule) come into play.
+void generate_scene(std::mt19937& random, int count, int tiles) {
+  // Open doors are few: the door rule and the box rule can trade two entries for ever, and a
+  // scene that runs into the exchange cap is slow to sort the literal way.
+  const int16_t object_types[] = {180, 181, 182, 183, 186, 187, 12};
+  for (int o = 0; o < 40; ++o) {
+    map_objects[o].type = random() % 60 == 0 ? int16_t{85} : object_types[random() % 7];
+    map_objects[o].blocks = static_cast<uint8_t>(random() % 2);
+  }
+  const int32_t classes[] = {depth_class_open_wall, depth_class_marker, depth_class_flat_object,
+                             depth_class_floor_item, depth_class_standing, depth_class_standing,
+                             depth_class_standing, depth_class_floating_text};
+  for (int i = 0; i < count; ++i) {
+    int32_t id;
+    switch (random() % 6) {
+      case 0: id = draw_id_creature + static_cast<int32_t>(random() % 100); break;
+      case 1: id = draw_id_object + static_cast<int32_t>(random() % 40); break;
+      case 2: id = draw_id_item + static_cast<int32_t>(random() % 100); break;
+      case 3: id = draw_id_marker + static_cast<int32_t>(random() % 100); break;
+      case 4: id = draw_id_sfx + static_cast<int32_t>(random() % 100); break;
+      default: id = draw_id_wall + static_cast<int32_t>(random() % 50) * 1000 + static_cast<int32_t>(random() % 50);
+    }
+    const int32_t x = static_cast<int32_t>(random() % (tiles * 256)), y = static_cast<int32_t>(random() % (tiles * 256));
+    const int32_t w = static_cast<int32_t>(random() % 300), h = static_cast<int32_t>(random() % 300);
+    const int_rect box = random() % 4 == 0 ? make_int_rect(y & ~255, x & ~255, (y & ~255) + 256, (x & ~255) + 256)
+                                           : make_int_rect(y, x, y + h, x + w);
+    draw_list_id[i] = id;
+    draw_list_kind[i] = id / 1000;
+    const point tile = world_to_tile(box.left, box.top);
+    draw_list_depth[i] = classes[random() % 8] * 1000000 + tile.x * 1000 + tile.y;
+    draw_list_box[i] = box;
+    draw_list_fits_tile[i] = static_cast<uint8_t>(random() % 2);
+  }
+  draw_list_count = static_cast<int16_t>(count);
+}
+
+struct list_snapshot {
+  std::vector<int32_t> ids, depths;
+  std::vector<std::array<int32_t, 4>> boxes;
+  std::vector<int> fits;
+  int32_t exchanges = 0;
+  bool operator==(const list_snapshot&) const = default;
+};
+
+list_snapshot snapshot() {
+  list_snapshot l;
+  for (int i = 0; i < draw_list_count; ++i) {
+    l.ids.push_back(draw_list_id[i]);
+    l.depths.push_back(draw_list_depth[i]);
+    const int_rect& b = draw_list_box[i];
+    l.boxes.push_back({b.top, b.left, b.bottom, b.right});
+    l.fits.push_back(draw_list_fits_tile[i]);
+  }
+  l.exchanges = draw_list_last_exchanges;
+  return l;
+}
+
+TEST_F(DrawOrder, TheSortLeavesEveryGeneratedSceneAsTheLiteralExchangeSortDoes) {
+  std::mt19937 random(1234);
+  int capped = 0;
+  // Objects 0-39 get a type and a blocking state per scene.
+  for (int scene = 0; scene < 2000; ++scene) {
+    const int count = scene % 50 == 0 ? 150 + static_cast<int>(random() % 100) : 1 + static_cast<int>(random() % 40);
+    const int tiles = 1 + static_cast<int>(random() % 6);
+    const uint32_t seed = random();
+    std::mt19937 a(seed), b(seed);
+    generate_scene(a, count, tiles);
+    test_support::literal_draw_list_sort();
+    const list_snapshot expected = snapshot();
+    generate_scene(b, count, tiles);
+    sort_draw_list();
+    ASSERT_EQ(snapshot(), expected) << "scene " << scene << " (" << count << " entries)";
+    if (expected.exchanges > draw_list_max_exchanges) ++capped;
+  }
+  EXPECT_GT(capped, 0) << "some scenes run into the exchange cap";
+  EXPECT_LT(capped, 1000) << "and most sort to the end";
 }
 
 // ---- walls: autotile and sprites ------------------------------------------------------------

@@ -21,8 +21,10 @@
 #include "world/definitions.h"
 #include "world/files.h"
 #include "world/global_tables.h"
+#include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 namespace {
 
@@ -509,3 +511,39 @@ TEST_F(SpriteCache, GraphicErrorIsReportedInRed) {
 }
 
 }  // namespace
+
+TEST_F(SpriteCache, ZoneEntryPreloadsTheLayersSheetsAndFramesCountTheirMisses) {
+  game_mode = game_mode_exploring;
+  fill_cache(6);
+  terrain_types[5].graphic = spec_of(80, 0);
+  floor_types[2].graphic = spec_of(81, 1);
+  graphic_templates[85].all_in_one_sheet = 1;
+  floor_types[3].graphic = spec_of(85, 4, 0x10);  // drawn from sheet 0 of its template
+  object_types[7].graphic = spec_of(82, 0);
+  creature_types[3].graphic = spec_of(83, 0, 0x20);
+  const int16_t frames[10] = {2, 0, 4, 6, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) graphic_templates[83].num_icons[i] = frames[i];
+  for (const graphic_spec& s : {spec_of(80, 0), spec_of(81, 1), spec_of(85, 0), spec_of(82, 0), spec_of(83, 0),
+                                spec_of(83, 2), spec_of(83, 3), spec_of(84, 0)})
+    write_sheet(s);
+  zone_map& m = current_zone_map();
+  m.terrain[3][4] = 5;
+  m.floor[9][9] = 2;
+  m.floor[10][9] = 3;
+  map_objects[2].type = 7;
+  map_objects[2].body.layer = party.current_layer;
+  place_creature(20, 3);
+  const int32_t misses = sprite_load_misses;
+
+  EXPECT_EQ(preload_zone_sheets(), 6) << "terrain, two floors, the object, creature sheets 0 and 2";
+  for (const graphic_spec& s : {spec_of(80, 0), spec_of(81, 1), spec_of(85, 0, 0x10), spec_of(82, 0),
+                                spec_of(83, 0, 0x20), spec_of(83, 2, 0x20)})
+    EXPECT_GE(get_sprite(s), 6) << s.template_num << "/" << s.sheet;
+  EXPECT_EQ(find_sprite(spec_of(83, 3, 0x20)), -1) << "only the first three sheets of a creature";
+  EXPECT_EQ(sprite_load_misses, misses) << "everything the frame asked for was there";
+  EXPECT_EQ(preload_zone_sheets(), 0) << "nothing is loaded twice";
+
+  // A sheet the preload did not foresee still loads when a frame asks, and is counted.
+  EXPECT_GE(get_sprite(spec_of(84, 0)), 6);
+  EXPECT_EQ(sprite_load_misses, misses + 1);
+}

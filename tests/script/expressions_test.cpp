@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "rules/groups.h"
@@ -624,4 +625,45 @@ TEST(ScriptFunctions, FriendsAndEnemiesNearbyOfAnOwnerWithoutACreature) {
     EXPECT_EQ(int_variable(r, "after"), 1) << k.header;
     EXPECT_EQ(r.error_flag, 0) << k.header;
   }
+}
+
+TEST(ScriptExpressions, TranslatedExpressionsAnswerAsTheTokenByTokenEvaluation) {
+  // Random token soup, well-formed or not, evaluated from every token: the translated form
+  // must give the same answer, value, end, error line and flag as turning infix to postfix at
+  // each evaluation did.
+  const char* const pieces[] = {"1",        "0",       "7",         "-3",         "32767",    "a",
+                                "b",        "+",       "-",         "*",          "/",        "%",
+                                "&&",       "||",      "==",        ">",          "<",        ">=",
+                                "<=",       "!=",      "(",         ")",          ",",        ";",
+                                "\"text\"", "get_ran", "tick_difference", "trap_lev_to_xp_lev",
+                                "middle_num", "get_crime_level", "my_number", "\n"};
+  constexpr int piece_count = sizeof pieces / sizeof pieces[0];
+  std::mt19937 random(99);
+  use_minimum_rolls();
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = "beginzonescript; int a = 3, b = -2; body; beginstate 0;\n";
+    const int length = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) text += std::string(pieces[random() % piece_count]) + " ";
+    text += "; break;";
+    script_record translated, literal;
+    if (!load_script(translated, script_kind_zone, text)) continue;
+    ASSERT_TRUE(load_script(literal, script_kind_zone, text));
+    const int32_t first = find_script_state(literal, 0);
+    ASSERT_GE(first, 0);
+    for (int32_t start = first; start < static_cast<int32_t>(literal.tokens.size()); ++start) {
+      int16_t v1 = 111, v2 = 111;
+      int32_t e1 = -7, e2 = -7;
+      const bool ok2 = eval_script_expression_literal(literal, start, v2, e2);
+      const std::string line2 = newest_log_line();
+      const bool ok1 = eval_script_expression(translated, start, v1, e1);
+      const std::string line1 = newest_log_line();
+      ASSERT_EQ(ok1, ok2) << text << " from token " << start;
+      EXPECT_EQ(v1, v2) << text << " from token " << start;
+      EXPECT_EQ(e1, e2) << text << " from token " << start;
+      EXPECT_EQ(line1, line2) << text << " from token " << start;
+      EXPECT_EQ(translated.error_count, literal.error_count) << text << " from token " << start;
+      EXPECT_EQ(translated.error_flag, literal.error_flag) << text << " from token " << start;
+    }
+  }
+  use_random_rolls();
 }

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <vector>
 #include <memory>
 
+#include "support/literal_procedures.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
@@ -315,6 +320,85 @@ TEST_F(Blockage, CreaturesMarkTheirCellsAndTheCellsAround) {
   // The creature's own path cells block only the map with creatures.
   EXPECT_TRUE(path_cell_is_blocked(20, 40, false));
   EXPECT_FALSE(path_cell_is_blocked(20, 40, true));
+}
+
+// The path-cell maps and the wall bits of the cell flags (the creature marks are the same
+// code in both rebuilds, and only added).
+struct cell_maps {
+  std::vector<uint8_t> terrain, occupied, walls;
+  bool operator==(const cell_maps&) const = default;
+};
+
+cell_maps current_cell_maps() {
+  cell_maps m{std::vector<uint8_t>(std::begin(terrain_path_cells), std::end(terrain_path_cells)),
+              std::vector<uint8_t>(std::begin(occupied_path_cells), std::end(occupied_path_cells)),
+              std::vector<uint8_t>(std::begin(cell_flags), std::end(cell_flags))};
+  for (uint8_t& f : m.walls) f &= cell_flag_wall;
+  return m;
+}
+
+void restore_cell_maps(const cell_maps& m) {
+  std::copy(m.terrain.begin(), m.terrain.end(), terrain_path_cells);
+  std::copy(m.occupied.begin(), m.occupied.end(), occupied_path_cells);
+  std::copy(m.walls.begin(), m.walls.end(), cell_flags);
+}
+
+TEST_F(Blockage, StampedCellMapsMatchTheCellByCellRebuildOnGeneratedZones) {
+  std::mt19937 random(77);
+  for (int zone = 0; zone < 4; ++zone) {
+    SetUp();
+    terrain_types[4].block_rect1 = int_rect{30, 70, 31, 200};  // thin, off the cell lines
+    terrain_types[4].blockage_type1 = blockage_movement;
+    terrain_types[4].block_rect2 = int_rect{100, 100, 100, 180};  // no height: still meets cells
+    terrain_types[4].blockage_type2 = blockage_both;
+    object_types[5].blockage_type = blockage_movement;
+    object_types[5].width = 128;
+    object_types[5].height = 40;
+    zone_map& m = map();
+    const int density = 3 + zone * 4;
+    for (int x = 0; x < zone_tiles; ++x)
+      for (int y = 0; y < zone_tiles; ++y) {
+        const int roll = static_cast<int>(random() % 100);
+        if (roll < density) m.terrain[x][y] = wall;
+        else if (roll < 2 * density) m.terrain[x][y] = low_wall;
+        else if (roll < 3 * density) m.terrain[x][y] = 4;
+        if (random() % 20 == 0) m.floor[x][y] = rubble_floor;
+        if (random() % 40 == 0) m.floor_layer[x][y] = 1 << 3;
+      }
+    for (int o = 0; o < 60; ++o) {
+      init_object_of_type(map_objects[o], 5, static_cast<int32_t>(random() % 33000),
+                          static_cast<int32_t>(random() % 33000), 0, "", 0);
+      map_objects[o].blocks = 1;
+    }
+    // 222 creatures of every size, some ignoring blockage.
+    for (int16_t c = 0; c < 222; ++c) {
+      creature_record& k = test_support::make_creature(c, 0);
+      place_map_body(k.body, static_cast<int16_t>(random() % 32768), static_cast<int16_t>(random() % 32768),
+                     static_cast<int16_t>(1 + random() % 300), static_cast<int16_t>(1 + random() % 300), 0, 0);
+      k.ignore_in_blockage = random() % 10 == 0 ? 1 : 0;
+    }
+    rebuild_all();
+    const cell_maps stamped = current_cell_maps();
+    test_support::literal_cell_map_rebuild(zone_world_area);
+    ASSERT_EQ(current_cell_maps(), stamped) << "zone " << zone << ", the whole zone";
+    // Partial rebuilds, some reaching past the zone, each after a creature moved.
+    for (int round = 0; round < 40; ++round) {
+      const int16_t c = static_cast<int16_t>(random() % 222);
+      place_map_body(creatures[c].body, static_cast<int16_t>(random() % 32768),
+                     static_cast<int16_t>(random() % 32768), static_cast<int16_t>(1 + random() % 200),
+                     static_cast<int16_t>(1 + random() % 200), 0, 0);
+      const int32_t left = static_cast<int32_t>(random() % 34000) - 600;
+      const int32_t top = static_cast<int32_t>(random() % 34000) - 600;
+      const int_rect area{top, left, top + static_cast<int32_t>(random() % 5000),
+                          left + static_cast<int32_t>(random() % 5000)};
+      const cell_maps before = current_cell_maps();
+      rebuild_cell_maps(area);
+      const cell_maps after = current_cell_maps();
+      restore_cell_maps(before);
+      test_support::literal_cell_map_rebuild(area);
+      ASSERT_EQ(current_cell_maps(), after) << "zone " << zone << ", round " << round;
+    }
+  }
 }
 
 TEST_F(Blockage, TileEditsRebuildAtOnce) {
