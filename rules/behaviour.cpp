@@ -411,12 +411,13 @@ bool continue_attack(int16_t c) {
     end_char_turn(me);
     return false;
   }
-  // Ability 0 is a real ability (the first of the table); only a missing one is refused.
-  const int16_t ability = abil_get_abil_num();
-  if (ability < 0 || ability >= num_abilities) {
+  // Ability 0 is a real ability (the first of the table); only a missing one is refused. The
+  // engine's getter answers 0 for an empty engine, so ask whether it holds one at all first.
+  if (!abil_held_record()) {
     add_log_line("continue_attack no abil defined", log_kind_red);
     return false;
   }
+  const int16_t ability = abil_get_abil_num();
   const bool ranged = get_abil_reach(ability) != 0;
   const int32_t r = abil_get_range();
   const int32_t d = who_cell_dist_approx(c, me.target);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "render/animation.h"
+#include "rules/ability_engine.h"
 #include "rules/health.h"
+#include "rules/movement.h"
 #include "rules/targets.h"
 #include "rules/threat.h"
 #include "support/fake_clock.h"
@@ -20,12 +24,21 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
-// The ability engine and movement are not built yet: their stand-ins record what was asked of
-// them (the last walk's goal, the engine's user, slot, ability and target, the uses started)
-// and no walk ever starts. These tests follow a creature's decision up to those calls.
+// These tests follow a creature's decision into the walker (the goal at the end of its queue of
+// destinations) and the ability engine (who uses what on whom, and the use's attack animation).
 namespace {
-// TEMPORARY until these tests follow the real walk.
-point stand_in_last_move_goal{-1, -1};
+// The goal of the creature's last walk order: the last entry of its destination queue, or
+// (-1, -1) when no walk was ordered.
+point walk_goal(int16_t slot) {
+  point goal{-1, -1};
+  for (const point& d : creatures[slot].destinations)
+    if (d.x >= 0) goal = d;
+  return goal;
+}
+// Whether the creature started a use: the engine held for it and its attack animation running.
+bool use_started_by(int16_t slot) {
+  return abil_is_locked() && ability_engine.user == slot && anim_is_attack(creatures[slot].anim);
+}
 
 constexpr int16_t sword = 1;   // melee (targeting type 0)
 constexpr int16_t bolt = 2;    // a missile (targeting type 2), reach 6 tiles
@@ -38,8 +51,7 @@ class BehaviourTest : public ::testing::Test {
     game_mode = game_mode_combat;
     party.console_shown = 1;
     use_minimum_rolls();
-    stand_in_engine = stand_in_engine_record{};
-    stand_in_last_move_goal = point{-1, -1};
+    construct_ability_engine_tables();
     std::memset(visible_tiles, 2, sizeof visible_tiles);  // the party sees everything
     for (int16_t a : {zero, sword}) {
       abilities[a].abil_type = 0;
@@ -78,14 +90,14 @@ TEST_F(BehaviourTest, AMeleeMonsterWalksUpToAFarFoe) {
   place(0, 20, 20, 0);
   creature_record& m = place(20, 26, 20, 10);
   take_ai_combat_turn(20);
-  // It asked for a walk ending next to its foe (within a cell), and the walk failing in this
-  // build, gave up on the target and ended its turn.
-  ASSERT_GE(stand_in_last_move_goal.x, 0);
-  EXPECT_LE(std::abs(stand_in_last_move_goal.x / 128 - 20), 1);
-  EXPECT_LE(std::abs(stand_in_last_move_goal.y / 128 - 20), 1);
-  EXPECT_EQ(m.target, -1);
-  EXPECT_LE(m.ap, 0);
-  EXPECT_EQ(stand_in_engine.uses_started, 0);
+  // It walks toward a spot next to its foe (within a cell), keeping its target, and uses nothing
+  // yet.
+  ASSERT_GE(walk_goal(20).x, 0);
+  EXPECT_LE(std::abs(walk_goal(20).x / 128 - 20), 1);
+  EXPECT_LE(std::abs(walk_goal(20).y / 128 - 20), 1);
+  EXPECT_TRUE(char_is_walking(20));
+  EXPECT_EQ(m.target, 0);
+  EXPECT_FALSE(abil_is_locked());
 }
 
 TEST_F(BehaviourTest, AMeleeMonsterNextToItsFoeAttacks) {
@@ -93,11 +105,12 @@ TEST_F(BehaviourTest, AMeleeMonsterNextToItsFoeAttacks) {
   creature_record& m = place(20, 21, 20, 10);
   take_ai_combat_turn(20);
   EXPECT_EQ(m.target, 0);
-  EXPECT_EQ(stand_in_engine.user, 20);
-  EXPECT_EQ(stand_in_engine.roster_slot, 0);
-  EXPECT_EQ(stand_in_engine.abil_num, sword);
-  EXPECT_EQ(stand_in_engine.target, 0);
-  EXPECT_EQ(stand_in_engine.uses_started, 1);
+  EXPECT_EQ(ability_engine.user, 20);
+  EXPECT_EQ(ability_engine.roster_slot, 0);
+  EXPECT_EQ(ability_engine.abil_num, sword);
+  EXPECT_EQ(ability_engine.target_loc.x, creatures[0].body.position.x);
+  EXPECT_EQ(ability_engine.target_loc.y, creatures[0].body.position.y);
+  EXPECT_TRUE(use_started_by(20));
   EXPECT_EQ(get_threat(0, 20), 10);  // the foe hates its attacker
 }
 
@@ -105,8 +118,8 @@ TEST_F(BehaviourTest, AbilityZeroIsAttackedWith) {
   place(0, 20, 20, 0);
   place(20, 21, 20, 10).abilities[0].ability = zero;
   take_ai_combat_turn(20);
-  EXPECT_EQ(stand_in_engine.abil_num, zero);
-  EXPECT_EQ(stand_in_engine.uses_started, 1);
+  EXPECT_EQ(ability_engine.abil_num, zero);
+  EXPECT_TRUE(use_started_by(20));
   EXPECT_NE(test_support::newest_log_line(), "continue_attack no abil defined");
 }
 
@@ -117,12 +130,18 @@ TEST_F(BehaviourTest, ACasterKeepsItsDistanceAndCasts) {
   m.abilities[5].ability = bolt;
   take_ai_combat_turn(20);
   // It tried to step back first: a goal farther from its foe than it stands.
-  ASSERT_GE(stand_in_last_move_goal.x, 0);
-  EXPECT_GT(stand_in_last_move_goal.x / 128, 23);
-  // The walk failing here, it casts from where it stands.
-  EXPECT_EQ(stand_in_engine.roster_slot, 5);
-  EXPECT_EQ(stand_in_engine.abil_num, bolt);
-  EXPECT_EQ(stand_in_engine.uses_started, 1);
+  ASSERT_GE(walk_goal(20).x, 0);
+  EXPECT_GT(walk_goal(20).x / 128, 23);
+  EXPECT_TRUE(char_is_walking(20));
+  // Unable to step back (rooted), it casts from where it stands.
+  stop_char_moving(20);
+  m.statuses[status_rooted] = 2;
+  m.ap = 8000;
+  construct_ability_engine_tables();
+  take_ai_combat_turn(20);
+  EXPECT_EQ(ability_engine.roster_slot, 5);
+  EXPECT_EQ(ability_engine.abil_num, bolt);
+  EXPECT_TRUE(use_started_by(20));
 }
 
 TEST_F(BehaviourTest, AnArcherNeverShootsAtAnAdjacentFoe) {
@@ -133,7 +152,7 @@ TEST_F(BehaviourTest, AnArcherNeverShootsAtAnAdjacentFoe) {
   point aim{};
   EXPECT_FALSE(abil_use_condition_met(20, abilities[bolt], &aim));
   take_ai_combat_turn(20);
-  EXPECT_EQ(stand_in_engine.roster_slot, 0);
+  EXPECT_EQ(ability_engine.roster_slot, 0);
 }
 
 TEST_F(BehaviourTest, UseConditionsOnTheUsersState) {
@@ -180,10 +199,17 @@ TEST_F(BehaviourTest, AFrightenedMonsterFlees) {
   EXPECT_EQ(m.courage, 0);  // courage 0 never grows
   m.ap = 8000;
   take_ai_combat_turn(20);
-  ASSERT_GE(stand_in_last_move_goal.x, 0);
-  EXPECT_GT(stand_in_last_move_goal.x, m.body.position.x);  // away from its foe
+  ASSERT_GE(walk_goal(20).x, 0);
+  EXPECT_GT(walk_goal(20).x, m.body.position.x);  // away from its foe
+  EXPECT_TRUE(char_is_walking(20));
+  EXPECT_FALSE(abil_is_locked());
+  // Rooted, it cannot run: it stands paralyzed and its turn ends.
+  stop_char_moving(20);
+  m.statuses[status_rooted] = 2;
+  m.ap = 8000;
+  take_ai_combat_turn(20);
   EXPECT_TRUE(logged("Creature 20 is paralyzed with fear."));
-  EXPECT_EQ(stand_in_engine.uses_started, 0);
+  EXPECT_FALSE(abil_is_locked());
 }
 
 TEST_F(BehaviourTest, CourageRisesAfterAPanic) {
@@ -209,9 +235,10 @@ TEST_F(BehaviourTest, ASummonedCreatureFightsForItsSummoner) {
   EXPECT_EQ(get_foe_target(210, 2048, true, 0, &d), 20);
   take_ai_combat_turn(210);
   EXPECT_EQ(pet.target, 20);
-  EXPECT_EQ(stand_in_engine.user, 210);
-  EXPECT_EQ(stand_in_engine.target, 20);
-  EXPECT_EQ(stand_in_engine.uses_started, 1);
+  EXPECT_EQ(ability_engine.user, 210);
+  EXPECT_EQ(ability_engine.target_loc.x, creatures[20].body.position.x);
+  EXPECT_EQ(ability_engine.target_loc.y, creatures[20].body.position.y);
+  EXPECT_TRUE(use_started_by(210));
 }
 
 TEST_F(BehaviourTest, AFightThePartyCannotSeeIsSettledByOneRoll) {
@@ -222,8 +249,11 @@ TEST_F(BehaviourTest, AFightThePartyCannotSeeIsSettledByOneRoll) {
   take_ai_combat_turn(20);
   EXPECT_EQ(creatures[20].target, 21);
   EXPECT_EQ(other.act_at_distance, 1);
-  EXPECT_EQ(stand_in_engine.offscreen_attacks, 1);
-  EXPECT_EQ(stand_in_engine.uses_started, 0);
+  // The one roll hit (rolls at their lowest) and the attacker paid for it.
+  EXPECT_EQ(other.last_attacker, 20);
+  EXPECT_LT(other.health, other.max_health);
+  EXPECT_LT(creatures[20].ap, 8000);
+  EXPECT_FALSE(abil_is_locked());
 }
 
 TEST_F(BehaviourTest, ExploringAMonsterInViewStartsCombat) {
@@ -248,11 +278,12 @@ TEST_F(BehaviourTest, AttackGivesUpWhenTheFoeCannotBeReached) {
   place(0, 20, 20, 0);
   creature_record& m = place(20, 30, 20, 10);
   m.target = 0;
-  stand_in_engine.abil_num = sword;
+  m.statuses[status_rooted] = 2;  // it cannot walk there
+  abil_set_abil_num(sword);
   EXPECT_FALSE(continue_attack(20));
   EXPECT_EQ(m.target, -1);
   EXPECT_EQ(m.ap, 7000);  // not under the player's control: it pays 1000
-  stand_in_engine.abil_num = -1;
+  abil_reset();
   m.target = 0;
   EXPECT_FALSE(continue_attack(20));
   EXPECT_EQ(test_support::newest_log_line(), "continue_attack no abil defined");
@@ -263,11 +294,13 @@ TEST_F(BehaviourTest, NoMoveForACreatureThatAttackedOrIsRooted) {
   creature_record& m = place(20, 26, 20, 10);
   m.attacked_this_turn = 1;
   EXPECT_FALSE(move_into_range(20, 0, true, 10, 1));
-  EXPECT_EQ(stand_in_last_move_goal.x, -1);
+  EXPECT_EQ(walk_goal(20).x, -1);
+  EXPECT_FALSE(char_is_walking(20));
   m.attacked_this_turn = 0;
   m.statuses[status_rooted] = 2;
   EXPECT_FALSE(move_into_range(20, 0, true, 10, 1));
-  EXPECT_EQ(stand_in_last_move_goal.x, -1);
+  EXPECT_EQ(walk_goal(20).x, -1);
+  EXPECT_FALSE(char_is_walking(20));
 }
 
 }  // namespace

@@ -17,13 +17,22 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "render/special_effects.h"
 
 namespace {
+
+// Whether a text floats over the creature in slot (types 1001-1005 are the floating texts).
+bool floats_over(int16_t slot, const char* text) {
+  for (const sfx_record& s : sfx_table)
+    if (record_in_use(s) && s.owner == slot && s.type >= 1001 && s.type <= 1005 && std::string(s.text) == text) return true;
+  return false;
+}
 
 class HealthTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::reset_world();
+    construct_sfx_tables();
     game_mode = game_mode_combat;
     party.console_shown = 1;
     party.difficulty = 1;
@@ -53,6 +62,7 @@ TEST_F(HealthTest, EveryDamageTypeAgainstResistance) {
   for (int16_t t = 0; t < damage_type_count; ++t) {
     for (int16_t r : {0, 50, 100}) {
       test_support::reset_world();
+      construct_sfx_tables();
       party.difficulty = 1;
       creature_record& c = place(0, 5, 5, 0);
       c.resistances[t] = r;
@@ -66,7 +76,7 @@ TEST_F(HealthTest, EveryDamageTypeAgainstResistance) {
       damage_char(0, 40, t, false, true);
       EXPECT_EQ(c.health, r == 100 ? 300 : 260) << "type " << t << " resistance " << r;
       if (r == 100) {
-        EXPECT_EQ(stand_in_last_floating_text, "Immune!");
+        EXPECT_TRUE(floats_over(0, "Immune!")) << "type " << t;
         EXPECT_EQ(test_support::newest_log_line(), "Ogre takes no damage.");
       }
     }
@@ -102,7 +112,7 @@ TEST_F(HealthTest, CasualHalvesAPartyMembersDamageBeforeResistance) {
   damage_char(0, 1, 0, false, true);
   EXPECT_EQ(c.health, 300);
   EXPECT_EQ(test_support::newest_log_line(), "Ogre takes no damage.");
-  EXPECT_NE(stand_in_last_floating_text, "Immune!");
+  EXPECT_FALSE(floats_over(0, "Immune!"));
 }
 
 TEST_F(HealthTest, AWeaknessRaisesTheDamage) {
