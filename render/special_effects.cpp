@@ -153,7 +153,9 @@ void tick_sfx(sfx_record& s, uint32_t now) {
   }
   const sfx_type_record& t = sfx_types[s.type];
   s.next_step_time = now + static_cast<uint32_t>(std::max<int16_t>(t.ms_per_step, 0));
-  if (s.count == frames_of(t)) remove_sfx(s);
+  // A graphic with no frames (a data fault) still ends after one step: an effect that never
+  // ended would hold a fight's turn forever.
+  if (s.count >= std::max<int32_t>(1, frames_of(t))) remove_sfx(s);
   if (s.count == 1 && t.sfx_sound >= 0) pc_heard_sound(t.sfx_sound, s.body.tile.x, s.body.tile.y);
   if (s.count == t.step_special_thing_on) run_sfx_action(s, t);
   if (s.mode == 1 && s.count >= 0) s.rise = to16(s.rise + 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/ability_engine.h"
 #include "rules/main_loop.h"
 #include "render/attached_effects.h"
 #include "render/special_effects.h"
@@ -11,10 +12,6 @@
 #include "world/stand_ins.h"
 
 namespace {
-// TEMPORARY: the ability engine is real now; these tests still set its stand-in hooks.
-uint8_t stand_in_abil_has_item = 0;
-int16_t stand_in_abil_launches = 0;
-
 constexpr uint32_t t0 = 100000;
 
 class AnimationTest : public ::testing::Test {
@@ -128,11 +125,10 @@ class AnimationDriverTest : public ::testing::Test {
     creature_record& c = test_support::make_creature(9);
     c.health = c.max_health = 10;
     place_map_body(c.body, 2200, 2000, 64, 64, 64, 96);
-    stand_in_abil_has_item = 1;
-    stand_in_abil_launches = 0;
   }
   void TearDown() override {
-    stand_in_abil_has_item = 0;
+    abil_set_lock(false);
+    abil_reset();
     settings.words[sw_fast_animations] = 0;
     test_support::reset_world();
   }
@@ -154,11 +150,22 @@ TEST_F(AnimationDriverTest, AStrikeFrameLaunchesItsAbilityOnceAtEitherSpeed) {
   };
   for (const speed_case k : {speed_case{0, 40}, speed_case{1, 20}}) {
     settings.words[sw_fast_animations] = k.fast;
-    stand_in_abil_launches = 0;
     creature_record& c = creatures[9];
+    // An item use held in the engine launches at the strike frame; each launch spends one
+    // of the item's charges.
+    c.items[0].type = 1;
+    c.items[0].amount = 5;
+    abil_set_lock(false);
+    abil_reset();
+    abil_set_user(9);
+    abil_set_abil_num(0);
+    abil_set_item(c.items[0]);
+    abil_set_item_slot(0);
+    abil_set_lock(true);
+    ASSERT_FALSE(abil_has_no_item());
     start_anim(c.anim, loop_now, 3, 6, 2, 0, 100);
     const int steps = run_until_idle(c);
-    EXPECT_EQ(stand_in_abil_launches, 1) << "fast " << k.fast;
+    EXPECT_EQ(c.items[0].amount, 4) << "launched once, fast " << k.fast;
     EXPECT_GT(steps, 0);
     EXPECT_LE(steps, k.steps_at_most) << "fast " << k.fast;
   }

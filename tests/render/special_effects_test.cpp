@@ -18,9 +18,6 @@
 #include "world/zone.h"
 
 namespace {
-// TEMPORARY: the area procedures are real now; these tests still count stand-in calls.
-int16_t stand_in_nearby_calls = 0;
-
 constexpr int16_t flame = 5;
 
 class SfxTest : public ::testing::Test {
@@ -42,7 +39,6 @@ class SfxTest : public ::testing::Test {
     t.step_special_thing_on = 3;
     t.sfx_effect = 1;
     t.amount_of_effect = 10;
-    stand_in_nearby_calls = 0;
   }
   void TearDown() override { test_support::reset_world(); }
 
@@ -110,18 +106,29 @@ TEST_F(SfxTest, FloatingTextsOfFortyCharactersAreRefusedAndLongerTextsAreCut) {
 }
 
 TEST_F(SfxTest, AnEffectActsOnceAtItsSpecialStepAndEndsAtItsLastFrame) {
+  // A flame on the creature burns it once, at the third step, and never again.
+  creatures[2].health = creatures[2].max_health = 1000;
   sfx_record& s = sfx_table[0];
-  make_sfx(s, flame, -1, 3000, 3000, 0, "", 0, 0);
+  make_sfx(s, flame, -1, 2000, 2000, 0, "", 0, 0);
   ASSERT_TRUE(sfx_is_animation(s));
   EXPECT_TRUE(sfx_actions_pending());
+  int16_t burnt = 1000;
   for (int n = 1; n <= 5; ++n) {
     step(s, 50);
-    EXPECT_EQ(stand_in_nearby_calls, n >= 3 ? 1 : 0) << "step " << n;
+    if (n < 3) {
+      EXPECT_EQ(creatures[2].health, 1000) << "step " << n;
+    } else if (n == 3) {
+      burnt = creatures[2].health;
+      EXPECT_LT(burnt, 1000) << "burnt at its special step";
+      EXPECT_GE(burnt, 1000 - 10);
+    } else {
+      EXPECT_EQ(creatures[2].health, burnt) << "only once, step " << n;
+    }
     EXPECT_TRUE(record_in_use(s));
   }
   step(s, 50);
   EXPECT_FALSE(record_in_use(s)) << "freed at its sixth step";
-  EXPECT_EQ(stand_in_nearby_calls, 1);
+  EXPECT_EQ(creatures[2].health, burnt);
   EXPECT_FALSE(sfx_actions_pending());
 }
 

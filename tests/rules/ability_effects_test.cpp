@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
+#include "render/special_effects.h"
 #include "support/combat_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
@@ -47,7 +49,10 @@ class AbilityEffectsTest : public ::testing::Test {
     item_types[potion_type].ability = potion_abil;
     u.items[20] = test_support::make_item(potion_type, 3);
     std::snprintf(creatures[foe].name, sizeof creatures[foe].name, "Grub");
-    place_fighter(far_foe, 30, 10, 10, 4);
+    // Foes of level 0 without armour take every amount as rolled (each level of a creature
+    // outside the party would take a share off), so the figures worked out by hand hold.
+    creatures[foe].level = 0;
+    place_fighter(far_foe, 30, 10, 10, 0);
     make_ability(odd_type, 7, -1, false, 5, {make_node(120, 0, 4, 2)});
     make_ability(pet_trick, 21, -1, false, 5, {make_node(120, 0, 4, 2)}).when_use = 5;
     make_ability(leap, 0, 0, false, 5, {make_node(4, 0, 0, 0), make_node(0, 0, 2, 3)});
@@ -72,6 +77,13 @@ class AbilityEffectsTest : public ::testing::Test {
   static void launch(int16_t ability, int16_t roster_slot, int16_t target) {
     load(ability, roster_slot, target);
     abil_launch_effect();
+  }
+
+  // Whether a floating text reading exactly the text is shown over the creature.
+  static bool floats_over(int16_t slot, const char* text) {
+    for (const sfx_record& s : sfx_table)
+      if (record_in_use(s) && s.owner == slot && std::strcmp(s.text, text) == 0) return true;
+    return false;
   }
 
   test_support::fake_clock clock_;
@@ -221,14 +233,14 @@ TEST_F(AbilityEffectsTest, AParryShowsOnceAndASlotNeedingAHitIsSkipped) {
 }
 
 TEST_F(AbilityEffectsTest, CleaveStrikesTheFoeBesideTheTargetNotTheTargetAgain) {
-  creature_record& other = place_fighter(12, 10, 10, 10, 4);
+  creature_record& other = place_fighter(12, 10, 10, 10, 0);
   move_map_body_to(other.body, 2560 + 128, 2560 + 128);
   use_maximum_rolls();
   launch(cleave, 0, foe);
   // Power 5 + 8 + 2 = 15: 15 x 1 + 5 = 20, no critical for a cleave.
   EXPECT_EQ(creatures[foe].health, 100);
   EXPECT_EQ(creatures[12].health, 80);
-  EXPECT_EQ(stand_in_last_floating_text, "Cleave!");
+  EXPECT_TRUE(floats_over(user, "Cleave!") || floats_over(12, "Cleave!") || floats_over(foe, "Cleave!"));
   // Alone, the target is not cleaved at all.
   SetUp();
   use_maximum_rolls();
@@ -249,7 +261,17 @@ TEST_F(AbilityEffectsTest, APullStopsNextToTheUserAndNeverPushes) {
   move_map_body_to(creatures[foe].body, 2560 + 5 * 256, 2560);
   launch(pull, -1, foe);
   EXPECT_EQ(creatures[foe].body.position.x, 2560 + 2 * 256);
-  EXPECT_EQ(stand_in_last_floating_text, "Pull!");
+  EXPECT_TRUE(floats_over(foe, "Pull!") || floats_over(user, "Pull!"));
+}
+
+// The amount the log last reported Grub taking; -1 when it reports none.
+int grub_took() {
+  const std::string says = "Grub takes ";
+  for (int back = 0; back < 12; ++back) {
+    const std::string line = test_support::newest_log_line(back);
+    if (line.rfind(says, 0) == 0) return std::stoi(line.substr(says.size()));
+  }
+  return -1;
 }
 
 TEST_F(AbilityEffectsTest, DisarmingAMineHoldsTheAmountAtTheSixteenBitLimit) {
@@ -257,22 +279,27 @@ TEST_F(AbilityEffectsTest, DisarmingAMineHoldsTheAmountAtTheSixteenBitLimit) {
   creatures[user].stats[36] = 250;
   ability_record& a = make_ability(melee, 0, 0, true, 1, {make_node(0, 0, 2000, 0)});
   (void)a;
+  // The mine is as sturdy as a creature can be, so an amount that fits leaves it standing and
+  // the log tells the amount of one that does not.
+  creatures[foe].health = creatures[foe].max_health = 32767;
   use_maximum_rolls();
   launch(melee, 0, foe);
   // 2000 x 251, then x15/10: far past 32767, held there.
-  EXPECT_EQ(creatures[foe].health, 100 - 32767);
+  EXPECT_EQ(grub_took(), 32767);
   // The disarm command itself: (250 + 1) x (level 10 + 2) x 8 = 24096 fits; at level 20,
   // 251 x 176 = 44176 does not and is held.
-  creatures[foe].health = 100;
+  creatures[foe].health = 32767;
+  creatures[foe].anim.type = 0;
   creatures[user].ap = 8000;
   EXPECT_TRUE(disarm_mine(user, foe));
-  EXPECT_EQ(creatures[foe].health, 100 - 251 * 96);
+  EXPECT_EQ(creatures[foe].health, 32767 - 251 * 96);
+  EXPECT_EQ(grub_took(), 251 * 96);
   EXPECT_EQ(creatures[user].ap, 0);
-  creatures[foe].health = 100;
+  creatures[foe].health = 32767;
   creatures[user].ap = 8000;
   creatures[user].level = 20;
   EXPECT_TRUE(disarm_mine(user, foe));
-  EXPECT_EQ(creatures[foe].health, 100 - 32767);
+  EXPECT_EQ(grub_took(), 32767);
 }
 
 TEST_F(AbilityEffectsTest, APauseHoldsTheNextSlotForItsTimeAndNoLonger) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "render/animation.h"
+#include "render/special_effects.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -243,7 +246,12 @@ class WholeFight : public CombatTest {
     }
     creature_record& m = monster(10, 10, 10);
     set_initiative(m, 550, 0);
+    // A level-0 monster without armour takes every blow as rolled (each level of a creature
+    // outside the party would take a share off), so the blows worked out by hand hold.
+    m.level = 0;
     move_map_body_to(m.body, 2560 + 128, 2560);
+    // Its maximum is worked out again from its type, level and bonus as the fight goes on.
+    m.health_bonus = 30;
     m.max_health = m.health = 30;
     loop_now = get_time_ms();
   }
@@ -251,11 +259,10 @@ class WholeFight : public CombatTest {
   void pass() {
     clock_.advance(32);
     loop_now = get_time_ms();
-    for (creature_record& c : creatures)
-      if (char_ok(c)) update_char(c);
+    // The creatures' animations (a fallen creature goes at the end of its death) and the
+    // floating numbers and sparkles of the blows, as the main loop steps them.
+    update_animations(loop_now);
     for (int i = 0; i < 6; ++i) step_abil_effects();
-    // The end of a death animation, which the death rules will bring: the fallen monster goes.
-    if (creatures[10].type >= 0 && creatures[10].health <= 0) kill_char(10, false);
     run_combat_pass();
   }
   // The player's order for the active party member: the sword at the monster.
@@ -302,6 +309,7 @@ TEST_F(WholeFight, TheMonsterFallsAndCombatEnds) {
 }
 
 TEST_F(WholeFight, RoundsPassWhileTheMonsterStands) {
+  creatures[10].health_bonus = 1000;
   creatures[10].max_health = creatures[10].health = 1000;
   use_maximum_rolls();
   start_combat(true);
@@ -314,7 +322,11 @@ TEST_F(WholeFight, RoundsPassWhileTheMonsterStands) {
     for (int i = 0; i < 40 && active_combatant == actor; ++i) pass();
   }
   EXPECT_GE(test_support::count_log_lines("Starting new round."), rounds_before + 1);
-  EXPECT_EQ(creatures[10].health, 1000 - 4 * 31);
+  // Four blows of 31 landed; the monster's own recovery at each new round may have won back a
+  // little of it, never a whole blow.
+  EXPECT_EQ(test_support::count_log_lines("Unused takes 31 points of physical damage. (0 blocked.)"), 4);
+  EXPECT_GE(creatures[10].health, 1000 - 4 * 31);
+  EXPECT_LT(creatures[10].health, 1000 - 3 * 31);
   EXPECT_EQ(creatures[10].last_attacker, 1);
   EXPECT_EQ(game_mode, game_mode_combat);
 }
