@@ -51,6 +51,7 @@ TEST_F(Periodic, PartialGraphicsLaunchNoAmbientMissilesButRealMissilesStillShedT
   settings.words[sw_graphics_detail] = 1;
   projectile_types[40].particle_shedded = 41;
   projectile_types[40].shed_chance = 100;
+  projectile_types[41].flight_type = 3;  // a trail hangs where it was shed
   missile_table[0].type = 40;
   missile_table[0].tick = 3;
   use_queued_rolls({4, 4, 4, 0});  // would launch any ambient try; the trail roll is last
