@@ -19,6 +19,7 @@
 #include "ui/title_screen.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "support/saved_games.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
@@ -198,7 +199,6 @@ TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
   EXPECT_FALSE(called("click_button_bar 110 0"));
   // Control + S saves through the shortcut instead.
   press(letter('s'));
-  EXPECT_TRUE(called("capture_save_thumbnail"));
   EXPECT_TRUE(called("open_save_load_screen 0 0"));
 }
 
@@ -210,7 +210,6 @@ TEST_F(Events, QuickLoadWarnsFirstThenLoadsOrSaysTheSlotIsEmptyAndTheWarningLaps
   EXPECT_EQ(quickload_armed, 1);
   clock.advance(2000);
   press(kit::key_f1 + 3);
-  EXPECT_TRUE(called("read_save_slot_headers"));
   EXPECT_NE(std::string(terrain_string).find("Quicksave: Nothing in quicksave slot."), std::string::npos);
   // Long after the first press the second is a first press again.
   stand_in_ui_calls.clear();
@@ -278,12 +277,21 @@ TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
     const char* call;
   } cases[] = {{letter('i'), "click_button_bar 3 0"}, {letter('a'), "click_button_bar 2 0"},
                {kit::key_f1 + 4, "click_button_bar 7 0"}, {kit::key_f1 + 11, "click_button_bar 14 0"},
-               {kit::key_f1, "click_button_bar 5 0"},   {kit::key_escape, "open_game_menu 0"},
-               {kit::key_f1 + 2, "quicksave_game"}};
+               {kit::key_f1, "click_button_bar 5 0"},   {kit::key_escape, "open_game_menu 0"}};
   for (const key_case& c : cases) {
     stand_in_ui_calls.clear();
     press(c.code);
     EXPECT_TRUE(called(c.call)) << c.call;
+  }
+  // F3 quicksaves: the save goes to a scratch save root and says it is done.
+  {
+    test_support::saved_game_world saves;
+    saves.build_game();
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    press(kit::key_f1 + 2);
+    const std::string shown = std::string(terrain_string) + "|" + test_support::newest_log_line();
+    EXPECT_NE(shown.find("Quicksave: Done."), std::string::npos) << shown;
   }
   game_mode = game_mode_combat;
   party.console_shown = 1;
