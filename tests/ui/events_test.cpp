@@ -19,6 +19,8 @@
 #include "ui/title_screen.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "render/special_effects.h"
+#include "rules/ability_engine.h"
 #include "support/saved_games.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
@@ -220,15 +222,24 @@ TEST_F(Events, QuickLoadWarnsFirstThenLoadsOrSaysTheSlotIsEmptyAndTheWarningLaps
 }
 
 TEST_F(Events, EscapeInTargetingFloatsAndLogsButCancelActionOnlyLogs) {
+  // Floating texts are the special-effect records of types 1001-1005.
+  const auto floats = [] {
+    int n = 0;
+    for (const sfx_record& f : sfx_table) n += f.type >= 1001 && f.type <= 1005;
+    return n;
+  };
+  test_support::make_creature(0, 0);
+  ability_engine.user = 0;  // the targeting waits for this member's ability
   ui_mode = 3;
-  stand_in_floating_texts = 0;
+  const int before = floats();
   press(kit::key_escape);
   EXPECT_EQ(ui_mode, ui_mode_idle);
   EXPECT_EQ(test_support::newest_log_line(), "Action cancelled.");
+  EXPECT_EQ(floats(), before + 1);
   ui_mode = 6;
-  const int16_t floats = stand_in_floating_texts;
+  ability_engine.user = 0;
   cancel_action();
-  EXPECT_EQ(stand_in_floating_texts, floats);
+  EXPECT_EQ(floats(), before + 1);
   EXPECT_EQ(test_support::newest_log_line(), "Action cancelled.");
   EXPECT_EQ(ui_mode, ui_mode_idle);
 }
