@@ -60,9 +60,7 @@ void describe_ability(int16_t, int16_t) {}
 // PROVISIONAL: special effects, floating text and particles are not built yet; nothing shows.
 int16_t stand_in_sfx_started = 0;
 void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
-int16_t stand_in_floating_texts = 0;
 std::string stand_in_last_floating_text;
-int16_t stand_in_particle_bursts = 0;
 // PROVISIONAL: the roster panel is not built yet; an empty box.
 short_rect get_roster_box(int16_t) { return short_rect{}; }
 
@@ -321,16 +319,14 @@ void close_stand_in_screen() {
 // The call is noted with the pending zone as it stands during the entry.
 // PROVISIONAL: move triggers and missile flight are not built yet; nothing moves or fires.
 // PROVISIONAL: the effect stepper is not built yet; it steps nothing and nothing is in
-// progress. Calls are counted for the loop's tests.
-int16_t stand_in_effect_steps = 0;
+// progress.
 // PROVISIONAL: combat rounds are not built yet: no combat turn runs, nothing is pending, and
 // the party is down when no party slot holds a standing PC.
 // PROVISIONAL: the animation driver, particles and ground markers are not built yet.
 int32_t anim_time_limit = 0;
 int32_t anim_time_half_limit = 0;
 // PROVISIONAL: missile launching is not built yet: the record is only marked in use with its
-// type and target, so pools fill as they will; the count is for tests.
-int16_t stand_in_missiles_launched = 0;
+// type and target, so pools fill as they will.
 // PROVISIONAL: mouse dispatch is not built yet: a left click inside the game area dismisses
 // the message box and, on the title screen, goes to its buttons; nothing else is clicked.
 void handle_left_click(int16_t x, int16_t y, int16_t) {

@@ -42,11 +42,8 @@ extern int16_t object_use_value;
 void make_sfx_at(int16_t sfx_type, int16_t owner, int32_t x, int32_t y);
 extern int16_t stand_in_sfx_started;  // effects started at a point, counted for tests
 // Floating texts asked for and the last one's text, for tests.
-extern int16_t stand_in_floating_texts;
 extern std::string stand_in_last_floating_text;
 short_rect get_roster_box(int16_t slot);
-// Particle bursts asked for, counted for tests.
-extern int16_t stand_in_particle_bursts;
 
 // --- selection and windows ---
 // The selected party member, or -1.
@@ -226,8 +223,6 @@ extern int16_t stand_in_ai_turns;  // combat turns asked of monster behaviour, f
 // see what a key or a click asked for.
 #include <vector>
 extern std::vector<std::string> stand_in_ui_calls;
-// Calls of the effect stepper, counted for the loop's tests.
-extern int16_t stand_in_effect_steps;
 // Statuses, awareness and turns (healing, statuses, damage and death).
 // Monster behaviour.
 // Zone entry and leaving; wandering spawns.
@@ -239,7 +234,6 @@ extern int16_t stand_in_effect_steps;
 extern int32_t anim_time_limit;
 extern int32_t anim_time_half_limit;
 struct missile_record;
-extern int16_t stand_in_missiles_launched;
 // Mouse dispatch and selection.
 void handle_left_click(int16_t x, int16_t y, int16_t flag);
 void handle_right_click(int16_t x, int16_t y);

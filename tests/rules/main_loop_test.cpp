@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/draw_list.h"
+#include "rules/ability_engine.h"
 #include "rules/char_slots.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
@@ -20,6 +21,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 namespace {
 
@@ -30,7 +32,6 @@ class MainLoop : public ::testing::Test {
   void SetUp() override {
     test_support::reset_world();
     stand_in_ui_calls.clear();
-    stand_in_effect_steps = 0;
     loop_active = 1;
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
@@ -42,6 +43,21 @@ class MainLoop : public ::testing::Test {
   }
   // A standing party of one, so the ending check stays quiet.
   void stand_party() { test_support::make_creature(0, 0); }
+  // A held ability of many do-nothing slots (never rolled), so each effect step moves the
+  // engine one slot on: the slot reached counts the steps.
+  void hold_long_ability() {
+    ability_record& a = abilities[1];
+    for (ability_node& n : a.nodes) {
+      n = ability_node{};
+      n.type = 0;
+      n.probability = 0;
+    }
+    ability_engine.user = 0;
+    ability_engine.abil_num = 1;
+    ability_engine.effect_in_progress = 1;
+    ability_engine.current_node = -1;
+  }
+  int effect_steps() const { return ability_engine.current_node + 1; }
 };
 
 TEST_F(MainLoop, MovementStepCatchesUpThreeStepsAfterAHundredMsButDropsTheRestAfterThreeHundred) {
@@ -65,13 +81,14 @@ TEST_F(MainLoop, EffectStepRunsTheStepperThreeTimesAndAtMostOncePerPass) {
   stand_party();
   fake_clock clock(30000);
   resync_timers();
+  hold_long_ability();
   clock.advance(5000);  // a long delay: still one effect step
   loop_now = clock.now();
   run_world_tick();
-  EXPECT_EQ(stand_in_effect_steps, 3);
+  EXPECT_EQ(effect_steps(), 3);
   EXPECT_EQ(next_effect_step_time, loop_now + 16);
   run_world_tick();  // not due again in the same pass time
-  EXPECT_EQ(stand_in_effect_steps, 3);
+  EXPECT_EQ(effect_steps(), 3);
 }
 
 TEST_F(MainLoop, TwoCreaturesDueInOnePassGetTurnsAThousandAndAThousandAndFourMsLater) {
@@ -95,12 +112,13 @@ TEST_F(MainLoop, ModalScreenFreezesTheWorldAndItsCloseRestartsEveryTimerFromThen
   resync_timers();
   const uint32_t turn_before = char_turn_time[0];
   const uint32_t move_before = next_move_step_time;
+  hold_long_ability();
   ui_mode = 10;  // the inventory
   clock.advance(3000);
   for (int i = 0; i < 5; ++i) run_main_loop_pass();
   EXPECT_EQ(char_turn_time[0], turn_before);
   EXPECT_EQ(next_move_step_time, move_before);
-  EXPECT_EQ(stand_in_effect_steps, 0);
+  EXPECT_EQ(effect_steps(), 0);
   // The screen closes: every deadline is measured from the closing time.
   ui_mode = ui_mode_idle;
   clock.advance(40);
@@ -122,10 +140,10 @@ TEST_F(MainLoop, UiModesEightAndNineFreezeTheWorldLikeAModalScreen) {
   resync_timers();
   for (int16_t mode : {7, 8, 9}) {
     ui_mode = mode;
-    stand_in_effect_steps = 0;
+    hold_long_ability();
     clock.advance(100);
     run_main_loop_pass();
-    EXPECT_EQ(stand_in_effect_steps, mode == 7 ? 3 : 0) << "ui_mode " << mode;
+    EXPECT_EQ(effect_steps(), mode == 7 ? 3 : 0) << "ui_mode " << mode;
   }
 }
 
@@ -169,22 +187,24 @@ TEST_F(MainLoop, PendingZoneChangeWaitsForUiModeZeroAndIsClearedBeforeTheEntry) 
   pending_zone = 5;
   pending_zone_level = 1;
   pending_zone_entry = 2;
+  campaign_header.zone_count = 10;  // zones without data: the entry loads nothing but goes there
+  party.current_zone = 2;
+  party.current_layer = 0;
   ui_mode = 3;  // targeting: the world runs but the change waits
   clock.advance(40);
   loop_now = clock.now();
   run_world_tick();
   EXPECT_EQ(pending_zone, 5);
-  EXPECT_FALSE(called("leave_zone"));
+  EXPECT_EQ(party.current_zone, 2) << "the party has not left";
 
   ui_mode = ui_mode_idle;
   draw_list_count = 77;  // a sentinel the draw-list rebuild would replace
   clock.advance(40);
   loop_now = clock.now();
   run_world_tick();
-  ASSERT_GE(stand_in_ui_calls.size(), 2u);
-  EXPECT_TRUE(called("leave_zone"));
-  // The entry saw no pending change left: a fall-back it asks for would survive.
-  EXPECT_TRUE(called("enter_zone 5 1 2 -1"));
+  // The party is in the asked zone and level.
+  EXPECT_EQ(party.current_zone, 5);
+  EXPECT_EQ(party.current_layer, 1);
   EXPECT_TRUE(called("select_party 0"));
   EXPECT_EQ(pending_zone, -1);
   EXPECT_EQ(game_mode, game_mode_exploring);
@@ -248,9 +268,11 @@ TEST_F(MainLoop, AGapOfMoreThanASecondMarksAStallUntilThePollSeesTheButtonUp) {
 
 TEST_F(MainLoop, NewGameStartsInZoneThreeWithTheWelcomeText) {
   test_support::make_creature(0, 0, 0);
+  campaign_header.zone_count = 10;  // zones without data: the entry loads nothing but goes there
   fake_clock clock(30000);
   begin_game(0);
-  EXPECT_TRUE(called("enter_zone 3 1 1 -1"));
+  EXPECT_EQ(party.current_zone, 3);
+  EXPECT_EQ(party.current_layer, 1);
   EXPECT_EQ(party.coins, 100);
   EXPECT_EQ(game_mode, game_mode_exploring);
   EXPECT_EQ(get_flag(sdf_row_campaign, 11), 1 - creatures[0].gender);

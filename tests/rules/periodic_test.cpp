@@ -27,7 +27,6 @@ class Periodic : public ::testing::Test {
   void SetUp() override {
     test_support::reset_world();
     stand_in_ui_calls.clear();
-    stand_in_missiles_launched = 0;
     set_window_rects(1024, 768);
     view_center_tile = point{20, 20};
     // One visible tile of a terrain whose trait is 1, beside the view centre.
@@ -41,20 +40,26 @@ class Periodic : public ::testing::Test {
       if (m.type >= 0) return m.type;
     return -1;
   }
+  int missiles_in_use() const {
+    int n = 0;
+    for (const missile_record& m : missile_table) n += m.type >= 0;
+    return n;
+  }
 };
 
 TEST_F(Periodic, PartialGraphicsLaunchNoAmbientMissilesButRealMissilesStillShedTrails) {
   settings.words[sw_graphics_detail] = 1;
   projectile_types[40].particle_shedded = 41;
   projectile_types[40].shed_chance = 100;
+  projectile_types[41].flight_type = 3;  // a trail hangs where it was shed
   missile_table[0].type = 40;
   missile_table[0].tick = 3;
   use_queued_rolls({4, 4, 4, 0});  // would launch any ambient try; the trail roll is last
   spawn_ambient_effects();
   spawn_zone_ambience_effect();
-  EXPECT_EQ(stand_in_missiles_launched, 0);
+  EXPECT_EQ(missiles_in_use(), 1) << "only the real missile";
   tick_world_effects();
-  EXPECT_EQ(stand_in_missiles_launched, 1);
+  EXPECT_EQ(missiles_in_use(), 2);
   EXPECT_EQ(missile_table[1].type, 41);
 }
 
@@ -66,7 +71,7 @@ TEST_F(Periodic, ATrailWaitsForTheMissilesThirdFlightTick) {
   missile_table[0].tick = 2;
   use_minimum_rolls();
   tick_world_effects();
-  EXPECT_EQ(stand_in_missiles_launched, 0);
+  EXPECT_EQ(missiles_in_use(), 1);
 }
 
 TEST_F(Periodic, TraitOneLaunchesProjectile83OnAboutOneStepInSix) {
@@ -85,9 +90,10 @@ TEST_F(Periodic, TraitOneLaunchesProjectile83OnAboutOneStepInSix) {
   EXPECT_GT(launches, 850);
   EXPECT_LT(launches, 1150);
   // Kinds outside 1-15 (trait 20, bridge-like terrain) do nothing.
+  construct_missile_tables();
   for (int step = 0; step < 500; ++step) spawn_ambient_effect(20, 0, 0);
   spawn_ambient_effect(0, 0, 0);
-  EXPECT_EQ(stand_in_missiles_launched, launches);
+  EXPECT_EQ(missiles_in_use(), 0);
 }
 
 TEST_F(Periodic, TheVisibleTileOfTraitOneIsTriedAtItsCorner) {

@@ -19,6 +19,9 @@
 #include "ui/title_screen.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "render/special_effects.h"
+#include "rules/ability_engine.h"
+#include "support/saved_games.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
@@ -198,7 +201,6 @@ TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
   EXPECT_FALSE(called("click_button_bar 110 0"));
   // Control + S saves through the shortcut instead.
   press(letter('s'));
-  EXPECT_TRUE(called("capture_save_thumbnail"));
   EXPECT_TRUE(called("open_save_load_screen 0 0"));
 }
 
@@ -210,7 +212,6 @@ TEST_F(Events, QuickLoadWarnsFirstThenLoadsOrSaysTheSlotIsEmptyAndTheWarningLaps
   EXPECT_EQ(quickload_armed, 1);
   clock.advance(2000);
   press(kit::key_f1 + 3);
-  EXPECT_TRUE(called("read_save_slot_headers"));
   EXPECT_NE(std::string(terrain_string).find("Quicksave: Nothing in quicksave slot."), std::string::npos);
   // Long after the first press the second is a first press again.
   stand_in_ui_calls.clear();
@@ -221,15 +222,24 @@ TEST_F(Events, QuickLoadWarnsFirstThenLoadsOrSaysTheSlotIsEmptyAndTheWarningLaps
 }
 
 TEST_F(Events, EscapeInTargetingFloatsAndLogsButCancelActionOnlyLogs) {
+  // Floating texts are the special-effect records of types 1001-1005.
+  const auto floats = [] {
+    int n = 0;
+    for (const sfx_record& f : sfx_table) n += f.type >= 1001 && f.type <= 1005;
+    return n;
+  };
+  test_support::make_creature(0, 0);
+  ability_engine.user = 0;  // the targeting waits for this member's ability
   ui_mode = 3;
-  stand_in_floating_texts = 0;
+  const int before = floats();
   press(kit::key_escape);
   EXPECT_EQ(ui_mode, ui_mode_idle);
   EXPECT_EQ(test_support::newest_log_line(), "Action cancelled.");
+  EXPECT_EQ(floats(), before + 1);
   ui_mode = 6;
-  const int16_t floats = stand_in_floating_texts;
+  ability_engine.user = 0;
   cancel_action();
-  EXPECT_EQ(stand_in_floating_texts, floats);
+  EXPECT_EQ(floats(), before + 1);
   EXPECT_EQ(test_support::newest_log_line(), "Action cancelled.");
   EXPECT_EQ(ui_mode, ui_mode_idle);
 }
@@ -278,12 +288,21 @@ TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
     const char* call;
   } cases[] = {{letter('i'), "click_button_bar 3 0"}, {letter('a'), "click_button_bar 2 0"},
                {kit::key_f1 + 4, "click_button_bar 7 0"}, {kit::key_f1 + 11, "click_button_bar 14 0"},
-               {kit::key_f1, "click_button_bar 5 0"},   {kit::key_escape, "open_game_menu 0"},
-               {kit::key_f1 + 2, "quicksave_game"}};
+               {kit::key_f1, "click_button_bar 5 0"},   {kit::key_escape, "open_game_menu 0"}};
   for (const key_case& c : cases) {
     stand_in_ui_calls.clear();
     press(c.code);
     EXPECT_TRUE(called(c.call)) << c.call;
+  }
+  // F3 quicksaves: the save goes to a scratch save root and says it is done.
+  {
+    test_support::saved_game_world saves;
+    saves.build_game();
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    press(kit::key_f1 + 2);
+    const std::string shown = std::string(terrain_string) + "|" + test_support::newest_log_line();
+    EXPECT_NE(shown.find("Quicksave: Done."), std::string::npos) << shown;
   }
   game_mode = game_mode_combat;
   party.console_shown = 1;

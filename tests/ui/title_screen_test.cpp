@@ -10,6 +10,7 @@
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
+#include "render/attached_effects.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
@@ -95,13 +96,19 @@ TEST_F(TitleScreen, QuitEndsTheLoopAfterASecond) {
 TEST_F(TitleScreen, MovingTheMouseAwayFromWhereItWasSparkles) {
   title_timer = 512;
   title_open_mouse = point{100, 100};
-  stand_in_particle_bursts = 0;
+  // The sparkle is a burst of five particles of kind 1030 at the mouse.
+  const auto sparkles = [] {
+    int n = 0;
+    for (const particle_record& p : particle_table) n += p.kind == 1030;
+    return n;
+  };
+  const int before = sparkles();
   fake_mouse = point{104, 96};
   tick_title_screen();
-  EXPECT_EQ(stand_in_particle_bursts, 0);
+  EXPECT_EQ(sparkles(), before);
   fake_mouse = point{105, 100};
   tick_title_screen();
-  EXPECT_EQ(stand_in_particle_bursts, 1);
+  EXPECT_EQ(sparkles(), before + 5);
 }
 
 }  // namespace
