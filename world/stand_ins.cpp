@@ -215,8 +215,6 @@ void open_dismiss_dialog(int16_t, int16_t) {}
 // --- movement, pathfinding, zone entry and move triggers ---
 // PROVISIONAL: targets and hostility are not built yet: the side from attitude and charm as
 // the stand-in hostility above reads them (neutral: attitude 4).
-// PROVISIONAL: ground markers are not built yet; rings are only counted, nothing is freed.
-int16_t stand_in_ground_markers = 0;
 // PROVISIONAL: the choice dialog is not built yet; the hint page does not open.
 // PROVISIONAL: selection is not built yet; everyone counts as selected and active.
 void set_pc_inactive(int16_t, int16_t) {}

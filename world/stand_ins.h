@@ -160,7 +160,6 @@ void open_dismiss_dialog(int16_t slot, int16_t creature);
 // Targets and hostility: 0 party side, 1 neutral, 2 hostile.
 // Ground markers: a destination ring (type 2) of the creature's size at (x, y), and freeing
 // every marker of an owner.
-extern int16_t stand_in_ground_markers;  // rings asked for, for tests
 // The choice dialog at a hint page with a value.
 // Selection: select_party(0) selects every present party member; set_pc_inactive(slot, 0)
 // makes one active again.

@@ -122,11 +122,14 @@ TEST_F(Triggers, StepsOntoATrapObjectHurtOnce) {
 TEST_F(Triggers, AnExitIsRecordedAndTheQuestionWaitsAfterARefusal) {
   zone_map& m = current_zone_map();
   m.exit_rects[2] = int_rect{10, 10, 12, 12};
+  const int16_t playing = ui_mode;
   walk_to(11, 11, -2);
   EXPECT_EQ(party.exits_found[40], 4) << "exit 2 of zone 40 is recorded: every zone has a row";
   EXPECT_EQ(stand_in_last_confirm_mode, 8);
-  // The player stays: the dialog sets the countdown, and the question waits for it.
+  // The player stays: the dialog closes, back to play, and sets the countdown; the question
+  // waits for it.
   int16_t& wait = party.misc_words[misc_leave_zone_countdown];
+  ui_mode = playing;
   wait = 200;
   stand_in_last_confirm_mode = -1;
   run_movement_steps(clock_, 199);

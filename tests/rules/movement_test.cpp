@@ -14,6 +14,7 @@
 #include "rules/move_triggers.h"
 #include "rules/pathfinding.h"
 #include "rules/zones.h"
+#include "render/markers.h"
 #include "script/definition_files.h"
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
@@ -56,7 +57,10 @@ TEST_F(DemoRace, ThePartyWalksInFormationThroughTheDoorway) {
   // The east court, beyond the wall at x = 20 whose doorway is at y = 12-13.
   const point goal{30 * 256, 13 * 256};
   order_party_move(goal);
-  EXPECT_EQ(stand_in_ground_markers, 4) << "a destination ring for each member";
+  std::set<int16_t> ringed;
+  for (const marker_record& m : marker_table)
+    if (m.type == 2 && m.owner >= 0 && m.owner < 4) ringed.insert(m.owner);
+  EXPECT_EQ(ringed.size(), 4u) << "a destination ring for each member";
   for (int16_t n = 0; n < 4; ++n) EXPECT_TRUE(char_is_moving(creatures[n])) << n;
   for (int k = 0; k < 60 && anyone_moving(0, 3); ++k) run_movement_steps(clock_, 32);
   for (int16_t n = 0; n < 4; ++n) {

@@ -13,6 +13,7 @@
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
+#include "support/scratch_folder.h"
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
 #include "world/files.h"
@@ -24,9 +25,6 @@
 #include "world/zone.h"
 
 namespace {
-// TEMPORARY: the autosave is real now; these tests still count stand-in saves.
-int16_t stand_in_autosaves = 0;
-
 using namespace test_support;
 
 // Whether any of the last `lines` log lines is the text.
@@ -41,13 +39,23 @@ class DemoZones : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(load_demo_world(4));
     pending_zone = -1;
-    stand_in_autosaves = 0;
+    // The autosave on leaving writes a real slot: into a folder of the test's own.
+    previous_root_ = save_root;
+    previous_root_ok_ = save_root_ok;
+    save_root = saves_.path();
+    save_root_ok = 1;
+    create_save_folders();
   }
   void TearDown() override {
     unload_demo_world();
     pending_zone = -1;
+    save_root = previous_root_;
+    save_root_ok = previous_root_ok_;
   }
   fake_clock clock_;
+  scratch_folder saves_;
+  std::string previous_root_;
+  decltype(save_root_ok) previous_root_ok_{};
 };
 
 TEST_F(DemoZones, ANewGameStartsInZoneThreeLevelOneAtTheFixedPoint) {
@@ -82,8 +90,7 @@ TEST_F(DemoZones, ReenteringAZoneRestoresItsFloorFromTheItemStore) {
 
   leave_zone();
   EXPECT_EQ(party.zone_states[0], 3);
-  EXPECT_EQ(stand_in_autosaves, 1);
-  EXPECT_EQ(newest_log_line(), "Autosave: Done.");
+  EXPECT_TRUE(logged("Autosave: Done.")) << "leaving a zone out of combat autosaves";
   enter_zone(2, 0, 0);
   leave_zone();
   enter_zone(0, 0, 0);
@@ -100,8 +107,8 @@ TEST_F(DemoZones, LeavingInCombatSkipsTheAutosave) {
   enter_zone(0, 0, 0);
   game_mode = game_mode_combat;
   leave_zone();
-  EXPECT_EQ(stand_in_autosaves, 0);
   EXPECT_TRUE(logged("Autosave: Left zone in combat mode. Couldn't autosave."));
+  EXPECT_FALSE(logged("Autosave: Done."));
 }
 
 TEST_F(DemoZones, AZoneChangeWithNumbersOutOfRangeGoesToSafeValues) {
@@ -151,8 +158,10 @@ TEST_F(DemoZones, APartyThatCannotBePlacedIsSentToZoneZeroOnce) {
   EXPECT_EQ(pending_zone, 0);
   EXPECT_EQ(pending_zone_entry, 1);
   // The leave on the way out does not autosave the broken arrival.
+  const std::string before = newest_log_line();
   leave_zone();
-  EXPECT_EQ(stand_in_autosaves, 0);
+  EXPECT_FALSE(logged("Autosave: Done.", 3));
+  EXPECT_EQ(newest_log_line(), before);
   // Failing again on the way out asks for nothing more.
   pending_zone = -1;
   place_party_in_zone(100 * 256, 100 * 256, 1, 0);
