@@ -41,6 +41,24 @@ using test_support::world_snapshot;
 
 namespace {
 
+// A successful save floats "Game saved." over the party after its files are written; that text
+// is not in the files, so it and its owner's effects mark are let go before the world is
+// compared with what a load brings back.
+void drop_save_notice() {
+  for (sfx_record& e : sfx_table)
+    if (e.type >= 1001 && e.type <= 1005 && std::strcmp(e.text, "Game saved.") == 0) {
+      if (e.owner >= 0 && e.owner < creature_slots) creatures[e.owner].has_sfx = 0;
+      init_sfx(e);
+    }
+}
+
+// Whether a floating text with the wording is showing.
+bool floating_text_shown(const char* text) {
+  for (const sfx_record& e : sfx_table)
+    if (e.type >= 1001 && e.type <= 1005 && std::strcmp(e.text, text) == 0) return true;
+  return false;
+}
+
 const char* const save_files[] = {"header", "data", "items", "journal"};
 
 int16_t read16(const std::vector<uint8_t>& bytes, size_t at) {
@@ -106,7 +124,7 @@ TEST_F(SaveGames, TheFourFilesHaveTheirLengthsAndTheProbesLandAtTheirOffsets) {
   ASSERT_TRUE(save_game("Mill", 3));
   EXPECT_EQ(newest_log_line(), "Save: Game saved.");
   EXPECT_EQ(newest_log_kind(), log_kind_blue);
-  EXPECT_EQ(stand_in_last_floating_text, "Game saved.");
+  EXPECT_TRUE(floating_text_shown("Game saved."));
 
   const auto files = slot_files(3);
   EXPECT_EQ(files[0].size(), 196732u);
@@ -154,6 +172,7 @@ TEST_P(SaveRoundTrip, LoadingThenSavingAgainGivesTheSameFiles) {
   game_mode = GetParam();
   fill_save_header();
   ASSERT_TRUE(save_game("First", 5));
+  drop_save_notice();
   const std::string before = world_snapshot();
   const auto first = slot_files(5);
 
@@ -475,6 +494,7 @@ bool fail_nth(file_operation op) {
 
 TEST_F(SaveGames, AnInterruptedSaveLeavesTheEarlierSaveWhole) {
   ASSERT_TRUE(save_game("Earlier", 10));
+  drop_save_notice();
   const auto earlier = slot_files(10);
   const std::string earlier_world = world_snapshot();
   world.build_game(2222);
