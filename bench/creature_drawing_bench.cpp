@@ -14,7 +14,7 @@
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/missiles.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"

@@ -11,7 +11,7 @@
 
 #include "render/markers.h"
 #include "render/missiles.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "script/instances.h"
 #include "ui/save_load_screen.h"
 #include "world/creatures.h"

@@ -5,7 +5,7 @@
 
 #include "rules/main_loop.h"
 #include "render/attached_effects.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "script/instances.h"
 #include "ui/settings.h"
 #include "world/creatures.h"

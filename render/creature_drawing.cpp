@@ -6,7 +6,7 @@
 #include "render/attached_effects.h"
 #include "render/draw.h"
 #include "render/draw_list.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/combat.h"

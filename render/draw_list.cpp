@@ -10,7 +10,7 @@
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/object_drawing.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"

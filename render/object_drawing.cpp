@@ -5,7 +5,7 @@
 
 #include "render/draw.h"
 #include "render/map_drawing.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "ui/program_entry.h"

@@ -6,7 +6,7 @@
 
 #include "render/missiles.h"
 #include "render/sound.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"
 #include "rules/attacks.h"

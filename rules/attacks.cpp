@@ -7,7 +7,7 @@
 
 #include "render/missiles.h"
 #include "render/sound.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/ability_effects.h"
 #include "rules/ability_engine.h"
 #include "rules/char_slots.h"

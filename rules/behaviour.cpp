@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
 #include "rules/char_slots.h"

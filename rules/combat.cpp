@@ -7,7 +7,7 @@
 #include "render/map_drawing.h"
 #include "render/missiles.h"
 #include "render/sound.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "rules/ability_engine.h"
 #include "rules/behaviour.h"

@@ -7,7 +7,7 @@
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/party_record.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

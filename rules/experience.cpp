@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/char_slots.h"
 #include "rules/movement.h"
 #include "ui/message_log.h"

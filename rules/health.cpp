@@ -7,7 +7,7 @@
 
 #include "render/markers.h"
 #include "render/sound.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"

@@ -7,7 +7,7 @@
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sound.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/ability_effects.h"

@@ -5,7 +5,7 @@
 #include "render/animation.h"
 #include "render/map_drawing.h"
 #include "render/markers.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "rules/main_loop.h"
 #include "rules/pathfinding.h"

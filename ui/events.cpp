@@ -5,7 +5,7 @@
 
 #include "kit/keys.h"
 #include "kit/window.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/text.h"
 #include "rules/ability_engine.h"
 #include "rules/char_slots.h"

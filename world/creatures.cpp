@@ -15,7 +15,7 @@
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 #include "world/zone.h"

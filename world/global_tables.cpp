@@ -5,7 +5,7 @@
 #include "render/map_drawing.h"
 #include "render/markers.h"
 #include "render/missiles.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/sound.h"
 #include "render/text.h"
 #include "render/sprite_cache.h"

@@ -14,7 +14,7 @@
 #include "render/error_routines.h"
 #include "render/markers.h"
 #include "render/missiles.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "script/instances.h"

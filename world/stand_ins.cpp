@@ -7,7 +7,7 @@
 
 #include "render/draw.h"
 #include "render/missiles.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/char_slots.h"
 #include "rules/groups.h"
 #include "rules/movement.h"

@@ -20,7 +20,7 @@
 #include "render/map_drawing.h"
 #include "render/markers.h"
 #include "render/missiles.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"

@@ -10,7 +10,7 @@
 #include "rules/attacks.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "support/combat_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/animation.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 
 #include <cstdio>
 #include <cstring>

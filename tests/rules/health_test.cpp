@@ -17,7 +17,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "render/markers.h"
 #include "render/missiles.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "script/instances.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"

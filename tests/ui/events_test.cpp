@@ -19,7 +19,7 @@
 #include "ui/title_screen.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "support/saved_games.h"
 #include "world/stand_ins.h"

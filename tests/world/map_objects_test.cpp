@@ -11,7 +11,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 

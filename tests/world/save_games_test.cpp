@@ -14,7 +14,7 @@
 #include "kit/window.h"
 #include "render/draw.h"
 #include "render/text.h"
-#include "render/special_effects.h"
+#include "render/sfx.h"
 #include "rules/combat.h"
 #include "script/instances.h"
 #include "script/interpreter.h"

@@ -1,7 +1,7 @@
 // Special effects and floating texts on the fake clock: numbers staggered and rising over their
 // life, the length limit and the cut of long texts, effects running their frames and their area
 // action once, the type check of run_sfx_on_who and effects left behind on another layer.
-#include "render/special_effects.h"
+#include "render/sfx.h"
 
 #include <gtest/gtest.h>
 

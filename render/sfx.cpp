@@ -1,4 +1,4 @@
-#include "render/special_effects.h"
+#include "render/sfx.h"
 
 #include <algorithm>
 #include <cstdio>
