@@ -11,6 +11,7 @@
 #include "rules/combat.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
+#include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "render/attached_effects.h"

@@ -18,6 +18,7 @@
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
+#include "ui/windows.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/map_body.h"

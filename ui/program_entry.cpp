@@ -19,6 +19,7 @@
 #include "ui/settings.h"
 #include "ui/startup_dialog.h"
 #include "ui/title_screen.h"
+#include "ui/windows.h"
 #include "world/files.h"
 #include "world/global_tables.h"
 #include "world/stand_ins.h"

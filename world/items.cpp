@@ -11,6 +11,7 @@
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "ui/settings.h"
+#include "ui/windows.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -70,21 +70,6 @@ bool first_hint_box_shown() { return false; }
 
 // PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
 int16_t get_selected_pc() { return get_first_pc(); }
-// PROVISIONAL: the window slots are not built yet. The button bar (kind 15) and the message-log
-// panel (kind 16) are placed as the panel layout places them, from the game area and the
-// window; every other kind has no slot.
-short_rect get_window_rect(int16_t kind) {
-  const int32_t width = rect_width(window_rect);
-  const int16_t bottom = game_area_rect.bottom;
-  short_rect r{};
-  if (kind == 15)
-    set_rect(r, static_cast<int16_t>((width - 914) / 2), static_cast<int16_t>(bottom - 93),
-             static_cast<int16_t>((width - 914) / 2 + 914), static_cast<int16_t>(bottom - 10));
-  else if (kind == 16)
-    set_rect(r, static_cast<int16_t>((width - 650) / 2), static_cast<int16_t>(bottom - 200),
-             static_cast<int16_t>((width - 650) / 2 + 650), static_cast<int16_t>(bottom - 108));
-  return r;
-}
 
 // PROVISIONAL: the character, shop, choice and inventory screens are not built yet; only the
 // values a party portrait click sets are kept, and the inventory portrait is only counted.
@@ -132,9 +117,6 @@ void set_mouseover_line_color(int16_t kind) {
 }
 void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
 
-// PROVISIONAL: the mouse position comes with the window's event handling; the mouse rests
-// everywhere.
-bool mouse_in_rect(const short_rect&) { return true; }
 // PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
 char inventory_help_line[128] = "";
 void set_inventory_help_line(const char* text) {
@@ -338,7 +320,6 @@ void select_party(int16_t mode) { note_call("select_party", {mode}); }
 void update_mouse_hover() {}
 void update_drag_select() {}
 // PROVISIONAL: the window manager, button bar and panels are not built yet.
-void init_window_slots() {}
 void init_button_bar() {}
 void layout_play_screen() {}
 void update_screen_center() {

@@ -49,7 +49,6 @@ short_rect get_roster_box(int16_t slot);
 // The selected party member, or -1.
 int16_t get_selected_pc();
 // The rectangle of the first window slot of the kind (screen pixels), all zero when none.
-short_rect get_window_rect(int16_t kind);
 
 // --- screens that follow a clicked party portrait ---
 // The character screen's mode (0 create, 1 train, 3 view) and shown creature slot; it is open
@@ -82,7 +81,6 @@ extern int16_t mouseover_last_line;
 void add_mouseover_spacer(int16_t height);
 void set_mouseover_line_color(int16_t kind);
 void set_mouseover_indent(int16_t n);
-bool mouse_in_rect(const short_rect& rect);
 void set_inventory_help_line(const char* text);
 extern char inventory_help_line[128];
 
@@ -239,7 +237,6 @@ void handle_right_click(int16_t x, int16_t y);
 void update_mouse_hover();
 void update_drag_select();
 // Window manager, button bar and panels.
-void init_window_slots();
 void init_button_bar();
 void layout_play_screen();
 void update_screen_center();

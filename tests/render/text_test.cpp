@@ -16,6 +16,7 @@
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
+#include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/global_tables.h"
 #include "world/map_body.h"
@@ -276,6 +277,14 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
     for (const particle_record& p : particle_table) n += record_in_use(p);
     return n / 30;
   };
+  // The button bar's slot where the panel layout puts it.
+  init_window_slots();
+  const int16_t bar_left = static_cast<int16_t>((rect_width(window_rect) - 914) / 2);
+  set_rect(window_slot_rect[12], bar_left, static_cast<int16_t>(game_area_rect.bottom - 93),
+           static_cast<int16_t>(bar_left + 914), static_cast<int16_t>(game_area_rect.bottom - 10));
+  const int16_t log_left = static_cast<int16_t>((rect_width(window_rect) - 650) / 2);
+  set_rect(window_slot_rect[13], log_left, static_cast<int16_t>(game_area_rect.bottom - 200),
+           static_cast<int16_t>(log_left + 650), static_cast<int16_t>(game_area_rect.bottom - 108));
   print_message("Notice: a message for the box.", 1);
 
   draw_floating_notice();
