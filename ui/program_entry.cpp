@@ -16,6 +16,7 @@
 #include "ui/edition.h"
 #include "ui/events.h"
 #include "ui/message_log.h"
+#include "ui/screen_layout.h"
 #include "ui/settings.h"
 #include "ui/startup_dialog.h"
 #include "ui/title_screen.h"

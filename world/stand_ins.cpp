@@ -321,7 +321,6 @@ void update_mouse_hover() {}
 void update_drag_select() {}
 // PROVISIONAL: the window manager, button bar and panels are not built yet.
 void init_button_bar() {}
-void layout_play_screen() {}
 void update_screen_center() {
   screen_center = point{(window_rect.left + window_rect.right) / 2, (window_rect.top + window_rect.bottom) / 2};
 }

@@ -238,7 +238,6 @@ void update_mouse_hover();
 void update_drag_select();
 // Window manager, button bar and panels.
 void init_button_bar();
-void layout_play_screen();
 void update_screen_center();
 void tick_button_flash();
 extern int16_t button_bar_char;
