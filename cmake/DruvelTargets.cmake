@@ -16,7 +16,8 @@ endfunction()
 function(druvel_add_tests)
   druvel_glob(SUPPORT_SOURCES tests/support)
   add_library(druvel_test_support STATIC ${SUPPORT_SOURCES})
-  target_link_libraries(druvel_test_support PUBLIC druvel_main_edition GTest::gtest GTest::gmock
+  # The helpers belong to no edition: each test executable links its edition after them.
+  target_link_libraries(druvel_test_support PUBLIC druvel_game GTest::gtest GTest::gmock
     PkgConfig::VORBISENC)
   target_include_directories(druvel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(druvel_test_support PUBLIC
@@ -38,12 +39,10 @@ function(druvel_add_tests)
       set(target ${folder}_${module})
       add_executable(${target} ${src})
       if(folder STREQUAL "dx")
-        # The DirectX edition's own answers: these tests link its edition, not the main one,
-        # and so stand without the shared helpers (which link the main edition).
-        target_link_libraries(${target} PRIVATE druvel_dx_edition GTest::gtest_main)
-        target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+        # The DirectX edition's own answers: these tests link its edition, not the main one.
+        target_link_libraries(${target} PRIVATE druvel_test_support druvel_dx_edition GTest::gtest_main)
       else()
-        target_link_libraries(${target} PRIVATE druvel_test_support GTest::gtest_main)
+        target_link_libraries(${target} PRIVATE druvel_test_support druvel_main_edition GTest::gtest_main)
       endif()
       add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
       set_tests_properties(${target} PROPERTIES

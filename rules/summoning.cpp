@@ -11,6 +11,7 @@
 #include "rules/movement.h"
 #include "rules/targets.h"
 #include "script/instances.h"
+#include "ui/edition.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -158,7 +159,7 @@ int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, i
   auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
   if (ability >= 180 && ability <= 183) {
     change_char_level(c, clamp16(o));
-    c.attack_bonus = clamp16(c.attack_bonus + 3 * training);
+    c.attack_bonus = clamp16(c.attack_bonus + edition_summon_training_factor() * training);
     if (training >= 3 && ability == 180) set_char_ability_slot(c, 3, 130, 1, -1);
     if (training >= 3 && ability == 182) set_char_ability_slot(c, 3, 206, 1, -1);
   } else if (ability >= 270 && ability <= 277) {

@@ -5,8 +5,10 @@
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"
+#include "render/text.h"
 #include "rules/main_loop.h"
 #include "script/definition_files.h"
+#include "ui/edition.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "world/files.h"
@@ -70,6 +72,17 @@ short_rect button_on_screen(int i) {
   return r;
 }
 
+// The edition's notice above the lower-right corner of the game area: a text box from 355 to
+// 17 pixels left of the area's right edge, 70 pixels tall up to its bottom, moved 80 up.
+void draw_title_notice() {
+  const char* notice = edition_title_notice();
+  if (!notice) return;
+  short_rect r;
+  set_rect(r, static_cast<int16_t>(game_area_rect.right - 355), static_cast<int16_t>(game_area_rect.bottom - 70 - 80),
+           static_cast<int16_t>(game_area_rect.right - 17), static_cast<int16_t>(game_area_rect.bottom - 80));
+  draw_outlined_text(r, notice, text_wrapped, 15, 0);
+}
+
 void draw_menu(int16_t t) {
   const short_rect art = rect_at(title_origin.x, title_origin.y, art_width, art_height);
   // The strip, cut to the art area.
@@ -117,6 +130,7 @@ void draw_menu(int16_t t) {
       reset_draw_state();
     }
     hovered_title_button = hovered;
+    draw_title_notice();
   }
   if (t < 288) {
     set_draw_unclipped(true);
@@ -144,7 +158,12 @@ void draw_intro(int16_t t) {
     float scale = 1.0f;
     const float sx = rect_width(game_area_rect) / 1400.0f, sy = rect_height(game_area_rect) / 1000.0f;
     if (sx < 1.0f || sy < 1.0f) scale = sx < sy ? sx : sy;
-    const int32_t half = static_cast<int32_t>(700 * scale), h = static_cast<int32_t>(1000 * scale);
+    int32_t w = static_cast<int32_t>(1400 * scale), h = static_cast<int32_t>(1000 * scale);
+    if (scale < 1.0f && edition_title_art_cut_to_4()) {
+      w -= w % 4;
+      h -= h % 4;
+    }
+    const int32_t half = w / 2;
     draw_title_picture(199, c.x - half, c.y - h / 2, half, h, a);
     draw_title_picture(200, c.x, c.y - h / 2, half, h, a);
   }

@@ -7,7 +7,11 @@
 #include "kit/window.h"
 #include "support/opengl_use.h"
 #include "ui/edition.h"
+#include "rules/summoning.h"
+#include "support/world_fixtures.h"
+#include "world/creatures.h"
 #include "world/save_games.h"
+#include "world/utilities.h"
 
 // This executable links the DirectX edition, so the edition calls answer as druvel2_dx does.
 
@@ -49,4 +53,28 @@ TEST(DirectXEdition, SaveThumbnailsAndPreviewsAreBlack) {
   const uint32_t* preview = save_preview_array();
   for (int n = 0; n < 256 * 256; ++n) ASSERT_EQ(preview[n], 0xFF000000u) << n;
   free_save_preview();
+}
+
+// This edition's summoned spirits gain only the raw training in attack; the title shows the
+// edition's notice; the winning ending always shows a second slide after 148.
+TEST(DirectXEdition, SpiritsTitleAndEndingDiffer) {
+  test_support::reset_world();
+  game_mode = game_mode_exploring;
+  const auto bonus = [](int16_t summoner, int16_t training) {
+    test_support::place_creature(summoner, (10 + 10 * summoner) * 256, 2560, 0, 0);
+    const int16_t pet = create_summoned_char(summoner, 3, 5, 181, training);
+    EXPECT_GE(pet, 0);
+    return pet < 0 ? 0 : creatures[pet].attack_bonus;
+  };
+  EXPECT_EQ(bonus(1, 2) - bonus(0, 0), 2);
+  game_mode = game_mode_title;
+
+  EXPECT_STREQ(edition_title_notice(),
+               "This is the DirectX version of Druvel 2. Only use this if the regular (OpenGL) "
+               "version doesn't work.");
+  EXPECT_TRUE(edition_title_art_cut_to_4());
+  EXPECT_FALSE(edition_shows_save_preview());
+  EXPECT_EQ(edition_ending_slide_after_148(0), 149);
+  EXPECT_EQ(edition_ending_slide_after_148(1), 150);
+  EXPECT_EQ(edition_ending_slide_after_148(2), 149);
 }

@@ -61,6 +61,19 @@ TEST_F(SummoningTest, RevivalBringsBackOneMemberAtATimeWithItsShareOfHealth) {
   EXPECT_TRUE(char_ok(down2));
 }
 
+// The main edition's summoned spirits (abilities 180-183) gain three attack points per point of
+// the summoner's raw training; the others (270-277) one.
+TEST_F(SummoningTest, SpiritAttackBonusGrowsThreeTimesTheTraining) {
+  const auto bonus = [](int16_t summoner, int16_t ability, int16_t training) {
+    place(summoner, 10 + 10 * summoner, 10, 0);
+    const int16_t pet = create_summoned_char(summoner, wolf, 5, ability, training);
+    EXPECT_GE(pet, 0);
+    return pet < 0 ? 0 : creatures[pet].attack_bonus;
+  };
+  EXPECT_EQ(bonus(1, 181, 2) - bonus(0, 181, 0), 6);
+  EXPECT_EQ(bonus(3, 271, 2) - bonus(2, 271, 0), 2);
+}
+
 TEST_F(SummoningTest, PetsAndTurretsAreLimited) {
   place(0, 10, 10, 0);
   const int16_t pet = create_summoned_char(0, wolf, 5, 180, 1);
