@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblua5.4-dev  # benchmarks only: the script interpreter is measured against Lua
-  xvfb xauth
+  xvfb xauth libx11-dev  # a real X window for the tests that photograph the programs
 )
 
 missing=()

@@ -5,6 +5,7 @@
 // the settings still written.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/image_files.h"
 #include "support/scratch_folder.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -51,11 +57,10 @@ struct run_result {
   int exit_status = -1;
 };
 
-// Starts the program in the demo folder with a scratch home, waits, then closes it by SIGTERM.
-// The waits are generous: SIGTERM only becomes a close once SDL has started, which takes a
-// while on a loaded machine or under the sanitizers.
-run_result run_and_close(const std::string& program, const std::string& home, int wait_ms) {
-  run_result r;
+// Starts the program in the demo folder with a scratch home, on the given SDL video driver
+// (and X display, for x11).
+pid_t start_program(const std::string& program, const std::string& home, const char* driver,
+                    const std::string& display = "") {
   const pid_t pid = fork();
   if (pid == 0) {
     const std::string demo = std::string(DRUVEL_BINARY_DIR) + "/demo";
@@ -64,17 +69,23 @@ run_result run_and_close(const std::string& program, const std::string& home, in
     setenv("XDG_DOCUMENTS_DIR", (home + "/docs").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", driver, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(121);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  return pid;
+}
+
+// Closes a running program by SIGTERM (SDL makes it the window's close request) and waits
+// for it. A program that ignores the close is killed after ten seconds, and fails the test.
+run_result close_program(pid_t pid) {
+  run_result r;
   int status = 0;
   r.alive_before_close = waitpid(pid, &status, WNOHANG) == 0;
   if (r.alive_before_close) {
     kill(pid, SIGTERM);
-    // A program that ignores the close is killed after ten seconds, and fails the test.
     for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (kill(pid, 0) == 0) {
@@ -85,6 +96,15 @@ run_result run_and_close(const std::string& program, const std::string& home, in
   }
   r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
   return r;
+}
+
+// Starts the program offscreen, waits, then closes it. The waits are generous: SIGTERM only
+// becomes a close once SDL has started, which takes a while on a loaded machine or under the
+// sanitizers.
+run_result run_and_close(const std::string& program, const std::string& home, int wait_ms) {
+  const pid_t pid = start_program(program, home, "offscreen");
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  return close_program(pid);
 }
 
 std::vector<int16_t> read_settings(const std::string& path) {
@@ -131,5 +151,155 @@ TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) 
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, Program, ::testing::Values(DRUVEL2_PROGRAM, DRUVEL2_DX_PROGRAM));
+
+// A private X server (Xvfb) for the tests that need a real window, as a player's desktop would
+// give it. It tells its display number through a pipe once it accepts connections.
+class xvfb_server {
+ public:
+  xvfb_server() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    close(fds[1]);
+    // The number ends with a newline; a read cut short by a signal is read again.
+    std::string number;
+    char c = 0;
+    for (;;) {
+      const ssize_t n = read(fds[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~xvfb_server() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// The whole X screen as RGB rows; empty when the server cannot be reached.
+test_support::png_spec capture_screen(const std::string& display) {
+  test_support::png_spec png;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return png;
+  const int screen = DefaultScreen(d);
+  const int width = DisplayWidth(d, screen), height = DisplayHeight(d, screen);
+  XImage* image = XGetImage(d, RootWindow(d, screen), 0, 0, width, height, AllPlanes, ZPixmap);
+  if (image) {
+    png.width = width;
+    png.height = height;
+    png.color_type = 2;
+    png.rows.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        png.rows.push_back(static_cast<uint8_t>((p & image->red_mask) >> 16));
+        png.rows.push_back(static_cast<uint8_t>((p & image->green_mask) >> 8));
+        png.rows.push_back(static_cast<uint8_t>(p & image->blue_mask));
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return png;
+}
+
+// How many pixels of the screen are not black.
+int lit_pixels(const test_support::png_spec& png) {
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < png.rows.size(); i += 3) n += (png.rows[i] | png.rows[i + 1] | png.rows[i + 2]) > 24;
+  return n;
+}
+
+// Waits until the screen shows something (the program's window drawn), lets it settle, and
+// keeps the picture as a PNG under the build folder for a person to look at.
+test_support::png_spec wait_and_capture(const std::string& display, const std::string& name) {
+  test_support::png_spec shot;
+  for (int i = 0; i < 150; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shot = capture_screen(display);
+    if (lit_pixels(shot) > 5000) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  shot = capture_screen(display);
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
+  fs::create_directories(folder);
+  if (!shot.rows.empty()) test_support::write_bytes(folder + "/" + name + ".png", test_support::png_file(shot));
+  return shot;
+}
+
+// Presses and releases the space bar in the window that has the keyboard focus, as a player's
+// key would arrive.
+void press_space(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == None || focus == PointerRoot) focus = RootWindow(d, DefaultScreen(d));
+  for (const int type : {KeyPress, KeyRelease}) {
+    XKeyEvent e{};
+    e.type = type;
+    e.display = d;
+    e.window = focus;
+    e.root = RootWindow(d, DefaultScreen(d));
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(d, XK_space);
+    XSendEvent(d, focus, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+  }
+  XFlush(d);
+  XCloseDisplay(d);
+}
+
+std::string edition_label(const std::string& program) {
+  return program == DRUVEL2_DX_PROGRAM ? "dx" : "main";
+}
+
+// The programs as a player starts them on a desktop: a real X window (through Xvfb), first the
+// start-up dialog, then, with the dialog turned off in the settings, the title screen. Both
+// are photographed from the X server itself.
+TEST_P(Program, ShowsTheDialogThenTheTitleInARealWindow) {
+  xvfb_server x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string program = GetParam();
+  const std::string label = edition_label(program);
+
+  test_support::scratch_folder home;
+  const std::string path = settings_path(home.path());
+  write_settings(path, 0);
+  fs::remove(path);
+  pid_t pid = start_program(program, home.path(), "x11", x.display());
+  const test_support::png_spec dialog = wait_and_capture(x.display(), "xvfb_" + label + "_startup_dialog");
+  EXPECT_GT(lit_pixels(dialog), 5000) << "the dialog's window shows";
+  close_program(pid);
+
+  write_settings(path, 1);
+  pid = start_program(program, home.path(), "x11", x.display());
+  const test_support::png_spec intro = wait_and_capture(x.display(), "xvfb_" + label + "_title_intro");
+  EXPECT_GT(lit_pixels(intro), 5000) << "the title's window shows";
+  // A key skips the intro to the menu.
+  press_space(x.display());
+  const test_support::png_spec menu = wait_and_capture(x.display(), "xvfb_" + label + "_title");
+  EXPECT_GT(lit_pixels(menu), lit_pixels(intro)) << "the menu fills more of the window";
+  const run_result r = close_program(pid);
+  EXPECT_TRUE(r.alive_before_close);
+  EXPECT_EQ(r.exit_status, 0);
+}
 
 }  // namespace
