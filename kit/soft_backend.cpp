@@ -3,15 +3,18 @@
 // for machines whose OpenGL drivers fail, so nothing here may create an OpenGL context, not
 // even the test context SDL makes on Linux to decide how to show a software window.
 //
-// The 2D renderer's colour modulation stops at 1. A multiplier above 1 is drawn in two passes:
-// the normal pass with the multiplier cut to 1, then an additive pass with the part above 1.
-// That sums to one multiplied pass, except where a brightened colour passes full intensity on a
-// translucent blit (one pass clamps before blending, two passes after).
+// Tinted blits (lighting, highlights) do not go through the 2D renderer's colour modulation,
+// which is many times slower than a plain blit and stops at 1: the tinted piece of the sheet is
+// made once as a texture of its own, its colours multiplied (and clamped) by the tint, and kept
+// in a cache keyed by the sheet, the piece and the tint in bytes. Lighting is steady from frame
+// to frame, so a warm frame draws only plain blits. The cache holds at most
+// `tint_cache_budget` bytes of pieces and drops the longest unused first.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -38,7 +41,48 @@ bool is_right_angle(float degrees) {
 struct texture_entry {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
+  bool linear = false;
+  std::vector<uint32_t> pixels;  // ARGB8888, kept for making tinted pieces
 };
+
+constexpr size_t tint_cache_budget = size_t{48} << 20;
+
+// One tinted piece: the sheet, the piece's rectangle and the tint. A tint channel is kept as the
+// multiplier in 255ths up to 2 (510), as the two-pass modulation would have applied it.
+struct tint_key {
+  uint32_t texture;
+  int32_t x, y, w, h;
+  uint16_t r, g, b;
+  bool operator==(const tint_key& o) const {
+    return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h && r == o.r &&
+           g == o.g && b == o.b;
+  }
+};
+struct tint_key_hash {
+  size_t operator()(const tint_key& k) const {
+    uint64_t h = k.texture;
+    for (uint64_t v : {uint64_t(uint32_t(k.x)), uint64_t(uint32_t(k.y)), uint64_t(uint32_t(k.w)),
+                       uint64_t(uint32_t(k.h)), uint64_t(k.r) | uint64_t(k.g) << 16 | uint64_t(k.b) << 32})
+      h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+    return static_cast<size_t>(h);
+  }
+};
+struct tinted_piece {
+  tint_key key;
+  SDL_Texture* texture;
+  size_t bytes;
+};
+
+// A channel's multiplier in 255ths: the normal part (up to 255) and the part above 1.
+uint16_t tint_units(float m) {
+  return static_cast<uint16_t>(to_byte(std::min(m, 1.0f)) + to_byte(std::min(m, 2.0f) - 1.0f));
+}
+
+// c x m / 255 in the 2D renderer's integer rounding, the parts below and above 1 apart, clamped.
+uint32_t tint_channel(uint32_t c, uint16_t units) {
+  const uint32_t low = std::min<uint32_t>(units, 255), high = units - low;
+  return std::min<uint32_t>(255, c * low / 255 + c * high / 255);
+}
 
 class soft_backend final : public backend {
  public:
@@ -51,6 +95,7 @@ class soft_backend final : public backend {
   }
 
   ~soft_backend() override {
+    for (tinted_piece& p : tinted_) SDL_DestroyTexture(p.texture);
     for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
     SDL_DestroyRenderer(renderer_);
   }
@@ -72,13 +117,20 @@ class soft_backend final : public backend {
     }
     SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     uint32_t id = next_id_++;
-    textures_[id] = {texture, width, height};
+    texture_entry& entry = textures_[id];
+    entry.texture = texture;
+    entry.width = width;
+    entry.height = height;
+    entry.linear = linear;
+    entry.pixels.resize(static_cast<size_t>(width) * height);
+    std::memcpy(entry.pixels.data(), native.data(), native.size());
     return id;
   }
 
   void destroy_texture(uint32_t texture) override {
     auto found = textures_.find(texture);
     if (found == textures_.end()) return;
+    drop_tinted_pieces(texture);
     SDL_DestroyTexture(found->second.texture);
     textures_.erase(found);
   }
@@ -86,8 +138,10 @@ class soft_backend final : public backend {
   void set_texture_filter(uint32_t texture, bool linear) override {
     auto found = textures_.find(texture);
     if (found == textures_.end()) return;
+    found->second.linear = linear;
     SDL_SetTextureScaleMode(found->second.texture,
                             linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    drop_tinted_pieces(texture);
   }
 
   bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
@@ -169,19 +223,18 @@ class soft_backend final : public backend {
     // SDL turns clockwise on the screen; the kit's angles turn counter-clockwise.
     double angle = -static_cast<double>(d.dest.angle);
 
+    const uint16_t r = tint_units(d.colour.r), g = tint_units(d.colour.g), b = tint_units(d.colour.b);
+    if (r != 255 || g != 255 || b != 255) {
+      SDL_Texture* piece = tinted_piece_for(found->first, found->second, src, r, g, b);
+      if (piece != nullptr) {
+        texture = piece;
+        src = SDL_Rect{0, 0, src.w, src.h};
+      }
+    }
     SDL_SetTextureAlphaMod(texture, to_byte(alpha));
     SDL_SetTextureBlendMode(texture, sdl_blend(d.blend));
-    SDL_SetTextureColorMod(texture, to_byte(std::min(d.colour.r, 1.0f)),
-                           to_byte(std::min(d.colour.g, 1.0f)), to_byte(std::min(d.colour.b, 1.0f)));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
     copy(texture, src, dest, angle, flip);
-
-    float extra_r = std::min(d.colour.r, 2.0f) - 1.0f, extra_g = std::min(d.colour.g, 2.0f) - 1.0f,
-          extra_b = std::min(d.colour.b, 2.0f) - 1.0f;
-    if (extra_r > 0 || extra_g > 0 || extra_b > 0) {
-      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
-      SDL_SetTextureColorMod(texture, to_byte(extra_r), to_byte(extra_g), to_byte(extra_b));
-      copy(texture, src, dest, angle, flip);
-    }
   }
 
   void present() override { SDL_RenderPresent(renderer_); }
@@ -198,6 +251,61 @@ class soft_backend final : public backend {
   }
 
  private:
+  // The tinted copy of a piece of the sheet, made on first use; nullptr when it cannot be made
+  // (the piece is then drawn untinted rather than not at all).
+  SDL_Texture* tinted_piece_for(uint32_t id, const texture_entry& sheet, const SDL_Rect& src,
+                                uint16_t r, uint16_t g, uint16_t b) {
+    const tint_key key{id, src.x, src.y, src.w, src.h, r, g, b};
+    auto found = tint_index_.find(key);
+    if (found != tint_index_.end()) {
+      tinted_.splice(tinted_.begin(), tinted_, found->second);
+      return found->second->texture;
+    }
+    if (src.x < 0 || src.y < 0 || src.x + src.w > sheet.width || src.y + src.h > sheet.height)
+      return nullptr;
+    const size_t bytes = static_cast<size_t>(src.w) * src.h * 4;
+    if (bytes > tint_cache_budget / 4) return nullptr;
+    while (!tinted_.empty() && tint_bytes_ + bytes > tint_cache_budget) {
+      tinted_piece& old = tinted_.back();
+      tint_bytes_ -= old.bytes;
+      tint_index_.erase(old.key);
+      SDL_DestroyTexture(old.texture);
+      tinted_.pop_back();
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, src.w, src.h);
+    if (texture == nullptr) return nullptr;
+    scratch_.resize(static_cast<size_t>(src.w) * src.h);
+    for (int y = 0; y < src.h; ++y) {
+      const uint32_t* in = sheet.pixels.data() + static_cast<size_t>(src.y + y) * sheet.width + src.x;
+      uint32_t* out = scratch_.data() + static_cast<size_t>(y) * src.w;
+      for (int x = 0; x < src.w; ++x) {
+        const uint32_t p = in[x];
+        out[x] = (p & 0xFF000000u) | tint_channel((p >> 16) & 0xFF, r) << 16 |
+                 tint_channel((p >> 8) & 0xFF, g) << 8 | tint_channel(p & 0xFF, b);
+      }
+    }
+    SDL_UpdateTexture(texture, nullptr, scratch_.data(), src.w * 4);
+    SDL_SetTextureScaleMode(texture, sheet.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    tinted_.push_front(tinted_piece{key, texture, bytes});
+    tint_index_[key] = tinted_.begin();
+    tint_bytes_ += bytes;
+    return texture;
+  }
+
+  void drop_tinted_pieces(uint32_t id) {
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+      if (it->key.texture != id) {
+        ++it;
+        continue;
+      }
+      tint_bytes_ -= it->bytes;
+      tint_index_.erase(it->key);
+      SDL_DestroyTexture(it->texture);
+      it = tinted_.erase(it);
+    }
+  }
+
   void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dest, double angle,
             int flip) {
     if (angle == 0.0 && flip == 0)
@@ -213,6 +321,10 @@ class soft_backend final : public backend {
   int max_texture_ = 0;
   int width_ = 0, height_ = 0;
   std::vector<SDL_FPoint> points_;
+  std::list<tinted_piece> tinted_;  // most recently used first
+  std::unordered_map<tint_key, std::list<tinted_piece>::iterator, tint_key_hash> tint_index_;
+  size_t tint_bytes_ = 0;
+  std::vector<uint32_t> scratch_;
 };
 
 // Direct3D first where the platform has it, then the others that are not OpenGL; the

@@ -301,6 +301,17 @@ std::vector<scene_step> scene_steps() {
          p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12, 3);
        },
        {{14, 14, {100, 50, 100}}, {26, 14, blue}, {14, 26, {0, 100, 0}}, {26, 26, red}}},
+      {"one piece at two tints, then the first again", match::exact,
+       // Each tint of a piece is its own: a second tint must not reuse the first one's colours.
+       [](pictures& p, float x, float y) {
+         picture::set_colour(0.5f, 0.5f, 0.5f, 1);
+         p.quads.blit_coloured(8, 8, 16, 16, x + 4, y + 4);
+         picture::set_colour(1.5f, 1.5f, 1.5f, 1);
+         p.quads.blit_coloured(8, 8, 16, 16, x + 20, y + 4);
+         picture::set_colour(0.5f, 0.5f, 0.5f, 1);
+         p.quads.blit_coloured(8, 8, 16, 16, x + 4, y + 20);
+       },
+       {{6, 6, {50, 50, 50}}, {22, 6, {150, 150, 150}}, {6, 22, {50, 50, 50}}, {22, 22, back}}},
       {"coloured blit mirrored top to bottom", match::exact,
        [](pictures& p, float x, float y) { p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12, 2); },
        {{14, 14, blue}, {26, 14, grey}, {14, 26, red}, {26, 26, green}}},
