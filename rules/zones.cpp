@@ -233,7 +233,9 @@ void enter_zone(int16_t zone, int16_t level, int16_t entry) {
   choose_ambience(zone);
   party.misc_words[misc_cheat_used] = 0;
   reset_sprite_cache(true);
-  // The zone's graphic sheets are loaded here, before the first frame draws them.
+  // The zone's graphic sheets are loaded here, behind the loading screen, so that no frame of
+  // play stops to read a sheet.
+  preload_zone_sheets();
   purge_unused_sounds();
   free_loading_screen_art();
 

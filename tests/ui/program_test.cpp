@@ -78,11 +78,27 @@ pid_t start_program(const std::string& program, const std::string& home, const c
   return pid;
 }
 
+// Whether the process catches SIGTERM yet: SDL turns it into the quit event once it has
+// started, and before that the signal would simply end the program.
+bool catches_sigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGTERM - 1)) & 1;
+    }
+  return false;
+}
+
 // Closes a running program by SIGTERM (SDL makes it the window's close request) and waits
 // for it. A program that ignores the close is killed after ten seconds, and fails the test.
 run_result close_program(pid_t pid) {
   run_result r;
   int status = 0;
+  // On a loaded machine or under the sanitizers SDL may still be starting: wait for it.
+  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0 && !catches_sigterm(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   r.alive_before_close = waitpid(pid, &status, WNOHANG) == 0;
   if (r.alive_before_close) {
     kill(pid, SIGTERM);
