@@ -401,12 +401,20 @@ TEST(ScriptBrackets, BigScriptsRunWithoutStalling) {
       "if (0) { " + repeat("x = 1; ", 150000) + "} " + repeat("} ", 30000),
       "while (1) { if (1) { } else { " + repeat("x = 1; ", 150000) + "} }",
   };
-  for (const std::string& statements : cases) {
-    script_record r;
+  // Measured against reading the same script, which is linear in its length, so that a slow or
+  // loaded machine slows both alike: a run within a small multiple of the reading is linear too,
+  // where the old searches took thousands of times as long.
+  const auto seconds_of = [](auto&& work) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(run_zone_statements(r, "int x;", statements));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0) << statements.substr(0, 40);
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (const std::string& statements : cases) {
+    script_record read;
+    const double reading = seconds_of([&] { load_script(read, script_kind_zone, zone_script("int x;", statements)); });
+    script_record r;
+    const double running = seconds_of([&] { EXPECT_FALSE(run_zone_statements(r, "int x;", statements)); });
+    EXPECT_LT(running, 30 * reading + 0.05) << statements.substr(0, 40);
     EXPECT_EQ(r.error_flag, 1);
   }
 }
