@@ -724,15 +724,11 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
     }
     case 5: return floor_layer_bit(x, y, z);
     case 20:
+    case 21:
+    case 22:
     case 23:
     case 24:
     case 25:
-      // PROVISIONAL: paths, walks to points and keeping a distance come with movement; no order
-      // is given and walking orders report failure.
-      if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
-      return 1;
-    case 21:
-    case 22:
     case 26:
     case 27:
     case 28: {
