@@ -239,20 +239,6 @@ bool resolve_target(const call& c, int t, int16_t& out) {
   return true;
 }
 
-// A usable party member drawn at random, the draw bounded: a scripted roll source may keep
-// missing, and then the first usable member answers. -1 when there is none.
-int16_t random_usable_party_member() {
-  int16_t first = -1;
-  for (int16_t n = 0; n < party_slots && first < 0; ++n)
-    if (char_ok(creatures[n])) first = n;
-  if (first < 0) return -1;
-  for (int tries = 0; tries < 100; ++tries) {
-    const int16_t n = get_ran(1, 0, party_slots - 1);
-    if (n >= 0 && n < party_slots && char_ok(creatures[n])) return n;
-  }
-  return first;
-}
-
 // Opens a conversation at the node with the tag: the owner creature speaks in a creature
 // script, otherwise the zone, by its name, with no speaker.
 void open_conversation(const script_record& r, int16_t tag, int16_t no_exit) {
@@ -429,7 +415,7 @@ bool run_char_procedure(const call& c, int index) {
     case proc_alert_char:
       for_each_char(c, who, [&](int16_t s) {
         creature_record& cr = creatures[s];
-        const int16_t m = random_usable_party_member();
+        const int16_t m = random_party_member();
         if (cr.target < 0 && m >= 0 && chars_are_enemies(s, m)) {
           cr.target = m;
           cr.alertness = 16;
