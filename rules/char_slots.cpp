@@ -10,6 +10,7 @@
 #include "world/equipment.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
+#include "world/utilities.h"
 
 namespace {
 bool slot_in_range(int16_t n) { return n >= 0 && n < creature_slots; }
@@ -144,4 +145,18 @@ void swap_char_slots(int16_t a, int16_t b) {
   std::swap(creature_scripts[a], creature_scripts[b]);
   if (creature_scripts[a]) creature_scripts[a]->owner = a;
   if (creature_scripts[b]) creature_scripts[b]->owner = b;
+}
+
+// A usable party member drawn at random. The draw is bounded: after 100 misses (a scripted roll
+// source can keep missing) the first usable member answers; -1 when there is none.
+int16_t random_party_member() {
+  int16_t first = -1;
+  for (int16_t n = 0; n < party_slots && first < 0; ++n)
+    if (char_ok(creatures[n])) first = n;
+  if (first < 0) return -1;
+  for (int tries = 0; tries < 100; ++tries) {
+    const int16_t n = get_ran(1, 0, party_slots - 1);
+    if (n >= 0 && n < party_slots && char_ok(creatures[n])) return n;
+  }
+  return first;
 }

@@ -15,6 +15,8 @@ bool char_is_usable(int16_t n);
 int16_t get_first_pc();
 // The first char_ok party slot with role 0-9, or -1.
 int16_t get_main_pc();
+// A usable party member (slots 0-7, char_ok) drawn at random; -1 when there is none.
+int16_t random_party_member();
 // The highest get_stat value above 0 among active party members (first wins ties), its slot in
 // out_slot (the first standing party member when all are 0).
 int16_t get_highest_stat(int16_t stat, int16_t* out_slot);

@@ -122,6 +122,9 @@ int32_t scale(int32_t p, int32_t f) { return p * f / 100; }
 
 // Frees a slot that is not a party member's, so that nothing keeps pointing at it.
 void free_char_slot(int16_t slot) {
+  // The creature's script goes with it. When the death came from inside that script (a
+  // kill_char of its own owner), delete_script keeps the record until the run returns.
+  delete_script(creature_scripts[slot]);
   reset_char(creatures[slot]);
   creatures[slot].slot = slot;
   forget_threat_target(slot);

@@ -313,20 +313,6 @@ bool nav_point(int n, point& out) {
   return true;
 }
 
-// A usable party member drawn at random. The draw is bounded: after 100 misses (a scripted roll
-// source can keep missing) the first usable member answers; -1 when there is none.
-int16_t random_party_member() {
-  int16_t first = -1;
-  for (int16_t n = 0; n < party_slots && first < 0; ++n)
-    if (char_ok(creatures[n])) first = n;
-  if (first < 0) return -1;
-  for (int tries = 0; tries < 100; ++tries) {
-    const int16_t n = get_ran(1, 0, party_slots - 1);
-    if (n >= 0 && n < party_slots && char_ok(creatures[n])) return n;
-  }
-  return first;
-}
-
 // Whether creature `seer` has a sight line to creature `seen`'s box within 8 tiles. The one that
 // must be present differs: can_see_char asks it of the creature seen, char_can_see_char of the
 // one looking.
@@ -724,15 +710,11 @@ int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y,
     }
     case 5: return floor_layer_bit(x, y, z);
     case 20:
+    case 21:
+    case 22:
     case 23:
     case 24:
     case 25:
-      // PROVISIONAL: paths, walks to points and keeping a distance come with movement; no order
-      // is given and walking orders report failure.
-      if (x < 1000 && creature_arg(r, x) < 0) return call_error(r, 3, line);
-      return 1;
-    case 21:
-    case 22:
     case 26:
     case 27:
     case 28: {

@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "script/dialogue.h"
 #include "script/script_errors.h"
@@ -100,16 +101,39 @@ bool has_state(script_record& record, int16_t s) { return find_script_state(reco
 
 }  // namespace
 
+namespace {
+// Instances deleted while one of their runs was in progress: the interpreter is still reading
+// their tokens, so they wait here, stopped, until that run returns.
+std::vector<std::unique_ptr<script_record>> stopped_scripts;
+}  // namespace
+
 void delete_script(std::unique_ptr<script_record>& instance) {
-  if (instance) destroy_script(*instance);
+  if (!instance) return;
+  if (instance->run_depth > 0) {
+    instance->stopped = 1;
+    stopped_scripts.push_back(std::move(instance));
+    instance.reset();
+    return;
+  }
+  destroy_script(*instance);
   instance.reset();
 }
 
+void release_stopped_script(script_record& record) {
+  for (auto it = stopped_scripts.begin(); it != stopped_scripts.end(); ++it) {
+    if (it->get() != &record) continue;
+    destroy_script(record);
+    stopped_scripts.erase(it);
+    return;
+  }
+}
+
 void clear_script_tables() {
-  for (auto& s : creature_scripts) s.reset();
-  for (auto& s : object_scripts) s.reset();
-  zone_script.reset();
-  zone_dialogue_script.reset();
+  // Through delete_script: a reset asked for from inside a run must not free that run's record.
+  for (auto& s : creature_scripts) delete_script(s);
+  for (auto& s : object_scripts) delete_script(s);
+  delete_script(zone_script);
+  delete_script(zone_dialogue_script);
   clear_text_library_tables();
   construct_dialogue_tables();
 }

@@ -436,6 +436,10 @@ class statement_runner {
       const int step = planned_step(pos);
       if (step == step_failed) return false;
       if (step == step_ended) return r_.error_count == errors_at_start_;
+      // The statement just run stopped this instance (its owner died, was replaced or left
+      // with the zone): the record stays whole until this run returns, but nothing more of it
+      // runs.
+      if (r_.stopped != 0) return r_.error_count == errors_at_start_;
     }
   }
 
@@ -662,14 +666,19 @@ class statement_runner {
 }  // namespace
 
 bool run_script_statements(script_record& record, int32_t start) {
-  if (start < 1 || record.error_flag != 0 || record.tokens.empty()) return false;
+  if (start < 1 || record.error_flag != 0 || record.stopped != 0 || record.tokens.empty()) return false;
   if (run_nesting >= nesting_limit) {
     script_error(record, " Error: Scripts nested too deeply in line ", record.tokens[0].line, log_red);
     return false;
   }
   nesting_guard guard;
   statement_runner runner(record);
-  return runner.run(start);
+  ++record.run_depth;
+  const bool result = runner.run(start);
+  --record.run_depth;
+  // The last use of a stopped record: nothing of it is touched after this.
+  if (record.run_depth == 0 && record.stopped != 0) release_stopped_script(record);
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------

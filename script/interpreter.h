@@ -43,6 +43,13 @@ struct script_record {
   // Not saved: counts every error reported against this record, so a caller can tell whether
   // an evaluation or a run of its own raised one even when the flag was already set.
   uint32_t error_count = 0;
+
+  // Not saved: how many runs of this record are in progress (runs nest when a procedure starts
+  // another state of the same script), and whether the instance was stopped meanwhile: its
+  // owner died, was replaced or left with the zone. A stopped record is never run again; it is
+  // freed when its last run has finished its statement (delete_script defers the free).
+  int32_t run_depth = 0;
+  uint8_t stopped = 0;
 };
 
 // The record's file layout (save games), little-endian, 32-bit pointer fields written as 0.
@@ -84,6 +91,10 @@ void serialise_absent_script_record(uint8_t* out);
 // Names are cut to fit and NUL-terminated. False, with the record left new, when the kind is
 // not one of -1 to 5; a kind of -1 (no instance) also answers false.
 bool deserialise_script_record(const uint8_t* in, script_record& record);
+
+// Frees a record that delete_script stopped while it was running, once no run of it is left
+// (the interpreter calls it when a run ends; nothing for a record that was never stopped).
+void release_stopped_script(script_record& record);
 
 // Index of the first statement token of state n, or -1 (errors are logged and flag the script).
 int32_t find_script_state(script_record& record, int16_t n);

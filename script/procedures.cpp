@@ -7,6 +7,7 @@
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
+#include "script/world_procedures.h"
 
 const procedure_row procedure_table[procedure_table_size] = {
     {"print_num", {0, -1, -1, -1, -1}},                    // 0
@@ -206,8 +207,8 @@ enum : int {
   proc_add_range_to_group = 111,
 };
 
-// A creature argument of -1 to 229: -1 is the owner, which only a creature script has. -1 when
-// the argument names no creature.
+}  // namespace
+
 int creature_or_owner(const script_record& r, int x) {
   if (x == -1) x = r.kind == script_kind_creature ? r.owner : -1;
   return creature_slot_in_range(x) ? x : -1;
@@ -217,8 +218,6 @@ bool procedure_call_error(script_record& record, int line) {
   script_error(record, " Error: Procedure call error in line ", line, log_normal);
   return true;
 }
-
-}  // namespace
 
 bool run_script_procedure(script_record& record, int index, int line, const procedure_args& args) {
   if (index < 0 || index >= procedure_count) {
@@ -260,11 +259,11 @@ bool run_script_procedure(script_record& record, int index, int line, const proc
       add_range_to_group(args.values[0], args.values[1], args.values[2]);
       return false;
     default: {
-      // PROVISIONAL: the procedures themselves come with the procedure dispatcher; until then a
-      // call is checked, logged in the debug colour and otherwise ignored.
-      const std::string text = std::string("Procedure ") + procedure_table[index].name + " not run.";
-      add_log_line(text.c_str(), log_debug);
-      return false;
+      bool ends_run = false;
+      if (run_world_procedure(record, index, line, args, ends_run)) return ends_run;
+      // Every index of the table has its procedure; reaching here is a fault of the engine.
+      add_log_line("Peculiar error. Undefined function called.", log_red);
+      return true;
     }
   }
 }

@@ -19,3 +19,9 @@ extern const procedure_row procedure_table[procedure_table_size];
 // Runs procedure `index` with the collected arguments; `line` is the line of the procedure's
 // token. True when the script's run must end after this statement.
 bool run_script_procedure(script_record& record, int index, int line, const procedure_args& args);
+
+// Shared by the procedure families. A creature argument of -1 to 229: -1 is the owner, which
+// only a creature script has; -1 when the argument names no creature.
+int creature_or_owner(const script_record& r, int x);
+// " Error: Procedure call error in line " against the script; answers true (the run ends).
+bool procedure_call_error(script_record& record, int line);

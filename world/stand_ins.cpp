@@ -393,3 +393,19 @@ item_record cursor_item = [] {
   item.type = -1;
   return item;
 }();
+
+// --- script procedures 0-81: the screens they open that are not built yet ---
+int16_t stand_in_talk_portrait = -1;
+// PROVISIONAL: the talk screen draws no portrait yet; the graphic is only kept.
+void set_talk_portrait_graphic(int16_t graphic) {
+  stand_in_talk_portrait = graphic;
+  note_call("set_talk_portrait_graphic", {graphic});
+}
+// PROVISIONAL: the inventory screen is not built yet: nothing opens and nothing is sold.
+void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell, int16_t shop) {
+  note_call("open_inventory_screen", {creature, x, y, mode, sell, shop});
+}
+// PROVISIONAL: the group choice is not built yet: the whole party goes.
+void open_choose_group_screen(int16_t count, int16_t member) {
+  note_call("open_choose_group_screen", {count, member});
+}

@@ -278,3 +278,13 @@ void capture_shortcut_key(int32_t code);
 struct item_record;
 // The item held on the mouse cursor (type -1 none).
 extern item_record cursor_item;
+
+// --- script procedures 0-81: the screens they open that are not built yet ---
+// The talk screen's portrait graphic, set by set_dialogue_pic during a conversation.
+void set_talk_portrait_graphic(int16_t graphic);
+extern int16_t stand_in_talk_portrait;  // the last graphic set, -1 none; for tests
+// The inventory screen: creature, ground point (world units), mode (0 own, 1 container,
+// 2 forge), sell flag and shop number.
+void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell, int16_t shop);
+// The group choice before a zone change: how many to choose, a fixed candidate or -1.
+void open_choose_group_screen(int16_t count, int16_t member);

@@ -149,8 +149,8 @@ TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
   std::memset(explored_tiles, 1, sizeof explored_tiles);
   stand_in_last_confirm_mode = -1;
 
-  // Through the doorway: the zone script's state 10 runs once. Its first procedure shows it ran
-  // (until the procedures are built, the dispatcher says it did not run print_str instead).
+  // Through the doorway: the zone script's state 10 runs once; its print_str shows it ran.
+  party.console_shown = 1;  // short messages go to the log
   clear_message_log();
   order_party_move(point{24 * 256, 13 * 256});
   int said = 0;
@@ -158,7 +158,7 @@ TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
     run_movement_steps(clock, 1);
     for (int back = 0; back < 3; ++back) {
       const std::string line = newest_log_line(back);
-      if (line == "Through the doorway, a watchman paces the court." || line == "Procedure print_str not run.") {
+      if (line == "Through the doorway, a watchman paces the court.") {
         ++said;
         clear_message_log();
         break;

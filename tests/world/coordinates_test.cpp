@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "support/world_fixtures.h"
+#include "world/creatures.h"
 #include "world/global_tables.h"
 #include "world/zone.h"
 
@@ -134,3 +136,22 @@ TEST_F(Coordinates, ScreenRectangles) {
 }
 
 }  // namespace
+
+// The zone of control: only able foes whose centre cell touches the cell count, each once.
+TEST(FoesAroundACell, OnlyAbleFoesOnTheEightNeighboursCount) {
+  test_support::reset_world();
+  using test_support::place_creature;
+  place_creature(0, 5 * 128, 5 * 128, 0);    // the actor, in cell (5, 5)
+  place_creature(20, 6 * 128, 5 * 128, 12);  // a foe beside it
+  place_creature(21, 6 * 128, 6 * 128, 12);  // a foe beside it, asleep
+  creatures[21].statuses[11] = 3;
+  place_creature(22, 4 * 128, 5 * 128, 0);   // a friend beside it
+  place_creature(23, 4 * 128, 4 * 128, 12);  // a foe that holds no zone
+  creatures[23].new_abil = 24;
+  place_creature(24, 7 * 128, 5 * 128, 12);  // a foe two cells away
+  EXPECT_EQ(count_foes_next_to_cell(0, 5, 5), 1);
+  EXPECT_EQ(count_foes_next_to_cell(0, 7, 6), 2) << "the neighbours of the cell asked about: 20 and 24";
+  creatures[21].statuses[11] = 0;
+  EXPECT_EQ(count_foes_next_to_cell(0, 5, 5), 2);
+  EXPECT_EQ(count_foes_next_to_cell(1005, 5, 5), 0) << "an object has no foes around it";
+}
