@@ -5,6 +5,7 @@
 
 #include "rules/groups.h"
 #include "script/interpreter.h"
+#include "script/play_procedures.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
 
@@ -260,6 +261,8 @@ bool run_script_procedure(script_record& record, int index, int line, const proc
       add_range_to_group(args.values[0], args.values[1], args.values[2]);
       return false;
     default: {
+      bool ends_run = false;
+      if (run_play_procedure(record, static_cast<int16_t>(index), line, args, ends_run)) return ends_run;
       // PROVISIONAL: the procedures themselves come with the procedure dispatcher; until then a
       // call is checked, logged in the debug colour and otherwise ignored.
       const std::string text = std::string("Procedure ") + procedure_table[index].name + " not run.";

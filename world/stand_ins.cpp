@@ -393,3 +393,17 @@ item_record cursor_item = [] {
   item.type = -1;
   return item;
 }();
+
+// --- script procedures: the shop screen and the lock-picking dialog's text ---
+// PROVISIONAL: the shop screen is not built yet; the call and the shop name are only noted.
+char stand_in_shop_name[64] = {};
+void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t, const char* name,
+                     const char*) {
+  note_call("begin_shop_mode", {return_mode, shop, cost_adjust});
+  std::snprintf(stand_in_shop_name, sizeof stand_in_shop_name, "%s", name != nullptr ? name : "");
+}
+// PROVISIONAL: the choice dialog is not built yet; the text is kept (cut to the field) for it.
+char lockpick_dialog_text[256] = {};
+void set_lockpick_dialog_text(const char* text) {
+  std::snprintf(lockpick_dialog_text, sizeof lockpick_dialog_text, "%s", text != nullptr ? text : "");
+}

@@ -278,3 +278,13 @@ void capture_shortcut_key(int32_t code);
 struct item_record;
 // The item held on the mouse cursor (type -1 none).
 extern item_record cursor_item;
+
+// --- script procedures: the shop screen and the lock-picking dialog's text ---
+// The shop screen (return sub-mode, shop, cost adjustment, a number the screen ignores, shop
+// name, description).
+void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
+                     const char* description);
+extern char stand_in_shop_name[64];  // the last shop name opened, cut to the field; for tests
+// The text shown under "Picking Locks" in the choice dialog.
+void set_lockpick_dialog_text(const char* text);
+extern char lockpick_dialog_text[256];
