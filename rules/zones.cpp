@@ -379,6 +379,27 @@ bool place_party_at_entry(int32_t x, int32_t y, int16_t entry, bool allow_random
   return true;
 }
 
+namespace {
+// After the party moved: each pet comes along to its owner's layer and side; turrets and mines
+// stay behind, so they are erased.
+void bring_summons_after_party() {
+  for (int16_t n = 0; n < party_slots; ++n) {
+    if (!char_is_present(n)) continue;
+    const int16_t pet = get_pet(n);
+    if (pet >= 0) {
+      creatures[pet].body.layer = party.current_layer;
+      telep_char_to_char(pet, n);
+    }
+  }
+  for (int16_t n = 0; n < creature_slots; ++n) {
+    const creature_record& c = creatures[n];
+    if (!char_ok(c) || c.summon_level <= 0) continue;
+    const int16_t species = get_char_species(c);
+    if (species == 1 || species == 2) kill_char(n, true);
+  }
+}
+}  // namespace
+
 void change_layer(int16_t x, int16_t y, int16_t entry) {
   if (explored_map* m = current_explored_map()) store_explored_tiles(*m);
   const int16_t layer = party.current_layer == 0 ? int16_t{1} : int16_t{0};
@@ -390,20 +411,24 @@ void change_layer(int16_t x, int16_t y, int16_t entry) {
   }
   const point centre = get_tile_center(x, y);
   place_party_in_zone(centre.x, centre.y, layer, entry);
+  bring_summons_after_party();
+}
+
+void teleport_party(int16_t x, int16_t y, int16_t facing) {
+  if (explored_map* m = current_explored_map()) store_explored_tiles(*m);
+  const point centre = get_tile_center(x, y);
   for (int16_t n = 0; n < party_slots; ++n) {
-    if (!char_is_present(n)) continue;
-    const int16_t pet = get_pet(n);
-    if (pet >= 0) {
-      creatures[pet].body.layer = layer;
-      telep_char_to_char(pet, n);
-    }
+    if (!char_ok(creatures[n])) continue;
+    stop_char_moving(n);
+    creatures[n].action = 0;
   }
-  for (int16_t n = 0; n < creature_slots; ++n) {
-    const creature_record& c = creatures[n];
-    if (!char_ok(c) || c.summon_level <= 0) continue;
-    const int16_t species = get_char_species(c);
-    if (species == 1 || species == 2) kill_char(n, true);
-  }
+  // The formation first, then anywhere near the point; only when neither fits is the party
+  // placed as on entering the layer, which may fall back to the zone's way out.
+  if (!place_party_at_entry(centre.x, centre.y, facing, false) &&
+      !place_party_at_entry(centre.x, centre.y, facing, true))
+    place_party_in_zone(centre.x, centre.y, party.current_layer, facing);
+  set_view_center(centre.x, centre.y);
+  bring_summons_after_party();
 }
 
 // ---- spawning ---------------------------------------------------------------------------------

@@ -12,6 +12,9 @@ void leave_zone();
 void leave_zone_to_travel_map();
 // Script procedure: the current zone's other level, the party at tile (x, y).
 void change_layer(int16_t x, int16_t y, int16_t entry);
+// Script procedure: the party (with its pets) moved to tile (x, y) of the current layer, in
+// formation facing away from the side `facing` 0-3 names; turrets and mines are erased.
+void teleport_party(int16_t x, int16_t y, int16_t facing);
 // World point, level, entry index.
 void place_party_in_zone(int32_t x, int32_t y, int16_t level, int16_t entry);
 bool place_party_at_entry(int32_t x, int32_t y, int16_t entry, bool allow_random);

@@ -5,6 +5,7 @@
 
 #include "rules/groups.h"
 #include "script/interpreter.h"
+#include "script/play_procedures.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
 #include "script/world_procedures.h"
@@ -261,6 +262,7 @@ bool run_script_procedure(script_record& record, int index, int line, const proc
     default: {
       bool ends_run = false;
       if (run_world_procedure(record, index, line, args, ends_run)) return ends_run;
+      if (run_play_procedure(record, static_cast<int16_t>(index), line, args, ends_run)) return ends_run;
       // Every index of the table has its procedure; reaching here is a fault of the engine.
       add_log_line("Peculiar error. Undefined function called.", log_red);
       return true;

@@ -408,4 +408,16 @@ void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode,
 // PROVISIONAL: the group choice is not built yet: the whole party goes.
 void open_choose_group_screen(int16_t count, int16_t member) {
   note_call("open_choose_group_screen", {count, member});
+// --- script procedures: the shop screen and the lock-picking dialog's text ---
+// PROVISIONAL: the shop screen is not built yet; the call and the shop name are only noted.
+char stand_in_shop_name[64] = {};
+void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t, const char* name,
+                     const char*) {
+  note_call("begin_shop_mode", {return_mode, shop, cost_adjust});
+  std::snprintf(stand_in_shop_name, sizeof stand_in_shop_name, "%s", name != nullptr ? name : "");
+}
+// PROVISIONAL: the choice dialog is not built yet; the text is kept (cut to the field) for it.
+char lockpick_dialog_text[256] = {};
+void set_lockpick_dialog_text(const char* text) {
+  std::snprintf(lockpick_dialog_text, sizeof lockpick_dialog_text, "%s", text != nullptr ? text : "");
 }

@@ -288,3 +288,12 @@ extern int16_t stand_in_talk_portrait;  // the last graphic set, -1 none; for te
 void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell, int16_t shop);
 // The group choice before a zone change: how many to choose, a fixed candidate or -1.
 void open_choose_group_screen(int16_t count, int16_t member);
+// --- script procedures: the shop screen and the lock-picking dialog's text ---
+// The shop screen (return sub-mode, shop, cost adjustment, a number the screen ignores, shop
+// name, description).
+void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
+                     const char* description);
+extern char stand_in_shop_name[64];  // the last shop name opened, cut to the field; for tests
+// The text shown under "Picking Locks" in the choice dialog.
+void set_lockpick_dialog_text(const char* text);
+extern char lockpick_dialog_text[256];

@@ -9,6 +9,12 @@
 
 #include "rules/main_loop.h"
 #include "rules/movement.h"
+#include "rules/summoning.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/geometry.h"
+#include "world/tile_maps.h"
 #include "script/definition_files.h"
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
@@ -188,6 +194,43 @@ TEST_F(DemoZones, WaypointsLinkThroughTheDoorwayAndRelinkAfterAnEdit) {
   set_terrain(1, 20, 13, 4);
   EXPECT_FALSE(linked(6, 7));
   EXPECT_FALSE(linked(7, 6));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoZones, TeleportingThePartyBringsThePetAndLeavesTurretsBehind) {
+  enter_zone(3, 1, 1);
+  // Member 1's pet and member 2's turret, both standing beside the arrival point.
+  creature_types[41].species = 2;
+  for (int16_t slot : {int16_t{210}, int16_t{211}}) {
+    ASSERT_TRUE(place_new_char(3072, 3072, 1, slot == 210 ? int16_t{40} : int16_t{41}, slot, 0)) << slot;
+    creatures[slot].summon_level = 105;
+    creatures[slot].summoner = slot == 210 ? int16_t{1} : int16_t{2};
+  }
+  ASSERT_EQ(get_pet(1), 210);
+  explored_tiles[12][13] = 1;
+
+  teleport_party(13, 16, 2);
+  const point goal = get_tile_center(13, 16);
+  for (int16_t n = 0; n < 4; ++n) {
+    EXPECT_LE(dist_approx(creatures[n].body.position.x, creatures[n].body.position.y, goal.x, goal.y), 3 * 256)
+        << "member " << n << " stands around the point";
+    EXPECT_EQ(creatures[n].body.layer, 1);
+  }
+  EXPECT_EQ(view_center.x, goal.x);
+  EXPECT_EQ(view_center.y, goal.y);
+  EXPECT_LE(dist_approx(creatures[210].body.position.x, creatures[210].body.position.y, creatures[1].body.position.x,
+                        creatures[1].body.position.y),
+            5 * 256)
+      << "the pet followed its owner";
+  EXPECT_FALSE(char_ok(creatures[211])) << "the turret was erased";
+  // What the party had explored before the jump is kept in the zone's map.
+  const explored_map* m = current_explored_map();
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(m->bits[3 * explored_bytes_per_zone + (12 / 8) * 128 + 13] & (1 << (12 % 8)), 0);
+  EXPECT_EQ(pending_zone, -1) << "the party stands in the zone: no way out asked for";
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST(ScriptStatements, ProcedureArgumentKindsAreCheckedAgainstTheTable) {
       {"print_num(x + 1);", true},
       {"print_num(l);", false},
       {"print_num(s);", false},
-      {"print_named_str(-1, s);", true},
+      {"print_named_str(0, s);", true},
       {"print_named_str(s, -1);", false},
       {"begin_shop_mode(\"a\", s, 1, 2, 3);", true},
       {"begin_shop_mode(\"a\", s, 1, 2);", false},
