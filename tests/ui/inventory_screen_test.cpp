@@ -230,8 +230,13 @@ TEST_F(InventoryScreen, DropAndPickUpThroughTheGrid) {
   EXPECT_EQ(floor_count(broadsword), 1);
   ASSERT_GE(inventory_ground_list[0], 0) << "the dropped item is listed";
 
-  // The key of the first ground cell picks it up again into the pack.
-  click_inventory_screen(0, 0, 100, true);
+  // The key of the first ground cell (command 35), through the event callback, picks it up again
+  // into the pack.
+  int32_t key = -1;
+  for (int32_t code = 0; code < 1024 && key < 0; ++code)
+    if (command_key_pressed(code, 35)) key = code;
+  ASSERT_GE(key, 0);
+  press(key);
   EXPECT_EQ(floor_count(broadsword), 0);
   EXPECT_EQ(pc().items[20].type, broadsword);
   EXPECT_EQ(inventory_ground_list[0], -1);
