@@ -15,6 +15,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "ui/inventory_screen.h"
 
 int16_t screen_fade_level = 100;
 

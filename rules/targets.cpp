@@ -17,6 +17,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "ui/inventory_screen.h"
 
 namespace {
 

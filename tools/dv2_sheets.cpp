@@ -677,6 +677,16 @@ canvas ring_art(colour base) {
   return c;
 }
 
+// Thirty medal faces, 64 x 64 cells five to a row 65 px apart from (1, 1): discs and rings in
+// shades of the colour, so that every medal looks a little different.
+canvas medal_art(colour base, colour key) {
+  canvas c(326, 391, key);
+  for (int n = 0; n < 30; ++n)
+    draw_cell(c, n % 3 == 1 ? "ring" : n % 3 == 2 ? "diamond" : "disc", scaled(base, 0.7 + 0.02 * n),
+              65 * (n % 5) + 1, 65 * (n / 5) + 1, 64, 64, 0, 1, -1);
+  return c;
+}
+
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
   check_keys(p, {"number", "art", "size", "shape", "colour", "name"}, where);
@@ -703,13 +713,15 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, glow_art(colour_in(p, where, {120, 200, 250})));
   } else if (art == "rings") {
     write_file(data_folder, number, ring_art(colour_in(p, where, {90, 220, 120})));
+  } else if (art == "medals") {
+    write_file(data_folder, number, medal_art(colour_in(p, where, {220, 180, 60}), key_of(number)));
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape, light_pools, font, cursors, title_buttons, sparks, glows or rings");
+    throw source_error(where + ": \"art\" must be border, panel, shape, medals, light_pools, font, cursors, title_buttons, sparks, glows or rings");
   }
   return 1;
 }

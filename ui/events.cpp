@@ -22,6 +22,9 @@
 #include "world/save_games.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "ui/inventory_screen.h"
+#include "ui/medals_screen.h"
+#include "ui/shop_screen.h"
 
 point mouse_press_point{0, 0};
 uint8_t mouse_button_down = 0;

@@ -19,6 +19,7 @@
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "ui/inventory_screen.h"
 
 namespace {
 

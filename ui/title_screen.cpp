@@ -14,6 +14,7 @@
 #include "world/files.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "ui/medals_screen.h"
 
 int16_t title_timer = 0;
 int16_t title_scroll = 3799;

@@ -14,6 +14,8 @@
 #include "world/creatures.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
+#include "ui/inventory_screen.h"
+#include "ui/shop_screen.h"
 
 picture_slot menu_background_picture;
 
@@ -89,7 +91,7 @@ void pick_party_member(int16_t slot) {
   if (char_ok(creatures[slot])) choice_dialog_chooser = slot;
   if (char_slot_used(slot)) {
     inventory_shown_char = slot;
-    free_inventory_portrait();
+    free_pict(inventory_portrait_picture);
   }
 }
 

@@ -71,15 +71,11 @@ bool first_hint_box_shown() { return false; }
 // PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
 int16_t get_selected_pc() { return get_first_pc(); }
 
-// PROVISIONAL: the character, shop, choice and inventory screens are not built yet; only the
-// values a party portrait click sets are kept, and the inventory portrait is only counted.
+// PROVISIONAL: the character screen and the choice dialog are not built yet; only the values a
+// party portrait click sets are kept.
 int16_t character_screen_mode = 0;
 int16_t character_screen_char = -1;
-int16_t shop_buyer = -1;
 int16_t choice_dialog_chooser = -1;
-int16_t inventory_shown_char = -1;
-int16_t stand_in_portraits_freed = 0;
-void free_inventory_portrait() { ++stand_in_portraits_freed; }
 
 // PROVISIONAL: the mouseover box is not built yet; this keeps its lines and draws nothing.
 mouseover_line_record mouseover_lines[32];
@@ -117,11 +113,6 @@ void set_mouseover_line_color(int16_t kind) {
 }
 void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
 
-// PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
-char inventory_help_line[128] = "";
-void set_inventory_help_line(const char* text) {
-  std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text);
-}
 
 // PROVISIONAL: mouse dispatch and selection are not built yet: nothing is under the mouse,
 // the mouse point is unknown and no drag-selection runs.
@@ -188,9 +179,8 @@ void prune_selection() {
     if (s >= 0 && s < creature_slots && !char_cannot_be_selected(creatures[s])) selection_slots[kept++] = s;
   while (kept < 20) selection_slots[kept++] = -1;
 }
-// PROVISIONAL: hints, the container screen and the dismiss dialog are not built yet.
+// PROVISIONAL: hints and the dismiss dialog are not built yet.
 void mark_hint_done(int16_t) {}
-void open_container_screen(int16_t, int16_t, bool) {}
 void open_dismiss_dialog(int16_t, int16_t) {}
 // PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
 // PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
@@ -333,7 +323,6 @@ void click_roster_box(int16_t slot) { note_call("click_roster_box", {slot}); }
 // PROVISIONAL: the screens and dialogs are not built yet. Opening one records the call and
 // sets the interface mode it will set, so the world freezes and keys route to it; Escape or
 // Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
-void sparkle_enhanced_items() {}
 void clear_hints() {}
 void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
 void open_story_slideshow(int16_t id, int16_t first_picture) {
@@ -346,7 +335,6 @@ void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
 }
 void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
 void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
-void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
 void open_game_menu(int16_t variant) { note_call("open_game_menu", {variant}); }
 void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
   note_call("open_confirm_dialog", {return_mode, mode, creature});
@@ -357,9 +345,7 @@ void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
 void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
   note_call("open_text_entry_dialog", {return_mode, mode, slot});
 }
-void click_inventory_screen(int16_t, int16_t, int16_t code, bool) { note_call("click_inventory_screen", {code}); }
 void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
-void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
 void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
 void click_game_menu(int16_t, int16_t, int16_t code, bool) { note_call("click_game_menu", {code}); }
 void click_confirm_dialog(int16_t, int16_t, int16_t code) {
@@ -375,7 +361,6 @@ void click_save_load_screen(int16_t, int16_t, int16_t code) { note_call("click_s
 void click_text_entry_dialog(int16_t, int16_t, int16_t code) { note_call("click_text_entry_dialog", {code}); }
 void click_choice_dialog(int16_t, int16_t, int16_t code, bool) { note_call("click_choice_dialog", {code}); }
 void click_journal_screen(int16_t, int16_t, int16_t code) { note_call("click_journal_screen", {code}); }
-void click_shop_screen(int16_t, int16_t, int16_t code) { note_call("click_shop_screen", {code}); }
 void click_story_slideshow(int16_t, int16_t, int16_t code) {
   note_call("click_story_slideshow", {code});
   if (ui_mode == 28) close_stand_in_screen();
@@ -421,3 +406,7 @@ char lockpick_dialog_text[256] = {};
 void set_lockpick_dialog_text(const char* text) {
   std::snprintf(lockpick_dialog_text, sizeof lockpick_dialog_text, "%s", text != nullptr ? text : "");
 }
+
+// --- inventory, shop and medals screens: what they call of modules not built yet ---
+// PROVISIONAL: the mouseover box is not built yet; its lines have no large font here.
+void set_mouseover_line_large(int16_t) {}

@@ -55,13 +55,8 @@ int16_t get_selected_pc();
 // while ui_mode is 15 or 16.
 extern int16_t character_screen_mode;
 extern int16_t character_screen_char;
-// The shop's buyer and the choice dialog's chooser (creature slots).
-extern int16_t shop_buyer;
+// The choice dialog's chooser (a creature slot).
 extern int16_t choice_dialog_chooser;
-// The inventory screen's shown creature and its portrait picture, freed to reload.
-extern int16_t inventory_shown_char;
-void free_inventory_portrait();
-extern int16_t stand_in_portraits_freed;  // counted for tests
 
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);
@@ -81,8 +76,6 @@ extern int16_t mouseover_last_line;
 void add_mouseover_spacer(int16_t height);
 void set_mouseover_line_color(int16_t kind);
 void set_mouseover_indent(int16_t n);
-void set_inventory_help_line(const char* text);
-extern char inventory_help_line[128];
 
 // --- drawing of what the map drawing and the draw list call but is not built yet ---
 // Mouse and selection (mouse dispatch): the creature or object under the mouse (-1 none), the
@@ -149,7 +142,6 @@ extern int16_t selection_slots[20];
 void prune_selection();
 // Tutorial hints, the inventory screen's container mode and the dismiss dialog.
 void mark_hint_done(int16_t n);
-void open_container_screen(int16_t slot, int16_t object, bool forge);
 void open_dismiss_dialog(int16_t slot, int16_t creature);
 // Floating numbers and ground markers.
 // Zone spawning: creature start slot - 8 brought to life (at creature at_creature's position,
@@ -244,7 +236,6 @@ extern int16_t button_bar_char;
 void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
 void click_roster_box(int16_t slot);
 // Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
-void sparkle_enhanced_items();
 void clear_hints();
 void open_choice_dialog(int16_t mode, int16_t value);
 void open_story_slideshow(int16_t id, int16_t first_picture);
@@ -252,13 +243,10 @@ void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
 void open_save_load_screen(int16_t return_mode, int16_t load_flag);
 void open_journal_screen(int16_t return_mode, int16_t view);
 void open_settings_screen(int16_t page);
-void open_medals_screen(int16_t variant, int16_t value);
 void open_game_menu(int16_t variant);
 void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
 void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
-void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
 void click_character_screen(int16_t x, int16_t y, int16_t code);
-void click_medals_screen(int16_t x, int16_t y, int16_t code);
 void click_talk_screen(int16_t x, int16_t y, int16_t code);
 void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only);
 void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
@@ -266,7 +254,6 @@ void click_save_load_screen(int16_t x, int16_t y, int16_t code);
 void click_text_entry_dialog(int16_t x, int16_t y, int16_t code);
 void click_choice_dialog(int16_t x, int16_t y, int16_t code, bool from_key);
 void click_journal_screen(int16_t x, int16_t y, int16_t code);
-void click_shop_screen(int16_t x, int16_t y, int16_t code);
 void click_story_slideshow(int16_t x, int16_t y, int16_t code);
 void click_settings_screen(int16_t x, int16_t y, int16_t code);
 void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
@@ -297,3 +284,7 @@ extern char stand_in_shop_name[64];  // the last shop name opened, cut to the fi
 // The text shown under "Picking Locks" in the choice dialog.
 void set_lockpick_dialog_text(const char* text);
 extern char lockpick_dialog_text[256];
+
+// --- inventory, shop and medals screens: what they call of modules not built yet ---
+// The mouseover box: the last line in the large font.
+void set_mouseover_line_large(int16_t flag);

@@ -14,7 +14,11 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "ui/inventory_screen.h"
+#include "ui/medals_screen.h"
 #include "ui/program_entry.h"
+#include "ui/shop_screen.h"
+#include "ui/windows.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
 #include "world/creatures.h"
@@ -249,14 +253,11 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     int16_t ui_mode;
     const char* escape;
     const char* enter;
-  } cases[] = {{10, "click_inventory_screen 1", "click_inventory_screen 1"},
-               {17, "click_medals_screen 0", "click_medals_screen 0"},
-               {18, "click_talk_screen 101", "click_talk_screen 100"},
+  } cases[] = {{18, "click_talk_screen 101", "click_talk_screen 100"},
                {19, "click_game_menu 100", nullptr},
                {21, "click_save_load_screen 101", "click_save_load_screen 100"},
                {25, "click_choice_dialog 1", "click_choice_dialog 0"},
                {26, "click_journal_screen 100", "click_journal_screen 100"},
-               {27, "click_shop_screen 100", "click_shop_screen 100"},
                {33, "click_settings_screen 101", "click_settings_screen 100"},
                {34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
   for (const screen_case& c : cases) {
@@ -280,6 +281,32 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
   game_mode = game_mode_travel_map;
   press(kit::key_enter);
   EXPECT_TRUE(called("click_travel_map 100"));
+}
+
+TEST_F(Events, EscapeAndEnterCloseTheInventoryShopAndMedalsScreens) {
+  init_window_slots();
+  test_support::make_creature(0, 0, 0);
+  struct screen_case {
+    const char* what;
+    int32_t key;
+    void (*open)();
+    int16_t mode;
+  } cases[] = {
+      {"inventory, Escape", kit::key_escape, [] { open_inventory_screen(0, 0, 0, 0, 0, -1); }, 10},
+      {"inventory, Enter", kit::key_enter, [] { open_inventory_screen(0, 0, 0, 0, 0, -1); }, 10},
+      {"shop, Escape", kit::key_escape, [] { begin_shop_mode(0, 0, 2, 0, "Stall", ""); }, 27},
+      {"shop, Enter", kit::key_enter, [] { begin_shop_mode(0, 0, 2, 0, "Stall", ""); }, 27},
+      {"medals, Escape", kit::key_escape, [] { open_medals_screen(0, 0); }, 17},
+      {"medals, Enter", kit::key_enter, [] { open_medals_screen(0, 0); }, 17},
+  };
+  for (const screen_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_mode = ui_mode_idle;
+    c.open();
+    ASSERT_EQ(ui_mode, c.mode);
+    press(c.key);
+    EXPECT_EQ(ui_mode, ui_mode_idle);
+  }
 }
 
 TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {

@@ -12,6 +12,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/saved_games.h"
+#include "ui/inventory_screen.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/picture.h"
 #include "kit/sound.h"
 #include "render/sound.h"
 #include "support/renderer_kinds.h"
@@ -16,6 +17,8 @@
 #include "ui/settings.h"
 #include "world/files.h"
 #include "world/global_tables.h"
+#include "ui/inventory_screen.h"
+#include "ui/shop_screen.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 
@@ -75,13 +78,14 @@ TEST_F(Widgets, APortraitClickPicksForTheOpenScreens) {
     ui_mode = c.ui;
     character_screen_mode = c.screen_mode;
     character_screen_char = shop_buyer = choice_dialog_chooser = inventory_shown_char = -1;
-    stand_in_portraits_freed = 0;
+    inventory_portrait_picture = std::make_unique<kit::picture>();
     pick_party_member(c.slot);
     EXPECT_EQ(character_screen_char, c.shown);
     EXPECT_EQ(shop_buyer, c.buyer);
     EXPECT_EQ(choice_dialog_chooser, c.chooser);
     EXPECT_EQ(inventory_shown_char, c.inventory);
-    EXPECT_EQ(stand_in_portraits_freed, c.inventory >= 0 ? 1 : 0);
+    EXPECT_EQ(inventory_portrait_picture == nullptr, c.inventory >= 0) << "the portrait reloads";
+    inventory_portrait_picture.reset();
   }
   game_mode = 0;
   ui_mode = 0;

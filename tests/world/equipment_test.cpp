@@ -6,6 +6,7 @@
 #include "support/world_fixtures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
+#include "ui/inventory_screen.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"
 

@@ -1,0 +1,175 @@
+// The shop screen on the demo data: prices, buying down to the last unit, unlimited supplies, a
+// full pack, the opening errors, the demo's own shop rows from its shop file, and the screen
+// drawn on both back ends.
+#include "ui/shop_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/keys.h"
+#include "rules/shop_stock.h"
+#include "support/demo_world.h"
+#include "support/log_lines.h"
+#include "support/map_canvas.h"
+#include "support/renderer_kinds.h"
+#include "support/world_fixtures.h"
+#include "ui/events.h"
+#include "ui/inventory_screen.h"
+#include "ui/screen_layout.h"
+#include "ui/widgets.h"
+#include "ui/windows.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/equipment.h"
+#include "world/party_record.h"
+#include "world/utilities.h"
+
+namespace {
+
+constexpr int16_t broadsword = 2, arrows = 5, chain_shirt = 8;
+
+class ShopScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::load_demo_world(2));
+    init_window_slots();
+    layout_play_screen();
+    construct_widget_tables();
+    for (int16_t n = 0; n < 2; ++n)
+      for (item_record& item : creatures[n].items) construct_item_record(item);
+    party.coins = 500;
+  }
+  void TearDown() override { test_support::unload_demo_world(); }
+  // Shop 50 is left empty by the game and the demo: the tests stock it themselves.
+  static void stock(std::initializer_list<int16_t> entries) {
+    int16_t* s = party.shop_stock[50];
+    for (int i = 0; i < shop_stock_entries; ++i) s[i] = -1;
+    int i = 0;
+    for (int16_t e : entries) s[i++] = e;
+  }
+  static void buy(int16_t row) {
+    const point p = rect_center(shop_price_rects[row]);
+    click_shop_screen(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), -1);
+  }
+  static int16_t pack_count(int16_t type) {
+    int16_t n = 0;
+    for (const item_record& item : creatures[0].items) n += item.type == type;
+    return n;
+  }
+};
+
+TEST_F(ShopScreen, PricesFollowTheAdjustment) {
+  item_types[arrows].value = 7;
+  EXPECT_EQ(shop_entry_price(arrows, 2), 9) << "14 x 7 / 10, truncated";
+  item_types[arrows].value = 1;
+  EXPECT_EQ(shop_entry_price(broadsword + 3000, 0), 90) << "the count does not change the price";
+  EXPECT_EQ(shop_entry_price(broadsword, 6), 225);
+  EXPECT_EQ(shop_entry_count(broadsword + 3000), 4);
+  EXPECT_EQ(shop_entry_type(broadsword + 3000), broadsword);
+  EXPECT_EQ(shop_entry_count(shop_unlimited_entry + arrows), 29);
+  EXPECT_STREQ(shop_price_name(2), "Pretty Average");
+  EXPECT_STREQ(shop_price_name(6), "Utterly Ridiculous");
+}
+
+TEST_F(ShopScreen, BuyingTheLastUnitRemovesTheRowAndAnUnlimitedOneStays) {
+  stock({broadsword + 1000, chain_shirt, shop_unlimited_entry + arrows});
+  begin_shop_mode(0, 50, 0, 0, "Stall", "A table of odds and ends.");
+  ASSERT_EQ(ui_mode, shop_ui_mode);
+  EXPECT_EQ(shop_buyer, 0);
+  buy(1);  // the chain shirt, the only one
+  EXPECT_EQ(party.coins, 500 - 120);
+  EXPECT_STREQ(shop_message, "You buy an item.");
+  EXPECT_EQ(pack_count(chain_shirt), 1);
+  EXPECT_EQ(party.shop_stock[50][1], shop_unlimited_entry + arrows) << "the rows below move up";
+  EXPECT_EQ(party.shop_stock[50][2], -1);
+  buy(0);
+  EXPECT_EQ(party.shop_stock[50][0], broadsword) << "two broadswords, one left";
+  for (int i = 0; i < 3; ++i) buy(1);
+  EXPECT_EQ(party.shop_stock[50][1], shop_unlimited_entry + arrows) << "never runs out";
+  EXPECT_EQ(party.coins, 500 - 120 - 90 - 3);
+}
+
+TEST_F(ShopScreen, AFullPackOrAnEmptyPurseBuysNothing) {
+  stock({broadsword});
+  for (int s = first_pack_slot; s < 55; ++s) creatures[0].items[s] = test_support::make_item(chain_shirt);
+  begin_shop_mode(0, 50, 0, 0, "Stall", "");
+  buy(0);
+  EXPECT_STREQ(shop_message, "Not enough room in pack.");
+  EXPECT_EQ(party.coins, 500);
+  EXPECT_EQ(party.shop_stock[50][0], broadsword);
+  for (item_record& item : creatures[0].items) construct_item_record(item);
+  party.coins = 89;
+  shop_message[0] = 0;
+  buy(0);
+  EXPECT_STREQ(shop_message, "");
+  EXPECT_EQ(party.coins, 89);
+  EXPECT_EQ(pack_count(broadsword), 0);
+}
+
+TEST_F(ShopScreen, OutOfRangeShopsAndAdjustmentsOpenNothing) {
+  party.console_shown = 1;  // short messages go to the log
+  begin_shop_mode(0, 100, 2, 0, "Stall", "");
+  EXPECT_EQ(test_support::newest_log_line(), "Shop Error: Shop out of range called.");
+  begin_shop_mode(0, 5, 7, 0, "Stall", "");
+  EXPECT_EQ(test_support::newest_log_line(), "Shop Error: Shop cost adjustment out of range.");
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_FALSE(window_kind_open(shop_window_kind));
+}
+
+TEST_F(ShopScreen, TheDemoShopsAreStockedFromTheShopFileAndCloseBackToTheTalk) {
+  ui_mode = ui_mode_talking;
+  begin_shop_mode(ui_mode_talking, 1, 1, 0, "Pedlar", "");
+  EXPECT_EQ(party.shop_stock[1][0], shop_unlimited_entry + arrows);
+  EXPECT_EQ(party.shop_stock[1][1], 1000 + 1) << "two short swords";
+  EXPECT_EQ(party.shop_stock[0][0], shop_unlimited_entry + 15) << "the game's own row 0 stays";
+  EXPECT_GT(party.shop_stock[2][0], 0);
+  EXPECT_EQ(party.shop_stock[60][0], -1);
+  click_shop_screen(0, 0, 100);
+  EXPECT_EQ(ui_mode, ui_mode_talking);
+  EXPECT_FALSE(window_kind_open(shop_window_kind));
+}
+
+int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height) {
+  int mismatches = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const size_t i = (static_cast<size_t>(y) * width + x) * 4, j = (static_cast<size_t>(ny) * width + nx) * 4;
+          near = std::abs(a[i] - b[j]) <= 8 && std::abs(a[i + 1] - b[j + 1]) <= 8 && std::abs(a[i + 2] - b[j + 2]) <= 8;
+        }
+      mismatches += !near;
+    }
+  return mismatches;
+}
+
+TEST_F(ShopScreen, DrawnAlikeOnBothBackEnds) {
+  constexpr int width = 800, height = 640;
+  std::vector<uint8_t> shots[2];
+  for (int k = 0; k < 2; ++k) {
+    const int kind = test_support::both_renderers[k];
+    test_support::map_canvas canvas(width, height, kind);
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    SetUp();
+    ASSERT_TRUE(canvas.use_demo_data());
+    std::snprintf(creatures[0].name, sizeof creatures[0].name, "Aldra");
+    party.coins = 100;
+    begin_shop_mode(0, 1, 2, 0, "Mill Road Pedlar", "A cart of odds and ends, and a pedlar who talks of rain.");
+    canvas.clear();
+    const short_rect w = get_window_rect(shop_window_kind);
+    draw_shop_screen(w.left, w.top);
+    shots[k] = canvas.read_all();
+    EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/shop_screen_" +
+                                (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png"));
+    close_shop_screen();
+  }
+  EXPECT_LT(count_mismatches(shots[0], shots[1], width, height), width * height / 1000);
+}
+
+}  // namespace
