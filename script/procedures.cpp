@@ -7,6 +7,8 @@
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
 
 const procedure_row procedure_table[procedure_table_size] = {
     {"print_num", {0, -1, -1, -1, -1}},                    // 0
@@ -203,8 +205,20 @@ enum : int {
   proc_clear_group = 61,
   proc_add_char_to_group = 62,
   proc_remove_char_from_group = 63,
+  proc_begin_shop_mode = 109,
   proc_add_range_to_group = 111,
 };
+
+// The text of string argument i: a literal of the script or a string variable (empty when it
+// names neither).
+std::string string_argument(const script_record& r, const procedure_args& args, int i) {
+  const int16_t v = args.values[i];
+  if (args.kinds[i] == arg_literal)
+    return v >= 0 && static_cast<size_t>(v) < r.literals.size() ? r.literals[v] : std::string();
+  if (args.kinds[i] == arg_string_var && v >= 0 && v < string_variable_count)
+    return r.string_texts[v].value_or(std::string());
+  return std::string();
+}
 
 // A creature argument of -1 to 229: -1 is the owner, which only a creature script has. -1 when
 // the argument names no creature.
@@ -255,6 +269,12 @@ bool run_script_procedure(script_record& record, int index, int line, const proc
       else
         remove_char_from_group(static_cast<int16_t>(c), args.values[1]);
       return false;
+    }
+    case proc_begin_shop_mode: {
+      // The shop opens over whatever screen the script runs under (a conversation, usually).
+      const std::string name = string_argument(record, args, 0), description = string_argument(record, args, 1);
+      begin_shop_mode(ui_mode, args.values[2], args.values[3], args.values[4], name.c_str(), description.c_str());
+      return true;
     }
     case proc_add_range_to_group:
       add_range_to_group(args.values[0], args.values[1], args.values[2]);

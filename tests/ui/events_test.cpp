@@ -14,6 +14,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "ui/journal_screen.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
@@ -251,13 +252,10 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     const char* enter;
   } cases[] = {{10, "click_inventory_screen 1", "click_inventory_screen 1"},
                {17, "click_medals_screen 0", "click_medals_screen 0"},
-               {18, "click_talk_screen 101", "click_talk_screen 100"},
                {19, "click_game_menu 100", nullptr},
                {21, "click_save_load_screen 101", "click_save_load_screen 100"},
                {25, "click_choice_dialog 1", "click_choice_dialog 0"},
-               {26, "click_journal_screen 100", "click_journal_screen 100"},
                {27, "click_shop_screen 100", "click_shop_screen 100"},
-               {33, "click_settings_screen 101", "click_settings_screen 100"},
                {34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
   for (const screen_case& c : cases) {
     ui_mode = c.ui_mode;
@@ -270,10 +268,8 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     if (c.enter) EXPECT_TRUE(called(c.enter)) << c.ui_mode;
     else EXPECT_TRUE(stand_in_ui_calls.empty()) << c.ui_mode;
   }
-  // Number keys answer the talk screen; letters pick the choice dialog's entries.
-  ui_mode = 18;
-  press(kit::key_0 + 3);
-  EXPECT_TRUE(called("click_talk_screen 202"));
+  // The talk, journal and settings screens' own tests press their keys through this callback.
+  // Letters pick the choice dialog's entries.
   ui_mode = 25;
   press(letter('c'));
   EXPECT_TRUE(called("click_choice_dialog 102"));
@@ -359,7 +355,8 @@ TEST_F(Events, TitleScreenKeysSkipTheIntroAndNeverPressAButtonWithTheSameKey) {
   title_timer = 100;
   press(kit::key_f1);  // Instructions: skips the intro and opens the instructions
   EXPECT_EQ(title_timer, 512);
-  EXPECT_TRUE(called("open_journal_screen 0 2"));
+  EXPECT_EQ(ui_mode, 26);
+  EXPECT_EQ(journal_state.view, journal_view_instructions);
   stand_in_ui_calls.clear();
   press(kit::key_space);  // button 110 matches no title button
   EXPECT_TRUE(stand_in_ui_calls.empty());
