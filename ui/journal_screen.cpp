@@ -44,6 +44,12 @@ constexpr int16_t detail_left = 262;
 constexpr int16_t detail_right = 670;
 
 picture_slot topic_picture;
+int16_t topic_loaded = -1;  // the graphic last asked for, so a missing one is not read every frame
+
+void free_topic_picture() {
+  free_pict(topic_picture);
+  topic_loaded = -1;
+}
 
 short_rect corners(int left, int top, int right, int bottom) {
   short_rect r;
@@ -170,7 +176,10 @@ void draw_detail(const short_rect& window) {
   const bool instructions = s.view == journal_view_instructions;
   int16_t top = list_top;
   if (instructions && s.topic_graphic >= 0) {
-    if (!topic_picture.get()) load_pict(topic_picture, s.topic_graphic);
+    if (topic_loaded != s.topic_graphic) {
+      topic_loaded = s.topic_graphic;
+      load_pict(topic_picture, s.topic_graphic);
+    }
     if (const kit::picture* p = topic_picture.get()) {
       const short_rect src = get_pict_rect(p);
       const short_rect dest = corners(detail_left, top, detail_left + (src.right - src.left), top + (src.bottom - src.top));
@@ -227,7 +236,7 @@ void build_journal_list() {
   const int16_t pos = get_scroll_bar_pos(journal_scroll_bar) < 0 ? 0 : get_scroll_bar_pos(journal_scroll_bar);
   for (int16_t i = 0; i < journal_visible_lines; ++i) list_line(journal_state.lines[i], static_cast<int16_t>(pos + i));
   load_detail();
-  free_pict(topic_picture);
+  free_topic_picture();
 }
 
 void close_journal_screen() {
@@ -235,7 +244,7 @@ void close_journal_screen() {
   ui_mode = journal_state.return_mode;
   resync_timers();
   close_windows_of_kind(journal_window_kind);
-  free_pict(topic_picture);
+  free_topic_picture();
 }
 
 void click_journal_screen(int16_t x, int16_t y, int16_t code) {
@@ -310,6 +319,6 @@ void draw_journal_screen(int16_t x, int16_t y) {
 }
 
 void construct_journal_screen_tables() {
-  free_pict(topic_picture);
+  free_topic_picture();
   journal_state = journal_state_record{};
 }

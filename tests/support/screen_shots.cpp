@@ -10,12 +10,8 @@
 
 namespace test_support {
 
-namespace {
-
-// Pixels off by more than the tolerance whose 3 x 3 neighbourhood in the other picture holds no
-// close colour either (text and blits may land a pixel apart along their edges).
-int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
-                     int tolerance, std::vector<uint8_t>& diff) {
+int count_back_end_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                              int tolerance, const short_rect& skip, std::vector<uint8_t>* diff) {
   auto close = [&](size_t i, size_t j) {
     for (int c = 0; c < 3; ++c)
       if (std::abs(int{a[i * 4 + c]} - int{b[j * 4 + c]}) > tolerance) return false;
@@ -25,7 +21,7 @@ int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const size_t i = static_cast<size_t>(y) * width + x;
-      if (close(i, i)) continue;
+      if (close(i, i) || point_in_rect(x, y, skip)) continue;
       bool near = false;
       for (int dy = -1; dy <= 1 && !near; ++dy)
         for (int dx = -1; dx <= 1 && !near; ++dx) {
@@ -34,13 +30,11 @@ int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
         }
       if (!near) {
         ++mismatches;
-        diff[i * 3] = 255;
+        if (diff) (*diff)[i * 3] = 255;
       }
     }
   return mismatches;
 }
-
-}  // namespace
 
 double screen_shots::inked_fraction(int k, int left, int top, int right, int bottom, int r, int g, int b) const {
   int inked = 0, all = 0;
@@ -82,7 +76,7 @@ screen_shots shoot_both_back_ends(const std::string& name, int width, int height
   diff.rows.resize(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
     for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(shots.rgba[0][i * 4 + c] / 3);
-  shots.mismatches = count_mismatches(shots.rgba[0], shots.rgba[1], width, height, tolerance, diff.rows);
+  shots.mismatches = count_back_end_mismatches(shots.rgba[0], shots.rgba[1], width, height, tolerance, short_rect{-1, -1, -1, -1}, &diff.rows);
   write_bytes(std::string(DRUVEL_BINARY_DIR) + "/" + name + "_diff.png", png_file(diff));
   return shots;
 }

@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "world/geometry.h"
+
 namespace test_support {
+
+// Pixels of two RGBA pictures that differ by more than the tolerance on some channel and have no
+// neighbour within one pixel in the other picture that is close (blits with linear filtering and
+// text may land a pixel apart along their edges); pixels in `skip` are left out. Each one is
+// marked red in `diff` (RGB rows) when given.
+int count_back_end_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                              int tolerance, const short_rect& skip, std::vector<uint8_t>* diff);
 
 struct screen_shots {
   std::string error;              // empty when both back ends drew

@@ -115,6 +115,18 @@ TEST_F(Journal, EachViewListsAndShowsItsOwnThings) {
   EXPECT_STREQ(journal_state.lines[2], "[Empty]");
 }
 
+TEST_F(Journal, InstructionTopicsWithPictures) {
+  open_journal_screen(ui_mode_idle, journal_view_instructions);
+  const struct {
+    int16_t topic, graphic;
+  } cases[] = {{0, 165}, {1, -1}, {11, 167}, {12, 167}, {13, 167}, {14, -1}, {25, 189}, {30, -1}, {31, -1}};
+  for (const auto& c : cases) {
+    journal_state.selected = c.topic;
+    build_journal_list();
+    EXPECT_EQ(journal_state.topic_graphic, c.graphic) << c.topic;
+  }
+}
+
 TEST_F(Journal, OpeningOnlyWhileIdleExceptTheInstructions) {
   ui_mode = 18;
   open_journal_screen(ui_mode_idle, journal_view_quests);
@@ -215,7 +227,7 @@ TEST(JournalDrawing, DrawnOnBothBackEndsAlike) {
       layout_play_screen();
       learn_things();
       open_journal_screen(ui_mode_idle, view);
-      click_at(text_line_rects[1]);
+      click_at(text_line_rects[view == journal_view_instructions ? 0 : 1]);  // topic 0 has a picture
       draw_journal_screen(0, 0);
     });
     ASSERT_TRUE(shots.error.empty()) << shots.error;
