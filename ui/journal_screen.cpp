@@ -104,7 +104,10 @@ void list_line(char* out, int16_t k) {
     case journal_view_codex: library_string(text, sizeof text, codex_library, 10 * n); break;
     default: break;
   }
-  std::snprintf(out, journal_line_chars + 1, "%s", text);
+  // List lines show at most 29 characters of the text.
+  const std::size_t length = strnlen(text, journal_line_chars);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
 }
 
 void load_detail() {
