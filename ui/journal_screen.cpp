@@ -51,13 +51,6 @@ void free_topic_picture() {
   topic_loaded = -1;
 }
 
-short_rect corners(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
 int16_t topic_graphic_of(int16_t topic) {
   if (topic == 0) return 165;
   if (topic >= 11 && topic <= 13) return 167;

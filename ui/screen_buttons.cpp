@@ -7,18 +7,18 @@
 
 namespace {
 
+void draw_face(const short_rect& window, const short_rect& place, int16_t face_left) {
+  draw_graphic_in_window(window, interface_picture(132), corners(face_left, 95, face_left + 46, 141), place, 0, 0, 0);
+}
+
+}  // namespace
+
 short_rect corners(int left, int top, int right, int bottom) {
   short_rect r;
   set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
            static_cast<int16_t>(bottom));
   return r;
 }
-
-void draw_face(const short_rect& window, const short_rect& place, int16_t face_left) {
-  draw_graphic_in_window(window, interface_picture(132), corners(face_left, 95, face_left + 46, 141), place, 0, 0, 0);
-}
-
-}  // namespace
 
 short_rect ok_button_rect() { return corners(622, 533, 668, 579); }
 short_rect cancel_button_rect() { return corners(576, 533, 622, 579); }

@@ -65,13 +65,6 @@ constexpr int16_t editor_commands[] = {1,  2,  3,  5,  6,  7,  8,  9,  10, 11, 1
                                        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59};
 constexpr int16_t editor_command_count = sizeof editor_commands / sizeof editor_commands[0];
 
-short_rect corners(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
 bool in_a_zone() { return game_mode == game_mode_exploring || game_mode == game_mode_combat; }
 
 int16_t& word(int n) { return settings_screen.copy.words[n]; }

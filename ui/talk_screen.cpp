@@ -54,13 +54,6 @@ constexpr portrait_row portrait_rows[] = {
     {240, 402}, {241, 402}, {260, 401}, {262, 402}, {263, 402}, {264, 401}, {280, 402},
     {300, 392}, {312, 392}};
 
-short_rect corners(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
 void copy_cut(char* out, std::size_t size, const char* text) {
   std::snprintf(out, size, "%s", text ? text : "");
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/keys.h"
+#include "support/key_presses.h"
 #include "support/scratch_folder.h"
 #include "support/screen_shots.h"
 #include "support/world_fixtures.h"
@@ -28,14 +29,7 @@ namespace {
 
 constexpr int16_t journal_command = 6;
 
-void press(int32_t code) {
-  kit::window_event e;
-  e.type = 6;
-  e.kit_key_code = code;
-  handle_window_event(e);
-  e.type = 7;
-  handle_window_event(e);
-}
+void press(int32_t code) { test_support::press_key(code); }
 
 int32_t letter(char c) { return kit::key_a + (c - 'a'); }
 

@@ -17,6 +17,7 @@
 #include "script/tokenizer.h"
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
+#include "support/key_presses.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
 #include "support/scratch_folder.h"
@@ -41,14 +42,7 @@ using test_support::newest_log_line;
 
 constexpr int16_t villager = 8;  // the Mill Road villager's slot once the zone is entered
 
-void press(int32_t code) {
-  kit::window_event e;
-  e.type = 6;
-  e.kit_key_code = code;
-  handle_window_event(e);
-  e.type = 7;
-  handle_window_event(e);
-}
+void press(int32_t code) { test_support::press_key(code); }
 
 bool called(const std::string& call) {
   return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
