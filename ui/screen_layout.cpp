@@ -2,6 +2,7 @@
 #include "ui/screen_layout.h"
 
 #include "script/dialogue.h"
+#include "ui/screen_buttons.h"
 
 short_rect ground_cell_rects[15];
 short_rect item_place_rects[55];
@@ -32,12 +33,6 @@ short_rect medal_cell_rects[30];
 
 namespace {
 
-short_rect corners(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
 short_rect sized(int left, int top, int width, int height) {
   return corners(left, top, left + width, top + height);
 }

@@ -17,6 +17,9 @@
 #include "rules/periodic.h"
 #include "script/instances.h"
 #include "ui/events.h"
+#include "ui/journal_screen.h"
+#include "ui/settings_screen.h"
+#include "ui/talk_screen.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/widgets.h"
@@ -65,4 +68,7 @@ void construct_global_tables() {
   construct_periodic_tables();
   construct_events_tables();
   construct_title_screen_tables();
+  construct_talk_screen_tables();
+  construct_journal_screen_tables();
+  construct_settings_screen_tables();
 }

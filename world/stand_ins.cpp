@@ -208,11 +208,8 @@ void open_travel_map() {}
 // PROVISIONAL: pets come with summoning; nobody has one.
 // PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
 // party_can_see_rect above.
-// PROVISIONAL: the talk screen and the confirm dialog are not built yet; what would open is
-// kept for tests.
-int16_t stand_in_last_talk_tag = -1;
+// PROVISIONAL: the confirm dialog is not built yet; the mode that would open is kept for tests.
 int16_t stand_in_last_confirm_mode = -1;
-void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16_t) { stand_in_last_talk_tag = tag; }
 // PROVISIONAL: approaches come with targets and searches; nothing is approached.
 // PROVISIONAL: missiles do not fly yet.
 void move_missile(int16_t) {}
@@ -335,6 +332,7 @@ void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
 }
 void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
 void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
+void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
 void open_game_menu(int16_t variant) { note_call("open_game_menu", {variant}); }
 void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
   note_call("open_confirm_dialog", {return_mode, mode, creature});
@@ -347,6 +345,7 @@ void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
 }
 void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
 void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
+void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
 void click_game_menu(int16_t, int16_t, int16_t code, bool) { note_call("click_game_menu", {code}); }
 void click_confirm_dialog(int16_t, int16_t, int16_t code) {
   note_call("click_confirm_dialog", {code});
@@ -361,14 +360,13 @@ void click_save_load_screen(int16_t, int16_t, int16_t code) { note_call("click_s
 void click_text_entry_dialog(int16_t, int16_t, int16_t code) { note_call("click_text_entry_dialog", {code}); }
 void click_choice_dialog(int16_t, int16_t, int16_t code, bool) { note_call("click_choice_dialog", {code}); }
 void click_journal_screen(int16_t, int16_t, int16_t code) { note_call("click_journal_screen", {code}); }
+void click_shop_screen(int16_t, int16_t, int16_t code) { note_call("click_shop_screen", {code}); }
 void click_story_slideshow(int16_t, int16_t, int16_t code) {
   note_call("click_story_slideshow", {code});
   if (ui_mode == 28) close_stand_in_screen();
 }
-void click_settings_screen(int16_t, int16_t, int16_t code) { note_call("click_settings_screen", {code}); }
 void click_choose_group_screen(int16_t, int16_t, int16_t code) { note_call("click_choose_group_screen", {code}); }
 void click_travel_map(int16_t, int16_t, int16_t code) { note_call("click_travel_map", {code}); }
-void capture_shortcut_key(int32_t code) { note_call("capture_shortcut_key", {code}); }
 // PROVISIONAL: save games are not built yet: every slot is empty and nothing is saved.
 
 // --- save games: what saving and loading call in modules not built yet ---
@@ -410,3 +408,12 @@ void set_lockpick_dialog_text(const char* text) {
 // --- inventory, shop and medals screens: what they call of modules not built yet ---
 // PROVISIONAL: the mouseover box is not built yet; its lines have no large font here.
 void set_mouseover_line_large(int16_t) {}
+// --- talk, journal and settings screens: the shop they open ---
+// PROVISIONAL: the shop screen is not built yet; the opening is only noted (with the shop, the
+// cost adjustment and the ignored number) and nothing opens.
+void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
+                     const char* description) {
+  note_call("begin_shop_mode", {return_mode, shop, cost_adjust, ignored});
+  (void)name;
+  (void)description;
+}

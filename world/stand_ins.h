@@ -171,11 +171,7 @@ void clear_selection();
 void open_travel_map();
 // Summoning: a party member's pet (-1 none), and moving a creature next to another.
 // Combat mode: the who-id is on the layer and the party sees its box.
-// The talk screen (return sub-mode, speaker name, speaking creature, portrait, node tag,
-// no-exit flag) and the confirm dialog (return sub-mode, mode, creature).
-void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait,
-                      int16_t tag, int16_t no_exit);
-extern int16_t stand_in_last_talk_tag;        // the last node tag opened, -1 none; for tests
+// The confirm dialog (return sub-mode, mode, creature).
 extern int16_t stand_in_last_confirm_mode;    // the last confirm mode opened, -1 none
 // Targets: walking up to an object to use it, or to a creature to talk or use an ability.
 // Missiles: one flight tick.
@@ -243,22 +239,23 @@ void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
 void open_save_load_screen(int16_t return_mode, int16_t load_flag);
 void open_journal_screen(int16_t return_mode, int16_t view);
 void open_settings_screen(int16_t page);
+void open_medals_screen(int16_t variant, int16_t value);
 void open_game_menu(int16_t variant);
 void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
 void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
 void click_character_screen(int16_t x, int16_t y, int16_t code);
 void click_talk_screen(int16_t x, int16_t y, int16_t code);
+void click_medals_screen(int16_t x, int16_t y, int16_t code);
 void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only);
 void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
 void click_save_load_screen(int16_t x, int16_t y, int16_t code);
 void click_text_entry_dialog(int16_t x, int16_t y, int16_t code);
 void click_choice_dialog(int16_t x, int16_t y, int16_t code, bool from_key);
 void click_journal_screen(int16_t x, int16_t y, int16_t code);
+void click_shop_screen(int16_t x, int16_t y, int16_t code);
 void click_story_slideshow(int16_t x, int16_t y, int16_t code);
-void click_settings_screen(int16_t x, int16_t y, int16_t code);
 void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
 void click_travel_map(int16_t x, int16_t y, int16_t code);
-void capture_shortcut_key(int32_t code);
 // Save games.
 
 // --- save games: what saving and loading call in modules not built yet ---
@@ -288,3 +285,8 @@ extern char lockpick_dialog_text[256];
 // --- inventory, shop and medals screens: what they call of modules not built yet ---
 // The mouseover box: the last line in the large font.
 void set_mouseover_line_large(int16_t flag);
+// --- talk, journal and settings screens: the shop they open ---
+// The shop screen over the sub-mode it returns to: shop 0-99, the cost adjustment, a number the
+// screen ignores, the shop's name and description (the script procedure's back end).
+void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
+                     const char* description);

@@ -12,6 +12,9 @@
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/zones.h"
+#include "script/dialogue.h"
+#include "script/instances.h"
+#include "script/tokenizer.h"
 #include "script/definition_files.h"
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
@@ -19,6 +22,7 @@
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
 #include "ui/message_log.h"
+#include "ui/talk_screen.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/files.h"
@@ -47,7 +51,14 @@ class Triggers : public ::testing::Test {
     c.walk_speed = 20;
     clear_blockage();
     rebuild_blockage(zone_world_area);
-    stand_in_last_talk_tag = -1;
+    // Zone conversations for the talk triggers: one node for each code the tests use.
+    zone_dialogue_script = std::make_unique<script_record>();
+    ASSERT_TRUE(tokenize_script_text(*zone_dialogue_script, script_kind_dialogue, "testdlg.txt",
+                                     "begintalkscript;\n"
+                                     "begintalknode; tag = 5; text1 = \"Five.\";\n"
+                                     "begintalknode; tag = 7; text1 = \"Seven.\";\n"
+                                     "begintalknode; tag = 8; text1 = \"Eight.\";\n"));
+    ASSERT_TRUE(parse_dialogue_script(*zone_dialogue_script));
     stand_in_last_confirm_mode = -1;
     for (int16_t& q : rect_trigger_queue) q = -1;
   }
@@ -60,12 +71,16 @@ class Triggers : public ::testing::Test {
     EXPECT_TRUE(start_move_to_loc(0, x * 256, y * 256, 0, 1, 1, -1));
     for (int k = 0; k < 2000 && char_is_moving(creatures[0]); ++k) {
       run_movement_steps(clock_, 1);
-      if (stand_in_last_talk_tag == tag) {
-        ++fired;
-        stand_in_last_talk_tag = -1;
-      }
+      if (take_talk_tag() == tag) ++fired;
     }
     return fired;
+  }
+  // The tag of the conversation the talk screen has open, which is closed again; -1 none.
+  static int16_t take_talk_tag() {
+    if (ui_mode != ui_mode_talking) return -1;
+    const int16_t tag = talk_state.start_tag;
+    close_talk_screen();
+    return tag;
   }
   fake_clock clock_;
 };
@@ -92,10 +107,10 @@ TEST_F(Triggers, AQueuedLeapTriggerRunsBeforeAnybodyWalks) {
   ASSERT_TRUE(start_move_to_loc(0, 8 * 256, 11 * 256, 0, 1, 1, -1));
   const point before = creatures[0].body.position;
   run_move_triggers();
-  EXPECT_EQ(stand_in_last_talk_tag, 7);
+  EXPECT_EQ(take_talk_tag(), 7);
   EXPECT_EQ(creatures[0].body.position.x, before.x) << "nobody walks while a queued code runs";
   run_move_triggers();
-  EXPECT_EQ(stand_in_last_talk_tag, 8);
+  EXPECT_EQ(take_talk_tag(), 8);
   EXPECT_EQ(rect_trigger_queue[1], -1);
   // A full queue drops what comes after the eighth.
   for (int i = 0; i < 10; ++i) queue_rect_triggers(19 * 256, 20 * 256 + 100, 22 * 256, 20 * 256 + 100);

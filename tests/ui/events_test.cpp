@@ -16,6 +16,7 @@
 #include "support/world_fixtures.h"
 #include "ui/inventory_screen.h"
 #include "ui/medals_screen.h"
+#include "ui/journal_screen.h"
 #include "ui/program_entry.h"
 #include "ui/shop_screen.h"
 #include "ui/windows.h"
@@ -253,12 +254,9 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     int16_t ui_mode;
     const char* escape;
     const char* enter;
-  } cases[] = {{18, "click_talk_screen 101", "click_talk_screen 100"},
-               {19, "click_game_menu 100", nullptr},
+  } cases[] = {{19, "click_game_menu 100", nullptr},
                {21, "click_save_load_screen 101", "click_save_load_screen 100"},
                {25, "click_choice_dialog 1", "click_choice_dialog 0"},
-               {26, "click_journal_screen 100", "click_journal_screen 100"},
-               {33, "click_settings_screen 101", "click_settings_screen 100"},
                {34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
   for (const screen_case& c : cases) {
     ui_mode = c.ui_mode;
@@ -271,10 +269,8 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     if (c.enter) EXPECT_TRUE(called(c.enter)) << c.ui_mode;
     else EXPECT_TRUE(stand_in_ui_calls.empty()) << c.ui_mode;
   }
-  // Number keys answer the talk screen; letters pick the choice dialog's entries.
-  ui_mode = 18;
-  press(kit::key_0 + 3);
-  EXPECT_TRUE(called("click_talk_screen 202"));
+  // The talk, journal and settings screens' own tests press their keys through this callback.
+  // Letters pick the choice dialog's entries.
   ui_mode = 25;
   press(letter('c'));
   EXPECT_TRUE(called("click_choice_dialog 102"));
@@ -386,7 +382,8 @@ TEST_F(Events, TitleScreenKeysSkipTheIntroAndNeverPressAButtonWithTheSameKey) {
   title_timer = 100;
   press(kit::key_f1);  // Instructions: skips the intro and opens the instructions
   EXPECT_EQ(title_timer, 512);
-  EXPECT_TRUE(called("open_journal_screen 0 2"));
+  EXPECT_EQ(ui_mode, 26);
+  EXPECT_EQ(journal_state.view, journal_view_instructions);
   stand_in_ui_calls.clear();
   press(kit::key_space);  // button 110 matches no title button
   EXPECT_TRUE(stand_in_ui_calls.empty());

@@ -9,8 +9,10 @@
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
+#include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
 #include "ui/program_entry.h"
+#include "ui/settings_screen.h"
 #include "ui/windows.h"
 #include "render/attached_effects.h"
 #include "world/stand_ins.h"
@@ -66,8 +68,7 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   struct button_case {
     int16_t button;
     const char* call;
-  } cases[] = {{100, "open_character_screen 0 0"}, {101, "open_save_load_screen 0 1"},
-               {102, "open_journal_screen 0 2"},   {103, "open_settings_screen 0"}};
+  } cases[] = {{100, "open_character_screen 0 0"}, {101, "open_save_load_screen 0 1"}};
   for (const button_case& c : cases) {
     stand_in_ui_calls.clear();
     click_title_screen(0, 0, c.button);
@@ -80,6 +81,18 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   EXPECT_TRUE(window_kind_open(medals_window_kind));
   close_medals_screen();
   EXPECT_EQ(ui_mode, ui_mode_idle);
+  // The instructions and the settings open over the title screen.
+  init_window_slots();
+  click_title_screen(0, 0, 102);
+  EXPECT_EQ(ui_mode, 26);
+  EXPECT_EQ(journal_state.view, journal_view_instructions);
+  EXPECT_TRUE(window_kind_open(journal_window_kind));
+  close_journal_screen();
+  click_title_screen(0, 0, 103);
+  EXPECT_EQ(ui_mode, settings_ui_mode);
+  EXPECT_EQ(settings_screen.page, 0);
+  close_settings_screen(true);
+  EXPECT_EQ(ui_mode, 0);
   stand_in_ui_calls.clear();
   click_title_screen(0, 0, 110);
   click_title_screen(0, 0, 200);

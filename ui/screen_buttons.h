@@ -1,0 +1,32 @@
+#pragma once
+// The pieces the full-window screens (697 x 586) share: the OK and Cancel buttons at the bottom
+// right, and the title line. Rectangles are relative to the window's top-left corner.
+#include <cstdint>
+
+#include "world/geometry.h"
+
+inline constexpr int16_t screen_window_width = 697;
+inline constexpr int16_t screen_window_height = 586;
+
+// A rectangle from its corners (left, top, right, bottom).
+short_rect corners(int left, int top, int right, int bottom);
+
+// (622,533)-(668,579) and (576,533)-(622,579).
+short_rect ok_button_rect();
+short_rect cancel_button_rect();
+// The title strip (21,3)-(678,27).
+short_rect screen_title_rect();
+
+// The window's rectangle on screen from its top-left corner.
+short_rect screen_window_at(int16_t x, int16_t y);
+// The OK face (interface graphic 132, the 46 x 46 cell at (48,95)) and the Cancel face (the cell
+// at (1,95)) in their places.
+void draw_ok_button(const short_rect& window);
+void draw_cancel_button(const short_rect& window);
+// The title centred in its strip, size 24.
+void draw_screen_title(const short_rect& window, const char* text);
+// A plain button: the rectangle darkened (lit when `lit`), framed, with the text centred in
+// size 12.
+void draw_text_button(const short_rect& window, const short_rect& r, const char* text, bool lit = false);
+// Whether a click at (x, y) relative to the window lies in r.
+bool click_in(const short_rect& r, int16_t x, int16_t y);
