@@ -12,6 +12,7 @@
 #include "rules/movement.h"
 #include "rules/targets.h"
 #include "script/instances.h"
+#include "ui/dialogs.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"

@@ -9,6 +9,7 @@
 #include "script/definition_files.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
+#include "ui/save_load_screen.h"
 #include "world/files.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"

@@ -16,9 +16,11 @@
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
 #include "script/instances.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
+#include "ui/save_load_screen.h"
 #include "ui/widgets.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -65,4 +67,6 @@ void construct_global_tables() {
   construct_periodic_tables();
   construct_events_tables();
   construct_title_screen_tables();
+  construct_dialog_tables();
+  construct_save_load_screen_tables();
 }

@@ -71,12 +71,11 @@ bool first_hint_box_shown() { return false; }
 // PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
 int16_t get_selected_pc() { return get_first_pc(); }
 
-// PROVISIONAL: the character, shop, choice and inventory screens are not built yet; only the
+// PROVISIONAL: the character, shop and inventory screens are not built yet; only the
 // values a party portrait click sets are kept, and the inventory portrait is only counted.
 int16_t character_screen_mode = 0;
 int16_t character_screen_char = -1;
 int16_t shop_buyer = -1;
-int16_t choice_dialog_chooser = -1;
 int16_t inventory_shown_char = -1;
 int16_t stand_in_portraits_freed = 0;
 void free_inventory_portrait() { ++stand_in_portraits_freed; }
@@ -188,10 +187,9 @@ void prune_selection() {
     if (s >= 0 && s < creature_slots && !char_cannot_be_selected(creatures[s])) selection_slots[kept++] = s;
   while (kept < 20) selection_slots[kept++] = -1;
 }
-// PROVISIONAL: hints, the container screen and the dismiss dialog are not built yet.
+// PROVISIONAL: hints and the container screen are not built yet.
 void mark_hint_done(int16_t) {}
 void open_container_screen(int16_t, int16_t, bool) {}
-void open_dismiss_dialog(int16_t, int16_t) {}
 // PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
 // PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
 // --- movement, pathfinding, zone entry and move triggers ---
@@ -218,10 +216,8 @@ void open_travel_map() {}
 // PROVISIONAL: pets come with summoning; nobody has one.
 // PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
 // party_can_see_rect above.
-// PROVISIONAL: the talk screen and the confirm dialog are not built yet; what would open is
-// kept for tests.
+// PROVISIONAL: the talk screen is not built yet; what would open is kept for tests.
 int16_t stand_in_last_talk_tag = -1;
-int16_t stand_in_last_confirm_mode = -1;
 void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16_t) { stand_in_last_talk_tag = tag; }
 // PROVISIONAL: approaches come with targets and searches; nothing is approached.
 // PROVISIONAL: missiles do not fly yet.
@@ -281,7 +277,6 @@ void note_call(const char* name, std::initializer_list<int> numbers = {}) {
 // The screens a stand-in "opens" keep the interface mode they would set, so the loop freezes
 // and keys route as they will once the real screens exist.
 int16_t stand_in_return_mode = 0;
-int16_t stand_in_confirm_mode = 0;
 void open_stand_in_screen(int16_t mode, int16_t return_mode) {
   stand_in_return_mode = return_mode;
   ui_mode = mode;
@@ -332,48 +327,21 @@ void click_button_bar(int16_t, int16_t, int16_t number, bool right) {
 void click_roster_box(int16_t slot) { note_call("click_roster_box", {slot}); }
 // PROVISIONAL: the screens and dialogs are not built yet. Opening one records the call and
 // sets the interface mode it will set, so the world freezes and keys route to it; Escape or
-// Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
+// Enter closes it again.
 void sparkle_enhanced_items() {}
 void clear_hints() {}
-void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
 void open_story_slideshow(int16_t id, int16_t first_picture) {
   note_call("open_story_slideshow", {id, first_picture});
   open_stand_in_screen(28, 0);
 }
 void open_character_screen(int16_t mode, int16_t, int16_t slot) { note_call("open_character_screen", {mode, slot}); }
-void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
-  note_call("open_save_load_screen", {return_mode, load_flag});
-}
 void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
 void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
 void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
-void open_game_menu(int16_t variant) { note_call("open_game_menu", {variant}); }
-void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
-  note_call("open_confirm_dialog", {return_mode, mode, creature});
-  stand_in_confirm_mode = mode;
-  stand_in_last_confirm_mode = mode;
-  open_stand_in_screen(20, return_mode);
-}
-void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
-  note_call("open_text_entry_dialog", {return_mode, mode, slot});
-}
 void click_inventory_screen(int16_t, int16_t, int16_t code, bool) { note_call("click_inventory_screen", {code}); }
 void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
 void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
 void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
-void click_game_menu(int16_t, int16_t, int16_t code, bool) { note_call("click_game_menu", {code}); }
-void click_confirm_dialog(int16_t, int16_t, int16_t code) {
-  note_call("click_confirm_dialog", {code});
-  if (ui_mode != 20) return;
-  if (code == 100 && (stand_in_confirm_mode == 3 || stand_in_confirm_mode == 4)) {
-    loop_active = 0;
-    quit_flag = 1;
-  }
-  close_stand_in_screen();
-}
-void click_save_load_screen(int16_t, int16_t, int16_t code) { note_call("click_save_load_screen", {code}); }
-void click_text_entry_dialog(int16_t, int16_t, int16_t code) { note_call("click_text_entry_dialog", {code}); }
-void click_choice_dialog(int16_t, int16_t, int16_t code, bool) { note_call("click_choice_dialog", {code}); }
 void click_journal_screen(int16_t, int16_t, int16_t code) { note_call("click_journal_screen", {code}); }
 void click_shop_screen(int16_t, int16_t, int16_t code) { note_call("click_shop_screen", {code}); }
 void click_story_slideshow(int16_t, int16_t, int16_t code) {
@@ -393,3 +361,12 @@ item_record cursor_item = [] {
   item.type = -1;
   return item;
 }();
+
+// --- what the dialogs and the save and load screen call in modules not built yet ---
+// PROVISIONAL: the group-choice screen is not built yet; the choice is not applied.
+void close_choose_group_screen() { note_call("close_choose_group_screen"); }
+// PROVISIONAL: the inventory screen's sell mode is not built yet; no shop is selling.
+int16_t inventory_sell_shop = -1;
+// PROVISIONAL: the button bar owns the ability icons; until it is built every ability shows
+// cell 0.
+int16_t ability_icon_table[310] = {};
