@@ -11,7 +11,7 @@
 namespace test_support {
 
 int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width,
-                             int height, int tolerance, std::vector<uint8_t>* diff) {
+                             int height, int tolerance, std::vector<uint8_t>* diff, const short_rect* skip) {
   if (a.size() != b.size() || a.size() < static_cast<size_t>(width) * height * 4) return width * height;
   auto close = [&](size_t i, size_t j) {
     for (int c = 0; c < 3; ++c)
@@ -22,7 +22,7 @@ int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<ui
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const size_t i = static_cast<size_t>(y) * width + x;
-      if (close(i, i)) continue;
+      if (close(i, i) || (skip && point_in_rect(x, y, *skip))) continue;
       bool near = false;
       for (int dy = -1; dy <= 1 && !near; ++dy)
         for (int dx = -1; dx <= 1 && !near; ++dx) {

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "world/geometry.h"
+
 namespace test_support {
 
 // Pixels that differ by more than the tolerance in some channel and have no neighbour within
 // one pixel in the other picture that matches (linearly filtered blits may differ along their
-// edges). With diff given (width x height RGB), each such pixel is marked red there.
+// edges). With diff given (width x height RGB), each such pixel is marked red there. Pixels in
+// skip (when given) are left out.
 int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width,
-                             int height, int tolerance, std::vector<uint8_t>* diff);
+                             int height, int tolerance, std::vector<uint8_t>* diff,
+                             const short_rect* skip = nullptr);
 
 struct screen_pictures {
   std::vector<uint8_t> shots[2];  // RGBA rows from the top: 2D, then OpenGL
