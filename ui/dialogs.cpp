@@ -247,7 +247,7 @@ bool accept_character_name() {
   }
   close_text_entry_dialog();
   const int16_t c = character_screen_char;
-  if (valid_creature(c)) std::snprintf(creatures[c].name, sizeof creatures[c].name, "%s", name);
+  if (valid_creature(c)) std::snprintf(creatures[c].name, sizeof creatures[c].name, "%.23s", name);  // the field takes 14
   return true;
 }
 
