@@ -10,6 +10,7 @@
 #include "rules/main_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
+#include "ui/dialogs.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -8,6 +8,7 @@
 #include "rules/movement.h"
 #include "rules/threat.h"
 #include "script/instances.h"
+#include "ui/dialogs.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -263,7 +264,7 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action) {
   if (!char_on_current_layer(them) || me.health < 0) return false;
   const int16_t species = get_char_species(them);
   if ((species == 1 || species == 2) && them.summoner == c) {
-    open_dismiss_dialog(c, t);
+    open_confirm_dialog(ui_mode, confirm_dismiss_creature, t);
     return true;
   }
   constexpr int32_t reach_gap = 832;

@@ -34,6 +34,7 @@
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
 //     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
 //     { "number": 158, "art": "title_buttons" },  // the title screen's six labelled buttons
+//     { "number": 203, "art": "menu_buttons" },   // the game menu's ten button faces
 //     { "number": 136, "art": "cursors" },  // the ten mouse cursors
 //     { "number": 134, "art": "sparks", "colour": [..] },  // small effect cells, 12 x 12
 //     { "number": 301, "art": "glows", "colour": [..] },   // large effect cells and the plate
@@ -596,41 +597,57 @@ canvas spark_art(colour base) {
   return c;
 }
 
+// A raised button face with its label centred in the 16-point font.
+void labelled_face(canvas& c, const std::vector<uint8_t>& mask, int left, int top, int width, int height,
+                   const char* label) {
+  const colour face{92, 70, 46}, light{170, 140, 96}, dark{40, 30, 20}, ink{240, 226, 190};
+  const int right = left + width, bottom = top + height;
+  c.box(left, top, right, bottom, face);
+  c.box(left, top, right, top + 2, light);
+  c.box(left, top, left + 2, bottom, light);
+  c.box(left, bottom - 2, right, bottom, dark);
+  c.box(right - 2, top, right, bottom, dark);
+  const font_metric_table& f = font_metrics[font_16];
+  const int block = font_16 * font_block_height;
+  int text_width = 0;
+  for (const char* t = label; *t; ++t) {
+    const glyph_metric& m = f.glyphs[char_glyphs[static_cast<unsigned char>(*t)]];
+    text_width += m.right - m.left + f.spacing;
+  }
+  int x = left + width / 2 - text_width / 2;
+  const int y = top + (height - (f.bottom - f.top)) / 2;
+  for (const char* t = label; *t; ++t) {
+    const int g = char_glyphs[static_cast<unsigned char>(*t)];
+    const glyph_metric& m = f.glyphs[g];
+    const int src_top = block + glyph_row(g) * font_row_height + f.top;
+    if (g != no_glyph)
+      for (int dy = 0; dy < f.bottom - f.top; ++dy)
+        for (int dx = 0; dx < m.right - m.left; ++dx)
+          if (mask[static_cast<size_t>(src_top + dy) * font_sheet_width + m.left + dx]) c.set(x + dx, y + dy, ink);
+    x += m.right - m.left + f.spacing;
+  }
+}
+
 // Graphic 158: the title screen's six buttons, 300 x 38 faces at (8, 11), (8, 57), (8, 104),
 // (8, 154), (8, 197) and (8, 247), each with its label in the 24-point font.
 canvas title_button_art() {
   canvas c(316, 300);
-  const colour face{92, 70, 46}, light{170, 140, 96}, dark{40, 30, 20}, ink{240, 226, 190};
   constexpr int tops[6] = {11, 57, 104, 154, 197, 247};
   constexpr const char* labels[6] = {"New Game", "Load Game", "Instructions", "Settings", "Medals", "Quit"};
   const std::vector<uint8_t> mask = draw_font_sheet();
-  const font_metric_table& f = font_metrics[font_16];
-  const int block = font_16 * font_block_height;
-  for (int i = 0; i < 6; ++i) {
-    const int top = tops[i];
-    c.box(8, top, 308, top + 38, face);
-    c.box(8, top, 308, top + 2, light);
-    c.box(8, top, 10, top + 38, light);
-    c.box(8, top + 36, 308, top + 38, dark);
-    c.box(306, top, 308, top + 38, dark);
-    int width = 0;
-    for (const char* t = labels[i]; *t; ++t) {
-      const glyph_metric& m = f.glyphs[char_glyphs[static_cast<unsigned char>(*t)]];
-      width += m.right - m.left + f.spacing;
-    }
-    int x = 158 - width / 2;
-    const int y = top + (38 - (f.bottom - f.top)) / 2;
-    for (const char* t = labels[i]; *t; ++t) {
-      const int g = char_glyphs[static_cast<unsigned char>(*t)];
-      const glyph_metric& m = f.glyphs[g];
-      const int src_top = block + glyph_row(g) * font_row_height + f.top;
-      if (g != no_glyph)
-        for (int dy = 0; dy < f.bottom - f.top; ++dy)
-          for (int dx = 0; dx < m.right - m.left; ++dx)
-            if (mask[static_cast<size_t>(src_top + dy) * font_sheet_width + m.left + dx]) c.set(x + dx, y + dy, ink);
-      x += m.right - m.left + f.spacing;
-    }
-  }
+  for (int i = 0; i < 6; ++i) labelled_face(c, mask, 8, tops[i], 300, 38, labels[i]);
+  return c;
+}
+
+// Graphic 203: the game menu's ten button faces, 288 x 23, row i from (1, 1 + 28i); rows 1, 4
+// and 7 are the menu's blank spacers.
+canvas menu_button_art() {
+  canvas c(290, 283);
+  constexpr const char* labels[10] = {"Resume Game", "", "Save Game", "Load Game", "",
+                                      "Game Settings", "Keyboard Settings", "", "Quit to Title", "Quit Game"};
+  const std::vector<uint8_t> mask = draw_font_sheet();
+  for (int i = 0; i < 10; ++i)
+    if (labels[i][0]) labelled_face(c, mask, 1, 1 + 28 * i, 288, 23, labels[i]);
   return c;
 }
 
@@ -707,6 +724,8 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, cursor_art());
   } else if (art == "title_buttons") {
     write_file(data_folder, number, title_button_art());
+  } else if (art == "menu_buttons") {
+    write_file(data_folder, number, menu_button_art());
   } else if (art == "sparks") {
     write_file(data_folder, number, spark_art(colour_in(p, where, {250, 220, 120})));
   } else if (art == "glows") {
@@ -721,7 +740,7 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape, medals, light_pools, font, cursors, title_buttons, sparks, glows or rings");
+    throw source_error(where + ": \"art\" must be border, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows or rings");
   }
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
+#include "ui/dialogs.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/journal_screen.h"

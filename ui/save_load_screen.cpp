@@ -1,5 +1,18 @@
-// Loading a saved game (see ui/save_load_screen.h).
+// The save and load screen and loading a saved game (see ui/save_load_screen.h).
 #include "ui/save_load_screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/window.h"
+#include "render/draw.h"
+#include "ui/dialogs.h"
+#include "ui/program_entry.h"
+#include "ui/events.h"
+#include "ui/screen_layout.h"
+#include "ui/title_screen.h"
+#include "ui/widgets.h"
+#include "ui/windows.h"
 
 #include "render/map_drawing.h"
 #include "render/sound.h"
@@ -20,6 +33,11 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/inventory_screen.h"
+
+int16_t save_load_flag = 0;
+int16_t save_chosen_slot = -1;
+char save_title[40] = "";
+uint8_t save_quit_after_saving = 0;
 
 namespace {
 
@@ -61,16 +79,32 @@ void rebuild_loaded_game() {
 
 bool load_saved_game(int16_t slot) {
   char tip[256] = "";
-  get_text_library_string(tip, sizeof tip, tip_library, get_ran(1, 0, last_tip));
+  const int16_t tip_number = get_ran(1, 0, last_tip);
+  get_text_library_string(tip, sizeof tip, tip_library, tip_number);
   stop_background_sounds();
+  draw_loading_screen(5, "Loading Scenario Data", tip_number);
+  // From the title screen the definition files and the campaign list come in first; a save
+  // that then fails to load goes back to the title screen, not into a half-begun game.
+  const bool from_title = game_mode == game_mode_title;
+  if (from_title) close_title_screen(1);
+  draw_loading_screen(25, "Loading File Data", tip_number);
 
-  if (!read_saved_game(slot)) return false;
+  if (!read_saved_game(slot)) {
+    free_loading_screen_art();
+    if (from_title) init_title_screen();
+    return false;
+  }
+  quickload_armed = 0;
   // What belonged to the game that was running goes only now that the new one is in.
   reset_sprite_cache(false);
   cursor_item.type = -1;
   add_log_line("Load: Game loaded.", log_kind_blue);
 
+  draw_loading_screen(50, "Setting Blockage Arrays", tip_number);
   rebuild_loaded_game();
+  clear_hints();
+  draw_loading_screen(75, "Setting Up Game", tip_number);
+  free_loading_screen_art();
 
   reset_sprite_cache(true);
   purge_unused_sounds();
@@ -111,4 +145,200 @@ bool save_load_slot_choosable(int16_t slot, int16_t load_flag) {
   if (slot < 0 || slot >= save_slot_count) return false;
   if (load_flag != 0) return save_slot_headers[slot] != nullptr;
   return slot <= last_player_save_slot;
+}
+
+// ---- the screen -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t screen_width = 697, screen_height = 586;
+constexpr int16_t sound_click = 11;
+constexpr int16_t name_field_chars = 24;
+constexpr int16_t misc_save_mark_a = 10, misc_save_mark_b = 11;
+constexpr int16_t save_hint = 7;
+
+const short_rect title_rect = corner_rect(21, 3, 678, 27);
+const short_rect ok_button = corner_rect(622, 533, 668, 579);
+const short_rect cancel_button = corner_rect(576, 533, 622, 579);
+// The preview is drawn at three quarters of its 256 x 192, top right, so that it stays clear
+// of the slot lines below.
+const short_rect preview_rect = corner_rect(420, 34, 612, 178);
+// The name field sits on the first detail row, its frame reaching 8 px round it.
+const short_rect name_field_place = corner_rect(89, 90, 323, 118);
+
+bool mouse_on(int16_t x, int16_t y, int16_t code, const short_rect& r) {
+  return code == -1 && point_in_rect(x, y, r);
+}
+
+const save_header_record* shown_header() {
+  if (save_load_flag == 0) return &current_save_header;
+  if (save_chosen_slot < 0 || save_chosen_slot >= save_slot_count) return nullptr;
+  return save_slot_headers[save_chosen_slot].get();
+}
+
+// "%d/%d/%d, %d:%d" with the minute in two digits.
+void format_save_time(char* out, size_t size, const char* prefix, const save_header_record& h) {
+  std::snprintf(out, size, h.minute < 10 ? "%s%d/%d/%d, %d:0%d" : "%s%d/%d/%d, %d:%d", prefix, h.month, h.day,
+                h.year, h.hour, h.minute);
+}
+
+void choose_slot(int16_t slot) {
+  play_sound(sound_click);
+  save_chosen_slot = slot;
+  const save_header_record* h = save_slot_headers[slot].get();
+  if (save_load_flag == 0) set_text_field_text(save_name_field, h ? h->title : "");
+  else if (h) make_save_preview(*h);
+}
+
+void press_ok() {
+  play_sound(sound_click);
+  const int16_t slot = save_chosen_slot;
+  if (slot >= 0 && save_load_flag == 0) {
+    party.misc_words[misc_save_mark_a] = 2;
+    party.misc_words[misc_save_mark_b] = 2;
+    clear_hints();
+    char typed[text_field_capacity];
+    get_text_field_text(save_name_field, typed, sizeof typed);
+    std::snprintf(save_title, sizeof save_title, "%.39s", typed[0] ? typed : "Saved Game");
+    mark_hint_done(save_hint, true);
+    if (save_slot_headers[slot] && !save_quit_after_saving) {
+      close_save_load_screen(false);
+      open_confirm_dialog(ui_mode, confirm_overwrite_save, -1);
+      return;
+    }
+    save_game(save_title, slot);
+  } else if (slot >= 0) {
+    load_saved_game(slot);
+  }
+  close_save_load_screen(false);
+}
+
+void draw_slot_line(const short_rect& window, int16_t slot) {
+  const bool chosen = slot == save_chosen_slot;
+  const int16_t green = 29, blue = chosen ? 15 : 29;
+  const short_rect& line = save_slot_rects[slot];
+  const save_header_record* h = save_slot_headers[slot].get();
+  if (!h) {
+    const char* empty = slot == quicksave_slot  ? "Empty Quicksave (F3 to use)"
+                        : slot == autosave_slot ? "Empty Autosave"
+                                                : "Empty";
+    draw_text_in_window(window, line, empty, text_centred, 12, 31, green, blue);
+    return;
+  }
+  short_rect title = line;
+  offset_rect(title, 0, -8);
+  draw_text_in_window(window, title, h->title, text_centred, 12, 31, green, blue);
+  char details[128];
+  char when[48];
+  format_save_time(when, sizeof when, "", *h);
+  std::snprintf(details, sizeof details, "  %s, %s", h->zone_name, when);
+  short_rect second = save_slot_text_rects[slot];
+  offset_rect(second, -7, -2);
+  draw_text_in_window(window, second, details, text_top_left, 10, 31, green, blue);
+}
+
+}  // namespace
+
+void open_save_load_screen(int16_t, int16_t load_flag) {
+  if (game_mode != game_mode_title ? !is_world_ui_idle() : is_modal_window_open()) return;
+  if (save_load_screen_refuses(load_flag)) return;
+  clear_hints();
+  save_load_flag = load_flag != 0 ? 1 : 0;
+  ui_mode = save_load_flag ? load_screen_ui_mode : save_screen_ui_mode;
+  open_window(save_load_window_kind, screen_width, screen_height, 0, 0);
+  if (save_load_flag == 0) {
+    fill_save_header();
+    make_save_preview(current_save_header);
+    short_rect field = name_field_place;
+    const short_rect window = get_window_rect(save_load_window_kind);
+    offset_rect(field, window.left, window.top);
+    save_name_field.digits_only = 0;
+    open_text_field(save_name_field, 0, field, "", name_field_chars, 12);
+  }
+  read_save_slot_headers();
+  save_chosen_slot = default_save_load_slot(save_load_flag);
+  if (save_load_flag != 0 && save_chosen_slot >= 0) make_save_preview(*save_slot_headers[save_chosen_slot]);
+}
+
+void close_save_load_screen(bool) {
+  ui_mode = ui_mode_idle;
+  resync_timers();
+  save_name_field.shown = 0;
+  close_windows_of_kind(save_load_window_kind);
+  if (save_quit_after_saving) {
+    save_quit_after_saving = 0;
+    loop_active = 0;
+    quit_flag = 1;
+  }
+  if (kit_window) kit_window->show_pointer(true);
+  clear_hints();
+}
+
+void click_save_load_screen(int16_t x, int16_t y, int16_t code) {
+  if (ui_mode != save_screen_ui_mode && ui_mode != load_screen_ui_mode) return;
+  if (code == 100 || mouse_on(x, y, code, ok_button)) {
+    press_ok();
+    return;
+  }
+  if (code == 101 || mouse_on(x, y, code, cancel_button)) {
+    play_sound(sound_click);
+    close_save_load_screen(true);
+    return;
+  }
+  if (code != -1) return;
+  for (int16_t slot = 0; slot < save_slot_count; ++slot) {
+    if (!point_in_rect(x, y, save_slot_rects[slot]) && !point_in_rect(x, y, save_slot_text_rects[slot])) continue;
+    if (save_load_slot_choosable(slot, save_load_flag)) choose_slot(slot);
+    return;
+  }
+}
+
+void draw_save_load_screen(int16_t x, int16_t y) {
+  short_rect window;
+  set_rect(window, x, y, static_cast<int16_t>(x + screen_width), static_cast<int16_t>(y + screen_height));
+  draw_window_background(x, y, 2);
+  draw_text_in_window(window, title_rect, save_load_flag ? "Load a Saved Game" : "Save Your Game", text_centred, 24,
+                      31, 29, 29);
+  if (kit::picture* preview = save_preview_picture()) {
+    short_rect src;
+    set_rect(src, 0, 0, thumbnail_width, thumbnail_height);
+    draw_graphic_in_window(window, preview, src, preview_rect, 0, 0, 0);
+  }
+  if (const save_header_record* h = shown_header()) {
+    short_rect title = save_row_rects[0];
+    title.bottom = save_row_rects[1].top;
+    if (save_load_flag) draw_text_in_window(window, title, h->title, text_top_left, 24, 31, 29, 29);
+    char line[128];
+    std::snprintf(line, sizeof line, "  %s", h->zone_name);
+    draw_text_in_window(window, save_row_rects[1], line, text_top_left, 14, 31, 29, 29);
+    format_save_time(line, sizeof line, "  ", *h);
+    draw_text_in_window(window, save_row_rects[2], line, text_top_left, 14, 31, 29, 29);
+  }
+  for (int16_t row = 0; row < 10; ++row) {
+    const short_rect& left = save_slot_rects[row];
+    const short_rect& right = save_slot_rects[row + 10];
+    fill_rect_in_window(window, corner_rect(left.left, left.bottom - 1, right.right, left.bottom), 20, 18, 16, 0.8f);
+  }
+  for (int16_t slot = 0; slot < save_slot_count; ++slot) draw_slot_line(window, slot);
+  if (save_load_flag == 0) {
+    short_rect field = name_field_place;
+    offset_rect(field, x, y);
+    save_name_field.rect = field;
+    draw_text_field(save_name_field);
+  }
+  const short_rect ok_src = corner_rect(48, 95, 94, 141), cancel_src = corner_rect(1, 95, 47, 141);
+  draw_graphic_in_window(window, interface_picture(132), ok_src, ok_button, 0, 0, 0);
+  draw_graphic_in_window(window, interface_picture(132), cancel_src, cancel_button, 0, 0, 0);
+}
+
+void save_into_chosen_slot() {
+  if (save_chosen_slot < 0 || save_chosen_slot > last_player_save_slot) return;
+  save_game(save_title, save_chosen_slot);
+}
+
+void construct_save_load_screen_tables() {
+  save_load_flag = 0;
+  save_chosen_slot = -1;
+  save_title[0] = '\0';
+  save_quit_after_saving = 0;
 }

@@ -43,5 +43,9 @@ extern short_rect settings_row_rects[26];
 // Medals screen.
 extern short_rect medal_cell_rects[30];
 
+// A rectangle given as (left, top)-(right, bottom), each cut to 16 bits: the screens' fixed
+// layouts are written this way.
+short_rect corner_rect(int left, int top, int right, int bottom);
+
 // Computes every set above and empties the dialogue-node table.
 void layout_play_screen();

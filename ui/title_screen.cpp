@@ -13,6 +13,7 @@
 #include "ui/journal_screen.h"
 #include "ui/program_entry.h"
 #include "ui/settings_screen.h"
+#include "ui/save_load_screen.h"
 #include "world/files.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"

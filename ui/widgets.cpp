@@ -11,6 +11,7 @@
 #include "render/text.h"
 #include "rules/char_slots.h"
 #include "rules/main_loop.h"
+#include "ui/dialogs.h"
 #include "world/creatures.h"
 #include "world/stand_ins.h"
 #include "world/utilities.h"

@@ -16,12 +16,14 @@
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
 #include "script/instances.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/settings_screen.h"
 #include "ui/talk_screen.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
+#include "ui/save_load_screen.h"
 #include "ui/widgets.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -71,4 +73,6 @@ void construct_global_tables() {
   construct_talk_screen_tables();
   construct_journal_screen_tables();
   construct_settings_screen_tables();
+  construct_dialog_tables();
+  construct_save_load_screen_tables();
 }

@@ -76,6 +76,14 @@ int16_t get_selected_pc() { return get_first_pc(); }
 int16_t character_screen_mode = 0;
 int16_t character_screen_char = -1;
 int16_t choice_dialog_chooser = -1;
+// PROVISIONAL: the character, shop and inventory screens are not built yet; only the
+// values a party portrait click sets are kept, and the inventory portrait is only counted.
+int16_t character_screen_mode = 0;
+int16_t character_screen_char = -1;
+int16_t shop_buyer = -1;
+int16_t inventory_shown_char = -1;
+int16_t stand_in_portraits_freed = 0;
+void free_inventory_portrait() { ++stand_in_portraits_freed; }
 
 // PROVISIONAL: the mouseover box is not built yet; this keeps its lines and draws nothing.
 mouseover_line_record mouseover_lines[32];
@@ -182,6 +190,9 @@ void prune_selection() {
 // PROVISIONAL: hints and the dismiss dialog are not built yet.
 void mark_hint_done(int16_t) {}
 void open_dismiss_dialog(int16_t, int16_t) {}
+// PROVISIONAL: hints and the container screen are not built yet.
+void mark_hint_done(int16_t) {}
+void open_container_screen(int16_t, int16_t, bool) {}
 // PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
 // PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
 // --- movement, pathfinding, zone entry and move triggers ---
@@ -210,6 +221,9 @@ void open_travel_map() {}
 // party_can_see_rect above.
 // PROVISIONAL: the confirm dialog is not built yet; the mode that would open is kept for tests.
 int16_t stand_in_last_confirm_mode = -1;
+// PROVISIONAL: the talk screen is not built yet; what would open is kept for tests.
+int16_t stand_in_last_talk_tag = -1;
+void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16_t) { stand_in_last_talk_tag = tag; }
 // PROVISIONAL: approaches come with targets and searches; nothing is approached.
 // PROVISIONAL: missiles do not fly yet.
 void move_missile(int16_t) {}
@@ -268,7 +282,6 @@ void note_call(const char* name, std::initializer_list<int> numbers = {}) {
 // The screens a stand-in "opens" keep the interface mode they would set, so the loop freezes
 // and keys route as they will once the real screens exist.
 int16_t stand_in_return_mode = 0;
-int16_t stand_in_confirm_mode = 0;
 void open_stand_in_screen(int16_t mode, int16_t return_mode) {
   stand_in_return_mode = return_mode;
   ui_mode = mode;
@@ -320,16 +333,14 @@ void click_roster_box(int16_t slot) { note_call("click_roster_box", {slot}); }
 // PROVISIONAL: the screens and dialogs are not built yet. Opening one records the call and
 // sets the interface mode it will set, so the world freezes and keys route to it; Escape or
 // Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
+// Enter closes it again.
+void sparkle_enhanced_items() {}
 void clear_hints() {}
-void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
 void open_story_slideshow(int16_t id, int16_t first_picture) {
   note_call("open_story_slideshow", {id, first_picture});
   open_stand_in_screen(28, 0);
 }
 void open_character_screen(int16_t mode, int16_t, int16_t slot) { note_call("open_character_screen", {mode, slot}); }
-void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
-  note_call("open_save_load_screen", {return_mode, load_flag});
-}
 void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
 void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
 void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
@@ -343,6 +354,7 @@ void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
 void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
   note_call("open_text_entry_dialog", {return_mode, mode, slot});
 }
+void click_inventory_screen(int16_t, int16_t, int16_t code, bool) { note_call("click_inventory_screen", {code}); }
 void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
 void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
 void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
@@ -417,3 +429,11 @@ void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int
   (void)name;
   (void)description;
 }
+// --- what the dialogs and the save and load screen call in modules not built yet ---
+// PROVISIONAL: the group-choice screen is not built yet; the choice is not applied.
+void close_choose_group_screen() { note_call("close_choose_group_screen"); }
+// PROVISIONAL: the inventory screen's sell mode is not built yet; no shop is selling.
+int16_t inventory_sell_shop = -1;
+// PROVISIONAL: the button bar owns the ability icons; until it is built every ability shows
+// cell 0.
+int16_t ability_icon_table[310] = {};

@@ -57,6 +57,12 @@ extern int16_t character_screen_mode;
 extern int16_t character_screen_char;
 // The choice dialog's chooser (a creature slot).
 extern int16_t choice_dialog_chooser;
+// The shop's buyer (a creature slot).
+extern int16_t shop_buyer;
+// The inventory screen's shown creature and its portrait picture, freed to reload.
+extern int16_t inventory_shown_char;
+void free_inventory_portrait();
+extern int16_t stand_in_portraits_freed;  // counted for tests
 
 // --- interface: hints, mouseover box, inventory help, settings ---
 void assert_hint(int16_t n);
@@ -140,9 +146,10 @@ extern stand_in_engine_record stand_in_engine;
 // Selection: 20 creature slots, -1 empty, used entries packed at the front.
 extern int16_t selection_slots[20];
 void prune_selection();
-// Tutorial hints, the inventory screen's container mode and the dismiss dialog.
+// Tutorial hints and the inventory screen's container mode.
 void mark_hint_done(int16_t n);
 void open_dismiss_dialog(int16_t slot, int16_t creature);
+void open_container_screen(int16_t slot, int16_t object, bool forge);
 // Floating numbers and ground markers.
 // Zone spawning: creature start slot - 8 brought to life (at creature at_creature's position,
 // or its start for -1).
@@ -173,6 +180,11 @@ void open_travel_map();
 // Combat mode: the who-id is on the layer and the party sees its box.
 // The confirm dialog (return sub-mode, mode, creature).
 extern int16_t stand_in_last_confirm_mode;    // the last confirm mode opened, -1 none
+// The talk screen (return sub-mode, speaker name, speaking creature, portrait, node tag,
+// no-exit flag).
+void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait,
+                      int16_t tag, int16_t no_exit);
+extern int16_t stand_in_last_talk_tag;        // the last node tag opened, -1 none; for tests
 // Targets: walking up to an object to use it, or to a creature to talk or use an ability.
 // Missiles: one flight tick.
 void move_missile(int16_t slot);
@@ -233,16 +245,15 @@ void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
 void click_roster_box(int16_t slot);
 // Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
 void clear_hints();
-void open_choice_dialog(int16_t mode, int16_t value);
 void open_story_slideshow(int16_t id, int16_t first_picture);
 void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
-void open_save_load_screen(int16_t return_mode, int16_t load_flag);
 void open_journal_screen(int16_t return_mode, int16_t view);
 void open_settings_screen(int16_t page);
 void open_medals_screen(int16_t variant, int16_t value);
 void open_game_menu(int16_t variant);
 void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
 void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
+void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
 void click_character_screen(int16_t x, int16_t y, int16_t code);
 void click_talk_screen(int16_t x, int16_t y, int16_t code);
 void click_medals_screen(int16_t x, int16_t y, int16_t code);
@@ -290,3 +301,10 @@ void set_mouseover_line_large(int16_t flag);
 // screen ignores, the shop's name and description (the script procedure's back end).
 void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
                      const char* description);
+// --- what the dialogs and the save and load screen call in modules not built yet ---
+// The group-choice screen applies the chosen companions (the confirm dialog's mode 7).
+void close_choose_group_screen();
+// The shop that the inventory screen's sell mode sells to (-1 none).
+extern int16_t inventory_sell_shop;
+// The button-icon cell of each ability (0-309), shown by the quick spells and the ability choice.
+extern int16_t ability_icon_table[310];

@@ -26,6 +26,7 @@
 #include "rules/main_loop.h"
 #include "support/fake_clock.h"
 #include "support/image_files.h"
+#include "support/screen_pictures.h"
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
 #include "support/screen_shots.h"
@@ -330,7 +331,7 @@ TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBack
   short_rect glow;
   set_rect(glow, 0, 0, 159, 159);
   center_rect_in(glow, nimbus_box);
-  const int mismatches = test_support::count_back_end_mismatches(shots[0], shots[1], width, height, 8, glow, &diff.rows);
+  const int mismatches = test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, &diff.rows, &glow);
   test_support::write_bytes(std::string(DRUVEL_BINARY_DIR) + "/creature_scene_diff.png", test_support::png_file(diff));
   EXPECT_LT(mismatches, width * height / 1000) << "pixels off by more than 8 with no close neighbour";
 }

@@ -21,6 +21,7 @@
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
+#include "ui/dialogs.h"
 #include "ui/message_log.h"
 #include "ui/talk_screen.h"
 #include "world/creatures.h"
@@ -59,7 +60,6 @@ class Triggers : public ::testing::Test {
                                      "begintalknode; tag = 7; text1 = \"Seven.\";\n"
                                      "begintalknode; tag = 8; text1 = \"Eight.\";\n"));
     ASSERT_TRUE(parse_dialogue_script(*zone_dialogue_script));
-    stand_in_last_confirm_mode = -1;
     for (int16_t& q : rect_trigger_queue) q = -1;
   }
   void TearDown() override { reset_world(); }
@@ -140,18 +140,21 @@ TEST_F(Triggers, AnExitIsRecordedAndTheQuestionWaitsAfterARefusal) {
   const int16_t playing = ui_mode;
   walk_to(11, 11, -2);
   EXPECT_EQ(party.exits_found[40], 4) << "exit 2 of zone 40 is recorded: every zone has a row";
-  EXPECT_EQ(stand_in_last_confirm_mode, 8);
+  EXPECT_EQ(ui_mode, ui_mode_confirm);
+  EXPECT_EQ(confirm_dialog_mode, confirm_leave_zone);
   // The player stays: the dialog closes, back to play, and sets the countdown; the question
   // waits for it.
   int16_t& wait = party.misc_words[misc_leave_zone_countdown];
-  ui_mode = playing;
-  wait = 200;
-  stand_in_last_confirm_mode = -1;
+  click_confirm_dialog(0, 0, 101);
+  EXPECT_EQ(ui_mode, playing);
+  EXPECT_EQ(wait, 200);
   run_movement_steps(clock_, 199);
-  EXPECT_EQ(stand_in_last_confirm_mode, -1);
+  EXPECT_EQ(ui_mode, playing);
   EXPECT_EQ(wait, 1);
   run_movement_steps(clock_, 2);
-  EXPECT_EQ(stand_in_last_confirm_mode, 8) << "asked again 200 steps after the refusal";
+  EXPECT_EQ(ui_mode, ui_mode_confirm) << "asked again 200 steps after the refusal";
+  EXPECT_EQ(confirm_dialog_mode, confirm_leave_zone);
+  click_confirm_dialog(0, 0, 101);
   EXPECT_FALSE(exit_not_recorded(99, 3));
   EXPECT_TRUE(exit_not_recorded(15, 3));
 }
@@ -162,7 +165,6 @@ TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
   creature_record& c = creatures[0];
   enter_zone(3, 1, 1);
   std::memset(explored_tiles, 1, sizeof explored_tiles);
-  stand_in_last_confirm_mode = -1;
 
   // Through the doorway: the zone script's state 10 runs once; its print_str shows it ran.
   party.console_shown = 1;  // short messages go to the log
@@ -185,11 +187,13 @@ TEST(DemoRaceTriggers, TheDoorwayTriggerAndTheExitToTheNextZone) {
 
   // On to the gap in the east wall: the exit asks to leave for the travel map.
   order_party_move(point{40 * 256, 25 * 256});
-  for (int k = 0; k < 2000 && stand_in_last_confirm_mode < 0; ++k) run_movement_steps(clock, 1);
-  EXPECT_EQ(stand_in_last_confirm_mode, 8);
+  for (int k = 0; k < 2000 && ui_mode != ui_mode_confirm; ++k) run_movement_steps(clock, 1);
+  EXPECT_EQ(ui_mode, ui_mode_confirm);
+  EXPECT_EQ(confirm_dialog_mode, confirm_leave_zone);
   EXPECT_EQ(party.exits_found[3] & 1, 1);
   // Confirmed: the party leaves for the travel map and is taken on to the next zone.
-  leave_zone_to_travel_map();
+  click_confirm_dialog(0, 0, 100);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
   EXPECT_EQ(party.zone_states[3], 3);
   enter_zone(0, 0, 0);
   EXPECT_EQ(party.current_zone, 0);

@@ -17,6 +17,7 @@
 #include "world/party_record.h"
 #include "world/stand_ins.h"
 #include "world/tile_maps.h"
+#include "ui/dialogs.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -109,11 +110,18 @@ TEST_F(Periodic, TwoNewQuestsGiveTwoNoticesOneSecondApart) {
   party.quest_states[5] = 1;
   party.quest_states[9] = 1;
   tick_second_step();
-  EXPECT_EQ(stand_in_ui_calls, std::vector<std::string>{"open_choice_dialog 7 5"});
+  EXPECT_EQ(ui_mode, ui_mode_choice);
+  EXPECT_EQ(choice_dialog_mode, choice_new_quest);
+  EXPECT_EQ(choice_dialog_value, 5);
   EXPECT_EQ(party.quest_states[5], 2);
   EXPECT_EQ(party.quest_states[9], 1);
   tick_second_step();
-  EXPECT_EQ(stand_in_ui_calls.back(), "open_choice_dialog 7 9");
+  EXPECT_EQ(party.quest_states[9], 1) << "not while the first notice is open";
+  click_choice_dialog(0, 0, 0, true);  // Enter closes it
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  tick_second_step();
+  EXPECT_EQ(choice_dialog_value, 9);
+  click_choice_dialog(0, 0, 1, true);
   // Not while a screen is open.
   party.quest_states[11] = 1;
   ui_mode = 10;

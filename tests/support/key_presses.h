@@ -1,19 +1,15 @@
 #pragma once
-// A key pressed and released through the event callback, as the kit delivers it.
+// Keys sent through the event callback as the kit sends them: a key-down and a key-up event
+// for each press, Shift held in the key-state table for capitals.
 #include <cstdint>
-
-#include "kit/events.h"
-#include "ui/events.h"
+#include <string>
 
 namespace test_support {
 
-inline void press_key(int32_t code) {
-  kit::window_event e;
-  e.type = 6;  // key down
-  e.kit_key_code = code;
-  handle_window_event(e);
-  e.type = 7;  // key up
-  handle_window_event(e);
-}
+void press_key(int32_t kit_code);
+// Letters, digits and spaces; capitals with Shift held.
+void type_keys(const std::string& text);
+// Holds or lets go of a modifier (a platform virtual key) in the key-state table.
+void hold_key(uint32_t virtual_key, bool down);
 
 }  // namespace test_support

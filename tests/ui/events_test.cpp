@@ -28,6 +28,9 @@
 #include "rules/ability_engine.h"
 #include "support/saved_games.h"
 #include "world/stand_ins.h"
+#include "ui/dialogs.h"
+#include "ui/save_load_screen.h"
+#include "ui/windows.h"
 #include "world/utilities.h"
 
 namespace {
@@ -204,9 +207,17 @@ TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
   hold(kit::vk_control, true);
   press(letter('f'));
   EXPECT_FALSE(called("click_button_bar 110 0"));
-  // Control + S saves through the shortcut instead.
+  // Control + S saves through the shortcut instead: the save screen opens.
+  test_support::saved_game_world saves;
+  saves.build_game();
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  hold(kit::vk_control, true);
   press(letter('s'));
-  EXPECT_TRUE(called("open_save_load_screen 0 0"));
+  EXPECT_EQ(ui_mode, save_screen_ui_mode);
+  hold(kit::vk_control, false);
+  press(kit::key_escape);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
 }
 
 TEST_F(Events, QuickLoadWarnsFirstThenLoadsOrSaysTheSlotIsEmptyAndTheWarningLapses) {
@@ -254,10 +265,7 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     int16_t ui_mode;
     const char* escape;
     const char* enter;
-  } cases[] = {{19, "click_game_menu 100", nullptr},
-               {21, "click_save_load_screen 101", "click_save_load_screen 100"},
-               {25, "click_choice_dialog 1", "click_choice_dialog 0"},
-               {34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
+  } cases[] = {{34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
   for (const screen_case& c : cases) {
     ui_mode = c.ui_mode;
     stand_in_ui_calls.clear();
@@ -274,6 +282,20 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
   ui_mode = 25;
   press(letter('c'));
   EXPECT_TRUE(called("click_choice_dialog 102"));
+  // The dialogs take them too: Escape leaves the game menu and Enter does nothing there;
+  // Enter and Escape both close a notice of the choice dialog.
+  ui_mode = ui_mode_idle;
+  open_game_menu(0);
+  press(kit::key_enter);
+  EXPECT_EQ(ui_mode, ui_mode_game_menu);
+  press(kit::key_escape);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  for (int32_t key : {kit::key_enter, kit::key_escape}) {
+    open_choice_dialog(choice_notice_page, 1);
+    EXPECT_EQ(ui_mode, ui_mode_choice);
+    press(key);
+    EXPECT_EQ(ui_mode, ui_mode_idle) << key;
+  }
   game_mode = game_mode_travel_map;
   press(kit::key_enter);
   EXPECT_TRUE(called("click_travel_map 100"));
@@ -311,12 +333,16 @@ TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
     const char* call;
   } cases[] = {{letter('i'), "click_button_bar 3 0"}, {letter('a'), "click_button_bar 2 0"},
                {kit::key_f1 + 4, "click_button_bar 7 0"}, {kit::key_f1 + 11, "click_button_bar 14 0"},
-               {kit::key_f1, "click_button_bar 5 0"},   {kit::key_escape, "open_game_menu 0"}};
+               {kit::key_f1, "click_button_bar 5 0"}};
   for (const key_case& c : cases) {
     stand_in_ui_calls.clear();
     press(c.code);
     EXPECT_TRUE(called(c.call)) << c.call;
   }
+  press(kit::key_escape);
+  EXPECT_EQ(ui_mode, ui_mode_game_menu) << "Escape opens the game menu";
+  press(kit::key_escape);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
   // F3 quicksaves: the save goes to a scratch save root and says it is done.
   {
     test_support::saved_game_world saves;
@@ -345,15 +371,24 @@ TEST_F(Events, CloseInPlayAsksOnceAndOnTheTitleScreenQuits) {
   quit_flag = 0;
   loop_active = 1;
   handle_quit_request();
-  EXPECT_EQ(count("open_confirm_dialog 0 3 -1"), 1u);
+  EXPECT_EQ(ui_mode, ui_mode_confirm);
+  EXPECT_EQ(confirm_dialog_mode, confirm_save_and_quit);
   handle_quit_request();  // the confirmation is open: no second one
-  EXPECT_EQ(count("open_confirm_dialog 0 3 -1"), 1u);
+  EXPECT_EQ(confirm_dialog_mode, confirm_save_and_quit);
   EXPECT_EQ(quit_flag, 0);
-  press(kit::key_escape);  // cancelled
+  press(kit::key_escape);  // Cancel: quit without saving
   EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_EQ(loop_active, 0);
+  quit_flag = 0;
+  loop_active = 1;
   game_mode = game_mode_combat;
   handle_quit_request();
-  EXPECT_TRUE(called("open_confirm_dialog 0 4 -1"));
+  EXPECT_EQ(confirm_dialog_mode, confirm_quit_in_combat);
+  press(kit::key_escape);  // cancelled: nothing
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(quit_flag, 0);
+  handle_quit_request();
   press(kit::key_enter);  // confirmed
   EXPECT_EQ(quit_flag, 1);
   quit_flag = 0;
@@ -368,7 +403,8 @@ TEST_F(Events, ControlQOpensTheConfirmationInPlayAndQuitsOnTheTitleScreen) {
   quit_flag = 0;
   handle_window_event(key_event(6, kit::key_left_control));
   press(letter('q'));
-  EXPECT_TRUE(called("open_confirm_dialog 0 3 -1"));
+  EXPECT_EQ(ui_mode, ui_mode_confirm);
+  EXPECT_EQ(confirm_dialog_mode, confirm_save_and_quit);
   EXPECT_EQ(quit_flag, 0);
   ui_mode = ui_mode_idle;
   game_mode = game_mode_title;

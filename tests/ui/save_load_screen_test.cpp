@@ -1,5 +1,7 @@
-// Loading a saved game into the running one: what comes back, what is rebuilt from it, which
-// modes the game resumes in, and that a failed load leaves the game as it was.
+// The save and load screen through the event callback (open, type a title, save, list, load,
+// overwrite, cancel) and drawn on both back ends; loading a saved game into the running one:
+// what comes back, what is rebuilt from it, which modes the game resumes in, and that a failed
+// load leaves the game as it was.
 #include "ui/save_load_screen.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +11,22 @@
 
 #include "render/text.h"
 #include "rules/main_loop.h"
+#include "kit/keys.h"
 #include "support/fake_clock.h"
+#include "support/key_presses.h"
+#include "support/screen_pictures.h"
+#include "support/world_fixtures.h"
+#include "ui/dialogs.h"
+#include "ui/events.h"
+#include "ui/program_entry.h"
+#include "ui/screen_layout.h"
+#include "ui/widgets.h"
+#include "ui/windows.h"
 #include "support/log_lines.h"
 #include "support/saved_games.h"
 #include "ui/inventory_screen.h"
+#include "support/scratch_folder.h"
+#include "world/files.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -184,6 +198,194 @@ TEST_F(LoadSavedGame, TheDefaultSlotIsNeverTheQuickOrAutoSlotWhenSaving) {
   EXPECT_TRUE(save_load_slot_choosable(19, 1));
   EXPECT_FALSE(save_load_slot_choosable(18, 1));  // no quicksave made
   EXPECT_FALSE(save_load_slot_choosable(-1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+using test_support::hold_key;
+using test_support::press_key;
+using test_support::type_keys;
+
+class SaveLoadScreen : public LoadSavedGame {
+ protected:
+  void SetUp() override {
+    LoadSavedGame::SetUp();
+    set_window_rects(1024, 768);
+    game_area_rect = window_rect;
+    layout_play_screen();
+    init_window_slots();
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    party.console_shown = 1;
+  }
+  void TearDown() override { hold_key(kit::vk_control, false); }
+
+  void ctrl(char c) {
+    hold_key(kit::vk_control, true);
+    press_key(kit::key_a + (c - 'a'));
+    hold_key(kit::vk_control, false);
+  }
+  // A mouse click on a slot's line, relative to the window.
+  static void click_slot(int16_t slot, bool lower = false) {
+    const short_rect& r = lower ? save_slot_text_rects[slot] : save_slot_rects[slot];
+    click_save_load_screen(static_cast<int16_t>(r.left + 3), static_cast<int16_t>(r.bottom - 3), -1);
+  }
+  static std::string slot_title(int16_t slot) {
+    read_save_slot_headers();
+    return save_slot_headers[slot] ? save_slot_headers[slot]->title : "(empty)";
+  }
+};
+
+TEST_F(SaveLoadScreen, SaveWithATypedTitleThenListAndLoadItThroughTheKeyboard) {
+  ctrl('s');
+  ASSERT_EQ(ui_mode, save_screen_ui_mode);
+  EXPECT_TRUE(window_kind_open(save_load_window_kind));
+  EXPECT_EQ(save_chosen_slot, 0) << "the first free slot";
+  EXPECT_EQ(save_name_field.max_length, 24);
+  type_keys("Harbor Watch");
+  press_key(kit::key_backspace);
+  press_key(kit::key_enter);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_FALSE(window_kind_open(save_load_window_kind));
+  EXPECT_EQ(slot_title(0), "Harbor Watc");
+  EXPECT_EQ(party.misc_words[10], 2);
+
+  world.build_game(55);  // another game is running
+  ctrl('o');
+  ASSERT_EQ(ui_mode, load_screen_ui_mode);
+  EXPECT_EQ(save_chosen_slot, 0) << "the first slot in use";
+  type_keys("x");  // nothing to type into while loading
+  EXPECT_EQ(ui_mode, load_screen_ui_mode);
+  press_key(kit::key_enter);
+  EXPECT_EQ(party.coins, 1234);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_FALSE(window_kind_open(save_load_window_kind));
+}
+
+TEST_F(SaveLoadScreen, AnEmptyTitleSavesAsSavedGameAndCancelSavesNothing) {
+  ctrl('s');
+  press_key(kit::key_escape);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(slot_title(0), "(empty)");
+  ctrl('s');
+  press_key(kit::key_enter);
+  EXPECT_EQ(slot_title(0), "Saved Game");
+}
+
+TEST_F(SaveLoadScreen, SavingIntoAUsedSlotAsksFirst) {
+  ASSERT_TRUE(save_game("First", 3));
+  ctrl('s');
+  click_slot(3, true);  // the lower area of the line counts too
+  EXPECT_EQ(save_chosen_slot, 3);
+  EXPECT_STREQ(save_name_field.text, "First");
+  set_text_field_text(save_name_field, "");
+  type_keys("Second");
+  press_key(kit::key_enter);
+  EXPECT_EQ(ui_mode, ui_mode_confirm);
+  EXPECT_EQ(confirm_dialog_mode, confirm_overwrite_save);
+  EXPECT_FALSE(window_kind_open(save_load_window_kind)) << "the save window closes first";
+  press_key(kit::key_escape);
+  EXPECT_EQ(slot_title(3), "First");
+  ctrl('s');
+  click_slot(3);
+  press_key(kit::key_enter);
+  press_key(kit::key_enter);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(slot_title(3), "First") << "the name field held the slot's title";
+}
+
+TEST_F(SaveLoadScreen, WithEverySlotInUseSlotZeroIsChosenAndOkAsks) {
+  for (int16_t slot = 0; slot <= last_player_save_slot; ++slot) ASSERT_TRUE(save_game("Full", slot));
+  ctrl('s');
+  EXPECT_EQ(save_chosen_slot, 0);
+  press_key(kit::key_enter);
+  EXPECT_EQ(ui_mode, ui_mode_confirm);
+  press_key(kit::key_escape);
+}
+
+TEST_F(SaveLoadScreen, QuickAndAutoSlotsCanBeLoadedButNotChosenForSaving) {
+  ASSERT_TRUE(save_game("Quick", quicksave_slot));
+  ASSERT_TRUE(save_game("Auto", autosave_slot));
+  ctrl('s');
+  click_slot(quicksave_slot);
+  click_slot(autosave_slot);
+  EXPECT_EQ(save_chosen_slot, 0);
+  press_key(kit::key_escape);
+  ctrl('o');
+  EXPECT_EQ(save_chosen_slot, quicksave_slot);
+  click_slot(autosave_slot);
+  EXPECT_EQ(save_chosen_slot, autosave_slot);
+  click_slot(4);  // empty: not chosen
+  EXPECT_EQ(save_chosen_slot, autosave_slot);
+  press_key(kit::key_enter);
+  EXPECT_EQ(std::string(current_save_header.title), "Auto");
+}
+
+TEST_F(SaveLoadScreen, RefusalsLeaveItClosed) {
+  cursor_item.type = 4;
+  ctrl('o');
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(newest_log_line(), "Save Game: Drop your carried item first.");
+  cursor_item.type = -1;
+  game_mode = game_mode_combat;
+  open_save_load_screen(ui_mode_idle, 0);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(newest_log_line(), "Save Game: You can't save during combat.");
+  game_mode = game_mode_exploring;
+  ui_mode = 10;
+  open_save_load_screen(10, 1);
+  EXPECT_EQ(ui_mode, 10) << "not over another screen";
+  EXPECT_FALSE(window_kind_open(save_load_window_kind));
+}
+
+TEST(SaveLoadScreenPictures, BothScreensLookAlikeOnBothBackEnds) {
+  test_support::scratch_folder saves;
+  const std::string previous_root = save_root;
+  const uint8_t previous_ok = save_root_ok;
+  for (int16_t load : {0, 1}) {
+    const std::string name = load ? "load_screen" : "save_screen";
+    short_rect window{};
+    const test_support::screen_pictures p = test_support::draw_on_both_back_ends(name, 1024, 768, [&] {
+      save_root = saves.path();
+      save_root_ok = 1;
+      create_save_folders();
+      layout_play_screen();
+      init_window_slots();
+      game_mode = game_mode_exploring;
+      ui_mode = ui_mode_idle;
+      ui_phase = 0;
+      party.current_zone = 2;
+      std::strcpy(campaign_header.zones[2].name, "Mill Road");
+      fill_save_header();
+      // A thumbnail with a pattern, so the preview shows.
+      for (int x = 0; x < thumbnail_width; ++x)
+        for (int y = 0; y < thumbnail_height; ++y)
+          current_save_header.thumbnail[x * thumbnail_height + y] = (x / 32 + y / 32) % 2 ? 0x00306090u : 0x00C08040u;
+      current_save_header.day = 3;
+      current_save_header.month = 5;
+      current_save_header.year = 2026;
+      current_save_header.hour = 14;
+      current_save_header.minute = 7;
+      save_game("Before the Mill", 1);
+      save_game("Quick", quicksave_slot);
+      open_save_load_screen(ui_mode_idle, load);
+      if (load) click_save_load_screen(save_slot_rects[1].left + 3, save_slot_rects[1].top + 3, -1);
+      else set_text_field_text(save_name_field, "At the Gate");
+      window = get_window_rect(save_load_window_kind);
+      draw_save_load_screen(window.left, window.top);
+    });
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_LT(p.mismatches, 1024 * 768 / 1000) << name;
+    EXPECT_GT(test_support::inked_pixels(p.shots[0], 1024, window.left, window.top, window.right, window.bottom),
+              (window.right - window.left) * (window.bottom - window.top) / 2)
+        << name;
+  }
+  free_save_slot_headers();
+  free_save_preview();
+  save_root = previous_root;
+  save_root_ok = previous_ok;
 }
 
 }  // namespace

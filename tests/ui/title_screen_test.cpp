@@ -16,6 +16,9 @@
 #include "ui/windows.h"
 #include "render/attached_effects.h"
 #include "world/stand_ins.h"
+#include "support/saved_games.h"
+#include "ui/save_load_screen.h"
+#include "ui/windows.h"
 #include "world/utilities.h"
 
 namespace {
@@ -68,7 +71,7 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   struct button_case {
     int16_t button;
     const char* call;
-  } cases[] = {{100, "open_character_screen 0 0"}, {101, "open_save_load_screen 0 1"}};
+  } cases[] = {{100, "open_character_screen 0 0"}};
   for (const button_case& c : cases) {
     stand_in_ui_calls.clear();
     click_title_screen(0, 0, c.button);
@@ -97,11 +100,25 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   click_title_screen(0, 0, 110);
   click_title_screen(0, 0, 200);
   EXPECT_TRUE(stand_in_ui_calls.empty()) << "110 and any key press no button";
+}
+
+TEST_F(TitleScreen, TheLoadButtonOpensTheLoadScreenByNumberAndByPoint) {
+  test_support::saved_game_world saves;  // a scratch save root; it rebuilds the world
+  SetUp();
+  init_window_slots();
+  title_timer = 512;
+  click_title_screen(0, 0, 101);
+  EXPECT_EQ(ui_mode, load_screen_ui_mode);
+  EXPECT_TRUE(window_kind_open(save_load_window_kind));
+  click_save_load_screen(0, 0, 101);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_FALSE(window_kind_open(save_load_window_kind));
   // A click on the second button's rectangle, relative to the art's origin.
   const short_rect& load = title_button_rects[1];
   click_title_screen(static_cast<int16_t>(load.right - 1 + title_origin.x),
                      static_cast<int16_t>(load.bottom - 1 + title_origin.y), -1);
-  EXPECT_TRUE(called("open_save_load_screen 0 1"));
+  EXPECT_EQ(ui_mode, load_screen_ui_mode);
+  click_save_load_screen(0, 0, 101);
 }
 
 TEST_F(TitleScreen, QuitEndsTheLoopAfterASecond) {

@@ -1,4 +1,5 @@
 #include "rules/main_loop.h"
+#include "ui/dialogs.h"
 #include "ui/widgets.h"
 
 #include <gtest/gtest.h>
