@@ -7,6 +7,7 @@
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"
 #include "script/definition_files.h"
+#include "ui/character_screen.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "world/files.h"

@@ -16,7 +16,10 @@
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
 #include "script/instances.h"
+#include "ui/character_screen.h"
 #include "ui/events.h"
+#include "ui/story_screens.h"
+#include "ui/travel_map.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/widgets.h"
@@ -65,4 +68,7 @@ void construct_global_tables() {
   construct_periodic_tables();
   construct_events_tables();
   construct_title_screen_tables();
+  construct_character_screen_tables();
+  construct_travel_map_tables();
+  construct_story_screen_tables();
 }

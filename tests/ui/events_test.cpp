@@ -2,6 +2,7 @@
 #include "render/text.h"
 #include "rules/combat.h"
 #include "ui/events.h"
+#include "ui/story_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -257,8 +258,7 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
                {25, "click_choice_dialog 1", "click_choice_dialog 0"},
                {26, "click_journal_screen 100", "click_journal_screen 100"},
                {27, "click_shop_screen 100", "click_shop_screen 100"},
-               {33, "click_settings_screen 101", "click_settings_screen 100"},
-               {34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
+               {33, "click_settings_screen 101", "click_settings_screen 100"}};
   for (const screen_case& c : cases) {
     ui_mode = c.ui_mode;
     stand_in_ui_calls.clear();
@@ -277,9 +277,18 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
   ui_mode = 25;
   press(letter('c'));
   EXPECT_TRUE(called("click_choice_dialog 102"));
+  // The group choice takes both keys as OK: with nobody to choose it applies at once.
+  for (int32_t key : {kit::key_escape, kit::key_enter}) {
+    open_choose_group_screen(0, -1);
+    press(key);
+    EXPECT_EQ(ui_mode, ui_mode_idle) << key;
+  }
+  // The travel map has no way out but a destination.
+  ui_mode = ui_mode_idle;
   game_mode = game_mode_travel_map;
   press(kit::key_enter);
-  EXPECT_TRUE(called("click_travel_map 100"));
+  press(kit::key_escape);
+  EXPECT_EQ(game_mode, game_mode_travel_map);
 }
 
 TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {

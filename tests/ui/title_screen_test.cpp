@@ -8,6 +8,7 @@
 
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
+#include "ui/character_screen.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "render/attached_effects.h"
@@ -64,9 +65,8 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   struct button_case {
     int16_t button;
     const char* call;
-  } cases[] = {{100, "open_character_screen 0 0"}, {101, "open_save_load_screen 0 1"},
-               {102, "open_journal_screen 0 2"},   {103, "open_settings_screen 0"},
-               {104, "open_medals_screen 0 0"}};
+  } cases[] = {{101, "open_save_load_screen 0 1"}, {102, "open_journal_screen 0 2"},
+               {103, "open_settings_screen 0"}, {104, "open_medals_screen 0 0"}};
   for (const button_case& c : cases) {
     stand_in_ui_calls.clear();
     click_title_screen(0, 0, c.button);
@@ -77,6 +77,11 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   click_title_screen(0, 0, 200);
   EXPECT_TRUE(stand_in_ui_calls.empty()) << "110 and any key press no button";
   // A click on the second button's rectangle, relative to the art's origin.
+  // New Game opens character creation itself.
+  click_title_screen(0, 0, 100);
+  EXPECT_EQ(ui_mode, ui_mode_character_screen);
+  EXPECT_EQ(character_screen_mode, 0);
+  close_character_screen(true);
   const short_rect& load = title_button_rects[1];
   click_title_screen(static_cast<int16_t>(load.right - 1 + title_origin.x),
                      static_cast<int16_t>(load.bottom - 1 + title_origin.y), -1);
