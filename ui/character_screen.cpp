@@ -74,27 +74,19 @@ const char* const not_finished_text =
 
 picture_slot new_portrait, old_portrait, background_picture, class_button_picture;
 
-// Places inside the window (left, top, right, bottom).
-short_rect box(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-short_rect sized(int left, int top, int width, int height) { return box(left, top, left + width, top + height); }
 
-const short_rect title_rect = box(0, 12, 697, 44);
+const short_rect title_rect = corners(0, 12, 697, 44);
 const short_rect ok_rect = sized(576, 524, 46, 46);
 const short_rect cancel_rect = sized(630, 524, 46, 46);
 short_rect class_button_rect(int c) { return sized(34, 50 + 106 * c, 72, 72); }
-short_rect class_name_rect(int c) { return box(4, 134 + 106 * c, 136, 152 + 106 * c); }
-const short_rect male_rect = box(360, 118, 470, 146);
-const short_rect female_rect = box(490, 118, 620, 146);
+short_rect class_name_rect(int c) { return corners(4, 134 + 106 * c, 136, 152 + 106 * c); }
+const short_rect male_rect = corners(360, 118, 470, 146);
+const short_rect female_rect = corners(490, 118, 620, 146);
 const short_rect portrait_rect = sized(152, 118, 184, 274);
-const short_rect name_field_rect = box(152, 448, 352, 476);
+const short_rect name_field_rect = corners(152, 448, 352, 476);
 short_rect spec_icon_rect(int n) { return sized(41 + 64 * n, 448, 46, 46); }
-const short_rect up_rect = box(238, 200, 288, 218);
-const short_rect down_rect = box(292, 200, 352, 218);
+const short_rect up_rect = corners(238, 200, 288, 218);
+const short_rect down_rect = corners(292, 200, 352, 218);
 
 creature_record& shown() { return creatures[character_screen_char]; }
 bool shown_valid() { return character_screen_char >= 0 && character_screen_char < creature_slots; }
@@ -388,7 +380,7 @@ void draw_creation(const short_rect& window) {
     else
       draw_text_in_window(window, class_name_rect(c), class_names[c], text_centred, 16, 15, 29, 29);
   }
-  text_at(window, box(152, 56, 680, 110), s.instruction, 14, text_wrapped);
+  text_at(window, corners(152, 56, 680, 110), s.instruction, 14, text_wrapped);
   const int16_t role = role_of(s.chosen_class);
   if (s.fade < 100 && s.previous_role >= 0) draw_portrait(window, old_portrait, s.previous_role, 1.0f);
   draw_portrait(window, new_portrait, role, s.previous_role >= 0 ? s.fade / 100.0f : 1.0f);
@@ -398,12 +390,12 @@ void draw_creation(const short_rect& window) {
   draw_outlined_text_in_window(window, female_rect, "Female", text_centred, 24, g == 1 ? 2 : 0);
   char line[512];
   get_text_library_string(line, sizeof line, 1, static_cast<int16_t>(10 * s.chosen_class + 100));
-  text_at(window, box(360, 160, 680, 190), line, 24);
+  text_at(window, corners(360, 160, 680, 190), line, 24);
   get_text_library_string(line, sizeof line, 1, static_cast<int16_t>(10 * s.chosen_class + 2 * g + 101));
-  text_at(window, box(360, 200, 680, 300), line, 15, text_wrapped);
+  text_at(window, corners(360, 200, 680, 300), line, 15, text_wrapped);
   get_text_library_string(line, sizeof line, 1, static_cast<int16_t>(10 * s.chosen_class + 2 * g + 102));
-  text_at(window, box(360, 310, 680, 410), line, 15, text_wrapped);
-  text_at(window, box(152, 420, 352, 442), "Your name:", 18);
+  text_at(window, corners(360, 310, 680, 410), line, 15, text_wrapped);
+  text_at(window, corners(152, 420, 352, 442), "Your name:", 18);
   short_rect field = name_field_rect;
   offset_rect(field, window.left, window.top);
   character_name_field.rect = field;
@@ -442,25 +434,25 @@ void draw_stat_rows(const short_rect& window, const creature_record& c) {
   }
   if (training) {
     std::snprintf(line, sizeof line, "  Points to spend: %d", s.attribute_points);
-    text_at(window, box(41, 240, 240, 258), line, 16);
+    text_at(window, corners(41, 240, 240, 258), line, 16);
   }
 }
 
 void draw_numbers(const short_rect& window, const creature_record& c) {
   char line[64];
   std::snprintf(line, sizeof line, "Level: %d", c.level);
-  text_at(window, box(41, 56, 230, 74), line, 16);
+  text_at(window, corners(41, 56, 230, 74), line, 16);
   std::snprintf(line, sizeof line, "Experience: %u", static_cast<unsigned>(get_char_xp(c)));
-  text_at(window, box(41, 76, 230, 94), line, 16);
+  text_at(window, corners(41, 76, 230, 94), line, 16);
   if (c.level >= 30) std::snprintf(line, sizeof line, "Next Level: ---");
   else std::snprintf(line, sizeof line, "Next Level: %d", static_cast<int>(get_level_xp(static_cast<int16_t>(c.level + 1))));
-  text_at(window, box(41, 96, 230, 114), line, 16);
+  text_at(window, corners(41, 96, 230, 114), line, 16);
   std::snprintf(line, sizeof line, "%d/%d", c.health, c.max_health);
-  text_at(window, box(238, 139, 330, 157), "Health", 16);
-  text_at(window, box(238, 159, 330, 177), line, 16);
+  text_at(window, corners(238, 139, 330, 157), "Health", 16);
+  text_at(window, corners(238, 159, 330, 177), line, 16);
   std::snprintf(line, sizeof line, "%d/%d", c.vitality, c.max_vitality);
-  text_at(window, box(238, 56, 330, 74), "Vitality", 16);
-  text_at(window, box(238, 76, 330, 94), line, 16);
+  text_at(window, corners(238, 56, 330, 74), "Vitality", 16);
+  text_at(window, corners(238, 76, 330, 94), line, 16);
   for (int j = 0; j < 8; ++j) {
     std::snprintf(line, sizeof line, "%d%%", 100 - get_damage_percent(character_screen_char, resistance_types[j]));
     text_at(window, small_cell_rects[j], line, 14);
@@ -480,7 +472,7 @@ void draw_specializations(const short_rect& window, const creature_record& c) {
   char line[32];
   if (character_screen_mode == 1) {
     std::snprintf(line, sizeof line, "%d left", character_screen.picks_due);
-    text_at(window, box(41, 424, 200, 442), line, 16);
+    text_at(window, corners(41, 424, 200, 442), line, 16);
   }
   for (int16_t n = 0; n < 3; ++n) {
     const int16_t picks = count_char_bonus_picks(c, n);
@@ -542,7 +534,7 @@ void draw_skills(const short_rect& window, const creature_record& c) {
   }
   if (character_screen_mode == 1 && s.step == 2) {
     std::snprintf(line, sizeof line, "Points to spend: %d", s.skill_points);
-    text_at(window, box(400, 520, 570, 538), line, 16);
+    text_at(window, corners(400, 520, 570, 538), line, 16);
   }
 }
 
@@ -563,12 +555,12 @@ void draw_training_or_view(const short_rect& window) {
   draw_stat_rows(window, c);
   draw_specializations(window, c);
   if (character_screen_mode == 3 && order_can_change()) {
-    text_at(window, box(238, 182, 400, 200), "Change Party Order:", 16);
+    text_at(window, corners(238, 182, 400, 200), "Change Party Order:", 16);
     if (neighbour_member(-1) >= 0) text_at(window, up_rect, "Up", 16);
     if (neighbour_member(1) >= 0) text_at(window, down_rect, "Down", 16);
   }
   draw_skills(window, c);
-  text_at(window, box(41, 500, 560, 580), character_screen.instruction, 12, text_wrapped);
+  text_at(window, corners(41, 500, 560, 580), character_screen.instruction, 12, text_wrapped);
   draw_button(window, ok_rect, 48);
   if (character_screen_mode == 1) draw_button(window, cancel_rect, 1);
 }

@@ -22,6 +22,7 @@
 #include "script/instances.h"
 #include "script/text_libraries.h"
 #include "ui/program_entry.h"
+#include "ui/screen_layout.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
@@ -41,13 +42,6 @@ story_state story{};
 
 namespace {
 
-short_rect box(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-short_rect sized(int left, int top, int width, int height) { return box(left, top, left + width, top + height); }
 
 // ---- the two halves of a full-screen picture, shared by the loading screen and the slides ----
 
@@ -78,8 +72,8 @@ struct halves {
     const int32_t lw = left ? left->width() : 0, rw = right ? right->width() : 0;
     if (lw + rw <= 0) return;
     const int32_t split = r.left + rect_width(r) * lw / (lw + rw);
-    if (left) draw_graphic(left.get(), get_pict_rect(left.get()), box(r.left, r.top, split, r.bottom), 0, 0, 0);
-    if (right) draw_graphic(right.get(), get_pict_rect(right.get()), box(split, r.top, r.right, r.bottom), 0, 0, 0);
+    if (left) draw_graphic(left.get(), get_pict_rect(left.get()), corners(r.left, r.top, split, r.bottom), 0, 0, 0);
+    if (right) draw_graphic(right.get(), get_pict_rect(right.get()), corners(split, r.top, r.right, r.bottom), 0, 0, 0);
   }
   // The art cut to the game area: what the player sees of it.
   short_rect visible() const {
@@ -137,14 +131,14 @@ short_rect slide_text_box(int16_t picture, const short_rect& art) {
   switch (picture) {
     case 170: case 316: case 318: case 320: {
       const int left = art.left + (rect_width(art) - 600) / 2;
-      return box(left, art.top + 30, left + 600, art.top + (small ? 212 : 280));
+      return corners(left, art.top + 30, left + 600, art.top + (small ? 212 : 280));
     }
     case 172: case 174: case 310: case 312: case 314:
-      return box(art.right - 460, art.top + 10, art.right - 10, art.top + (small ? 220 : 280));
+      return corners(art.right - 460, art.top + 10, art.right - 10, art.top + (small ? 220 : 280));
     case 176: case 180: case 182: case 184: case 186:
-      return box(art.right - 360, art.top + 10, art.right - 10, art.top + (small ? 550 : 650));
+      return corners(art.right - 360, art.top + 10, art.right - 10, art.top + (small ? 550 : 650));
     default:
-      return box(art.right - 340, button.top - 10 - (small ? 330 : 430), art.right - 10, button.top - 10);
+      return corners(art.right - 340, button.top - 10 - (small ? 330 : 430), art.right - 10, button.top - 10);
   }
 }
 
@@ -240,7 +234,7 @@ short_rect story_art_rect(int16_t graphic, int32_t width, int32_t height) {
     }
   }
   const int32_t left = game_area_rect.left + (gw - w) / 2, top = game_area_rect.top + (gh - h) / 2;
-  return box(left, top, left + w, top + h);
+  return corners(left, top, left + w, top + h);
 }
 
 int16_t loading_art_number() { return loading_art.number; }
@@ -260,11 +254,11 @@ void draw_loading_screen(int16_t percent, const char* step, const char* tip) {
   fill_game_area_black();
   loading_art.draw();
   const short_rect seen = loading_art.visible();
-  short_rect tip_box = box(seen.left + 40, seen.bottom - 150, seen.right - 40, seen.bottom - 80);
+  short_rect tip_box = corners(seen.left + 40, seen.bottom - 150, seen.right - 40, seen.bottom - 80);
   short_rect whole;
   set_rect(whole, 0, 0, 0, 0);
   draw_border_box(whole, tip_box, 0.75f, 2, 0);
-  inset_rect(tip_box, 6, 4);
+  inset_rect(tip_box, 14, 12);
   draw_outlined_text(tip_box, tip ? tip : "", text_wrapped, 14, 0);
   const int32_t bar_left = (seen.left + seen.right) / 2 - 168;
   const short_rect frame = sized(bar_left, seen.bottom - 30 - 35, 336, 35);
@@ -355,7 +349,7 @@ void draw_choose_group_screen(int16_t x, int16_t y) {
   short_rect window;
   set_rect(window, x, y, static_cast<int16_t>(x + 697), static_cast<int16_t>(y + 586));
   draw_window_background(x, y, 2);
-  draw_outlined_text_in_window(window, box(0, 14, 697, 44), "Choose Your Group", text_centred, 24, 0);
+  draw_outlined_text_in_window(window, corners(0, 14, 697, 44), "Choose Your Group", text_centred, 24, 0);
   draw_graphic_in_window(window, interface_picture(132), sized(48, 95, 46, 46), group_ok_rect, 0, 0, 0);
   bool fixed_exists = false;
   char line[64];
@@ -381,14 +375,14 @@ void draw_choose_group_screen(int16_t x, int16_t y) {
     if (!available) continue;
     const creature_record& c = creatures[slot];
     const bool chosen = group_choice[j] != 0;
-    draw_outlined_text_in_window(window, box(cell.left, cell.top + 214, cell.right, cell.top + 242), c.name, text_centred,
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 214, cell.right, cell.top + 242), c.name, text_centred,
                                  chosen ? 24 : 16, 0);
     static const char* const classes[5] = {"Duelist", "Stalker", "Shaman", "Sorcerer", "Artificer"};
-    draw_outlined_text_in_window(window, box(cell.left, cell.top + 250, cell.right, cell.top + 266), classes[j], text_centred, 14, 0);
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 250, cell.right, cell.top + 266), classes[j], text_centred, 14, 0);
     std::snprintf(line, sizeof line, "Level: %d", c.level);
-    draw_outlined_text_in_window(window, box(cell.left, cell.top + 270, cell.right, cell.top + 286), line, text_centred, 14, 0);
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 270, cell.right, cell.top + 286), line, text_centred, 14, 0);
     std::snprintf(line, sizeof line, "Health: %d", c.max_health);
-    draw_outlined_text_in_window(window, box(cell.left, cell.top + 290, cell.right, cell.top + 306), line, text_centred, 14, 0);
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 290, cell.right, cell.top + 306), line, text_centred, 14, 0);
   }
   const int16_t c = chosen_count(), n = group_choice_count;
   int16_t string = 44;
@@ -398,7 +392,7 @@ void draw_choose_group_screen(int16_t x, int16_t y) {
   else if (party.current_zone == 0) string = 42;
   char text[512];
   get_text_library_string(text, sizeof text, 4, string);
-  draw_outlined_text_in_window(window, box(30, 484, 610, 570), text, text_wrapped, 16, 0);
+  draw_outlined_text_in_window(window, corners(30, 484, 610, 570), text, text_wrapped, 16, 0);
 }
 
 // ---- story slideshow --------------------------------------------------------------------------
@@ -468,12 +462,12 @@ void draw_story_slideshow(int16_t, int16_t) {
   fill_game_area_black();
   slide_art.draw();
   const short_rect art = slide_art.visible();
-  story.continue_button = box(art.right - 8 - 46, art.bottom - 8 - 46, art.right - 8, art.bottom - 8);
+  story.continue_button = corners(art.right - 8 - 46, art.bottom - 8 - 46, art.right - 8, art.bottom - 8);
   short_rect text_box = slide_text_box(picture, art);
   short_rect whole;
   set_rect(whole, 0, 0, 0, 0);
   draw_border_box(whole, text_box, 1.0f, 2, 0);
-  inset_rect(text_box, 8, 8);
+  inset_rect(text_box, 14, 12);
   const int16_t size = small_screen() ? 12 : 16;
   int16_t numbers[6] = {-1, -1, -1, -1, -1, -1};
   if (story.id >= 10 && story.id <= 15) {
@@ -491,7 +485,7 @@ void draw_story_slideshow(int16_t, int16_t) {
     if (!text[0]) continue;
     const float alpha = std::clamp((story.fade - 8.0f * v) / 32.0f, 0.0f, 1.0f);
     set_draw_alpha(alpha);
-    const short_rect line = box(text_box.left, top, text_box.right, text_box.bottom);
+    const short_rect line = corners(text_box.left, top, text_box.right, text_box.bottom);
     draw_outlined_text(line, text, text_wrapped, size, 0);
     top += get_last_text_height() + 16;
     reset_draw_state();

@@ -12,6 +12,7 @@
 #include "rules/main_loop.h"
 #include "rules/zones.h"
 #include "ui/message_log.h"
+#include "ui/screen_layout.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -43,12 +44,6 @@ constexpr location locations[last_mapped_zone - first_mapped_zone + 1] = {
 picture_slot map_picture;
 picture_slot icon_sheet;
 
-short_rect sized(int left, int top, int width, int height) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + width),
-           static_cast<int16_t>(top + height));
-  return r;
-}
 
 bool final_stage_reached() { return get_flag(sdf_row_campaign, 0) >= final_stage; }
 

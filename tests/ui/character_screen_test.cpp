@@ -25,12 +25,6 @@ namespace {
 // Skill statistics of the Duelist (class 0) by position.
 int16_t duelist_skill(int16_t position) { return skill_stat_at(0, position); }
 
-short_rect sized_rect(int left, int top, int width, int height) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + width),
-           static_cast<int16_t>(top + height));
-  return r;
-}
 point centre(const short_rect& r) { return rect_center(r); }
 void click_at(const short_rect& r) {
   const point p = centre(r);
@@ -105,8 +99,8 @@ TEST_F(CharacterScreen, AttributesRiseAndFallAboveWhereTheyStartedThenTheSpecial
   EXPECT_EQ(std::string(character_screen.instruction),
             "Now choose a specialization (to the lower left). This will increase the skills in the left column, the center column, or the right column.");
   // Two picks are due at level 16: the power column, then the battle column.
-  const short_rect power = sized_rect(41 + 64, 448, 46, 46);
-  const short_rect battle = sized_rect(41, 448, 46, 46);
+  const short_rect power = sized(41 + 64, 448, 46, 46);
+  const short_rect battle = sized(41, 448, 46, 46);
   click_at(power);
   EXPECT_EQ(character_screen.step, 1);
   click_at(battle);
@@ -208,16 +202,16 @@ TEST_F(CharacterScreen, CreationNamesFollowClassAndGenderUntilThePlayerTypes) {
   open_character_screen(0, 0, 0);
   EXPECT_EQ(std::string(creatures[0].name), default_char_names[0]);
   EXPECT_EQ(creatures[1].type, -1) << "every party slot starts empty";
-  click_at(sized_rect(34, 50 + 106 * 3, 72, 72));  // Sorcerer
+  click_at(sized(34, 50 + 106 * 3, 72, 72));  // Sorcerer
   EXPECT_EQ(character_screen.chosen_class, 3);
   EXPECT_EQ(creatures[0].type, 16);
   EXPECT_EQ(std::string(character_name_field.text), default_char_names[3]);
-  click_at(sized_rect(490, 118, 130, 28));  // Female
+  click_at(sized(490, 118, 130, 28));  // Female
   EXPECT_EQ(creatures[0].gender, 1);
   EXPECT_EQ(std::string(character_name_field.text), default_char_names[8]);
   EXPECT_EQ(character_screen.previous_role, 3);
   set_text_field_text(character_name_field, "Quill");
-  click_at(sized_rect(34, 50, 72, 72));  // Duelist
+  click_at(sized(34, 50, 72, 72));  // Duelist
   EXPECT_EQ(std::string(character_name_field.text), "Quill") << "a typed name stays";
   EXPECT_EQ(creatures[0].type, 1);
 
@@ -245,13 +239,13 @@ TEST_F(CharacterScreen, CreationNamesFollowClassAndGenderUntilThePlayerTypes) {
 
 TEST_F(CharacterScreen, ThePartyOrderMovesOutsideCombatOnly) {
   open_character_screen(3, 0, 0);
-  click_at(sized_rect(238, 200, 50, 18));  // Up: nobody before the first member
+  click_at(sized(238, 200, 50, 18));  // Up: nobody before the first member
   EXPECT_EQ(creatures[0].role, 0);
-  click_at(sized_rect(292, 200, 60, 18));  // Down
+  click_at(sized(292, 200, 60, 18));  // Down
   EXPECT_EQ(creatures[1].role, 0);
   EXPECT_EQ(character_screen_char, 1) << "the screen follows the member";
   game_mode = game_mode_combat;
-  click_at(sized_rect(238, 200, 50, 18));
+  click_at(sized(238, 200, 50, 18));
   EXPECT_EQ(creatures[1].role, 0);
   EXPECT_EQ(std::string(character_screen.instruction), "You can't change the party order during combat.");
   click_character_screen(0, 0, 101);

@@ -44,12 +44,6 @@ kit::window_event input_event(int32_t type, int32_t button, int32_t key) {
   return e;
 }
 
-short_rect sized_rect(int left, int top, int width, int height) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + width),
-           static_cast<int16_t>(top + height));
-  return r;
-}
 
 class StoryScreens : public ::testing::Test {
  protected:
@@ -250,7 +244,7 @@ TEST_F(StoryScreens, OpeningSlidesStepThroughTheIdsAndDefeatReturnsToTheTitle) {
   open_story_slideshow(5, 174);
   EXPECT_EQ(ui_mode, ui_mode_story_slides);
   // A click above or left of the continue button does nothing; in its corner region it moves on.
-  story.continue_button = sized_rect(900, 700, 46, 46);
+  story.continue_button = sized(900, 700, 46, 46);
   click_story_slideshow(899, 760, -1);
   EXPECT_EQ(ui_mode, ui_mode_story_slides);
   click_story_slideshow(1000, 760, -1);
