@@ -23,6 +23,8 @@
 #include "script/instances.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
+#include "ui/character_screen.h"
+#include "ui/story_screens.h"
 #include "ui/title_screen.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -216,6 +218,7 @@ void run_ui_step() {
   update_particles();
   update_background_sounds();
   if (game_mode == game_mode_title && ui_mode == ui_mode_idle) tick_title_screen();
+  if (ui_mode == ui_mode_character_screen) step_character_screen_fade();
   next_ui_step_time = loop_now + 32;
 }
 

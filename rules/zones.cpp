@@ -19,6 +19,9 @@
 #include "rules/pathfinding.h"
 #include "rules/summoning.h"
 #include "script/instances.h"
+#include "script/text_libraries.h"
+#include "ui/story_screens.h"
+#include "ui/travel_map.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -67,8 +70,13 @@ bool placement_fallback = false;
 // The tile of the last wandering-group check.
 point last_wander_check{-1000, -1000};
 
+// The tip of this zone entry's loading screen (text library 9), shown again in play once the
+// party stands in the zone.
+char entry_tip[256] = "";
+
 void loading_step(int16_t percent, const char* text) {
-  draw_loading_screen(percent, text, get_ran(1, 0, 34));
+  get_text_library_string(entry_tip, sizeof entry_tip, 9, get_ran(1, 0, 34));
+  draw_loading_screen(percent, text, entry_tip);
 }
 
 int16_t bad_value(const char* what, int16_t value, int16_t fallback) {
@@ -264,7 +272,7 @@ void enter_zone(int16_t zone, int16_t level, int16_t entry) {
   const int16_t leader = get_first_pc();
   if (leader >= 0) {
     const point t = creatures[leader].body.tile;
-    set_terrain_string_range(loading_tip_text(), static_cast<int16_t>(t.x), static_cast<int16_t>(t.y), 1);
+    set_terrain_string_range(entry_tip, static_cast<int16_t>(t.x), static_cast<int16_t>(t.y), 1);
   }
 }
 

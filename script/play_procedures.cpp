@@ -27,6 +27,7 @@
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/text_libraries.h"
+#include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -50,6 +50,7 @@
 // Unknown keys are errors, so a typo never passes unnoticed.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -484,6 +485,9 @@ canvas border_art() {
   }
   bevel(scroll_art_thumb_left, scroll_art_thumb_top, scroll_art_thumb_left + scroll_bar_width,
         scroll_art_thumb_top + scroll_thumb_height);
+  // Travel-map entry arrows 42 x 42 at (188 + 43e, 201), each pointing into the location from
+  // its side: entrance 0 from above, 1 from the left, 2 from below, 3 from the right.
+  for (int e = 0; e < 4; ++e) c.arrow(188 + 43 * e, 201, 42, 42, std::array<double, 4>{180, 90, 0, -90}[e], {240, 200, 80});
   // Fog corner tiles 118 x 80 at top 428: A left 1, C 120, D 239, B 358.
   for (int left : {1, 120, 239, 358}) c.diamond(left, 428, left + 118, 508, {20, 20, 28});
   return c;
@@ -701,6 +705,30 @@ canvas medal_art(colour base, colour key) {
   for (int n = 0; n < 30; ++n)
     draw_cell(c, n % 3 == 1 ? "ring" : n % 3 == 2 ? "diamond" : "disc", scaled(base, 0.7 + 0.02 * n),
               65 * (n % 5) + 1, 65 * (n / 5) + 1, 64, 64, 0, 1, -1);
+// The travel map's icon sheet: location icons in 72 x 73 cells at ((k mod 4) * 73, (k div 4) *
+// 74) and the name plate at (338, 588)-(620, 626).
+canvas map_icon_art(colour base) {
+  canvas c(640, 640);
+  for (int k = 0; k < 12; ++k) {
+    const int left = (k % 4) * 73, top = (k / 4) * 74;
+    const colour tone = hue_step(base, k);
+    c.ellipse(left + 36, top + 36, 30, 30, scaled(tone, 0.5));
+    c.ellipse(left + 36, top + 36, 25, 25, tone);
+    c.box(left + 30, top + 14, left + 42, top + 58, scaled(tone, 1.5));
+  }
+  c.box(338, 588, 620, 626, {60, 46, 30});
+  c.box(340, 590, 618, 624, {120, 96, 64});
+  return c;
+}
+
+// A panel that also holds the loading screen's progress bar: its frame at (1, 588) and its fill
+// at (1, 624), each 336 x 35.
+canvas icon_panel_art(int w, int h, colour base) {
+  canvas c = panel_art(w, h, base, {255, 255, 255});
+  c.box(1, 588, 337, 623, {30, 26, 22});
+  c.box(3, 590, 335, 621, {70, 62, 54});
+  c.box(1, 624, 337, 659, {200, 150, 50});
+  c.box(1, 630, 337, 653, {240, 200, 90});
   return c;
 }
 
@@ -734,13 +762,18 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, ring_art(colour_in(p, where, {90, 220, 120})));
   } else if (art == "medals") {
     write_file(data_folder, number, medal_art(colour_in(p, where, {220, 180, 60}), key_of(number)));
+  } else if (art == "map_icons") {
+    write_file(data_folder, number, map_icon_art(colour_in(p, where, {90, 160, 90})));
+  } else if (art == "icon_panel") {
+    const auto [w, h] = pair_in(p, "size", 4, 4096, where);
+    write_file(data_folder, number, icon_panel_art(w, h, colour_in(p, where, {54, 48, 60})));
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows or rings");
+    throw source_error(where + ": \"art\" must be border, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons or icon_panel");
   }
   return 1;
 }

@@ -75,21 +75,21 @@ constexpr int16_t tools_used_state = 103;
 constexpr int16_t leave_prompt_countdown = 200;
 constexpr int16_t text_colour[3] = {31, 29, 29};
 
-const short_rect small_ok_button = corner_rect(305, 157, 351, 203);
-const short_rect small_cancel_button = corner_rect(258, 157, 304, 203);
-const short_rect confirm_text_rect = corner_rect(39, 39, 332, 115);
-const short_rect choice_ok_button = corner_rect(371, 420, 417, 466);
-const short_rect choice_second_button = corner_rect(324, 420, 370, 466);
+const short_rect small_ok_button = corners(305, 157, 351, 203);
+const short_rect small_cancel_button = corners(258, 157, 304, 203);
+const short_rect confirm_text_rect = corners(39, 39, 332, 115);
+const short_rect choice_ok_button = corners(371, 420, 417, 466);
+const short_rect choice_second_button = corners(324, 420, 370, 466);
 // Where the text-entry dialog puts its prompt, field and error line.
-const short_rect prompt_rect = corner_rect(39, 30, 332, 52);
-const short_rect entry_field_place = corner_rect(50, 70, 320, 98);
-const short_rect entry_error_rect = corner_rect(39, 112, 332, 150);
+const short_rect prompt_rect = corners(39, 30, 332, 52);
+const short_rect entry_field_place = corners(50, 70, 320, 98);
+const short_rect entry_error_rect = corners(39, 112, 332, 150);
 // The choice dialog's title and text column.
-const short_rect choice_title_rect = corner_rect(30, 28, 410, 58);
+const short_rect choice_title_rect = corners(30, 28, 410, 58);
 constexpr int16_t choice_text_left = 60, choice_text_right = 380, choice_text_top = 80;
 
 short_rect window_at(int16_t x, int16_t y, int16_t width, int16_t height) {
-  return corner_rect(x, y, x + width, y + height);
+  return corners(x, y, x + width, y + height);
 }
 
 // A rectangle of the window on the screen.
@@ -105,7 +105,7 @@ bool in_button(int16_t x, int16_t y, int16_t code, const short_rect& r) {
 // The OK (ok true) or Cancel face of the interface button sheet at r inside the window.
 void draw_button_face(const short_rect& window, const short_rect& r, bool ok) {
   const int16_t left = ok ? 48 : 1;
-  draw_graphic_in_window(window, interface_picture(button_sheet), corner_rect(left, 95, left + 46, 95 + 46),
+  draw_graphic_in_window(window, interface_picture(button_sheet), corners(left, 95, left + 46, 95 + 46),
                          r, 0, 0, 0);
 }
 
@@ -117,7 +117,7 @@ void draw_plain(const short_rect& window, const short_rect& r, const char* text,
 // Draws wrapped text from `top` in the choice dialog's column; answers the top of the next text.
 int16_t draw_column_text(const short_rect& window, int16_t top, const char* text, int16_t size) {
   if (!text || !text[0]) return top;
-  draw_plain(window, corner_rect(choice_text_left, top, choice_text_right, menu_height - 60), text, text_wrapped, size);
+  draw_plain(window, corners(choice_text_left, top, choice_text_right, menu_height - 60), text, text_wrapped, size);
   return static_cast<int16_t>(top + get_last_text_height() + 8);
 }
 
@@ -558,10 +558,10 @@ void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only) {
 void draw_game_menu(int16_t x, int16_t y) {
   const short_rect window = window_at(x, y, menu_width, menu_height);
   draw_window_background(x, y, 1);
-  draw_plain(window, corner_rect(0, 30, menu_width, 60), "Druvel", text_centred, 24);
+  draw_plain(window, corners(0, 30, menu_width, 60), "Druvel", text_centred, 24);
   for (int16_t i = 0; i < 10; ++i) {
     const short_rect& r = game_menu_button_rects[i];
-    const short_rect src = corner_rect(1, 1 + 28 * i, 1 + rect_width(r), 1 + 28 * i + rect_height(r));
+    const short_rect src = corners(1, 1 + 28 * i, 1 + rect_width(r), 1 + 28 * i + rect_height(r));
     draw_graphic_in_window(window, game_menu_picture.get(), src, r, 0, 0, 0);
     if (i == game_menu_hovered && i != 1 && i != 4 && i != 7) {
       // The hovered button lights up: its own face once more, added.
@@ -663,11 +663,11 @@ void draw_ability_choice(const short_rect& window) {
     const short_rect& a = choice_icon_rects[first];
     const short_rect& b = choice_icon_rects[first + 1];
     const int16_t mid = static_cast<int16_t>((a.right + b.left) / 2);
-    const short_rect dest = corner_rect(mid - 5, a.top + 17, mid + 5, a.top + 29);
+    const short_rect dest = corners(mid - 5, a.top + 17, mid + 5, a.top + 29);
     const bool dim = !can_use_abil_slot(c, pair[0], false, false, nullptr, 0) ||
                      !can_use_abil_slot(c, pair[1], false, false, nullptr, 0);
     set_draw_alpha(dim ? 0.5f : 1.0f);
-    draw_graphic_in_window(window, interface_picture(small_icon_sheet), corner_rect(368, 112, 378, 124), dest, 0, 0, 0);
+    draw_graphic_in_window(window, interface_picture(small_icon_sheet), corners(368, 112, 378, 124), dest, 0, 0, 0);
     reset_draw_state();
   }
   for (int16_t i = 0; i < 24; ++i) {
@@ -677,20 +677,20 @@ void draw_ability_choice(const short_rect& window) {
     const bool usable = can_use_abil_slot(c, slot, false, false, nullptr, 0);
     const bool usable_now = usable && can_use_abil_slot(c, slot, true, false, nullptr, 0);
     const int16_t k = ability < 310 ? ability_icon_table[ability] : 0;
-    const short_rect src = corner_rect((k % 10) * 47 + 1, (k / 10) * 47 + 1, (k % 10) * 47 + 47, (k / 10) * 47 + 47);
+    const short_rect src = corners((k % 10) * 47 + 1, (k / 10) * 47 + 1, (k % 10) * 47 + 47, (k / 10) * 47 + 47);
     set_draw_alpha(!usable ? 0.4f : usable_now ? 1.0f : 0.8f);
     draw_graphic_in_window(window, interface_picture(button_sheet), src, choice_icon_rects[i], 0, 0, 0);
     reset_draw_state();
     const short_rect& r = choice_icon_rects[i];
     if (usable) {
       const char letter[2] = {static_cast<char>('a' + i), 0};
-      draw_outlined_text_in_window(window, corner_rect(r.left + 2, r.top + 1, r.left + 16, r.top + 14), letter,
+      draw_outlined_text_in_window(window, corners(r.left + 2, r.top + 1, r.left + 16, r.top + 14), letter,
                                    text_top_left, 10, 0);
     }
     if (who.cooldowns[slot] > 0) {
       char count[8];
       std::snprintf(count, sizeof count, "%d", who.cooldowns[slot]);
-      draw_outlined_text_in_window(window, corner_rect(r.left, r.top + 14, r.right, r.bottom - 14), count, text_centred,
+      draw_outlined_text_in_window(window, corners(r.left, r.top + 14, r.right, r.bottom - 14), count, text_centred,
                                    16, 1);
     }
     if (mouse_in_window_rect(point{window.left, window.top}, r)) {
@@ -731,7 +731,7 @@ void draw_difficulty_choice(const short_rect& window) {
       add_mouseover_line(text);
     }
   }
-  draw_plain(window, corner_rect(choice_text_left, choice_line_rects[9].top, choice_text_right, choice_line_rects[13].bottom),
+  draw_plain(window, corners(choice_text_left, choice_line_rects[9].top, choice_text_right, choice_line_rects[13].bottom),
              "Choose how difficult you would like Druvel 2 to be. You can also change the difficulty later on the Game Settings window.",
              text_wrapped, 12);
 }

@@ -1,5 +1,9 @@
 #include "ui/events.h"
 
+#include "ui/character_screen.h"
+#include "ui/story_screens.h"
+#include "ui/travel_map.h"
+
 #include <cstdio>
 #include <cstring>
 

@@ -157,14 +157,14 @@ constexpr int16_t name_field_chars = 24;
 constexpr int16_t misc_save_mark_a = 10, misc_save_mark_b = 11;
 constexpr int16_t save_hint = 7;
 
-const short_rect title_rect = corner_rect(21, 3, 678, 27);
-const short_rect ok_button = corner_rect(622, 533, 668, 579);
-const short_rect cancel_button = corner_rect(576, 533, 622, 579);
+const short_rect title_rect = corners(21, 3, 678, 27);
+const short_rect ok_button = corners(622, 533, 668, 579);
+const short_rect cancel_button = corners(576, 533, 622, 579);
 // The preview is drawn at three quarters of its 256 x 192, top right, so that it stays clear
 // of the slot lines below.
-const short_rect preview_rect = corner_rect(420, 34, 612, 178);
+const short_rect preview_rect = corners(420, 34, 612, 178);
 // The name field sits on the first detail row, its frame reaching 8 px round it.
-const short_rect name_field_place = corner_rect(89, 90, 323, 118);
+const short_rect name_field_place = corners(89, 90, 323, 118);
 
 bool mouse_on(int16_t x, int16_t y, int16_t code, const short_rect& r) {
   return code == -1 && point_in_rect(x, y, r);
@@ -317,7 +317,7 @@ void draw_save_load_screen(int16_t x, int16_t y) {
   for (int16_t row = 0; row < 10; ++row) {
     const short_rect& left = save_slot_rects[row];
     const short_rect& right = save_slot_rects[row + 10];
-    fill_rect_in_window(window, corner_rect(left.left, left.bottom - 1, right.right, left.bottom), 20, 18, 16, 0.8f);
+    fill_rect_in_window(window, corners(left.left, left.bottom - 1, right.right, left.bottom), 20, 18, 16, 0.8f);
   }
   for (int16_t slot = 0; slot < save_slot_count; ++slot) draw_slot_line(window, slot);
   if (save_load_flag == 0) {
@@ -326,7 +326,7 @@ void draw_save_load_screen(int16_t x, int16_t y) {
     save_name_field.rect = field;
     draw_text_field(save_name_field);
   }
-  const short_rect ok_src = corner_rect(48, 95, 94, 141), cancel_src = corner_rect(1, 95, 47, 141);
+  const short_rect ok_src = corners(48, 95, 94, 141), cancel_src = corners(1, 95, 47, 141);
   draw_graphic_in_window(window, interface_picture(132), ok_src, ok_button, 0, 0, 0);
   draw_graphic_in_window(window, interface_picture(132), cancel_src, cancel_button, 0, 0, 0);
 }

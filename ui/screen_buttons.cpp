@@ -13,12 +13,6 @@ void draw_face(const short_rect& window, const short_rect& place, int16_t face_l
 
 }  // namespace
 
-short_rect corners(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
 
 short_rect ok_button_rect() { return corners(622, 533, 668, 579); }
 short_rect cancel_button_rect() { return corners(576, 533, 622, 579); }

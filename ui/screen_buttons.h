@@ -3,13 +3,12 @@
 // right, and the title line. Rectangles are relative to the window's top-left corner.
 #include <cstdint>
 
+#include "ui/screen_layout.h"  // corners
 #include "world/geometry.h"
 
 inline constexpr int16_t screen_window_width = 697;
 inline constexpr int16_t screen_window_height = 586;
 
-// A rectangle from its corners (left, top, right, bottom).
-short_rect corners(int left, int top, int right, int bottom);
 
 // (622,533)-(668,579) and (576,533)-(622,579).
 short_rect ok_button_rect();

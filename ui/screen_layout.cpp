@@ -31,18 +31,18 @@ short_rect settings_line_rects[54];
 short_rect settings_row_rects[26];
 short_rect medal_cell_rects[30];
 
-short_rect corner_rect(int left, int top, int right, int bottom) {
+short_rect corners(int left, int top, int right, int bottom) {
   short_rect r;
   set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
            static_cast<int16_t>(bottom));
   return r;
 }
 
-namespace {
-
 short_rect sized(int left, int top, int width, int height) {
-  return corner_rect(left, top, left + width, top + height);
+  return corners(left, top, left + width, top + height);
 }
+
+namespace {
 
 struct place {
   int16_t x, y;
@@ -76,8 +76,8 @@ void lay_out_inventory() {
 void lay_out_character_screen() {
   for (int i = 0; i < 4; ++i) {
     const int top = 139 + 25 * i, bottom = 160 + 25 * i;
-    stat_row_rects[i] = corner_rect(41, top, 192, bottom);
-    stat_value_rects[i] = corner_rect(124, top, 146, bottom);
+    stat_row_rects[i] = corners(41, top, 192, bottom);
+    stat_value_rects[i] = corners(124, top, 146, bottom);
     stat_plus_rects[i] = sized(173, top, 16, 16);
     stat_minus_rects[i] = sized(153, top, 16, 16);
   }
@@ -91,16 +91,16 @@ void lay_out_character_screen() {
 
 void lay_out_dialogs_and_lists() {
   talk_portrait_rect = sized(21, 3, 50, 60);
-  for (int j = 0; j < 10; ++j) game_menu_button_rects[j] = corner_rect(79, 80 + 30 * j, 367, 103 + 30 * j);
-  for (int j = 0; j < 14; ++j) choice_line_rects[j] = corner_rect(78, 79 + 24 * j, 366, 103 + 24 * j);
+  for (int j = 0; j < 10; ++j) game_menu_button_rects[j] = corners(79, 80 + 30 * j, 367, 103 + 30 * j);
+  for (int j = 0; j < 14; ++j) choice_line_rects[j] = corners(78, 79 + 24 * j, 366, 103 + 24 * j);
   for (int j = 0; j < 24; ++j) {
     choice_icon_rects[j] = sized(choice_icon_places[j].x, choice_icon_places[j].y, 46, 46);
-    text_line_rects[j] = corner_rect(40, 74 + 21 * j, 226, 93 + 21 * j);
+    text_line_rects[j] = corners(40, 74 + 21 * j, 226, 93 + 21 * j);
   }
   for (int j = 0; j < 6; ++j) save_row_rects[j] = sized(81, 87 + 16 * j + (j > 0 ? 10 : 0), 250, 16);
   for (int j = 0; j < 20; ++j) {
     const int c = j / 10, r = j % 10;
-    const short_rect slot = corner_rect(55 + 294 * c, 182 + 32 * r, 339 + 294 * c, 214 + 32 * r);
+    const short_rect slot = corners(55 + 294 * c, 182 + 32 * r, 339 + 294 * c, 214 + 32 * r);
     save_slot_rects[j] = slot;
     short_rect text = slot;
     offset_rect(text, 7, 16);
@@ -109,17 +109,17 @@ void lay_out_dialogs_and_lists() {
   }
   for (int j = 0; j < 12; ++j) {
     const int d = 38 * j;
-    shop_icon_rects[j] = corner_rect(305, 60 + d, 341, 96 + d);
-    shop_name_rects[j] = corner_rect(346, 63 + d, 574, 79 + d);
-    shop_second_line_rects[j] = corner_rect(346, 79 + d, 574, 95 + d);
-    shop_row_rects[j] = corner_rect(304, 60 + d, 628, 98 + d);
-    shop_price_rects[j] = corner_rect(588, 69 + d, 626, 87 + d);
+    shop_icon_rects[j] = corners(305, 60 + d, 341, 96 + d);
+    shop_name_rects[j] = corners(346, 63 + d, 574, 79 + d);
+    shop_second_line_rects[j] = corners(346, 79 + d, 574, 95 + d);
+    shop_row_rects[j] = corners(304, 60 + d, 628, 98 + d);
+    shop_price_rects[j] = corners(588, 69 + d, 626, 87 + d);
   }
   for (int j = 0; j < 54; ++j) {
     const int c = j / 27, r = j % 27;
-    settings_line_rects[j] = corner_rect(70 + 275 * c, 50 + 16 * r, 325 + 275 * c, 66 + 16 * r);
+    settings_line_rects[j] = corners(70 + 275 * c, 50 + 16 * r, 325 + 275 * c, 66 + 16 * r);
   }
-  for (int j = 0; j < 26; ++j) settings_row_rects[j] = corner_rect(70, 86 + 18 * j, 640, 104 + 18 * j);
+  for (int j = 0; j < 26; ++j) settings_row_rects[j] = corners(70, 86 + 18 * j, 640, 104 + 18 * j);
   for (int k = 0; k < 30; ++k) medal_cell_rects[k] = sized(66 + 80 * (k % 7), 71 + 80 * (k / 7), 64, 64);
 }
 

@@ -5,6 +5,10 @@
 
 #include "world/geometry.h"
 
+// A rectangle from its corners, and from its top-left corner and size (window pixels).
+short_rect corners(int left, int top, int right, int bottom);
+short_rect sized(int left, int top, int width, int height);
+
 // Inventory, forge and sell screen: ground and junk-bag cells, the 55 item places (0-19
 // equipped, 20-54 pack) and the small corner box of each place.
 extern short_rect ground_cell_rects[15];
@@ -43,9 +47,6 @@ extern short_rect settings_row_rects[26];
 // Medals screen.
 extern short_rect medal_cell_rects[30];
 
-// A rectangle given as (left, top)-(right, bottom), each cut to 16 bits: the screens' fixed
-// layouts are written this way.
-short_rect corner_rect(int left, int top, int right, int bottom);
 
 // Computes every set above and empties the dialogue-node table.
 void layout_play_screen();

@@ -9,6 +9,7 @@
 #include "rules/main_loop.h"
 #include "script/definition_files.h"
 #include "ui/edition.h"
+#include "ui/character_screen.h"
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/program_entry.h"

@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include "ui/character_screen.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>

@@ -21,6 +21,9 @@
 #include "ui/journal_screen.h"
 #include "ui/settings_screen.h"
 #include "ui/talk_screen.h"
+#include "ui/character_screen.h"
+#include "ui/story_screens.h"
+#include "ui/travel_map.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/save_load_screen.h"
@@ -75,4 +78,7 @@ void construct_global_tables() {
   construct_settings_screen_tables();
   construct_dialog_tables();
   construct_save_load_screen_tables();
+  construct_character_screen_tables();
+  construct_travel_map_tables();
+  construct_story_screen_tables();
 }

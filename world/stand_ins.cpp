@@ -80,6 +80,8 @@ int16_t choice_dialog_chooser = -1;
 // values a party portrait click sets are kept, and the inventory portrait is only counted.
 int16_t character_screen_mode = 0;
 int16_t character_screen_char = -1;
+// PROVISIONAL: the shop, choice and inventory screens are not built yet; only the values a
+// party portrait click sets are kept, and the inventory portrait is only counted.
 int16_t shop_buyer = -1;
 int16_t inventory_shown_char = -1;
 int16_t stand_in_portraits_freed = 0;
@@ -205,17 +207,9 @@ void set_pc_inactive(int16_t, int16_t) {}
 // box is free there (no search around it), and new creatures are made from their type in the
 // slot without summoning's effects, with a stand-in screen box of 40 x 60.
 // PROVISIONAL: the main loop owns the pending zone change; until it exists tests read it here.
-// PROVISIONAL: the loading screen is not built yet: steps are counted, nothing draws, and the
-// tip is empty.
-int16_t stand_in_loading_steps = 0;
-void draw_loading_screen(int16_t, const char*, int16_t) { ++stand_in_loading_steps; }
-const char* loading_tip_text() { return ""; }
-void free_loading_screen_art() {}
 // PROVISIONAL: selection is not built yet.
 void clear_selection() {}
 // PROVISIONAL: save games are not built yet: the autosave is only counted, nothing is written.
-// PROVISIONAL: the travel map is not built yet; it does not open.
-void open_travel_map() {}
 // PROVISIONAL: pets come with summoning; nobody has one.
 // PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
 // party_can_see_rect above.
@@ -341,6 +335,10 @@ void open_story_slideshow(int16_t id, int16_t first_picture) {
   open_stand_in_screen(28, 0);
 }
 void open_character_screen(int16_t mode, int16_t, int16_t slot) { note_call("open_character_screen", {mode, slot}); }
+void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
+void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
+  note_call("open_save_load_screen", {return_mode, load_flag});
+}
 void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
 void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
 void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
@@ -356,6 +354,7 @@ void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
 }
 void click_inventory_screen(int16_t, int16_t, int16_t code, bool) { note_call("click_inventory_screen", {code}); }
 void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
+void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
 void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
 void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
 void click_game_menu(int16_t, int16_t, int16_t code, bool) { note_call("click_game_menu", {code}); }
@@ -379,6 +378,8 @@ void click_story_slideshow(int16_t, int16_t, int16_t code) {
 }
 void click_choose_group_screen(int16_t, int16_t, int16_t code) { note_call("click_choose_group_screen", {code}); }
 void click_travel_map(int16_t, int16_t, int16_t code) { note_call("click_travel_map", {code}); }
+void click_settings_screen(int16_t, int16_t, int16_t code) { note_call("click_settings_screen", {code}); }
+void capture_shortcut_key(int32_t code) { note_call("capture_shortcut_key", {code}); }
 // PROVISIONAL: save games are not built yet: every slot is empty and nothing is saved.
 
 // --- save games: what saving and loading call in modules not built yet ---

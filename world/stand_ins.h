@@ -56,6 +56,8 @@ int16_t get_selected_pc();
 extern int16_t character_screen_mode;
 extern int16_t character_screen_char;
 // The choice dialog's chooser (a creature slot).
+// The shop's buyer and the choice dialog's chooser (creature slots).
+extern int16_t shop_buyer;
 extern int16_t choice_dialog_chooser;
 // The shop's buyer (a creature slot).
 extern int16_t shop_buyer;
@@ -165,17 +167,9 @@ void set_pc_inactive(int16_t slot, int16_t inactive);
 // Summoning: moves a creature to a free spot at the point (tries around it); true when moved.
 // Summoning: a new creature of the type in the slot at the point; false when it cannot stand.
 // The main loop's pending zone change (-1 none), carried out by the world tick.
-// The loading screen: a step's percentage and text with tip number tip of text library 9;
-// the tip's text, and freeing the screen's art afterwards.
-void draw_loading_screen(int16_t percent, const char* text, int16_t tip);
-const char* loading_tip_text();
-void free_loading_screen_art();
-extern int16_t stand_in_loading_steps;  // loading-screen steps drawn, for tests
 // Selection: nobody selected.
 void clear_selection();
 // Save games: the header of the save being written, its thumbnail, and the save itself.
-// The travel map.
-void open_travel_map();
 // Summoning: a party member's pet (-1 none), and moving a creature next to another.
 // Combat mode: the who-id is on the layer and the party sees its box.
 // The confirm dialog (return sub-mode, mode, creature).
@@ -247,6 +241,8 @@ void click_roster_box(int16_t slot);
 void clear_hints();
 void open_story_slideshow(int16_t id, int16_t first_picture);
 void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
+void open_choice_dialog(int16_t mode, int16_t value);
+void open_save_load_screen(int16_t return_mode, int16_t load_flag);
 void open_journal_screen(int16_t return_mode, int16_t view);
 void open_settings_screen(int16_t page);
 void open_medals_screen(int16_t variant, int16_t value);
@@ -255,6 +251,7 @@ void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
 void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
 void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
 void click_character_screen(int16_t x, int16_t y, int16_t code);
+void click_medals_screen(int16_t x, int16_t y, int16_t code);
 void click_talk_screen(int16_t x, int16_t y, int16_t code);
 void click_medals_screen(int16_t x, int16_t y, int16_t code);
 void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only);
@@ -267,6 +264,8 @@ void click_shop_screen(int16_t x, int16_t y, int16_t code);
 void click_story_slideshow(int16_t x, int16_t y, int16_t code);
 void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
 void click_travel_map(int16_t x, int16_t y, int16_t code);
+void click_settings_screen(int16_t x, int16_t y, int16_t code);
+void capture_shortcut_key(int32_t code);
 // Save games.
 
 // --- save games: what saving and loading call in modules not built yet ---

@@ -3,6 +3,7 @@
 // slides, pending zone changes and the clock guard.
 #include "render/text.h"
 #include "rules/main_loop.h"
+#include "ui/story_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -150,23 +151,22 @@ TEST_F(MainLoop, UiModesEightAndNineFreezeTheWorldLikeAModalScreen) {
 TEST_F(MainLoop, PartyDownOpensTheDefeatSlidesAfterTwoSecondsByTheCampaignFlags) {
   struct ending_case {
     int sdf23, sdf0;
-    const char* call;
-  } cases[] = {{1, 0, "open_story_slideshow 6 174"},
-               {0, 3, "open_story_slideshow 5 174"},
-               {0, 2, "open_story_slideshow 4 174"}};
+    int16_t slides;
+  } cases[] = {{1, 0, 6}, {0, 3, 5}, {0, 2, 4}};
   for (const ending_case& c : cases) {
     SetUp();
     set_flag(sdf_row_campaign, 23, c.sdf23);
     set_flag(sdf_row_campaign, 0, c.sdf0);
     fake_clock clock(30000);
     resync_timers();
-    EXPECT_TRUE(run_main_loop_pass()) << c.call;
-    EXPECT_TRUE(called(c.call)) << c.call;
+    EXPECT_TRUE(run_main_loop_pass()) << c.slides;
+    EXPECT_EQ(story.id, c.slides);
+    EXPECT_EQ(ui_mode, ui_mode_story_slides);
     EXPECT_EQ(clock.slept(), 2000u);
     // The slides are modal: the next pass does not open them again.
-    stand_in_ui_calls.clear();
+    story.id = -1;
     run_main_loop_pass();
-    EXPECT_FALSE(called(c.call));
+    EXPECT_EQ(story.id, -1);
   }
 }
 
@@ -176,7 +176,8 @@ TEST_F(MainLoop, VictoryOpensTheFinalSlidesAndEndsTheLoopCall) {
   ui_mode = 8;  // no world tick (whose exit check would award medals), and no modal screen
   fake_clock clock(30000);
   run_main_loop();  // returns after opening the slides, although loop_active stays set
-  EXPECT_TRUE(called("open_story_slideshow 20 171"));
+  EXPECT_EQ(story.id, 20);
+  EXPECT_EQ(ui_mode, ui_mode_story_slides);
   EXPECT_EQ(loop_active, 1);
 }
 

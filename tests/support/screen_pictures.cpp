@@ -1,5 +1,7 @@
 #include "support/screen_pictures.h"
 
+#include "ui/windows.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -38,8 +40,10 @@ int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<ui
   return mismatches;
 }
 
-screen_pictures draw_on_both_back_ends(const std::string& name, int width, int height,
-                                       const std::function<void()>& draw) {
+namespace {
+
+screen_pictures draw_both(const std::string& name, int width, int height, const std::function<void()>& prepare,
+                          const std::function<void()>& draw, int tolerance) {
   screen_pictures out;
   const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   std::filesystem::create_directories(folder);
@@ -49,6 +53,10 @@ screen_pictures draw_on_both_back_ends(const std::string& name, int width, int h
     if (!canvas.ready() || !canvas.use_demo_data()) {
       out.error = std::string(renderer_name(kind)) + ": " + canvas.error();
       return out;
+    }
+    if (prepare) {
+      init_window_slots();
+      prepare();
     }
     canvas.clear();
     draw();
@@ -63,9 +71,21 @@ screen_pictures draw_on_both_back_ends(const std::string& name, int width, int h
   diff.rows.resize(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < static_cast<size_t>(width) * height && i * 4 < out.shots[0].size(); ++i)
     for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(out.shots[0][i * 4 + c] / 3);
-  out.mismatches = count_picture_mismatches(out.shots[0], out.shots[1], width, height, 8, &diff.rows);
+  out.mismatches = count_picture_mismatches(out.shots[0], out.shots[1], width, height, tolerance, &diff.rows);
   write_bytes(folder + "/" + name + "_diff.png", png_file(diff));
   return out;
+}
+
+}  // namespace
+
+screen_pictures draw_on_both_back_ends(const std::string& name, int width, int height,
+                                       const std::function<void()>& draw, int tolerance) {
+  return draw_both(name, width, height, nullptr, draw, tolerance);
+}
+
+screen_pictures draw_on_both_back_ends(int width, int height, const std::string& name,
+                                       const std::function<void()>& prepare, const std::function<void()>& draw) {
+  return draw_both(name, width, height, prepare, draw, 8);
 }
 
 int inked_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom) {
@@ -79,3 +99,16 @@ int inked_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top,
 }
 
 }  // namespace test_support
+
+double inked_fraction(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom, int r,
+                      int g, int b) {
+  int inked = 0, all = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+      if (i + 2 >= rgba.size()) continue;
+      ++all;
+      inked += std::abs(rgba[i] - r) > 24 || std::abs(rgba[i + 1] - g) > 24 || std::abs(rgba[i + 2] - b) > 24;
+    }
+  return all == 0 ? 0.0 : static_cast<double>(inked) / all;
+}

@@ -29,9 +29,18 @@ struct screen_pictures {
 // world up and draws), reads it back and writes <build>/test_pictures/<name>_2d.png,
 // _opengl.png and _diff.png.
 screen_pictures draw_on_both_back_ends(const std::string& name, int width, int height,
-                                       const std::function<void()>& draw);
+                                       const std::function<void()>& draw, int tolerance = 8);
+
+// The same with the world set up by `prepare` (after the window slots are emptied) before the
+// canvas is cleared and `draw` runs.
+screen_pictures draw_on_both_back_ends(int width, int height, const std::string& name,
+                                       const std::function<void()>& prepare, const std::function<void()>& draw);
 
 // How many pixels of the rectangle differ from black by more than a little.
 int inked_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom);
+// The fraction of pixels in the rectangle (right and bottom excluded) whose colour differs from
+// (r, g, b) by more than 24 on some channel: how much was drawn there over a flat background.
+double inked_fraction(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom, int r,
+                      int g, int b);
 
 }  // namespace test_support

@@ -2,6 +2,7 @@
 #include "render/text.h"
 #include "rules/combat.h"
 #include "ui/events.h"
+#include "ui/story_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -261,29 +262,9 @@ TEST_F(Events, EscapeInTargetingFloatsAndLogsButCancelActionOnlyLogs) {
 }
 
 TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
-  struct screen_case {
-    int16_t ui_mode;
-    const char* escape;
-    const char* enter;
-  } cases[] = {{34, "click_choose_group_screen 100", "click_choose_group_screen 100"}};
-  for (const screen_case& c : cases) {
-    ui_mode = c.ui_mode;
-    stand_in_ui_calls.clear();
-    press(kit::key_escape);
-    EXPECT_TRUE(called(c.escape)) << c.ui_mode;
-    ui_mode = c.ui_mode;
-    stand_in_ui_calls.clear();
-    press(kit::key_enter);
-    if (c.enter) EXPECT_TRUE(called(c.enter)) << c.ui_mode;
-    else EXPECT_TRUE(stand_in_ui_calls.empty()) << c.ui_mode;
-  }
-  // The talk, journal and settings screens' own tests press their keys through this callback.
-  // Letters pick the choice dialog's entries.
-  ui_mode = 25;
-  press(letter('c'));
-  EXPECT_TRUE(called("click_choice_dialog 102"));
-  // The dialogs take them too: Escape leaves the game menu and Enter does nothing there;
-  // Enter and Escape both close a notice of the choice dialog.
+  // The dialogs: Escape leaves the game menu and Enter does nothing there; Enter and Escape
+  // both close a notice of the choice dialog.
+  init_window_slots();
   ui_mode = ui_mode_idle;
   open_game_menu(0);
   press(kit::key_enter);
@@ -296,9 +277,18 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     press(key);
     EXPECT_EQ(ui_mode, ui_mode_idle) << key;
   }
+  // The group choice takes both keys as OK: with nobody to choose it applies at once.
+  for (int32_t key : {kit::key_escape, kit::key_enter}) {
+    open_choose_group_screen(0, -1);
+    press(key);
+    EXPECT_EQ(ui_mode, ui_mode_idle) << key;
+  }
+  // The travel map has no way out but a destination.
+  ui_mode = ui_mode_idle;
   game_mode = game_mode_travel_map;
   press(kit::key_enter);
-  EXPECT_TRUE(called("click_travel_map 100"));
+  press(kit::key_escape);
+  EXPECT_EQ(game_mode, game_mode_travel_map);
 }
 
 TEST_F(Events, EscapeAndEnterCloseTheInventoryShopAndMedalsScreens) {

@@ -10,7 +10,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "support/map_canvas.h"
-#include "support/screen_shots.h"
+#include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/program_entry.h"
 #include "ui/screen_buttons.h"
@@ -220,7 +220,7 @@ TEST(JournalDrawing, ATitleOfOneBlankShowsNothing) {
 TEST(JournalDrawing, DrawnOnBothBackEndsAlike) {
   for (int16_t view : {journal_view_journal, journal_view_instructions}) {
     const std::string name = view == journal_view_journal ? "journal_screen" : "journal_screen_instructions";
-    const auto shots = test_support::shoot_both_back_ends(name, 697, 586, [view] {
+    const auto shots = test_support::draw_on_both_back_ends(name, 697, 586, [view] {
       set_rect(window_rect, 0, 0, 697, 586);
       game_mode = game_mode_exploring;
       init_window_slots();
@@ -233,8 +233,8 @@ TEST(JournalDrawing, DrawnOnBothBackEndsAlike) {
     ASSERT_TRUE(shots.error.empty()) << shots.error;
     EXPECT_LT(shots.mismatches, 697 * 586 / 1000) << name;
     for (int k = 0; k < 2; ++k) {
-      EXPECT_GT(shots.inked_fraction(k, 40, 74, 226, 112, 62, 54, 46), 0.02) << name << ": the list, back end " << k;
-      EXPECT_GT(shots.inked_fraction(k, 262, 74, 670, 140, 62, 54, 46), 0.02) << name << ": the detail";
+      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 40, 74, 226, 112, 62, 54, 46), 0.02) << name << ": the list, back end " << k;
+      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 262, 74, 670, 140, 62, 54, 46), 0.02) << name << ": the detail";
     }
   }
   test_support::reset_world();

@@ -13,7 +13,7 @@
 #include "kit/keys.h"
 #include "support/key_presses.h"
 #include "support/scratch_folder.h"
-#include "support/screen_shots.h"
+#include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
@@ -235,7 +235,7 @@ TEST_F(SettingsScreen, CommandNamesOfTheEditorLines) {
 TEST(SettingsDrawing, BothPagesDrawnOnBothBackEndsAlike) {
   for (int16_t page : {0, 1}) {
     const std::string name = page == 0 ? "settings_screen" : "settings_screen_keys";
-    const auto shots = test_support::shoot_both_back_ends(name, 697, 586, [page] {
+    const auto shots = test_support::draw_on_both_back_ends(name, 697, 586, [page] {
       set_rect(window_rect, 0, 0, 697, 586);
       build_default_settings(settings, 1024, 768);
       game_mode = game_mode_exploring;
@@ -249,7 +249,7 @@ TEST(SettingsDrawing, BothPagesDrawnOnBothBackEndsAlike) {
     ASSERT_TRUE(shots.error.empty()) << shots.error;
     EXPECT_LT(shots.mismatches, 697 * 586 / 1000) << name;
     for (int k = 0; k < 2; ++k)
-      EXPECT_GT(shots.inked_fraction(k, 70, 86, 640, 140, 62, 54, 46), 0.02) << name << ", back end " << k;
+      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 70, 86, 640, 140, 62, 54, 46), 0.02) << name << ", back end " << k;
   }
   test_support::reset_world();
 }

@@ -21,7 +21,7 @@
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
 #include "support/scratch_folder.h"
-#include "support/screen_shots.h"
+#include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
@@ -195,7 +195,7 @@ TEST_F(DemoTalk, LeavingByKeyOrButtonOnlyWhenACreatureSpeaksWithoutTheNoExitFlag
 TEST_F(DemoTalk, DrawnOnBothBackEndsAlike) {
   canvas_.reset();
   test_support::unload_demo_world();
-  const auto shots = test_support::shoot_both_back_ends("talk_screen", 697, 586, [] {
+  const auto shots = test_support::draw_on_both_back_ends("talk_screen", 697, 586, [] {
     ASSERT_TRUE(test_support::load_demo_world(2));
     set_rect(window_rect, 0, 0, 697, 586);
     game_area_rect = window_rect;
@@ -213,7 +213,7 @@ TEST_F(DemoTalk, DrawnOnBothBackEndsAlike) {
   ASSERT_TRUE(shots.error.empty()) << shots.error;
   EXPECT_LT(shots.mismatches, 697 * 586 / 1000);
   for (int k = 0; k < 2; ++k) {
-    EXPECT_GT(shots.inked_fraction(k, 170, 70, 650, 200, 62, 54, 46), 0.02) << "the node's text, back end " << k;
+    EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 170, 70, 650, 200, 62, 54, 46), 0.02) << "the node's text, back end " << k;
   }
 }
 

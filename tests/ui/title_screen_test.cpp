@@ -8,6 +8,7 @@
 
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
+#include "ui/character_screen.h"
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
@@ -68,15 +69,12 @@ TEST_F(TitleScreen, AClickDuringTheIntroOnlySkipsIt) {
 
 TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   title_timer = 512;
-  struct button_case {
-    int16_t button;
-    const char* call;
-  } cases[] = {{100, "open_character_screen 0 0"}};
-  for (const button_case& c : cases) {
-    stand_in_ui_calls.clear();
-    click_title_screen(0, 0, c.button);
-    EXPECT_TRUE(called(c.call)) << c.button;
-  }
+  // New Game opens character creation itself.
+  init_window_slots();
+  click_title_screen(0, 0, 100);
+  EXPECT_EQ(ui_mode, ui_mode_character_screen);
+  EXPECT_EQ(character_screen_mode, 0);
+  close_character_screen(true);
   // The medals are a screen of their own.
   init_window_slots();
   click_title_screen(0, 0, 104);

@@ -15,6 +15,7 @@
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "support/text_canvas.h"
+#include "ui/character_screen.h"
 #include "ui/settings.h"
 #include "world/files.h"
 #include "world/global_tables.h"

@@ -1,0 +1,289 @@
+// Character creation, training and the statistics view.
+#include "ui/character_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rules/char_slots.h"
+#include "rules/groups.h"
+#include "support/demo_world.h"
+#include "support/screen_pictures.h"
+#include "support/world_fixtures.h"
+#include "ui/screen_layout.h"
+#include "ui/widgets.h"
+#include "ui/windows.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+
+namespace {
+
+// Skill statistics of the Duelist (class 0) by position.
+int16_t duelist_skill(int16_t position) { return skill_stat_at(0, position); }
+
+point centre(const short_rect& r) { return rect_center(r); }
+void click_at(const short_rect& r) {
+  const point p = centre(r);
+  click_character_screen(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), -1);
+}
+
+class CharacterScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::load_demo_world(3));
+    init_window_slots();
+    layout_play_screen();
+    stand_in_ui_calls.clear();
+    for (int16_t n = 0; n < 3; ++n) {
+      creatures[n].role = n == 0 ? 0 : static_cast<int16_t>(9 + n);
+      for (int16_t& p : creatures[n].bonus_picks) p = -1;
+    }
+    rebuild_party_group();
+  }
+  void TearDown() override { test_support::unload_demo_world(); }
+
+  // Opens training on slot 0 at the level with unspent and banked points.
+  void train(int16_t level, int16_t unspent, int16_t banked = 0) {
+    creature_record& c = creatures[0];
+    c.level = level;
+    c.unspent_points = unspent;
+    c.banked_skill_points = banked;
+    open_character_screen(1, 0, 0);
+    ASSERT_EQ(ui_mode, ui_mode_character_screen);
+  }
+  // Spends every attribute point on Strength, reaching the skill step when no pick is due.
+  void spend_attributes() {
+    while (character_screen.attribute_points > 0) click_at(stat_plus_rects[0]);
+  }
+  int16_t raw(int16_t stat) const { return get_stat(creatures[0], stat, true); }
+  bool called(const std::string& call) const {
+    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
+  }
+};
+
+TEST_F(CharacterScreen, TrainingOpensWithTheLevelPointsAndTheSpecializationsDue) {
+  struct due_case {
+    int16_t level, picks_made, due;
+  } cases[] = {{4, 0, 0}, {5, 0, 1}, {16, 0, 2}, {16, 1, 1}, {16, 2, 0}, {26, 0, 3}, {26, 2, 1}};
+  for (const due_case& c : cases) {
+    SetUp();
+    for (int16_t i = 0; i < c.picks_made; ++i) creatures[0].bonus_picks[i] = 0;
+    train(c.level, 2, 1);
+    EXPECT_EQ(character_screen.picks_due, c.due) << "level " << c.level << ", picks " << c.picks_made;
+    EXPECT_EQ(character_screen.attribute_points, 2);
+    EXPECT_EQ(character_screen.skill_points, 5) << "one banked plus two per level point";
+    EXPECT_EQ(creatures[0].unspent_points, 0);
+    EXPECT_EQ(creatures[0].banked_skill_points, 0);
+    close_character_screen(true);
+    EXPECT_EQ(creatures[0].unspent_points, 2) << "Cancel gives the points back";
+    EXPECT_EQ(creatures[0].banked_skill_points, 1);
+  }
+}
+
+TEST_F(CharacterScreen, AttributesRiseAndFallAboveWhereTheyStartedThenTheSpecializationComes) {
+  train(16, 2);
+  const int16_t strength = raw(0);
+  click_at(stat_minus_rects[0]);
+  EXPECT_EQ(raw(0), strength) << "nothing to take back yet";
+  click_at(stat_plus_rects[0]);
+  click_at(stat_minus_rects[0]);
+  EXPECT_EQ(raw(0), strength);
+  EXPECT_EQ(character_screen.attribute_points, 2);
+  click_at(stat_plus_rects[1]);
+  click_at(stat_plus_rects[1]);
+  EXPECT_EQ(character_screen.step, 1);
+  EXPECT_EQ(std::string(character_screen.instruction),
+            "Now choose a specialization (to the lower left). This will increase the skills in the left column, the center column, or the right column.");
+  // Two picks are due at level 16: the power column, then the battle column.
+  const short_rect power = sized(41 + 64, 448, 46, 46);
+  const short_rect battle = sized(41, 448, 46, 46);
+  click_at(power);
+  EXPECT_EQ(character_screen.step, 1);
+  click_at(battle);
+  EXPECT_EQ(creatures[0].bonus_picks[0], 1);
+  EXPECT_EQ(creatures[0].bonus_picks[1], 0);
+  EXPECT_EQ(character_screen.step, 2);
+  EXPECT_EQ(std::string(character_screen.instruction),
+            "Now spend two points to increase your skills (to the right). Select a skill to increase it. The first time you train a skill it costs two points.");
+}
+
+TEST_F(CharacterScreen, SkillsCostTwoFirstAndFollowTheirPrerequisites) {
+  train(2, 3);  // six skill points, no specialization due
+  spend_attributes();
+  ASSERT_EQ(character_screen.step, 2);
+  EXPECT_FALSE(can_raise_skill(5, duelist_skill(5), true)) << "position 5 waits on positions 2 and 3";
+  EXPECT_EQ(std::string(character_screen.instruction),
+            "You can't train in this skill until you increase the skills that lead up to it.");
+  click_at(skill_square_rects[2]);
+  EXPECT_EQ(raw(duelist_skill(2)), 1);
+  EXPECT_EQ(character_screen.skill_points, 4);
+  EXPECT_EQ(std::string(character_screen.instruction), "You spend two skill points to train this skill for the first time.");
+  click_at(skill_square_rects[2]);
+  EXPECT_EQ(character_screen.skill_points, 3);
+  EXPECT_EQ(std::string(character_screen.instruction), "You spend a skill point to improve this skill.");
+  EXPECT_FALSE(can_raise_skill(5, duelist_skill(5), false)) << "position 3 is still untrained";
+  click_at(skill_square_rects[3]);
+  EXPECT_EQ(character_screen.skill_points, 1);
+  click_at(skill_square_rects[4]);
+  EXPECT_EQ(std::string(character_screen.instruction), "You need two points to buy the first level of a skill.");
+  EXPECT_EQ(raw(duelist_skill(4)), 0);
+  // Position 5 now lies below both 2 (at 2) and 3 (at 1), but one point buys no first level.
+  EXPECT_FALSE(can_raise_skill(5, duelist_skill(5), false));
+  // Lowering: 2 back to 1 refunds one point, 3 back to 0 refunds two.
+  click_at(skill_box_rects[2]);
+  EXPECT_EQ(character_screen.skill_points, 2);
+  click_at(skill_box_rects[3]);
+  EXPECT_EQ(character_screen.skill_points, 4);
+  EXPECT_EQ(raw(duelist_skill(3)), 0);
+}
+
+TEST_F(CharacterScreen, ASkillJustAboveHoldsTheOneBelowItUp) {
+  train(2, 3);
+  spend_attributes();
+  for (int16_t p : {2, 3}) {
+    click_at(skill_square_rects[p]);
+    click_at(skill_square_rects[p]);
+  }
+  EXPECT_EQ(raw(duelist_skill(2)), 2);
+  EXPECT_EQ(raw(duelist_skill(3)), 2);
+  creatures[0].stats[duelist_skill(5)] = 2;  // trained as far as both skills below it allow
+  EXPECT_FALSE(can_lower_skill(2, duelist_skill(2), true));
+  EXPECT_EQ(std::string(character_screen.instruction),
+            "You can't lower this skill until you lower one of the skills just above it.");
+  click_at(skill_box_rects[3]);
+  EXPECT_EQ(raw(duelist_skill(3)), 2) << "position 5 holds position 3 up too";
+  creatures[0].stats[duelist_skill(5)] = 1;
+  EXPECT_TRUE(can_lower_skill(2, duelist_skill(2), false));
+}
+
+TEST_F(CharacterScreen, OkWaitsForThePointsBanksOneLeftOverAndCancelRestores) {
+  train(2, 1, 1);  // three skill points
+  const int16_t strength = raw(0);
+  click_character_screen(0, 0, 100);
+  EXPECT_EQ(std::string(character_screen.instruction),
+            "You haven't finished training this character yet. Press the Cancel button if you want to do training later.");
+  spend_attributes();
+  click_at(skill_square_rects[0]);  // two points: one left over
+  click_character_screen(0, 0, 100);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(creatures[0].banked_skill_points, 1);
+  EXPECT_EQ(raw(0), strength + 1);
+  // Escape while training puts everything back.
+  creatures[0].unspent_points = 1;
+  const creature_record before = creatures[0];
+  open_character_screen(1, 0, 0);
+  spend_attributes();
+  click_at(skill_square_rects[1]);
+  EXPECT_EQ(raw(duelist_skill(1)), 1);
+  click_character_screen(0, 0, 101);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(std::memcmp(before.stats, creatures[0].stats, sizeof before.stats), 0);
+  EXPECT_EQ(creatures[0].unspent_points, 1);
+  EXPECT_EQ(creatures[0].banked_skill_points, 1);
+}
+
+TEST_F(CharacterScreen, PointsNoSkillCanTakeDoNotHoldTheScreenOpen) {
+  // Every skill at its cap or waiting on a prerequisite at the cap: positions 0-4 are full and
+  // the rest stand level with what leads up to them.
+  for (int16_t p = 0; p < 13; ++p) creatures[0].stats[duelist_skill(p)] = p <= 1 ? 4 : 8;
+  train(2, 2);
+  spend_attributes();
+  EXPECT_EQ(character_screen.skill_points, 4);
+  click_character_screen(0, 0, 100);
+  EXPECT_EQ(ui_mode, ui_mode_idle) << character_screen.instruction;
+  EXPECT_EQ(creatures[0].banked_skill_points, 4) << "kept for a later training";
+}
+
+TEST_F(CharacterScreen, CreationNamesFollowClassAndGenderUntilThePlayerTypes) {
+  open_character_screen(0, 0, 0);
+  EXPECT_EQ(std::string(creatures[0].name), default_char_names[0]);
+  EXPECT_EQ(creatures[1].type, -1) << "every party slot starts empty";
+  click_at(sized(34, 50 + 106 * 3, 72, 72));  // Sorcerer
+  EXPECT_EQ(character_screen.chosen_class, 3);
+  EXPECT_EQ(creatures[0].type, 16);
+  EXPECT_EQ(std::string(character_name_field.text), default_char_names[3]);
+  click_at(sized(490, 118, 130, 28));  // Female
+  EXPECT_EQ(creatures[0].gender, 1);
+  EXPECT_EQ(std::string(character_name_field.text), default_char_names[8]);
+  EXPECT_EQ(character_screen.previous_role, 3);
+  set_text_field_text(character_name_field, "Quill");
+  click_at(sized(34, 50, 72, 72));  // Duelist
+  EXPECT_EQ(std::string(character_name_field.text), "Quill") << "a typed name stays";
+  EXPECT_EQ(creatures[0].type, 1);
+
+  struct name_case {
+    const char* name;
+    const char* refusal;
+  } cases[] = {
+      {"Q", "Welcome to Druvel! The name you have selected is too short. Make it longer and press the 'OK' button."},
+      {" Quill", "Welcome to Druvel! Your name can't start with a space. Fix this and press the 'OK' button."},
+      {"Quill ", "Welcome to Druvel! Your name can't end with a space. Fix this and press the 'OK' button."}};
+  for (const name_case& c : cases) {
+    set_text_field_text(character_name_field, c.name);
+    click_character_screen(0, 0, 100);
+    EXPECT_EQ(std::string(character_screen.instruction), c.refusal);
+    EXPECT_EQ(ui_mode, ui_mode_character_screen);
+  }
+  party.coins = 5;
+  set_text_field_text(character_name_field, "Quillandrianne Long");
+  click_character_screen(0, 0, 100);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(std::string(creatures[0].name), "Quillandrianne L") << "cut to sixteen characters";
+  EXPECT_NE(party.coins, 5) << "the party record is cleared for the new game";
+  EXPECT_TRUE(called("open_choice_dialog 8 0")) << "the difficulty comes next";
+}
+
+TEST_F(CharacterScreen, ThePartyOrderMovesOutsideCombatOnly) {
+  open_character_screen(3, 0, 0);
+  click_at(sized(238, 200, 50, 18));  // Up: nobody before the first member
+  EXPECT_EQ(creatures[0].role, 0);
+  click_at(sized(292, 200, 60, 18));  // Down
+  EXPECT_EQ(creatures[1].role, 0);
+  EXPECT_EQ(character_screen_char, 1) << "the screen follows the member";
+  game_mode = game_mode_combat;
+  click_at(sized(238, 200, 50, 18));
+  EXPECT_EQ(creatures[1].role, 0);
+  EXPECT_EQ(std::string(character_screen.instruction), "You can't change the party order during combat.");
+  click_character_screen(0, 0, 101);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+}
+
+TEST_F(CharacterScreen, TheTitleOfTheMainCharacterAsksForANewName) {
+  open_character_screen(3, 0, 0);
+  click_character_screen(300, 20, -1);
+  EXPECT_TRUE(called("open_text_entry_dialog 15 1 0"));
+}
+
+TEST(CharacterScreenPictures, CreationAndTrainingLookAlikeOnBothBackEnds) {
+  for (int16_t mode : {0, 1}) {
+    const std::string name = mode == 0 ? "character_creation" : "character_training";
+    const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+        1024, 768, name,
+        [mode] {
+          layout_play_screen();
+          creature_record& c = test_support::make_creature(0, 40, 0);
+          std::snprintf(c.name, sizeof c.name, "Osric");
+          c.role = 2;
+          c.level = 6;
+          c.unspent_points = 1;
+          for (int16_t& p : c.bonus_picks) p = -1;
+          c.stats[skill_stat_at(2, 2)] = 3;
+          open_character_screen(mode, 0, 0);
+          if (mode == 0) click_character_screen(60, 48 + 106 * 2 + 40, -1);  // the Shaman
+          character_screen.fade = 100;
+        },
+        [] {
+          const short_rect w = get_window_rect(character_window_kind);
+          draw_character_screen(w.left, w.top);
+        });
+    ASSERT_TRUE(shot.error.empty()) << shot.error;
+    EXPECT_GT(test_support::inked_pixels(shot.shots[0], 1024, 0, 0, 1024, 768), 200000) << name;
+    EXPECT_LT(shot.mismatches, 1024 * 768 / 1000) << name;
+  }
+}
+
+}  // namespace

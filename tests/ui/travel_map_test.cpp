@@ -1,0 +1,154 @@
+// The travel map: which zones and arrows it shows, and travelling between the demo's zones.
+#include "ui/travel_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kit/keys.h"
+#include "kit/window.h"
+#include "rules/zones.h"
+#include "support/demo_world.h"
+#include "support/fake_clock.h"
+#include "support/log_lines.h"
+#include "support/screen_pictures.h"
+#include "ui/events.h"
+#include "ui/message_log.h"
+#include "ui/program_entry.h"
+#include "ui/windows.h"
+#include "world/creatures.h"
+#include "world/party_record.h"
+#include "world/files.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+namespace {
+
+point fake_mouse{0, 0};
+point read_fake_mouse() { return fake_mouse; }
+
+// A click on part 0 (the square) or an arrow (entrance + 1) of the zone, window relative.
+void click_part(int16_t zone, int16_t part) {
+  const point p = rect_center(get_travel_map_rect(zone, part));
+  click_travel_map(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), -1);
+}
+
+class TravelMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::load_demo_world(2));
+    init_window_slots();
+    set_rect(game_area_rect, 0, 0, 1024, 768);
+    window_rect = game_area_rect;
+  }
+  void TearDown() override { test_support::unload_demo_world(); }
+  // The party stands in the zone, as after arriving through the entrance.
+  void arrive(int16_t zone, int16_t entrance) {
+    enter_zone(zone, 0, entrance);
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+  }
+  static bool near_entry(int16_t zone, int16_t entrance) {
+    const point want = current_zone_record.entry_points[entrance];
+    const point got = creatures[0].body.tile;
+    return party.current_zone == zone && std::abs(got.x - want.x) <= 3 && std::abs(got.y - want.y) <= 3;
+  }
+  test_support::fake_clock clock_{30000};
+};
+
+TEST_F(TravelMap, ZonesShowByRegionStateAndStoryStage) {
+  campaign_header.zone_count = 22;
+  party.misc_words[misc_travel_map_a] = 0;
+  struct shown_case {
+    int16_t zone, state;
+    bool shown;
+  } cases[] = {{3, 1, true}, {4, 3, true}, {5, 0, false}, {6, 4, false}, {2, 2, false}, {10, 2, false}};
+  for (const shown_case& c : cases) {
+    party.zone_states[c.zone] = c.state;
+    EXPECT_EQ(zone_on_travel_map(c.zone), c.shown) << "zone " << c.zone << " state " << c.state;
+  }
+  campaign_header.zone_count = 4;
+  EXPECT_FALSE(zone_on_travel_map(4)) << "beyond the campaign's zones";
+  // From story stage 100 only zone 16 shows, with only entrance 1.
+  campaign_header.zone_count = 22;
+  party.misc_words[misc_travel_map_a] = 2;
+  party.zone_states[15] = party.zone_states[16] = 2;
+  party.exits_found[16] = 0x0f;
+  set_flag(sdf_row_campaign, 0, 100);
+  EXPECT_FALSE(zone_on_travel_map(15));
+  EXPECT_TRUE(zone_on_travel_map(16));
+  for (int16_t e = 0; e < 4; ++e) EXPECT_EQ(zone_has_entry_arrow(16, e), e == 1) << e;
+}
+
+TEST_F(TravelMap, ThePartyTravelsBetweenTwoDemoZonesAndOnlyToOpenOnes) {
+  arrive(3, 1);
+  party.zone_states[4] = 4;  // cleared for good: not on the map
+  leave_zone_to_travel_map();
+  ASSERT_EQ(game_mode, game_mode_travel_map);
+  EXPECT_EQ(travel_left_zone, 3);
+  EXPECT_EQ(party.misc_words[misc_travel_map_a], 0);
+  EXPECT_TRUE(window_kind_open(travel_map_window_kind));
+  click_part(4, 0);
+  EXPECT_EQ(game_mode, game_mode_travel_map) << "a zone that is not open cannot be chosen";
+  // Enter and Escape do nothing here.
+  handle_window_event([] { kit::window_event e; e.type = 6; e.kit_key_code = kit::key_escape; return e; }());
+  handle_window_event([] { kit::window_event e; e.type = 6; e.kit_key_code = kit::key_enter; return e; }());
+  EXPECT_EQ(game_mode, game_mode_travel_map);
+
+  // Heard of: the square takes the zone's default entrance (2 in the demo's zone list).
+  party.zone_states[4] = 1;
+  click_part(4, 0);
+  EXPECT_EQ(game_mode, game_mode_exploring);
+  EXPECT_FALSE(window_kind_open(travel_map_window_kind));
+  EXPECT_TRUE(near_entry(4, 2));
+
+  // Back to the mill's race through a found exit's arrow, which wins over the square.
+  party.exits_found[3] |= 8;
+  leave_zone_to_travel_map();
+  EXPECT_EQ(party.zone_states[4], 3);
+  click_part(3, 4);
+  EXPECT_TRUE(near_entry(3, 3));
+}
+
+TEST_F(TravelMap, ADefaultEntranceOutOfRangeIsRefusedAndTheArrowsStillWork) {
+  arrive(3, 1);
+  party.zone_states[4] = 1;
+  campaign_header.zones[4].travel_group = 9;
+  leave_zone_to_travel_map();
+  click_part(4, 0);
+  EXPECT_EQ(game_mode, game_mode_travel_map);
+  EXPECT_EQ(test_support::newest_log_line(), "Error: Default entrance 9 of zone 4 out of range.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  party.exits_found[4] = 1;
+  click_part(4, 1);
+  EXPECT_TRUE(near_entry(4, 0));
+}
+
+TEST(TravelMapPicture, TheMapLooksAlikeOnBothBackEnds) {
+  const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+      1024, 768, "travel_map",
+      [] {
+        load_campaign_header();
+        party.zone_states[3] = 3;
+        party.zone_states[4] = 1;
+        party.exits_found[3] = 2 | 8;
+        party.misc_words[misc_travel_map_a] = 0;
+        game_mode = game_mode_travel_map;
+        open_window(travel_map_window_kind, travel_map_width, travel_map_height, 0, 0);
+        const short_rect w = get_window_rect(travel_map_window_kind);
+        const point over = rect_center(get_travel_map_rect(4, 0));
+        fake_mouse = point{w.left + over.x, w.top + over.y};
+        set_mouse_point_source(read_fake_mouse);
+      },
+      [] {
+        const short_rect w = get_window_rect(travel_map_window_kind);
+        draw_travel_map(w.left, w.top);
+        set_mouse_point_source(nullptr);
+        EXPECT_TRUE(party.exits_found[4] & 4) << "drawing a zone finds its default entrance";
+      });
+  ASSERT_TRUE(shot.error.empty()) << shot.error;
+  EXPECT_GT(test_support::inked_pixels(shot.shots[0], 1024, 0, 0, 1024, 768), 500000);
+  EXPECT_LT(shot.mismatches, 1024 * 768 / 1000);
+}
+
+}  // namespace
