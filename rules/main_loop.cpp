@@ -24,6 +24,7 @@
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "ui/title_screen.h"
+#include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -4,6 +4,7 @@
 #include "render/missiles.h"
 #include "rules/char_slots.h"
 #include "rules/health.h"
+#include "ui/panels.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -19,6 +19,7 @@
 #include "ui/events.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
+#include "ui/panels.h"
 #include "ui/widgets.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -65,4 +66,5 @@ void construct_global_tables() {
   construct_periodic_tables();
   construct_events_tables();
   construct_title_screen_tables();
+  construct_panel_tables();
 }

@@ -282,35 +282,6 @@ void draw_scene(map_canvas& canvas) {
   active_combatant = -1;
 }
 
-// Pixels that differ by more than the tolerance and have no neighbour within one pixel in the
-// other picture that matches (blits with linear filtering may differ along their edges).
-int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
-                     int tolerance, const short_rect& skip, std::vector<uint8_t>* diff) {
-  auto close = [&](size_t i, size_t j) {
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int{a[i * 4 + c]} - int{b[j * 4 + c]}) > tolerance) return false;
-    return true;
-  };
-  int mismatches = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t i = static_cast<size_t>(y) * width + x;
-      if (close(i, i) || point_in_rect(x, y, skip)) continue;
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-          near = close(i, static_cast<size_t>(ny) * width + nx);
-        }
-      if (!near) {
-        ++mismatches;
-        if (diff) (*diff)[i * 3] = 255;
-      }
-    }
-  return mismatches;
-}
-
 TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBackEnds) {
   constexpr int width = 1280, height = 720;
   std::vector<uint8_t> shots[2];
@@ -358,7 +329,7 @@ TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBack
   short_rect glow;
   set_rect(glow, 0, 0, 159, 159);
   center_rect_in(glow, nimbus_box);
-  const int mismatches = count_mismatches(shots[0], shots[1], width, height, 8, glow, &diff.rows);
+  const int mismatches = test_support::count_mismatches(shots[0], shots[1], width, height, 8, glow, &diff.rows);
   test_support::write_bytes(std::string(DRUVEL_BINARY_DIR) + "/creature_scene_diff.png", test_support::png_file(diff));
   EXPECT_LT(mismatches, width * height / 1000) << "pixels off by more than 8 with no close neighbour";
 }
