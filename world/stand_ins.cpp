@@ -1,5 +1,7 @@
 #include "world/stand_ins.h"
 
+#include "ui/windows.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -302,10 +304,12 @@ int32_t anim_time_limit = 0;
 int32_t anim_time_half_limit = 0;
 // PROVISIONAL: missile launching is not built yet: the record is only marked in use with its
 // type and target, so pools fill as they will.
-// PROVISIONAL: mouse dispatch is not built yet: a left click inside the game area dismisses
-// the message box and, on the title screen, goes to its buttons; nothing else is clicked.
+// PROVISIONAL: mouse dispatch is not built yet: a left click goes to the windows first (the
+// panels and open screens), then, inside the game area, dismisses the message box and, on the
+// title screen, goes to its buttons; nothing on the map is clicked.
 void handle_left_click(int16_t x, int16_t y, int16_t) {
   note_call("handle_left_click", {x, y});
+  if (game_mode != game_mode_title && click_windows(x, y, 0)) return;
   if (!point_in_rect(x, y, game_area_rect)) return;
   dismiss_terrain_string();
   if (game_mode == game_mode_title && ui_mode == ui_mode_idle) click_title_screen(x, y, -1);

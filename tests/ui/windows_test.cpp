@@ -205,6 +205,22 @@ TEST_F(Windows, ClicksGoToTheTopmostWindowThatTakesThem) {
   EXPECT_TRUE(called("click_confirm_dialog -1"));
 }
 
+TEST_F(Windows, AClickThroughTheEventCallbackPressesABarButton) {
+  test_support::make_creature(0, 0, 0);
+  layout_hud_windows();
+  update_button_bar();
+  const short_rect bar = rect(15);
+  fake_mouse = point{bar.left + button_rects[6].left + 10, bar.top + button_rects[6].top + 10};
+  kit::window_event e;
+  e.type = 3;  // press, then release on the spot
+  e.button = 1;
+  handle_window_event(e);
+  e.type = 2;
+  handle_window_event(e);
+  EXPECT_TRUE(called("open_game_menu 0"));
+  EXPECT_EQ(button_flash[6], 30);
+}
+
 TEST_F(Windows, ACutSceneStopsThePanelsFromTakingClicks) {
   test_support::make_creature(0, 0, 0);
   layout_hud_windows();
