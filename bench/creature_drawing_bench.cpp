@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/demo_zone.h"
 #include "kit/window.h"
 #include "render/draw.h"
 #include "render/draw_list.h"
@@ -36,28 +37,9 @@ constexpr int frame_width = 1280, frame_height = 800;
 constexpr int16_t crowd_types[] = {1, 6, 11, 16, 22, 30, 31, 32, 33, 34, 40, 41};
 
 std::unique_ptr<kit::window> open_crowded_zone(benchmark::State& state, int kind) {
-  construct_global_tables();
-  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
-  auto window = std::make_unique<kit::window>(kind);
-  if (!window->create(frame_width, frame_height, 32, true, "bench")) {
-    state.SkipWithError(window->last_error().c_str());
-    return nullptr;
-  }
-  make_blank_picture();
-  set_rect(window_rect, 0, 0, frame_width, frame_height);
-  game_area_rect = window_rect;
-  game_mode = game_mode_exploring;
-  load_scen_data();
-  if (!load_interface_graphics() || !load_campaign_header() || !load_campaign_zone(0)) {
-    state.SkipWithError("the demo data did not load");
-    return nullptr;
-  }
+  auto window = bench_support::open_demo_zone(state, kind, frame_width, frame_height);
+  if (!window) return nullptr;
   load_font_sheet();
-  party.current_layer = 0;
-  std::memset(explored_tiles, 1, sizeof explored_tiles);
-  std::memset(visible_tiles, 2, sizeof visible_tiles);
-  rebuild_light_map();
-  set_view_center(64 * 256, 64 * 256);
   frames_last_second = 60;
   loop_now = 100000;
   seed_rolls(5);
@@ -96,14 +78,6 @@ std::unique_ptr<kit::window> open_crowded_zone(benchmark::State& state, int kind
   return window;
 }
 
-void close_crowded_zone(std::unique_ptr<kit::window>& window) {
-  construct_global_tables();
-  free_blank_picture();
-  window.reset();
-  window_rect = game_area_rect = short_rect{};
-  data_folder.clear();
-}
-
 // Moves every animation, effect and missile frame on, as a running game would.
 void animate(int frame) {
   for (creature_record& c : creatures)
@@ -128,7 +102,7 @@ void BM_DrawCrowdedFrame(benchmark::State& state) {
   for (auto _ : state) crowded_frame(frame++);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["entries"] = draw_list_count;
-  close_crowded_zone(window);
+  bench_support::close_demo_zone(window);
 }
 BENCHMARK(BM_DrawCrowdedFrame)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -146,7 +120,7 @@ void BM_ReplayCrowdedFrame(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["calls"] = static_cast<double>(window->recorded_calls());
-  close_crowded_zone(window);
+  bench_support::close_demo_zone(window);
 }
 BENCHMARK(BM_ReplayCrowdedFrame)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->UseRealTime();
 

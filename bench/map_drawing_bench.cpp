@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/demo_zone.h"
 #include "kit/window.h"
 #include "render/draw.h"
 #include "render/draw_list.h"
@@ -27,40 +28,8 @@
 
 namespace {
 
-// The demo zone loaded and fully explored, the view at its middle, in a 1024 x 768 window.
-std::unique_ptr<kit::window> open_demo_zone(benchmark::State& state, int renderer = kit::renderer_2d,
-                                           int16_t width = 1024, int16_t height = 768) {
-  construct_global_tables();
-  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
-  auto window = std::make_unique<kit::window>(renderer);
-  if (!window->create(width, height, 32, true, "bench")) {
-    state.SkipWithError(window->last_error().c_str());
-    return nullptr;
-  }
-  make_blank_picture();
-  set_rect(window_rect, 0, 0, width, height);
-  game_area_rect = window_rect;
-  game_mode = game_mode_exploring;
-  load_scen_data();
-  if (!load_interface_graphics() || !load_campaign_header() || !load_campaign_zone(0)) {
-    state.SkipWithError("the demo data did not load");
-    return nullptr;
-  }
-  party.current_layer = 0;
-  std::memset(explored_tiles, 1, sizeof explored_tiles);
-  std::memset(visible_tiles, 2, sizeof visible_tiles);
-  rebuild_light_map();
-  set_view_center(64 * 256, 64 * 256);
-  return window;
-}
-
-void close_demo_zone(std::unique_ptr<kit::window>& window) {
-  construct_global_tables();
-  free_blank_picture();
-  window.reset();
-  window_rect = game_area_rect = short_rect{};
-  data_folder.clear();
-}
+using bench_support::close_demo_zone;
+using bench_support::open_demo_zone;
 
 void BM_DrawDemoFrame(benchmark::State& state) {
   auto window = open_demo_zone(state);

@@ -10,9 +10,11 @@
 #include "render/text.h"
 #include "rules/ability_targeting.h"
 #include "rules/main_loop.h"
+#include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
+#include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -531,15 +533,14 @@ void draw_zone_view() {
 
 void draw_screen() {
   kit::window* w = kit::window::current();
-  screen_center = point{(window_rect.left + window_rect.right) / 2,
-                        (window_rect.top + window_rect.bottom) / 2};
+  update_screen_center();
   if (w) w->set_view(static_cast<float>(shake_offset.x), static_cast<float>(shake_offset.y), 0, 1, true);
-  lay_out_panels();
+  layout_hud_windows();
   reset_mouseover(nullptr, 0, 0);
   const bool in_zone = game_mode == game_mode_exploring || game_mode == game_mode_combat;
   if (game_mode == game_mode_title) draw_title_screen();
   if (in_zone) {
-    refresh_button_bar();
+    update_button_bar();
     draw_zone_view();
   }
   if (whole_map_view && in_zone) draw_compass_labels();

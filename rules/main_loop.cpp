@@ -26,6 +26,7 @@
 #include "ui/character_screen.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
+#include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

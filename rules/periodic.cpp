@@ -5,6 +5,7 @@
 #include "rules/char_slots.h"
 #include "rules/health.h"
 #include "ui/dialogs.h"
+#include "ui/panels.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -26,6 +26,7 @@
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
 #include "ui/message_log.h"
+#include "ui/panels.h"
 #include "world/files.h"
 #include "world/global_tables.h"
 
@@ -198,11 +199,19 @@ int main(int argc, char** argv) {
     if (text_is_readable(text_library_file_name(n)))
       check_file(text_library_file_name(n), [&] { return load_text_library(n); });
 
+  // The minimap's quest marks: every row the game would refuse is reported.
+  check_file(quest_mark_file_name, [] {
+    load_quest_mark_table();
+    return true;
+  });
+
   int scripts = 0, dialogues = 0;
+  const std::string marks_name = fs::path(quest_mark_file_name).filename().string();
   for (const std::string& name : names) {
     if (is_definition_file(name) || is_text_library(name)) continue;
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == marks_name) continue;
     if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".txt") != 0) continue;
     if (!text_is_readable(name)) continue;
     const int16_t kind = script_kind_of(name);

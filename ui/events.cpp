@@ -17,6 +17,7 @@
 #include "rules/main_loop.h"
 #include "ui/dialogs.h"
 #include "ui/message_log.h"
+#include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "ui/journal_screen.h"
 #include "ui/save_load_screen.h"
@@ -82,7 +83,7 @@ void select_by_roster_position(int32_t code) {
     if (!command_key_pressed(code, n)) continue;
     const int16_t q = static_cast<int16_t>(n - 26);
     for (int16_t s = 0; s < party_slots; ++s)
-      if (char_is_usable(s) && count_usable_pcs(s) == q) click_roster_box(s);
+      if (char_is_usable(s) && count_usable_pcs(s) == q) click_roster_box(0, 0, s, 0);
   }
 }
 

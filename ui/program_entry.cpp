@@ -16,6 +16,7 @@
 #include "ui/edition.h"
 #include "ui/events.h"
 #include "ui/message_log.h"
+#include "ui/panels.h"
 #include "ui/screen_layout.h"
 #include "ui/settings.h"
 #include "ui/startup_dialog.h"
@@ -141,6 +142,7 @@ void init_game() {
   layout_play_screen();
   clear_sprite_cache();
   load_interface_graphics();
+  load_quest_mark_table();
   init_title_screen();
   load_font_sheet();
   make_blank_picture();

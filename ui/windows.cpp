@@ -1,9 +1,16 @@
 // Window slots (see ui/windows.h).
 #include "ui/windows.h"
 
+#include "rules/char_slots.h"
 #include "ui/events.h"
+#include "ui/message_log.h"
+#include "ui/panels.h"
 #include "ui/program_entry.h"
+#include "ui/widgets.h"
+#include "world/coordinates.h"
+#include "world/party_record.h"
 #include "world/stand_ins.h"
+#include "world/utilities.h"
 
 int16_t window_slot_kind[window_slot_count];
 int16_t window_slot_visible[window_slot_count];
@@ -67,4 +74,265 @@ bool mouse_in_window_rect(point corner, const short_rect& rect) {
   short_rect r = rect;
   offset_rect(r, corner.x, corner.y);
   return mouse_in_rect(r);
+}
+
+// ---- panel layout, drawing and clicks --------------------------------------------------------
+
+namespace {
+
+int16_t clamp16(int32_t v, int32_t low, int32_t high) {
+  if (v > high) v = high;
+  if (v < low) v = low;
+  return static_cast<int16_t>(v);
+}
+
+short_rect sized(int32_t left, int32_t top, int32_t w, int32_t h) {
+  short_rect r;
+  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
+           static_cast<int16_t>(top + h));
+  return r;
+}
+
+bool placing_panel() { return ui_mode == ui_mode_place_panel_first || ui_mode == ui_mode_place_panel_second; }
+
+}  // namespace
+
+void layout_hud_windows() {
+  if (game_mode == game_mode_title || game_mode == game_mode_travel_map) {
+    for (int16_t i = 0; i < window_slot_count; ++i)
+      if (window_slot_kind[i] >= 0 && window_slot_kind[i] < 20) window_slot_visible[i] = 0;
+    return;
+  }
+  if (!is_exploring() && !is_combat()) return;
+  const short_rect a = game_area_rect;
+  const int32_t b_left = a.left + 12, b_top = a.top + 12, b_right = a.right, b_bottom = a.bottom - 103;
+  short_rect bounds;
+  set_rect(bounds, static_cast<int16_t>(b_left), static_cast<int16_t>(b_top), static_cast<int16_t>(b_right),
+           static_cast<int16_t>(b_bottom));
+  const point mouse = current_mouse_point();
+  int32_t next_box_y = 0, minimap_top = 0, bar_left = 0, bar_top = 0;
+  for (int16_t i = 0; i < window_slot_count; ++i) {
+    const int16_t kind = window_slot_kind[i];
+    short_rect& r = window_slot_rect[i];
+    int16_t& visible = window_slot_visible[i];
+    if (kind == 0) {
+      int16_t* roster = party.roster_panel;
+      if (ui_mode == ui_mode_place_panel_second) {
+        roster[1] = clamp16(mouse.x, a.left + 10, a.right - 144);
+        roster[2] = clamp16(mouse.y, -32768, 32767);
+      }
+      visible = 1;
+      roster[1] = clamp16(roster[1], b_left, b_right - 134);
+      roster[2] = clamp16(roster[2], b_top, b_bottom - 25);
+      r = sized(roster[1], roster[2], 134, 25);
+      next_box_y = r.bottom;
+    } else if (kind >= 1 && kind <= 8) {
+      const int16_t slot = static_cast<int16_t>(kind - 1);
+      if (char_is_usable(slot) && ui_mode != ui_mode_place_panel_second && party.roster_panel[0] == 1) {
+        visible = 1;
+        r = sized(party.roster_panel[1], next_box_y, 134, 101);
+        next_box_y += 101;
+      } else {
+        visible = 0;
+      }
+    } else if (kind == 10) {
+      int16_t* map = party.map_panel;
+      if (ui_mode == ui_mode_place_panel_first) {
+        map[1] = clamp16(mouse.x, a.left + 10, a.right - 289);
+        map[2] = clamp16(mouse.y, -32768, 32767);
+      }
+      visible = whole_map_view ? 0 : 1;
+      map[1] = clamp16(map[1], b_left, b_right - 289);
+      map[2] = clamp16(map[2], b_top, b_bottom - 25);
+      r = sized(map[1], map[2], 279, 25);
+      move_rect_into(r, bounds);
+      minimap_top = r.bottom;
+    } else if (kind == 11) {
+      visible = party.map_panel[0] == 1 && ui_mode != ui_mode_place_panel_first ? 1 : 0;
+      r = sized(get_window_rect(10).left, minimap_top, 279, 263);
+      if (whole_map_view) {
+        visible = 1;
+        r = sized(0, 0, 512, 512);
+        center_rect_in(r, a);
+      }
+    } else if (kind == 15) {
+      visible = 1;
+      bar_left = (rect_width(window_rect) - 914) / 2;
+      bar_top = a.bottom - 93;
+      set_rect(r, static_cast<int16_t>(bar_left), static_cast<int16_t>(bar_top), static_cast<int16_t>(bar_left + 914),
+               static_cast<int16_t>(a.bottom - 10));
+      place_log_scroll_bar(static_cast<int16_t>(bar_left + 786), static_cast<int16_t>(bar_top - 90), 102);
+    } else if (kind == 16) {
+      visible = party.console_shown != 0 && !whole_map_view ? 1 : 0;
+      const int32_t left = (rect_width(window_rect) - 650) / 2;
+      set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(a.bottom - 200), static_cast<int16_t>(left + 650),
+               static_cast<int16_t>(a.bottom - 108));
+      place_log_scroll_bar(static_cast<int16_t>(r.right - 20), r.top, 92);
+    }
+  }
+}
+
+namespace {
+
+// One slot's drawing by its kind, at its top-left corner.
+void draw_window_of_kind(int16_t slot, int16_t kind, const short_rect& r) {
+  const int16_t x = r.left, y = r.top;
+  switch (kind) {
+    case 0: draw_roster_window(x, y); return;
+    case 10: draw_map_window_frame(x, y); return;
+    case 11: draw_minimap(x, y); return;
+    case 15: draw_button_bar(x, y); return;
+    case 16: draw_message_log_panel(x, y); return;
+    case 20: draw_save_load_screen(x, y); return;
+    case 21: draw_inventory_screen(x, y); return;
+    case 24: draw_confirm_dialog(x, y); return;
+    case 25: draw_text_entry_dialog(x, y); return;
+    case 26: draw_game_menu(x, y); return;
+    case 27: draw_choice_dialog(x, y); return;
+    case 29: draw_character_screen(x, y); return;
+    case 31:
+      // The talk window lingers only while talking; once the mode has gone back it closes.
+      if (ui_mode == ui_mode_idle) {
+        window_slot_kind[slot] = -1;
+        window_slot_visible[slot] = 0;
+        return;
+      }
+      draw_talk_screen(x, y);
+      return;
+    case 32: draw_journal_screen(x, y); return;
+    case 33: draw_shop_screen(x, y); return;
+    case 35: draw_medals_screen(x, y); return;
+    case 36: draw_travel_map(x, y); return;
+    case 37: draw_story_slideshow(x, y); return;
+    case 38: draw_settings_screen(x, y); return;
+    case 39: draw_choose_group_screen(x, y); return;
+    default:
+      if (kind >= 1 && kind <= 8) draw_roster_box(static_cast<int16_t>(kind - 1), r);
+  }
+}
+
+// Whether the kind takes a click at (x, y) relative to its corner, and handles it when it does.
+bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t y, int16_t button) {
+  const bool free_play = !cutscene_running;
+  const int16_t code = -1;
+  switch (kind) {
+    case 0:
+      if (placing_panel() || !free_play) return false;
+      click_roster_window(x, y);
+      return true;
+    case 10:
+      if (placing_panel() || !free_play) return false;
+      click_map_window_frame(x, y);
+      return true;
+    case 11:
+      if (placing_panel() || !free_play) return false;
+      click_minimap(x, y);
+      return true;
+    case 15:
+      // The whole bar takes the click, on a button or not.
+      if (!free_play) return false;
+      click_button_bar(x, y, -1, button == 1);
+      return true;
+    case 16:
+      // Only the log's scroll bar counts; the rest of the panel lets the map have the click.
+      return click_scroll_bar(log_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top));
+    case 20:
+      if (ui_mode != 21 && ui_mode != 22) return false;
+      click_save_load_screen(x, y, code);
+      return true;
+    case 21:
+      if (ui_mode != 10) return false;
+      click_inventory_screen(x, y, code, false);
+      return true;
+    case 24:
+      if (ui_mode != 20) return false;
+      click_confirm_dialog(x, y, code);
+      return true;
+    case 25:
+      if (ui_mode != 24) return false;
+      click_text_entry_dialog(x, y, code);
+      return true;
+    case 26:
+      if (ui_mode != 19) return false;
+      click_game_menu(x, y, code, false);
+      return true;
+    case 27:
+      if (ui_mode != 25) return false;
+      click_choice_dialog(x, y, code, false);
+      return true;
+    case 29:
+      if (ui_mode != 15 && ui_mode != 16) return false;
+      click_character_screen(x, y, code);
+      return true;
+    case 31:
+      if (ui_mode != ui_mode_talking) return false;
+      click_talk_screen(x, y, code);
+      return true;
+    case 32:
+      if (ui_mode != 26) return false;
+      if (click_scroll_bar(journal_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top)))
+        return true;
+      click_journal_screen(x, y, code);
+      return true;
+    case 33:
+      if (ui_mode != 27) return false;
+      if (click_scroll_bar(shop_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top)))
+        return true;
+      click_shop_screen(x, y, code);
+      return true;
+    case 35: click_medals_screen(x, y, code); return true;
+    case 36: click_travel_map(x, y, code); return true;
+    case 37:
+      if (ui_mode != 28) return false;
+      click_story_slideshow(x, y, code);
+      return true;
+    case 38:
+      if (ui_mode != 33) return false;
+      click_settings_screen(x, y, code);
+      return true;
+    case 39:
+      if (ui_mode != 34) return false;
+      click_choose_group_screen(x, y, code);
+      return true;
+    default:
+      if (kind < 1 || kind > 8 || !free_play) return false;
+      click_roster_box(x, y, static_cast<int16_t>(kind - 1), -1);
+      return true;
+  }
+}
+
+}  // namespace
+
+void draw_windows() {
+  for (int16_t i = 0; i < window_slot_count; ++i) {
+    const int16_t kind = window_slot_kind[i];
+    if (kind < 0 || window_slot_visible[i] <= 0) continue;
+    if (kind <= 16 && cutscene_running) continue;
+    draw_window_of_kind(i, kind, window_slot_rect[i]);
+  }
+}
+
+bool click_windows(int16_t x, int16_t y, int16_t button) {
+  for (int16_t i = window_slot_count - 1; i >= 0; --i) {
+    const int16_t kind = window_slot_kind[i];
+    if (kind < 0 || window_slot_visible[i] <= 0) continue;
+    const short_rect r = window_slot_rect[i];
+    if (!point_in_rect(x, y, r)) continue;
+    if (click_window_of_kind(kind, r, static_cast<int16_t>(x - r.left), static_cast<int16_t>(y - r.top), button))
+      return true;
+  }
+  return false;
+}
+
+void init_button_bar() {
+  static constexpr int16_t lefts[button_count] = {13, 60, 135, 182, 230, 306, 353, 499,
+                                                  547, 594, 642, 711, 758, 806, 854};
+  for (int16_t b = 0; b < button_count; ++b) {
+    set_rect(button_rects[b], lefts[b], 13, static_cast<int16_t>(lefts[b] + 46), 59);
+    button_flash[b] = 0;
+  }
+}
+
+void update_screen_center() {
+  screen_center = point{(window_rect.left + window_rect.right) / 2, (window_rect.top + window_rect.bottom) / 2};
 }

@@ -30,3 +30,16 @@ bool window_kind_open(int16_t kind);
 // top-left corner of a window at `corner`.
 bool mouse_in_rect(const short_rect& rect);
 bool mouse_in_window_rect(point corner, const short_rect& rect);
+
+// Places the panels for this frame (called before drawing every frame): the roster header and
+// the party boxes under it, the map header and the minimap, the button bar and the log panel.
+void layout_hud_windows();
+// Draws every visible slot from 0 up by its kind; the panels wait while a cut-scene runs.
+void draw_windows();
+// Offers a click (button 0 left, 1 right) to the visible slots from the top down; the first
+// whose kind takes it handles it relative to its corner. True when one took it.
+bool click_windows(int16_t x, int16_t y, int16_t button);
+// The button bar's fifteen button rectangles; every flash counter cleared.
+void init_button_bar();
+// The screen centre becomes the middle of window_rect.
+void update_screen_center();

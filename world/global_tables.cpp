@@ -27,6 +27,7 @@
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/save_load_screen.h"
+#include "ui/panels.h"
 #include "ui/widgets.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -81,4 +82,5 @@ void construct_global_tables() {
   construct_character_screen_tables();
   construct_travel_map_tables();
   construct_story_screen_tables();
+  construct_panel_tables();
 }

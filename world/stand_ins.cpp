@@ -1,5 +1,7 @@
 #include "world/stand_ins.h"
 
+#include "ui/windows.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -61,8 +63,6 @@ void describe_ability(int16_t, int16_t) {}
 int16_t stand_in_sfx_started = 0;
 void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
 std::string stand_in_last_floating_text;
-// PROVISIONAL: the roster panel is not built yet; an empty box.
-short_rect get_roster_box(int16_t) { return short_rect{}; }
 
 // PROVISIONAL: tutorial hints are not built yet.
 void assert_hint(int16_t) {}
@@ -160,11 +160,8 @@ void draw_sfx(int16_t) {}
 int16_t marker_slot_count() { return 0; }
 const visual_entry* marker_entry(int16_t) { return nullptr; }
 void draw_marker(int16_t) {}
-// PROVISIONAL: the window manager, the title screen, hints, particles, the mouseover box and
-// the mouse pointer are not built yet; these layers of the frame draw nothing.
-void lay_out_panels() {}
-void refresh_button_bar() {}
-void draw_windows() {}
+// PROVISIONAL: hints and the mouseover box are not built yet; these layers of the frame draw
+// nothing.
 void draw_hint_boxes() {}
 void draw_mouseover_box() {}
 
@@ -301,10 +298,12 @@ int32_t anim_time_limit = 0;
 int32_t anim_time_half_limit = 0;
 // PROVISIONAL: missile launching is not built yet: the record is only marked in use with its
 // type and target, so pools fill as they will.
-// PROVISIONAL: mouse dispatch is not built yet: a left click inside the game area dismisses
-// the message box and, on the title screen, goes to its buttons; nothing else is clicked.
+// PROVISIONAL: mouse dispatch is not built yet: a left click goes to the windows first (the
+// panels and open screens), then, inside the game area, dismisses the message box and, on the
+// title screen, goes to its buttons; nothing on the map is clicked.
 void handle_left_click(int16_t x, int16_t y, int16_t) {
   note_call("handle_left_click", {x, y});
+  if (game_mode != game_mode_title && click_windows(x, y, 0)) return;
   if (!point_in_rect(x, y, game_area_rect)) return;
   dismiss_terrain_string();
   if (game_mode == game_mode_title && ui_mode == ui_mode_idle) click_title_screen(x, y, -1);
@@ -313,17 +312,6 @@ void handle_right_click(int16_t x, int16_t y) { note_call("handle_right_click", 
 void select_party(int16_t mode) { note_call("select_party", {mode}); }
 void update_mouse_hover() {}
 void update_drag_select() {}
-// PROVISIONAL: the window manager, button bar and panels are not built yet.
-void init_button_bar() {}
-void update_screen_center() {
-  screen_center = point{(window_rect.left + window_rect.right) / 2, (window_rect.top + window_rect.bottom) / 2};
-}
-void tick_button_flash() {}
-int16_t button_bar_char = -1;
-void click_button_bar(int16_t, int16_t, int16_t number, bool right) {
-  note_call("click_button_bar", {number, right ? 1 : 0});
-}
-void click_roster_box(int16_t slot) { note_call("click_roster_box", {slot}); }
 // PROVISIONAL: the screens and dialogs are not built yet. Opening one records the call and
 // sets the interface mode it will set, so the world freezes and keys route to it; Escape or
 // Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
@@ -438,3 +426,29 @@ int16_t inventory_sell_shop = -1;
 // PROVISIONAL: the button bar owns the ability icons; until it is built every ability shows
 // cell 0.
 int16_t ability_icon_table[310] = {};
+// --- window manager and panels: what they call of screens and overlays not built yet ---
+// PROVISIONAL: the screens are not built yet; their windows draw nothing (and the stand-in
+// openers above open no window, so nothing reaches these in play).
+void draw_save_load_screen(int16_t, int16_t) {}
+void draw_inventory_screen(int16_t, int16_t) {}
+void draw_confirm_dialog(int16_t, int16_t) {}
+void draw_text_entry_dialog(int16_t, int16_t) {}
+void draw_game_menu(int16_t, int16_t) {}
+void draw_choice_dialog(int16_t, int16_t) {}
+void draw_character_screen(int16_t, int16_t) {}
+void draw_talk_screen(int16_t, int16_t) {}
+void draw_journal_screen(int16_t, int16_t) {}
+void draw_shop_screen(int16_t, int16_t) {}
+void draw_medals_screen(int16_t, int16_t) {}
+void draw_travel_map(int16_t, int16_t) {}
+void draw_story_slideshow(int16_t, int16_t) {}
+void draw_settings_screen(int16_t, int16_t) {}
+void draw_choose_group_screen(int16_t, int16_t) {}
+// PROVISIONAL: the inventory screen is not built yet; the call is noted for tests and the
+// interface mode it sets (10) is kept, as the other stand-in screens do.
+void open_inventory_screen(int16_t creature, int32_t, int32_t, int16_t mode, int16_t sell, int16_t shop) {
+  note_call("open_inventory_screen", {creature, mode, sell, shop});
+  open_stand_in_screen(10, ui_mode);
+}
+// PROVISIONAL: the mouseover box is not built yet; the large font is not kept.
+void set_mouseover_line_large(bool) {}

@@ -43,7 +43,6 @@ void make_sfx_at(int16_t sfx_type, int16_t owner, int32_t x, int32_t y);
 extern int16_t stand_in_sfx_started;  // effects started at a point, counted for tests
 // Floating texts asked for and the last one's text, for tests.
 extern std::string stand_in_last_floating_text;
-short_rect get_roster_box(int16_t slot);
 
 // --- selection and windows ---
 // The selected party member, or -1.
@@ -120,9 +119,6 @@ int16_t marker_slot_count();
 const visual_entry* marker_entry(int16_t slot);
 void draw_marker(int16_t slot);
 // Interface layers of the frame.
-void lay_out_panels();
-void refresh_button_bar();
-void draw_windows();
 void draw_hint_boxes();
 void draw_mouseover_box();
 void draw_mouse_pointer();
@@ -230,13 +226,6 @@ void handle_left_click(int16_t x, int16_t y, int16_t flag);
 void handle_right_click(int16_t x, int16_t y);
 void update_mouse_hover();
 void update_drag_select();
-// Window manager, button bar and panels.
-void init_button_bar();
-void update_screen_center();
-void tick_button_flash();
-extern int16_t button_bar_char;
-void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
-void click_roster_box(int16_t slot);
 // Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
 void clear_hints();
 void open_story_slideshow(int16_t id, int16_t first_picture);
@@ -307,3 +296,25 @@ void close_choose_group_screen();
 extern int16_t inventory_sell_shop;
 // The button-icon cell of each ability (0-309), shown by the quick spells and the ability choice.
 extern int16_t ability_icon_table[310];
+// --- window manager and panels: what they call of screens and overlays not built yet ---
+// The screens' drawers, each at its window's top-left corner (window pixels).
+void draw_save_load_screen(int16_t x, int16_t y);
+void draw_inventory_screen(int16_t x, int16_t y);
+void draw_confirm_dialog(int16_t x, int16_t y);
+void draw_text_entry_dialog(int16_t x, int16_t y);
+void draw_game_menu(int16_t x, int16_t y);
+void draw_choice_dialog(int16_t x, int16_t y);
+void draw_character_screen(int16_t x, int16_t y);
+void draw_talk_screen(int16_t x, int16_t y);
+void draw_journal_screen(int16_t x, int16_t y);
+void draw_shop_screen(int16_t x, int16_t y);
+void draw_medals_screen(int16_t x, int16_t y);
+void draw_travel_map(int16_t x, int16_t y);
+void draw_story_slideshow(int16_t x, int16_t y);
+void draw_settings_screen(int16_t x, int16_t y);
+void draw_choose_group_screen(int16_t x, int16_t y);
+// The inventory screen of a creature (mode 0 the party member's own, at its position).
+void open_inventory_screen(int16_t creature, int32_t ground_x, int32_t ground_y, int16_t mode, int16_t sell,
+                           int16_t shop);
+// The mouseover box's last line in the large font.
+void set_mouseover_line_large(bool large);

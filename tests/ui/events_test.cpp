@@ -15,9 +15,13 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+<<<<<<< HEAD
 #include "ui/inventory_screen.h"
 #include "ui/medals_screen.h"
 #include "ui/journal_screen.h"
+=======
+#include "ui/panels.h"
+>>>>>>> w18a
 #include "ui/program_entry.h"
 #include "ui/shop_screen.h"
 #include "ui/windows.h"
@@ -181,11 +185,14 @@ TEST_F(Events, KeyToCharFollowsShiftAndKnowsDigitsAndSpace) {
 }
 
 TEST_F(Events, FStartsCombatWhileExploringAndEndsItInCombat) {
+  test_support::make_creature(0, 0, 0);
+  update_button_bar();
   press(letter('f'));
-  EXPECT_EQ(count("click_button_bar 110 0"), 1u);
-  game_mode = game_mode_combat;
+  EXPECT_TRUE(is_combat());
+  active_combatant = 0;  // the party member's turn
+  update_button_bar();
   press(letter('f'));
-  EXPECT_EQ(count("click_button_bar 110 0"), 2u);
+  EXPECT_TRUE(is_exploring()) << "no foe in view: combat ends at once";
 }
 
 TEST_F(Events, SpaceEndsTheActivePartyMembersTurnInCombatOnly) {
@@ -203,10 +210,13 @@ TEST_F(Events, SpaceEndsTheActivePartyMembersTurnInCombatOnly) {
 }
 
 TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
+  test_support::make_creature(0, 0, 0);
+  update_button_bar();
   settings.words[sw_first_key + 7] = 6;  // Start Combat on F with Control
   settings.words[sw_first_modifier + 7] = 2;
   hold(kit::vk_control, true);
   press(letter('f'));
+<<<<<<< HEAD
   EXPECT_FALSE(called("click_button_bar 110 0"));
   // Control + S saves through the shortcut instead: the save screen opens.
   test_support::saved_game_world saves;
@@ -214,6 +224,10 @@ TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
   game_mode = game_mode_exploring;
   ui_mode = ui_mode_idle;
   hold(kit::vk_control, true);
+=======
+  EXPECT_FALSE(is_combat());
+  // Control + S saves through the shortcut instead.
+>>>>>>> w18a
   press(letter('s'));
   EXPECT_EQ(ui_mode, save_screen_ui_mode);
   hold(kit::vk_control, false);
@@ -318,21 +332,45 @@ TEST_F(Events, EscapeAndEnterCloseTheInventoryShopAndMedalsScreens) {
 }
 
 TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
+  test_support::make_creature(0, 0, 0);
+  update_button_bar();
+  // Each key presses its bar button (which flashes) and the button opens its screen; an empty
+  // quick-use slot opens nothing.
   struct key_case {
     int32_t code;
+    int16_t button;
     const char* call;
+<<<<<<< HEAD
   } cases[] = {{letter('i'), "click_button_bar 3 0"}, {letter('a'), "click_button_bar 2 0"},
                {kit::key_f1 + 4, "click_button_bar 7 0"}, {kit::key_f1 + 11, "click_button_bar 14 0"},
                {kit::key_f1, "click_button_bar 5 0"}};
+=======
+  } cases[] = {{letter('i'), 3, "open_inventory_screen 0 0 0 -1"}, {letter('a'), 2, "open_choice_dialog 3 0"},
+               {kit::key_f1 + 4, 7, "open_choice_dialog 4 0"},     {kit::key_f1 + 11, 14, nullptr},
+               {kit::key_f1, 5, "open_journal_screen 0 2"},        {kit::key_escape, -1, "open_game_menu 0"}};
+>>>>>>> w18a
   for (const key_case& c : cases) {
     stand_in_ui_calls.clear();
+    ui_mode = ui_mode_idle;
+    if (c.button >= 0) button_flash[c.button] = 0;
     press(c.code);
-    EXPECT_TRUE(called(c.call)) << c.call;
+    if (c.call) {
+      EXPECT_TRUE(called(c.call)) << c.call;
+    } else {
+      EXPECT_TRUE(stand_in_ui_calls.empty()) << stand_in_ui_calls.front();
+    }
+    if (c.button >= 0) {
+      EXPECT_EQ(button_flash[c.button], 30) << "button " << c.button;
+    }
   }
+<<<<<<< HEAD
   press(kit::key_escape);
   EXPECT_EQ(ui_mode, ui_mode_game_menu) << "Escape opens the game menu";
   press(kit::key_escape);
   EXPECT_EQ(ui_mode, ui_mode_idle);
+=======
+  ui_mode = ui_mode_idle;
+>>>>>>> w18a
   // F3 quicksaves: the save goes to a scratch save root and says it is done.
   {
     test_support::saved_game_world saves;
@@ -352,9 +390,9 @@ TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
 TEST_F(Events, NumberKeysSelectByRosterPositionWhileExploring) {
   test_support::make_creature(0, 0);
   test_support::make_creature(2, 0);
+  shop_buyer = -1;
   press(kit::key_0 + 2);  // the second usable member: slot 2
-  EXPECT_TRUE(called("click_roster_box 2"));
-  EXPECT_FALSE(called("click_roster_box 0"));
+  EXPECT_EQ(shop_buyer, 2) << "its roster box picked it";
 }
 
 TEST_F(Events, CloseInPlayAsksOnceAndOnTheTitleScreenQuits) {

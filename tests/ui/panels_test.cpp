@@ -1,0 +1,378 @@
+// The heads-up panels: roster boxes and bars, the button bar's state and clicks, the map
+// panel, the minimap and its quest marks, and the whole play screen on both back ends.
+#include "ui/panels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render/draw_list.h"
+#include "render/map_drawing.h"
+#include "render/text.h"
+#include "rules/combat.h"
+#include "support/image_files.h"
+#include "support/log_lines.h"
+#include "support/map_canvas.h"
+#include "support/renderer_kinds.h"
+#include "support/world_fixtures.h"
+#include "ui/events.h"
+#include "ui/message_log.h"
+#include "ui/program_entry.h"
+#include "ui/windows.h"
+#include "world/coordinates.h"
+#include "world/files.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/tile_maps.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+namespace {
+
+point fake_mouse{-100, -100};
+point read_fake_mouse() { return fake_mouse; }
+
+bool called(const std::string& call) {
+  for (const std::string& s : stand_in_ui_calls)
+    if (s == call) return true;
+  return false;
+}
+
+class Panels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();
+    set_mouse_point_source(read_fake_mouse);
+    fake_mouse = point{-100, -100};
+    set_rect(window_rect, 0, 0, 1280, 800);
+    game_area_rect = window_rect;
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    party.console_shown = 1;
+    party.roster_panel[0] = 1, party.roster_panel[1] = 20, party.roster_panel[2] = 20;
+    cursor_item.type = -1;
+    stand_in_ui_calls.clear();
+  }
+  void TearDown() override {
+    set_mouse_point_source(nullptr);
+    cursor_item.type = -1;
+    ui_mode = ui_mode_idle;
+    stand_in_ui_calls.clear();
+  }
+  // Party member 0, a PC of role 0, as the button bar's creature.
+  creature_record& bar_member() {
+    creature_record& c = test_support::make_creature(0, 0, 0);
+    update_button_bar();
+    return c;
+  }
+  // Presses button b of the bar with the mouse.
+  static void press_button(int16_t b, bool right = false) {
+    click_button_bar(static_cast<int16_t>(button_rects[b].left + 3), static_cast<int16_t>(button_rects[b].top + 3), -1,
+                     right);
+  }
+};
+
+TEST(BarFill, AMaximumOfZeroOrLessDrawsAnEmptyBar) {
+  struct bar_case {
+    int16_t value, maximum, height;
+  } cases[] = {{50, 100, 46}, {100, 100, 93}, {150, 100, 93}, {-5, 100, 0},
+               {10, 0, 0},    {0, 0, 0},      {5, -3, 0},     {32767, 32767, 93}};
+  for (const bar_case& c : cases)
+    EXPECT_EQ(bar_fill_height(c.value, c.maximum), c.height) << c.value << "/" << c.maximum;
+}
+
+TEST_F(Panels, ARosterBoxWithNoMaximumDrawsWithoutDividing) {
+  creature_record& c = test_support::make_creature(0, 0, 0);
+  c.max_health = 0;
+  c.max_vitality = 0;
+  c.shown_health = 3;
+  layout_hud_windows();
+  fake_mouse = point{get_roster_box(0).left + 108, get_roster_box(0).top + 50};  // over the health bar
+  draw_roster_box(0, get_roster_box(0));  // without a window nothing reaches the screen
+  ASSERT_GE(mouseover_last_line, 0);
+  EXPECT_EQ(std::string(mouseover_lines[0].text), "Health: " + std::to_string(c.health) + "/0")
+      << "the hover line still reads";
+}
+
+TEST(AbilityIcons, TheTableHoldsItsNinetyOneCellsAndAnythingElseIsZero) {
+  int used = 0;
+  for (int16_t v : ability_icon_table) used += v != 0;
+  EXPECT_EQ(used, 91);
+  struct icon_case {
+    int16_t ability, cell;
+  } cases[] = {{5, 56}, {9, 18}, {128, 6}, {206, 88}, {277, 116}, {0, 0}, {309, 0},
+               {-1, 0}, {310, 0}, {32767, 0}, {-32768, 0}};
+  for (const icon_case& c : cases) EXPECT_EQ(ability_icon(c.ability), c.cell) << c.ability;
+}
+
+TEST_F(Panels, UpdateSetsIconsAndStatesForTheSelectedMember) {
+  creature_record& c = test_support::make_creature(0, 0, 0);
+  c.items[0] = test_support::make_item(0);
+  c.default_attack = 1;  // missile, but no missile weapon: back to melee
+  c.missile_mode = 1;
+  update_button_bar();
+  EXPECT_EQ(button_bar_char, 0);
+  EXPECT_EQ(c.default_attack, 0);
+  EXPECT_EQ(c.missile_mode, 0);
+  const int16_t icons[button_count] = {15, 1, 2, 5, 12, 14, 13, 10, 10, 10, 10, 11, 11, 11, 11};
+  for (int16_t b = 0; b < button_count; ++b) {
+    EXPECT_EQ(button_icons[b], icons[b]) << "button " << b;
+    EXPECT_EQ(button_states[b], 0) << "button " << b;
+  }
+  // Nobody standing: the bar acts for nobody.
+  c.health = -1;
+  update_button_bar();
+  EXPECT_EQ(button_bar_char, -1);
+}
+
+TEST_F(Panels, AQuickSpellOfAnItemThatIsGoneIsClearedByTheNextUpdate) {
+  creature_record& c = test_support::make_creature(0, 0, 0);
+  c.quick_slots[1] = 31;  // the ability of the scarab in item slot 13, which is empty
+  c.quick_slots[2] = 77;  // a damaged save's slot number
+  update_button_bar();
+  EXPECT_EQ(c.quick_slots[1], -1);
+  EXPECT_EQ(button_icons[8], 10);
+  EXPECT_EQ(button_icons[9], 10) << "shown empty";
+}
+
+TEST_F(Panels, TheBarsButtonsOpenTheirScreens) {
+  struct button_case {
+    int16_t button;
+    const char* call;
+  } cases[] = {{2, "open_choice_dialog 3 0"},      {3, "open_inventory_screen 0 0 0 -1"},
+               {4, "open_journal_screen 0 3"},     {5, "open_journal_screen 0 2"},
+               {6, "open_game_menu 0"},            {7, "open_choice_dialog 4 0"},
+               {10, "open_choice_dialog 4 3"}};
+  bar_member();
+  for (const button_case& c : cases) {
+    stand_in_ui_calls.clear();
+    ui_mode = ui_mode_idle;
+    button_flash[c.button] = 0;
+    press_button(c.button);
+    EXPECT_TRUE(called(c.call)) << "button " << c.button << " asked " << (stand_in_ui_calls.empty() ? "nothing" : stand_in_ui_calls.front());
+    EXPECT_EQ(button_flash[c.button], 30) << c.button;
+  }
+  // With a screen open the bar does nothing.
+  stand_in_ui_calls.clear();
+  ui_mode = 26;
+  press_button(4);
+  EXPECT_TRUE(stand_in_ui_calls.empty());
+}
+
+TEST_F(Panels, TheCombatButtonStartsCombat) {
+  bar_member();
+  click_button_bar(420, 30, -1, false);
+  EXPECT_TRUE(is_combat());
+  end_combat(true);
+}
+
+TEST_F(Panels, TheWeaponButtonsSetTheDefaultAttackOrSayWhatIsMissing) {
+  creature_record& c = bar_member();
+  press_button(0);
+  EXPECT_EQ(test_support::newest_log_line(), "Weapon Mode: You need to equip a melee weapon.");
+  c.items[11] = test_support::make_item(0);
+  update_button_bar();
+  press_button(1);
+  EXPECT_EQ(c.default_attack, 1);
+  EXPECT_EQ(c.missile_mode, 1);
+  EXPECT_EQ(test_support::newest_log_line(), "Default attack is now missile weapon.");
+}
+
+TEST_F(Panels, RightClickingAQuickSpellChoosesItsAbility) {
+  bar_member();
+  press_button(8, true);
+  EXPECT_TRUE(called("open_choice_dialog 4 1"));
+  stand_in_ui_calls.clear();
+  press_button(3, true);
+  EXPECT_TRUE(stand_in_ui_calls.empty()) << "only the quick spells have a right click";
+}
+
+TEST_F(Panels, FlashCountersRunDown) {
+  button_flash[2] = 2;
+  button_flash[5] = 0;
+  tick_button_flash();
+  EXPECT_EQ(button_flash[2], 1);
+  tick_button_flash();
+  tick_button_flash();
+  EXPECT_EQ(button_flash[2], 0);
+  EXPECT_EQ(button_flash[5], 0);
+}
+
+TEST_F(Panels, TheRosterAndMapHeadersToggleAndStartPlacing) {
+  party.roster_panel[0] = 1;
+  click_roster_window(20, 10);
+  EXPECT_EQ(party.roster_panel[0], 0);
+  click_roster_window(60, 10);
+  EXPECT_EQ(ui_mode, ui_mode_place_panel_second);
+  // Too long for the log: it goes to the floating message box.
+  EXPECT_STREQ(terrain_string, "Move Roster Window: Select where you would like to place the roster window.");
+  click_roster_window(60, 10);
+  EXPECT_EQ(test_support::newest_log_line(), "Move Roster Window: Finish what you're doing first.");
+
+  ui_mode = ui_mode_idle;
+  dismiss_terrain_string();
+  party.map_panel[0] = 0;
+  click_map_window_frame(15, 10);
+  EXPECT_EQ(party.map_panel[0], 1);
+  click_map_window_frame(150, 10);
+  EXPECT_EQ(ui_mode, ui_mode_place_panel_first);
+  EXPECT_EQ(test_support::newest_log_line(), "Move Map Window: Select where you would like to place the map window.");
+}
+
+TEST_F(Panels, ARosterBoxClickGivesTheHeldItemOrPicksTheMember) {
+  test_support::make_creature(0, 0, 0);
+  creature_record& second = test_support::make_creature(1, 0, 1);
+  cursor_item = test_support::make_item(0);
+  click_roster_box(60, 50, 1, -1);
+  EXPECT_EQ(cursor_item.type, -1);
+  bool carried = false;
+  for (const item_record& item : second.items) carried |= item.type == 0;
+  EXPECT_TRUE(carried);
+
+  second.inactive = 1;
+  click_roster_box(60, 50, 1, -1);
+  EXPECT_EQ(second.inactive, 0);
+  EXPECT_EQ(shop_buyer, 1) << "picked for the screens that follow the roster";
+
+  click_roster_box(20, 80, 1, -1);  // the inventory icon
+  EXPECT_TRUE(called("open_inventory_screen 1 0 0 -1"));
+}
+
+TEST_F(Panels, QuestMarkRowsAreReadAndBadOnesRefused) {
+  const std::string text =
+      "# quest state zone layer x y\n"
+      "\n"
+      "0 2 1 0 70 56\n"
+      "1 2 0 0 126\n"
+      "2 2 0 0 1 64 9\n"
+      "3 2 0 0 1 x\n"
+      "300 2 0 0 1 1\n"
+      "4 2 0 2 1 1\n"
+      "5 2 0 0 128 1\n"
+      "  6 3 3 1 24 40  \r\n";
+  EXPECT_EQ(read_quest_mark_rows(text), 2);
+  EXPECT_EQ(quest_mark_table[0].quest, 0);
+  EXPECT_EQ(quest_mark_table[0].x, 70);
+  EXPECT_EQ(quest_mark_table[1].quest, 6);
+  EXPECT_EQ(quest_mark_table[1].layer, 1);
+  EXPECT_EQ(quest_mark_table[2].quest, -1);
+  const std::vector<std::string> want = {
+      "Error: quest mark line 4 needs six whole numbers: quest state zone layer x y.",
+      "Error: quest mark line 5 needs six whole numbers: quest state zone layer x y.",
+      "Error: quest mark line 6 needs six whole numbers: quest state zone layer x y.",
+      "Error: quest mark line 7 has a number out of range.",
+      "Error: quest mark line 8 has a number out of range.",
+      "Error: quest mark line 9 has a number out of range.",
+  };
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(test_support::newest_log_line(static_cast<int>(want.size() - 1 - k)), want[k]);
+    EXPECT_EQ(test_support::newest_log_kind(static_cast<int>(want.size() - 1 - k)), log_kind_red);
+  }
+}
+
+TEST_F(Panels, TheDemoDefinesItsQuestMarks) {
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  const int16_t before = log_next_line;
+  EXPECT_GE(load_quest_mark_table(), 4);
+  EXPECT_EQ(log_next_line, before) << test_support::newest_log_line();
+  data_folder = "/nonexistent/";
+  EXPECT_EQ(load_quest_mark_table(), 0) << "no file: no marks and no complaint";
+  EXPECT_EQ(log_next_line, before);
+  data_folder.clear();
+}
+
+TEST_F(Panels, AMinimapClickMovesTheViewOnlyNearExploredGround) {
+  set_view_center(64 * 256, 64 * 256);
+  view_center_tile = point{64, 64};  // as the frame drawing keeps it
+  std::memset(explored_tiles, 0, sizeof explored_tiles);
+  const point before = view_center;
+  click_minimap(11 + 4 * 40, 4 * 40);  // tile (72, 72)
+  EXPECT_EQ(view_center.x, before.x) << "nothing explored near it";
+  explored_tiles[80][64] = 1;  // 8 tiles off on each axis
+  click_minimap(11 + 4 * 40, 4 * 40);
+  EXPECT_EQ(view_center.x, 72 * 256);
+  EXPECT_EQ(view_center.y, 72 * 256);
+}
+
+// The play screen of the demo's start zone with four members, the panels, the log and a quest
+// mark, the mouse over the minimap, drawn by each back end.
+std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
+  constexpr int width = 1280, height = 800;
+  test_support::map_canvas canvas(width, height, kind);
+  EXPECT_TRUE(canvas.ready()) << canvas.error();
+  if (!canvas.ready()) return {};
+  EXPECT_TRUE(canvas.use_demo_data());
+  EXPECT_TRUE(load_campaign_header());
+  EXPECT_TRUE(load_campaign_zone(0));
+  party.current_zone = 0;
+  party.current_layer = 0;
+  canvas.explore_all(true);
+  for (int x = 0; x < zone_tiles; ++x)
+    for (int y = 0; y < zone_tiles; ++y)
+      if (x > 100) explored_tiles[x][y] = 0;  // the east end not yet walked
+  rebuild_light_map();
+  canvas.centre_on_tile(64, 64);
+  set_mouse_point_source(read_fake_mouse);
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  for (int16_t s = 0; s < 4; ++s) {
+    creature_record& c = test_support::place_creature(s, (62 + s) * 256, 64 * 256, 0, 40);
+    c.role = s;
+    c.shown_health = static_cast<int16_t>(c.max_health * (4 - s) / 4);
+    c.shown_vitality = c.max_vitality;
+  }
+  creatures[1].unspent_points = 1;
+  party.roster_panel[0] = 1, party.roster_panel[1] = 20, party.roster_panel[2] = 20;
+  party.map_panel[0] = 1, party.map_panel[1] = 980, party.map_panel[2] = 20;
+  party.console_shown = 1;
+  party.quest_states[1] = 2;
+  read_quest_mark_rows("1 2 0 0 80 60\n");
+  for (const char* line : {"Welcome to the Mill Road.", "Osk the miller waits at the mill.", "A rat!"})
+    add_log_line(line, log_kind_normal);
+  add_log_line("Move Roster Window: Finish what you're doing first.", log_kind_red);
+  fake_mouse = point{1100, 200};  // over the minimap
+  build_draw_list();
+  draw_screen();
+  std::vector<uint8_t> shot = canvas.read_all();
+  EXPECT_TRUE(canvas.save_png(png));
+  set_mouse_point_source(nullptr);
+  read_quest_mark_rows("");
+  return shot;
+}
+
+TEST(PlayScreen, MapRosterBarLogAndMinimapLookAlikeOnBothBackEnds) {
+  constexpr int width = 1280, height = 800;
+  std::vector<uint8_t> shots[2];
+  for (int k = 0; k < 2; ++k) {
+    const int kind = test_support::both_renderers[k];
+    shots[k] = draw_play_screen(kind, std::string(DRUVEL_BINARY_DIR) + "/play_screen_" +
+                                          (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png");
+    ASSERT_EQ(shots[k].size(), static_cast<size_t>(width) * height * 4);
+    // The button bar's panel and the roster boxes are drawn.
+    auto inked = [&](int left, int top, int right, int bottom) {
+      int n = 0;
+      for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+          const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+          n += shots[k][i] + shots[k][i + 1] + shots[k][i + 2] > 40;
+        }
+      return n * 100 / ((right - left) * (bottom - top));
+    };
+    EXPECT_GT(inked(183, 710, 1097, 790), 80) << "the button bar, " << test_support::renderer_name(kind);
+    EXPECT_GT(inked(20, 45, 154, 449), 80) << "four roster boxes, " << test_support::renderer_name(kind);
+  }
+  test_support::png_spec diff;
+  diff.width = width;
+  diff.height = height;
+  diff.color_type = 2;
+  diff.rows.resize(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+    for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(shots[0][i * 4 + c] / 3);
+  const int mismatches = test_support::count_mismatches(shots[0], shots[1], width, height, 8, short_rect{}, &diff.rows);
+  test_support::write_bytes(std::string(DRUVEL_BINARY_DIR) + "/play_screen_diff.png", test_support::png_file(diff));
+  EXPECT_LT(mismatches, width * height / 1000) << "pixels off by more than 8 with no close neighbour";
+}
+
+}  // namespace
