@@ -15,13 +15,10 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-<<<<<<< HEAD
 #include "ui/inventory_screen.h"
 #include "ui/medals_screen.h"
 #include "ui/journal_screen.h"
-=======
 #include "ui/panels.h"
->>>>>>> w18a
 #include "ui/program_entry.h"
 #include "ui/shop_screen.h"
 #include "ui/windows.h"
@@ -216,18 +213,13 @@ TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
   settings.words[sw_first_modifier + 7] = 2;
   hold(kit::vk_control, true);
   press(letter('f'));
-<<<<<<< HEAD
-  EXPECT_FALSE(called("click_button_bar 110 0"));
+  EXPECT_FALSE(is_combat());
   // Control + S saves through the shortcut instead: the save screen opens.
   test_support::saved_game_world saves;
   saves.build_game();
   game_mode = game_mode_exploring;
   ui_mode = ui_mode_idle;
   hold(kit::vk_control, true);
-=======
-  EXPECT_FALSE(is_combat());
-  // Control + S saves through the shortcut instead.
->>>>>>> w18a
   press(letter('s'));
   EXPECT_EQ(ui_mode, save_screen_ui_mode);
   hold(kit::vk_control, false);
@@ -339,38 +331,21 @@ TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
   struct key_case {
     int32_t code;
     int16_t button;
-    const char* call;
-<<<<<<< HEAD
-  } cases[] = {{letter('i'), "click_button_bar 3 0"}, {letter('a'), "click_button_bar 2 0"},
-               {kit::key_f1 + 4, "click_button_bar 7 0"}, {kit::key_f1 + 11, "click_button_bar 14 0"},
-               {kit::key_f1, "click_button_bar 5 0"}};
-=======
-  } cases[] = {{letter('i'), 3, "open_inventory_screen 0 0 0 -1"}, {letter('a'), 2, "open_choice_dialog 3 0"},
-               {kit::key_f1 + 4, 7, "open_choice_dialog 4 0"},     {kit::key_f1 + 11, 14, nullptr},
-               {kit::key_f1, 5, "open_journal_screen 0 2"},        {kit::key_escape, -1, "open_game_menu 0"}};
->>>>>>> w18a
+    int16_t mode;  // the sub-mode the screen it opens sets; 0 when nothing opens
+  } cases[] = {{letter('i'), 3, 10}, {letter('a'), 2, 25}, {kit::key_f1 + 4, 7, 25},
+               {kit::key_f1 + 11, 14, 0}, {kit::key_f1, 5, 26}, {kit::key_escape, -1, 19}};
   for (const key_case& c : cases) {
-    stand_in_ui_calls.clear();
+    init_window_slots();
     ui_mode = ui_mode_idle;
     if (c.button >= 0) button_flash[c.button] = 0;
     press(c.code);
-    if (c.call) {
-      EXPECT_TRUE(called(c.call)) << c.call;
-    } else {
-      EXPECT_TRUE(stand_in_ui_calls.empty()) << stand_in_ui_calls.front();
-    }
+    EXPECT_EQ(ui_mode, c.mode) << "key " << c.code;
     if (c.button >= 0) {
       EXPECT_EQ(button_flash[c.button], 30) << "button " << c.button;
     }
   }
-<<<<<<< HEAD
-  press(kit::key_escape);
-  EXPECT_EQ(ui_mode, ui_mode_game_menu) << "Escape opens the game menu";
-  press(kit::key_escape);
-  EXPECT_EQ(ui_mode, ui_mode_idle);
-=======
+  init_window_slots();
   ui_mode = ui_mode_idle;
->>>>>>> w18a
   // F3 quicksaves: the save goes to a scratch save root and says it is done.
   {
     test_support::saved_game_world saves;
