@@ -29,6 +29,8 @@
 #include "script/text_libraries.h"
 #include "ui/dialogs.h"
 #include "ui/settings.h"
+#include "ui/shop_screen.h"
+#include "ui/talk_screen.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

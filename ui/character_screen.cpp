@@ -17,6 +17,7 @@
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "script/text_libraries.h"
+#include "ui/dialogs.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -20,6 +20,7 @@
 #include "rules/main_loop.h"
 #include "rules/selling.h"
 #include "rules/shop_stock.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/message_log.h"
 #include "ui/screen_layout.h"

@@ -10,6 +10,7 @@
 #include "ui/program_entry.h"
 #include "ui/events.h"
 #include "ui/screen_layout.h"
+#include "ui/story_screens.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -21,6 +21,7 @@
 #include "script/definition_files.h"
 #include "script/instances.h"
 #include "script/text_libraries.h"
+#include "ui/dialogs.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
 #include "ui/settings.h"

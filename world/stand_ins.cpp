@@ -71,11 +71,6 @@ bool first_hint_box_shown() { return false; }
 // PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
 int16_t get_selected_pc() { return get_first_pc(); }
 
-// PROVISIONAL: the character screen and the choice dialog are not built yet; only the values a
-// party portrait click sets are kept.
-int16_t character_screen_mode = 0;
-int16_t character_screen_char = -1;
-int16_t choice_dialog_chooser = -1;
 // PROVISIONAL: the character, shop and inventory screens are not built yet; only the
 // values a party portrait click sets are kept, and the inventory portrait is only counted.
 int16_t character_screen_mode = 0;
@@ -188,10 +183,6 @@ void prune_selection() {
 }
 // PROVISIONAL: hints and the dismiss dialog are not built yet.
 void mark_hint_done(int16_t) {}
-void open_dismiss_dialog(int16_t, int16_t) {}
-// PROVISIONAL: hints and the container screen are not built yet.
-void mark_hint_done(int16_t) {}
-void open_container_screen(int16_t, int16_t, bool) {}
 // PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
 // PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
 // --- movement, pathfinding, zone entry and move triggers ---
@@ -211,10 +202,7 @@ void clear_selection() {}
 // PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
 // party_can_see_rect above.
 // PROVISIONAL: the confirm dialog is not built yet; the mode that would open is kept for tests.
-int16_t stand_in_last_confirm_mode = -1;
 // PROVISIONAL: the talk screen is not built yet; what would open is kept for tests.
-int16_t stand_in_last_talk_tag = -1;
-void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16_t) { stand_in_last_talk_tag = tag; }
 // PROVISIONAL: approaches come with targets and searches; nothing is approached.
 // PROVISIONAL: missiles do not fly yet.
 void move_missile(int16_t) {}
@@ -316,67 +304,11 @@ void update_drag_select() {}
 // sets the interface mode it will set, so the world freezes and keys route to it; Escape or
 // Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
 // Enter closes it again.
-void sparkle_enhanced_items() {}
 void clear_hints() {}
-void open_story_slideshow(int16_t id, int16_t first_picture) {
-  note_call("open_story_slideshow", {id, first_picture});
-  open_stand_in_screen(28, 0);
-}
-void open_character_screen(int16_t mode, int16_t, int16_t slot) { note_call("open_character_screen", {mode, slot}); }
-void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
-void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
-  note_call("open_save_load_screen", {return_mode, load_flag});
-}
-void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
-void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
-void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
-void open_game_menu(int16_t variant) { note_call("open_game_menu", {variant}); }
-void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
-  note_call("open_confirm_dialog", {return_mode, mode, creature});
-  stand_in_confirm_mode = mode;
-  stand_in_last_confirm_mode = mode;
-  open_stand_in_screen(20, return_mode);
-}
-void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
-  note_call("open_text_entry_dialog", {return_mode, mode, slot});
-}
-void click_inventory_screen(int16_t, int16_t, int16_t code, bool) { note_call("click_inventory_screen", {code}); }
-void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
-void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
-void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
-void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
-void click_game_menu(int16_t, int16_t, int16_t code, bool) { note_call("click_game_menu", {code}); }
-void click_confirm_dialog(int16_t, int16_t, int16_t code) {
-  note_call("click_confirm_dialog", {code});
-  if (ui_mode != 20) return;
-  if (code == 100 && (stand_in_confirm_mode == 3 || stand_in_confirm_mode == 4)) {
-    loop_active = 0;
-    quit_flag = 1;
-  }
-  close_stand_in_screen();
-}
-void click_save_load_screen(int16_t, int16_t, int16_t code) { note_call("click_save_load_screen", {code}); }
-void click_text_entry_dialog(int16_t, int16_t, int16_t code) { note_call("click_text_entry_dialog", {code}); }
-void click_choice_dialog(int16_t, int16_t, int16_t code, bool) { note_call("click_choice_dialog", {code}); }
-void click_journal_screen(int16_t, int16_t, int16_t code) { note_call("click_journal_screen", {code}); }
-void click_shop_screen(int16_t, int16_t, int16_t code) { note_call("click_shop_screen", {code}); }
-void click_story_slideshow(int16_t, int16_t, int16_t code) {
-  note_call("click_story_slideshow", {code});
-  if (ui_mode == 28) close_stand_in_screen();
-}
-void click_choose_group_screen(int16_t, int16_t, int16_t code) { note_call("click_choose_group_screen", {code}); }
-void click_travel_map(int16_t, int16_t, int16_t code) { note_call("click_travel_map", {code}); }
-void click_settings_screen(int16_t, int16_t, int16_t code) { note_call("click_settings_screen", {code}); }
-void capture_shortcut_key(int32_t code) { note_call("capture_shortcut_key", {code}); }
 // PROVISIONAL: save games are not built yet: every slot is empty and nothing is saved.
 
 // --- save games: what saving and loading call in modules not built yet ---
 // PROVISIONAL: the inventory screen owns the cursor item; not built yet, so it is only kept.
-item_record cursor_item = [] {
-  item_record item{};
-  item.type = -1;
-  return item;
-}();
 
 // --- script procedures 0-81: the screens they open that are not built yet ---
 int16_t stand_in_talk_portrait = -1;
@@ -385,70 +317,24 @@ void set_talk_portrait_graphic(int16_t graphic) {
   stand_in_talk_portrait = graphic;
   note_call("set_talk_portrait_graphic", {graphic});
 }
-// PROVISIONAL: the inventory screen is not built yet: nothing opens and nothing is sold.
-void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell, int16_t shop) {
-  note_call("open_inventory_screen", {creature, x, y, mode, sell, shop});
-}
 // PROVISIONAL: the group choice is not built yet: the whole party goes.
-void open_choose_group_screen(int16_t count, int16_t member) {
-  note_call("open_choose_group_screen", {count, member});
 // --- script procedures: the shop screen and the lock-picking dialog's text ---
 // PROVISIONAL: the shop screen is not built yet; the call and the shop name are only noted.
-char stand_in_shop_name[64] = {};
-void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t, const char* name,
-                     const char*) {
-  note_call("begin_shop_mode", {return_mode, shop, cost_adjust});
-  std::snprintf(stand_in_shop_name, sizeof stand_in_shop_name, "%s", name != nullptr ? name : "");
-}
 // PROVISIONAL: the choice dialog is not built yet; the text is kept (cut to the field) for it.
-char lockpick_dialog_text[256] = {};
-void set_lockpick_dialog_text(const char* text) {
-  std::snprintf(lockpick_dialog_text, sizeof lockpick_dialog_text, "%s", text != nullptr ? text : "");
-}
 
 // --- inventory, shop and medals screens: what they call of modules not built yet ---
 // PROVISIONAL: the mouseover box is not built yet; its lines have no large font here.
 void set_mouseover_line_large(int16_t) {}
-// --- talk, journal and settings screens: the shop they open ---
-// PROVISIONAL: the shop screen is not built yet; the opening is only noted (with the shop, the
-// cost adjustment and the ignored number) and nothing opens.
-void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
-                     const char* description) {
-  note_call("begin_shop_mode", {return_mode, shop, cost_adjust, ignored});
-  (void)name;
-  (void)description;
-}
 // --- what the dialogs and the save and load screen call in modules not built yet ---
 // PROVISIONAL: the group-choice screen is not built yet; the choice is not applied.
-void close_choose_group_screen() { note_call("close_choose_group_screen"); }
 // PROVISIONAL: the inventory screen's sell mode is not built yet; no shop is selling.
 int16_t inventory_sell_shop = -1;
 // PROVISIONAL: the button bar owns the ability icons; until it is built every ability shows
 // cell 0.
-int16_t ability_icon_table[310] = {};
 // --- window manager and panels: what they call of screens and overlays not built yet ---
 // PROVISIONAL: the screens are not built yet; their windows draw nothing (and the stand-in
 // openers above open no window, so nothing reaches these in play).
-void draw_save_load_screen(int16_t, int16_t) {}
-void draw_inventory_screen(int16_t, int16_t) {}
-void draw_confirm_dialog(int16_t, int16_t) {}
-void draw_text_entry_dialog(int16_t, int16_t) {}
-void draw_game_menu(int16_t, int16_t) {}
-void draw_choice_dialog(int16_t, int16_t) {}
-void draw_character_screen(int16_t, int16_t) {}
-void draw_talk_screen(int16_t, int16_t) {}
-void draw_journal_screen(int16_t, int16_t) {}
-void draw_shop_screen(int16_t, int16_t) {}
-void draw_medals_screen(int16_t, int16_t) {}
-void draw_travel_map(int16_t, int16_t) {}
-void draw_story_slideshow(int16_t, int16_t) {}
-void draw_settings_screen(int16_t, int16_t) {}
-void draw_choose_group_screen(int16_t, int16_t) {}
 // PROVISIONAL: the inventory screen is not built yet; the call is noted for tests and the
 // interface mode it sets (10) is kept, as the other stand-in screens do.
-void open_inventory_screen(int16_t creature, int32_t, int32_t, int16_t mode, int16_t sell, int16_t shop) {
-  note_call("open_inventory_screen", {creature, mode, sell, shop});
-  open_stand_in_screen(10, ui_mode);
-}
 // PROVISIONAL: the mouseover box is not built yet; the large font is not kept.
 void set_mouseover_line_large(bool) {}

@@ -146,8 +146,6 @@ extern int16_t selection_slots[20];
 void prune_selection();
 // Tutorial hints and the inventory screen's container mode.
 void mark_hint_done(int16_t n);
-void open_dismiss_dialog(int16_t slot, int16_t creature);
-void open_container_screen(int16_t slot, int16_t object, bool forge);
 // Floating numbers and ground markers.
 // Zone spawning: creature start slot - 8 brought to life (at creature at_creature's position,
 // or its start for -1).
@@ -169,12 +167,8 @@ void clear_selection();
 // Summoning: a party member's pet (-1 none), and moving a creature next to another.
 // Combat mode: the who-id is on the layer and the party sees its box.
 // The confirm dialog (return sub-mode, mode, creature).
-extern int16_t stand_in_last_confirm_mode;    // the last confirm mode opened, -1 none
 // The talk screen (return sub-mode, speaker name, speaking creature, portrait, node tag,
 // no-exit flag).
-void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait,
-                      int16_t tag, int16_t no_exit);
-extern int16_t stand_in_last_talk_tag;        // the last node tag opened, -1 none; for tests
 // Targets: walking up to an object to use it, or to a creature to talk or use an ability.
 // Missiles: one flight tick.
 void move_missile(int16_t slot);
@@ -228,39 +222,11 @@ void update_mouse_hover();
 void update_drag_select();
 // Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
 void clear_hints();
-void open_story_slideshow(int16_t id, int16_t first_picture);
-void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
-void open_choice_dialog(int16_t mode, int16_t value);
-void open_save_load_screen(int16_t return_mode, int16_t load_flag);
-void open_journal_screen(int16_t return_mode, int16_t view);
-void open_settings_screen(int16_t page);
-void open_medals_screen(int16_t variant, int16_t value);
-void open_game_menu(int16_t variant);
-void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
-void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
-void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
-void click_character_screen(int16_t x, int16_t y, int16_t code);
-void click_medals_screen(int16_t x, int16_t y, int16_t code);
-void click_talk_screen(int16_t x, int16_t y, int16_t code);
-void click_medals_screen(int16_t x, int16_t y, int16_t code);
-void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only);
-void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
-void click_save_load_screen(int16_t x, int16_t y, int16_t code);
-void click_text_entry_dialog(int16_t x, int16_t y, int16_t code);
-void click_choice_dialog(int16_t x, int16_t y, int16_t code, bool from_key);
-void click_journal_screen(int16_t x, int16_t y, int16_t code);
-void click_shop_screen(int16_t x, int16_t y, int16_t code);
-void click_story_slideshow(int16_t x, int16_t y, int16_t code);
-void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
-void click_travel_map(int16_t x, int16_t y, int16_t code);
-void click_settings_screen(int16_t x, int16_t y, int16_t code);
-void capture_shortcut_key(int32_t code);
 // Save games.
 
 // --- save games: what saving and loading call in modules not built yet ---
 struct item_record;
 // The item held on the mouse cursor (type -1 none).
-extern item_record cursor_item;
 
 // --- script procedures 0-81: the screens they open that are not built yet ---
 // The talk screen's portrait graphic, set by set_dialogue_pic during a conversation.
@@ -268,18 +234,11 @@ void set_talk_portrait_graphic(int16_t graphic);
 extern int16_t stand_in_talk_portrait;  // the last graphic set, -1 none; for tests
 // The inventory screen: creature, ground point (world units), mode (0 own, 1 container,
 // 2 forge), sell flag and shop number.
-void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell, int16_t shop);
 // The group choice before a zone change: how many to choose, a fixed candidate or -1.
-void open_choose_group_screen(int16_t count, int16_t member);
 // --- script procedures: the shop screen and the lock-picking dialog's text ---
 // The shop screen (return sub-mode, shop, cost adjustment, a number the screen ignores, shop
 // name, description).
-void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
-                     const char* description);
-extern char stand_in_shop_name[64];  // the last shop name opened, cut to the field; for tests
 // The text shown under "Picking Locks" in the choice dialog.
-void set_lockpick_dialog_text(const char* text);
-extern char lockpick_dialog_text[256];
 
 // --- inventory, shop and medals screens: what they call of modules not built yet ---
 // The mouseover box: the last line in the large font.
@@ -287,34 +246,13 @@ void set_mouseover_line_large(int16_t flag);
 // --- talk, journal and settings screens: the shop they open ---
 // The shop screen over the sub-mode it returns to: shop 0-99, the cost adjustment, a number the
 // screen ignores, the shop's name and description (the script procedure's back end).
-void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t cost_adjust, int16_t ignored, const char* name,
-                     const char* description);
 // --- what the dialogs and the save and load screen call in modules not built yet ---
 // The group-choice screen applies the chosen companions (the confirm dialog's mode 7).
-void close_choose_group_screen();
 // The shop that the inventory screen's sell mode sells to (-1 none).
 extern int16_t inventory_sell_shop;
 // The button-icon cell of each ability (0-309), shown by the quick spells and the ability choice.
-extern int16_t ability_icon_table[310];
 // --- window manager and panels: what they call of screens and overlays not built yet ---
 // The screens' drawers, each at its window's top-left corner (window pixels).
-void draw_save_load_screen(int16_t x, int16_t y);
-void draw_inventory_screen(int16_t x, int16_t y);
-void draw_confirm_dialog(int16_t x, int16_t y);
-void draw_text_entry_dialog(int16_t x, int16_t y);
-void draw_game_menu(int16_t x, int16_t y);
-void draw_choice_dialog(int16_t x, int16_t y);
-void draw_character_screen(int16_t x, int16_t y);
-void draw_talk_screen(int16_t x, int16_t y);
-void draw_journal_screen(int16_t x, int16_t y);
-void draw_shop_screen(int16_t x, int16_t y);
-void draw_medals_screen(int16_t x, int16_t y);
-void draw_travel_map(int16_t x, int16_t y);
-void draw_story_slideshow(int16_t x, int16_t y);
-void draw_settings_screen(int16_t x, int16_t y);
-void draw_choose_group_screen(int16_t x, int16_t y);
 // The inventory screen of a creature (mode 0 the party member's own, at its position).
-void open_inventory_screen(int16_t creature, int32_t ground_x, int32_t ground_y, int16_t mode, int16_t sell,
-                           int16_t shop);
 // The mouseover box's last line in the large font.
 void set_mouseover_line_large(bool large);

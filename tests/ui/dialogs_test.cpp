@@ -20,6 +20,7 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
+#include "ui/inventory_screen.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/save_load_screen.h"

@@ -18,6 +18,7 @@
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
+#include "ui/inventory_screen.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/windows.h"
