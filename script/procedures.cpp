@@ -1,4 +1,5 @@
 // Procedure table and dispatcher (see script/procedures.h).
+#include "ui/hints.h"
 #include "script/procedures.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 // Loading a saved game (see ui/save_load_screen.h).
+#include "ui/mouse.h"
 #include "ui/save_load_screen.h"
 
 #include "render/map_drawing.h"

@@ -1,4 +1,5 @@
 // Window slots (see ui/windows.h).
+#include "ui/hints.h"
 #include "ui/windows.h"
 
 #include "ui/events.h"

@@ -17,6 +17,8 @@
 #include "rules/periodic.h"
 #include "script/instances.h"
 #include "ui/events.h"
+#include "ui/hints.h"
+#include "ui/mouse.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/widgets.h"
@@ -65,4 +67,6 @@ void construct_global_tables() {
   construct_periodic_tables();
   construct_events_tables();
   construct_title_screen_tables();
+  construct_mouse_tables();
+  construct_hints_tables();
 }

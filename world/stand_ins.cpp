@@ -64,12 +64,6 @@ std::string stand_in_last_floating_text;
 // PROVISIONAL: the roster panel is not built yet; an empty box.
 short_rect get_roster_box(int16_t) { return short_rect{}; }
 
-// PROVISIONAL: tutorial hints are not built yet.
-void assert_hint(int16_t) {}
-bool first_hint_box_shown() { return false; }
-
-// PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
-int16_t get_selected_pc() { return get_first_pc(); }
 
 // PROVISIONAL: the character, shop, choice and inventory screens are not built yet; only the
 // values a party portrait click sets are kept, and the inventory portrait is only counted.
@@ -81,55 +75,12 @@ int16_t inventory_shown_char = -1;
 int16_t stand_in_portraits_freed = 0;
 void free_inventory_portrait() { ++stand_in_portraits_freed; }
 
-// PROVISIONAL: the mouseover box is not built yet; this keeps its lines and draws nothing.
-mouseover_line_record mouseover_lines[32];
-int16_t mouseover_last_line = -1;
-namespace {
-int16_t mouseover_indent = 0;
-mouseover_line_record* new_mouseover_line() {
-  if (mouseover_last_line >= 31) return nullptr;
-  mouseover_line_record& l = mouseover_lines[++mouseover_last_line];
-  l = mouseover_line_record{};
-  l.indent = mouseover_indent;
-  return &l;
-}
-}  // namespace
-void reset_mouseover(const short_rect*, int16_t, int16_t) {
-  for (mouseover_line_record& l : mouseover_lines) l = mouseover_line_record{-1, 0, 0, {}};
-  mouseover_last_line = -1;
-  mouseover_indent = 0;
-}
-void add_mouseover_line(const char* text) {
-  if (!text || !text[0]) return;
-  mouseover_line_record* l = new_mouseover_line();
-  if (!l) return;
-  l->kind = 0;
-  std::snprintf(l->text, sizeof l->text, "%s", text);
-}
-void add_mouseover_spacer(int16_t height) {
-  mouseover_line_record* l = new_mouseover_line();
-  if (!l) return;
-  l->kind = 2;
-  l->indent = height;
-}
-void set_mouseover_line_color(int16_t kind) {
-  if (mouseover_last_line >= 0) mouseover_lines[mouseover_last_line].colour = kind;
-}
-void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
-
 // PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
 char inventory_help_line[128] = "";
 void set_inventory_help_line(const char* text) {
   std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text);
 }
 
-// PROVISIONAL: mouse dispatch and selection are not built yet: nothing is under the mouse,
-// the mouse point is unknown and no drag-selection runs.
-int16_t hovered_who = -1;
-point grid_mouse_point() { return point{-1, -1}; }
-int16_t grid_hovered_who() { return hovered_who; }
-uint8_t drag_select_on = 0;
-short_rect drag_select_rect{};
 // PROVISIONAL: keyboard commands are not built yet: neither Tab nor Shift is held, and no
 // cut-scene runs until the script procedure exists.
 uint8_t whole_map_view = 0;
@@ -159,13 +110,11 @@ void draw_sfx(int16_t) {}
 int16_t marker_slot_count() { return 0; }
 const visual_entry* marker_entry(int16_t) { return nullptr; }
 void draw_marker(int16_t) {}
-// PROVISIONAL: the window manager, the title screen, hints, particles, the mouseover box and
-// the mouse pointer are not built yet; these layers of the frame draw nothing.
+// PROVISIONAL: the window manager and the button bar are not built yet; their layers of the
+// frame draw nothing.
 void lay_out_panels() {}
 void refresh_button_bar() {}
 void draw_windows() {}
-void draw_hint_boxes() {}
-void draw_mouseover_box() {}
 
 // --- what targets, behaviour, health and summoning reach in other modules ---
 
@@ -178,18 +127,7 @@ bool maintain_dist_to_char(int16_t, int16_t, int16_t) { return false; }
 // PROVISIONAL: the ability engine is not built yet; what it is given is kept for tests, a use
 // is only counted and an unseen attack does nothing.
 stand_in_engine_record stand_in_engine;
-// PROVISIONAL: selection is not built yet; the list is kept and pruning drops the entries of
-// creatures that may not stay selected.
-int16_t selection_slots[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-void prune_selection() {
-  int16_t kept = 0;
-  for (int16_t s : selection_slots)
-    if (s >= 0 && s < creature_slots && !char_cannot_be_selected(creatures[s])) selection_slots[kept++] = s;
-  while (kept < 20) selection_slots[kept++] = -1;
-}
-// PROVISIONAL: hints, the container screen and the dismiss dialog are not built yet.
-void mark_hint_done(int16_t) {}
+// PROVISIONAL: the container screen and the dismiss dialog are not built yet.
 void open_container_screen(int16_t, int16_t, bool) {}
 void open_dismiss_dialog(int16_t, int16_t) {}
 // PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
@@ -198,8 +136,6 @@ void open_dismiss_dialog(int16_t, int16_t) {}
 // PROVISIONAL: targets and hostility are not built yet: the side from attitude and charm as
 // the stand-in hostility above reads them (neutral: attitude 4).
 // PROVISIONAL: the choice dialog is not built yet; the hint page does not open.
-// PROVISIONAL: selection is not built yet; everyone counts as selected and active.
-void set_pc_inactive(int16_t, int16_t) {}
 // PROVISIONAL: summoning is not built yet: relocation puts the creature at the point when its
 // box is free there (no search around it), and new creatures are made from their type in the
 // slot without summoning's effects, with a stand-in screen box of 40 x 60.
@@ -210,8 +146,6 @@ int16_t stand_in_loading_steps = 0;
 void draw_loading_screen(int16_t, const char*, int16_t) { ++stand_in_loading_steps; }
 const char* loading_tip_text() { return ""; }
 void free_loading_screen_art() {}
-// PROVISIONAL: selection is not built yet.
-void clear_selection() {}
 // PROVISIONAL: save games are not built yet: the autosave is only counted, nothing is written.
 // PROVISIONAL: the travel map is not built yet; it does not open.
 void open_travel_map() {}
@@ -226,9 +160,6 @@ void open_talk_screen(int16_t, const char*, int16_t, int16_t, int16_t tag, int16
 // PROVISIONAL: approaches come with targets and searches; nothing is approached.
 // PROVISIONAL: missiles do not fly yet.
 void move_missile(int16_t) {}
-// PROVISIONAL: selection is not built yet; after select_party every present party member is
-// selected.
-bool char_is_selected(int16_t who) { return who >= 0 && who < party_slots && char_is_present(who); }
 // PROVISIONAL: targets, searches and fleeing come with targets and monster behaviour; nobody
 // is found and nobody flees.
 // --- combat rounds and the ability engine: what they call of modules not built yet ---
@@ -241,10 +172,6 @@ int16_t stand_in_missile_volleys = 0;
 // PROVISIONAL: movement is not built yet: stopping empties the order queue and clears the
 // walk, settling does nothing, and a knockback or pull places the creature at once on the
 // cell n tiles along the line, without a blockage test.
-// PROVISIONAL: hints and selection are not built yet.
-void mark_hint_done(int16_t, bool) {}
-void check_hint_triggers() {}
-void select_char(int16_t) {}
 // PROVISIONAL: monster behaviour is not built yet: no creature panics, and a combat turn is
 // only counted (the creature does nothing, so the idle count ends its turn).
 int16_t stand_in_ai_turns = 0;
@@ -254,21 +181,6 @@ int16_t stand_in_ai_turns = 0;
 // PROVISIONAL: summoning is not built yet: nothing is summoned and no one has a pet or turret.
 // PROVISIONAL: the free-spot search comes with summoning; the box of the rectangle's width
 // just left of it, when it is passable.
-
-// PROVISIONAL: mouse dispatch chooses the cursor cell by what lies under the mouse; until it is
-// built the pointer is always the plain arrow (cell 2 of the cursor sheet, graphic 136), drawn
-// at the mouse and kept inside the window, so the title screen and menus can be used.
-void draw_mouse_pointer() {
-  kit::picture* sheet = interface_picture(136);
-  if (!sheet) return;
-  const point m = current_mouse_point();
-  short_rect src, dest;
-  set_rect(src, 2 * 37 + 1, 1, 2 * 37 + 1 + 36, 37);
-  set_rect(dest, static_cast<int16_t>(m.x - 1), static_cast<int16_t>(m.y - 1), static_cast<int16_t>(m.x + 35),
-           static_cast<int16_t>(m.y + 35));
-  move_rect_into(dest, window_rect);
-  draw_cursor_graphic(sheet, src, dest, 0, 0, 0);
-}
 
 // --- main loop, input, title screen and start-up: what they call from modules not built yet ---
 std::vector<std::string> stand_in_ui_calls;
@@ -307,18 +219,6 @@ int32_t anim_time_limit = 0;
 int32_t anim_time_half_limit = 0;
 // PROVISIONAL: missile launching is not built yet: the record is only marked in use with its
 // type and target, so pools fill as they will.
-// PROVISIONAL: mouse dispatch is not built yet: a left click inside the game area dismisses
-// the message box and, on the title screen, goes to its buttons; nothing else is clicked.
-void handle_left_click(int16_t x, int16_t y, int16_t) {
-  note_call("handle_left_click", {x, y});
-  if (!point_in_rect(x, y, game_area_rect)) return;
-  dismiss_terrain_string();
-  if (game_mode == game_mode_title && ui_mode == ui_mode_idle) click_title_screen(x, y, -1);
-}
-void handle_right_click(int16_t x, int16_t y) { note_call("handle_right_click", {x, y}); }
-void select_party(int16_t mode) { note_call("select_party", {mode}); }
-void update_mouse_hover() {}
-void update_drag_select() {}
 // PROVISIONAL: the window manager, button bar and panels are not built yet.
 void init_button_bar() {}
 void update_screen_center() {
@@ -334,7 +234,6 @@ void click_roster_box(int16_t slot) { note_call("click_roster_box", {slot}); }
 // sets the interface mode it will set, so the world freezes and keys route to it; Escape or
 // Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
 void sparkle_enhanced_items() {}
-void clear_hints() {}
 void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
 void open_story_slideshow(int16_t id, int16_t first_picture) {
   note_call("open_story_slideshow", {id, first_picture});
@@ -393,3 +292,8 @@ item_record cursor_item = [] {
   item.type = -1;
   return item;
 }();
+
+// --- window manager (mouse dispatch offers clicks to the windows first) ---
+// PROVISIONAL: the window manager is not built yet; no window takes a click, so every click
+// goes on to the map.
+bool click_windows(int16_t, int16_t, int16_t) { return false; }

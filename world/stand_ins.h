@@ -46,8 +46,6 @@ extern std::string stand_in_last_floating_text;
 short_rect get_roster_box(int16_t slot);
 
 // --- selection and windows ---
-// The selected party member, or -1.
-int16_t get_selected_pc();
 // The rectangle of the first window slot of the kind (screen pixels), all zero when none.
 
 // --- screens that follow a clicked party portrait ---
@@ -63,35 +61,11 @@ extern int16_t inventory_shown_char;
 void free_inventory_portrait();
 extern int16_t stand_in_portraits_freed;  // counted for tests
 
-// --- interface: hints, mouseover box, inventory help, settings ---
-void assert_hint(int16_t n);
-// Whether the first tutorial hint box is up.
-bool first_hint_box_shown();
-void reset_mouseover(const short_rect* rect, int16_t side, int16_t width);
-void add_mouseover_line(const char* text);
-// What the stand-in box holds, so descriptions can be checked before the real box exists.
-struct mouseover_line_record {
-  int16_t kind;    // -1 empty, 0 text, 2 spacer
-  int16_t indent;
-  int16_t colour;
-  char text[512];
-};
-extern mouseover_line_record mouseover_lines[32];
-extern int16_t mouseover_last_line;
-void add_mouseover_spacer(int16_t height);
-void set_mouseover_line_color(int16_t kind);
-void set_mouseover_indent(int16_t n);
+// --- interface: inventory help, settings ---
 void set_inventory_help_line(const char* text);
 extern char inventory_help_line[128];
 
 // --- drawing of what the map drawing and the draw list call but is not built yet ---
-// Mouse and selection (mouse dispatch): the creature or object under the mouse (-1 none), the
-// mouse point in the window (x -1 when unknown), the drag-selection box.
-extern int16_t hovered_who;
-point grid_mouse_point();
-int16_t grid_hovered_who();
-extern uint8_t drag_select_on;
-extern short_rect drag_select_rect;
 // Keyboard: Tab held (the whole map) and Shift held (creature names); cut-scenes.
 extern uint8_t whole_map_view;
 extern uint8_t show_creature_names;
@@ -122,9 +96,6 @@ void draw_marker(int16_t slot);
 void lay_out_panels();
 void refresh_button_bar();
 void draw_windows();
-void draw_hint_boxes();
-void draw_mouseover_box();
-void draw_mouse_pointer();
 
 // --- what targets, behaviour, health and summoning reach in movement, combat rounds, the
 // ability engine, selection, screens and effects ---
@@ -144,11 +115,7 @@ struct stand_in_engine_record {
   int16_t offscreen_attacks = 0;
 };
 extern stand_in_engine_record stand_in_engine;
-// Selection: 20 creature slots, -1 empty, used entries packed at the front.
-extern int16_t selection_slots[20];
-void prune_selection();
-// Tutorial hints, the inventory screen's container mode and the dismiss dialog.
-void mark_hint_done(int16_t n);
+// The inventory screen's container mode and the dismiss dialog.
 void open_container_screen(int16_t slot, int16_t object, bool forge);
 void open_dismiss_dialog(int16_t slot, int16_t creature);
 // Floating numbers and ground markers.
@@ -159,10 +126,6 @@ void open_dismiss_dialog(int16_t slot, int16_t creature);
 // Ground markers: a destination ring (type 2) of the creature's size at (x, y), and freeing
 // every marker of an owner.
 // The choice dialog at a hint page with a value.
-// Selection: select_party(0) selects every present party member; set_pc_inactive(slot, 0)
-// makes one active again.
-void select_party(int16_t mode);
-void set_pc_inactive(int16_t slot, int16_t inactive);
 // Summoning: moves a creature to a free spot at the point (tries around it); true when moved.
 // Summoning: a new creature of the type in the slot at the point; false when it cannot stand.
 // The main loop's pending zone change (-1 none), carried out by the world tick.
@@ -172,8 +135,6 @@ void draw_loading_screen(int16_t percent, const char* text, int16_t tip);
 const char* loading_tip_text();
 void free_loading_screen_art();
 extern int16_t stand_in_loading_steps;  // loading-screen steps drawn, for tests
-// Selection: nobody selected.
-void clear_selection();
 // Save games: the header of the save being written, its thumbnail, and the save itself.
 // The travel map.
 void open_travel_map();
@@ -188,8 +149,6 @@ extern int16_t stand_in_last_confirm_mode;    // the last confirm mode opened, -
 // Targets: walking up to an object to use it, or to a creature to talk or use an ability.
 // Missiles: one flight tick.
 void move_missile(int16_t slot);
-// Selection: whether the who-id is in the selection.
-bool char_is_selected(int16_t who);
 // Targets and searches: the nearest creature creature c sees within radius tiles (negative:
 // any) by filter 0-5, its distance to out; a foe (or friend) target within range with a
 // health filter 0-2. -1 when there is none.
@@ -205,9 +164,6 @@ extern int16_t stand_in_missile_volleys;  // sprays, spirals and rains asked for
 // Movement: the creature stops where it is; it settles on its destination cell.
 // Moves c n tiles from `from` along the line from `toward` (negative n: beyond `from`).
 // Hints and selection.
-void mark_hint_done(int16_t n, bool forced);
-void check_hint_triggers();
-void select_char(int16_t slot);
 // Monster behaviour: the fear check of a new round and the combat turn of a creature.
 extern int16_t stand_in_ai_turns;  // combat turns asked of monster behaviour, for tests
 // Statuses: start of a turn, awareness, cooldowns, cures, statuses.
@@ -231,11 +187,6 @@ extern std::vector<std::string> stand_in_ui_calls;
 extern int32_t anim_time_limit;
 extern int32_t anim_time_half_limit;
 struct missile_record;
-// Mouse dispatch and selection.
-void handle_left_click(int16_t x, int16_t y, int16_t flag);
-void handle_right_click(int16_t x, int16_t y);
-void update_mouse_hover();
-void update_drag_select();
 // Window manager, button bar and panels.
 void init_button_bar();
 void update_screen_center();
@@ -245,7 +196,6 @@ void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
 void click_roster_box(int16_t slot);
 // Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
 void sparkle_enhanced_items();
-void clear_hints();
 void open_choice_dialog(int16_t mode, int16_t value);
 void open_story_slideshow(int16_t id, int16_t first_picture);
 void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
@@ -278,3 +228,8 @@ void capture_shortcut_key(int32_t code);
 struct item_record;
 // The item held on the mouse cursor (type -1 none).
 extern item_record cursor_item;
+
+// --- window manager (mouse dispatch offers clicks to the windows first) ---
+// Offers a click (button 0 left, 1 right) to the visible window slots from the top down; true
+// when one took it.
+bool click_windows(int16_t x, int16_t y, int16_t button);
