@@ -1,5 +1,4 @@
 // Procedure table and dispatcher (see script/procedures.h).
-#include "ui/hints.h"
 #include "script/procedures.h"
 
 #include <string>

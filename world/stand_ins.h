@@ -45,9 +45,6 @@ extern int16_t stand_in_sfx_started;  // effects started at a point, counted for
 extern std::string stand_in_last_floating_text;
 short_rect get_roster_box(int16_t slot);
 
-// --- selection and windows ---
-// The rectangle of the first window slot of the kind (screen pixels), all zero when none.
-
 // --- screens that follow a clicked party portrait ---
 // The character screen's mode (0 create, 1 train, 3 view) and shown creature slot; it is open
 // while ui_mode is 15 or 16.
@@ -163,7 +160,6 @@ extern int16_t stand_in_missile_volleys;  // sprays, spirals and rains asked for
 // Particles over a window: the rectangle moved by the window's top-left corner.
 // Movement: the creature stops where it is; it settles on its destination cell.
 // Moves c n tiles from `from` along the line from `toward` (negative n: beyond `from`).
-// Hints and selection.
 // Monster behaviour: the fear check of a new round and the combat turn of a creature.
 extern int16_t stand_in_ai_turns;  // combat turns asked of monster behaviour, for tests
 // Statuses: start of a turn, awareness, cooldowns, cures, statuses.

@@ -20,6 +20,7 @@
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
+#include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/stand_ins.h"
@@ -211,6 +212,14 @@ TEST_F(StartZoneMouse, AClickOnTheWatchmanWalksUpAndTalks) {
   active_combatant = -1;
   game_mode = game_mode_exploring;
 
+  // A hostile creature clicked while exploring starts combat; the attack needs a second click.
+  creatures[8].attitude = 10;
+  click_at(screen_of(8));
+  EXPECT_TRUE(is_combat());
+  game_mode = game_mode_exploring;
+  active_combatant = -1;
+  creatures[8].attitude = 4;
+
   // A right click looks at it, read 3 pixels right and below the press.
   const point s = screen_of(8);
   click_at(point{s.x - 3, s.y - 3}, 3);
@@ -261,6 +270,10 @@ TEST_F(StartZoneMouse, TheCursorFollowsWhatLiesUnderTheMouse) {
   fake_mouse = centre_of(get_object_hover_rect(0));
   ASSERT_EQ(find_who_at_point(static_cast<int16_t>(fake_mouse.x), static_cast<int16_t>(fake_mouse.y)), object_who(0));
   EXPECT_EQ(choose_cursor_cell(), 0) << "an object: use";
+  door.state = 1;  // broken: no longer there to be used
+  EXPECT_EQ(find_who_at_point(static_cast<int16_t>(fake_mouse.x), static_cast<int16_t>(fake_mouse.y)), -1);
+  EXPECT_EQ(choose_cursor_cell(), 2);
+  door.state = 0;
 
   // In combat a cell the acting character cannot stand on.
   view_on(0);
@@ -285,6 +298,21 @@ TEST_F(StartZoneMouse, TheCursorFollowsWhatLiesUnderTheMouse) {
   EXPECT_EQ(choose_cursor_cell(), 4) << "the acting character";
   active_combatant = -1;
   game_mode = game_mode_exploring;
+}
+
+TEST(HoverBoxes, ATallPictureIsHitOnlyInItsLowestSixtyPixelsAndAsWideAsItsSize) {
+  test_support::reset_world();
+  creature_types[40].size[0] = 192;  // three 64-unit cells: 45 pixels
+  creature_record& c = test_support::make_creature(0, 40);
+  set_rect(c.body.screen_box, 100, 100, 180, 200);
+  const int16_t size1 = 192;
+  const short_rect r = get_char_hover_rect(0);
+  EXPECT_EQ(r.top, 140);
+  EXPECT_EQ(r.bottom, 200);
+  EXPECT_EQ(r.right - r.left, (size1 / 64) * 15);
+  EXPECT_EQ(r.left, 100 + (80 - (size1 / 64) * 15) / 2);
+  set_rect(c.body.screen_box, 100, 150, 180, 200);
+  EXPECT_EQ(get_char_hover_rect(0).top, 150) << "a short picture keeps its top";
 }
 
 // ---- the selection list --------------------------------------------------------------------
