@@ -13,6 +13,7 @@
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
+#include "support/mouse_events.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/hints.h"
@@ -31,15 +32,9 @@
 
 namespace {
 
-point fake_mouse{0, 0};
-point read_fake_mouse() { return fake_mouse; }
-
-kit::window_event button_event(int32_t type, int32_t button) {
-  kit::window_event e;
-  e.type = type;
-  e.button = button;
-  return e;
-}
+using test_support::button_event;
+using test_support::fake_mouse;
+using test_support::read_fake_mouse;
 
 point centre_of(const short_rect& r) { return point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
