@@ -1,4 +1,6 @@
 #include "render/map_drawing.h"
+#include "ui/mouse.h"
+#include "ui/hints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -554,7 +556,7 @@ void draw_screen() {
   if (!whole_map_view) draw_hint_boxes();
   draw_particles();
   draw_mouseover_box();
-  draw_mouse_pointer();
+  draw_mouse_cursor();
   if (show_frame_rate) {
     char text[32];
     std::snprintf(text, sizeof text, "FPS: %d", frames_last_second);

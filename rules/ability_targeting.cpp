@@ -1,4 +1,5 @@
 #include "rules/ability_targeting.h"
+#include "ui/hints.h"
 
 #include <cmath>
 #include <cstdio>

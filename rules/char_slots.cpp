@@ -1,4 +1,5 @@
 #include "rules/char_slots.h"
+#include "ui/mouse.h"
 
 #include <algorithm>
 #include <utility>

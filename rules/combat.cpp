@@ -1,4 +1,6 @@
 #include "rules/combat.h"
+#include "ui/mouse.h"
+#include "ui/hints.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,5 @@
 #include "rules/health.h"
+#include "ui/mouse.h"
 
 #include <algorithm>
 #include <cstdio>

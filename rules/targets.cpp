@@ -1,4 +1,5 @@
 #include "rules/targets.h"
+#include "ui/hints.h"
 
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"

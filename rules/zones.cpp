@@ -1,4 +1,5 @@
 #include "rules/zones.h"
+#include "ui/mouse.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,5 @@
 #include "ui/events.h"
+#include "ui/mouse.h"
 
 #include "ui/character_screen.h"
 #include "ui/story_screens.h"
@@ -279,6 +280,8 @@ bool handle_window_event(const kit::window_event& event) {
       mouse_press_point = current_mouse_point();
       mouse_button_down = 1;
       press_taken = 1;
+      note_mouse_press(static_cast<int16_t>(mouse_press_point.x), static_cast<int16_t>(mouse_press_point.y),
+                       static_cast<int16_t>(event.button));
       return true;
     }
     case 2: {  // button up
@@ -287,6 +290,8 @@ bool handle_window_event(const kit::window_event& event) {
       const bool taken = press_taken != 0;
       press_taken = 0;
       if (!taken) return true;
+      // A drag over the map selects what it framed; it is no click.
+      if (event.button == 1 && finish_drag_select()) return true;
       const point p = current_mouse_point();
       const int32_t dx = p.x - mouse_press_point.x, dy = p.y - mouse_press_point.y;
       if (dx < -click_slop || dx > click_slop || dy < -click_slop || dy > click_slop) return true;

@@ -1,4 +1,5 @@
 // The save and load screen and loading a saved game (see ui/save_load_screen.h).
+#include "ui/mouse.h"
 #include "ui/save_load_screen.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "ui/title_screen.h"
+#include "ui/hints.h"
 
 #include "kit/picture.h"
 #include "render/attached_effects.h"

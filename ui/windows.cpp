@@ -1,4 +1,5 @@
 // Window slots (see ui/windows.h).
+#include "ui/hints.h"
 #include "ui/windows.h"
 
 #include "rules/char_slots.h"

@@ -24,6 +24,8 @@
 #include "ui/character_screen.h"
 #include "ui/story_screens.h"
 #include "ui/travel_map.h"
+#include "ui/hints.h"
+#include "ui/mouse.h"
 #include "ui/title_screen.h"
 #include "ui/message_log.h"
 #include "ui/save_load_screen.h"
@@ -83,4 +85,6 @@ void construct_global_tables() {
   construct_travel_map_tables();
   construct_story_screen_tables();
   construct_panel_tables();
+  construct_mouse_tables();
+  construct_hints_tables();
 }

@@ -1,4 +1,5 @@
 #include "world/items.h"
+#include "ui/hints.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -64,12 +64,6 @@ int16_t stand_in_sfx_started = 0;
 void make_sfx_at(int16_t, int16_t, int32_t, int32_t) { ++stand_in_sfx_started; }
 std::string stand_in_last_floating_text;
 
-// PROVISIONAL: tutorial hints are not built yet.
-void assert_hint(int16_t) {}
-bool first_hint_box_shown() { return false; }
-
-// PROVISIONAL: selection is not built yet; the first standing party member counts as selected.
-int16_t get_selected_pc() { return get_first_pc(); }
 
 // PROVISIONAL: the character, shop and inventory screens are not built yet; only the
 // values a party portrait click sets are kept, and the inventory portrait is only counted.
@@ -118,14 +112,12 @@ void set_mouseover_line_color(int16_t kind) {
 }
 void set_mouseover_indent(int16_t n) { mouseover_indent = n; }
 
+// PROVISIONAL: the inventory screen is not built yet; its help line is kept here.
+char inventory_help_line[128] = "";
+void set_inventory_help_line(const char* text) {
+  std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text);
+}
 
-// PROVISIONAL: mouse dispatch and selection are not built yet: nothing is under the mouse,
-// the mouse point is unknown and no drag-selection runs.
-int16_t hovered_who = -1;
-point grid_mouse_point() { return point{-1, -1}; }
-int16_t grid_hovered_who() { return hovered_who; }
-uint8_t drag_select_on = 0;
-short_rect drag_select_rect{};
 // PROVISIONAL: keyboard commands are not built yet: neither Tab nor Shift is held, and no
 // cut-scene runs until the script procedure exists.
 uint8_t whole_map_view = 0;
@@ -159,6 +151,11 @@ void draw_marker(int16_t) {}
 // nothing.
 void draw_hint_boxes() {}
 void draw_mouseover_box() {}
+// PROVISIONAL: the window manager and the button bar are not built yet; their layers of the
+// frame draw nothing.
+void lay_out_panels() {}
+void refresh_button_bar() {}
+void draw_windows() {}
 
 // --- what targets, behaviour, health and summoning reach in other modules ---
 
@@ -183,20 +180,27 @@ void prune_selection() {
 }
 // PROVISIONAL: hints and the dismiss dialog are not built yet.
 void mark_hint_done(int16_t) {}
+// PROVISIONAL: the container screen and the dismiss dialog are not built yet.
+void open_container_screen(int16_t, int16_t, bool) {}
+void open_dismiss_dialog(int16_t, int16_t) {}
 // PROVISIONAL: floating numbers and ground markers are not drawn yet; a number floats as text.
 // PROVISIONAL: zone spawning is not built yet; nothing is brought to life.
 // --- movement, pathfinding, zone entry and move triggers ---
 // PROVISIONAL: targets and hostility are not built yet: the side from attitude and charm as
 // the stand-in hostility above reads them (neutral: attitude 4).
 // PROVISIONAL: the choice dialog is not built yet; the hint page does not open.
-// PROVISIONAL: selection is not built yet; everyone counts as selected and active.
-void set_pc_inactive(int16_t, int16_t) {}
 // PROVISIONAL: summoning is not built yet: relocation puts the creature at the point when its
 // box is free there (no search around it), and new creatures are made from their type in the
 // slot without summoning's effects, with a stand-in screen box of 40 x 60.
 // PROVISIONAL: the main loop owns the pending zone change; until it exists tests read it here.
 // PROVISIONAL: selection is not built yet.
 void clear_selection() {}
+// PROVISIONAL: the loading screen is not built yet: steps are counted, nothing draws, and the
+// tip is empty.
+int16_t stand_in_loading_steps = 0;
+void draw_loading_screen(int16_t, const char*, int16_t) { ++stand_in_loading_steps; }
+const char* loading_tip_text() { return ""; }
+void free_loading_screen_art() {}
 // PROVISIONAL: save games are not built yet: the autosave is only counted, nothing is written.
 // PROVISIONAL: pets come with summoning; nobody has one.
 // PROVISIONAL: combat mode is not built yet; this follows its definition over the stand-in
@@ -206,9 +210,6 @@ void clear_selection() {}
 // PROVISIONAL: approaches come with targets and searches; nothing is approached.
 // PROVISIONAL: missiles do not fly yet.
 void move_missile(int16_t) {}
-// PROVISIONAL: selection is not built yet; after select_party every present party member is
-// selected.
-bool char_is_selected(int16_t who) { return who >= 0 && who < party_slots && char_is_present(who); }
 // PROVISIONAL: targets, searches and fleeing come with targets and monster behaviour; nobody
 // is found and nobody flees.
 // --- combat rounds and the ability engine: what they call of modules not built yet ---
@@ -221,10 +222,6 @@ int16_t stand_in_missile_volleys = 0;
 // PROVISIONAL: movement is not built yet: stopping empties the order queue and clears the
 // walk, settling does nothing, and a knockback or pull places the creature at once on the
 // cell n tiles along the line, without a blockage test.
-// PROVISIONAL: hints and selection are not built yet.
-void mark_hint_done(int16_t, bool) {}
-void check_hint_triggers() {}
-void select_char(int16_t) {}
 // PROVISIONAL: monster behaviour is not built yet: no creature panics, and a combat turn is
 // only counted (the creature does nothing, so the idle count ends its turn).
 int16_t stand_in_ai_turns = 0;
@@ -234,21 +231,6 @@ int16_t stand_in_ai_turns = 0;
 // PROVISIONAL: summoning is not built yet: nothing is summoned and no one has a pet or turret.
 // PROVISIONAL: the free-spot search comes with summoning; the box of the rectangle's width
 // just left of it, when it is passable.
-
-// PROVISIONAL: mouse dispatch chooses the cursor cell by what lies under the mouse; until it is
-// built the pointer is always the plain arrow (cell 2 of the cursor sheet, graphic 136), drawn
-// at the mouse and kept inside the window, so the title screen and menus can be used.
-void draw_mouse_pointer() {
-  kit::picture* sheet = interface_picture(136);
-  if (!sheet) return;
-  const point m = current_mouse_point();
-  short_rect src, dest;
-  set_rect(src, 2 * 37 + 1, 1, 2 * 37 + 1 + 36, 37);
-  set_rect(dest, static_cast<int16_t>(m.x - 1), static_cast<int16_t>(m.y - 1), static_cast<int16_t>(m.x + 35),
-           static_cast<int16_t>(m.y + 35));
-  move_rect_into(dest, window_rect);
-  draw_cursor_graphic(sheet, src, dest, 0, 0, 0);
-}
 
 // --- main loop, input, title screen and start-up: what they call from modules not built yet ---
 std::vector<std::string> stand_in_ui_calls;
@@ -305,6 +287,70 @@ void update_drag_select() {}
 // Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
 // Enter closes it again.
 void clear_hints() {}
+// PROVISIONAL: the window manager, button bar and panels are not built yet.
+void init_button_bar() {}
+void update_screen_center() {
+  screen_center = point{(window_rect.left + window_rect.right) / 2, (window_rect.top + window_rect.bottom) / 2};
+}
+void tick_button_flash() {}
+int16_t button_bar_char = -1;
+void click_button_bar(int16_t, int16_t, int16_t number, bool right) {
+  note_call("click_button_bar", {number, right ? 1 : 0});
+}
+void click_roster_box(int16_t slot) { note_call("click_roster_box", {slot}); }
+// PROVISIONAL: the screens and dialogs are not built yet. Opening one records the call and
+// sets the interface mode it will set, so the world freezes and keys route to it; Escape or
+// Enter closes it again. The quit confirmations (modes 3 and 4) quit on Enter.
+void sparkle_enhanced_items() {}
+void open_choice_dialog(int16_t mode, int16_t value) { note_call("open_choice_dialog", {mode, value}); }
+void open_story_slideshow(int16_t id, int16_t first_picture) {
+  note_call("open_story_slideshow", {id, first_picture});
+  open_stand_in_screen(28, 0);
+}
+void open_character_screen(int16_t mode, int16_t, int16_t slot) { note_call("open_character_screen", {mode, slot}); }
+void open_save_load_screen(int16_t return_mode, int16_t load_flag) {
+  note_call("open_save_load_screen", {return_mode, load_flag});
+}
+void open_journal_screen(int16_t return_mode, int16_t view) { note_call("open_journal_screen", {return_mode, view}); }
+void open_settings_screen(int16_t page) { note_call("open_settings_screen", {page}); }
+void open_medals_screen(int16_t variant, int16_t value) { note_call("open_medals_screen", {variant, value}); }
+void open_game_menu(int16_t variant) { note_call("open_game_menu", {variant}); }
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature) {
+  note_call("open_confirm_dialog", {return_mode, mode, creature});
+  stand_in_confirm_mode = mode;
+  stand_in_last_confirm_mode = mode;
+  open_stand_in_screen(20, return_mode);
+}
+void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
+  note_call("open_text_entry_dialog", {return_mode, mode, slot});
+}
+void click_inventory_screen(int16_t, int16_t, int16_t code, bool) { note_call("click_inventory_screen", {code}); }
+void click_character_screen(int16_t, int16_t, int16_t code) { note_call("click_character_screen", {code}); }
+void click_medals_screen(int16_t, int16_t, int16_t code) { note_call("click_medals_screen", {code}); }
+void click_talk_screen(int16_t, int16_t, int16_t code) { note_call("click_talk_screen", {code}); }
+void click_game_menu(int16_t, int16_t, int16_t code, bool) { note_call("click_game_menu", {code}); }
+void click_confirm_dialog(int16_t, int16_t, int16_t code) {
+  note_call("click_confirm_dialog", {code});
+  if (ui_mode != 20) return;
+  if (code == 100 && (stand_in_confirm_mode == 3 || stand_in_confirm_mode == 4)) {
+    loop_active = 0;
+    quit_flag = 1;
+  }
+  close_stand_in_screen();
+}
+void click_save_load_screen(int16_t, int16_t, int16_t code) { note_call("click_save_load_screen", {code}); }
+void click_text_entry_dialog(int16_t, int16_t, int16_t code) { note_call("click_text_entry_dialog", {code}); }
+void click_choice_dialog(int16_t, int16_t, int16_t code, bool) { note_call("click_choice_dialog", {code}); }
+void click_journal_screen(int16_t, int16_t, int16_t code) { note_call("click_journal_screen", {code}); }
+void click_shop_screen(int16_t, int16_t, int16_t code) { note_call("click_shop_screen", {code}); }
+void click_story_slideshow(int16_t, int16_t, int16_t code) {
+  note_call("click_story_slideshow", {code});
+  if (ui_mode == 28) close_stand_in_screen();
+}
+void click_settings_screen(int16_t, int16_t, int16_t code) { note_call("click_settings_screen", {code}); }
+void click_choose_group_screen(int16_t, int16_t, int16_t code) { note_call("click_choose_group_screen", {code}); }
+void click_travel_map(int16_t, int16_t, int16_t code) { note_call("click_travel_map", {code}); }
+void capture_shortcut_key(int32_t code) { note_call("capture_shortcut_key", {code}); }
 // PROVISIONAL: save games are not built yet: every slot is empty and nothing is saved.
 
 // --- save games: what saving and loading call in modules not built yet ---
@@ -338,3 +384,13 @@ int16_t inventory_sell_shop = -1;
 // interface mode it sets (10) is kept, as the other stand-in screens do.
 // PROVISIONAL: the mouseover box is not built yet; the large font is not kept.
 void set_mouseover_line_large(bool) {}
+item_record cursor_item = [] {
+  item_record item{};
+  item.type = -1;
+  return item;
+}();
+
+// --- window manager (mouse dispatch offers clicks to the windows first) ---
+// PROVISIONAL: the window manager is not built yet; no window takes a click, so every click
+// goes on to the map.
+bool click_windows(int16_t, int16_t, int16_t) { return false; }

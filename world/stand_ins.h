@@ -44,11 +44,6 @@ extern int16_t stand_in_sfx_started;  // effects started at a point, counted for
 // Floating texts asked for and the last one's text, for tests.
 extern std::string stand_in_last_floating_text;
 
-// --- selection and windows ---
-// The selected party member, or -1.
-int16_t get_selected_pc();
-// The rectangle of the first window slot of the kind (screen pixels), all zero when none.
-
 // --- screens that follow a clicked party portrait ---
 // The character screen's mode (0 create, 1 train, 3 view) and shown creature slot; it is open
 // while ui_mode is 15 or 16.
@@ -83,15 +78,11 @@ extern int16_t mouseover_last_line;
 void add_mouseover_spacer(int16_t height);
 void set_mouseover_line_color(int16_t kind);
 void set_mouseover_indent(int16_t n);
+// --- interface: inventory help, settings ---
+void set_inventory_help_line(const char* text);
+extern char inventory_help_line[128];
 
 // --- drawing of what the map drawing and the draw list call but is not built yet ---
-// Mouse and selection (mouse dispatch): the creature or object under the mouse (-1 none), the
-// mouse point in the window (x -1 when unknown), the drag-selection box.
-extern int16_t hovered_who;
-point grid_mouse_point();
-int16_t grid_hovered_who();
-extern uint8_t drag_select_on;
-extern short_rect drag_select_rect;
 // Keyboard: Tab held (the whole map) and Shift held (creature names); cut-scenes.
 extern uint8_t whole_map_view;
 extern uint8_t show_creature_names;
@@ -122,6 +113,9 @@ void draw_marker(int16_t slot);
 void draw_hint_boxes();
 void draw_mouseover_box();
 void draw_mouse_pointer();
+void lay_out_panels();
+void refresh_button_bar();
+void draw_windows();
 
 // --- what targets, behaviour, health and summoning reach in movement, combat rounds, the
 // ability engine, selection, screens and effects ---
@@ -146,6 +140,9 @@ extern int16_t selection_slots[20];
 void prune_selection();
 // Tutorial hints and the inventory screen's container mode.
 void mark_hint_done(int16_t n);
+// The inventory screen's container mode and the dismiss dialog.
+void open_container_screen(int16_t slot, int16_t object, bool forge);
+void open_dismiss_dialog(int16_t slot, int16_t creature);
 // Floating numbers and ground markers.
 // Zone spawning: creature start slot - 8 brought to life (at creature at_creature's position,
 // or its start for -1).
@@ -154,15 +151,17 @@ void mark_hint_done(int16_t n);
 // Ground markers: a destination ring (type 2) of the creature's size at (x, y), and freeing
 // every marker of an owner.
 // The choice dialog at a hint page with a value.
-// Selection: select_party(0) selects every present party member; set_pc_inactive(slot, 0)
-// makes one active again.
-void select_party(int16_t mode);
-void set_pc_inactive(int16_t slot, int16_t inactive);
 // Summoning: moves a creature to a free spot at the point (tries around it); true when moved.
 // Summoning: a new creature of the type in the slot at the point; false when it cannot stand.
 // The main loop's pending zone change (-1 none), carried out by the world tick.
 // Selection: nobody selected.
 void clear_selection();
+// The loading screen: a step's percentage and text with tip number tip of text library 9;
+// the tip's text, and freeing the screen's art afterwards.
+void draw_loading_screen(int16_t percent, const char* text, int16_t tip);
+const char* loading_tip_text();
+void free_loading_screen_art();
+extern int16_t stand_in_loading_steps;  // loading-screen steps drawn, for tests
 // Save games: the header of the save being written, its thumbnail, and the save itself.
 // Summoning: a party member's pet (-1 none), and moving a creature next to another.
 // Combat mode: the who-id is on the layer and the party sees its box.
@@ -172,8 +171,6 @@ void clear_selection();
 // Targets: walking up to an object to use it, or to a creature to talk or use an ability.
 // Missiles: one flight tick.
 void move_missile(int16_t slot);
-// Selection: whether the who-id is in the selection.
-bool char_is_selected(int16_t who);
 // Targets and searches: the nearest creature creature c sees within radius tiles (negative:
 // any) by filter 0-5, its distance to out; a foe (or friend) target within range with a
 // health filter 0-2. -1 when there is none.
@@ -188,10 +185,6 @@ extern int16_t stand_in_missile_volleys;  // sprays, spirals and rains asked for
 // Particles over a window: the rectangle moved by the window's top-left corner.
 // Movement: the creature stops where it is; it settles on its destination cell.
 // Moves c n tiles from `from` along the line from `toward` (negative n: beyond `from`).
-// Hints and selection.
-void mark_hint_done(int16_t n, bool forced);
-void check_hint_triggers();
-void select_char(int16_t slot);
 // Monster behaviour: the fear check of a new round and the combat turn of a creature.
 extern int16_t stand_in_ai_turns;  // combat turns asked of monster behaviour, for tests
 // Statuses: start of a turn, awareness, cooldowns, cures, statuses.
@@ -222,6 +215,41 @@ void update_mouse_hover();
 void update_drag_select();
 // Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
 void clear_hints();
+// Window manager, button bar and panels.
+void init_button_bar();
+void update_screen_center();
+void tick_button_flash();
+extern int16_t button_bar_char;
+void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
+void click_roster_box(int16_t slot);
+// Screens and dialogs: opening and their click handlers (keys arrive as codes at (0, 0)).
+void sparkle_enhanced_items();
+void open_choice_dialog(int16_t mode, int16_t value);
+void open_story_slideshow(int16_t id, int16_t first_picture);
+void open_character_screen(int16_t mode, int16_t ignored, int16_t slot);
+void open_save_load_screen(int16_t return_mode, int16_t load_flag);
+void open_journal_screen(int16_t return_mode, int16_t view);
+void open_settings_screen(int16_t page);
+void open_medals_screen(int16_t variant, int16_t value);
+void open_game_menu(int16_t variant);
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
+void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot);
+void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
+void click_character_screen(int16_t x, int16_t y, int16_t code);
+void click_medals_screen(int16_t x, int16_t y, int16_t code);
+void click_talk_screen(int16_t x, int16_t y, int16_t code);
+void click_game_menu(int16_t x, int16_t y, int16_t code, bool hover_only);
+void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
+void click_save_load_screen(int16_t x, int16_t y, int16_t code);
+void click_text_entry_dialog(int16_t x, int16_t y, int16_t code);
+void click_choice_dialog(int16_t x, int16_t y, int16_t code, bool from_key);
+void click_journal_screen(int16_t x, int16_t y, int16_t code);
+void click_shop_screen(int16_t x, int16_t y, int16_t code);
+void click_story_slideshow(int16_t x, int16_t y, int16_t code);
+void click_settings_screen(int16_t x, int16_t y, int16_t code);
+void click_choose_group_screen(int16_t x, int16_t y, int16_t code);
+void click_travel_map(int16_t x, int16_t y, int16_t code);
+void capture_shortcut_key(int32_t code);
 // Save games.
 
 // --- save games: what saving and loading call in modules not built yet ---
@@ -256,3 +284,9 @@ extern int16_t inventory_sell_shop;
 // The inventory screen of a creature (mode 0 the party member's own, at its position).
 // The mouseover box's last line in the large font.
 void set_mouseover_line_large(bool large);
+extern item_record cursor_item;
+
+// --- window manager (mouse dispatch offers clicks to the windows first) ---
+// Offers a click (button 0 left, 1 right) to the visible window slots from the top down; true
+// when one took it.
+bool click_windows(int16_t x, int16_t y, int16_t button);

@@ -1,4 +1,5 @@
 #include "rules/ability_targeting.h"
+#include "ui/hints.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ class AbilityTargetingTest : public ::testing::Test {
   }
   static std::vector<std::string> mouseover_texts() {
     std::vector<std::string> out;
-    for (int i = 0; i <= mouseover_last_line; ++i)
-      out.push_back(mouseover_lines[i].kind == 2 ? "--" : mouseover_lines[i].text);
+    for (int i = 0; i <= mouseover_box.last_line; ++i)
+      out.push_back(mouseover_box.lines[i].kind == 2 ? "--" : mouseover_box.lines[i].text);
     return out;
   }
 };
@@ -134,7 +135,7 @@ TEST_F(AbilityTargetingTest, TheMouseoverDescribesTheSlotsInTheUsersBand) {
                                    "10-15 Fire damage.", "Cures 1 hostile effect.",
                                    "Heal for 5-10. (40%)", "Cone Attack", "1 Fire damage.",
                                    "1 Fire damage.", "Leap to target."}));
-  EXPECT_EQ(mouseover_lines[2].indent, 12);
+  EXPECT_EQ(mouseover_box.lines[2].indent, 12);
   // A cure of 1-3 is plural; with no user the damage is the base damage.
   make_ability(2, 21, -1, false, 8, {make_node(22, 0, 0, 3)});
   hold(2);

@@ -1,6 +1,7 @@
 // The main loop's pass and the world tick under the fake clock: catch-up of the movement step,
 // the effect stepper's cadence, creature turn spacing, the freeze of modal screens, the ending
 // slides, pending zone changes and the clock guard.
+#include "ui/mouse.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "ui/story_screens.h"
@@ -199,6 +200,7 @@ TEST_F(MainLoop, PendingZoneChangeWaitsForUiModeZeroAndIsClearedBeforeTheEntry) 
   EXPECT_EQ(party.current_zone, 2) << "the party has not left";
 
   ui_mode = ui_mode_idle;
+  clear_selection();
   draw_list_count = 77;  // a sentinel the draw-list rebuild would replace
   clock.advance(40);
   loop_now = clock.now();
@@ -206,7 +208,7 @@ TEST_F(MainLoop, PendingZoneChangeWaitsForUiModeZeroAndIsClearedBeforeTheEntry) 
   // The party is in the asked zone and level.
   EXPECT_EQ(party.current_zone, 5);
   EXPECT_EQ(party.current_layer, 1);
-  EXPECT_TRUE(called("select_party 0"));
+  EXPECT_TRUE(char_is_selected(0)) << "the party is selected again in the new zone";
   EXPECT_EQ(pending_zone, -1);
   EXPECT_EQ(game_mode, game_mode_exploring);
   EXPECT_EQ(draw_list_count, 77) << "no draw-list rebuild in the tick of the change";

@@ -14,6 +14,7 @@
 #include "rules/main_loop.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
+#include "support/mouse_events.h"
 #include "support/world_fixtures.h"
 #include "ui/inventory_screen.h"
 #include "ui/medals_screen.h"
@@ -37,15 +38,9 @@
 
 namespace {
 
-point fake_mouse{0, 0};
-point read_fake_mouse() { return fake_mouse; }
-
-kit::window_event button_event(int32_t type, int32_t button) {
-  kit::window_event e;
-  e.type = type;
-  e.button = button;
-  return e;
-}
+using test_support::button_event;
+using test_support::fake_mouse;
+using test_support::read_fake_mouse;
 kit::window_event key_event(int32_t type, int32_t code) {
   kit::window_event e;
   e.type = type;
@@ -91,24 +86,32 @@ TEST_F(Events, AReleaseWithinThirtyPixelsOnBothAxesIsAClickAtThePressPoint) {
     int dx, dy;
     bool clicks;
   } cases[] = {{25, 20, true}, {30, -30, true}, {31, 0, false}, {0, 31, false}, {-31, 0, false}, {0, -31, false}};
+  // A left click on the map dismisses the message box: the sign that a click happened.
   for (const slop_case& c : cases) {
-    stand_in_ui_calls.clear();
+    set_terrain_string_range("A message.", 0, 0, -1);
     click(200, 300, 200 + c.dx, 300 + c.dy);
-    EXPECT_EQ(called("handle_left_click 200 300"), c.clicks) << c.dx << ", " << c.dy;
+    EXPECT_EQ(terrain_string[0] == '\0', c.clicks) << c.dx << ", " << c.dy;
   }
+  // Outside the game area a click is ignored.
+  set_terrain_string_range("A message.", 0, 0, -1);
+  click(1100, 300, 1100, 300);
+  EXPECT_STREQ(terrain_string, "A message.");
 }
 
 TEST_F(Events, RightAndMiddleReleasesGoToTheRightClickAtThePressPoint) {
+  // A right click while a panel is being placed ends the placing; a left click elsewhere in
+  // the window would not reach it.
   for (int button : {2, 3}) {
-    stand_in_ui_calls.clear();
+    ui_mode = ui_mode_place_panel_first;
     click(50, 60, 70, 40, button);
-    EXPECT_TRUE(called("handle_right_click 50 60")) << "button " << button;
+    EXPECT_EQ(ui_mode, ui_mode_idle) << "button " << button;
   }
 }
 
 TEST_F(Events, APressDuringAStallIsIgnoredAndItsReleaseClearsTheStallWithoutAStaleClick) {
   click(10, 10, 10, 10);  // an earlier press point the stale release would use
   stand_in_ui_calls.clear();
+  set_terrain_string_range("A message.", 0, 0, -1);
   stall_flag = 1;
   fake_mouse = point{15, 15};
   handle_window_event(button_event(3, 1));
@@ -117,9 +120,10 @@ TEST_F(Events, APressDuringAStallIsIgnoredAndItsReleaseClearsTheStallWithoutASta
   handle_window_event(button_event(2, 1));
   EXPECT_EQ(stall_flag, 0);
   EXPECT_TRUE(stand_in_ui_calls.empty()) << "no click from a press that was never taken";
+  EXPECT_STREQ(terrain_string, "A message.");
   // The next real press works again.
   click(40, 40, 40, 40);
-  EXPECT_TRUE(called("handle_left_click 40 40"));
+  EXPECT_EQ(terrain_string[0], '\0');
 }
 
 TEST_F(Events, KeyEventsEndTheKitsHandlingAndOtherEventsDoNot) {

@@ -1,4 +1,5 @@
 #include "world/items.h"
+#include "ui/hints.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ class ItemTest : public ::testing::Test {
 
   static std::vector<std::string> mouseover_texts() {
     std::vector<std::string> out;
-    for (int i = 0; i <= mouseover_last_line; ++i)
-      if (mouseover_lines[i].kind == 0) out.emplace_back(mouseover_lines[i].text);
+    for (int i = 0; i <= mouseover_box.last_line; ++i)
+      if (mouseover_box.lines[i].kind == 0) out.emplace_back(mouseover_box.lines[i].text);
     return out;
   }
   static bool has_line(const std::string& text) {
@@ -122,7 +123,7 @@ TEST_F(ItemTest, BonusEnhancementAndForgeMaterialLines) {
   reset_mouseover(nullptr, 0, 230);
   describe_item(item, false, -1, 0);
   EXPECT_TRUE(has_line("Enhancement: +3% protection."));
-  EXPECT_EQ(mouseover_lines[0].colour, 0);
+  EXPECT_EQ(mouseover_box.lines[0].colour, 0);
 }
 
 TEST_F(ItemTest, StatisticBonusLinesNameTheStatisticByItsOwnString) {
@@ -155,12 +156,12 @@ TEST_F(ItemTest, TheComparisonLinesUpTheSameAfterAnyDescription) {
     hovered.enhancement = static_cast<uint8_t>(k.enhancement);
     ASSERT_TRUE(describe_item_hover(hovered, point{0, 0}, short_rect{0, 0, 36, 36}, false, 0, 0));
     int found = -1;
-    for (int i = 0; i <= mouseover_last_line; ++i)
-      if (std::string(mouseover_lines[i].text) == "Currently Using:") found = i;
+    for (int i = 0; i <= mouseover_box.last_line; ++i)
+      if (std::string(mouseover_box.lines[i].text) == "Currently Using:") found = i;
     ASSERT_GE(found, 0) << "ability " << k.ability;
-    EXPECT_EQ(mouseover_lines[found].indent, 12)
+    EXPECT_EQ(mouseover_box.lines[found].indent, 12)
         << "ability " << k.ability << " enhancement " << k.enhancement;
-    EXPECT_EQ(mouseover_lines[found].colour, 3);
+    EXPECT_EQ(mouseover_box.lines[found].colour, 3);
   }
 }
 

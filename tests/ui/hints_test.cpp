@@ -1,0 +1,266 @@
+// Tutorial hints (shown once per game, kept in stuff-done row 102) and the mouseover box,
+// laid out and drawn on both back ends.
+#include "ui/hints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/attached_effects.h"
+#include "render/draw.h"
+#include "rules/combat.h"
+#include "support/log_lines.h"
+#include "support/map_canvas.h"
+#include "support/renderer_kinds.h"
+#include "support/world_fixtures.h"
+#include "ui/mouse.h"
+#include "ui/program_entry.h"
+#include "ui/windows.h"
+#include "world/party_record.h"
+#include "world/utilities.h"
+
+namespace {
+
+class Hints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();  // a new game: every hint flag 0
+    set_window_rects(1280, 800);
+    game_area_rect = window_rect;
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    test_support::make_creature(0, 0, 0);
+    party.console_shown = 1;  // short red messages go to the log
+  }
+};
+
+TEST_F(Hints, ANewGameSeesEveryHintOnceAndNeverAfterItIsDone) {
+  for (int16_t n : {0, 2, 3, 5, 7, 21}) {
+    ASSERT_EQ(get_flag(sdf_row_hints, n), 0);
+    assert_hint(n);
+    EXPECT_TRUE(first_hint_box_shown()) << "hint " << n << " in a new game";
+    EXPECT_EQ(get_flag(sdf_row_hints, n), 1);
+    mark_hint_done(n);
+    EXPECT_EQ(get_flag(sdf_row_hints, n), 2);
+    assert_hint(n);
+    EXPECT_FALSE(first_hint_box_shown()) << "hint " << n << " again after it was done";
+  }
+}
+
+TEST_F(Hints, UnforcedCallsLeaveAHintNeverEnabledAlone) {
+  assert_hint(2, nullptr, false);
+  EXPECT_FALSE(first_hint_box_shown());
+  mark_hint_done(2, false);
+  EXPECT_EQ(get_flag(sdf_row_hints, 2), 0);
+  // Once enabled, an unforced call shows it.
+  set_flag(sdf_row_hints, 2, 1);
+  assert_hint(2, nullptr, false);
+  EXPECT_TRUE(first_hint_box_shown());
+}
+
+TEST_F(Hints, OneLevelUpHintDoneMarksAllEightDone) {
+  mark_hint_done(22);
+  for (int16_t n = 20; n <= 27; ++n) EXPECT_EQ(get_flag(sdf_row_hints, n), 2) << n;
+  assert_hint(20);
+  EXPECT_FALSE(first_hint_box_shown());
+  // Out-of-range numbers change nothing.
+  assert_hint(28);
+  mark_hint_done(-1);
+  EXPECT_FALSE(first_hint_box_shown());
+}
+
+TEST_F(Hints, TheSameHintTwiceDoesNotSparkleAgainButANewOneDoes) {
+  assert_hint(5);
+  EXPECT_EQ(hint5_shown, 1);
+  EXPECT_EQ(hint_sparkle_done, 0);
+  hint_sparkle_done = 1;  // as the first drawn frame leaves it
+  assert_hint(5);
+  EXPECT_EQ(hint_sparkle_done, 1);
+  assert_hint(7);
+  EXPECT_EQ(hint_sparkle_done, 0);
+  EXPECT_EQ(last_hint_key, 700);
+  clear_hints();
+  EXPECT_EQ(hint5_shown, 0);
+}
+
+TEST_F(Hints, CombatTriggersShowTheCombatHintOnceAndAClickOnACreatureFinishesIt) {
+  game_mode = game_mode_combat;
+  set_flag(3, 2, 1);
+  check_hint_triggers();
+  EXPECT_TRUE(first_hint_box_shown());
+  EXPECT_EQ(party.ui_flags[ui_flag_combat_hint], 1);
+  // Finished: no box any more even when asked again.
+  party.ui_flags[ui_flag_combat_hint] = 2;
+  check_hint_triggers();
+  EXPECT_FALSE(first_hint_box_shown());
+  // Enough rounds in: the end-combat hint.
+  set_flag(3, 12, 3);
+  check_hint_triggers();
+  EXPECT_TRUE(first_hint_box_shown());
+  EXPECT_EQ(last_hint_key, 200);
+  game_mode = game_mode_exploring;
+}
+
+TEST_F(Hints, APointerRunsFromTheTargetsCentreToTheBoxEdge) {
+  short_rect target, box;
+  set_rect(target, 100, 10, 120, 30);
+  set_rect(box, 50, 100, 250, 160);
+  set_hint_box(point{0, 0}, 0, target, box, 2, "Down here.");
+  EXPECT_EQ(hint_boxes[0].line_start.x, 111);
+  EXPECT_EQ(hint_boxes[0].line_start.y, 20);
+  EXPECT_EQ(hint_boxes[0].line_end.x, 111);
+  EXPECT_EQ(hint_boxes[0].line_end.y, 100);
+  set_hint_box(point{0, 0}, 1, target, box, 3, "Left.");
+  EXPECT_EQ(hint_boxes[1].line_end.x, 51);
+  EXPECT_EQ(hint_boxes[1].line_end.y, 20);
+  set_hint_box(point{0, 0}, 2, target, box, -1, "None.");
+  EXPECT_EQ(hint_boxes[2].line_start.x, -1);
+}
+
+// ---- the mouseover box ---------------------------------------------------------------------
+
+TEST_F(Hints, TheBoxKeepsThirtyTwoLinesAndSaysSoOfMore) {
+  reset_mouseover(nullptr, 0, 200);
+  add_mouseover_line("");
+  EXPECT_EQ(mouseover_box.last_line, -1) << "an empty text adds nothing";
+  for (int i = 0; i < 33; ++i) add_mouseover_line("A line.");
+  EXPECT_EQ(mouseover_box.last_line, 31);
+  EXPECT_EQ(test_support::newest_log_line(), "Too many lines in mouseover text.");
+  EXPECT_EQ(test_support::newest_log_kind(), 1);
+}
+
+TEST_F(Hints, LinePartsLeaveOutNumbersOfMinusOne) {
+  struct parts_case {
+    int32_t a, b;
+    const char* text;
+  } cases[] = {{3, 7, "Hit 3 of 7."}, {-1, 7, "Hit  of 7."}, {3, -1, "Hit 3 of ."}, {-1, -1, "Hit  of ."}};
+  for (const parts_case& c : cases) {
+    reset_mouseover(nullptr, 0, 200);
+    add_mouseover_line_parts("Hit ", c.a, " of ", c.b, ".");
+    EXPECT_STREQ(mouseover_box.lines[0].text, c.text);
+  }
+}
+
+TEST_F(Hints, IndentsColoursAndSizeGoToTheLastLine) {
+  short_rect r;
+  set_rect(r, 10, 10, 50, 50);
+  const point corner{100, 200};
+  reset_mouseover(&corner, &r, 2, 200);
+  EXPECT_EQ(mouseover_box.hovered.left, 110);
+  EXPECT_EQ(mouseover_box.hovered.top, 210);
+  set_mouseover_indent(12);
+  add_mouseover_line("Indented.");
+  set_mouseover_line_color(3);
+  set_mouseover_line_large(true);
+  indent_mouseover_line(4);
+  add_mouseover_separator();
+  add_mouseover_spacer(6);
+  EXPECT_EQ(mouseover_box.lines[0].indent, 16);
+  EXPECT_EQ(mouseover_box.lines[0].colour, 3);
+  EXPECT_EQ(mouseover_box.lines[0].large, 1);
+  EXPECT_EQ(mouseover_box.lines[1].kind, 1);
+  EXPECT_EQ(mouseover_box.lines[2].kind, 2);
+  EXPECT_EQ(mouseover_box.lines[2].indent, 6);
+}
+
+TEST_F(Hints, ABoxAboveARectangleAtTheTopOfTheWindowGoesBelowIt) {
+  short_rect r;
+  set_rect(r, 600, 10, 640, 30);
+  reset_mouseover(&r, 0, 200);
+  add_mouseover_line("First line.");
+  add_mouseover_line("Second line.");
+  const short_rect box = place_mouseover_box();
+  EXPECT_GE(box.top, 30) << "below the hovered rectangle";
+  set_rect(r, 600, 500, 640, 520);
+  reset_mouseover(&r, 0, 200);
+  add_mouseover_line("First line.");
+  add_mouseover_line("Second line.");
+  EXPECT_LE(place_mouseover_box().bottom, 500) << "room above: above it";
+}
+
+// ---- drawing on both back ends -------------------------------------------------------------
+
+// The bar's slot where the panel layout puts it, a hint pointing at its combat button and a
+// tooltip of several kinds of lines beside a hovered rectangle.
+void draw_overlays() {
+  init_window_slots();
+  const int16_t bar_left = static_cast<int16_t>((rect_width(window_rect) - 914) / 2);
+  set_rect(window_slot_rect[12], bar_left, static_cast<int16_t>(game_area_rect.bottom - 93),
+           static_cast<int16_t>(bar_left + 914), static_cast<int16_t>(game_area_rect.bottom - 10));
+  assert_hint(2);
+  hint_sparkle_done = 1;  // no particles: both pictures must agree
+  draw_hint_boxes();
+
+  short_rect hovered;
+  set_rect(hovered, 120, 120, 160, 160);
+  reset_mouseover(&hovered, 3, 200);
+  add_mouseover_line("Iron Sword");
+  set_mouseover_line_large(true);
+  add_mouseover_separator();
+  add_mouseover_line("Basic Attack: 2-8 damage.");
+  set_mouseover_line_color(2);
+  add_mouseover_spacer(4);
+  set_mouseover_indent(12);
+  add_mouseover_line("Can't equip this item.");
+  set_mouseover_line_color(1);
+  draw_mouseover_box();
+
+  set_rect(hovered, 600, 200, 640, 240);
+  reset_mouseover(&hovered, 0, 100);
+  add_mouseover_line("A bare label");
+  draw_mouseover_box();
+}
+
+TEST(HintDrawing, HintAndMouseoverBoxLookAlikeOnBothBackEnds) {
+  constexpr int width = 1000, height = 600;
+  std::vector<uint8_t> shots[2];
+  short_rect hint_rect{}, tip_rect{};
+  for (int k = 0; k < 2; ++k) {
+    const int kind = test_support::both_renderers[k];
+    test_support::map_canvas canvas(width, height, kind);
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    ASSERT_TRUE(canvas.use_demo_data());
+    window_inset_rect = window_rect;
+    inset_rect(window_inset_rect, 5, 5);
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    canvas.clear();
+    // A grey ground, so the boxes' translucent black shows.
+    fill_rect(window_rect, 12, 14, 12, 1.0f);
+    draw_overlays();
+    hint_rect = hint_boxes[0].rect;
+    short_rect hovered;
+    set_rect(hovered, 120, 120, 160, 160);
+    reset_mouseover(&hovered, 3, 200);
+    add_mouseover_line("Iron Sword");
+    add_mouseover_line("x");
+    tip_rect = place_mouseover_box();
+    shots[k] = canvas.read_all();
+    const std::string name = std::string(DRUVEL_BINARY_DIR) + "/hint_and_mouseover_" +
+                             (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png";
+    EXPECT_TRUE(canvas.save_png(name));
+  }
+  const auto at = [&](int k, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return test_support::pixel{shots[k][i], shots[k][i + 1], shots[k][i + 2]};
+  };
+  // The pointer runs from the combat button's centre up to the hint box's drawn bottom edge.
+  const short_rect bar = window_slot_rect[12];
+  const int px = bar.left + 436 + 1;
+  for (int k = 0; k < 2; ++k) {
+    const int below_box = hint_rect.bottom + 4 + 10;
+    EXPECT_GT(at(k, px, below_box).g, 200) << "the pointer, " << test_support::renderer_name(test_support::both_renderers[k]);
+    EXPECT_LT(at(k, hint_rect.left + 2, hint_rect.bottom + 2).g, 40) << "the box's black";
+    EXPECT_GT(at(k, hint_rect.left - 4, hint_rect.top + 3).g, 150) << "the box's white frame";
+    EXPECT_GT(at(k, tip_rect.left - 8, tip_rect.top + 2).g, 150) << "the tooltip's frame, right of the rectangle";
+    EXPECT_GE(tip_rect.left, 160 + 9);
+  }
+  // Both back ends within the drawing tolerance: text edges may differ by a pixel.
+  int differ = 0;
+  for (size_t i = 0; i < shots[0].size(); ++i) differ += std::abs(shots[0][i] - shots[1][i]) > 8;
+  EXPECT_LT(differ, width * height / 200);
+  game_mode = game_mode_title;
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// Clicks, drags and the cursor on the demo's start zone, through the event callback; and the
+// selection list's own rules.
+#include "ui/mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rules/char_slots.h"
+#include "rules/combat.h"
+#include "rules/movement.h"
+#include "rules/zones.h"
+#include "support/demo_world.h"
+#include "support/fake_clock.h"
+#include "support/log_lines.h"
+#include "support/mouse_events.h"
+#include "support/world_fixtures.h"
+#include "ui/events.h"
+#include "ui/hints.h"
+#include "ui/program_entry.h"
+#include "world/blockage.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/tile_maps.h"
+#include "world/utilities.h"
+#include "render/map_drawing.h"
+#include "render/text.h"
+
+namespace {
+
+using test_support::button_event;
+using test_support::fake_mouse;
+using test_support::read_fake_mouse;
+
+point centre_of(const short_rect& r) { return point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// In the message log, or (long texts) in the floating message box.
+bool logged(const std::string& text, int lines = 12) {
+  for (int back = 0; back < lines; ++back)
+    if (test_support::newest_log_line(back) == text) return true;
+  return text == terrain_string;
+}
+
+class StartZoneMouse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::load_demo_world(4));
+    enter_zone(3, 1, 1);
+    set_window_rects(1280, 800);
+    game_area_rect = window_rect;
+    update_screen_center();
+    set_mouse_point_source(read_fake_mouse);
+    view_on(0);
+    select_party(0);
+    stand_in_last_talk_tag = -1;
+  }
+  void TearDown() override {
+    set_mouse_point_source(nullptr);
+    test_support::unload_demo_world();
+  }
+
+  // The view centred on a creature, the party's sight and every screen box brought up to date.
+  void view_on(int16_t slot) { view_at(creatures[slot].body.position); }
+  void view_at(point p) {
+    set_view_center(p.x, p.y);
+    view_center_tile = world_to_tile(p.x, p.y);
+    update_visible_tiles();
+    for (creature_record& c : creatures)
+      if (c.type >= 0) update_char_screen_rect(c);
+    for (map_object_record& o : map_objects)
+      if (o.type >= 0) update_object_screen_rect(o);
+  }
+  point screen_of(int16_t slot) const { return centre_of(get_char_hover_rect(slot)); }
+
+  void press_at(point p) {
+    fake_mouse = p;
+    handle_window_event(button_event(3, 1));
+  }
+  void release_at(point p, int32_t button = 1) {
+    fake_mouse = p;
+    handle_window_event(button_event(2, button));
+  }
+  void click_at(point p, int32_t button = 1) {
+    fake_mouse = p;
+    handle_window_event(button_event(3, button));
+    handle_window_event(button_event(2, button));
+  }
+
+  // A 128-unit cell near the party, explored, open to walk on, with nothing to hit over it.
+  bool find_open_ground(point& world, point& screen) const {
+    const point from = creatures[0].body.position;
+    for (int r = 4; r <= 10; ++r)
+      for (int dx = -r; dx <= r; ++dx)
+        for (int dy : {-r, r}) {
+          point w{(from.x / 128 + dx) * 128, (from.y / 128 + dy) * 128};
+          const point tile = world_to_tile(w.x, w.y);
+          if (!tile_is_explored(tile.x, tile.y)) continue;
+          if (!rect_is_passable(int_rect{w.y, w.x, w.y + 128, w.x + 128}, nullptr, true)) continue;
+          if (!char_can_stand_at(0, w.x, w.y)) continue;
+          const point s = world_to_screen(w.x + 64, w.y + 64);
+          if (!point_in_rect(s.x, s.y, game_area_rect)) continue;
+          const point back = screen_to_world(s.x, s.y);
+          if (back.x / 128 != w.x / 128 || back.y / 128 != w.y / 128) continue;
+          if (find_who_at_point(static_cast<int16_t>(s.x), static_cast<int16_t>(s.y)) >= 0) continue;
+          world = w;
+          screen = s;
+          return true;
+        }
+    return false;
+  }
+
+  test_support::fake_clock clock_;
+};
+
+TEST_F(StartZoneMouse, AClickOnOpenGroundWalksTheSelectedPartyThere) {
+  point ground, screen;
+  ASSERT_TRUE(find_open_ground(ground, screen));
+  const int32_t before = dist_exact(creatures[0].body.position.x, creatures[0].body.position.y, ground.x, ground.y);
+  click_at(screen);
+  EXPECT_TRUE(char_is_moving(creatures[0]));
+  test_support::run_movement_steps(clock_, 300);
+  const int32_t after = dist_exact(creatures[0].body.position.x, creatures[0].body.position.y, ground.x, ground.y);
+  EXPECT_LT(after, 384) << "from " << before;
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+}
+
+TEST_F(StartZoneMouse, APickingModeIsCanceledByAClickOnGroundWhichStillMoves) {
+  point ground, screen;
+  ASSERT_TRUE(find_open_ground(ground, screen));
+  ui_mode = 2;
+  click_at(screen);
+  EXPECT_TRUE(logged("Action canceled."));
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_TRUE(char_is_moving(creatures[0]));
+  // Aiming an ability at a creature refuses a move.
+  ui_mode = 3;
+  click_at(screen);
+  EXPECT_TRUE(logged("Move: You can't move when targeting an ability. (Press Escape to cancel the ability.)"));
+  EXPECT_EQ(ui_mode, 3);
+  ui_mode = ui_mode_idle;
+}
+
+TEST_F(StartZoneMouse, ADragSelectsTheMembersInsideItsBoxAndIsNoClick) {
+  // Around member 0 only (its hover box grown a little, at least 32 pixels each way).
+  const short_rect r0 = get_char_hover_rect(0);
+  const point a{r0.left - 20, r0.top - 4}, b{r0.right + 20, r0.bottom + 4};
+  press_at(a);
+  fake_mouse = b;
+  update_drag_select();  // the main loop's view step while the button is down
+  EXPECT_EQ(drag_select_on, 1);
+  // The press is kept as a world point: back on the screen it may move by a pixel.
+  EXPECT_NEAR(drag_select_rect.left, a.x, 1);
+  EXPECT_EQ(drag_select_rect.bottom, b.y);
+  release_at(b);
+  EXPECT_EQ(drag_select_on, 0);
+  EXPECT_TRUE(char_is_selected(0));
+  for (int16_t n = 1; n < 4; ++n)
+    EXPECT_EQ(char_is_selected(n), rects_overlap(get_char_hover_rect(n), drag_select_rect)) << "member " << n;
+  EXPECT_FALSE(char_is_moving(creatures[0])) << "the release gave no click";
+
+  // Over the whole screen: everyone of the party, never the watchman.
+  press_at(point{2, 2});
+  release_at(point{1278, 798});
+  for (int16_t n = 0; n < 4; ++n) EXPECT_TRUE(char_is_selected(n)) << "member " << n;
+  EXPECT_FALSE(char_is_selected(8));
+
+  // Over empty ground: the selection stays.
+  point ground, screen;
+  ASSERT_TRUE(find_open_ground(ground, screen));
+  clear_selection();
+  select_char(1);
+  press_at(screen);
+  release_at(point{screen.x + 40, screen.y + 40});
+  EXPECT_TRUE(char_is_selected(1));
+  EXPECT_EQ(count_selection(), 1);
+
+  // In combat there is no drag.
+  game_mode = game_mode_combat;
+  press_at(a);
+  fake_mouse = b;
+  update_drag_select();
+  EXPECT_EQ(drag_select_on, 0);
+  game_mode = game_mode_exploring;
+}
+
+TEST_F(StartZoneMouse, AClickOnTheWatchmanWalksUpAndTalks) {
+  ASSERT_TRUE(char_ok(creatures[8]));
+  const point w = creatures[8].body.position;
+  move_map_body_to(creatures[0].body, w.x + 192, w.y);
+  view_on(8);
+  ASSERT_EQ(find_who_at_point(static_cast<int16_t>(screen_of(8).x), static_cast<int16_t>(screen_of(8).y)), 8);
+  click_at(screen_of(8));
+  // Talking runs the watchman's talking state; its talk procedure opens the talk screen (or,
+  // until the procedure is built, says it did not run).
+  EXPECT_TRUE(stand_in_last_talk_tag >= 0 || ui_mode == ui_mode_talking ||
+              logged("Procedure begin_talk_mode not run."));
+
+  // In combat there is no talking.
+  game_mode = game_mode_combat;
+  active_combatant = 0;
+  click_at(screen_of(8));
+  EXPECT_TRUE(logged("Talk: You can't start a conversation while in combat mode."));
+  active_combatant = -1;
+  game_mode = game_mode_exploring;
+
+  // A hostile creature clicked while exploring starts combat; the attack needs a second click.
+  creatures[8].attitude = 10;
+  click_at(screen_of(8));
+  EXPECT_TRUE(is_combat());
+  game_mode = game_mode_exploring;
+  active_combatant = -1;
+  creatures[8].attitude = 4;
+
+  // A right click looks at it, read 3 pixels right and below the press.
+  const point s = screen_of(8);
+  click_at(point{s.x - 3, s.y - 3}, 3);
+  char line[128];
+  std::snprintf(line, sizeof line, "You see %s (Neutral, Health %d/%d)", creatures[8].name, creatures[8].health,
+                creatures[8].max_health);
+  EXPECT_TRUE(logged(line)) << line;
+}
+
+TEST_F(StartZoneMouse, ClickingAPartyMemberSelectsItAloneAndWakesItUp) {
+  set_pc_inactive(1, 1);
+  EXPECT_FALSE(char_is_selected(1)) << "an inactive member leaves the selection";
+  EXPECT_TRUE(logged(std::string(creatures[1].name) + " is now inactive."));
+  click_at(screen_of(1));
+  EXPECT_TRUE(logged(std::string(creatures[1].name) + " is active again."));
+  EXPECT_TRUE(char_is_selected(1));
+  EXPECT_EQ(count_selection(), 1);
+  EXPECT_EQ(get_selected_pc(), 1);
+}
+
+TEST_F(StartZoneMouse, TheCursorFollowsWhatLiesUnderTheMouse) {
+  point ground, screen;
+  ASSERT_TRUE(find_open_ground(ground, screen));
+  fake_mouse = screen;
+  EXPECT_EQ(choose_cursor_cell(), 2) << "ground";
+
+  const point w = creatures[8].body.position;
+  move_map_body_to(creatures[0].body, w.x + 192, w.y);
+  view_on(8);
+  fake_mouse = screen_of(8);
+  EXPECT_EQ(choose_cursor_cell(), 0) << "a villager: talk";
+  creatures[8].attitude = 10;
+  EXPECT_EQ(choose_cursor_cell(), 1) << "a foe while exploring: a melee attack";
+  creatures[0].default_attack = 1;
+  EXPECT_EQ(choose_cursor_cell(), 7) << "with a missile default attack";
+  creatures[0].default_attack = 0;
+  creatures[8].attitude = 4;
+
+  // A usable object in sight: the start zone has none of its own, so an oak door (object type
+  // 10, usable) is set on open ground by the party.
+  view_on(0);
+  point ground2, unused;
+  ASSERT_TRUE(find_open_ground(ground2, unused));
+  map_object_record& door = map_objects[0];
+  ASSERT_TRUE(init_object_of_type(door, 1, ground2.x, ground2.y, 0, "", party.current_layer));
+  ASSERT_TRUE(object_is_usable(door));
+  view_on(0);
+  fake_mouse = centre_of(get_object_hover_rect(0));
+  ASSERT_EQ(find_who_at_point(static_cast<int16_t>(fake_mouse.x), static_cast<int16_t>(fake_mouse.y)), object_who(0));
+  EXPECT_EQ(choose_cursor_cell(), 0) << "an object: use";
+  door.state = 1;  // broken: no longer there to be used
+  EXPECT_EQ(find_who_at_point(static_cast<int16_t>(fake_mouse.x), static_cast<int16_t>(fake_mouse.y)), -1);
+  EXPECT_EQ(choose_cursor_cell(), 2);
+  door.state = 0;
+
+  // In combat a cell the acting character cannot stand on.
+  view_on(0);
+  game_mode = game_mode_combat;
+  active_combatant = 0;
+  bool found = false;
+  const point from = creatures[0].body.position;
+  for (int dy = -1024; dy <= 1024 && !found; dy += 64)
+    for (int dx = -1024; dx <= 1024 && !found; dx += 64) {
+      const point p{from.x + dx + 32, from.y + dy + 32};
+      const point s = world_to_screen(p.x, p.y);
+      if (!point_in_rect(s.x, s.y, game_area_rect)) continue;
+      if (find_who_at_point(static_cast<int16_t>(s.x), static_cast<int16_t>(s.y)) >= 0) continue;
+      const point back = screen_to_world(s.x, s.y);
+      if (char_can_stand_at(0, back.x - ((back.x % 64) + 64) % 64, back.y - ((back.y % 64) + 64) % 64)) continue;
+      fake_mouse = s;
+      found = true;
+    }
+  ASSERT_TRUE(found) << "a blocked cell near the party";
+  EXPECT_EQ(choose_cursor_cell(), 3) << "a blocked cell";
+  fake_mouse = screen_of(0);
+  EXPECT_EQ(choose_cursor_cell(), 4) << "the acting character";
+  active_combatant = -1;
+  game_mode = game_mode_exploring;
+}
+
+TEST(HoverBoxes, ATallPictureIsHitOnlyInItsLowestSixtyPixelsAndAsWideAsItsSize) {
+  test_support::reset_world();
+  creature_types[40].size[0] = 192;  // three 64-unit cells: 45 pixels
+  creature_record& c = test_support::make_creature(0, 40);
+  set_rect(c.body.screen_box, 100, 100, 180, 200);
+  const int16_t size1 = 192;
+  const short_rect r = get_char_hover_rect(0);
+  EXPECT_EQ(r.top, 140);
+  EXPECT_EQ(r.bottom, 200);
+  EXPECT_EQ(r.right - r.left, (size1 / 64) * 15);
+  EXPECT_EQ(r.left, 100 + (80 - (size1 / 64) * 15) / 2);
+  set_rect(c.body.screen_box, 100, 150, 180, 200);
+  EXPECT_EQ(get_char_hover_rect(0).top, 150) << "a short picture keeps its top";
+}
+
+// ---- the selection list --------------------------------------------------------------------
+
+class Selection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();
+    game_mode = game_mode_exploring;
+    for (int16_t n = 0; n < 3; ++n) test_support::make_creature(n, 0);
+  }
+};
+
+TEST_F(Selection, TheFirstSelectionOfAGameEnablesTheFirstHint) {
+  EXPECT_EQ(get_flag(sdf_row_hints, 0), 0);
+  select_char(1);
+  EXPECT_EQ(get_flag(sdf_row_hints, 0), 1);
+  select_char(1);
+  EXPECT_EQ(count_selection(), 1) << "no second entry";
+  select_char(20) ;
+  EXPECT_EQ(count_selection(), 1) << "an empty slot is never selected";
+}
+
+TEST_F(Selection, TwoMembersDroppingOutTogetherAreBothPruned) {
+  select_party(0);
+  ASSERT_EQ(count_selection(), 3);
+  creatures[0].health = -1;
+  creatures[1].health = -1;
+  prune_selection();
+  EXPECT_EQ(count_selection(), 1);
+  EXPECT_EQ(selection_slots[0], 2);
+}
+
+TEST_F(Selection, RemovingAnEntryPacksTheListAndModesNeedAControllableSelection) {
+  select_party(0);
+  remove_selection_entry(0);
+  EXPECT_EQ(selection_slots[0], 1);
+  EXPECT_EQ(selection_slots[2], -1);
+  set_ui_mode(3);
+  EXPECT_EQ(ui_mode, 3);
+  clear_selection();
+  set_ui_mode(2);
+  EXPECT_EQ(ui_mode, 3) << "nothing selected: the mode stays";
+  set_ui_mode(0);
+  EXPECT_EQ(ui_mode, 0);
+  EXPECT_EQ(get_selected_pc(), 0) << "nobody selected: the first standing member";
+}
+
+}  // namespace

@@ -1,0 +1,543 @@
+#include "ui/hints.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "render/attached_effects.h"
+#include "render/draw.h"
+#include "render/text.h"
+#include "rules/char_slots.h"
+#include "rules/combat.h"
+#include "ui/message_log.h"
+#include "ui/mouse.h"
+#include "ui/program_entry.h"
+#include "ui/windows.h"
+#include "world/creatures.h"
+#include "world/items.h"
+#include "world/party_record.h"
+#include "world/stand_ins.h"
+#include "world/utilities.h"
+
+hint_box_record hint_boxes[3];
+int16_t last_hint_key = -1;
+uint8_t hint_sparkle_done = 0;
+uint8_t hint5_shown = 0;
+mouseover_box_record mouseover_box;
+
+namespace {
+
+constexpr int16_t hint_count = 28;
+constexpr int16_t bar_window = 15, inventory_window = 21, choice_window = 27, save_window = 20,
+                  character_window = 29;
+
+int16_t to16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+
+// The button bar's buttons (46 x 46 from y 13) and its combat button, in the bar's window.
+constexpr int16_t bar_button_x[15] = {13, 60, 135, 182, 230, 306, 353, 499, 547, 594, 642, 711, 758, 806, 854};
+short_rect bar_button(int16_t n) {
+  short_rect r;
+  set_rect(r, bar_button_x[n], 13, to16(bar_button_x[n] + 46), 59);
+  return r;
+}
+short_rect bar_combat_button() {
+  short_rect r;
+  set_rect(r, 406, 8, 466, 68);
+  return r;
+}
+
+point corner_of(const short_rect& r) { return point{r.left, r.top}; }
+point window_corner(int16_t kind) { return corner_of(get_window_rect(kind)); }
+
+// The bar's window corner; the message log panel under the bar lifts its hints 105 pixels.
+point bar_corner() {
+  point c = window_corner(bar_window);
+  if (party.console_shown > 0) c.y -= 105;
+  return c;
+}
+
+// The target moved up by `up` and grown by `wider` on the left and on the right.
+short_rect above(short_rect r, int16_t up, int16_t wider) {
+  offset_rect(r, 0, -up);
+  r.left = to16(r.left - wider);
+  r.right = to16(r.right + wider);
+  return r;
+}
+short_rect moved(short_rect r, int32_t dx, int32_t dy) {
+  offset_rect(r, dx, dy);
+  return r;
+}
+short_rect box_at(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  short_rect r;
+  set_rect(r, left, top, right, bottom);
+  return r;
+}
+
+// A bar hint: the box above one of the bar's buttons with a pointer down to it.
+void bar_hint(int16_t slot, const short_rect& button, int16_t up, int16_t wider, int16_t shorter, int16_t side,
+              const char* text) {
+  short_rect box = above(button, up, wider);
+  box.bottom = to16(box.bottom - shorter);
+  set_hint_box(bar_corner(), slot, button, box, side, text);
+}
+
+const char* const inventory_window_text =
+    "This window is where you can pick up (and drop) items, equip (or remove) them, or use them.";
+
+bool party_wears_item_type(int16_t type) {
+  for (int16_t n = 0; n < party_slots; ++n) {
+    if (!char_is_active(n)) continue;
+    for (int16_t i = 0; i < 20; ++i)
+      if (creatures[n].items[i].type == type) return true;
+  }
+  return false;
+}
+
+int16_t acting_char() { return is_combat() ? active_combatant : get_selected_pc(); }
+
+// The boxes of hint n; answers its key (-1 for hints without one).
+int16_t build_hint(int16_t n, const short_rect* target) {
+  const short_rect t = target ? *target : short_rect{};
+  const point none{0, 0};
+  switch (n) {
+    case 0:
+      if (ui_mode == 10) {
+        const point inv = window_corner(inventory_window);
+        const short_rect window_box = box_at(-200, 100, 0, 250);
+        if (party_wears_item_type(20)) {
+          set_hint_box(inv, 0, t, box_at(700, 50, 900, 250), -1,
+                       "When you have other characters in your group, you can select their portraits to switch to "
+                       "their inventories. Be sure to get weapons and armor for your whole group.");
+          set_hint_box(inv, 1, t, window_box, -1, inventory_window_text);
+          return 3;
+        }
+        if (cursor_item.type < 0) {
+          set_hint_box(inv, 0, t, box_at(700, t.top, 900, to16(t.top + 200)), -1,
+                       "Select an item (or type the letter by it) on the ground to move it to your pack. Select it "
+                       "again to pick it up.");
+          set_hint_box(inv, 1, t, window_box, -1, inventory_window_text);
+          return 0;
+        }
+        if (cursor_item.type == 20) {
+          const int16_t top = to16((t.top + t.bottom) / 2 - 25);
+          set_hint_box(inv, 0, t, box_at(700, top, 900, to16(top + 200)), 3,
+                       "Now that you have the cloak, click here to have your character equip it ...");
+          set_hint_box(inv, 1, t, window_box, -1, inventory_window_text);
+          return 1;
+        }
+        return -1;
+      }
+      if (ui_mode == ui_mode_idle || ui_mode == ui_mode_talking) {
+        bar_hint(0, bar_button(3), 70, 80, 20, 0,
+                 "Stand near the cloak on the floor by the door. Then press this button (or type 'g') to get it.");
+        return 2;
+      }
+      return -1;
+    case 1: {
+      int16_t& word = party.ui_flags[ui_flag_combat_hint];
+      if (word > 1) return -1;
+      word = 1;
+      const short_rect box = above(bar_combat_button(), 60, 110);
+      set_hint_box(bar_corner(), 0, bar_combat_button(), box, -1,
+                   "To attack a rat, click on it. Defeat these enemies. Later, you will learn about spells and "
+                   "other abilities.");
+      set_hint_box(bar_corner(), 1, bar_combat_button(), moved(box, 0, -100), -1,
+                   "You are now in combat! In battle, all of the characters take turns acting. During your turn, "
+                   "you can move, attack, cast spells, use items, and so on. Press the space bar to end your turn "
+                   "early.");
+      return -1;
+    }
+    case 2:
+      bar_hint(0, bar_combat_button(), 90, 60, 0, 0,
+               "When no more enemies are visible, you can end combat mode by pressing this button (or typing "
+               "'f').");
+      return 200;
+    case 3:
+      if (window_kind_open(choice_window)) {
+        const point ch = window_corner(choice_window);
+        const int16_t actor = acting_char();
+        const int16_t role = actor >= 0 && actor < creature_slots ? creatures[actor].role : 0;
+        const int16_t cls = static_cast<int16_t>(((role % 5) + 5) % 5);
+        short_rect box = above(moved(t, -200, 0), 0, 50);
+        static const char* const texts[5] = {
+            "Select the ability you wish to use. Press this button to deliver a powerful blow. Then select a "
+            "target to attack.",
+            "Select the ability you wish to use. Press this button to deliver a powerful blow. Then select a "
+            "target to attack.",
+            "Select the ability you wish to use. Press this button to summon a wolf to aid you in battle.",
+            "Select the ability you wish to use. Press this button to cast a spell that dazes your foes. Then "
+            "select the target area for the spell.",
+            "Select the ability you wish to use. Press this button to create a turret that will shoot nearby "
+            "foes."};
+        int16_t side = 1;
+        if (cls >= 2) {
+          box = moved(box, 500, 0);
+          side = 3;
+        }
+        set_hint_box(ch, 0, t, box, side, texts[cls]);
+        set_hint_box(ch, 2, t, moved(box, 0, cls <= 2 ? 96 : 130), -1,
+                     "When you use an ability, you won't be able to use it again for several turns.");
+        return -1;
+      }
+      bar_hint(0, bar_button(2), 260, 50, 20, 0,
+               "You have a variety of abilities that can help to defeat your foes. Why not try one out? Press this "
+               "button (or type 'a') to use an ability.");
+      return 302;
+    case 5: {
+      hint5_shown = 1;
+      const short_rect missile = moved(bar_button(1), 11, 0), melee = moved(bar_button(0), -16, 0);
+      bar_hint(0, missile, 220, 40, 0, 0,
+               "... or press this button to use your missile weapon. (You can also press 'w' to switch.) Try it "
+               "now.");
+      const short_rect melee_box = above(melee, 300, 40);
+      set_hint_box(bar_corner(), 1, melee, melee_box, 0, "Press this button to attack with your melee weapon ...");
+      set_hint_box(bar_corner(), 2, melee, moved(melee_box, 0, -80), -1,
+                   "When you select an enemy, you will attack it with your current weapon.");
+      return 500;
+    }
+    case 7:
+      if (ui_mode == 21) {
+        const point sv = window_corner(save_window);
+        const short_rect b0 = box_at(-200, 100, 0, 250), b1 = moved(b0, 0, 75), b2 = moved(b1, 0, 90);
+        set_hint_box(sv, 0, t, b0, -1,
+                     "Select one of these slots, type the name for your saved game, and press the 'OK' button to "
+                     "save your game.");
+        set_hint_box(sv, 1, t, b1, -1,
+                     "Later, you can use the File Menu (or type Control-O) to bring up the Load Game window and load "
+                     "your saved game.");
+        set_hint_box(sv, 2, t, b2, -1,
+                     "Finally, if you're in a hurry, you can type F3 to save your game in the Quick Save slot. Later, "
+                     "you can type F4 to load that game.");
+        return -1;
+      }
+      bar_hint(0, bar_button(6), 220, 60, 0, 0,
+               "Now that you have played for a while, you should save the game. Press this button to bring up the "
+               "file menu. (Or type Control-S to save the game directly.)");
+      return 700;
+    default:
+      break;
+  }
+  if (n >= 20 && n <= 27) {
+    if (ui_mode == 15 || ui_mode == 16) {
+      const point cw = window_corner(character_window);
+      const short_rect b0 = box_at(-220, 120, -10, 230);
+      set_hint_box(cw, 0, t, b0, -1,
+                   "Press the '+' buttons to increase your base statistics (Strength, Dexterity, etc.). Then select "
+                   "the abilites to the right you wish to increase.");
+      set_hint_box(cw, 1, t, moved(b0, 0, -110), -1,
+                   "You gain levels by completing quests and defeating foes. When you gain a level, you can increase "
+                   "your base statistics and your abilities.");
+      return -1;
+    }
+    const short_rect roster = get_roster_box(static_cast<int16_t>(n - 20));
+    const short_rect icon = box_at(to16(roster.left + 6), to16(roster.top + 12), to16(roster.left + 39),
+                                   to16(roster.top + 45));
+    const bool right_hand = roster.left > 500;
+    set_hint_box(none, 0, icon, above(moved(icon, right_hand ? -200 : 200, 0), 0, 50), right_hand ? 1 : 3,
+                 "This character has gained a level! Press the Info button to learn how to train your character.");
+  }
+  return -1;
+}
+
+// Cuts the pointer at the edges of the drawn box, edge by edge (right, left, top, bottom): when
+// the ends lie on both sides of an edge, the end on the box's side takes the edge's value.
+void cut_pointer(point& a, point& b, const short_rect& g) {
+  auto cut = [](int32_t& p, int32_t& q, int32_t edge, bool inside_below) {
+    if ((p < edge && q >= edge) || (q < edge && p >= edge)) {
+      int32_t& inner = inside_below ? (p < edge ? p : q) : (p >= edge ? p : q);
+      inner = edge;
+    }
+  };
+  cut(a.x, b.x, g.right, true);
+  cut(a.x, b.x, g.left, false);
+  cut(a.y, b.y, g.top, false);
+  cut(a.y, b.y, g.bottom, true);
+}
+
+mouseover_line* new_mouseover_line(int16_t kind) {
+  if (mouseover_box.last_line >= mouseover_line_count - 1) {
+    print_message("Too many lines in mouseover text.", 1);
+    return nullptr;
+  }
+  mouseover_line& l = mouseover_box.lines[++mouseover_box.last_line];
+  l = mouseover_line{};
+  l.kind = kind;
+  l.indent = mouseover_box.indent;
+  return &l;
+}
+
+const int16_t line_colours[5][3] = {{31, 31, 31}, {31, 21, 21}, {21, 31, 21}, {21, 21, 31}, {25, 25, 25}};
+
+// Lays out (alpha 0: only measures) or draws the lines from (x, y); answers the final y.
+int32_t draw_mouseover_lines(int32_t x, int32_t y, float alpha) {
+  const mouseover_box_record& m = mouseover_box;
+  for (int16_t i = 0; i <= m.last_line; ++i) {
+    const mouseover_line& l = m.lines[i];
+    short_rect r;
+    set_rect(r, to16(x + l.indent), to16(y), to16(x + l.indent + m.width + 10), to16(y + 16));
+    if (l.kind == 0) {
+      const int16_t* c = line_colours[l.colour >= 1 && l.colour <= 4 ? l.colour : 0];
+      set_draw_alpha(alpha);
+      draw_text(r, l.text, text_wrapped, l.large ? 14 : get_game_text_size(), c[0], c[1], c[2]);
+      set_draw_alpha(1.0f);
+      y += get_last_text_height() + 3;
+    } else if (l.kind == 1) {
+      y += 7;
+      if (alpha > 0) {
+        short_rect bar;
+        set_rect(bar, to16(x + 15), to16(y), to16(r.right - 15), to16(y + 2));
+        fill_rect(bar, 25, 25, 25, alpha / 2);
+      }
+      y += 7;
+    } else if (l.kind == 2) {
+      y += l.indent;
+    }
+  }
+  return y;
+}
+
+}  // namespace
+
+// ---- hints ----------------------------------------------------------------------------------
+
+void set_hint_box(point corner, int16_t slot, const short_rect& target, const short_rect& box, int16_t side,
+                  const char* text) {
+  if (slot < 0 || slot > 2) return;
+  hint_box_record& h = hint_boxes[slot];
+  h.shown = 1;
+  h.rect = moved(box, corner.x, corner.y);
+  move_rect_into(h.rect, window_inset_rect);
+  std::snprintf(h.text, sizeof h.text, "%s", text ? text : "");
+  h.line_start = point{-1, -1};
+  h.line_end = point{-1, -1};
+  if (side < 0 || side > 3) return;
+  const point start{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+  point end = start;
+  if (side == 0) end.y = box.bottom;
+  else if (side == 2) end.y = box.top;
+  else if (side == 1) end.x = box.right;
+  else end.x = box.left;
+  h.line_start = point{start.x + corner.x + 1, start.y + corner.y};
+  h.line_end = point{end.x + corner.x + 1, end.y + corner.y};
+}
+
+void assert_hint(int16_t n, const short_rect* target, bool force) {
+  clear_hints();
+  if (n < 0 || n >= hint_count) return;
+  const uint8_t state = get_flag(sdf_row_hints, n);
+  if ((state == 0 && !force) || state == 2) return;
+  set_flag(sdf_row_hints, n, 1);
+  const int16_t key = build_hint(n, target);
+  if (key != last_hint_key) {
+    last_hint_key = key;
+    if (key >= 0) hint_sparkle_done = 0;
+  }
+}
+
+void mark_hint_done(int16_t n, bool force) {
+  if (n < 0 || n >= hint_count) return;
+  const uint8_t state = get_flag(sdf_row_hints, n);
+  if (state == 0 && !force) return;
+  if (n == 2 && state == 2) clear_hints();
+  if (n >= 20 && n <= 27) {
+    for (int16_t k = 20; k <= 27; ++k) set_flag(sdf_row_hints, k, 2);
+  } else {
+    set_flag(sdf_row_hints, n, 2);
+  }
+}
+
+void mark_hint_done(int16_t n) { mark_hint_done(n, true); }
+
+void clear_hints() {
+  for (hint_box_record& h : hint_boxes) h.shown = 0;
+  hint5_shown = 0;
+}
+
+bool first_hint_box_shown() { return hint_boxes[0].shown != 0; }
+
+void draw_hint_boxes() {
+  if (game_mode == game_mode_title && !is_modal_window_open()) return;
+  if (ui_mode == ui_mode_talking) return;
+  for (hint_box_record& h : hint_boxes) {
+    if (!h.shown) continue;
+    set_draw_alpha(0.0f);
+    draw_text(h.rect, h.text, text_wrapped, 12, 31, 31, 31);
+    set_draw_alpha(1.0f);
+    h.rect.bottom = to16(h.rect.top + get_last_text_height() + 4);
+    short_rect grown = h.rect;
+    inset_rect(grown, -4, -4);
+    fill_rect(grown, 0, 0, 0, 0.75f);
+    frame_rect(grown, 31, 31, 31, 0.75f);
+    draw_text(h.rect, h.text, text_wrapped, 12, 31, 31, 31);
+    if (h.line_start.x >= 0) {
+      point a = h.line_start, b = h.line_end;
+      cut_pointer(a, b, grown);
+      draw_line(to16(a.x), to16(a.y), to16(b.x), to16(b.y), 31, 31, 31, 1.0f);
+    }
+    if (!hint_sparkle_done) {
+      spawn_particles_in_rect(grown, 15, 10, 10, 40, 6, 24, 9);
+      spawn_particles_in_rect(grown, 15, -10, 10, 40, 6, 24, 9);
+    }
+  }
+  hint_sparkle_done = 1;
+}
+
+void check_hint_triggers() {
+  const bool modal = is_modal_window_open();
+  struct notice {
+    int16_t flag, page;
+  };
+  // Notice pages of the choice dialog, in order: a member down, a member under a lasting
+  // status, a member low on vitality.
+  const notice checks[3] = {{12, 0}, {13, 1}, {15, 3}};
+  for (int k = 0; k < 3; ++k) {
+    if (get_flag(sdf_row_hints, checks[k].flag) != 0 || modal) continue;
+    for (int16_t n = 0; n < party_slots; ++n) {
+      const creature_record& c = creatures[n];
+      if (c.type < 0) continue;
+      const bool ok = char_ok(c);
+      const bool applies = k == 0   ? !ok && c.presence == 2
+                           : k == 1 ? ok && (c.statuses[0] > 0 || c.statuses[1] > 0)
+                                    : ok && c.vitality <= 7;
+      if (!applies) continue;
+      set_flag(sdf_row_hints, checks[k].flag, 1);
+      open_choice_dialog(16, checks[k].page);
+      return;
+    }
+  }
+  if (is_combat() && get_flag(3, 2) && get_flag(3, 12) < 3 && !get_flag(3, 3)) {
+    clear_hints();
+    assert_hint(1, nullptr, true);
+    return;
+  }
+  if (is_combat() && get_flag(3, 12) >= 3 && !get_flag(3, 3)) {
+    clear_hints();
+    assert_hint(2, nullptr, true);
+    return;
+  }
+  if (get_flag(sdf_row_hints, 3) < 2 && get_flag(3, 3)) {
+    assert_hint(3, nullptr, true);
+    return;
+  }
+  const int16_t a = active_combatant;
+  const bool party_acts = a >= 0 && a < party_slots;
+  if (is_combat() && party_acts && creatures[a].items[11].type >= 0 && get_flag(100, 0) < 10) {
+    assert_hint(5, nullptr, true);
+    return;
+  }
+  if (hint5_shown && (!party_acts || !is_combat())) clear_hints();
+}
+
+// ---- mouseover box --------------------------------------------------------------------------
+
+void reset_mouseover(const point* corner, const short_rect* rect, int16_t side, int16_t width) {
+  mouseover_box_record& m = mouseover_box;
+  m.hovered = rect ? *rect : short_rect{};
+  if (rect && corner) offset_rect(m.hovered, corner->x, corner->y);
+  m.side = side;
+  m.width = width;
+  m.indent = 0;
+  m.last_line = -1;
+  for (mouseover_line& l : m.lines) l = mouseover_line{};
+}
+
+void reset_mouseover(const short_rect* rect, int16_t side, int16_t width) {
+  reset_mouseover(nullptr, rect, side, width);
+}
+
+void add_mouseover_line(const char* text) {
+  if (!text || !text[0]) return;
+  if (mouseover_line* l = new_mouseover_line(0)) std::snprintf(l->text, sizeof l->text, "%s", text);
+}
+
+void add_mouseover_line_parts(const char* t1, int32_t n1, const char* t2, int32_t n2, const char* t3) {
+  char a[16] = "", b[16] = "", line[512];
+  if (n1 != -1) std::snprintf(a, sizeof a, "%d", static_cast<int>(n1));
+  if (n2 != -1) std::snprintf(b, sizeof b, "%d", static_cast<int>(n2));
+  std::snprintf(line, sizeof line, "%s%s%s%s%s", t1 ? t1 : "", a, t2 ? t2 : "", b, t3 ? t3 : "");
+  add_mouseover_line(line);
+}
+
+void add_mouseover_separator() { new_mouseover_line(1); }
+
+void add_mouseover_spacer(int16_t height) {
+  if (mouseover_line* l = new_mouseover_line(2)) l->indent = height;
+}
+
+void indent_mouseover_line(int16_t n) {
+  if (mouseover_box.last_line >= 0)
+    mouseover_box.lines[mouseover_box.last_line].indent = to16(mouseover_box.indent + n);
+}
+
+void set_mouseover_line_color(int16_t kind) {
+  if (mouseover_box.last_line >= 0) mouseover_box.lines[mouseover_box.last_line].colour = kind;
+}
+
+void set_mouseover_line_large(bool flag) {
+  if (mouseover_box.last_line >= 0) mouseover_box.lines[mouseover_box.last_line].large = flag ? 1 : 0;
+}
+
+void set_mouseover_indent(int16_t n) { mouseover_box.indent = n; }
+
+short_rect place_mouseover_box() {
+  const mouseover_box_record& m = mouseover_box;
+  if (m.lines[0].kind < 0) return short_rect{};
+  const bool label = m.last_line == 0;
+  // The box ends 3 pixels under the last line's text (the gap after a line). Ending it 13 above
+  // the final pen position, as first laid out, cut the last line in half with this game's fonts.
+  const int32_t height = draw_mouseover_lines(0, 0, 0.0f) - 3;
+  const int32_t width = m.width + 10;
+  const short_rect& h = m.hovered;
+  short_rect box;
+  const int32_t cx = (h.left + h.right) / 2, cy = (h.top + h.bottom) / 2;
+  set_rect(box, to16(cx - width / 2), to16(cy - height / 2), to16(cx - width / 2 + width),
+           to16(cy - height / 2 + height));
+  const int32_t gap = 9;
+  const bool fits_above = height < h.top, fits_left = width < h.left;
+  const bool fits_below = height < rect_height(window_inset_rect) - h.bottom;
+  const bool fits_right = width < rect_width(window_inset_rect) - h.right;
+  auto place_above = [&] { offset_rect(box, 0, h.top - gap - box.bottom); };
+  auto place_below = [&] { offset_rect(box, 0, h.bottom + gap - box.top); };
+  auto place_left = [&] { offset_rect(box, h.left - gap - box.right, 0); };
+  auto place_right = [&] { offset_rect(box, h.right + gap - box.left, 0); };
+  switch (m.side) {
+    case 0: fits_above ? place_above() : place_below(); break;
+    case 1: fits_left ? place_left() : place_right(); break;
+    case 2: fits_below ? place_below() : place_above(); break;
+    case 3: fits_right ? place_right() : place_left(); break;
+    default: break;
+  }
+  if (!label) {
+    short_rect inner = window_inset_rect;
+    inset_rect(inner, 16, 16);
+    move_rect_into(box, inner);
+  }
+  short_rect area = game_area_rect;
+  inset_rect(area, 11, 11);
+  move_rect_into(box, area);
+  return box;
+}
+
+void draw_mouseover_box() {
+  const mouseover_box_record& m = mouseover_box;
+  if (m.lines[0].kind < 0) return;
+  const short_rect box = place_mouseover_box();
+  if (m.last_line == 0 && m.lines[0].kind == 0) {
+    // A single line is a bare label over the thing it names.
+    const mouseover_line& l = m.lines[0];
+    draw_outlined_text(box, l.text, text_centred, l.large ? 14 : get_game_text_size(), 0);
+    return;
+  }
+  short_rect back = box;
+  inset_rect(back, -8, -8);
+  fill_rect(back, 0, 0, 0, 0.75f);
+  frame_rect(back, 31, 31, 31, 0.75f);
+  draw_mouseover_lines(box.left, box.top, 1.0f);
+}
+
+void construct_hints_tables() {
+  for (hint_box_record& h : hint_boxes) h = hint_box_record{};
+  last_hint_key = -1;
+  hint_sparkle_done = 0;
+  hint5_shown = 0;
+  reset_mouseover(nullptr, nullptr, 0, 0);
+}
