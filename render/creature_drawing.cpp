@@ -1,4 +1,5 @@
 #include "render/creature_drawing.h"
+#include "ui/events.h"
 #include "ui/mouse.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "render/draw_list.h"
+#include "ui/events.h"
 #include "ui/mouse.h"
 
 #include <algorithm>

@@ -1,4 +1,7 @@
 #include "render/map_drawing.h"
+
+#include "rules/ability_engine.h"
+#include "ui/events.h"
 #include "ui/mouse.h"
 #include "ui/hints.h"
 
@@ -313,7 +316,15 @@ void draw_grid_cell(const short_rect& t, int32_t cx, int32_t cy) {
   const kit::picture* pict = interface_picture(133);
   const point hovered = hovered_grid_cell();
   const bool area_mode = ui_mode == 7;
-  if (area_mode) grid_set_target_to_mouse_cell();
+  // Aiming an area: the ability's target point follows the mouse's cell (its centre).
+  if (area_mode) {
+    const point mouse = grid_mouse_point();
+    if (mouse.x >= 0) {
+      const point w = screen_to_world(mouse.x, mouse.y);
+      const point cell = world_to_cell(w.x, w.y);
+      abil_set_target_loc(cell.x * 128 + 64, cell.y * 128 + 64);
+    }
+  }
   if ((hovered.x == cx && hovered.y == cy) || (area_mode && abil_affects_this_combat_loc(cx, cy))) {
     set_draw_alpha(1.0f);
     draw_graphic_clipped(pict, make_rect(60, 142, w, h), dest, window_rect, 1, 0, 0);

@@ -16,6 +16,7 @@
 #include "rules/move_triggers.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"
+#include "rules/targets.h"
 #include "rules/threat.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"

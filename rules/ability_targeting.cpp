@@ -1,4 +1,5 @@
 #include "rules/ability_targeting.h"
+#include "rules/targets.h"
 #include "ui/hints.h"
 
 #include <cmath>
@@ -280,4 +281,13 @@ void abil_place_in_mouseover(bool heading, bool costs, int16_t colour) {
     }
     body_line(slot_line(n, amount, chance_text).c_str(), colour);
   }
+}
+
+void describe_ability(int16_t ability, int16_t creature) {
+  if (abil_is_locked()) return;
+  abil_reset();
+  if (char_is_active(creature) || char_is_usable(creature)) abil_set_user(creature);
+  abil_set_abil_num(ability);
+  abil_place_in_mouseover(true, true, 0);
+  abil_reset();
 }

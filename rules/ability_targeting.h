@@ -18,3 +18,6 @@ bool abil_affects_this_combat_loc(int32_t cx, int32_t cy);
 // Writes the held ability's lines into the mouseover box: with `heading` its name first, with
 // `costs` its fatigue and recovery; the slot lines in the colour kind.
 void abil_place_in_mouseover(bool heading, bool costs, int16_t colour);
+// The description of an ability as the creature would use it (its name, costs and slot lines),
+// the ability engine loaded for it and left idle again; nothing while the engine is locked.
+void describe_ability(int16_t ability, int16_t creature);

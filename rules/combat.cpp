@@ -1,4 +1,5 @@
 #include "rules/combat.h"
+#include "rules/targets.h"
 #include "ui/mouse.h"
 #include "ui/hints.h"
 

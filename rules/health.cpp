@@ -1,4 +1,5 @@
 #include "rules/health.h"
+#include "ui/events.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
@@ -324,7 +325,11 @@ void update_awareness(int16_t slot) {
   const int16_t old = c.alertness;
   c.alertness = store16(std::clamp<int32_t>(c.alertness + inc, 0, 14));
   if (c.alertness >= 1 && c.alertness <= 8 && calm && old == 0 && c.attitude >= attitude_hostile_group) {
-    make_sfx_at(1000, slot, c.body.position.x, c.body.position.y);
+    // The "?" bubble replaces the creature's previous one.
+    if (sfx_record* s = first_free_sfx()) {
+      remove_who_sfx(slot, 1000);
+      make_sfx(*s, 1000, slot, c.body.position.x, c.body.position.y, 0, "?", 30, 0);
+    }
     log_line(char_name(c) + " starts to look suspicious.");
   }
 }
@@ -590,7 +595,10 @@ void start_char_death(int16_t slot) {
   const creature_type_record* t = c.type < num_creature_types ? &creature_types[c.type] : nullptr;
   if (t && t->effect_when_slain >= 0) {
     const int32_t s = int_rect_width(c.body.box);
-    make_sfx_at(t->effect_when_slain, slot, c.body.position.x + (s - 64) / 2, c.body.position.y + (s - 64) / 2);
+    // Owned by nobody: the effect outlives the creature's slot.
+    if (sfx_record* e = first_free_sfx())
+      make_sfx(*e, t->effect_when_slain, -1, c.body.position.x + (s - 64) / 2, c.body.position.y + (s - 64) / 2, 0,
+               "", 0, 0);
   }
   c.action = 0;
   c.ap = 0;

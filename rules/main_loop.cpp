@@ -1,4 +1,5 @@
 #include "rules/main_loop.h"
+#include "rules/targets.h"
 #include "ui/mouse.h"
 
 #include "kit/window.h"

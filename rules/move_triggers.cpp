@@ -163,5 +163,5 @@ void continue_pc_approach() {
 
 void tick_missiles() {
   for (int16_t n = 0; n < missile_slots; ++n)
-    if (missile_table[n].type >= 0) move_missile(n);
+    if (missile_table[n].type >= 0) move_missile(missile_table[n]);
 }

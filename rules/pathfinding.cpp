@@ -1,4 +1,5 @@
 #include "rules/pathfinding.h"
+#include "ui/events.h"
 #include "ui/mouse.h"
 
 #include <algorithm>

@@ -281,7 +281,9 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action) {
   me.friend_target = t;
   me.action = action;
   if (gap > reach_gap) {
-    if (maintain_dist_to_char(c, t, 1) || approach_char(c, t)) return true;
+    // Walking next to the creature keeps the action set; a walk to a free spot a tile away would
+    // start a plain move order and lose it.
+    if (approach_char(c, t)) return true;
     me.friend_target = -1;
     char_clear_action(me);
     abil_set_lock(false);

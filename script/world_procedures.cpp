@@ -34,7 +34,9 @@
 #include "script/procedures.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
+#include "ui/events.h"
 #include "ui/inventory_screen.h"
+#include "ui/mouse.h"
 #include "ui/story_screens.h"
 #include "ui/talk_screen.h"
 #include "world/coordinates.h"
@@ -576,7 +578,7 @@ bool run_world_procedure(script_record& record, int index, int line, const proce
       conversation.end_flag = 1;
       ends_run = true;
       return true;
-    case proc_set_dialogue_pic: set_talk_portrait_graphic(c.n(0)); return true;
+    case proc_set_dialogue_pic: talk_state.portrait_graphic = c.n(0); return true;
     case proc_begin_talk_mode:
       open_conversation(record, c.n(0), 0);
       ends_run = true;

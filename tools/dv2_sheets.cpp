@@ -705,6 +705,9 @@ canvas medal_art(colour base, colour key) {
   for (int n = 0; n < 30; ++n)
     draw_cell(c, n % 3 == 1 ? "ring" : n % 3 == 2 ? "diamond" : "disc", scaled(base, 0.7 + 0.02 * n),
               65 * (n % 5) + 1, 65 * (n / 5) + 1, 64, 64, 0, 1, -1);
+  return c;
+}
+
 // The travel map's icon sheet: location icons in 72 x 73 cells at ((k mod 4) * 73, (k div 4) *
 // 74) and the name plate at (338, 588)-(620, 626).
 canvas map_icon_art(colour base) {

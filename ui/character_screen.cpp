@@ -18,6 +18,7 @@
 #include "rules/main_loop.h"
 #include "script/text_libraries.h"
 #include "ui/dialogs.h"
+#include "ui/hints.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

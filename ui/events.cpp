@@ -1,4 +1,5 @@
 #include "ui/events.h"
+#include "rules/targets.h"
 #include "ui/mouse.h"
 
 #include "ui/character_screen.h"
@@ -44,6 +45,10 @@ uint8_t quit_key_pressed = 0;
 int16_t key_state_table[256];
 uint8_t quickload_armed = 0;
 uint32_t quickload_armed_time = 0;
+
+uint8_t whole_map_view = 0;
+uint8_t show_creature_names = 0;
+uint8_t cutscene_running = 0;
 
 namespace {
 

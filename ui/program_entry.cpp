@@ -134,8 +134,6 @@ void layout_game_area() {
 void init_game() {
   quit_flag = 0;
   loop_active = 1;
-  anim_time_limit = 2147483647;
-  anim_time_half_limit = 1073741823;
   init_geometry_tables();
   clear_message_log();
   init_button_bar();

@@ -1,5 +1,6 @@
 // The save and load screen and loading a saved game (see ui/save_load_screen.h).
 #include "ui/mouse.h"
+#include "ui/hints.h"
 #include "ui/save_load_screen.h"
 
 #include <cstdio>
@@ -84,12 +85,12 @@ bool load_saved_game(int16_t slot) {
   const int16_t tip_number = get_ran(1, 0, last_tip);
   get_text_library_string(tip, sizeof tip, tip_library, tip_number);
   stop_background_sounds();
-  draw_loading_screen(5, "Loading Scenario Data", tip_number);
+  draw_loading_screen(5, "Loading Scenario Data", tip);
   // From the title screen the definition files and the campaign list come in first; a save
   // that then fails to load goes back to the title screen, not into a half-begun game.
   const bool from_title = game_mode == game_mode_title;
   if (from_title) close_title_screen(1);
-  draw_loading_screen(25, "Loading File Data", tip_number);
+  draw_loading_screen(25, "Loading File Data", tip);
 
   if (!read_saved_game(slot)) {
     free_loading_screen_art();
@@ -102,10 +103,10 @@ bool load_saved_game(int16_t slot) {
   cursor_item.type = -1;
   add_log_line("Load: Game loaded.", log_kind_blue);
 
-  draw_loading_screen(50, "Setting Blockage Arrays", tip_number);
+  draw_loading_screen(50, "Setting Blockage Arrays", tip);
   rebuild_loaded_game();
   clear_hints();
-  draw_loading_screen(75, "Setting Up Game", tip_number);
+  draw_loading_screen(75, "Setting Up Game", tip);
   free_loading_screen_art();
 
   reset_sprite_cache(true);

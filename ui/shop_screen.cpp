@@ -14,6 +14,7 @@
 #include "rules/shop_stock.h"
 #include "ui/inventory_screen.h"
 #include "ui/message_log.h"
+#include "ui/mouse.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -22,6 +22,7 @@
 #include "script/instances.h"
 #include "script/text_libraries.h"
 #include "ui/dialogs.h"
+#include "ui/hints.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
 #include "ui/settings.h"

@@ -29,7 +29,7 @@
 #include "support/screen_pictures.h"
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
-#include "support/screen_shots.h"
+#include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/program_entry.h"
 #include "world/coordinates.h"

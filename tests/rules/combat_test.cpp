@@ -15,6 +15,7 @@
 #include "rules/attacks.h"
 #include "rules/health.h"
 #include "rules/main_loop.h"
+#include "rules/targets.h"
 #include "support/combat_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"

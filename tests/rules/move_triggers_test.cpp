@@ -16,6 +16,7 @@
 #include "script/instances.h"
 #include "script/tokenizer.h"
 #include "script/definition_files.h"
+#include "support/script_cases.h"
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
@@ -53,13 +54,7 @@ class Triggers : public ::testing::Test {
     clear_blockage();
     rebuild_blockage(zone_world_area);
     // Zone conversations for the talk triggers: one node for each code the tests use.
-    zone_dialogue_script = std::make_unique<script_record>();
-    ASSERT_TRUE(tokenize_script_text(*zone_dialogue_script, script_kind_dialogue, "testdlg.txt",
-                                     "begintalkscript;\n"
-                                     "begintalknode; tag = 5; text1 = \"Five.\";\n"
-                                     "begintalknode; tag = 7; text1 = \"Seven.\";\n"
-                                     "begintalknode; tag = 8; text1 = \"Eight.\";\n"));
-    ASSERT_TRUE(parse_dialogue_script(*zone_dialogue_script));
+    ASSERT_TRUE(test_support::make_test_dialogue({5, 7, 8}));
     for (int16_t& q : rect_trigger_queue) q = -1;
   }
   void TearDown() override { reset_world(); }

@@ -30,7 +30,6 @@ class SummoningTest : public ::testing::Test {
     use_minimum_rolls();
     creature_types[turret].species = 2;
     creature_types[wolf].base_health = 40;
-    stand_in_engine = stand_in_engine_record{};
   }
   void TearDown() override { game_mode = game_mode_title; }
 

@@ -19,6 +19,12 @@
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"
+#include "ui/dialogs.h"
+#include "ui/events.h"
+#include "ui/shop_screen.h"
+#include "ui/talk_screen.h"
+#include "ui/windows.h"
+#include "support/script_cases.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
@@ -389,24 +395,31 @@ TEST(PlayProcedures, InterfaceAndDialogs) {
          EXPECT_EQ(left, 1);
        }},
       {"begin_shop_mode opens the shop with its name and ends the run", script_kind_zone,
-       "begin_shop_mode(\"Smithy\", \"Iron goods\", 4, 10, 0);", [] { stand_in_ui_calls.clear(); },
+       "begin_shop_mode(\"Smithy\", \"Iron goods\", 4, 10, 0);", [] { init_window_slots(); },
        [](const script_record&) {
-         ASSERT_FALSE(stand_in_ui_calls.empty());
-         EXPECT_EQ(stand_in_ui_calls.back(), "begin_shop_mode 0 4 10");
-         EXPECT_STREQ(stand_in_shop_name, "Smithy");
+         EXPECT_EQ(shop_number, 4);
+         EXPECT_EQ(shop_cost_adjustment, 10);
+         EXPECT_STREQ(shop_name, "Smithy");
        },
        true},
       {"the disarm window keeps its text and offers the choice", script_kind_object,
-       "show_object_disarm_window(-1, \"A tricky lock.\");", [] { stand_in_ui_calls.clear(); },
+       "show_object_disarm_window(-1, \"A tricky lock.\");", [] { init_window_slots(); },
        [](const script_record&) {
-         EXPECT_STREQ(lockpick_dialog_text, "A tricky lock.");
-         ASSERT_FALSE(stand_in_ui_calls.empty());
-         EXPECT_EQ(stand_in_ui_calls.back(), "open_choice_dialog 2 5");
+         EXPECT_STREQ(lockpick_text, "A tricky lock.");
+         EXPECT_EQ(ui_mode, ui_mode_choice);
        },
        true},
       {"talk_no_exit opens the talk screen at the tag", script_kind_creature, "talk_no_exit(12);",
-       [] { stand_in_last_talk_tag = -1; },
-       [](const script_record&) { EXPECT_EQ(stand_in_last_talk_tag, 12); }, true},
+       [] {
+         init_window_slots();
+         ASSERT_TRUE(test_support::make_test_dialogue({12}));
+         talk_state = talk_state_record{};
+       },
+       [](const script_record&) {
+         EXPECT_EQ(talk_state.start_tag, 12);
+         EXPECT_EQ(talk_state.no_exit, 1);
+       },
+       true},
       {"the top string from a string variable", script_kind_zone, "set_top_string(s);", nullptr,
        [](const script_record&) { EXPECT_STREQ(top_string, long_text); }},
       {"quests, their visibility and their marks", script_kind_zone,

@@ -16,6 +16,8 @@
 #include "rules/movement.h"
 #include "rules/zones.h"
 #include "script/tokenizer.h"
+#include "ui/talk_screen.h"
+#include "ui/windows.h"
 #include "support/demo_world.h"
 #include "script/dialogue.h"
 #include "script/instances.h"
@@ -61,8 +63,9 @@ void build_fixture_world() {
   ASSERT_TRUE(init_object_of_type(map_objects[owner_object], 0, 12 * 256, 12 * 256, 0, "", 0));
   party.console_shown = 1;  // short messages go to the log, where the rows read them
   stand_in_ui_calls.clear();
-  stand_in_last_talk_tag = -1;
-  stand_in_talk_portrait = -1;
+  init_window_slots();
+  ASSERT_TRUE(test_support::make_test_dialogue({4}));
+  talk_state = talk_state_record{};
   pending_zone = -1;
 }
 
@@ -199,11 +202,11 @@ TEST(WorldProcedures, WorldAndFlags) {
       {"begin_talk_mode opens the talk screen and ends the run", script_kind_creature,
        "begin_talk_mode(4); print_num(1);", nullptr,
        [](const script_record&) {
-         EXPECT_EQ(stand_in_last_talk_tag, 4);
+         EXPECT_EQ(talk_state.start_tag, 4);
          EXPECT_FALSE(went_on());
        }},
       {"set_dialogue_pic", script_kind_zone, "set_dialogue_pic(395);", nullptr,
-       [](const script_record&) { EXPECT_EQ(stand_in_talk_portrait, 395); }},
+       [](const script_record&) { EXPECT_EQ(talk_state.portrait_graphic, 395); }},
       {"set_floor_layer", script_kind_zone, "set_floor_layer(0, 3, 4, 2, 1);", nullptr,
        [](const script_record&) { EXPECT_EQ(current_zone_record.maps[0].floor_layer[3][4] & 4, 4); }},
       {"a floor-layer bit out of range", script_kind_zone, "set_floor_layer(0, 3, 4, 9, 1); print_num(1);",

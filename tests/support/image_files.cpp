@@ -248,31 +248,4 @@ bool save_window_png(const kit::window& window, int width, int height, const std
   return true;
 }
 
-int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
-                     int tolerance, const short_rect& skip, std::vector<uint8_t>* diff) {
-  auto close = [&](size_t i, size_t j) {
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int{a[i * 4 + c]} - int{b[j * 4 + c]}) > tolerance) return false;
-    return true;
-  };
-  int mismatches = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t i = static_cast<size_t>(y) * width + x;
-      if (close(i, i) || point_in_rect(x, y, skip)) continue;
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-          near = close(i, static_cast<size_t>(ny) * width + nx);
-        }
-      if (!near) {
-        ++mismatches;
-        if (diff) (*diff)[i * 3] = 255;
-      }
-    }
-  return mismatches;
-}
-
 }  // namespace test_support

@@ -48,11 +48,4 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The window rectangle (0, 0, width, height) of the frame being drawn, as an RGB PNG file.
 bool save_window_png(const kit::window& window, int width, int height, const std::string& path);
 
-// Between two RGBA pictures of the same size: the pixels that differ by more than the
-// tolerance on a channel and have no neighbour within one pixel in the other picture that
-// matches (blits with linear filtering may differ along their edges), outside `skip`. Each
-// one is marked full red in `diff` (RGB rows) when given.
-int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
-                     int tolerance, const short_rect& skip, std::vector<uint8_t>* diff);
-
 }  // namespace test_support

@@ -98,8 +98,6 @@ int inked_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top,
   return n;
 }
 
-}  // namespace test_support
-
 double inked_fraction(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom, int r,
                       int g, int b) {
   int inked = 0, all = 0;
@@ -112,3 +110,5 @@ double inked_fraction(const std::vector<uint8_t>& rgba, int width, int left, int
     }
   return all == 0 ? 0.0 : static_cast<double>(inked) / all;
 }
+
+}  // namespace test_support

@@ -1,5 +1,11 @@
 #include "support/script_cases.h"
 
+#include "script/tokenizer.h"
+
+#include "script/instances.h"
+
+#include "script/dialogue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,6 +44,15 @@ int16_t int_variable(const script_record& record, const char* name) {
     if (std::strcmp(record.int_names[v], name) == 0) return record.int_values[v];
   ADD_FAILURE() << "no int variable " << name;
   return 0;
+}
+
+bool make_test_dialogue(std::initializer_list<int16_t> tags) {
+  std::string text = "begintalkscript;\n";
+  for (int16_t tag : tags)
+    text += "begintalknode; tag = " + std::to_string(tag) + "; text1 = \"Tag " + std::to_string(tag) + ".\";\n";
+  zone_dialogue_script = std::make_unique<script_record>();
+  return tokenize_script_text(*zone_dialogue_script, script_kind_dialogue, "testdlg.txt", text) &&
+         parse_dialogue_script(*zone_dialogue_script);
 }
 
 }  // namespace test_support

@@ -1,6 +1,7 @@
 #pragma once
 // Small scripts written in the tests: building the text and tokenizing it from memory.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,9 @@ bool run_zone_statements(script_record& record, std::string_view declarations, s
 
 // The value of the int variable named `name`; fails the test when there is none.
 int16_t int_variable(const script_record& record, const char* name);
+
+// Makes a small zone conversation the world's dialogue script: one node for each tag, each
+// saying its tag. False when it did not parse.
+bool make_test_dialogue(std::initializer_list<int16_t> tags);
 
 }  // namespace test_support

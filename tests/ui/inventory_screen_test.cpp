@@ -18,6 +18,7 @@
 #include "render/draw.h"
 #include "rules/groups.h"
 #include "rules/selling.h"
+#include "support/screen_pictures.h"
 #include "support/demo_world.h"
 #include "support/image_files.h"
 #include "support/log_lines.h"
@@ -473,30 +474,6 @@ TEST_F(InventoryScreen, AThousandRandomClicksInSellModeOnlySellForThePrice) {
   construct_item_record(cursor_item);
 }
 
-// ---- drawing -----------------------------------------------------------------------------------
-
-int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
-                     int tolerance) {
-  auto close = [&](size_t i, size_t j) {
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int{a[i * 4 + c]} - int{b[j * 4 + c]}) > tolerance) return false;
-    return true;
-  };
-  int mismatches = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t i = static_cast<size_t>(y) * width + x;
-      if (close(i, i)) continue;
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < width && ny < height) near = close(i, static_cast<size_t>(ny) * width + nx);
-        }
-      mismatches += !near;
-    }
-  return mismatches;
-}
 
 TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
   constexpr int width = 800, height = 640;
@@ -532,7 +509,7 @@ TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
     close_inventory_screen();
     free_held_pict();
   }
-  EXPECT_LT(count_mismatches(shots[0], shots[1], width, height, 8), width * height / 1000);
+  EXPECT_LT(test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, nullptr), width * height / 1000);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The medals screen: the medals of the settings file shown earned or not, secret medals' texts,
 // opening and closing, and the screen drawn on both back ends.
+#include "ui/hints.h"
 #include "ui/medals_screen.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class MedalsScreen : public ::testing::Test {
   }
   static std::vector<std::string> box_lines() {
     std::vector<std::string> lines;
-    for (int i = 0; i <= mouseover_last_line; ++i) lines.push_back(mouseover_lines[i].text);
+    for (int i = 0; i <= mouseover_box.last_line; ++i) lines.push_back(mouseover_box.lines[i].text);
     return lines;
   }
 };
@@ -126,9 +127,9 @@ TEST_F(MedalsScreen, TheSettingsFilesMedalsShowEarnedAlikeOnBothBackEnds) {
     for (int16_t n : {0, 5, 18, 29})
       EXPECT_GT(cell_light(shots[k], width, w, n), cell_light(shots[k], width, w, static_cast<int16_t>(n < 27 ? n + 3 : n - 3)))
           << "earned medal " << n << " on " << test_support::renderer_name(kind);
-    ASSERT_GE(mouseover_last_line, 0);
-    EXPECT_STREQ(mouseover_lines[0].text, "Hero") << "the hovered medal's name";
-    EXPECT_STREQ(mouseover_lines[1].text, "Reached level 20.");
+    ASSERT_GE(mouseover_box.last_line, 0);
+    EXPECT_STREQ(mouseover_box.lines[0].text, "Hero") << "the hovered medal's name";
+    EXPECT_STREQ(mouseover_box.lines[1].text, "Reached level 20.");
     close_medals_screen();
   }
   int off = 0;

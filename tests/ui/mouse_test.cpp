@@ -1,6 +1,7 @@
 // Clicks, drags and the cursor on the demo's start zone, through the event callback; and the
 // selection list's own rules.
 #include "ui/mouse.h"
+#include "ui/talk_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "ui/events.h"
 #include "ui/hints.h"
 #include "ui/program_entry.h"
+#include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -56,7 +58,7 @@ class StartZoneMouse : public ::testing::Test {
     set_mouse_point_source(read_fake_mouse);
     view_on(0);
     select_party(0);
-    stand_in_last_talk_tag = -1;
+    talk_state = talk_state_record{};
   }
   void TearDown() override {
     set_mouse_point_source(nullptr);
@@ -194,10 +196,9 @@ TEST_F(StartZoneMouse, AClickOnTheWatchmanWalksUpAndTalks) {
   view_on(8);
   ASSERT_EQ(find_who_at_point(static_cast<int16_t>(screen_of(8).x), static_cast<int16_t>(screen_of(8).y)), 8);
   click_at(screen_of(8));
-  // Talking runs the watchman's talking state; its talk procedure opens the talk screen (or,
-  // until the procedure is built, says it did not run).
-  EXPECT_TRUE(stand_in_last_talk_tag >= 0 || ui_mode == ui_mode_talking ||
-              logged("Procedure begin_talk_mode not run."));
+  // Talking runs the watchman's talking state; its talk procedure opens the talk screen.
+  EXPECT_EQ(ui_mode, ui_mode_talking);
+  EXPECT_GE(talk_state.start_tag, 0);
 
   // In combat there is no talking.
   game_mode = game_mode_combat;

@@ -1,5 +1,6 @@
 // The heads-up panels: roster boxes and bars, the button bar's state and clicks, the map
 // panel, the minimap and its quest marks, and the whole play screen on both back ends.
+#include "ui/hints.h"
 #include "ui/panels.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "render/map_drawing.h"
 #include "render/text.h"
 #include "rules/combat.h"
+#include "support/screen_pictures.h"
 #include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
@@ -21,6 +23,7 @@
 #include "ui/inventory_screen.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
+#include "ui/shop_screen.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"
 #include "world/files.h"
@@ -92,8 +95,8 @@ TEST_F(Panels, ARosterBoxWithNoMaximumDrawsWithoutDividing) {
   layout_hud_windows();
   fake_mouse = point{get_roster_box(0).left + 108, get_roster_box(0).top + 50};  // over the health bar
   draw_roster_box(0, get_roster_box(0));  // without a window nothing reaches the screen
-  ASSERT_GE(mouseover_last_line, 0);
-  EXPECT_EQ(std::string(mouseover_lines[0].text), "Health: " + std::to_string(c.health) + "/0")
+  ASSERT_GE(mouseover_box.last_line, 0);
+  EXPECT_EQ(std::string(mouseover_box.lines[0].text), "Health: " + std::to_string(c.health) + "/0")
       << "the hover line still reads";
 }
 
@@ -371,7 +374,7 @@ TEST(PlayScreen, MapRosterBarLogAndMinimapLookAlikeOnBothBackEnds) {
   diff.rows.resize(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
     for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(shots[0][i * 4 + c] / 3);
-  const int mismatches = test_support::count_mismatches(shots[0], shots[1], width, height, 8, short_rect{}, &diff.rows);
+  const int mismatches = test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, &diff.rows);
   test_support::write_bytes(std::string(DRUVEL_BINARY_DIR) + "/play_screen_diff.png", test_support::png_file(diff));
   EXPECT_LT(mismatches, width * height / 1000) << "pixels off by more than 8 with no close neighbour";
 }

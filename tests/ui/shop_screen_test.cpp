@@ -11,6 +11,7 @@
 
 #include "kit/keys.h"
 #include "rules/shop_stock.h"
+#include "support/screen_pictures.h"
 #include "support/demo_world.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
@@ -132,23 +133,6 @@ TEST_F(ShopScreen, TheDemoShopsAreStockedFromTheShopFileAndCloseBackToTheTalk) {
   EXPECT_FALSE(window_kind_open(shop_window_kind));
 }
 
-int count_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height) {
-  int mismatches = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-          const size_t i = (static_cast<size_t>(y) * width + x) * 4, j = (static_cast<size_t>(ny) * width + nx) * 4;
-          near = std::abs(a[i] - b[j]) <= 8 && std::abs(a[i + 1] - b[j + 1]) <= 8 && std::abs(a[i + 2] - b[j + 2]) <= 8;
-        }
-      mismatches += !near;
-    }
-  return mismatches;
-}
-
 TEST_F(ShopScreen, DrawnAlikeOnBothBackEnds) {
   constexpr int width = 800, height = 640;
   std::vector<uint8_t> shots[2];
@@ -169,7 +153,7 @@ TEST_F(ShopScreen, DrawnAlikeOnBothBackEnds) {
                                 (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png"));
     close_shop_screen();
   }
-  EXPECT_LT(count_mismatches(shots[0], shots[1], width, height), width * height / 1000);
+  EXPECT_LT(test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, nullptr), width * height / 1000);
 }
 
 }  // namespace
