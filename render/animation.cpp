@@ -10,7 +10,8 @@
 #include "ui/settings.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 void init_anim(anim_record& a) {

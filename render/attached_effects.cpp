@@ -7,7 +7,8 @@
 #include "render/draw.h"
 #include "render/sprite_cache.h"
 #include "world/coordinates.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 particle_record particle_table[particle_slots];

@@ -17,7 +17,7 @@
 #include "ui/program_entry.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -28,7 +28,6 @@
 #include "render/attached_effects.h"
 #include "render/creature_drawing.h"
 #include "render/object_drawing.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

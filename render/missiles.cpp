@@ -15,7 +15,7 @@
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

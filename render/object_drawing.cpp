@@ -12,7 +12,7 @@
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/map_objects.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

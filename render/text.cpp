@@ -17,7 +17,8 @@
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "render/attached_effects.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 picture_slot font_picture;

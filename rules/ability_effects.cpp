@@ -24,7 +24,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -16,7 +16,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/zone.h"
 
 namespace {

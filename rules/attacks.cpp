@@ -20,7 +20,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -19,7 +19,6 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -27,7 +27,7 @@
 #include "world/map_body.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

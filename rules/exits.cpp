@@ -8,7 +8,7 @@
 #include "world/coordinates.h"
 #include "world/party_record.h"
 #include "render/sfx.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -10,7 +10,8 @@
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {

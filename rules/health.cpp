@@ -27,7 +27,7 @@
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -16,7 +16,6 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -17,7 +17,6 @@
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/coordinates.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -17,7 +17,8 @@
 #include "world/equipment.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/inventory_screen.h"
 

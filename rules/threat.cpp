@@ -4,7 +4,8 @@
 #include "world/creatures.h"
 #include "world/geometry.h"
 #include "world/map_body.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "rules/targets.h"
 

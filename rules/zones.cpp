@@ -34,7 +34,6 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/save_games.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

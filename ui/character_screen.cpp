@@ -23,7 +23,8 @@
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 int16_t character_screen_mode = 0;

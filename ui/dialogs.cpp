@@ -41,7 +41,8 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/save_games.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

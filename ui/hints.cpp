@@ -18,7 +18,8 @@
 #include "world/creatures.h"
 #include "world/items.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 hint_box_record hint_boxes[3];

@@ -12,7 +12,8 @@
 #include "ui/settings.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 int16_t medals_return_mode = 0;

@@ -24,7 +24,8 @@
 #include "ui/windows.h"
 #include "world/files.h"
 #include "world/global_tables.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 uint8_t loop_active = 0;

@@ -32,7 +32,6 @@
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/save_games.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/inventory_screen.h"

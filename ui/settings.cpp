@@ -12,7 +12,8 @@
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 
 settings_record settings;
 

@@ -22,7 +22,8 @@
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 int16_t shop_return_mode = 0;

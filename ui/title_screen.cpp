@@ -17,7 +17,8 @@
 #include "ui/settings_screen.h"
 #include "ui/save_load_screen.h"
 #include "world/files.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/medals_screen.h"
 

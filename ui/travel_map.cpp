@@ -17,7 +17,8 @@
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

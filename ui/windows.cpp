@@ -21,7 +21,8 @@
 #include "ui/widgets.h"
 #include "world/coordinates.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 int16_t window_slot_kind[window_slot_count];

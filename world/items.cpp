@@ -19,7 +19,8 @@
 #include "world/equipment.h"
 #include "world/party_record.h"
 #include "render/sfx.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 item_record floor_items[floor_item_count]{};

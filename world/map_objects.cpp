@@ -11,7 +11,8 @@
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "render/sfx.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "rules/health.h"
 

@@ -9,7 +9,7 @@
 #include "ui/program_entry.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 
 party_record party{};

@@ -14,7 +14,6 @@
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/utilities.h"
 #include "rules/targets.h"
 

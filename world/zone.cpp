@@ -8,7 +8,7 @@
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "rules/health.h"
 
 campaign_header_record campaign_header;

@@ -9,7 +9,8 @@
 #include "support/world_fixtures.h"
 #include "ui/settings.h"
 #include "world/creatures.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 
 namespace {
 constexpr uint32_t t0 = 100000;

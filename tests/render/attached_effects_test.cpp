@@ -10,7 +10,8 @@
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "world/files.h"
 #include "world/global_tables.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

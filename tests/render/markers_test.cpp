@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "support/world_fixtures.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/zone.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include "support/world_fixtures.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -14,7 +14,8 @@
 #include "support/world_fixtures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/zone.h"
 
 namespace {

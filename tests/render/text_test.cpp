@@ -22,7 +22,8 @@
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "render/attached_effects.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 using test_support::rgb;

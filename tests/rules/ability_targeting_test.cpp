@@ -14,7 +14,8 @@
 #include "ui/message_log.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {

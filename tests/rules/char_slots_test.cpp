@@ -9,7 +9,8 @@
 #include "rules/groups.h"
 #include "script/instances.h"
 #include "support/world_fixtures.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 

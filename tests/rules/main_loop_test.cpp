@@ -21,7 +21,8 @@
 #include "ui/program_entry.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -33,16 +34,12 @@ class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::reset_world();
-    stand_in_ui_calls.clear();
     loop_active = 1;
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
   }
   void TearDown() override { set_flag(sdf_row_campaign, 16, 0); }
 
-  bool called(const std::string& call) const {
-    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
-  }
   // A standing party of one, so the ending check stays quiet.
   void stand_party() { test_support::make_creature(0, 0); }
   // A held ability of many do-nothing slots (never rolled), so each effect step moves the

@@ -27,7 +27,6 @@
 #include "ui/message_log.h"
 #include "world/files.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

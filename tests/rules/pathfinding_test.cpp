@@ -23,7 +23,6 @@
 #include "world/files.h"
 #include "world/global_tables.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -15,7 +15,7 @@
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "ui/dialogs.h"
 #include "world/utilities.h"
@@ -27,7 +27,6 @@ class Periodic : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::reset_world();
-    stand_in_ui_calls.clear();
     set_window_rects(1024, 768);
     view_center_tile = point{20, 20};
     // One visible tile of a terrain whose trait is 1, beside the view centre.

@@ -11,7 +11,7 @@
 #include "world/definitions.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 #include "rules/health.h"

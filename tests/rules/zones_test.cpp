@@ -26,7 +26,7 @@
 #include "world/items.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

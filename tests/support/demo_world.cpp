@@ -9,7 +9,8 @@
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/map_body.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace test_support {

@@ -30,10 +30,10 @@
 #include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "support/saved_games.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "ui/dialogs.h"
 #include "ui/save_load_screen.h"
-#include "ui/windows.h"
 #include "world/utilities.h"
 
 namespace {
@@ -55,7 +55,6 @@ class Events : public ::testing::Test {
     test_support::reset_world();
     set_default_keys(settings);
     set_mouse_point_source(read_fake_mouse);
-    stand_in_ui_calls.clear();
     set_rect(game_area_rect, 0, 0, 1024, 768);
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
@@ -73,12 +72,6 @@ class Events : public ::testing::Test {
     handle_window_event(key_event(7, code));
   }
   void hold(uint32_t vk, bool down) { key_state_table[vk] = down ? kit::key_state_held : 0; }
-  bool called(const std::string& call) const {
-    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
-  }
-  size_t count(const std::string& call) const {
-    return static_cast<size_t>(std::count(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call));
-  }
 };
 
 TEST_F(Events, AReleaseWithinThirtyPixelsOnBothAxesIsAClickAtThePressPoint) {
@@ -110,7 +103,6 @@ TEST_F(Events, RightAndMiddleReleasesGoToTheRightClickAtThePressPoint) {
 
 TEST_F(Events, APressDuringAStallIsIgnoredAndItsReleaseClearsTheStallWithoutAStaleClick) {
   click(10, 10, 10, 10);  // an earlier press point the stale release would use
-  stand_in_ui_calls.clear();
   set_terrain_string_range("A message.", 0, 0, -1);
   stall_flag = 1;
   fake_mouse = point{15, 15};
@@ -119,8 +111,7 @@ TEST_F(Events, APressDuringAStallIsIgnoredAndItsReleaseClearsTheStallWithoutASta
   EXPECT_EQ(mouse_press_point.x, 10);
   handle_window_event(button_event(2, 1));
   EXPECT_EQ(stall_flag, 0);
-  EXPECT_TRUE(stand_in_ui_calls.empty()) << "no click from a press that was never taken";
-  EXPECT_STREQ(terrain_string, "A message.");
+  EXPECT_STREQ(terrain_string, "A message.") << "no click from a press that was never taken";
   // The next real press works again.
   click(40, 40, 40, 40);
   EXPECT_EQ(terrain_string[0], '\0');
@@ -241,10 +232,8 @@ TEST_F(Events, QuickLoadWarnsFirstThenLoadsOrSaysTheSlotIsEmptyAndTheWarningLaps
   press(kit::key_f1 + 3);
   EXPECT_NE(std::string(terrain_string).find("Quicksave: Nothing in quicksave slot."), std::string::npos);
   // Long after the first press the second is a first press again.
-  stand_in_ui_calls.clear();
   clock.advance(quickload_arm_ms + 1);
   press(kit::key_f1 + 3);
-  EXPECT_FALSE(called("read_save_slot_headers"));
   EXPECT_NE(std::string(terrain_string).find("Load Quicksave:"), std::string::npos);
 }
 
@@ -427,9 +416,8 @@ TEST_F(Events, TitleScreenKeysSkipTheIntroAndNeverPressAButtonWithTheSameKey) {
   EXPECT_EQ(title_timer, 512);
   EXPECT_EQ(ui_mode, 26);
   EXPECT_EQ(journal_state.view, journal_view_instructions);
-  stand_in_ui_calls.clear();
-  press(kit::key_space);  // button 110 matches no title button
-  EXPECT_TRUE(stand_in_ui_calls.empty());
+  press(kit::key_space);  // button 110 matches no title button: the instructions stay
+  EXPECT_EQ(ui_mode, 26);
 }
 
 TEST_F(Events, PollingReadsTabAndShiftOnlyInPlayWithoutAModalScreen) {

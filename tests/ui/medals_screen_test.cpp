@@ -18,7 +18,8 @@
 #include "ui/screen_layout.h"
 #include "ui/settings.h"
 #include "ui/windows.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {

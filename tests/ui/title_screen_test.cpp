@@ -16,10 +16,10 @@
 #include "ui/settings_screen.h"
 #include "ui/windows.h"
 #include "render/attached_effects.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "support/saved_games.h"
 #include "ui/save_load_screen.h"
-#include "ui/windows.h"
 #include "world/utilities.h"
 
 namespace {
@@ -32,15 +32,11 @@ class TitleScreen : public ::testing::Test {
   void SetUp() override {
     test_support::reset_world();
     set_mouse_point_source(read_fake_mouse);
-    stand_in_ui_calls.clear();
     game_mode = game_mode_title;
     for (int i = 0; i < 6; ++i) set_rect(title_button_rects[i], 488, 411 + 50 * i, 788, 449 + 50 * i);
     title_origin = point{-140, -180};
   }
   void TearDown() override { set_mouse_point_source(nullptr); }
-  bool called(const std::string& call) const {
-    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
-  }
 };
 
 TEST_F(TitleScreen, TheIntroRunsTwoHundredFiftySixStepsThenTheStripScrollsAndWraps) {
@@ -64,7 +60,7 @@ TEST_F(TitleScreen, AClickDuringTheIntroOnlySkipsIt) {
                      static_cast<int16_t>(quit.top + title_origin.y + 5), -1);
   EXPECT_EQ(title_timer, 512);
   EXPECT_EQ(quit_flag, 0);
-  EXPECT_TRUE(stand_in_ui_calls.empty());
+  EXPECT_EQ(ui_mode, ui_mode_idle) << "no screen opened";
 }
 
 TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
@@ -94,10 +90,10 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   EXPECT_EQ(settings_screen.page, 0);
   close_settings_screen(true);
   EXPECT_EQ(ui_mode, 0);
-  stand_in_ui_calls.clear();
   click_title_screen(0, 0, 110);
   click_title_screen(0, 0, 200);
-  EXPECT_TRUE(stand_in_ui_calls.empty()) << "110 and any key press no button";
+  EXPECT_EQ(ui_mode, ui_mode_idle) << "110 and any key press no button";
+  EXPECT_EQ(quit_flag, 0);
 }
 
 TEST_F(TitleScreen, TheLoadButtonOpensTheLoadScreenByNumberAndByPoint) {

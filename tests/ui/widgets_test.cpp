@@ -21,7 +21,8 @@
 #include "world/global_tables.h"
 #include "ui/inventory_screen.h"
 #include "ui/shop_screen.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {

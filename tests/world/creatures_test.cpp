@@ -16,7 +16,7 @@
 #include "world/map_objects.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 using test_support::make_creature;

@@ -7,7 +7,8 @@
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "ui/inventory_screen.h"
-#include "world/stand_ins.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 using test_support::make_creature;

@@ -15,7 +15,7 @@
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 using test_support::make_creature;
