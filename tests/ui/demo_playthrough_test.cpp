@@ -6,7 +6,12 @@
 
 #include "kit/keys.h"
 #include "support/player.h"
+#include "ui/character_screen.h"
+#include "ui/dialogs.h"
+#include "ui/story_screens.h"
 #include "ui/title_screen.h"
+#include "ui/windows.h"
+#include "world/party_record.h"
 #include "world/utilities.h"
 
 namespace {
@@ -30,6 +35,34 @@ TEST(DemoPlaythrough, TheTitleIntroGivesWayToAKeyAndQuitEndsTheGame) {
   const point quit = title_button(5);
   p.click(quit.x, quit.y);
   EXPECT_EQ(quit_flag, 1);
+}
+
+// A new game as a player starts one: New Game, the character accepted as offered, the first
+// difficulty, the opening slides read through, and the party standing in the start zone.
+TEST(DemoPlaythrough, ANewGameFromTheTitleReachesTheStartZone) {
+  test_support::player p;
+  ASSERT_TRUE(p.ready());
+  p.key(kit::kit_key_from_sdl_key(SDLK_SPACE));
+  p.play_ms(500);
+  const point new_game = title_button(0);
+  p.click(new_game.x, new_game.y);
+  ASSERT_EQ(ui_mode, ui_mode_character_screen);
+  EXPECT_TRUE(p.screenshot("playthrough_character_creation"));
+  p.key(kit::key_enter);
+  ASSERT_EQ(ui_mode, ui_mode_choice) << "the difficulty comes next";
+  EXPECT_TRUE(p.screenshot("playthrough_difficulty"));
+  // "Normal", the second of the four rows.
+  const short_rect dialog = get_window_rect(27);
+  p.click((dialog.left + dialog.right) / 2, dialog.top + 161);
+  ASSERT_EQ(ui_mode, ui_mode_story_slides);
+  for (int slide = 0; slide < 6 && ui_mode == ui_mode_story_slides; ++slide) {
+    p.play_ms(500);
+    p.key(kit::key_enter);
+  }
+  p.play_ms(2000);
+  EXPECT_EQ(game_mode, game_mode_exploring);
+  EXPECT_EQ(party.current_zone, 3);
+  EXPECT_TRUE(p.screenshot("playthrough_start_zone"));
 }
 
 }  // namespace
