@@ -404,6 +404,13 @@ TEST(PlayProcedures, InterfaceAndDialogs) {
          EXPECT_STREQ(shop_name, "Smithy");
        },
        true},
+      {"begin_shop_mode with a cost adjustment above 6 opens nothing", script_kind_zone,
+       "begin_shop_mode(\"Smithy\", \"Iron goods\", 4, 10, 0);", [] { init_window_slots(); },
+       [](const script_record&) {
+         EXPECT_FALSE(window_kind_open(shop_window_kind));
+         EXPECT_TRUE(logged("Shop Error: Shop cost adjustment out of range."));
+       },
+       true},
       {"the disarm window keeps its text and offers the choice", script_kind_object,
        "show_object_disarm_window(-1, \"A tricky lock.\");", [] { init_window_slots(); },
        [](const script_record&) {
