@@ -38,7 +38,8 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/map_body.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -395,11 +396,19 @@ TEST(PlayProcedures, InterfaceAndDialogs) {
          EXPECT_EQ(left, 1);
        }},
       {"begin_shop_mode opens the shop with its name and ends the run", script_kind_zone,
-       "begin_shop_mode(\"Smithy\", \"Iron goods\", 4, 10, 0);", [] { init_window_slots(); },
+       "begin_shop_mode(\"Smithy\", \"Iron goods\", 4, 3, 0);", [] { init_window_slots(); },
        [](const script_record&) {
          EXPECT_EQ(shop_number, 4);
-         EXPECT_EQ(shop_cost_adjustment, 10);
+         EXPECT_EQ(shop_cost_adjustment, 3);
+         EXPECT_TRUE(window_kind_open(shop_window_kind));
          EXPECT_STREQ(shop_name, "Smithy");
+       },
+       true},
+      {"begin_shop_mode with a cost adjustment above 6 opens nothing", script_kind_zone,
+       "begin_shop_mode(\"Smithy\", \"Iron goods\", 4, 10, 0);", [] { init_window_slots(); },
+       [](const script_record&) {
+         EXPECT_FALSE(window_kind_open(shop_window_kind));
+         EXPECT_TRUE(logged("Shop Error: Shop cost adjustment out of range."));
        },
        true},
       {"the disarm window keeps its text and offers the choice", script_kind_object,
@@ -628,13 +637,16 @@ TEST(PlayProcedures, ACreatureBroughtBackInItsOwnSlotStopsItsOldScript) {
   s.y = 20 * 256;
   s.event_code = 5;
   s.layer = party.current_layer;
+  // Erasing a creature frees the script in its slot, so the run that outlives its owner is
+  // put in the emptied slot afterwards.
+  kill_char(foe, true);
+  ASSERT_FALSE(char_ok(creatures[foe]));
+  ASSERT_EQ(creature_scripts[foe], nullptr);
   creature_scripts[foe] = std::make_unique<script_record>();
   script_record* running = creature_scripts[foe].get();
   ASSERT_TRUE(tokenize_script_text(*running, script_kind_creature, "test.txt",
                                    script_text(script_kind_creature, "activate_hidden_group(5);")));
   running->owner = foe;
-  kill_char(foe, true);
-  ASSERT_FALSE(char_ok(creatures[foe]));
   run_script_statements(*running, find_script_state(*running, 0));
   EXPECT_NE(newest_log_line(), "Debug Value: 99") << "the old run stopped";
   EXPECT_TRUE(char_ok(creatures[foe])) << "brought back";

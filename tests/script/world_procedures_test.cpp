@@ -16,6 +16,8 @@
 #include "rules/movement.h"
 #include "rules/zones.h"
 #include "script/tokenizer.h"
+#include "ui/inventory_screen.h"
+#include "ui/story_screens.h"
 #include "ui/talk_screen.h"
 #include "ui/windows.h"
 #include "support/demo_world.h"
@@ -33,7 +35,6 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "render/text.h"
-#include "world/stand_ins.h"
 #include "world/zone.h"
 
 using test_support::count_log_lines;
@@ -62,8 +63,11 @@ void build_fixture_world() {
   object_types[0].which_icon_destroyed = 6;
   ASSERT_TRUE(init_object_of_type(map_objects[owner_object], 0, 12 * 256, 12 * 256, 0, "", 0));
   party.console_shown = 1;  // short messages go to the log, where the rows read them
-  stand_in_ui_calls.clear();
   init_window_slots();
+  // Scripts run while the party explores with no screen open: the screens they open refuse
+  // to open over another one.
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
   ASSERT_TRUE(test_support::make_test_dialogue({4}));
   talk_state = talk_state_record{};
   pending_zone = -1;
@@ -109,8 +113,12 @@ void run_row(const row& r) {
   r.check(record);
 }
 
-bool ui_called(const std::string& call) {
-  return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
+// The group choice the script asked for: n companions to choose, candidate `fixed` must go.
+void expect_group_choice(int16_t n, int16_t fixed) {
+  EXPECT_TRUE(window_kind_open(choose_group_window_kind));
+  EXPECT_EQ(ui_mode, ui_mode_choose_group);
+  EXPECT_EQ(group_choice_count, n);
+  EXPECT_EQ(group_choice[fixed], 2);
 }
 
 // The last statement of many rows shows whether the run went on after the procedure.
@@ -161,11 +169,11 @@ TEST(WorldProcedures, WorldAndFlags) {
          EXPECT_EQ(pending_zone, 5);
          EXPECT_EQ(pending_zone_level, 1);
          EXPECT_EQ(pending_zone_entry, 2);
-         EXPECT_FALSE(ui_called("open_choose_group_screen 2 3"));
+         EXPECT_FALSE(window_kind_open(choose_group_window_kind));
          EXPECT_TRUE(went_on());
        }},
       {"change_level with a count opens the group choice", script_kind_zone, "change_level(5, 0, 1, 2, 3);",
-       nullptr, [](const script_record&) { EXPECT_TRUE(ui_called("open_choose_group_screen 2 3")); }},
+       nullptr, [](const script_record&) { expect_group_choice(2, 3); }},
       {"change_level to zone 100", script_kind_zone, "change_level(100, 0, 1, 0, 0); print_num(1);", nullptr,
        [](const script_record&) {
          EXPECT_EQ(pending_zone, -1);
@@ -355,7 +363,14 @@ TEST(WorldProcedures, ItemsShopsAndObjects) {
       {"begin_sell_mode opens the sell screen and ends the run", script_kind_zone,
        "begin_sell_mode(4); print_num(1);", nullptr,
        [](const script_record&) {
-         EXPECT_TRUE(ui_called("open_inventory_screen 0 2560 2560 0 1 4"));
+         // The leader's sell screen for shop 4 on the ground where the leader stands.
+         EXPECT_TRUE(window_kind_open(inventory_window_kind));
+         EXPECT_EQ(inventory_shown_char, 0);
+         EXPECT_EQ(inventory_ground_point.x, 2560);
+         EXPECT_EQ(inventory_ground_point.y, 2560);
+         EXPECT_EQ(inventory_mode, inventory_ground);
+         EXPECT_EQ(inventory_sell_mode, 1);
+         EXPECT_EQ(inventory_sell_shop, 4);
          EXPECT_FALSE(went_on());
        }},
       {"a shop out of range", script_kind_zone, "begin_sell_mode(100); print_num(1);", nullptr,

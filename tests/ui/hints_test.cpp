@@ -215,7 +215,7 @@ void draw_overlays() {
 TEST(HintDrawing, HintAndMouseoverBoxLookAlikeOnBothBackEnds) {
   constexpr int width = 1000, height = 600;
   std::vector<uint8_t> shots[2];
-  short_rect hint_rect{}, tip_rect{};
+  short_rect hint_rect{}, tip_rect{}, bar{};
   for (int k = 0; k < 2; ++k) {
     const int kind = test_support::both_renderers[k];
     test_support::map_canvas canvas(width, height, kind);
@@ -229,7 +229,9 @@ TEST(HintDrawing, HintAndMouseoverBoxLookAlikeOnBothBackEnds) {
     // A grey ground, so the boxes' translucent black shows.
     fill_rect(window_rect, 12, 14, 12, 1.0f);
     draw_overlays();
+    // Read while the canvas lives: closing it resets the window layout.
     hint_rect = hint_boxes[0].rect;
+    bar = window_slot_rect[12];
     short_rect hovered;
     set_rect(hovered, 120, 120, 160, 160);
     reset_mouseover(&hovered, 3, 200);
@@ -246,7 +248,6 @@ TEST(HintDrawing, HintAndMouseoverBoxLookAlikeOnBothBackEnds) {
     return test_support::pixel{shots[k][i], shots[k][i + 1], shots[k][i + 2]};
   };
   // The pointer runs from the combat button's centre up to the hint box's drawn bottom edge.
-  const short_rect bar = window_slot_rect[12];
   const int px = bar.left + 436 + 1;
   for (int k = 0; k < 2; ++k) {
     const int below_box = hint_rect.bottom + 4 + 10;
