@@ -25,6 +25,7 @@
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
@@ -35,7 +36,7 @@
 #include "world/equipment.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
+#include "world/map_body.h"
 #include "world/utilities.h"
 
 namespace {
@@ -93,7 +94,6 @@ class InventoryScreen : public ::testing::Test {
       c.stats[0] = c.stats[1] = c.stats[2] = c.stats[3] = 10;
     }
     party.coins = 100;
-    stand_in_ui_calls.clear();
   }
   void TearDown() override {
     hold(kit::vk_shift, false);
@@ -215,8 +215,12 @@ TEST_F(InventoryScreen, StacksMergeWithoutPassingTheLargestAmountAndShiftOpensTh
   hold(kit::vk_shift, true);
   click_place(20);
   hold(kit::vk_shift, false);
-  EXPECT_NE(std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), "open_text_entry_dialog 10 3 20"),
-            stand_in_ui_calls.end());
+  // The count dialog opens over the screen for slot 20 and gives the screen back on closing.
+  EXPECT_EQ(ui_mode, ui_mode_text_entry);
+  EXPECT_TRUE(window_kind_open(text_entry_window_kind));
+  EXPECT_EQ(text_entry_mode, text_entry_pick_up_count);
+  EXPECT_EQ(text_entry_slot, 20);
+  EXPECT_EQ(dialog_return_mode, inventory_ui_mode);
   EXPECT_EQ(pc().items[20].amount, 9) << "the dialog splits; the click alone moves nothing";
   EXPECT_EQ(cursor_item.type, -1);
 }

@@ -19,8 +19,10 @@
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
+#include "ui/journal_screen.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/shop_screen.h"
@@ -28,7 +30,6 @@
 #include "world/coordinates.h"
 #include "world/files.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -38,10 +39,12 @@ namespace {
 point fake_mouse{-100, -100};
 point read_fake_mouse() { return fake_mouse; }
 
-bool called(const std::string& call) {
-  for (const std::string& s : stand_in_ui_calls)
-    if (s == call) return true;
-  return false;
+// No screen or dialog opened: the interface is idle and no window of kinds 20-39 is up.
+bool nothing_opened() {
+  if (ui_mode != ui_mode_idle) return false;
+  for (int16_t kind = 20; kind <= 39; ++kind)
+    if (window_kind_open(kind)) return false;
+  return true;
 }
 
 class Panels : public ::testing::Test {
@@ -57,13 +60,12 @@ class Panels : public ::testing::Test {
     party.console_shown = 1;
     party.roster_panel[0] = 1, party.roster_panel[1] = 20, party.roster_panel[2] = 20;
     cursor_item.type = -1;
-    stand_in_ui_calls.clear();
+    init_window_slots();
   }
   void TearDown() override {
     set_mouse_point_source(nullptr);
     cursor_item.type = -1;
     ui_mode = ui_mode_idle;
-    stand_in_ui_calls.clear();
   }
   // Party member 0, a PC of role 0, as the button bar's creature.
   creature_record& bar_member() {
@@ -142,27 +144,42 @@ TEST_F(Panels, AQuickSpellOfAnItemThatIsGoneIsClearedByTheNextUpdate) {
 }
 
 TEST_F(Panels, TheBarsButtonsOpenTheirScreens) {
+  // Each button's screen: its sub-mode, its window and two values of its state.
   struct button_case {
     int16_t button;
-    const char* call;
-  } cases[] = {{2, "open_choice_dialog 3 0"},      {3, "open_inventory_screen 0 0 0 -1"},
-               {4, "open_journal_screen 0 3"},     {5, "open_journal_screen 0 2"},
-               {6, "open_game_menu 0"},            {7, "open_choice_dialog 4 0"},
-               {10, "open_choice_dialog 4 3"}};
+    int16_t mode, kind;
+    const int16_t* first;
+    int16_t first_value;
+    const int16_t* second;
+    int16_t second_value;
+  } cases[] = {
+      {2, ui_mode_choice, choice_window_kind, &choice_dialog_mode, choice_use_ability, &choice_dialog_value, 0},
+      {3, inventory_ui_mode, inventory_window_kind, &inventory_shown_char, 0, &inventory_mode, inventory_ground},
+      {4, 26, journal_window_kind, &journal_state.view, journal_view_quests, &journal_state.return_mode, ui_mode_idle},
+      {5, 26, journal_window_kind, &journal_state.view, journal_view_instructions, &journal_state.return_mode,
+       ui_mode_idle},
+      {6, ui_mode_game_menu, game_menu_window_kind, &game_menu_variant, 0, &game_menu_variant, 0},
+      {7, ui_mode_choice, choice_window_kind, &choice_dialog_mode, choice_quick_spell, &choice_dialog_value, 0},
+      {10, ui_mode_choice, choice_window_kind, &choice_dialog_mode, choice_quick_spell, &choice_dialog_value, 3},
+  };
   bar_member();
   for (const button_case& c : cases) {
-    stand_in_ui_calls.clear();
+    init_window_slots();
     ui_mode = ui_mode_idle;
     button_flash[c.button] = 0;
     press_button(c.button);
-    EXPECT_TRUE(called(c.call)) << "button " << c.button << " asked " << (stand_in_ui_calls.empty() ? "nothing" : stand_in_ui_calls.front());
+    EXPECT_EQ(ui_mode, c.mode) << "button " << c.button;
+    EXPECT_TRUE(window_kind_open(c.kind)) << "button " << c.button;
+    EXPECT_EQ(*c.first, c.first_value) << "button " << c.button;
+    EXPECT_EQ(*c.second, c.second_value) << "button " << c.button;
     EXPECT_EQ(button_flash[c.button], 30) << c.button;
   }
   // With a screen open the bar does nothing.
-  stand_in_ui_calls.clear();
+  init_window_slots();
   ui_mode = 26;
   press_button(4);
-  EXPECT_TRUE(stand_in_ui_calls.empty());
+  EXPECT_EQ(ui_mode, 26);
+  EXPECT_FALSE(window_kind_open(journal_window_kind));
 }
 
 TEST_F(Panels, TheCombatButtonStartsCombat) {
@@ -187,10 +204,13 @@ TEST_F(Panels, TheWeaponButtonsSetTheDefaultAttackOrSayWhatIsMissing) {
 TEST_F(Panels, RightClickingAQuickSpellChoosesItsAbility) {
   bar_member();
   press_button(8, true);
-  EXPECT_TRUE(called("open_choice_dialog 4 1"));
-  stand_in_ui_calls.clear();
+  EXPECT_EQ(ui_mode, ui_mode_choice);
+  EXPECT_TRUE(window_kind_open(choice_window_kind));
+  EXPECT_EQ(choice_dialog_mode, choice_quick_spell);
+  EXPECT_EQ(choice_dialog_value, 1);
+  close_choice_dialog();
   press_button(3, true);
-  EXPECT_TRUE(stand_in_ui_calls.empty()) << "only the quick spells have a right click";
+  EXPECT_TRUE(nothing_opened()) << "only the quick spells have a right click";
 }
 
 TEST_F(Panels, FlashCountersRunDown) {
@@ -241,7 +261,10 @@ TEST_F(Panels, ARosterBoxClickGivesTheHeldItemOrPicksTheMember) {
   EXPECT_EQ(shop_buyer, 1) << "picked for the screens that follow the roster";
 
   click_roster_box(20, 80, 1, -1);  // the inventory icon
-  EXPECT_TRUE(called("open_inventory_screen 1 0 0 -1"));
+  EXPECT_EQ(ui_mode, inventory_ui_mode);
+  EXPECT_TRUE(window_kind_open(inventory_window_kind));
+  EXPECT_EQ(inventory_shown_char, 1);
+  EXPECT_EQ(inventory_mode, inventory_ground);
 }
 
 TEST_F(Panels, QuestMarkRowsAreReadAndBadOnesRefused) {

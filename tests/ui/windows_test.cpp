@@ -6,15 +6,20 @@
 #include <string>
 
 #include "rules/combat.h"
+#include "script/text_libraries.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/inventory_screen.h"
+#include "ui/journal_screen.h"
+#include "ui/medals_screen.h"
 #include "ui/message_log.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "world/coordinates.h"
+#include "world/files.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/utilities.h"
 
 namespace {
@@ -41,14 +46,12 @@ class Windows : public ::testing::Test {
     party.roster_panel[0] = 1, party.roster_panel[1] = 20, party.roster_panel[2] = 20;
     party.map_panel[0] = 1, party.map_panel[1] = 900, party.map_panel[2] = 20;
     party.console_shown = 1;
-    stand_in_ui_calls.clear();
   }
   void TearDown() override {
     set_mouse_point_source(nullptr);
     whole_map_view = 0;
     cutscene_running = 0;
     ui_mode = ui_mode_idle;
-    stand_in_ui_calls.clear();
   }
 
   // The slot holding the kind.
@@ -59,10 +62,24 @@ class Windows : public ::testing::Test {
   }
   static bool shown(int16_t kind) { return window_slot_visible[slot_of(kind)] > 0; }
   static short_rect rect(int16_t kind) { return window_slot_rect[slot_of(kind)]; }
-  static bool called(const std::string& call) {
-    for (const std::string& s : stand_in_ui_calls)
-      if (s == call) return true;
-    return false;
+  // No screen or dialog opened: the interface is idle and no window of kinds 20-39 is up.
+  static bool nothing_opened() {
+    if (ui_mode != ui_mode_idle) return false;
+    for (int16_t kind = 20; kind <= 39; ++kind)
+      if (window_kind_open(kind)) return false;
+    return true;
+  }
+  static bool quests_journal_open() {
+    return window_kind_open(journal_window_kind) && ui_mode == 26 && journal_state.view == journal_view_quests;
+  }
+  // Moves the open window of the kind so that its own point `inside` lies on the screen point.
+  static void place_window_under(int16_t kind, point inside, int16_t x, int16_t y) {
+    short_rect& r = window_slot_rect[slot_of(kind)];
+    const int16_t w = static_cast<int16_t>(r.right - r.left), h = static_cast<int16_t>(r.bottom - r.top);
+    r.left = static_cast<int16_t>(x - inside.x);
+    r.top = static_cast<int16_t>(y - inside.y);
+    r.right = static_cast<int16_t>(r.left + w);
+    r.bottom = static_cast<int16_t>(r.top + h);
   }
 };
 
@@ -160,7 +177,7 @@ TEST_F(Windows, TheButtonBarTakesEveryClickOnItAndTheLogPanelOnlyItsScrollBar) {
   EXPECT_TRUE(click_windows(static_cast<int16_t>(bar.left + 59), static_cast<int16_t>(bar.top + 30), 0));
   EXPECT_EQ(log_next_line, before) << "nothing said";
   for (int16_t b = 0; b < button_count; ++b) EXPECT_EQ(button_flash[b], 0) << "nothing pressed";
-  EXPECT_TRUE(stand_in_ui_calls.empty());
+  EXPECT_TRUE(nothing_opened());
 
   const short_rect log_panel = rect(16);
   EXPECT_FALSE(click_windows(static_cast<int16_t>(log_panel.left + 100), static_cast<int16_t>(log_panel.top + 40), 0))
@@ -185,24 +202,36 @@ TEST_F(Windows, ClicksGoToTheTopmostWindowThatTakesThem) {
   // A confirm dialog over the whole window, but not in its mode: the click goes through.
   open_window(24, 1280, 800, 0, 0);
   EXPECT_TRUE(click_windows(x, y, 0));
-  EXPECT_TRUE(called("open_journal_screen 0 3")) << "the bar below took it";
-  EXPECT_FALSE(called("click_confirm_dialog -1"));
+  EXPECT_TRUE(quests_journal_open()) << "the bar below took it";
+  EXPECT_TRUE(window_kind_open(24)) << "the confirm dialog was left alone";
+  close_journal_screen();
+  EXPECT_EQ(ui_mode, ui_mode_idle);
 
-  // The medals screen takes every click: the bar below never sees it.
-  stand_in_ui_calls.clear();
+  // The medals screen takes every click, in its mode or not: the bar below never sees it.
   ui_mode = ui_mode_idle;
   open_window(35, 1280, 800, 0, 0);
   EXPECT_TRUE(click_windows(x, y, 0));
-  ASSERT_FALSE(stand_in_ui_calls.empty());
-  EXPECT_EQ(stand_in_ui_calls.front().rfind("click_medals_screen", 0), 0u) << stand_in_ui_calls.front();
-  EXPECT_FALSE(called("open_journal_screen 0 3"));
-
-  // With the confirm dialog's mode on, it is the one above... but the medals lie higher.
-  close_windows_of_kind(35);
-  stand_in_ui_calls.clear();
-  ui_mode = 20;
+  EXPECT_FALSE(window_kind_open(journal_window_kind));
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  // In its mode, with its OK button over the bar's journal button, the click closes the medals.
+  ui_mode = medals_ui_mode;
+  medals_return_mode = ui_mode_idle;
+  place_window_under(35, point{screen_ok_button_rect.left + 5, screen_ok_button_rect.top + 5}, x, y);
   EXPECT_TRUE(click_windows(x, y, 0));
-  EXPECT_TRUE(called("click_confirm_dialog -1"));
+  EXPECT_FALSE(window_kind_open(35)) << "the medals screen took the click";
+  EXPECT_FALSE(window_kind_open(journal_window_kind));
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+
+  // With the confirm dialog's mode on, it is the one above: its Cancel button lies over the
+  // journal button and the click cancels the question.
+  ui_mode = ui_mode_confirm;
+  confirm_dialog_mode = confirm_title_screen;
+  dialog_return_mode = ui_mode_idle;
+  place_window_under(24, point{258 + 5, 157 + 5}, x, y);  // the dialog's Cancel button
+  EXPECT_TRUE(click_windows(x, y, 0));
+  EXPECT_FALSE(window_kind_open(24)) << "the confirm dialog took the click";
+  EXPECT_FALSE(window_kind_open(journal_window_kind));
+  EXPECT_EQ(ui_mode, ui_mode_idle);
 }
 
 TEST_F(Windows, AClickThroughTheEventCallbackPressesABarButton) {
@@ -217,7 +246,9 @@ TEST_F(Windows, AClickThroughTheEventCallbackPressesABarButton) {
   handle_window_event(e);
   e.type = 2;
   handle_window_event(e);
-  EXPECT_TRUE(called("open_game_menu 0"));
+  EXPECT_EQ(ui_mode, ui_mode_game_menu);
+  EXPECT_TRUE(window_kind_open(game_menu_window_kind));
+  EXPECT_EQ(game_menu_variant, 0);
   EXPECT_EQ(button_flash[6], 30);
 }
 
@@ -230,10 +261,14 @@ TEST_F(Windows, ACutSceneStopsThePanelsFromTakingClicks) {
   EXPECT_FALSE(click_windows(static_cast<int16_t>(bar.left + 20), static_cast<int16_t>(bar.top + 20), 0));
   const short_rect box = rect(1);
   EXPECT_FALSE(click_windows(static_cast<int16_t>(box.left + 60), static_cast<int16_t>(box.top + 60), 0));
-  EXPECT_TRUE(stand_in_ui_calls.empty());
+  EXPECT_TRUE(nothing_opened());
 }
 
-TEST_F(Windows, ScreensNotBuiltYetDrawAndClickQuietly) {
+TEST_F(Windows, EveryScreenKindDrawsAndClicksQuietly) {
+  // The screens read their texts from the demo data; a missing library would be reported once.
+  const std::string saved_folder = data_folder;
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  clear_text_library_tables();
   test_support::make_creature(0, 0, 0);
   layout_hud_windows();
   const int16_t kinds[] = {20, 21, 24, 25, 26, 27, 29, 31, 32, 33, 35, 36, 37, 38, 39};
@@ -245,8 +280,11 @@ TEST_F(Windows, ScreensNotBuiltYetDrawAndClickQuietly) {
     draw_windows();
     click_windows(640, 400, 0);
     EXPECT_TRUE(window_kind_open(kind)) << kind;
+    EXPECT_EQ(log_next_line, before) << kind << ": " << test_support::newest_log_line();
   }
   EXPECT_EQ(log_next_line, before);
+  clear_text_library_tables();
+  data_folder = saved_folder;
 }
 
 TEST_F(Windows, TheTalkWindowClosesWhenItsModeHasGone) {
