@@ -323,8 +323,8 @@ TEST_F(Panels, AMinimapClickMovesTheViewOnlyNearExploredGround) {
   EXPECT_EQ(view_center.y, 72 * 256);
 }
 
-// The play screen of the demo's start zone with four members, the panels, the log and a quest
-// mark, the mouse over the minimap, drawn by each back end.
+// The play screen of the demo's start zone with four members, the panels, the log, a quest
+// mark, a tutorial hint and the mouseover box of a health bar, drawn by each back end.
 std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
   constexpr int width = 1280, height = 800;
   test_support::map_canvas canvas(width, height, kind);
@@ -359,7 +359,11 @@ std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
   for (const char* line : {"Welcome to the Mill Road.", "Osk the miller waits at the mill.", "A rat!"})
     add_log_line(line, log_kind_normal);
   add_log_line("Move Roster Window: Finish what you're doing first.", log_kind_red);
-  fake_mouse = point{1100, 200};  // over the minimap
+  // A tutorial hint, and the mouse resting on the first box's health bar: its mouseover box.
+  clear_hints();
+  assert_hint(2);
+  EXPECT_TRUE(first_hint_box_shown());
+  fake_mouse = point{20 + 109, 20 + 25 + 50};
   build_draw_list();
   draw_screen();
   std::vector<uint8_t> shot = canvas.read_all();
@@ -369,7 +373,7 @@ std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
   return shot;
 }
 
-TEST(PlayScreen, MapRosterBarLogAndMinimapLookAlikeOnBothBackEnds) {
+TEST(PlayScreen, MapPanelsLogHintAndMouseoverLookAlikeOnBothBackEnds) {
   constexpr int width = 1280, height = 800;
   std::vector<uint8_t> shots[2];
   for (int k = 0; k < 2; ++k) {
