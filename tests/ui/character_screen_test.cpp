@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,11 +12,11 @@
 #include "support/demo_world.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
+#include "ui/dialogs.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/utilities.h"
 
 namespace {
@@ -37,7 +36,6 @@ class CharacterScreen : public ::testing::Test {
     ASSERT_TRUE(test_support::load_demo_world(3));
     init_window_slots();
     layout_play_screen();
-    stand_in_ui_calls.clear();
     for (int16_t n = 0; n < 3; ++n) {
       creatures[n].role = n == 0 ? 0 : static_cast<int16_t>(9 + n);
       for (int16_t& p : creatures[n].bonus_picks) p = -1;
@@ -60,9 +58,6 @@ class CharacterScreen : public ::testing::Test {
     while (character_screen.attribute_points > 0) click_at(stat_plus_rects[0]);
   }
   int16_t raw(int16_t stat) const { return get_stat(creatures[0], stat, true); }
-  bool called(const std::string& call) const {
-    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
-  }
 };
 
 TEST_F(CharacterScreen, TrainingOpensWithTheLevelPointsAndTheSpecializationsDue) {
@@ -231,10 +226,15 @@ TEST_F(CharacterScreen, CreationNamesFollowClassAndGenderUntilThePlayerTypes) {
   party.coins = 5;
   set_text_field_text(character_name_field, "Quillandrianne Long");
   click_character_screen(0, 0, 100);
-  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_FALSE(window_kind_open(character_window_kind));
   EXPECT_EQ(std::string(creatures[0].name), "Quillandrianne L") << "cut to sixteen characters";
   EXPECT_NE(party.coins, 5) << "the party record is cleared for the new game";
-  EXPECT_TRUE(called("open_choice_dialog 8 0")) << "the difficulty comes next";
+  // The difficulty comes next, over an idle world.
+  EXPECT_EQ(ui_mode, ui_mode_choice);
+  EXPECT_TRUE(window_kind_open(choice_window_kind));
+  EXPECT_EQ(choice_dialog_mode, choice_difficulty);
+  EXPECT_EQ(choice_dialog_value, 0);
+  EXPECT_EQ(choice_return_mode, ui_mode_idle);
 }
 
 TEST_F(CharacterScreen, ThePartyOrderMovesOutsideCombatOnly) {
@@ -255,7 +255,11 @@ TEST_F(CharacterScreen, ThePartyOrderMovesOutsideCombatOnly) {
 TEST_F(CharacterScreen, TheTitleOfTheMainCharacterAsksForANewName) {
   open_character_screen(3, 0, 0);
   click_character_screen(300, 20, -1);
-  EXPECT_TRUE(called("open_text_entry_dialog 15 1 0"));
+  EXPECT_EQ(ui_mode, ui_mode_text_entry);
+  EXPECT_TRUE(window_kind_open(text_entry_window_kind));
+  EXPECT_EQ(text_entry_mode, text_entry_character_name);
+  EXPECT_EQ(text_entry_slot, 0);
+  EXPECT_EQ(dialog_return_mode, ui_mode_character_screen) << "the name goes back to this screen";
 }
 
 TEST(CharacterScreenPictures, CreationAndTrainingLookAlikeOnBothBackEnds) {

@@ -28,6 +28,8 @@
 #include "ui/save_load_screen.h"
 #include "ui/screen_layout.h"
 #include "ui/settings.h"
+#include "ui/settings_screen.h"
+#include "ui/story_screens.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
@@ -35,7 +37,6 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 
@@ -52,7 +53,6 @@ class Dialogs : public ::testing::Test {
     game_area_rect = window_rect;
     layout_play_screen();
     init_window_slots();
-    stand_in_ui_calls.clear();
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
     party.console_shown = 1;
@@ -70,11 +70,6 @@ class Dialogs : public ::testing::Test {
     short_rect p;
     set_rect(p, static_cast<int16_t>(r.left + 2), static_cast<int16_t>(r.top + 2), r.right, r.bottom);
     return p;
-  }
-  bool called(const std::string& call) const {
-    for (const std::string& s : stand_in_ui_calls)
-      if (s == call) return true;
-    return false;
   }
 
   test_support::fake_clock clock{30000};
@@ -403,7 +398,11 @@ TEST_F(Dialogs, TheGameMenuOpensOnEscapeAndItsButtonsOpenTheirScreens) {
   game_mode = game_mode_exploring;
   open_game_menu(0);
   click_game_menu(0, 0, 106, false);
-  EXPECT_TRUE(called("open_settings_screen 1"));
+  EXPECT_FALSE(window_kind_open(game_menu_window_kind));
+  EXPECT_EQ(ui_mode, settings_ui_mode);
+  EXPECT_TRUE(window_kind_open(settings_window_kind));
+  EXPECT_EQ(settings_screen.page, 1) << "the keyboard page";
+  close_windows_of_kind(settings_window_kind);
   // Only from an idle world.
   ui_mode = 10;
   open_game_menu(0);
@@ -462,7 +461,11 @@ TEST_F(Dialogs, TheDifficultyChoice) {
   const short_rect hard = inside(choice_line_rects[5]);
   click_choice_dialog(hard.left, hard.top, -1, false);
   EXPECT_EQ(party.difficulty, 2);
-  EXPECT_TRUE(called("open_story_slideshow 10 171"));
+  EXPECT_FALSE(window_kind_open(choice_window_kind));
+  EXPECT_EQ(ui_mode, ui_mode_story_slides);
+  EXPECT_TRUE(window_kind_open(story_window_kind));
+  EXPECT_EQ(story.id, 10) << "the first opening slide";
+  close_windows_of_kind(story_window_kind);
   // Cancelling goes back to the title.
   game_mode = game_mode_exploring;
   ui_mode = ui_mode_idle;

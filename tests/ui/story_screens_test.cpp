@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
@@ -28,7 +28,6 @@
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/utilities.h"
 
 namespace {
@@ -55,7 +54,6 @@ class StoryScreens : public ::testing::Test {
     set_rect(game_area_rect, 0, 0, 1024, 768);
     window_rect = game_area_rect;
     set_mouse_point_source(read_fake_mouse);
-    stand_in_ui_calls.clear();
   }
   void TearDown() override {
     set_mouse_point_source(nullptr);
@@ -72,9 +70,6 @@ class StoryScreens : public ::testing::Test {
   }
   // A click the window manager hands to a window: relative to its top-left corner.
   static point middle(const short_rect& r) { return rect_center(r); }
-  bool called(const std::string& call) const {
-    return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
-  }
   // The party's companions (roles 10-14) in slots 1-5 with the party state given.
   void make_companions(int16_t state) {
     for (int16_t j = 0; j < 5; ++j) {
@@ -106,12 +101,18 @@ TEST_F(StoryScreens, ANewGameGoesFromTheTitleThroughCreationAndTheSlidesIntoTheF
   for (char c : std::string("quill")) press(kit::key_a + (c - 'a'));
   EXPECT_EQ(std::string(character_name_field.text), "quill");
   press(kit::key_enter);
-  ASSERT_EQ(ui_mode, ui_mode_idle);
-  EXPECT_TRUE(called("open_choice_dialog 8 0")) << "the difficulty comes next";
+  EXPECT_FALSE(window_kind_open(character_window_kind));
+  // The difficulty comes next.
+  ASSERT_EQ(ui_mode, ui_mode_choice);
+  ASSERT_EQ(choice_dialog_mode, choice_difficulty);
 
-  // The difficulty dialog's row opens the opening slides; Enter moves through all six.
-  open_story_slideshow(10, 171);
+  // The difficulty dialog's Hard row opens the opening slides; Enter moves through all six.
+  const point hard = middle(choice_line_rects[5]);
+  click_choice_dialog(static_cast<int16_t>(hard.x), static_cast<int16_t>(hard.y), -1, false);
+  EXPECT_EQ(party.difficulty, 2);
+  EXPECT_FALSE(window_kind_open(choice_window_kind));
   ASSERT_EQ(ui_mode, ui_mode_story_slides);
+  EXPECT_TRUE(window_kind_open(story_window_kind));
   for (int16_t id = 10; id <= 14; ++id) {
     EXPECT_EQ(story.id, id);
     press(kit::key_enter);
@@ -190,7 +191,12 @@ TEST_F(StoryScreens, TheGroupChoiceCountsChosenFixedAndUnavailableCandidates) {
   click_candidate(1);
   EXPECT_EQ(group_choice[1], 0) << "a second click lets the companion go";
   click_choose_group_screen(0, 0, 100);
-  EXPECT_TRUE(called("open_confirm_dialog 34 7 -1")) << "fewer than asked: the player confirms";
+  // Fewer than asked: the player confirms, and a Cancel comes back to the choice.
+  EXPECT_EQ(ui_mode, ui_mode_confirm);
+  EXPECT_TRUE(window_kind_open(confirm_window_kind));
+  EXPECT_EQ(confirm_dialog_mode, confirm_travel_companions);
+  EXPECT_EQ(confirm_dialog_creature, -1);
+  EXPECT_EQ(dialog_return_mode, ui_mode_choose_group);
 }
 
 TEST_F(StoryScreens, WithNobodyToLeadTheChosenJoinWhereTheyStand) {
