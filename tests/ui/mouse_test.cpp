@@ -26,7 +26,6 @@
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "render/map_drawing.h"
@@ -198,7 +197,14 @@ TEST_F(StartZoneMouse, AClickOnTheWatchmanWalksUpAndTalks) {
   click_at(screen_of(8));
   // Talking runs the watchman's talking state; its talk procedure opens the talk screen.
   EXPECT_EQ(ui_mode, ui_mode_talking);
+  EXPECT_TRUE(window_kind_open(talk_window_kind));
   EXPECT_GE(talk_state.start_tag, 0);
+  // The talk window takes every click while it is open: closed, the map has the mouse again.
+  // Closing resynchronises the timers, and the stopped fake clock reads as a stall that eats
+  // the next press until the main loop's keyboard poll sees the button up.
+  close_talk_screen();
+  ASSERT_EQ(ui_mode, ui_mode_idle);
+  poll_keyboard();
 
   // In combat there is no talking.
   game_mode = game_mode_combat;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,13 +15,14 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
+#include "ui/journal_screen.h"
+#include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
 #include "world/files.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/utilities.h"
 
 namespace {
@@ -59,7 +59,6 @@ class SettingsScreen : public ::testing::Test {
     ui_mode = ui_mode_idle;
     init_window_slots();
     layout_play_screen();
-    stand_in_ui_calls.clear();
   }
   void TearDown() override {
     for (uint32_t vk : {kit::vk_shift, kit::vk_control}) key_state_table[vk] = 0;
@@ -153,13 +152,16 @@ TEST_F(SettingsScreen, AShortcutTypedInTheEditorWorksAfterARestart) {
   EXPECT_EQ(ui_mode, ui_mode_idle);
   EXPECT_EQ(key_of(settings, journal_command), 26);
 
-  // The journal key now reaches the journal button from play, with Shift held too.
-  stand_in_ui_calls.clear();
+  // The journal key now reaches the journal button from play, with Shift held too: the
+  // button bar of a party member opens the quest log.
+  test_support::make_creature(0, 0, 0);
+  update_button_bar();
+  ASSERT_EQ(button_bar_char, 0);
   key_state_table[kit::vk_shift] = kit::key_state_held;
   press(letter('z'));
   key_state_table[kit::vk_shift] = 0;
-  EXPECT_NE(std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), "click_button_bar 4 0"),
-            stand_in_ui_calls.end());
+  EXPECT_TRUE(window_kind_open(journal_window_kind));
+  EXPECT_EQ(journal_state.view, journal_view_quests);
 
   // A restart reads the file written by OK.
   build_default_settings(settings, 1024, 768);

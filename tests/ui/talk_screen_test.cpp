@@ -28,12 +28,12 @@
 #include "ui/journal_screen.h"
 #include "ui/screen_buttons.h"
 #include "ui/settings.h"
+#include "ui/shop_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/party_record.h"
-#include "world/stand_ins.h"
 #include "world/utilities.h"
 
 namespace {
@@ -43,10 +43,6 @@ using test_support::newest_log_line;
 constexpr int16_t villager = 8;  // the Mill Road villager's slot once the zone is entered
 
 void press(int32_t code) { test_support::press_key(code); }
-
-bool called(const std::string& call) {
-  return std::find(stand_in_ui_calls.begin(), stand_in_ui_calls.end(), call) != stand_in_ui_calls.end();
-}
 
 point centre_of(const short_rect& r) { return point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -78,7 +74,6 @@ class DemoTalk : public ::testing::Test {
     ASSERT_TRUE(char_ok(creatures[villager]));
     init_window_slots();
     set_default_keys(settings);
-    stand_in_ui_calls.clear();
     party.coins = 37;
   }
   void TearDown() override {
@@ -134,9 +129,19 @@ TEST_F(DemoTalk, AWholeConversationWithTheVillagerOpensHerShopAndRecordsIt) {
   // A click on the first response, where it was drawn: her stall opens over the talk.
   draw();
   click_at(talk_state.response_rects[0]);
-  EXPECT_TRUE(called("begin_shop_mode 18 2 0 0")) << "the shop opens with the talk as its return";
-  EXPECT_EQ(ui_mode, ui_mode_talking);
+  ASSERT_EQ(ui_mode, shop_ui_mode);
+  EXPECT_TRUE(window_kind_open(shop_window_kind));
+  EXPECT_TRUE(window_kind_open(talk_window_kind));
+  EXPECT_EQ(shop_return_mode, ui_mode_talking) << "the shop opens with the talk as its return";
+  EXPECT_EQ(shop_number, 2);
+  EXPECT_EQ(shop_cost_adjustment, 0);
+  EXPECT_STREQ(shop_name, "Hedda's Basket");
   EXPECT_EQ(response(0), "OK.");
+
+  // Escape closes the shop and the talk is back in front.
+  press(kit::key_escape);
+  EXPECT_EQ(ui_mode, ui_mode_talking);
+  EXPECT_FALSE(window_kind_open(shop_window_kind));
   EXPECT_EQ(talk_state.current.responses[1].node, answer_end_talk);
 
   // "OK." ends the conversation.
