@@ -1,6 +1,8 @@
 // The shop screen (see ui/shop_screen.h).
 #include "ui/shop_screen.h"
 
+#include "ui/talk_screen.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -169,6 +171,8 @@ void close_shop_screen() {
   resync_timers();
   close_windows_of_kind(shop_window_kind);
   init_scroll_bar(shop_scroll_bar);
+  // The conversation behind the shop ends in the idle world, whatever it was opened from.
+  talk_state.return_mode = 0;
 }
 
 void click_shop_screen(int16_t x, int16_t y, int16_t code) {

@@ -2,6 +2,7 @@
 // full pack, the opening errors, the demo's own shop rows from its shop file, and the screen
 // drawn on both back ends.
 #include "ui/shop_screen.h"
+#include "ui/talk_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -128,9 +129,11 @@ TEST_F(ShopScreen, TheDemoShopsAreStockedFromTheShopFileAndCloseBackToTheTalk) {
   EXPECT_EQ(party.shop_stock[0][0], shop_unlimited_entry + 15) << "the game's own row 0 stays";
   EXPECT_GT(party.shop_stock[2][0], 0);
   EXPECT_EQ(party.shop_stock[60][0], -1);
+  talk_state.return_mode = 26;  // a talk opened from some screen
   click_shop_screen(0, 0, 100);
   EXPECT_EQ(ui_mode, ui_mode_talking);
   EXPECT_FALSE(window_kind_open(shop_window_kind));
+  EXPECT_EQ(talk_state.return_mode, 0) << "the talk then ends in the idle world";
 }
 
 TEST_F(ShopScreen, DrawnAlikeOnBothBackEnds) {

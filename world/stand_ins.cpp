@@ -1,3 +1,0 @@
-#include "world/stand_ins.h"
-
-std::vector<std::string> stand_in_ui_calls;
