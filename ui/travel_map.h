@@ -34,9 +34,9 @@ bool zone_has_entry_arrow(int16_t zone, int16_t entrance);
 void click_travel_map(int16_t x, int16_t y, int16_t code);
 // The map with its window's top-left corner at (x, y).
 void draw_travel_map(int16_t x, int16_t y);
-// Part 0: the zone's location square; parts 1-4: the arrow of entrance part - 1. Window
+// Piece 0: the zone's location square; pieces 1-4: the arrow of entrance piece - 1. Window
 // relative; all zero for a zone not on the map.
-short_rect get_travel_map_rect(int16_t zone, int16_t part);
+short_rect get_travel_map_rect(int16_t zone, int16_t piece);
 
 // Start-of-run state: nothing chosen, the map picture freed.
 void construct_travel_map_tables();

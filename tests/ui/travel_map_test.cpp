@@ -27,9 +27,9 @@ namespace {
 point fake_mouse{0, 0};
 point read_fake_mouse() { return fake_mouse; }
 
-// A click on part 0 (the square) or an arrow (entrance + 1) of the zone, window relative.
-void click_part(int16_t zone, int16_t part) {
-  const point p = rect_center(get_travel_map_rect(zone, part));
+// A click on piece 0 of the zone (its square) or an arrow (entrance + 1), window relative.
+void click_piece(int16_t zone, int16_t piece) {
+  const point p = rect_center(get_travel_map_rect(zone, piece));
   click_travel_map(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), -1);
 }
 
@@ -88,7 +88,7 @@ TEST_F(TravelMap, ThePartyTravelsBetweenTwoDemoZonesAndOnlyToOpenOnes) {
   EXPECT_EQ(travel_left_zone, 3);
   EXPECT_EQ(party.misc_words[misc_travel_map_a], 0);
   EXPECT_TRUE(window_kind_open(travel_map_window_kind));
-  click_part(4, 0);
+  click_piece(4, 0);
   EXPECT_EQ(game_mode, game_mode_travel_map) << "a zone that is not open cannot be chosen";
   // Enter and Escape do nothing here.
   handle_window_event([] { kit::window_event e; e.type = 6; e.kit_key_code = kit::key_escape; return e; }());
@@ -97,7 +97,7 @@ TEST_F(TravelMap, ThePartyTravelsBetweenTwoDemoZonesAndOnlyToOpenOnes) {
 
   // Heard of: the square takes the zone's default entrance (2 in the demo's zone list).
   party.zone_states[4] = 1;
-  click_part(4, 0);
+  click_piece(4, 0);
   EXPECT_EQ(game_mode, game_mode_exploring);
   EXPECT_FALSE(window_kind_open(travel_map_window_kind));
   EXPECT_TRUE(near_entry(4, 2));
@@ -106,7 +106,7 @@ TEST_F(TravelMap, ThePartyTravelsBetweenTwoDemoZonesAndOnlyToOpenOnes) {
   party.exits_found[3] |= 8;
   leave_zone_to_travel_map();
   EXPECT_EQ(party.zone_states[4], 3);
-  click_part(3, 4);
+  click_piece(3, 4);
   EXPECT_TRUE(near_entry(3, 3));
 }
 
@@ -115,12 +115,12 @@ TEST_F(TravelMap, ADefaultEntranceOutOfRangeIsRefusedAndTheArrowsStillWork) {
   party.zone_states[4] = 1;
   campaign_header.zones[4].travel_group = 9;
   leave_zone_to_travel_map();
-  click_part(4, 0);
+  click_piece(4, 0);
   EXPECT_EQ(game_mode, game_mode_travel_map);
   EXPECT_EQ(test_support::newest_log_line(), "Error: Default entrance 9 of zone 4 out of range.");
   EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
   party.exits_found[4] = 1;
-  click_part(4, 1);
+  click_piece(4, 1);
   EXPECT_TRUE(near_entry(4, 0));
 }
 
