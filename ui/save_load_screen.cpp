@@ -2,6 +2,7 @@
 #include "ui/mouse.h"
 #include "ui/hints.h"
 #include "ui/save_load_screen.h"
+#include "ui/edition.h"
 
 #include <cstdio>
 #include <cstring>
@@ -301,7 +302,8 @@ void draw_save_load_screen(int16_t x, int16_t y) {
   draw_window_background(x, y, 2);
   draw_text_in_window(window, title_rect, save_load_flag ? "Load a Saved Game" : "Save Your Game", text_centred, 24,
                       31, 29, 29);
-  if (kit::picture* preview = save_preview_picture()) {
+  kit::picture* preview = edition_shows_save_preview() ? save_preview_picture() : nullptr;
+  if (preview) {
     short_rect src;
     set_rect(src, 0, 0, thumbnail_width, thumbnail_height);
     draw_graphic_in_window(window, preview, src, preview_rect, 0, 0, 0);

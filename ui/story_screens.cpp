@@ -2,6 +2,8 @@
 // ui/story_screens.h).
 #include "ui/story_screens.h"
 
+#include "ui/edition.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -535,7 +537,7 @@ void build_ending_screens() {
   set(12, 314, {});
   set(13, 316, {140, S == 316 ? (E == 1 ? 141 : E == 2 ? 142 : -1) : -1});
   set(14, 318, {S >= 318 ? 144 : -1, S == 318 ? 145 : -1, S == 318 && E == 2 ? 149 : -1});
-  set(15, 320, {S == 320 ? 148 : -1, E == 1 ? 150 : E == 2 ? 149 : -1});
+  set(15, 320, {S == 320 ? 148 : -1, edition_ending_slide_after_148(static_cast<int16_t>(E))});
   for (int s = 16; s < 40; ++s) story.ending[s].picture = S;
   set(16, S, {S == 316 ? 153 : S == 318 ? 154 : 155});
   set(17, S, {get_flag(9, 38) == 3 ? 169 : -1});

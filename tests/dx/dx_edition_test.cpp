@@ -7,6 +7,8 @@
 #include "kit/window.h"
 #include "support/opengl_use.h"
 #include "ui/edition.h"
+#include "ui/story_screens.h"
+#include "world/party_record.h"
 #include "rules/summoning.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
@@ -77,4 +79,17 @@ TEST(DirectXEdition, SpiritsTitleAndEndingDiffer) {
   EXPECT_EQ(edition_ending_slide_after_148(0), 149);
   EXPECT_EQ(edition_ending_slide_after_148(1), 150);
   EXPECT_EQ(edition_ending_slide_after_148(2), 149);
+}
+
+// The winning ending in its last state (SDF(100,24) = 5) with SDF(100,23) = 0: slides 148 and
+// 149 in this edition (the main edition shows 148 alone).
+TEST(DirectXEdition, TheLastEndingStateShowsTwoSlidesWithoutTheFlag) {
+  test_support::reset_world();
+  party.stuff_done_flags[sdf_row_campaign][24] = 5;
+  party.stuff_done_flags[sdf_row_campaign][23] = 0;
+  build_ending_screens();
+  EXPECT_EQ(story.ending[15].picture, 320);
+  EXPECT_EQ(story.ending[15].lines[0], 148);
+  EXPECT_EQ(story.ending[15].lines[1], 149);
+  test_support::reset_world();
 }
