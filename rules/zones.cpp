@@ -1,6 +1,7 @@
 #include "rules/zones.h"
 #include "ui/mouse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -462,7 +463,10 @@ bool spawn_creature(int16_t slot, int16_t at_creature) {
   char script[placement_script_chars + 1] = {};
   std::memcpy(script, s.script, placement_script_chars);
   if (!script[0]) std::snprintf(script, sizeof script, "%s", creature_types[s.type].default_script);
-  std::snprintf(c.script_name, sizeof c.script_name, "%s", script);
+  // A placement may name 16 characters; the creature keeps 15 and the end mark.
+  const size_t name_length = std::min(std::strlen(script), sizeof c.script_name - 1);
+  std::memcpy(c.script_name, script, name_length);
+  c.script_name[name_length] = '\0';
   std::memcpy(c.memory_cells, s.memory, sizeof c.memory_cells);
   const creature_type_record& t = creature_types[s.type];
   for (int i = 0; i < num_creature_start_items; ++i)
