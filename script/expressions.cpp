@@ -28,28 +28,6 @@ int operator_precedence(int op) {
   }
 }
 
-int16_t eval_binary_operator(int op, int16_t a16, int16_t b16) {
-  const int32_t a = a16, b = b16;
-  int32_t r = 0;
-  switch (op) {
-    case op_add: r = a + b; break;
-    case op_sub: r = a - b; break;
-    case op_mul: r = a * b; break;
-    case op_div: r = b == 0 ? 0 : a / b; break;
-    case op_mod: r = b == 0 ? 0 : a % b; break;
-    case op_and: r = (a != 0 && b != 0) ? 1 : 0; break;
-    case op_or: r = (a != 0 || b != 0) ? 1 : 0; break;
-    case op_eq: r = a == b; break;
-    case op_gt: r = a > b; break;
-    case op_lt: r = a < b; break;
-    case op_ge: r = a >= b; break;
-    case op_le: r = a <= b; break;
-    case op_ne: r = a != b; break;
-    default: r = 0;
-  }
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r) & 0xFFFF));
-}
-
 namespace {
 
 // The postfix list and the operator stack hold at most this many tokens; the value stack
@@ -276,30 +254,45 @@ enum : uint8_t {
   step_le_variable,
   step_ne_variable,
   step_mod_variable,
+  // A variable's value with a number folded in on the right, in one step: `i * 3` pushes
+  // i * 3 (step_variable_add_number + op). Made after the shapes below are found.
+  step_variable_add_number,
+  step_variable_sub_number,
+  step_variable_mul_number,
+  step_variable_div_number,
+  step_variable_and_number,
+  step_variable_or_number,
+  step_variable_eq_number,
+  step_variable_gt_number,
+  step_variable_lt_number,
+  step_variable_ge_number,
+  step_variable_le_number,
+  step_variable_ne_number,
+  step_variable_mod_number,
 };
 static_assert(step_mod - step_add == op_mod && step_ne - step_add == op_ne && step_and - step_add == op_and);
 static_assert(step_mod_number - step_add_number == op_mod && step_mod_variable - step_add_variable == op_mod);
+static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
 
-// One operator on two 16-bit values, as eval_binary_operator, with the operator fixed so that
-// each step's case compiles to its own arithmetic.
-template <int Op>
-inline int16_t apply(int16_t a16, int16_t b16) {
-  const int32_t a = a16, b = b16;
-  int32_t r;
-  if constexpr (Op == op_add) r = a + b;
-  else if constexpr (Op == op_sub) r = a - b;
-  else if constexpr (Op == op_mul) r = a * b;
-  else if constexpr (Op == op_div) r = b == 0 ? 0 : a / b;
-  else if constexpr (Op == op_mod) r = b == 0 ? 0 : a % b;
-  else if constexpr (Op == op_and) r = a != 0 && b != 0;
-  else if constexpr (Op == op_or) r = a != 0 || b != 0;
-  else if constexpr (Op == op_eq) r = a == b;
-  else if constexpr (Op == op_gt) r = a > b;
-  else if constexpr (Op == op_lt) r = a < b;
-  else if constexpr (Op == op_ge) r = a >= b;
-  else if constexpr (Op == op_le) r = a <= b;
-  else r = a != b;
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r)));
+// Folds each variable step followed by an operator on a number into one step, in place. The
+// folded steps cannot fail, so no error line moves.
+void fuse_variable_steps(std::vector<expression_step>& code, translated_expression& e) {
+  const int32_t last = e.first + e.count;
+  int32_t out = e.first;
+  for (int32_t k = e.first; k < last; ++k) {
+    expression_step s = code[static_cast<size_t>(k)];
+    if (s.op == step_variable && k + 1 < last) {
+      const expression_step& next = code[static_cast<size_t>(k + 1)];
+      if (next.op >= step_add_number && next.op <= step_mod_number) {
+        s.op = static_cast<uint8_t>(step_variable_add_number + (next.op - step_add_number));
+        s.number = next.value;
+        ++k;
+      }
+    }
+    code[static_cast<size_t>(out++)] = s;
+  }
+  code.resize(static_cast<size_t>(out));
+  e.count = out - e.first;
 }
 
 translated_expression evaluator::translate(int32_t start, std::vector<expression_step>& code) {
@@ -316,7 +309,7 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
   // The stack depth at every step is known here, so the checks the evaluation made on each
   // step are made once: a shortfall becomes a fault step at the place it would be met.
   int depth = 0;
-  auto emit = [&](uint8_t op, const term& t) { code.push_back(expression_step{op, t.line, t.value}); };
+  auto emit = [&](uint8_t op, const term& t) { code.push_back(expression_step{op, t.line, t.value, 0}); };
   bool faulted = false;
   for (int k = 0; k < postfix_count_ && !faulted; ++k) {
     const term& t = postfix_[k];
@@ -368,9 +361,98 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
     e.a_is_variable = steps[0].op == step_variable, e.a = steps[0].value;
     e.b_is_variable = variable, e.b = steps[1].value;
   }
+  if (e.shape == 0) fuse_variable_steps(code, e);
   return e;
 }
 
+
+}  // namespace
+
+bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_t& value) {
+  const expression_cache& cache = r.expressions;
+  const uint32_t generation = cache.generation;
+  const expression_step* code = cache.code.data() + first;
+  const int16_t* const vars = r.int_values;
+  // The value on top is kept out of the stack, in `top`; the stack holds the values under it
+  // (its first slot takes the nothing that was on top before the first push).
+  int16_t stack[expression_area + 1];
+  int sp = 0;
+  int16_t top = 0;
+  // After a call, the function may have run another script of this record, translating more
+  // of it (the code may have moved) or, in a pathological case, tokenizing it afresh (the
+  // steps no longer exist): the evaluation then stops as failed.
+  auto after_call = [&](uint32_t before) {
+    if (r.error_count != before) return false;
+    if (cache.generation != generation) return false;
+    code = cache.code.data() + first;
+    return true;
+  };
+#define DRUVEL_STEP_OPERATOR(name, op)                                                                  \
+  case step_##name: top = apply_operator<op>(stack[--sp], top); break;                              \
+  case step_##name##_number: top = apply_operator<op>(top, s.value); break;                         \
+  case step_##name##_variable: top = apply_operator<op>(top, vars[s.value]); break;                 \
+  case step_variable_##name##_number:                                                               \
+    stack[sp++] = top;                                                                              \
+    top = apply_operator<op>(vars[s.value], s.number);                                              \
+    break;
+  for (int32_t k = 0; k < count; ++k) {
+    const expression_step s = code[k];
+    switch (s.op) {
+      case step_number: stack[sp++] = top, top = s.value; break;
+      case step_variable: stack[sp++] = top, top = vars[s.value]; break;
+      case step_call0: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function0(r, s.value, s.line);
+        if (!after_call(before)) return false;
+        stack[sp++] = top, top = v;
+        break;
+      }
+      case step_call1: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function1(r, s.value, top, s.line);
+        if (!after_call(before)) return false;
+        top = v;
+        break;
+      }
+      case step_call2: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function2(r, s.value, stack[sp - 1], top, s.line);
+        if (!after_call(before)) return false;
+        sp -= 1, top = v;
+        break;
+      }
+      case step_call3: {
+        const uint32_t before = r.error_count;
+        const int16_t v = call_script_function3(r, s.value, stack[sp - 2], stack[sp - 1], top, s.line);
+        if (!after_call(before)) return false;
+        sp -= 2, top = v;
+        break;
+      }
+      case step_bad_expression: script_error(r, bad_expression, s.line, log_normal); return false;
+      case step_bad_term: script_error(r, bad_term, s.line, log_normal); return false;
+      case step_other_operator: sp -= 1, top = 0; break;
+      DRUVEL_STEP_OPERATOR(add, op_add)
+      DRUVEL_STEP_OPERATOR(sub, op_sub)
+      DRUVEL_STEP_OPERATOR(mul, op_mul)
+      DRUVEL_STEP_OPERATOR(div, op_div)
+      DRUVEL_STEP_OPERATOR(and, op_and)
+      DRUVEL_STEP_OPERATOR(or, op_or)
+      DRUVEL_STEP_OPERATOR(eq, op_eq)
+      DRUVEL_STEP_OPERATOR(gt, op_gt)
+      DRUVEL_STEP_OPERATOR(lt, op_lt)
+      DRUVEL_STEP_OPERATOR(ge, op_ge)
+      DRUVEL_STEP_OPERATOR(le, op_le)
+      DRUVEL_STEP_OPERATOR(ne, op_ne)
+      DRUVEL_STEP_OPERATOR(mod, op_mod)
+      default: break;
+    }
+  }
+#undef DRUVEL_STEP_OPERATOR
+  value = top;
+  return true;
+}
+
+namespace {
 
 // Runs a translated expression: the whole of an evaluation once the tokens are translated.
 bool run_translated(script_record& r, const translated_expression& e, int16_t& value, int32_t& end) {
@@ -388,103 +470,7 @@ bool run_translated(script_record& r, const translated_expression& e, int16_t& v
     script_error(r, e.fault, e.fault_line, log_normal);
     return false;
   }
-  const expression_cache& cache = r.expressions;
-  const uint32_t generation = cache.generation;
-  const expression_step* code = cache.code.data();
-  int16_t stack[expression_area];
-  int sp = 0;
-  const int32_t last = e.first + e.count;
-  // After a call, the function may have run another script of this record, translating more
-  // of it (the code may have moved) or, in a pathological case, tokenizing it afresh (the
-  // steps no longer exist): the evaluation then stops as failed.
-  auto after_call = [&](uint32_t before) {
-    if (r.error_count != before) return false;
-    if (cache.generation != generation) return false;
-    code = cache.code.data();
-    return true;
-  };
-  for (int32_t k = e.first; k < last; ++k) {
-    const expression_step s = code[k];
-    switch (s.op) {
-      case step_number: stack[sp++] = s.value; break;
-      case step_variable: stack[sp++] = r.int_values[s.value]; break;
-      case step_call0: {
-        const uint32_t before = r.error_count;
-        const int16_t v = call_script_function0(r, s.value, s.line);
-        if (!after_call(before)) return false;
-        stack[sp++] = v;
-        break;
-      }
-      case step_call1: {
-        const uint32_t before = r.error_count;
-        const int16_t v = call_script_function1(r, s.value, stack[sp - 1], s.line);
-        if (!after_call(before)) return false;
-        stack[sp - 1] = v;
-        break;
-      }
-      case step_call2: {
-        const uint32_t before = r.error_count;
-        const int16_t v = call_script_function2(r, s.value, stack[sp - 2], stack[sp - 1], s.line);
-        if (!after_call(before)) return false;
-        stack[sp - 2] = v;
-        sp -= 1;
-        break;
-      }
-      case step_call3: {
-        const uint32_t before = r.error_count;
-        const int16_t v = call_script_function3(r, s.value, stack[sp - 3], stack[sp - 2], stack[sp - 1], s.line);
-        if (!after_call(before)) return false;
-        stack[sp - 3] = v;
-        sp -= 2;
-        break;
-      }
-      case step_bad_expression: script_error(r, bad_expression, s.line, log_normal); return false;
-      case step_bad_term: script_error(r, bad_term, s.line, log_normal); return false;
-      case step_other_operator: stack[sp - 2] = 0, sp -= 1; break;
-      case step_add: stack[sp - 2] = apply<op_add>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_sub: stack[sp - 2] = apply<op_sub>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_mul: stack[sp - 2] = apply<op_mul>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_div: stack[sp - 2] = apply<op_div>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_and: stack[sp - 2] = apply<op_and>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_or: stack[sp - 2] = apply<op_or>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_eq: stack[sp - 2] = apply<op_eq>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_gt: stack[sp - 2] = apply<op_gt>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_lt: stack[sp - 2] = apply<op_lt>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_ge: stack[sp - 2] = apply<op_ge>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_le: stack[sp - 2] = apply<op_le>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_ne: stack[sp - 2] = apply<op_ne>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_mod: stack[sp - 2] = apply<op_mod>(stack[sp - 2], stack[sp - 1]), sp -= 1; break;
-      case step_add_number: stack[sp - 1] = apply<op_add>(stack[sp - 1], s.value); break;
-      case step_sub_number: stack[sp - 1] = apply<op_sub>(stack[sp - 1], s.value); break;
-      case step_mul_number: stack[sp - 1] = apply<op_mul>(stack[sp - 1], s.value); break;
-      case step_div_number: stack[sp - 1] = apply<op_div>(stack[sp - 1], s.value); break;
-      case step_and_number: stack[sp - 1] = apply<op_and>(stack[sp - 1], s.value); break;
-      case step_or_number: stack[sp - 1] = apply<op_or>(stack[sp - 1], s.value); break;
-      case step_eq_number: stack[sp - 1] = apply<op_eq>(stack[sp - 1], s.value); break;
-      case step_gt_number: stack[sp - 1] = apply<op_gt>(stack[sp - 1], s.value); break;
-      case step_lt_number: stack[sp - 1] = apply<op_lt>(stack[sp - 1], s.value); break;
-      case step_ge_number: stack[sp - 1] = apply<op_ge>(stack[sp - 1], s.value); break;
-      case step_le_number: stack[sp - 1] = apply<op_le>(stack[sp - 1], s.value); break;
-      case step_ne_number: stack[sp - 1] = apply<op_ne>(stack[sp - 1], s.value); break;
-      case step_mod_number: stack[sp - 1] = apply<op_mod>(stack[sp - 1], s.value); break;
-      case step_add_variable: stack[sp - 1] = apply<op_add>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_sub_variable: stack[sp - 1] = apply<op_sub>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_mul_variable: stack[sp - 1] = apply<op_mul>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_div_variable: stack[sp - 1] = apply<op_div>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_and_variable: stack[sp - 1] = apply<op_and>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_or_variable: stack[sp - 1] = apply<op_or>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_eq_variable: stack[sp - 1] = apply<op_eq>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_gt_variable: stack[sp - 1] = apply<op_gt>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_lt_variable: stack[sp - 1] = apply<op_lt>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_ge_variable: stack[sp - 1] = apply<op_ge>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_le_variable: stack[sp - 1] = apply<op_le>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_ne_variable: stack[sp - 1] = apply<op_ne>(stack[sp - 1], r.int_values[s.value]); break;
-      case step_mod_variable: stack[sp - 1] = apply<op_mod>(stack[sp - 1], r.int_values[s.value]); break;
-      default: break;
-    }
-  }
-  value = stack[0];
-  return true;
+  return run_expression_steps(r, e.first, e.count, value);
 }
 
 bool cache_fits(const script_record& record) { return record.expressions.at.size() == record.tokens.size(); }

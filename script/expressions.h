@@ -64,6 +64,7 @@ struct expression_step {
   uint8_t op;     // see expressions.cpp
   int16_t line;   // the token's line, for the error lines of calls
   int16_t value;  // number, variable slot or function index
+  int16_t number; // the number folded into a variable step
 };
 struct translated_expression {
   int32_t first = 0;    // first step in the cache's code
@@ -85,8 +86,15 @@ struct translated_expression {
 // interpreter reports, a procedure call) is run token by token as before.
 struct statement_plan {
   uint8_t kind = 0;        // 0: no plan
+  // The expression of the statement, carried here so a run need not look it up: one term
+  // (a), one operator between two terms (a op b), or else `count` steps from `first`.
+  uint8_t op = 0;
+  uint8_t a_is_variable = 0;
+  uint8_t b_is_variable = 0;
+  int16_t a = 0, b = 0;
   int16_t variable = 0;    // the assigned variable
   int32_t expression = 0;  // 1 + the index of its translated expression
+  int32_t first = 0, count = 0;
   int32_t next = 0;        // where the run goes on (for a condition: when true)
   int32_t otherwise = 0;   // for a condition: where the run goes on when false
 };
@@ -108,6 +116,11 @@ int32_t translated_expression_at(script_record& record, int32_t start);
 // eval_script_expression would at its start token.
 bool run_translated_expression(script_record& record, int32_t index, int16_t& value, int32_t& end);
 
+// Runs the `count` steps from `first` of the record's translated code: the evaluation of an
+// expression with no translation fault and no shortcut shape. False when a step or a function
+// it called raised an error, or when a call tokenized the record afresh.
+bool run_expression_steps(script_record& record, int32_t first, int32_t count, int16_t& value);
+
 // Drops the record's translations and makes room for its current tokens.
 void reset_expression_cache(script_record& record);
 // Translates the expressions the statement interpreter is certain to start at (assignments,
@@ -116,8 +129,45 @@ void reset_expression_cache(script_record& record);
 void translate_script_expressions(script_record& record);
 
 // One operator on two 16-bit values, computed in 32 bits and cut back to 16 bits. Division and
-// modulo by 0 give 0; && and || give 1 or 0.
-int16_t eval_binary_operator(int op, int16_t a, int16_t b);
+// modulo by 0 give 0; && and || give 1 or 0. Inline, with the operator fixed at compile time
+// where it is known: the interpreter applies one at nearly every statement.
+template <int Op>
+inline int16_t apply_operator(int16_t a16, int16_t b16) {
+  const int32_t a = a16, b = b16;
+  int32_t r;
+  if constexpr (Op == op_add) r = a + b;
+  else if constexpr (Op == op_sub) r = a - b;
+  else if constexpr (Op == op_mul) r = a * b;
+  else if constexpr (Op == op_div) r = b == 0 ? 0 : a / b;
+  else if constexpr (Op == op_mod) r = b == 0 ? 0 : a % b;
+  else if constexpr (Op == op_and) r = a != 0 && b != 0;
+  else if constexpr (Op == op_or) r = a != 0 || b != 0;
+  else if constexpr (Op == op_eq) r = a == b;
+  else if constexpr (Op == op_gt) r = a > b;
+  else if constexpr (Op == op_lt) r = a < b;
+  else if constexpr (Op == op_ge) r = a >= b;
+  else if constexpr (Op == op_le) r = a <= b;
+  else r = a != b;
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r)));
+}
+inline int16_t eval_binary_operator(int op, int16_t a, int16_t b) {
+  switch (op) {
+    case op_add: return apply_operator<op_add>(a, b);
+    case op_sub: return apply_operator<op_sub>(a, b);
+    case op_mul: return apply_operator<op_mul>(a, b);
+    case op_div: return apply_operator<op_div>(a, b);
+    case op_and: return apply_operator<op_and>(a, b);
+    case op_or: return apply_operator<op_or>(a, b);
+    case op_eq: return apply_operator<op_eq>(a, b);
+    case op_gt: return apply_operator<op_gt>(a, b);
+    case op_lt: return apply_operator<op_lt>(a, b);
+    case op_ge: return apply_operator<op_ge>(a, b);
+    case op_le: return apply_operator<op_le>(a, b);
+    case op_ne: return apply_operator<op_ne>(a, b);
+    case op_mod: return apply_operator<op_mod>(a, b);
+    default: return 0;
+  }
+}
 
 // The value functions; each answers the value, or -1 after a call error (the script is flagged).
 int16_t call_script_function0(script_record& record, int index, int line);

@@ -281,7 +281,31 @@ enum : uint8_t {
   plan_condition,  // if ( expression ) or while ( expression ) {
   plan_jump,       // ; or else or } : straight to `next`
   plan_break,      // break ;
+  // The same with an expression of one term, or of one operator between two terms: these
+  // cannot fail or call out, so a run computes them in place.
+  plan_assign_term,
+  plan_assign_pair,
+  plan_condition_term,
+  plan_condition_pair,
 };
+
+// Carries the translated expression into the plan and picks the plan's fastest form.
+void specialise_plan(const script_record& record, statement_plan& p) {
+  if (p.kind != plan_assign && p.kind != plan_call && p.kind != plan_condition) return;
+  const translated_expression& x = record.expressions.expressions[static_cast<size_t>(p.expression - 1)];
+  p.first = x.first, p.count = x.count;
+  p.op = x.op, p.a_is_variable = x.a_is_variable, p.b_is_variable = x.b_is_variable, p.a = x.a, p.b = x.b;
+  if (x.shape == 0 || p.kind == plan_call) return;
+  if (p.kind == plan_assign) {
+    p.kind = x.shape == 1 ? plan_assign_term : plan_assign_pair;
+  } else if (x.shape == 1 && x.a_is_variable == 0) {
+    // A condition on a number (`while (1)`) always goes the same way: a jump.
+    p.kind = plan_jump;
+    if (x.a == 0) p.next = p.otherwise;
+  } else {
+    p.kind = x.shape == 1 ? plan_condition_term : plan_condition_pair;
+  }
+}
 
 // The owner find_bracket_owner gives a } at i, or -1 where it would report an error.
 int32_t quiet_bracket_owner(const script_record& record, int32_t i) {
@@ -360,6 +384,7 @@ statement_plan plan_statement(script_record& record, int32_t i) {
     default: break;
   }
   if (p.kind == plan_none) p = statement_plan{};
+  specialise_plan(record, p);
   return p;
 }
 
@@ -425,59 +450,91 @@ class statement_runner {
   explicit statement_runner(script_record& record) : r_(record), errors_at_start_(record.error_count) {}
 
   bool run(int32_t pos) {
-    int steps = 0;
-    while (true) {
+    int16_t* const vars = r_.int_values;
+    // The plans stay put while nothing calls out of the run; a step that calls a function or
+    // a procedure may have tokenized this record again, so they are looked up afresh after it.
+    const statement_plan* plans = nullptr;
+    size_t planned = 0;
+    auto refresh = [&] {
+      const std::vector<statement_plan>& all = r_.expressions.statements;
+      plans = all.data();
+      planned = all.size() == r_.tokens.size() ? all.size() : 0;
+    };
+    refresh();
+    int16_t v;
+    for (int steps = 0;; ++steps) {
       if (steps >= step_limit) {
         script_error(r_, " Error: Too many nodes used in line ", line_at(pos), log_red);
         add_log_line("  Your script is doing too much, hot-shot!", log_red);
         return false;
       }
-      ++steps;
-      const int step = planned_step(pos);
-      if (step == step_failed) return false;
-      if (step == step_ended) return r_.error_count == errors_at_start_;
-      // The statement just run stopped this instance (its owner died, was replaced or left
-      // with the zone): the record stays whole until this run returns, but nothing more of it
-      // runs.
+      if (static_cast<size_t>(pos) < planned) {
+        const statement_plan& p = plans[pos];
+        switch (p.kind) {
+          case plan_jump: pos = p.next; continue;
+          case plan_assign_term:
+            vars[p.variable] = p.a_is_variable ? vars[p.a] : p.a;
+            pos = p.next;
+            continue;
+          case plan_assign_pair:
+            vars[p.variable] = pair_value(p);
+            pos = p.next;
+            continue;
+          case plan_condition_term:
+            pos = vars[p.a] != 0 ? p.next : p.otherwise;
+            continue;
+          case plan_condition_pair:
+            pos = pair_value(p) != 0 ? p.next : p.otherwise;
+            continue;
+          case plan_break: return r_.error_count == errors_at_start_;
+          case plan_assign:
+          case plan_call:
+          case plan_condition: {
+            // A copy: the expression may call a function that runs this record's scripts.
+            const statement_plan q = p;
+            if (!eval_steps(q, v)) return false;
+            if (q.kind == plan_assign) {
+              vars[q.variable] = v;
+              pos = q.next;
+            } else {
+              pos = q.kind == plan_call || v != 0 ? q.next : q.otherwise;
+            }
+            break;
+          }
+          default:
+            if (!execute_step(pos)) return r_.error_count == errors_at_start_ && !failed_;
+            break;
+        }
+      } else if (!execute_step(pos)) {
+        return r_.error_count == errors_at_start_ && !failed_;
+      }
+      // The statement just run called out of the script and may have stopped this instance
+      // (its owner died, was replaced or left with the zone): the record stays whole until
+      // this run returns, but nothing more of it runs.
       if (r_.stopped != 0) return r_.error_count == errors_at_start_;
+      refresh();
     }
   }
 
  private:
   static constexpr int step_next = 0, step_ended = 1, step_failed = 2;
 
-  // One step by the statement's plan, when it has one; otherwise token by token.
-  int planned_step(int32_t& pos) {
-    const std::vector<statement_plan>& plans = r_.expressions.statements;
-    if (pos < 0 || static_cast<size_t>(pos) >= plans.size() || plans.size() != r_.tokens.size())
-      return execute(pos);
-    // A copy: a function the statement calls may run this record's scripts.
-    const statement_plan p = plans[static_cast<size_t>(pos)];
-    int16_t v;
-    int32_t end;
-    switch (p.kind) {
-      case plan_jump: pos = p.next; return step_next;
-      case plan_break: return step_ended;
-      case plan_assign:
-        if (!eval_planned(p.expression, v, end)) return step_failed;
-        r_.int_values[p.variable] = v;
-        pos = p.next;
-        return step_next;
-      case plan_call:
-        if (!eval_planned(p.expression, v, end)) return step_failed;
-        pos = p.next;
-        return step_next;
-      case plan_condition:
-        if (!eval_planned(p.expression, v, end)) return step_failed;
-        pos = v != 0 ? p.next : p.otherwise;
-        return step_next;
-      default: return execute(pos);
-    }
+  // One statement token by token; false when the run ends (failed_ tells a failure).
+  bool execute_step(int32_t& pos) {
+    const int step = execute(pos);
+    if (step == step_next) return true;
+    failed_ = step == step_failed;
+    return false;
   }
 
-  bool eval_planned(int32_t expression, int16_t& value, int32_t& end) {
+  int16_t pair_value(const statement_plan& p) const {
+    const int16_t* vars = r_.int_values;
+    return eval_binary_operator(p.op, p.a_is_variable ? vars[p.a] : p.a, p.b_is_variable ? vars[p.b] : p.b);
+  }
+
+  bool eval_steps(const statement_plan& p, int16_t& value) {
     const uint32_t before = r_.error_count;
-    const bool ok = run_translated_expression(r_, expression, value, end);
+    const bool ok = run_expression_steps(r_, p.first, p.count, value);
     return ok && r_.error_count == before;
   }
 
@@ -661,6 +718,7 @@ class statement_runner {
 
   script_record& r_;
   uint32_t errors_at_start_;
+  bool failed_ = false;
 };
 
 }  // namespace
