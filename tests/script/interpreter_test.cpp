@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/utilities.h"
 
 using test_support::int_variable;
 using test_support::load_script;
@@ -82,6 +84,107 @@ TEST(ScriptStatements, StepLimitStopsTheScriptForGood) {
   const int16_t before = log_next_line;
   EXPECT_FALSE(exec_zone_script(r));
   EXPECT_EQ(log_next_line, before) << "a flagged script runs no more and says nothing";
+}
+
+namespace {
+
+// Random statements: assignments of terms, pairs and longer expressions, calls, nested if,
+// else and while, empty statements, procedure calls, and now and then a stray token.
+class statement_soup {
+ public:
+  explicit statement_soup(uint32_t seed) : random_(seed) {}
+
+  std::string statements(int depth) {
+    std::string out;
+    const int count = 1 + pick(4);
+    for (int i = 0; i < count; ++i) out += statement(depth) + "\n";
+    return out;
+  }
+
+ private:
+  int pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+  std::string term() {
+    const char* const terms[] = {"a", "b", "c", "0", "1", "3", "-7", "1000", "32767"};
+    return terms[pick(9)];
+  }
+  std::string op() {
+    const char* const ops[] = {"+", "-", "*", "/", "%", "&&", "||", "==", "!=", "<", ">", "<=", ">="};
+    return ops[pick(13)];
+  }
+  std::string expression() {
+    switch (pick(6)) {
+      case 0: return term();
+      case 1:
+      case 2: return term() + " " + op() + " " + term();
+      case 3: return term() + " " + op() + " " + term() + " " + op() + " " + term();
+      case 4: return "(" + term() + " " + op() + " " + term() + ") " + op() + " get_ran(1, 1, 6)";
+      default: return "trap_lev_to_xp_lev(" + term() + ") " + op() + " " + term();
+    }
+  }
+  std::string block(int depth) { return depth > 0 && pick(3) != 0 ? "{ " + statements(depth - 1) + "}" : statement(0); }
+  std::string statement(int depth) {
+    const char* const variables[] = {"a", "b", "c"};
+    switch (pick(depth > 0 ? 12 : 8)) {
+      case 0: return ";";
+      case 1: return "print_num(" + expression() + ");";
+      case 2: return std::string(pick(40) == 0 ? "} " : "") + "get_ran(1, 1, 6);";
+      case 3: return "a = " + expression() + (pick(30) == 0 ? "" : ";");
+      default: return std::string(variables[pick(3)]) + " = " + expression() + ";";
+      case 8:
+      case 9: {
+        std::string s = "if (" + expression() + ") " + block(depth);
+        if (pick(2) == 0) s += " else " + block(depth);
+        return s;
+      }
+      case 10: return "while (" + expression() + ") { " + statements(depth - 1) + "}";
+      case 11: return "if (" + expression() + ") " + block(depth) + " else if (" + expression() + ") " + block(depth);
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+}  // namespace
+
+TEST(ScriptStatements, PlannedRunsAnswerAsTheTokenByTokenRun) {
+  // The interpreter follows plans worked out once from the tokens; without them it reads the
+  // statements token by token. Both must end the same way: values, answer, step limit, error
+  // lines and flag.
+  use_minimum_rolls();
+  statement_soup soup(1414);
+  for (int round = 0; round < 600; ++round) {
+    const std::string text = zone_script("int a = 2, b = -3, c;", soup.statements(3));
+    struct outcome {
+      bool ran = false;
+      int16_t values[3] = {};
+      uint8_t flag = 0;
+      uint32_t errors = 0;
+      int16_t log_lines = 0;
+      std::string last, before_last;
+    } results[2];
+    for (int planned = 0; planned < 2; ++planned) {
+      script_record r;
+      if (!load_script(r, script_kind_zone, text)) break;
+      if (planned == 0) r.expressions.statements.clear();
+      outcome& o = results[planned];
+      o.ran = run_script_statements(r, find_script_state(r, 0));
+      for (int v = 0; v < 3; ++v) o.values[v] = r.int_values[v];
+      o.flag = r.error_flag;
+      o.errors = r.error_count;
+      o.log_lines = log_next_line;
+      o.last = newest_log_line();
+      o.before_last = newest_log_line(1);
+    }
+    const outcome &literal = results[0], &planned = results[1];
+    ASSERT_EQ(planned.ran, literal.ran) << text;
+    for (int v = 0; v < 3; ++v) EXPECT_EQ(planned.values[v], literal.values[v]) << text << " variable " << v;
+    EXPECT_EQ(planned.flag, literal.flag) << text;
+    EXPECT_EQ(planned.errors, literal.errors) << text;
+    EXPECT_EQ(planned.log_lines, literal.log_lines) << text;
+    EXPECT_EQ(planned.last, literal.last) << text;
+    EXPECT_EQ(planned.before_last, literal.before_last) << text;
+  }
+  use_random_rolls();
 }
 
 TEST(ScriptStatements, StateSearch) {
