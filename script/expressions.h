@@ -97,6 +97,11 @@ struct statement_plan {
   int32_t first = 0, count = 0;
   int32_t next = 0;        // where the run goes on (for a condition: when true)
   int32_t otherwise = 0;   // for a condition: where the run goes on when false
+  // The same past the jumps that follow (`}`, `else`, `;`, a `while (1)`): where the run lands
+  // and how many steps those jumps count. A run takes them in one go when the step limit
+  // cannot fall among them.
+  int32_t next_far = 0, otherwise_far = 0;
+  uint8_t next_jumps = 0, otherwise_jumps = 0;
 };
 
 // The translations of one script record, built with its tokens and never saved. `at` holds,

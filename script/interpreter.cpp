@@ -397,6 +397,21 @@ void plan_script_statements(script_record& record) {
   if (record.expressions.at.size() != record.tokens.size()) return;
   plans.resize(record.tokens.size());
   for (size_t i = 0; i < plans.size(); ++i) plans[i] = plan_statement(record, static_cast<int32_t>(i));
+  // Where each statement's run lands past the jumps after it. Jumps can go round in a circle
+  // (`while (1) { }`), so a chain is followed a few links only.
+  auto follow = [&](int32_t to, uint8_t& jumps) {
+    jumps = 0;
+    while (jumps < 8 && to >= 0 && static_cast<size_t>(to) < plans.size() && plans[static_cast<size_t>(to)].kind == plan_jump) {
+      to = plans[static_cast<size_t>(to)].next;
+      ++jumps;
+    }
+    return to;
+  };
+  for (statement_plan& p : plans) {
+    if (p.kind == plan_none || p.kind == plan_break) continue;
+    p.next_far = follow(p.next, p.next_jumps);
+    p.otherwise_far = follow(p.otherwise, p.otherwise_jumps);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -470,21 +485,37 @@ class statement_runner {
       }
       if (static_cast<size_t>(pos) < planned) {
         const statement_plan& p = plans[pos];
+        // The run goes on at `near`, or past the jumps after it when the step limit cannot
+        // stop the run among them: they would check it at steps + 1 ... steps + jumps.
+        auto go = [&](int32_t near, int32_t far, int jumps) {
+          if (steps + jumps < step_limit) {
+            pos = far;
+            steps += jumps;
+          } else {
+            pos = near;
+          }
+        };
         switch (p.kind) {
-          case plan_jump: pos = p.next; continue;
+          case plan_jump: go(p.next, p.next_far, p.next_jumps); continue;
           case plan_assign_term:
             vars[p.variable] = p.a_is_variable ? vars[p.a] : p.a;
-            pos = p.next;
+            go(p.next, p.next_far, p.next_jumps);
             continue;
           case plan_assign_pair:
             vars[p.variable] = pair_value(p);
-            pos = p.next;
+            go(p.next, p.next_far, p.next_jumps);
             continue;
           case plan_condition_term:
-            pos = vars[p.a] != 0 ? p.next : p.otherwise;
+            if (vars[p.a] != 0)
+              go(p.next, p.next_far, p.next_jumps);
+            else
+              go(p.otherwise, p.otherwise_far, p.otherwise_jumps);
             continue;
           case plan_condition_pair:
-            pos = pair_value(p) != 0 ? p.next : p.otherwise;
+            if (pair_value(p) != 0)
+              go(p.next, p.next_far, p.next_jumps);
+            else
+              go(p.otherwise, p.otherwise_far, p.otherwise_jumps);
             continue;
           case plan_break: return r_.error_count == errors_at_start_;
           case plan_assign:
@@ -492,13 +523,16 @@ class statement_runner {
           case plan_condition: {
             // A copy: the expression may call a function that runs this record's scripts.
             const statement_plan q = p;
+            const uint32_t generation = r_.expressions.generation;
             if (!eval_steps(q, v)) return false;
-            if (q.kind == plan_assign) {
-              vars[q.variable] = v;
-              pos = q.next;
-            } else {
-              pos = q.kind == plan_call || v != 0 ? q.next : q.otherwise;
-            }
+            if (q.kind == plan_assign) vars[q.variable] = v;
+            const bool onward = q.kind != plan_condition || v != 0;
+            // Past the jumps only while the plans they were worked out from still stand.
+            const bool same = r_.expressions.generation == generation;
+            if (onward)
+              go(q.next, same ? q.next_far : q.next, same ? q.next_jumps : 0);
+            else
+              go(q.otherwise, same ? q.otherwise_far : q.otherwise, same ? q.otherwise_jumps : 0);
             break;
           }
           default:
