@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -72,7 +74,22 @@ bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::str
     error = std::string("BMP: ") + SDL_GetError();
     return false;
   }
-  // RGBA32 is the byte order R, G, B, A whatever the machine's endianness.
+  // RGBA32 is the byte order R, G, B, A whatever the machine's endianness. Straight into the
+  // image where SDL can (every format but a palette): no third copy of a large sheet while it
+  // loads.
+  if (loaded->format->palette == nullptr) {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(loaded->w) * 4 * static_cast<std::size_t>(loaded->h));
+    const bool converted = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels,
+                                             loaded->pitch, SDL_PIXELFORMAT_RGBA32, pixels.data(), loaded->w * 4) == 0;
+    if (converted) {
+      out.width = loaded->w;
+      out.height = loaded->h;
+      out.pixels = std::move(pixels);
+    }
+    SDL_FreeSurface(loaded);
+    if (!converted) error = std::string("BMP: ") + SDL_GetError();
+    return converted;
+  }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (rgba == nullptr) {

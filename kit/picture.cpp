@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "kit/backend.h"
 #include "kit/image.h"
@@ -95,7 +96,9 @@ bool picture::load(const std::string& path, const pixel_transform& transform) {
     error_ = reason.empty() ? "The image " + path + " could not be read." : reason;
     return false;
   }
-  return load_image(image, transform);
+  if (!holds_pixels(image) || !fits_texture(image.width, image.height)) return false;
+  // The decoded pixels become the picture's own: a sheet is never held twice while loading.
+  return prepare(std::move(image.pixels), image.width, image.height, transform);
 }
 
 bool picture::load_pixels(const uint32_t* pixels, int width, int height,
@@ -105,21 +108,28 @@ bool picture::load_pixels(const uint32_t* pixels, int width, int height,
     error_ = "No pixels were given for the picture.";
     return false;
   }
-  return prepare(reinterpret_cast<const uint8_t*>(pixels), width, height, transform);
+  if (!fits_texture(width, height)) return false;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
+  return prepare(std::vector<uint8_t>(bytes, bytes + static_cast<size_t>(width) * height * 4), width, height,
+                 transform);
 }
 
 bool picture::load_image(const image_rgba& image, const pixel_transform& transform) {
   unload();
+  if (!holds_pixels(image) || !fits_texture(image.width, image.height)) return false;
+  return prepare(image.pixels, image.width, image.height, transform);
+}
+
+bool picture::holds_pixels(const image_rgba& image) {
   if (image.width < 1 || image.height < 1 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
     error_ = "The image has no pixels.";
     return false;
   }
-  return prepare(image.pixels.data(), image.width, image.height, transform);
+  return true;
 }
 
-bool picture::prepare(const uint8_t* rgba, int width, int height,
-                      const pixel_transform& transform) {
+bool picture::fits_texture(int width, int height) {
   error_.clear();
   detail::backend* b = detail::current_backend();
   const int max_side =
@@ -129,10 +139,11 @@ bool picture::prepare(const uint8_t* rgba, int width, int height,
              " pixels does not fit a texture (at most " + std::to_string(max_side) + ").";
     return false;
   }
-  const int side = texture_side_for(width, height);
-  const size_t row_bytes = static_cast<size_t>(width) * 4;
+  return true;
+}
 
-  std::vector<uint8_t> image(rgba, rgba + row_bytes * height);
+bool picture::prepare(std::vector<uint8_t> image, int width, int height,
+                      const pixel_transform& transform) {
   if (transform) transform(image.data(), static_cast<size_t>(width) * height);
   if (key_on_) {
     for (size_t i = 0; i < image.size(); i += 4)
@@ -142,9 +153,9 @@ bool picture::prepare(const uint8_t* rgba, int width, int height,
 
   width_ = width;
   height_ = height;
-  side_ = side;
+  side_ = texture_side_for(width, height);
   pending_ = std::move(image);
-  if (b != nullptr && ready_texture() == 0) {
+  if (detail::current_backend() != nullptr && ready_texture() == 0) {
     error_ = "The graphics driver could not hold a texture of " + std::to_string(width) +
              " x " + std::to_string(height) + ".";
     unload();

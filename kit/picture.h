@@ -83,7 +83,11 @@ class picture {
                     float y, float angle, float zoom, float alpha, int mirror = 0) const;
 
  private:
-  bool prepare(const uint8_t* rgba, int width, int height, const pixel_transform& transform);
+  // Checks that set error_ when they fail.
+  bool holds_pixels(const image_rgba& image);
+  bool fits_texture(int width, int height);
+  // Takes the checked pixels over: transform, colour key, then the texture.
+  bool prepare(std::vector<uint8_t> image, int width, int height, const pixel_transform& transform);
   uint32_t ready_texture() const;
   void draw_textured(float src_left, float src_top, float src_right, float src_bottom,
                      float centre_x, float centre_y, float width, float height, float angle,

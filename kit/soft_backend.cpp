@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kit/backend.h"
@@ -107,8 +107,9 @@ class soft_backend final : public backend {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) return 0;
-    // The renderer's own pixel order, so that blits take the fast same-format path.
-    std::vector<uint8_t> native(static_cast<size_t>(width) * height * 4);
+    // The renderer's own pixel order, so that blits take the fast same-format path; the
+    // converted pixels are then kept as they are for the tinted pieces.
+    std::vector<uint32_t> native(static_cast<size_t>(width) * height);
     if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
                           SDL_PIXELFORMAT_ARGB8888, native.data(), width * 4) != 0 ||
         SDL_UpdateTexture(texture, nullptr, native.data(), width * 4) != 0) {
@@ -122,8 +123,7 @@ class soft_backend final : public backend {
     entry.width = width;
     entry.height = height;
     entry.linear = linear;
-    entry.pixels.resize(static_cast<size_t>(width) * height);
-    std::memcpy(entry.pixels.data(), native.data(), native.size());
+    entry.pixels = std::move(native);
     return id;
   }
 

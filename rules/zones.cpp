@@ -1,5 +1,4 @@
 #include "rules/zones.h"
-#include "ui/mouse.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "ui/story_screens.h"
 #include "ui/travel_map.h"
 #include "ui/message_log.h"
+#include "ui/mouse.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -14,6 +14,7 @@
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"
+#include "ui/screen_layout.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/items.h"
@@ -70,11 +71,6 @@ short_rect moved(short_rect r, int32_t dx, int32_t dy) {
   offset_rect(r, dx, dy);
   return r;
 }
-short_rect box_at(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  short_rect r;
-  set_rect(r, left, top, right, bottom);
-  return r;
-}
 
 // A bar hint: the box above one of the bar's buttons with a pointer down to it.
 void bar_hint(int16_t slot, const short_rect& button, int16_t up, int16_t wider, int16_t shorter, int16_t side,
@@ -106,16 +102,16 @@ int16_t build_hint(int16_t n, const short_rect* target) {
     case 0:
       if (ui_mode == 10) {
         const point inv = window_corner(inventory_window);
-        const short_rect window_box = box_at(-200, 100, 0, 250);
+        const short_rect window_box = corners(-200, 100, 0, 250);
         if (party_wears_item_type(20)) {
-          set_hint_box(inv, 0, t, box_at(700, 50, 900, 250), -1,
+          set_hint_box(inv, 0, t, corners(700, 50, 900, 250), -1,
                        "When you have other characters in your group, you can select their portraits to switch to "
                        "their inventories. Be sure to get weapons and armor for your whole group.");
           set_hint_box(inv, 1, t, window_box, -1, inventory_window_text);
           return 3;
         }
         if (cursor_item.type < 0) {
-          set_hint_box(inv, 0, t, box_at(700, t.top, 900, to16(t.top + 200)), -1,
+          set_hint_box(inv, 0, t, corners(700, t.top, 900, to16(t.top + 200)), -1,
                        "Select an item (or type the letter by it) on the ground to move it to your pack. Select it "
                        "again to pick it up.");
           set_hint_box(inv, 1, t, window_box, -1, inventory_window_text);
@@ -123,7 +119,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
         }
         if (cursor_item.type == 20) {
           const int16_t top = to16((t.top + t.bottom) / 2 - 25);
-          set_hint_box(inv, 0, t, box_at(700, top, 900, to16(top + 200)), 3,
+          set_hint_box(inv, 0, t, corners(700, top, 900, to16(top + 200)), 3,
                        "Now that you have the cloak, click here to have your character equip it ...");
           set_hint_box(inv, 1, t, window_box, -1, inventory_window_text);
           return 1;
@@ -201,7 +197,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
     case 7:
       if (ui_mode == 21) {
         const point sv = window_corner(save_window);
-        const short_rect b0 = box_at(-200, 100, 0, 250), b1 = moved(b0, 0, 75), b2 = moved(b1, 0, 90);
+        const short_rect b0 = corners(-200, 100, 0, 250), b1 = moved(b0, 0, 75), b2 = moved(b1, 0, 90);
         set_hint_box(sv, 0, t, b0, -1,
                      "Select one of these slots, type the name for your saved game, and press the 'OK' button to "
                      "save your game.");
@@ -223,7 +219,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
   if (n >= 20 && n <= 27) {
     if (ui_mode == 15 || ui_mode == 16) {
       const point cw = window_corner(character_window);
-      const short_rect b0 = box_at(-220, 120, -10, 230);
+      const short_rect b0 = corners(-220, 120, -10, 230);
       set_hint_box(cw, 0, t, b0, -1,
                    "Press the '+' buttons to increase your base statistics (Strength, Dexterity, etc.). Then select "
                    "the abilites to the right you wish to increase.");
@@ -233,7 +229,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
       return -1;
     }
     const short_rect roster = get_roster_box(static_cast<int16_t>(n - 20));
-    const short_rect icon = box_at(to16(roster.left + 6), to16(roster.top + 12), to16(roster.left + 39),
+    const short_rect icon = corners(to16(roster.left + 6), to16(roster.top + 12), to16(roster.left + 39),
                                    to16(roster.top + 45));
     const bool right_hand = roster.left > 500;
     set_hint_box(none, 0, icon, above(moved(icon, right_hand ? -200 : 200, 0), 0, 50), right_hand ? 1 : 3,

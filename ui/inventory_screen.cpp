@@ -85,21 +85,14 @@ constexpr int16_t forge_help_picture = 194;
 constexpr int16_t grid_cells = 15;
 constexpr int16_t text_red = 31, text_green = 29, text_blue = 29;
 
-short_rect rect_of(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
-const short_rect title_rect = rect_of(21, 3, 678, 27);
-const short_rect portrait_rect = rect_of(32, 60, 412, 383);
-const short_rect scroll_up_rect = rect_of(433, 386, 452, 404);
-const short_rect scroll_down_rect = rect_of(433, 497, 452, 515);
-const short_rect junk_button_rect = rect_of(484, 514, 617, 536);
-const short_rect combine_button_rect = rect_of(585, 366, 635, 384);
-const short_rect help_line_rect = rect_of(33, 504, 433, 550);
-const short_rect status_line_rect = rect_of(33, 556, 600, 572);
+const short_rect title_rect = corners(21, 3, 678, 27);
+const short_rect portrait_rect = corners(32, 60, 412, 383);
+const short_rect scroll_up_rect = corners(433, 386, 452, 404);
+const short_rect scroll_down_rect = corners(433, 497, 452, 515);
+const short_rect junk_button_rect = corners(484, 514, 617, 536);
+const short_rect combine_button_rect = corners(585, 366, 635, 384);
+const short_rect help_line_rect = corners(33, 504, 433, 550);
+const short_rect status_line_rect = corners(33, 556, 600, 572);
 
 const char* const junk_bag_hint_pack =
     "You put an item in your junk bag. (You can also Control-click an item in your pack or on the "
@@ -779,7 +772,7 @@ void draw_four_line_text_box(const short_rect& window, const char* text1, const 
   int16_t top = 210;
   for (const char* text : {text1, text2, text3, text4}) {
     if (!text || !text[0]) continue;
-    const short_rect r = rect_of(20, top, rect_width(window) - 26, top + 200);
+    const short_rect r = corners(20, top, rect_width(window) - 26, top + 200);
     draw_text_in_window(window, r, text, text_wrapped, 12, text_red, text_green, text_blue);
     top = static_cast<int16_t>(top + get_last_text_height() + 12);
   }
@@ -799,7 +792,7 @@ void draw_inventory_item(const short_rect& window, int16_t s) {
   if (index >= 0) {
     const sprite_entry& e = sprite_cache[index];
     const short_rect src = sprite_cell_rect(e, t.which_icon_inven, std::max<int16_t>(0, t.graphic.sheet));
-    short_rect dest = rect_of(0, 0, 36, 36);
+    short_rect dest = corners(0, 0, 36, 36);
     offset_rect(dest, place.left, place.top);
     draw_graphic_with_effects_in_window(window, e.picture.get(), src, dest, 1, 0, 0, t.graphic.appearadj);
   }
@@ -810,7 +803,7 @@ void draw_inventory_item(const short_rect& window, int16_t s) {
     else
       std::snprintf(text, sizeof text, "%d", item.amount);
     {
-      const short_rect at = rect_of(place.left + 36 - 12 - (item.amount > 9 ? 6 : 0) - (item.amount >= 100 ? 12 : 0),
+      const short_rect at = corners(place.left + 36 - 12 - (item.amount > 9 ? 6 : 0) - (item.amount >= 100 ? 12 : 0),
                                     place.top + 24, place.left + 40, place.top + 40);
       draw_outlined_text_in_window(window, at, text, text_top_left, 10, 0);
     }
@@ -833,7 +826,7 @@ void draw_inventory_item(const short_rect& window, int16_t s) {
 void draw_inventory_screen(int16_t x, int16_t y) {
   creature_record* c = shown();
   if (!c) return;
-  const short_rect window = rect_of(x, y, x + inventory_window_width, y + inventory_window_height);
+  const short_rect window = corners(x, y, x + inventory_window_width, y + inventory_window_height);
   draw_window_background(x, y, 2);
   char text[128];
   std::snprintf(text, sizeof text, "%s Inventory:", c->name);
@@ -850,11 +843,11 @@ void draw_inventory_screen(int16_t x, int16_t y) {
   }
   if (!party_wears_starter_item()) assert_hint(0);
   if (inventory_background_picture)
-    draw_graphic_in_window(window, inventory_background_picture.get(), rect_of(0, 0, 654, 523),
-                           rect_of(21, 32, 675, 555), 0, 0, 0);
-  draw_text_in_window(window, rect_of(54, 40, 390, 57), "Equipped:", text_centred, 14, text_red, text_green,
+    draw_graphic_in_window(window, inventory_background_picture.get(), corners(0, 0, 654, 523),
+                           corners(21, 32, 675, 555), 0, 0, 0);
+  draw_text_in_window(window, corners(54, 40, 390, 57), "Equipped:", text_centred, 14, text_red, text_green,
                       text_blue);
-  draw_text_in_window(window, rect_of(475, 40, 641, 57), "Your Pack:", text_centred, 14, text_red, text_green,
+  draw_text_in_window(window, corners(475, 40, 641, 57), "Your Pack:", text_centred, 14, text_red, text_green,
                       text_blue);
   const char* grid_label = nullptr;
   if (inventory_junk_bag_shown)
@@ -864,11 +857,11 @@ void draw_inventory_screen(int16_t x, int16_t y) {
                  : inventory_mode == inventory_container ? "You Find:"
                                                          : "On Forge:            ";
   if (grid_label)
-    draw_text_in_window(window, rect_of(475, 366, 641, 383), grid_label, text_centred, 14, text_red, text_green,
+    draw_text_in_window(window, corners(475, 366, 641, 383), grid_label, text_centred, 14, text_red, text_green,
                         text_blue);
-  draw_text_in_window(window, rect_of(55, 427, 173, 446), "Quick Use Items:", text_centred, 12, text_red,
+  draw_text_in_window(window, corners(55, 427, 173, 446), "Quick Use Items:", text_centred, 12, text_red,
                       text_green, text_blue);
-  draw_text_in_window(window, rect_of(264, 427, 382, 446), "Scarabs:", text_centred, 12, text_red, text_green,
+  draw_text_in_window(window, corners(264, 427, 382, 446), "Scarabs:", text_centred, 12, text_red, text_green,
                       text_blue);
 
   // The grid.
@@ -885,10 +878,10 @@ void draw_inventory_screen(int16_t x, int16_t y) {
     item_record& item = floor_items[index];
     draw_item_in_cell(window, item, cell, 0, c->slot);
     const char letter[2] = {static_cast<char>('a' + i), 0};
-    draw_outlined_text_in_window(window, rect_of(cell.left + 3, cell.top + 1, cell.right, cell.bottom), letter,
+    draw_outlined_text_in_window(window, corners(cell.left + 3, cell.top + 1, cell.right, cell.bottom), letter,
                                  text_top_left, 10, 0);
     if (item_is_property(item))
-      draw_outlined_text_in_window(window, rect_of(cell.left + 20, cell.top + 1, cell.right, cell.bottom), "NY",
+      draw_outlined_text_in_window(window, corners(cell.left + 20, cell.top + 1, cell.right, cell.bottom), "NY",
                                    text_top_left, 10, 2);
   }
   if (arrows_active()) {
@@ -905,8 +898,8 @@ void draw_inventory_screen(int16_t x, int16_t y) {
   if (!inventory_portrait_picture && c->role >= 0)
     load_pict(inventory_portrait_picture, static_cast<int16_t>(first_portrait_graphic + c->role));
   if (inventory_portrait_picture)
-    draw_graphic_in_window(window, inventory_portrait_picture.get(), rect_of(0, 0, 184, 274),
-                           rect_of(130, 111, 314, 385), 0, 0, 0);
+    draw_graphic_in_window(window, inventory_portrait_picture.get(), corners(0, 0, 184, 274),
+                           corners(130, 111, 314, 385), 0, 0, 0);
 
   // Empty places show their silhouette; then every item.
   kit::picture* sheet = interface_picture(133);
@@ -914,14 +907,14 @@ void draw_inventory_screen(int16_t x, int16_t y) {
     if (has(c->items[s])) continue;
     short_rect src;
     if (s < first_scarab_slot)
-      src = rect_of(1 + 37 * s, 384, 37 + 37 * s, 420);
+      src = corners(1 + 37 * s, 384, 37 + 37 * s, 420);
     else if (s < first_quick_use_slot)
-      src = count_scarab_slots(*c) > s - first_scarab_slot ? rect_of(445, 384, 481, 420) : short_rect{};
+      src = count_scarab_slots(*c) > s - first_scarab_slot ? corners(445, 384, 481, 420) : short_rect{};
     else
-      src = rect_of(482, 384, 518, 420);
+      src = corners(482, 384, 518, 420);
     if (rect_is_empty(src)) continue;
     set_draw_alpha(0.3f);
-    draw_graphic_in_window(window, sheet, src, rect_of(item_place_rects[s].left, item_place_rects[s].top,
+    draw_graphic_in_window(window, sheet, src, corners(item_place_rects[s].left, item_place_rects[s].top,
                                                        item_place_rects[s].left + 36, item_place_rects[s].top + 36),
                            0, 0, 0);
     set_draw_alpha(1.0f);

@@ -28,13 +28,6 @@ constexpr int16_t earned_graphic = 160;
 constexpr int16_t unearned_graphic = 161;
 constexpr int16_t last_secret_medal = 14;
 
-short_rect rect_of(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
 bool medal_in_range(int16_t n) { return n >= 0 && n < medal_count; }
 
 }  // namespace
@@ -45,7 +38,7 @@ bool medal_earned(int16_t n) { return medal_in_range(n) && settings.words[sw_fir
 
 short_rect medal_picture_cell(int16_t n) {
   const int left = 65 * (n % 5) + 1, top = 65 * (n / 5) + 1;
-  return rect_of(left, top, left + 64, top + 64);
+  return corners(left, top, left + 64, top + 64);
 }
 
 void describe_medal(int16_t n, const short_rect& on_screen) {
@@ -86,10 +79,10 @@ void click_medals_screen(int16_t x, int16_t y, int16_t code) {
 }
 
 void draw_medals_screen(int16_t x, int16_t y) {
-  const short_rect window = rect_of(x, y, x + window_width, y + window_height);
+  const short_rect window = corners(x, y, x + window_width, y + window_height);
   draw_window_background(x, y, 2);
   draw_screen_ok_button(window);
-  draw_text_in_window(window, rect_of(21, 3, 678, 27), "Medals You Have Earned", text_centred, 24, 31, 29, 29);
+  draw_text_in_window(window, corners(21, 3, 678, 27), "Medals You Have Earned", text_centred, 24, 31, 29, 29);
   const point corner{window.left, window.top};
   for (int16_t n = 0; n < medal_count; ++n) {
     const bool earned = medal_earned(n);

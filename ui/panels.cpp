@@ -33,6 +33,7 @@
 #include "ui/message_log.h"
 #include "ui/mouse.h"
 #include "ui/program_entry.h"
+#include "ui/screen_layout.h"
 #include "ui/settings.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -89,18 +90,10 @@ namespace {
 constexpr int16_t bar_height = 93;
 constexpr int16_t box_width = 134;
 
-// A w x h rectangle with its top-left corner at (x, y).
-short_rect box_at(int32_t x, int32_t y, int32_t w, int32_t h) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w),
-           static_cast<int16_t>(y + h));
-  return r;
-}
-
 // Cell (sx, sy) w x h of interface picture `graphic` into dest, plainly or tinted (mode 1).
 void draw_cell(int16_t graphic, int32_t sx, int32_t sy, int32_t w, int32_t h, const short_rect& dest,
                int16_t mode = 0, int16_t additive = 0) {
-  draw_graphic(interface_picture(graphic), box_at(sx, sy, w, h), dest, mode, additive, 0);
+  draw_graphic(interface_picture(graphic), sized(sx, sy, w, h), dest, mode, additive, 0);
 }
 
 bool is_party_slot(int16_t slot) { return slot >= 0 && slot < party_slots; }
@@ -153,26 +146,40 @@ short_rect get_roster_box(int16_t slot) {
 
 void draw_roster_window(int16_t x, int16_t y) {
   if (no_pc_standing()) return;
-  draw_cell(128, 747, 498, 134, 25, box_at(x, y, 134, 25));
-  if (party.roster_panel[0] == 1) draw_cell(133, 131, 100, 15, 14, box_at(x + 15, y + 5, 15, 14));
+  draw_cell(128, 747, 498, 134, 25, sized(x, y, 134, 25));
+  if (party.roster_panel[0] == 1) draw_cell(133, 131, 100, 15, 14, sized(x + 15, y + 5, 15, 14));
 }
 
-void click_roster_window(int16_t x, int16_t y) {
-  if (point_in_rect(x, y, box_at(15, 5, 15, 14))) {
+namespace {
+
+// A click on a movable panel's frame (x, y relative to the frame): the small box toggles the
+// panel's flag with a click sound; the title bar starts placing the panel, unless something
+// else is under way. True when placing started.
+bool click_panel_frame(int16_t x, int16_t y, int16_t& flag, const short_rect& toggle, const short_rect& bar,
+                       const char* busy_text, const char* placing_text, int16_t placing_mode) {
+  if (point_in_rect(x, y, toggle)) {
     play_sound(9);
-    party.roster_panel[0] = party.roster_panel[0] == 1 ? 0 : 1;
-    return;
+    flag = flag == 1 ? 0 : 1;
+    return false;
   }
-  short_rect bar;
-  set_rect(bar, 9, 3, 127, 22);
-  if (!point_in_rect(x, y, bar)) return;
+  if (!point_in_rect(x, y, bar)) return false;
   if (ui_mode != ui_mode_idle) {
-    say_red("Move Roster Window: Finish what you're doing first.");
-    return;
+    say_red(busy_text);
+    return false;
   }
-  say_red("Move Roster Window: Select where you would like to place the roster window.");
-  ui_mode = ui_mode_place_panel_second;
-  clear_hints();
+  say_red(placing_text);
+  ui_mode = placing_mode;
+  return true;
+}
+
+}  // namespace
+
+void click_roster_window(int16_t x, int16_t y) {
+  if (click_panel_frame(x, y, party.roster_panel[0], sized(15, 5, 15, 14), sized(9, 3, 118, 19),
+                        "Move Roster Window: Finish what you're doing first.",
+                        "Move Roster Window: Select where you would like to place the roster window.",
+                        ui_mode_place_panel_second))
+    clear_hints();
 }
 
 namespace {
@@ -183,8 +190,8 @@ void draw_roster_bar(int16_t x, int16_t y, int16_t left, int16_t src_left, int16
                      int16_t maximum, const char* label) {
   const int16_t h = bar_fill_height(shown, maximum);
   if (h > 0)
-    draw_cell(128, src_left, 1 + bar_height - h, 11, h, box_at(x + left, y + 4 + bar_height - h, 11, h));
-  const short_rect area = box_at(left, 4, 11, bar_height);
+    draw_cell(128, src_left, 1 + bar_height - h, 11, h, sized(x + left, y + 4 + bar_height - h, 11, h));
+  const short_rect area = sized(left, 4, 11, bar_height);
   if (ui_mode == ui_mode_idle && hovering(x, y, area)) {
     const short_rect r = in_window(x, y, area);
     reset_mouseover(&r, 2, 200);
@@ -213,7 +220,7 @@ void draw_roster_box(int16_t slot, const short_rect& rect) {
   if (no_pc_standing() || !is_party_slot(slot)) return;
   creature_record& c = creatures[slot];
   const int16_t x = rect.left, y = rect.top;
-  const short_rect portrait = box_at(x + 25, y + 7, 88, 88);
+  const short_rect portrait = sized(x + 25, y + 7, 88, 88);
   if (c.role >= 0) {
     if (!char_ok(c) && c.presence == 2)
       set_draw_alpha(0.5f);
@@ -227,8 +234,8 @@ void draw_roster_box(int16_t slot, const short_rect& rect) {
     draw_cell(133, 42, 1, 88, 88, portrait);
     reset_draw_state();
   }
-  draw_cell(128, 747, 524, box_width, 101, box_at(x, y, box_width, 101));
-  if (c.unspent_points > 0) draw_cell(133, 84, 183, 34, 34, box_at(x + 6, y + 62, 34, 34));
+  draw_cell(128, 747, 524, box_width, 101, sized(x, y, box_width, 101));
+  if (c.unspent_points > 0) draw_cell(133, 84, 183, 34, 34, sized(x + 6, y + 62, 34, 34));
   if (char_ok(c)) {
     draw_roster_bar(x, y, 104, 315, c.health, c.shown_health, c.max_health, "Health: ");
     draw_roster_bar(x, y, 115, 327, c.vitality, c.shown_vitality, c.max_vitality, "Vitality: ");
@@ -250,7 +257,7 @@ void draw_status_icons(int16_t slot, int16_t x, int16_t y) {
 void draw_status_icon(int16_t slot, int16_t status, int16_t n, int16_t x, int16_t y) {
   const bool left_half = x < rect_width(window_rect) / 2;
   const int16_t dx = static_cast<int16_t>(left_half ? box_width + (n / 3) * 32 : -(n / 3) * 32 - 32);
-  const short_rect icon = box_at(dx, (n % 3) * 32 + 3, 32, 32);
+  const short_rect icon = sized(dx, (n % 3) * 32 + 3, 32, 32);
   draw_cell(133, 1 + (status % 10) * 33, 509 + (status / 10) * 33, 32, 32, in_window(x, y, icon));
   if (!hovering(x, y, icon)) return;
   const short_rect r = in_window(x, y, icon);
@@ -334,25 +341,15 @@ void click_roster_box(int16_t x, int16_t y, int16_t slot, int16_t flag) {
 
 void draw_map_window_frame(int16_t x, int16_t y) {
   if (no_pc_standing()) return;
-  draw_cell(128, 699, 1, 279, 25, box_at(x, y, 279, 25));
-  if (party.map_panel[0] == 1) draw_cell(133, 131, 100, 15, 14, box_at(x + 12, y + 5, 15, 14));
+  draw_cell(128, 699, 1, 279, 25, sized(x, y, 279, 25));
+  if (party.map_panel[0] == 1) draw_cell(133, 131, 100, 15, 14, sized(x + 12, y + 5, 15, 14));
 }
 
 void click_map_window_frame(int16_t x, int16_t y) {
-  if (point_in_rect(x, y, box_at(12, 5, 15, 14))) {
-    play_sound(9);
-    party.map_panel[0] = party.map_panel[0] == 1 ? 0 : 1;
-    return;
-  }
-  short_rect bar;
-  set_rect(bar, 7, 3, 275, 23);
-  if (!point_in_rect(x, y, bar)) return;
-  if (ui_mode != ui_mode_idle) {
-    say_red("Move Map Window: Finish what you're doing first.");
-    return;
-  }
-  say_red("Move Map Window: Select where you would like to place the map window.");
-  ui_mode = ui_mode_place_panel_first;
+  click_panel_frame(x, y, party.map_panel[0], sized(12, 5, 15, 14), sized(7, 3, 268, 20),
+                    "Move Map Window: Finish what you're doing first.",
+                    "Move Map Window: Select where you would like to place the map window.",
+                    ui_mode_place_panel_first);
 }
 
 namespace {
@@ -399,7 +396,7 @@ bool mark_tile_shown(const tile_range& range, int32_t i, int32_t j) {
 
 // A 12 x 12 mark of graphic 133 over tile (i, j); true when the mouse is over it.
 bool draw_tile_mark(int16_t ox, int16_t oy, int32_t i, int32_t j, int16_t sx, int16_t sy, short_rect& mark) {
-  mark = box_at(ox + 4 * i - 4, oy + 4 * j - 4, 12, 12);
+  mark = sized(ox + 4 * i - 4, oy + 4 * j - 4, 12, 12);
   draw_cell(133, sx, sy, 12, 12, mark);
   return mouse_in_rect(mark);
 }
@@ -411,13 +408,13 @@ void draw_minimap(int16_t x, int16_t y) {
   const int16_t layer = party.current_layer;
   if (layer < 0 || layer >= zone_layers) return;
   const zone_map& m = current_zone_map();
-  const short_rect corner = box_at(x, y, 0, 0);
-  const short_rect panel = whole_map_view ? box_at(x, y, 512, 512) : box_at(x, y, 279, 263);
+  const short_rect corner = sized(x, y, 0, 0);
+  const short_rect panel = whole_map_view ? sized(x, y, 512, 512) : sized(x, y, 279, 263);
   const bool over_panel = mouse_in_rect(panel);
   const int32_t cx = view_center_tile.x, cy = view_center_tile.y;
   int16_t ox, oy;  // where tile (0, 0)'s square would lie
   if (whole_map_view) {
-    const short_rect r = box_at(x, y, 512, 512);
+    const short_rect r = sized(x, y, 512, 512);
     fill_rect(r, 0, 0, 0, 0.6f);
     frame_rect(r, 28, 28, 28, 1);
     ox = x, oy = y;
@@ -436,7 +433,7 @@ void draw_minimap(int16_t x, int16_t y) {
     for (int32_t j = range.top; j <= range.bottom; ++j) {
       float c[4];
       if (!tile_is_explored(i, j) || !minimap_tile_colour(m, i, j, show_plain, c)) continue;
-      fill_rect(box_at(ox + 4 * i, oy + 4 * j, 4, 4), c[0], c[1], c[2], c[3]);
+      fill_rect(sized(ox + 4 * i, oy + 4 * j, 4, 4), c[0], c[1], c[2], c[3]);
     }
   const bool can_hover = !is_modal_window_open();
   for (int k = 0; k < zone_map_places; ++k) {
@@ -448,7 +445,7 @@ void draw_minimap(int16_t x, int16_t y) {
     char name[zone_map_place_chars + 1];
     std::memcpy(name, m.place_names[k], zone_map_place_chars);
     name[zone_map_place_chars] = 0;
-    draw_outlined_text(box_at(mark.left - 94, mark.top + 14, 200, 20), name, text_centred, get_game_text_size(), 0);
+    draw_outlined_text(sized(mark.left - 94, mark.top + 14, 200, 20), name, text_centred, get_game_text_size(), 0);
   }
   for (const quest_mark_row& q : quest_mark_table) {
     if (q.quest < 0 || q.quest >= num_quests || q.zone != party.current_zone || q.layer != layer) continue;
@@ -462,7 +459,7 @@ void draw_minimap(int16_t x, int16_t y) {
   }
   draw_minimap_creatures(ox, oy, panel);
   if (whole_map_view) return;
-  draw_cell(133, 52, 109, 37, 20, box_at(x + 122, y + 4, 37, 20));
+  draw_cell(133, 52, 109, 37, 20, sized(x + 122, y + 4, 37, 20));
   if (!can_hover || !over_panel) return;
   const int16_t zone = party.current_zone;
   char zone_name[zone_name_chars + 1] = "";
@@ -472,7 +469,7 @@ void draw_minimap(int16_t x, int16_t y) {
   }
   const char* lines[3] = {zone_name, "Hold Tab key to see entire map.", "Hold Shift key to see creature names."};
   for (int k = 0; k < 3; ++k)
-    draw_outlined_text(box_at(x, y + rect_height(panel) + 2 + 16 * k, 279, 16), lines[k], text_centred, 12, 0);
+    draw_outlined_text(sized(x, y + rect_height(panel) + 2 + 16 * k, 279, 16), lines[k], text_centred, 12, 0);
 }
 
 void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel) {
@@ -485,11 +482,11 @@ void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel) {
     if (!is_party_slot(s) && get_tile_visibility(t.x, t.y) <= 1) continue;
     const int16_t sx = is_party_slot(s) ? 31 : (c.attitude < 10 ? 39 : 35);
     draw_cell(133, sx, 200, 3, 3,
-              box_at(ox + c.body.position.x / 64 - 2, oy + c.body.position.y / 64 - 2, 4, 4));
+              sized(ox + c.body.position.x / 64 - 2, oy + c.body.position.y / 64 - 2, 4, 4));
   }
   short_rect view;
   if (whole_map_view)
-    view = box_at(ox + 4 * view_center_tile.x - 24 + 2, oy + 4 * view_center_tile.y - 24 + 2, 48, 48);
+    view = sized(ox + 4 * view_center_tile.x - 24 + 2, oy + 4 * view_center_tile.y - 24 + 2, 48, 48);
   else
     set_rect(view, static_cast<int16_t>(panel.left + 115 + 11), static_cast<int16_t>(panel.top + 104),
              static_cast<int16_t>(panel.left + 163 + 11), static_cast<int16_t>(panel.top + 152));
@@ -616,7 +613,7 @@ int16_t button_under(int16_t x, int16_t y) {
 // Button cell n of graphic 132.
 short_rect icon_cell(int16_t n) {
   if (n < 0) n = 0;
-  return box_at((n % 10) * 47 + 1, (n / 10) * 47 + 1, 46, 46);
+  return sized((n % 10) * 47 + 1, (n / 10) * 47 + 1, 46, 46);
 }
 
 }  // namespace
@@ -678,8 +675,8 @@ void update_button_bar() {
 void draw_button_bar(int16_t x, int16_t y) {
   if (no_pc_standing() || !char_is_active(button_bar_char)) return;
   creature_record& c = creatures[button_bar_char];
-  draw_cell(128, 1, 722, 914, 83, box_at(x, y, 914, 83));
-  const short_rect corner = box_at(x, y, 0, 0);
+  draw_cell(128, 1, 722, 914, 83, sized(x, y, 914, 83));
+  const short_rect corner = sized(x, y, 0, 0);
   const bool idle = ui_mode == ui_mode_idle;
   kit::picture* icons = interface_picture(132);
   for (int16_t b = 0; b < button_count; ++b) {
@@ -717,7 +714,7 @@ void draw_button_bar(int16_t x, int16_t y) {
       if (b >= 11) item = &c.items[first_quick_item_slot + b - 11];
       if (b <= 1) item = &c.items[b == 0 ? melee_slot : missile_slot];
       if (item && item->type >= 0) {
-        short_rect cell = box_at(0, 0, 36, 36);
+        short_rect cell = sized(0, 0, 36, 36);
         center_rect_in(cell, button_rects[b]);
         draw_item_in_cell(corner, *item, cell, 0, button_bar_char);
       }
@@ -728,7 +725,7 @@ void draw_button_bar(int16_t x, int16_t y) {
       if (q >= 0 && q < char_ability_slots && c.cooldowns[q] > 0) {
         char turns[16];
         std::snprintf(turns, sizeof turns, "%d", c.cooldowns[q]);
-        draw_outlined_text(box_at(dest.left + 24, dest.top + 26, 20, 18), turns, text_top_left, 16, 0);
+        draw_outlined_text(sized(dest.left + 24, dest.top + 26, 20, 18), turns, text_top_left, 16, 0);
       }
     }
     const int16_t ability = quick_spell_ability(c, q);
@@ -748,7 +745,7 @@ void draw_button_bar(int16_t x, int16_t y) {
       reset_draw_state();
     }
   }
-  const short_rect combat = box_at(x + 410, y + 9, 64, 64);
+  const short_rect combat = sized(x + 410, y + 9, 64, 64);
   draw_cell(133, 209, is_combat() ? 131 : 66, 64, 64, combat);
   if (idle && mouse_in_rect(combat)) {
     reset_mouseover(&combat, 2, 200);

@@ -52,13 +52,6 @@ constexpr price_level price_levels[7] = {{10, "Extremely Cheap"},    {12, "Very 
                                          {16, "Slightly Expensive"}, {18, "Expensive"},       {22, "Exorbitant"},
                                          {25, "Utterly Ridiculous"}};
 
-short_rect rect_of(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
 bool shop_in_range(int16_t shop) { return shop >= 0 && shop < num_shops; }
 
 int16_t* this_shop() { return shop_in_range(shop_number) ? party.shop_stock[shop_number] : nullptr; }
@@ -193,17 +186,17 @@ void click_shop_screen(int16_t x, int16_t y, int16_t code) {
 }
 
 void draw_shop_screen(int16_t x, int16_t y) {
-  const short_rect window = rect_of(x, y, x + window_width, y + window_height);
+  const short_rect window = corners(x, y, x + window_width, y + window_height);
   draw_window_background(x, y, 2);
   draw_screen_ok_button(window);
   char text[300];
   const char* buyer = shop_buyer >= 0 && shop_buyer < creature_slots ? creatures[shop_buyer].name : "";
   std::snprintf(text, sizeof text, "Shopping for %s", buyer);
-  draw_text_in_window(window, rect_of(21, 3, 678, 27), text, text_centred, 24, text_red, text_green, text_blue);
-  draw_text_in_window(window, rect_of(30, 60, 290, 86), shop_name, text_wrapped, 24, text_red, text_green, text_blue);
-  draw_text_in_window(window, rect_of(30, 92, 290, 300), shop_description, text_wrapped, 16, text_red, text_green,
+  draw_text_in_window(window, corners(21, 3, 678, 27), text, text_centred, 24, text_red, text_green, text_blue);
+  draw_text_in_window(window, corners(30, 60, 290, 86), shop_name, text_wrapped, 24, text_red, text_green, text_blue);
+  draw_text_in_window(window, corners(30, 92, 290, 300), shop_description, text_wrapped, 16, text_red, text_green,
                       text_blue);
-  const short_rect box = rect_of(shop_row_rects[0].left - 4, shop_row_rects[0].top - 4,
+  const short_rect box = corners(shop_row_rects[0].left - 4, shop_row_rects[0].top - 4,
                                  shop_row_rects[shop_visible_rows - 1].right + 4,
                                  shop_row_rects[shop_visible_rows - 1].bottom + 4);
   draw_border_box(window, box, 1.0f, 1, 0);
@@ -228,18 +221,18 @@ void draw_shop_screen(int16_t x, int16_t y) {
     if (count < 25) {
       std::snprintf(text, sizeof text, "%d", count);
       const short_rect& icon = shop_icon_rects[i];
-      draw_outlined_text_in_window(window, rect_of(icon.left + 1, icon.top + 1, icon.right, icon.bottom), text,
+      draw_outlined_text_in_window(window, corners(icon.left + 1, icon.top + 1, icon.right, icon.bottom), text,
                                    text_top_left, 9, 0);
     }
   }
   std::snprintf(text, sizeof text, "Prices: %s", shop_price_name(shop_cost_adjustment));
-  draw_text_in_window(window, rect_of(30, 330, 290, 350), text, text_top_left, 16, text_red, text_green, text_blue);
+  draw_text_in_window(window, corners(30, 330, 290, 350), text, text_top_left, 16, text_red, text_green, text_blue);
   std::snprintf(text, sizeof text, "Your Coins: %d", static_cast<int>(party.coins));
-  draw_text_in_window(window, rect_of(30, 352, 290, 372), text, text_top_left, 16, text_red, text_green, text_blue);
-  draw_text_in_window(window, rect_of(30, 380, 290, 440), shop_message, text_wrapped, 14, text_red, text_green,
+  draw_text_in_window(window, corners(30, 352, 290, 372), text, text_top_left, 16, text_red, text_green, text_blue);
+  draw_text_in_window(window, corners(30, 380, 290, 440), shop_message, text_wrapped, 14, text_red, text_green,
                       text_blue);
   draw_text_in_window(window,
-                      rect_of(30, 450, 290, 530),
+                      corners(30, 450, 290, 530),
                       "Press the Buy button to purchase an item. To have a new character start shopping, select its "
                       "portrait.",
                       text_wrapped, 14, text_red, text_green, text_blue);

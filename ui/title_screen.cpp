@@ -14,6 +14,7 @@
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/program_entry.h"
+#include "ui/screen_layout.h"
 #include "ui/settings_screen.h"
 #include "ui/save_load_screen.h"
 #include "world/files.h"
@@ -51,19 +52,12 @@ kit::picture* title_picture_of(int16_t n) {
   return nullptr;
 }
 
-short_rect rect_at(int32_t left, int32_t top, int32_t w, int32_t h) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
-           static_cast<int16_t>(top + h));
-  return r;
-}
-
 // The whole picture n stretched over w x h at (x, y), at alpha.
 void draw_title_picture(int16_t n, int32_t x, int32_t y, int32_t w, int32_t h, float alpha) {
   kit::picture* p = title_picture_of(n);
   if (!p) return;
   set_draw_alpha(alpha);
-  draw_graphic(p, rect_at(0, 0, p->width(), p->height()), rect_at(x, y, w, h), 0, 0, 0);
+  draw_graphic(p, sized(0, 0, p->width(), p->height()), sized(x, y, w, h), 0, 0, 0);
   set_draw_alpha(1.0f);
 }
 
@@ -91,15 +85,15 @@ void draw_title_notice() {
 }
 
 void draw_menu(int16_t t) {
-  const short_rect art = rect_at(title_origin.x, title_origin.y, art_width, art_height);
+  const short_rect art = sized(title_origin.x, title_origin.y, art_width, art_height);
   // The strip, cut to the art area.
   if (kit::picture* strip_a = title_picture_of(147)) {
     const int32_t x0 = title_origin.x + title_scroll / 2 - 1900;
     for (int k = 0; k < 4; ++k) {
       kit::picture* p = (k % 2 == 0) ? strip_a : title_picture_of(148);
       if (!p) continue;
-      draw_graphic_clipped(p, rect_at(0, 0, p->width(), p->height()),
-                           rect_at(x0 + k * 950, title_origin.y, 950, 690), art, 0, 0, 0);
+      draw_graphic_clipped(p, sized(0, 0, p->width(), p->height()),
+                           sized(x0 + k * 950, title_origin.y, 950, 690), art, 0, 0, 0);
     }
   }
   draw_title_picture(145, title_origin.x, title_origin.y, 640, 960, 1.0f);
@@ -120,7 +114,7 @@ void draw_menu(int16_t t) {
     int16_t hovered = -1;
     for (int i = 0; i < 6; ++i) {
       const short_rect dest = button_on_screen(i);
-      draw_graphic(buttons, rect_at(8, button_tops[i] - 400, 300, 38), dest, 0, 0, 0);
+      draw_graphic(buttons, sized(8, button_tops[i] - 400, 300, 38), dest, 0, 0, 0);
       if (point_in_rect(mouse.x, mouse.y, dest)) hovered = static_cast<int16_t>(i);
     }
     if (hovered >= 0) {
@@ -133,7 +127,7 @@ void draw_menu(int16_t t) {
       }
       const int16_t p = static_cast<int16_t>(ui_pulse / 2);
       set_draw_tint(0, static_cast<int16_t>(-p / 16), static_cast<int16_t>(-p / 16));
-      draw_graphic(buttons, rect_at(8, button_tops[hovered] - 400, 300, 38), dest, 1, 2, 0);
+      draw_graphic(buttons, sized(8, button_tops[hovered] - 400, 300, 38), dest, 1, 2, 0);
       reset_draw_state();
     }
     hovered_title_button = hovered;
@@ -197,7 +191,7 @@ void tick_title_screen() {
   if (--title_scroll < 0) title_scroll = scroll_start;
   const point m = current_mouse_point();
   if (dist_max_axis(m.x, m.y, title_open_mouse.x, title_open_mouse.y) >= 5)
-    spawn_particles_in_rect(rect_at(m.x, m.y, 32, 32), 1030, 20, 0, 32, 0, 5, 11);
+    spawn_particles_in_rect(sized(m.x, m.y, 32, 32), 1030, 20, 0, 32, 0, 5, 11);
 }
 
 void draw_title_screen() {

@@ -19,6 +19,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/inventory_screen.h"
+#include "ui/screen_layout.h"
 #include "ui/shop_screen.h"
 
 picture_slot menu_background_picture;
@@ -34,22 +35,11 @@ namespace {
 constexpr int16_t scroll_click_sound = 16;
 constexpr int16_t typing_sound = 15;
 
-short_rect make_rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
-short_rect sized(int32_t left, int32_t top, int32_t width, int32_t height) {
-  return make_rect(left, top, left + width, top + height);
-}
-
 // The track between the arrows; empty (never negative) when the bar is too short for one.
 short_rect scroll_track(const scroll_bar& s) {
   const int32_t top = s.up_arrow.bottom;
   const int32_t bottom = std::max<int32_t>(top, s.down_arrow.top);
-  return make_rect(s.bar.left, top, s.bar.right, bottom);
+  return corners(s.bar.left, top, s.bar.right, bottom);
 }
 
 int32_t scroll_range(const scroll_bar& s) { return s.line_count - s.visible_lines; }
@@ -59,7 +49,7 @@ int32_t scroll_range(const scroll_bar& s) { return s.line_count - s.visible_line
 // ---- window backgrounds ----------------------------------------------------------------------
 
 void draw_window_background(int16_t x, int16_t y, int16_t style) {
-  const short_rect window = make_rect(x, y, x, y);
+  const short_rect window = corners(x, y, x, y);
   switch (style) {
     case 0: {
       const short_rect art = sized(8, 7, 357, 171);
@@ -115,9 +105,9 @@ void place_scroll_bar(scroll_bar& s, int16_t left, int16_t top, int16_t height, 
 
 void place_scroll_bar_at(scroll_bar& s, int16_t left, int16_t top, int16_t height) {
   const int32_t bottom = top + std::max<int32_t>(height, 0);
-  s.bar = make_rect(left, top, left + scroll_bar_width, bottom);
-  s.up_arrow = make_rect(left, top, left + scroll_bar_width, top + scroll_arrow_height);
-  s.down_arrow = make_rect(left, bottom - scroll_arrow_height, left + scroll_bar_width, bottom);
+  s.bar = corners(left, top, left + scroll_bar_width, bottom);
+  s.up_arrow = corners(left, top, left + scroll_bar_width, top + scroll_arrow_height);
+  s.down_arrow = corners(left, bottom - scroll_arrow_height, left + scroll_bar_width, bottom);
 }
 
 void set_scroll_bar_count(scroll_bar& s, int16_t count) {

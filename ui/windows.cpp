@@ -13,6 +13,7 @@
 #include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "ui/save_load_screen.h"
+#include "ui/screen_layout.h"
 #include "ui/settings_screen.h"
 #include "ui/shop_screen.h"
 #include "ui/story_screens.h"
@@ -97,13 +98,6 @@ int16_t clamp16(int32_t v, int32_t low, int32_t high) {
   if (v > high) v = high;
   if (v < low) v = low;
   return static_cast<int16_t>(v);
-}
-
-short_rect sized(int32_t left, int32_t top, int32_t w, int32_t h) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
-           static_cast<int16_t>(top + h));
-  return r;
 }
 
 bool placing_panel() { return ui_mode == ui_mode_place_panel_first || ui_mode == ui_mode_place_panel_second; }

@@ -25,7 +25,6 @@
 #include "rules/combat.h"
 #include "rules/main_loop.h"
 #include "support/fake_clock.h"
-#include "support/image_files.h"
 #include "support/screen_pictures.h"
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
@@ -316,14 +315,6 @@ TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBack
     EXPECT_GT(drawn, width * height / 20) << test_support::renderer_name(kind);
   }
   ASSERT_EQ(shots[0].size(), shots[1].size());
-  // The mismatches in red over the 2D picture, darkened.
-  test_support::png_spec diff;
-  diff.width = width;
-  diff.height = height;
-  diff.color_type = 2;
-  diff.rows.resize(static_cast<size_t>(width) * height * 3);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
-    for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(shots[0][i * 4 + c] / 3);
   // The firebolt's glow is a light pool brightened to twice its colour at alpha 0.45: where a
   // brightened colour passes full intensity on a translucent blit the 2D back end's two passes
   // clamp differently from one multiplied pass (a difference the back ends are allowed), so
@@ -331,8 +322,8 @@ TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBack
   short_rect glow;
   set_rect(glow, 0, 0, 159, 159);
   center_rect_in(glow, nimbus_box);
-  const int mismatches = test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, &diff.rows, &glow);
-  test_support::write_bytes(std::string(DRUVEL_BINARY_DIR) + "/creature_scene_diff.png", test_support::png_file(diff));
+  const int mismatches = test_support::write_mismatch_picture(std::string(DRUVEL_BINARY_DIR) + "/creature_scene_diff.png",
+                                                              shots[0], shots[1], width, height, 8, &glow);
   EXPECT_LT(mismatches, width * height / 1000) << "pixels off by more than 8 with no close neighbour";
 }
 

@@ -40,52 +40,57 @@ int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<ui
   return mismatches;
 }
 
-namespace {
+int write_mismatch_picture(const std::string& path, const std::vector<uint8_t>& shot_2d,
+                           const std::vector<uint8_t>& shot_opengl, int width, int height, int tolerance,
+                           const short_rect* skip) {
+  png_spec diff;
+  diff.width = width;
+  diff.height = height;
+  diff.color_type = 2;
+  diff.rows.resize(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height && i * 4 < shot_2d.size(); ++i)
+    for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(shot_2d[i * 4 + c] / 3);
+  const int mismatches = count_picture_mismatches(shot_2d, shot_opengl, width, height, tolerance, &diff.rows, skip);
+  write_bytes(path, png_file(diff));
+  return mismatches;
+}
 
-screen_pictures draw_both(const std::string& name, int width, int height, const std::function<void()>& prepare,
-                          const std::function<void()>& draw, int tolerance) {
+screen_pictures draw_on_both_back_ends(const std::string& name, int width, int height, const screen_steps& steps,
+                                       int tolerance) {
   screen_pictures out;
   const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   std::filesystem::create_directories(folder);
   for (int k = 0; k < 2; ++k) {
     const int kind = both_renderers[k];
     map_canvas canvas(width, height, kind);
+    if (canvas.ready() && steps.set_up) steps.set_up();
     if (!canvas.ready() || !canvas.use_demo_data()) {
       out.error = std::string(renderer_name(kind)) + ": " + canvas.error();
       return out;
     }
-    if (prepare) {
+    if (steps.prepare) {
       init_window_slots();
-      prepare();
+      steps.prepare();
     }
     canvas.clear();
-    draw();
+    if (steps.draw) steps.draw();
     out.shots[k] = canvas.read_all();
     canvas.save_png(folder + "/" + name + (kind == kit::renderer_opengl ? "_opengl.png" : "_2d.png"));
+    if (steps.finish) steps.finish();
   }
-  // The differences in red over the 2D picture, darkened.
-  png_spec diff;
-  diff.width = width;
-  diff.height = height;
-  diff.color_type = 2;
-  diff.rows.resize(static_cast<size_t>(width) * height * 3);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height && i * 4 < out.shots[0].size(); ++i)
-    for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(out.shots[0][i * 4 + c] / 3);
-  out.mismatches = count_picture_mismatches(out.shots[0], out.shots[1], width, height, tolerance, &diff.rows);
-  write_bytes(folder + "/" + name + "_diff.png", png_file(diff));
+  out.mismatches =
+      write_mismatch_picture(folder + "/" + name + "_diff.png", out.shots[0], out.shots[1], width, height, tolerance);
   return out;
 }
 
-}  // namespace
-
 screen_pictures draw_on_both_back_ends(const std::string& name, int width, int height,
                                        const std::function<void()>& draw, int tolerance) {
-  return draw_both(name, width, height, nullptr, draw, tolerance);
+  return draw_on_both_back_ends(name, width, height, screen_steps{nullptr, nullptr, draw, nullptr}, tolerance);
 }
 
 screen_pictures draw_on_both_back_ends(int width, int height, const std::string& name,
                                        const std::function<void()>& prepare, const std::function<void()>& draw) {
-  return draw_both(name, width, height, prepare, draw, 8);
+  return draw_on_both_back_ends(name, width, height, screen_steps{nullptr, prepare, draw, nullptr}, 8);
 }
 
 int inked_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom) {

@@ -19,6 +19,12 @@ int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<ui
                              int height, int tolerance, std::vector<uint8_t>* diff,
                              const short_rect* skip = nullptr);
 
+// count_picture_mismatches of a 2D and an OpenGL picture, the mismatches marked red over the
+// 2D picture darkened, written as a PNG at path.
+int write_mismatch_picture(const std::string& path, const std::vector<uint8_t>& shot_2d,
+                           const std::vector<uint8_t>& shot_opengl, int width, int height, int tolerance,
+                           const short_rect* skip = nullptr);
+
 struct screen_pictures {
   std::vector<uint8_t> shots[2];  // RGBA rows from the top: 2D, then OpenGL
   int mismatches = -1;
@@ -35,6 +41,21 @@ screen_pictures draw_on_both_back_ends(const std::string& name, int width, int h
 // canvas is cleared and `draw` runs.
 screen_pictures draw_on_both_back_ends(int width, int height, const std::string& name,
                                        const std::function<void()>& prepare, const std::function<void()>& draw);
+
+// The steps of a screen drawn on each back end, in the order they run; any may be empty.
+struct screen_steps {
+  // First, on the new window before the demo's pictures are loaded: a test fixture's SetUp,
+  // whose world reset would free the pictures loaded before it.
+  std::function<void()> set_up;
+  // After the window slots are emptied: the world the screen shows.
+  std::function<void()> prepare;
+  // On the cleared canvas.
+  std::function<void()> draw;
+  // After the picture is read, while the window is still open: closing the screen.
+  std::function<void()> finish;
+};
+screen_pictures draw_on_both_back_ends(const std::string& name, int width, int height, const screen_steps& steps,
+                                       int tolerance = 8);
 
 // How many pixels of the rectangle differ from black by more than a little.
 int inked_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom);

@@ -20,9 +20,7 @@
 #include "rules/selling.h"
 #include "support/screen_pictures.h"
 #include "support/demo_world.h"
-#include "support/image_files.h"
 #include "support/log_lines.h"
-#include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "ui/dialogs.h"
@@ -481,13 +479,9 @@ TEST_F(InventoryScreen, AThousandRandomClicksInSellModeOnlySellForThePrice) {
 
 TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
   constexpr int width = 800, height = 640;
-  std::vector<uint8_t> shots[2];
-  for (int k = 0; k < 2; ++k) {
-    const int kind = test_support::both_renderers[k];
-    test_support::map_canvas canvas(width, height, kind);
-    ASSERT_TRUE(canvas.ready()) << canvas.error();
-    SetUp();
-    ASSERT_TRUE(canvas.use_demo_data());
+  test_support::screen_steps steps;
+  steps.set_up = [this] { SetUp(); };
+  steps.prepare = [] {
     window_rect = rect(0, 0, width, height);
     game_area_rect = window_rect;
     pc().role = 0;
@@ -501,19 +495,24 @@ TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
     pc().items[25].enhancement = 2;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(create_floor_item(i % 2 ? arrows : jerkin, party_x + 40 * i, party_y + 60, i == 2, 6, 0));
     open();
-    canvas.clear();
+  };
+  steps.draw = [] {
     const short_rect w = get_window_rect(inventory_window_kind);
     draw_inventory_screen(w.left, w.top);
-    shots[k] = canvas.read_all();
-    EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/inventory_screen_" +
-                                (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png"));
-    int drawn = 0;
-    for (size_t i = 0; i < shots[k].size(); i += 4) drawn += shots[k][i] + shots[k][i + 1] + shots[k][i + 2] > 60;
-    EXPECT_GT(drawn, width * height / 4) << test_support::renderer_name(kind);
+  };
+  steps.finish = [] {
     close_inventory_screen();
     free_held_pict();
+  };
+  const test_support::screen_pictures shots = test_support::draw_on_both_back_ends("inventory_screen", width, height, steps);
+  ASSERT_TRUE(shots.error.empty()) << shots.error;
+  for (int k = 0; k < 2; ++k) {
+    int drawn = 0;
+    for (size_t i = 0; i < shots.shots[k].size(); i += 4)
+      drawn += shots.shots[k][i] + shots.shots[k][i + 1] + shots.shots[k][i + 2] > 60;
+    EXPECT_GT(drawn, width * height / 4) << test_support::renderer_name(test_support::both_renderers[k]);
   }
-  EXPECT_LT(test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, nullptr), width * height / 1000);
+  EXPECT_LT(shots.mismatches, width * height / 1000);
 }
 
 }  // namespace

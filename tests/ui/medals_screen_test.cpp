@@ -11,7 +11,7 @@
 
 #include "kit/keys.h"
 #include "support/demo_world.h"
-#include "support/map_canvas.h"
+#include "support/screen_pictures.h"
 #include "support/renderer_kinds.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
@@ -107,34 +107,36 @@ int cell_light(const std::vector<uint8_t>& shot, int width, const short_rect& wi
 
 TEST_F(MedalsScreen, TheSettingsFilesMedalsShowEarnedAlikeOnBothBackEnds) {
   constexpr int width = 800, height = 640;
-  std::vector<uint8_t> shots[2];
-  for (int k = 0; k < 2; ++k) {
-    const int kind = test_support::both_renderers[k];
-    test_support::map_canvas canvas(width, height, kind);
-    ASSERT_TRUE(canvas.ready()) << canvas.error();
-    SetUp();
-    ASSERT_TRUE(canvas.use_demo_data());
+  test_support::screen_steps steps;
+  steps.set_up = [this] { SetUp(); };
+  steps.prepare = [] {
     for (int16_t n : {0, 5, 18, 29}) settings.words[sw_first_medal + n] = 1;
     open_medals_screen(0, 0);
     const short_rect w = get_window_rect(medals_window_kind);
     const short_rect& hovered = medal_cell_rects[18];
     fake_mouse = point{w.left + hovered.left + 5, w.top + hovered.top + 5};
-    canvas.clear();
+  };
+  steps.draw = [] {
+    const short_rect w = get_window_rect(medals_window_kind);
     draw_medals_screen(w.left, w.top);
-    shots[k] = canvas.read_all();
-    EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/medals_screen_" +
-                                (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png"));
-    // Each earned face against an unearned one of the same shape (the shapes repeat every third).
-    for (int16_t n : {0, 5, 18, 29})
-      EXPECT_GT(cell_light(shots[k], width, w, n), cell_light(shots[k], width, w, static_cast<int16_t>(n < 27 ? n + 3 : n - 3)))
-          << "earned medal " << n << " on " << test_support::renderer_name(kind);
     ASSERT_GE(mouseover_box.last_line, 0);
     EXPECT_STREQ(mouseover_box.lines[0].text, "Hero") << "the hovered medal's name";
     EXPECT_STREQ(mouseover_box.lines[1].text, "Reached level 20.");
+  };
+  short_rect w{};
+  steps.finish = [&w] {
+    w = get_window_rect(medals_window_kind);
     close_medals_screen();
-  }
+  };
+  const test_support::screen_pictures shots = test_support::draw_on_both_back_ends("medals_screen", width, height, steps);
+  ASSERT_TRUE(shots.error.empty()) << shots.error;
+  for (int k = 0; k < 2; ++k)
+    // Each earned face against an unearned one of the same shape (the shapes repeat every third).
+    for (int16_t n : {0, 5, 18, 29})
+      EXPECT_GT(cell_light(shots.shots[k], width, w, n), cell_light(shots.shots[k], width, w, static_cast<int16_t>(n < 27 ? n + 3 : n - 3)))
+          << "earned medal " << n << " on " << test_support::renderer_name(test_support::both_renderers[k]);
   int off = 0;
-  for (size_t i = 0; i < shots[0].size(); ++i) off += std::abs(shots[0][i] - shots[1][i]) > 8;
+  for (size_t i = 0; i < shots.shots[0].size(); ++i) off += std::abs(shots.shots[0][i] - shots.shots[1][i]) > 8;
   EXPECT_LT(off, width * height / 100);
 }
 

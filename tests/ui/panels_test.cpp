@@ -14,7 +14,6 @@
 #include "render/text.h"
 #include "rules/combat.h"
 #include "support/screen_pictures.h"
-#include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
@@ -394,15 +393,8 @@ TEST(PlayScreen, MapPanelsLogHintAndMouseoverLookAlikeOnBothBackEnds) {
     EXPECT_GT(inked(183, 710, 1097, 790), 80) << "the button bar, " << test_support::renderer_name(kind);
     EXPECT_GT(inked(20, 45, 154, 449), 80) << "four roster boxes, " << test_support::renderer_name(kind);
   }
-  test_support::png_spec diff;
-  diff.width = width;
-  diff.height = height;
-  diff.color_type = 2;
-  diff.rows.resize(static_cast<size_t>(width) * height * 3);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
-    for (int c = 0; c < 3; ++c) diff.rows[i * 3 + c] = static_cast<uint8_t>(shots[0][i * 4 + c] / 3);
-  const int mismatches = test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, &diff.rows);
-  test_support::write_bytes(std::string(DRUVEL_BINARY_DIR) + "/play_screen_diff.png", test_support::png_file(diff));
+  const int mismatches = test_support::write_mismatch_picture(std::string(DRUVEL_BINARY_DIR) + "/play_screen_diff.png",
+                                                              shots[0], shots[1], width, height, 8);
   EXPECT_LT(mismatches, width * height / 1000) << "pixels off by more than 8 with no close neighbour";
 }
 

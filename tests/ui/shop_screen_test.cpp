@@ -15,8 +15,6 @@
 #include "support/screen_pictures.h"
 #include "support/demo_world.h"
 #include "support/log_lines.h"
-#include "support/map_canvas.h"
-#include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
@@ -138,25 +136,21 @@ TEST_F(ShopScreen, TheDemoShopsAreStockedFromTheShopFileAndCloseBackToTheTalk) {
 
 TEST_F(ShopScreen, DrawnAlikeOnBothBackEnds) {
   constexpr int width = 800, height = 640;
-  std::vector<uint8_t> shots[2];
-  for (int k = 0; k < 2; ++k) {
-    const int kind = test_support::both_renderers[k];
-    test_support::map_canvas canvas(width, height, kind);
-    ASSERT_TRUE(canvas.ready()) << canvas.error();
-    SetUp();
-    ASSERT_TRUE(canvas.use_demo_data());
+  test_support::screen_steps steps;
+  steps.set_up = [this] { SetUp(); };
+  steps.prepare = [] {
     std::snprintf(creatures[0].name, sizeof creatures[0].name, "Aldra");
     party.coins = 100;
     begin_shop_mode(0, 1, 2, 0, "Mill Road Pedlar", "A cart of odds and ends, and a pedlar who talks of rain.");
-    canvas.clear();
+  };
+  steps.draw = [] {
     const short_rect w = get_window_rect(shop_window_kind);
     draw_shop_screen(w.left, w.top);
-    shots[k] = canvas.read_all();
-    EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/shop_screen_" +
-                                (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png"));
-    close_shop_screen();
-  }
-  EXPECT_LT(test_support::count_picture_mismatches(shots[0], shots[1], width, height, 8, nullptr), width * height / 1000);
+  };
+  steps.finish = [] { close_shop_screen(); };
+  const test_support::screen_pictures shots = test_support::draw_on_both_back_ends("shop_screen", width, height, steps);
+  ASSERT_TRUE(shots.error.empty()) << shots.error;
+  EXPECT_LT(shots.mismatches, width * height / 1000);
 }
 
 }  // namespace
