@@ -18,6 +18,8 @@ run_suite() {
 }
 
 echo "== optimised build"
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only (-g1): a failing test still shows files and lines, and the build takes about
+# a third less compiler time than with full debug information.
+run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== sanitizer build"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF
