@@ -14,13 +14,16 @@
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/zone.h"
+#include "ui/edition.h"
 #include "world/files.h"
 #include "world/utilities.h"
 
 sprite_entry sprite_cache[sprite_cache_size];
 int16_t sprite_count = 0;
 int16_t graphics_failure_count = 0;
-uint8_t sprite_colour_variants = 1;
+// From the edition the program links, so that nothing drawn before the program entry (or
+// without it) recolours a sprite in the edition that never does.
+uint8_t sprite_colour_variants = edition_sprite_colour_variants() ? 1 : 0;
 
 namespace {
 

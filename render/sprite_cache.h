@@ -48,9 +48,9 @@ extern int16_t sprite_count;
 // Net count of failed load_pict calls; above 9 the next load stops the program.
 extern int16_t graphics_failure_count;
 
-// 1 when sprites are recoloured by their colour adjustment (the main edition). The program
-// entry sets it from the edition (edition_sprite_colour_variants) at start-up; at 0 every
-// sprite is loaded and cached as its plain picture.
+// 1 when sprites are recoloured by their colour adjustment (the main edition). It starts as
+// the edition says (edition_sprite_colour_variants), and the program entry sets it so again
+// at start-up; at 0 every sprite is loaded and cached as its plain picture.
 extern uint8_t sprite_colour_variants;
 
 // ---- graphic files ----------------------------------------------------------------------------

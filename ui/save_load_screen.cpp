@@ -41,6 +41,7 @@ int16_t save_load_flag = 0;
 int16_t save_chosen_slot = -1;
 char save_title[40] = "";
 uint8_t save_quit_after_saving = 0;
+const short_rect save_preview_rect = corners(420, 34, 612, 178);
 
 namespace {
 
@@ -163,9 +164,6 @@ constexpr int16_t save_hint = 7;
 const short_rect title_rect = corners(21, 3, 678, 27);
 const short_rect ok_button = corners(622, 533, 668, 579);
 const short_rect cancel_button = corners(576, 533, 622, 579);
-// The preview is drawn at three quarters of its 256 x 192, top right, so that it stays clear
-// of the slot lines below.
-const short_rect preview_rect = corners(420, 34, 612, 178);
 // The name field sits on the first detail row, its frame reaching 8 px round it.
 const short_rect name_field_place = corners(89, 90, 323, 118);
 
@@ -306,7 +304,7 @@ void draw_save_load_screen(int16_t x, int16_t y) {
   if (preview) {
     short_rect src;
     set_rect(src, 0, 0, thumbnail_width, thumbnail_height);
-    draw_graphic_in_window(window, preview, src, preview_rect, 0, 0, 0);
+    draw_graphic_in_window(window, preview, src, save_preview_rect, 0, 0, 0);
   }
   if (const save_header_record* h = shown_header()) {
     short_rect title = save_row_rects[0];

@@ -5,9 +5,15 @@
 // rebuilding everything derived from them.
 #include <cstdint>
 
+#include "world/geometry.h"
+
 inline constexpr int16_t save_load_window_kind = 20;
 inline constexpr int16_t save_screen_ui_mode = 21;
 inline constexpr int16_t load_screen_ui_mode = 22;
+
+// Where the chosen save's preview is drawn, relative to the window: three quarters of its
+// 256 x 192, top right, so that it stays clear of the slot lines below.
+extern const short_rect save_preview_rect;
 
 // The screen's state: 1 while loading, 0 while saving; the chosen slot (-1 none); the title a
 // save goes under (from the name field, "Saved Game" when it is empty); and the flag set by

@@ -5,9 +5,16 @@
 
 #include "kit/picture.h"
 #include "kit/window.h"
+#include "render/creature_drawing.h"
+#include "render/sprite_cache.h"
+#include "support/map_canvas.h"
 #include "support/opengl_use.h"
+#include "support/saved_games.h"
+#include "support/screen_pictures.h"
 #include "ui/edition.h"
+#include "ui/settings.h"
 #include "ui/story_screens.h"
+#include "world/definitions.h"
 #include "world/party_record.h"
 #include "rules/summoning.h"
 #include "support/world_fixtures.h"
@@ -91,5 +98,64 @@ TEST(DirectXEdition, TheLastEndingStateShowsTwoSlidesWithoutTheFlag) {
   EXPECT_EQ(story.ending[15].picture, 320);
   EXPECT_EQ(story.ending[15].lines[0], 148);
   EXPECT_EQ(story.ending[15].lines[1], 149);
+  test_support::reset_world();
+}
+
+// A game saved by the main edition carries its real thumbnail, but this edition's load screen
+// draws no preview at all: where the preview would be, the screen shows its plain background.
+TEST(DirectXEdition, AMainEditionSaveShowsNoPreviewOnTheLoadScreen) {
+  const test_support::load_screen_shots shots = test_support::draw_load_screen_of_save(
+      edition_renderer_kind(), "dx_load_screen_of_a_main_edition_save",
+      [](int x, int y) { return (x / 32 + y / 32) % 2 ? 0x00F0E020u : 0x0020E0F0u; });
+  ASSERT_TRUE(shots.error.empty()) << shots.error;
+  const short_rect& r = shots.preview;
+  // Pixels where the screen differs from its bare background, inside the preview's place or
+  // outside it (the slot lines, the save's details, the buttons).
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 1024 + x) * 4;
+      if (std::memcmp(&shots.chosen[i], &shots.plain[i], 3) != 0) ++(point_in_rect(x, y, r) ? inside : outside);
+    }
+  EXPECT_EQ(inside, 0) << "no preview drawn";
+  EXPECT_GT(outside, 5000) << "the rest of the screen drawn";
+  EXPECT_GT(test_support::inked_fraction(shots.plain, 1024, r.left, r.top, r.right, r.bottom, 0, 0, 0), 0.5)
+      << "the background there is not black, so a black preview would show";
+}
+
+
+// A creature type whose graphic asks for a recolouring is drawn exactly as with none, at every
+// graphics quality: this edition loads each sheet once, as it is in the file.
+TEST(DirectXEdition, ARecolouredCreatureTypeIsDrawnAsItsPlainSheetAtEveryQuality) {
+  test_support::map_canvas canvas(400, 300, edition_renderer_kind());
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  canvas.centre_on_tile(64, 64);
+  canvas.explore_all(true);
+  constexpr int16_t type = 1;
+  creature_record& c = test_support::make_creature(9, type);
+  c.health = c.max_health = 20;
+  const graphic_template_record& t = graphic_templates[get_char_template(c)];
+  place_map_body(c.body, 64 * 256 + 96, 64 * 256 + 96, 64, 64, t.icon_width, t.icon_height);
+  update_char_screen_rect(c);
+  const int16_t plain_coloradj = creature_types[type].graphic.coloradj;
+  const int16_t previous_detail = settings.words[sw_graphics_detail];
+  const auto drawn = [&](int16_t coloradj) {
+    creature_types[type].graphic.coloradj = coloradj;
+    reset_sprite_cache(false);
+    canvas.clear();
+    draw_creature(9, creature_draw_normal);
+    return canvas.read_all();
+  };
+  for (int16_t detail : {0, 1, 2}) {
+    settings.words[sw_graphics_detail] = detail;
+    const std::vector<uint8_t> plain = drawn(0);
+    EXPECT_GT(test_support::inked_pixels(plain, 400, 0, 0, 400, 300), 200) << "quality " << detail;
+    for (const int16_t coloradj : {coloradj_invert, int16_t{coloradj_swap_red_blue | coloradj_brighten_green}, coloradj_grey})
+      EXPECT_TRUE(drawn(coloradj) == plain) << "quality " << detail << ", coloradj " << coloradj;
+  }
+  canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/dx_recoloured_creature.png");
+  settings.words[sw_graphics_detail] = previous_detail;
+  creature_types[type].graphic.coloradj = plain_coloradj;
   test_support::reset_world();
 }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include "rules/main_loop.h"
 #include "script/instances.h"
 #include "support/image_files.h"
+#include "support/xvfb.h"
 #include "ui/edition.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
@@ -30,7 +33,40 @@ point read_player_mouse() { return player_mouse; }
 
 constexpr int pass_ms = 4;
 
+// The X display of the private server, started by the first player of the process and kept
+// (deliberately never freed) until the process ends, which ends the server too. Empty when
+// the window is offscreen: no Xvfb, or SDL's video already started on another driver.
+const std::string& private_display() {
+  static const std::string display = [] {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      const char* named = std::getenv("DISPLAY");
+      return driver && std::strcmp(driver, "x11") == 0 && named ? std::string(named) : std::string();
+    }
+    static xvfb_server* server = new xvfb_server("1600x1000x24");
+    if (server->display().empty()) return std::string();
+    setenv("DISPLAY", server->display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return server->display();
+  }();
+  return display;
+}
+
+// The real X server's own input never reaches the game: the pointer resting somewhere on the
+// screen would otherwise move the game's mouse. Only the player's events count; the rest of
+// the window's messages (focus, close, exposure) go through as in the program.
+bool without_server_input(const kit::window_event& event) {
+  switch (event.type) {
+    case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 11: case 12:
+      return true;
+    default:
+      return handle_window_event(event);
+  }
+}
+
 }  // namespace
+
+bool player::under_xvfb() { return !private_display().empty(); }
 
 player::player(int width, int height) {
   // As the program starts (run_program), with a scratch home and a window of the given size
@@ -48,8 +84,10 @@ player::player(int width, int height) {
   settings.words[sw_window_height] = static_cast<int16_t>(height);
   player_mouse = point{width / 2, height / 2};
   set_mouse_point_source(read_player_mouse);
+  const bool on_x = under_xvfb();
   create_main_window();
   if (quit_flag || !kit_window || !kit_window->is_open()) return;
+  if (on_x) kit_window->set_event_callback(without_server_input);
   init_game();
   init_sounds();
   resync_timers();
@@ -151,7 +189,14 @@ bool player::screenshot(const std::string& name) {
   if (!kit_window) return false;
   const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   std::filesystem::create_directories(folder);
-  return save_window_png(*kit_window, kit_window->width(), kit_window->height(), folder + "/" + name + ".png");
+  const std::string edition = edition_renderer_kind() == kit::renderer_opengl ? "main_" : "dx_";
+  if (!under_xvfb())
+    return save_window_png(*kit_window, kit_window->width(), kit_window->height(), folder + "/" + edition + name + ".png");
+  // What the X server shows in the game's window, as a player would see it.
+  const png_spec shot = capture_top_x_window(private_display());
+  if (shot.rows.empty()) return false;
+  write_bytes(folder + "/xvfb_" + edition + name + ".png", png_file(shot));
+  return true;
 }
 
 }  // namespace test_support

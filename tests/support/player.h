@@ -1,8 +1,10 @@
 #pragma once
 // The real game driven as a player drives it, for the long tests that play the demo: the
-// program's own start-up on the demo data folder in an offscreen window of the edition's
-// renderer, then nothing but window events through the event callback, with a fake clock that
-// moves on between passes of the main loop and dice that always roll their lowest.
+// program's own start-up on the demo data folder in a window of the edition's renderer, then
+// nothing but window events through the event callback, with a fake clock that moves on
+// between passes of the main loop and dice that always roll their lowest. The window is a
+// real X window on a private Xvfb (SDL's x11 driver) when Xvfb can be started, else an
+// offscreen one.
 #include <cstdint>
 #include <string>
 
@@ -33,8 +35,12 @@ class player {
   void key(int32_t kit_code);
   // Each character as the keys a player would press for it (Shift for capitals).
   void type(const std::string& text);
-  // The frame last drawn as a PNG named name.png under the build folder's test_pictures.
+  // The frame last drawn as a PNG under the build folder's test_pictures, named by the
+  // edition: xvfb_main_<name>.png or xvfb_dx_<name>.png, photographed from the X server,
+  // under Xvfb; main_<name>.png or dx_<name>.png read back from the offscreen window else.
   bool screenshot(const std::string& name);
+  // Whether the game's window is on the private X server (else it is offscreen).
+  static bool under_xvfb();
   const std::string& home() const { return home_.path(); }
   fake_clock& clock() { return clock_; }
 

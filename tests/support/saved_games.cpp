@@ -1,6 +1,7 @@
 #include "support/saved_games.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -8,6 +9,11 @@
 #include "render/missiles.h"
 #include "render/sfx.h"
 #include "script/instances.h"
+#include "support/map_canvas.h"
+#include "ui/save_load_screen.h"
+#include "ui/screen_layout.h"
+#include "ui/widgets.h"
+#include "ui/windows.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
 #include "world/files.h"
@@ -180,6 +186,52 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 void put_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+load_screen_shots draw_load_screen_of_save(int renderer_kind, const std::string& name,
+                                           const std::function<uint32_t(int x, int y)>& thumbnail) {
+  load_screen_shots out;
+  map_canvas canvas(1024, 768, renderer_kind);
+  if (!canvas.ready() || !canvas.use_demo_data()) {
+    out.error = canvas.error();
+    return out;
+  }
+  scratch_folder saves;
+  const std::string previous_root = save_root;
+  const uint8_t previous_ok = save_root_ok;
+  save_root = saves.path();
+  save_root_ok = 1;
+  create_save_folders();
+  layout_play_screen();
+  init_window_slots();
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  fill_save_header();
+  for (int x = 0; x < thumbnail_width; ++x)
+    for (int y = 0; y < thumbnail_height; ++y) current_save_header.thumbnail[x * thumbnail_height + y] = thumbnail(x, y);
+  free_save_preview();
+  if (!save_game("Before the Mill", 1)) out.error = "the game was not saved";
+  open_save_load_screen(ui_mode_idle, 1);
+  const short_rect window = get_window_rect(save_load_window_kind);
+  out.preview = save_preview_rect;
+  offset_rect(out.preview, window.left, window.top);
+  out.preview_made = save_preview_picture() != nullptr;
+  canvas.clear();
+  draw_save_load_screen(window.left, window.top);
+  out.chosen = canvas.read_all();
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
+  std::filesystem::create_directories(folder);
+  canvas.save_png(folder + "/" + name + ".png");
+  canvas.clear();
+  draw_window_background(window.left, window.top, 2);
+  out.plain = canvas.read_all();
+
+  close_save_load_screen(true);
+  free_save_slot_headers();
+  free_save_preview();
+  save_root = previous_root;
+  save_root_ok = previous_ok;
+  return out;
 }
 
 }  // namespace test_support

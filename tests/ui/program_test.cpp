@@ -5,7 +5,6 @@
 // the settings still written.
 #include <gtest/gtest.h>
 
-#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +20,9 @@
 
 #include "support/image_files.h"
 #include "support/scratch_folder.h"
+#include "support/xvfb.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -168,79 +167,9 @@ TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) 
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, Program, ::testing::Values(DRUVEL2_PROGRAM, DRUVEL2_DX_PROGRAM));
 
-// A private X server (Xvfb) for the tests that need a real window, as a player's desktop would
-// give it. It tells its display number through a pipe once it accepts connections.
-class xvfb_server {
- public:
-  xvfb_server() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    close(fds[1]);
-    // The number ends with a newline; a read cut short by a signal is read again.
-    std::string number;
-    char c = 0;
-    for (;;) {
-      const ssize_t n = read(fds[0], &c, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~xvfb_server() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// The whole X screen as RGB rows; empty when the server cannot be reached.
-test_support::png_spec capture_screen(const std::string& display) {
-  test_support::png_spec png;
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return png;
-  const int screen = DefaultScreen(d);
-  const int width = DisplayWidth(d, screen), height = DisplayHeight(d, screen);
-  XImage* image = XGetImage(d, RootWindow(d, screen), 0, 0, width, height, AllPlanes, ZPixmap);
-  if (image) {
-    png.width = width;
-    png.height = height;
-    png.color_type = 2;
-    png.rows.reserve(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        png.rows.push_back(static_cast<uint8_t>((p & image->red_mask) >> 16));
-        png.rows.push_back(static_cast<uint8_t>((p & image->green_mask) >> 8));
-        png.rows.push_back(static_cast<uint8_t>(p & image->blue_mask));
-      }
-    XDestroyImage(image);
-  }
-  XCloseDisplay(d);
-  return png;
-}
-
-// How many pixels of the screen are not black.
-int lit_pixels(const test_support::png_spec& png) {
-  int n = 0;
-  for (std::size_t i = 0; i + 2 < png.rows.size(); i += 3) n += (png.rows[i] | png.rows[i + 1] | png.rows[i + 2]) > 24;
-  return n;
-}
+using test_support::capture_x_screen;
+using test_support::lit_pixels;
+using test_support::xvfb_server;
 
 // Waits until the screen shows something (the program's window drawn), lets it settle, and
 // keeps the picture as a PNG under the build folder for a person to look at.
@@ -248,11 +177,11 @@ test_support::png_spec wait_and_capture(const std::string& display, const std::s
   test_support::png_spec shot;
   for (int i = 0; i < 150; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = capture_screen(display);
+    shot = capture_x_screen(display);
     if (lit_pixels(shot) > 5000) break;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  shot = capture_screen(display);
+  shot = capture_x_screen(display);
   const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   fs::create_directories(folder);
   if (!shot.rows.empty()) test_support::write_bytes(folder + "/" + name + ".png", test_support::png_file(shot));

@@ -17,6 +17,7 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/dialogs.h"
+#include "ui/edition.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
@@ -385,6 +386,21 @@ TEST(SaveLoadScreenPictures, BothScreensLookAlikeOnBothBackEnds) {
   free_save_preview();
   save_root = previous_root;
   save_root_ok = previous_ok;
+}
+
+// A game saved by the DirectX edition carries a black thumbnail (every cell 0, its header
+// otherwise the same): this edition's load screen still draws the preview, a black picture
+// over a background that is not black.
+TEST(SaveLoadScreenPictures, ADirectXEditionSaveShowsABlackPreview) {
+  const test_support::load_screen_shots shots = test_support::draw_load_screen_of_save(
+      edition_renderer_kind(), "load_screen_of_a_directx_save", [](int, int) { return 0u; });
+  ASSERT_TRUE(shots.error.empty()) << shots.error;
+  EXPECT_TRUE(shots.preview_made);
+  short_rect r = shots.preview;
+  inset_rect(r, 2, 2);  // the filtered edge blends with the background
+  EXPECT_EQ(test_support::inked_pixels(shots.chosen, 1024, r.left, r.top, r.right, r.bottom), 0);
+  EXPECT_GT(test_support::inked_fraction(shots.plain, 1024, r.left, r.top, r.right, r.bottom, 0, 0, 0), 0.5)
+      << "black because the preview was drawn, not because nothing was";
 }
 
 }  // namespace
