@@ -529,13 +529,25 @@ void find_sort_pairs(int n) {
   for (const auto& p : b.pairs) out.list[static_cast<size_t>(out.end[static_cast<size_t>(p.first)]++)] = p.second;
 }
 
-// A position and the entry standing there, mixed into 64 bits; an arrangement's hash is the
-// sum over its positions, so an exchange updates it with four terms.
+// An arrangement's hash: the sum over positions p of key[p] x key[entry at p] (64-bit keys,
+// wrapping), so an exchange updates it with four products. Two arrangements that differ by
+// an exchange of e and f at p and q differ by (key[p] - key[q]) x (key[e] - key[f]).
+struct arrangement_keys {
+  uint64_t key[draw_list_size];
+  arrangement_keys() {
+    uint64_t x = 0x2545f4914f6cdd1dull;
+    for (uint64_t& k : key) {
+      x += 0x9e3779b97f4a7c15ull;
+      uint64_t z = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+      k = z ^ (z >> 31);
+    }
+  }
+};
+const arrangement_keys keys;
+
 uint64_t placement_hash(int position, int entry) {
-  uint64_t x = (static_cast<uint64_t>(position) << 16 | static_cast<uint64_t>(entry)) + 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
+  return keys.key[position] * keys.key[entry];
 }
 
 // The exchanges played on a permutation: at[position] = entry, where[entry] = position.
@@ -561,25 +573,28 @@ struct exchange_play {
     where[static_cast<size_t>(f)] = static_cast<int16_t>(s), where[static_cast<size_t>(e)] = static_cast<int16_t>(k);
   }
   // The first position after s holding an entry that the entry at s follows; n when none.
-  // Entries standing before s are dropped from the list on the way (the entry at s itself is
-  // never in its own list).
+  // Entries standing before s are dropped from the list once they make up a good part of it
+  // (the entry at s itself is never in its own list).
   int next_exchange(int s) {
     const size_t e = static_cast<size_t>(at[static_cast<size_t>(s)]);
     int16_t* list = follows.list.data();
     const int16_t* place = where.data();
-    const int32_t end = follows.end[e];
-    int32_t kept = follows.first[e];
+    const int32_t begin = follows.first[e], end = follows.end[e];
     // The distance of the nearest position past s + 1; positions before s wrap round to more
     // than any distance in the list.
     uint32_t nearest = UINT32_MAX;
-    for (int32_t p = kept; p < end; ++p) {
-      const int16_t g = list[p];
-      const int w = place[g];
-      list[kept] = g;
-      kept += w > s;
+    int32_t settled = 0;
+    for (int32_t p = begin; p < end; ++p) {
+      const int w = place[list[p]];
+      settled += w < s;
       nearest = std::min(nearest, static_cast<uint32_t>(w - s - 1));
     }
-    follows.end[e] = kept;
+    if (settled * 4 > end - begin) {
+      int32_t kept = begin;
+      for (int32_t p = begin; p < end; ++p)
+        if (place[list[p]] > s) list[kept++] = list[p];
+      follows.end[e] = kept;
+    }
     const int n = static_cast<int>(at.size());
     return nearest < static_cast<uint32_t>(n) ? s + 1 + static_cast<int>(nearest) : n;
   }

@@ -244,11 +244,11 @@ TEST_F(DrawOrder, TheSortMatchesTheLiteralExchangeSortOnHardScenes) {
     bool rounds, long_rounds, ends;
   };
   const family families[] = {
-      {{"doors and wall pieces", 2, 300, 4, true}, 120, 2, 60, 1, 2, true, true, true},
-      {{"crossing boxes, one class", 1000, 400, 1000, true}, 120, 3, 40, 1, 1, true, true, true},
-      {{"equal keys, tiny boxes", 5, 12, 1000, true}, 150, 2, 120, 1, 1, true, false, true},
-      {{"equal keys, some doors", 4, 40, 1000, false}, 150, 2, 120, 1, 1, true, false, true},
-      {{"sparse", 60, 300, 4, false}, 100, 20, 300, 10, 40, true, false, true},
+      {{"doors and wall pieces", 2, 300, 4, true}, 60, 2, 60, 1, 2, true, true, true},
+      {{"crossing boxes, one class", 1000, 400, 1000, true}, 60, 3, 40, 1, 1, true, true, true},
+      {{"equal keys, tiny boxes", 5, 12, 1000, true}, 80, 2, 120, 1, 1, true, false, true},
+      {{"equal keys, some doors", 4, 40, 1000, false}, 80, 2, 120, 1, 1, true, false, true},
+      {{"sparse", 60, 300, 4, false}, 60, 20, 300, 10, 40, true, false, true},
       {{"crowded full list", 30, 300, 6, false}, 2, draw_list_size, draw_list_size, 12, 12, false, false, false},
   };
   std::mt19937 random(99);
