@@ -1,22 +1,33 @@
 // The draw list's sort on a crowded scene: 1200 entries (walls, creatures, objects, items,
 // markers) packed on a 12 x 12 tile patch, every box overlapping its neighbours. The game's
 // sort and the exchange sort it replaced are timed in one run; `vs_literal` is the literal's
-// time over the game's, and the two orders are checked to agree.
+// time over the game's, and the two orders are checked to agree. Times are the thread's CPU
+// time, so other work on a busy machine does not count. With the argument 1, one map object
+// in ten is an open door: doors and creatures then trade places until the exchange cap.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <vector>
 
 #include "render/draw_list.h"
 #include "tests/support/literal_procedures.h"
 #include "world/global_tables.h"
+#include "world/map_objects.h"
 
 namespace {
 
-using bench_clock = std::chrono::steady_clock;
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
-void fill_crowded_scene() {
+void fill_crowded_scene(bool doors) {
+  for (int o = 0; o < 100; ++o) {
+    map_objects[o].type = doors && o % 10 == 0 ? int16_t{85} : int16_t{0};
+    map_objects[o].blocks = 0;
+  }
   std::mt19937 random(5);
   draw_list_count = 0;
   for (int i = 0; i < draw_list_size; ++i) {
@@ -44,17 +55,18 @@ void fill_crowded_scene() {
 
 void sort_crowded_draw_list(benchmark::State& state) {
   construct_global_tables();
+  const bool doors = state.range(0) != 0;
   double ours = 0, literal = 0;
   for (auto _ : state) {
-    fill_crowded_scene();
-    auto t = bench_clock::now();
+    fill_crowded_scene(doors);
+    double t = cpu_seconds();
     test_support::literal_draw_list_sort();
-    literal += std::chrono::duration<double>(bench_clock::now() - t).count();
+    literal += cpu_seconds() - t;
     std::vector<int32_t> expected(draw_list_id, draw_list_id + draw_list_count);
-    fill_crowded_scene();
-    t = bench_clock::now();
+    fill_crowded_scene(doors);
+    t = cpu_seconds();
     sort_draw_list();
-    ours += std::chrono::duration<double>(bench_clock::now() - t).count();
+    ours += cpu_seconds() - t;
     if (std::vector<int32_t>(draw_list_id, draw_list_id + draw_list_count) != expected) {
       state.SkipWithError("the two sorts disagree");
       break;
@@ -66,6 +78,6 @@ void sort_crowded_draw_list(benchmark::State& state) {
   state.counters["vs_literal"] = ours > 0 ? literal / ours : 0;
   construct_global_tables();
 }
-BENCHMARK(sort_crowded_draw_list)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(sort_crowded_draw_list)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

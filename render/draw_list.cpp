@@ -36,6 +36,7 @@ uint8_t draw_list_fits_tile[draw_list_size];
 int16_t draw_list_count = 0;
 uint8_t draw_list_overflow = 0;
 int32_t draw_list_last_exchanges = 0;
+int32_t draw_list_last_repeat = 0;
 
 namespace {
 
@@ -227,6 +228,7 @@ void construct_draw_list_tables() {
   clear_draw_entries();
   draw_list_overflow = 0;
   draw_list_last_exchanges = 0;
+  draw_list_last_repeat = 0;
 }
 
 int16_t autotile_wall_piece(int32_t x, int32_t y, int16_t piece) {
@@ -382,131 +384,296 @@ void build_draw_list() {
   sort_draw_list();
 }
 
-bool must_draw_before(int a, int b) {
-  const int32_t class_a = draw_list_depth[a] / 1000000, class_b = draw_list_depth[b] / 1000000;
-  if (class_b < class_a) return true;
-  if (class_b > class_a) return false;
-  const int_rect& box_a = draw_list_box[a];
-  const int_rect& box_b = draw_list_box[b];
-  const bool overlap = int_rects_overlap(box_a, box_b);
-  if (is_object(a) && is_creature(b) && draw_list_fits_tile[b] && overlap &&
-      object_is_open_door(object_of(a)))
-    return true;
-  if (int_rect_in_front(box_a, box_b)) return true;
-  if (draw_list_id[a] >= draw_id_item && draw_list_id[a] < draw_id_item + 1000 &&
-      draw_list_id[b] >= draw_id_wall) {
-    const bool inside = box_a.left >= box_b.left && box_a.right <= box_b.right &&
-                        box_a.top >= box_b.top && box_a.bottom <= box_b.bottom;
-    if (inside) return true;
+namespace {
+
+// What the order of two entries depends on, gathered once per entry: the sort asks about
+// thousands of pairs, and must_draw_before asks the same rules through it.
+struct order_facts {
+  int_rect box;
+  int32_t depth_class = 0;
+  bool creature = false, fits = false, item = false, wall = false;
+  // Map objects only: an open door, a back or a front wall piece.
+  bool open_door = false, back_wall_piece = false, front_wall_piece = false;
+};
+
+order_facts facts_of(int i) {
+  order_facts f;
+  f.box = draw_list_box[i];
+  f.depth_class = draw_list_depth[i] / 1000000;
+  f.creature = is_creature(i);
+  f.fits = draw_list_fits_tile[i] != 0;
+  f.item = draw_list_id[i] >= draw_id_item && draw_list_id[i] < draw_id_item + 1000;
+  f.wall = draw_list_id[i] >= draw_id_wall;
+  if (is_object(i)) {
+    const map_object_record& o = object_of(i);
+    f.open_door = object_is_open_door(o);
+    f.back_wall_piece = object_is_back_wall_piece(o);
+    f.front_wall_piece = object_is_front_wall_piece(o);
   }
-  if (is_object(b) && is_creature(a) && overlap && behind(box_b, box_a) &&
-      object_is_back_wall_piece(object_of(b)))
+  return f;
+}
+
+// True when b must be drawn before a.
+bool draws_before(const order_facts& a, const order_facts& b) {
+  if (b.depth_class < a.depth_class) return true;
+  if (b.depth_class > a.depth_class) return false;
+  const int_rect& box_a = a.box;
+  const int_rect& box_b = b.box;
+  // An open door covers a creature in its doorway.
+  if (a.open_door && b.creature && b.fits && int_rects_overlap(box_a, box_b)) return true;
+  if (int_rect_in_front(box_a, box_b)) return true;
+  // An item lying inside a wall's box is drawn over the wall.
+  if (a.item && b.wall && box_a.left >= box_b.left && box_a.right <= box_b.right &&
+      box_a.top >= box_b.top && box_a.bottom <= box_b.bottom)
     return true;
-  if (is_creature(b) && is_object(a) && overlap && behind(box_b, box_a) &&
-      object_is_front_wall_piece(object_of(a)))
+  // A back wall piece behind a creature is drawn first; a creature behind a front wall piece
+  // is drawn before the piece.
+  if (((b.back_wall_piece && a.creature) || (b.creature && a.front_wall_piece)) &&
+      behind(box_b, box_a) && int_rects_overlap(box_a, box_b))
     return true;
   return false;
 }
 
+}  // namespace
+
+bool must_draw_before(int a, int b) { return draws_before(facts_of(a), facts_of(b)); }
+
 namespace {
 
-// The pairs the exchange sort would ever test and find out of order, worked out once. The sort
-// at position s looks for the first later entry that must be drawn before the entry at s,
-// exchanges the two and looks again from s + 1. Which entry must come before which depends only
-// on the two entries (their boxes, ids and depth keys), never on where they stand, so the
-// answers are asked once per pair, before anything moves: `before_of[e]` lists every entry the
-// entry first at index e must follow. Only pairs with equal depth keys or overlapping screen
-// spans are ever compared; a sweep over the spans finds those without testing all pairs.
+// The sort below leaves the list exactly as the plain exchange sort does, exchange count
+// included: for each position s from the first, scan k = s + 1 upward, and when the entries at
+// s and k are compared (equal depth keys or overlapping screen spans) and the one at k must be
+// drawn before the one at s, exchange them and scan again from s + 1; stop after 60,000
+// exchanges. Write e -> f for "e and f are compared and f must be drawn before e". Three facts
+// make it fast without changing a single exchange:
+//
+// 1. e -> f depends only on the two entries (ids, kinds, boxes, keys, fits flags and the
+//    objects they name, none of which the sort changes), never on where they stand. So every
+//    pair is asked once, before anything moves, and `follows` lists for each entry e every f
+//    with e -> f. The plain scan at s stops at the first position after s holding an f with
+//    e -> f, where e stands at s: that is the least position after s among e's list, read
+//    through `where` (each entry's position). A step costs e's list, not a scan of the list.
+// 2. Exchanges only ever move position s and a later one, and s never goes back, so an entry
+//    standing before s stays there for good and can never be the answer again: a step drops
+//    such entries from the list it reads.
+// 3. While s stays put, the next step depends only on the arrangement (everything before s is
+//    settled), so if an arrangement comes back, the exchanges between its two visits repeat
+//    for ever and the sort can only end at the cap. The arrangement is hashed as it changes;
+//    a returning hash is confirmed exactly by undoing the exchanges since, and then the sort
+//    plays only the remainder of the cap's exchanges modulo the length of the round. (The
+//    saved arrangement is renewed after 1, 2, 4, 8 ... steps, so a round is caught within a
+//    few times its length of starting.)
 struct sort_pairs {
-  std::vector<int32_t> first;  // before_of[e] is list[first[e] .. first[e + 1])
+  std::vector<int32_t> first, end;  // follows of e is list[first[e] .. end[e]); end shrinks
   std::vector<int16_t> list;
 };
 
-void find_sort_pairs(int n, sort_pairs& out) {
+// Working storage kept between sorts: the list is rebuilt whenever the world tick moved
+// anything, and fresh buffers of this size cost more than the sort itself.
+struct sort_buffers {
   struct span {
     int64_t lo, hi;
     int16_t entry;
   };
-  std::vector<span> spans(static_cast<size_t>(n));
+  std::vector<span> spans;
+  std::vector<order_facts> facts;
+  std::vector<int16_t> by_depth;
+  std::vector<std::pair<int16_t, int16_t>> pairs;  // (e, f): e -> f
+  sort_pairs follows;
+  std::vector<int16_t> at, where, steps, scratch;
+};
+sort_buffers buffers;
+
+void find_sort_pairs(int n) {
+  sort_buffers& b = buffers;
+  const size_t count = static_cast<size_t>(n);
+  b.spans.resize(count);
+  b.facts.resize(count);
   for (int i = 0; i < n; ++i) {
-    const int_rect& b = draw_list_box[i];
-    spans[static_cast<size_t>(i)] = span{int64_t{b.left} - b.bottom, int64_t{b.right} - b.top, static_cast<int16_t>(i)};
+    const int_rect& r = draw_list_box[i];
+    b.spans[static_cast<size_t>(i)] = {int64_t{r.left} - r.bottom, int64_t{r.right} - r.top, static_cast<int16_t>(i)};
+    b.facts[static_cast<size_t>(i)] = facts_of(i);
   }
-  std::sort(spans.begin(), spans.end(), [](const span& a, const span& b) { return a.lo < b.lo; });
-  std::vector<std::pair<int16_t, int16_t>> pairs;  // (e, f): f must be drawn before e
-  auto test = [&](int e, int f) {
-    if (must_draw_before(e, f)) pairs.emplace_back(static_cast<int16_t>(e), static_cast<int16_t>(f));
-    if (must_draw_before(f, e)) pairs.emplace_back(static_cast<int16_t>(f), static_cast<int16_t>(e));
+  std::sort(b.spans.begin(), b.spans.end(), [](const auto& x, const auto& y) { return x.lo < y.lo; });
+  b.pairs.clear();
+  auto test = [&b](int16_t e, int16_t f) {
+    const order_facts& fe = b.facts[static_cast<size_t>(e)];
+    const order_facts& ff = b.facts[static_cast<size_t>(f)];
+    // Different classes settle it one way without looking at the boxes.
+    if (fe.depth_class != ff.depth_class) {
+      if (ff.depth_class < fe.depth_class) b.pairs.emplace_back(e, f);
+      else b.pairs.emplace_back(f, e);
+      return;
+    }
+    if (draws_before(fe, ff)) b.pairs.emplace_back(e, f);
+    if (draws_before(ff, fe)) b.pairs.emplace_back(f, e);
   };
-  for (size_t i = 0; i < spans.size(); ++i)
-    for (size_t j = i + 1; j < spans.size() && spans[j].lo < spans[i].hi; ++j)
-      if (spans[i].lo < spans[j].hi) test(spans[i].entry, spans[j].entry);
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = i + 1; j < count && b.spans[j].lo < b.spans[i].hi; ++j)
+      if (b.spans[i].lo < b.spans[j].hi) test(b.spans[i].entry, b.spans[j].entry);
   // Equal depth keys are compared even when the spans miss each other.
-  std::vector<int16_t> by_depth(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) by_depth[static_cast<size_t>(i)] = static_cast<int16_t>(i);
-  std::sort(by_depth.begin(), by_depth.end(),
-            [](int16_t a, int16_t b) { return draw_list_depth[a] < draw_list_depth[b]; });
-  for (size_t i = 0; i < by_depth.size(); ++i)
-    for (size_t j = i + 1; j < by_depth.size() && draw_list_depth[by_depth[j]] == draw_list_depth[by_depth[i]]; ++j)
-      if (!screen_spans_overlap(draw_list_box[by_depth[i]], draw_list_box[by_depth[j]]))
-        test(by_depth[i], by_depth[j]);
-  out.first.assign(static_cast<size_t>(n) + 1, 0);
-  for (const auto& p : pairs) ++out.first[static_cast<size_t>(p.first) + 1];
-  for (int i = 0; i < n; ++i) out.first[static_cast<size_t>(i) + 1] += out.first[static_cast<size_t>(i)];
-  out.list.resize(pairs.size());
-  std::vector<int32_t> fill(out.first.begin(), out.first.end() - 1);
-  for (const auto& p : pairs) out.list[static_cast<size_t>(fill[static_cast<size_t>(p.first)]++)] = p.second;
+  b.by_depth.resize(count);
+  for (int i = 0; i < n; ++i) b.by_depth[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+  std::sort(b.by_depth.begin(), b.by_depth.end(),
+            [](int16_t x, int16_t y) { return draw_list_depth[x] < draw_list_depth[y]; });
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = i + 1; j < count && draw_list_depth[b.by_depth[j]] == draw_list_depth[b.by_depth[i]]; ++j)
+      if (!screen_spans_overlap(draw_list_box[b.by_depth[i]], draw_list_box[b.by_depth[j]]))
+        test(b.by_depth[i], b.by_depth[j]);
+  sort_pairs& out = b.follows;
+  out.first.assign(count + 1, 0);
+  for (const auto& p : b.pairs) ++out.first[static_cast<size_t>(p.first) + 1];
+  for (size_t i = 0; i < count; ++i) out.first[i + 1] += out.first[i];
+  out.list.resize(b.pairs.size());
+  out.end.assign(out.first.begin(), out.first.end() - 1);
+  for (const auto& p : b.pairs) out.list[static_cast<size_t>(out.end[static_cast<size_t>(p.first)]++)] = p.second;
+}
+
+// An arrangement's hash: the sum over positions p of key[p] x key[entry at p] (64-bit keys,
+// wrapping), so an exchange updates it with four products. Two arrangements that differ by
+// an exchange of e and f at p and q differ by (key[p] - key[q]) x (key[e] - key[f]).
+struct arrangement_keys {
+  uint64_t key[draw_list_size];
+  arrangement_keys() {
+    uint64_t x = 0x2545f4914f6cdd1dull;
+    for (uint64_t& k : key) {
+      x += 0x9e3779b97f4a7c15ull;
+      uint64_t z = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+      k = z ^ (z >> 31);
+    }
+  }
+};
+const arrangement_keys keys;
+
+uint64_t placement_hash(int position, int entry) {
+  return keys.key[position] * keys.key[entry];
+}
+
+// The exchanges played on a permutation: at[position] = entry, where[entry] = position.
+struct exchange_play {
+  std::vector<int16_t>& at;
+  std::vector<int16_t>& where;
+  sort_pairs& follows;
+  uint64_t hash = 0;
+
+  exchange_play(int n, sort_buffers& b) : at(b.at), where(b.where), follows(b.follows) {
+    at.resize(static_cast<size_t>(n));
+    where.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      at[static_cast<size_t>(i)] = where[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+      hash += placement_hash(i, i);
+    }
+  }
+  void exchange(int s, int k) {
+    const int16_t e = at[static_cast<size_t>(s)], f = at[static_cast<size_t>(k)];
+    hash -= placement_hash(s, e) + placement_hash(k, f);
+    hash += placement_hash(s, f) + placement_hash(k, e);
+    at[static_cast<size_t>(s)] = f, at[static_cast<size_t>(k)] = e;
+    where[static_cast<size_t>(f)] = static_cast<int16_t>(s), where[static_cast<size_t>(e)] = static_cast<int16_t>(k);
+  }
+  // The first position after s holding an entry that the entry at s follows; n when none.
+  // Entries standing before s are dropped from the list once they make up a good part of it
+  // (the entry at s itself is never in its own list).
+  int next_exchange(int s) {
+    const size_t e = static_cast<size_t>(at[static_cast<size_t>(s)]);
+    int16_t* list = follows.list.data();
+    const int16_t* place = where.data();
+    const int32_t begin = follows.first[e], end = follows.end[e];
+    // The distance of the nearest position past s + 1; positions before s wrap round to more
+    // than any distance in the list.
+    uint32_t nearest = UINT32_MAX;
+    int32_t settled = 0;
+    for (int32_t p = begin; p < end; ++p) {
+      const int w = place[list[p]];
+      settled += w < s;
+      nearest = std::min(nearest, static_cast<uint32_t>(w - s - 1));
+    }
+    if (settled * 4 > end - begin) {
+      int32_t kept = begin;
+      for (int32_t p = begin; p < end; ++p)
+        if (place[list[p]] > s) list[kept++] = list[p];
+      follows.end[e] = kept;
+    }
+    const int n = static_cast<int>(at.size());
+    return nearest < static_cast<uint32_t>(n) ? s + 1 + static_cast<int>(nearest) : n;
+  }
+  // True when undoing the exchanges (s, steps[t]) for t from the last down to `since` gives
+  // back the arrangement as it stands: the arrangement has come back.
+  bool returned(int s, const std::vector<int16_t>& steps, size_t since, std::vector<int16_t>& scratch) const {
+    scratch[static_cast<size_t>(s)] = at[static_cast<size_t>(s)];
+    for (size_t t = since; t < steps.size(); ++t)
+      scratch[static_cast<size_t>(steps[t])] = at[static_cast<size_t>(steps[t])];
+    for (size_t t = steps.size(); t-- > since;)
+      std::swap(scratch[static_cast<size_t>(s)], scratch[static_cast<size_t>(steps[t])]);
+    if (scratch[static_cast<size_t>(s)] != at[static_cast<size_t>(s)]) return false;
+    for (size_t t = since; t < steps.size(); ++t)
+      if (scratch[static_cast<size_t>(steps[t])] != at[static_cast<size_t>(steps[t])]) return false;
+    return true;
+  }
+};
+
+// Moves every entry to the position the permutation gives it: position i takes the entry
+// that stood at at[i].
+void apply_order(const std::vector<int16_t>& at) {
+  const int n = static_cast<int>(at.size());
+  int32_t ids[draw_list_size], kinds[draw_list_size], depths[draw_list_size];
+  int_rect boxes[draw_list_size];
+  uint8_t fits[draw_list_size];
+  std::copy_n(draw_list_id, n, ids), std::copy_n(draw_list_kind, n, kinds);
+  std::copy_n(draw_list_depth, n, depths), std::copy_n(draw_list_box, n, boxes);
+  std::copy_n(draw_list_fits_tile, n, fits);
+  for (int i = 0; i < n; ++i) {
+    const int from = at[static_cast<size_t>(i)];
+    draw_list_id[i] = ids[from], draw_list_kind[i] = kinds[from], draw_list_depth[i] = depths[from];
+    draw_list_box[i] = boxes[from], draw_list_fits_tile[i] = fits[from];
+  }
 }
 
 }  // namespace
 
 void sort_draw_list() {
   const int n = draw_list_count;
-  if (n < 2) {
-    draw_list_last_exchanges = 0;
-    return;
-  }
-  sort_pairs pairs;
-  find_sort_pairs(n, pairs);
-  // The exchanges are played on a permutation (at[position] = entry, where[entry] = position)
-  // and applied to the list at the end; at each step the first position after s holding an
-  // entry that must come before the one at s is the least position among that entry's list.
-  std::vector<int16_t> at(static_cast<size_t>(n)), where(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) at[static_cast<size_t>(i)] = where[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+  draw_list_last_repeat = 0;
+  draw_list_last_exchanges = 0;
+  if (n < 2) return;
+  find_sort_pairs(n);
+  exchange_play play(n, buffers);
+  std::vector<int16_t>& steps = buffers.steps;  // the k of each exchange at the current s
+  buffers.scratch.resize(static_cast<size_t>(n));
   int32_t exchanges = 0;
   bool capped = false;
   for (int s = 0; s + 1 < n && !capped; ++s) {
+    steps.clear();
+    uint64_t saved_hash = play.hash;
+    size_t saved_at = 0, saved_span = 1;
     while (true) {
-      const int16_t e = at[static_cast<size_t>(s)];
-      int k = n;
-      for (int32_t p = pairs.first[static_cast<size_t>(e)]; p < pairs.first[static_cast<size_t>(e) + 1]; ++p) {
-        const int w = where[static_cast<size_t>(pairs.list[static_cast<size_t>(p)])];
-        if (w > s && w < k) k = w;
-      }
+      const int k = play.next_exchange(s);
       if (k == n) break;
-      const int16_t f = at[static_cast<size_t>(k)];
-      at[static_cast<size_t>(s)] = f, at[static_cast<size_t>(k)] = e;
-      where[static_cast<size_t>(f)] = static_cast<int16_t>(s), where[static_cast<size_t>(e)] = static_cast<int16_t>(k);
+      play.exchange(s, k);
+      steps.push_back(static_cast<int16_t>(k));
       if (++exchanges > draw_list_max_exchanges) {
         capped = true;
         break;
       }
+      if (play.hash == saved_hash && play.returned(s, steps, saved_at, buffers.scratch)) {
+        // The exchanges since saved_at repeat for ever: play out the cap's remainder.
+        const size_t round = steps.size() - saved_at;
+        const size_t rest = static_cast<size_t>(draw_list_max_exchanges + 1 - exchanges) % round;
+        for (size_t t = 0; t < rest; ++t) play.exchange(s, steps[saved_at + t]);
+        exchanges = draw_list_max_exchanges + 1;
+        draw_list_last_repeat = static_cast<int32_t>(round);
+        capped = true;
+        break;
+      }
+      if (steps.size() - saved_at == saved_span) {
+        saved_hash = play.hash, saved_at = steps.size();
+        saved_span *= 2;
+      }
     }
   }
   draw_list_last_exchanges = exchanges;
-  // Apply the permutation: position i takes the entry first at at[i].
-  std::vector<int32_t> ids(at.size()), kinds(at.size()), depths(at.size());
-  std::vector<int_rect> boxes(at.size());
-  std::vector<uint8_t> fits(at.size());
-  for (size_t i = 0; i < at.size(); ++i) {
-    const size_t from = static_cast<size_t>(at[i]);
-    ids[i] = draw_list_id[from], kinds[i] = draw_list_kind[from], depths[i] = draw_list_depth[from];
-    boxes[i] = draw_list_box[from], fits[i] = draw_list_fits_tile[from];
-  }
-  for (size_t i = 0; i < at.size(); ++i) {
-    draw_list_id[i] = ids[i], draw_list_kind[i] = kinds[i], draw_list_depth[i] = depths[i];
-    draw_list_box[i] = boxes[i], draw_list_fits_tile[i] = fits[i];
-  }
+  apply_order(play.at);
 }
 
 void draw_sorted_list() {

@@ -42,6 +42,9 @@ extern int16_t draw_list_count;
 extern uint8_t draw_list_overflow;
 // Exchanges made by the last sort (for tests and the benchmark).
 extern int32_t draw_list_last_exchanges;
+// The length of the round of exchanges the last sort found repeating for ever and skipped to
+// its cap; 0 when it found none (for tests).
+extern int32_t draw_list_last_repeat;
 
 // Depth classes: lower classes are drawn first.
 constexpr int32_t depth_class_open_wall = 2;

@@ -138,15 +138,27 @@ TEST_F(DrawOrder, ThingsOnDifferentTilesWhoseSpansMissAreNotCompared) {
   EXPECT_EQ(draw_list_last_exchanges, 0);
 }
 
-// A random scene: every kind of entry, every class, boxes crowded into a few tiles so that
-// most pairs are compared, doors and wall pieces among the objects so that the door and wall
-// rules (which disagree with the box rule) come into play.
-void generate_scene(std::mt19937& random, int count, int tiles) {
-  // Open doors are few: the door rule and the box rule can trade two entries for ever, and a
-  // scene that runs into the exchange cap is slow to sort the literal way.
+// How a generated scene is made. The default is a mixed scene: every kind of entry, every
+// class, boxes crowded into a few tiles so that most pairs are compared, doors and wall pieces
+// among the objects so that the door and wall rules (which disagree with the box rule) come
+// into play.
+struct scene_profile {
+  const char* what = "mixed";
+  // One object in this many is an open door (which can trade places with a creature for ever).
+  uint32_t door_odds = 60;
+  // Box width and height below this (world units); one box in `whole_tile_odds` is a tile.
+  uint32_t box_extent = 300;
+  uint32_t whole_tile_odds = 4;
+  // Every entry standing (class 9), so that the boxes and the door and wall rules decide.
+  bool standing_only = false;
+};
+
+void generate_scene(std::mt19937& random, int count, int tiles, const scene_profile& profile = {}) {
+  // Open doors are few by default: the door rule and the box rule can trade two entries for
+  // ever, and a scene that runs into the exchange cap is slow to sort the literal way.
   const int16_t object_types[] = {180, 181, 182, 183, 186, 187, 12};
   for (int o = 0; o < 40; ++o) {
-    map_objects[o].type = random() % 60 == 0 ? int16_t{85} : object_types[random() % 7];
+    map_objects[o].type = random() % profile.door_odds == 0 ? int16_t{85} : object_types[random() % 7];
     map_objects[o].blocks = static_cast<uint8_t>(random() % 2);
   }
   const int32_t classes[] = {depth_class_open_wall, depth_class_marker, depth_class_flat_object,
@@ -163,13 +175,15 @@ void generate_scene(std::mt19937& random, int count, int tiles) {
       default: id = draw_id_wall + static_cast<int32_t>(random() % 50) * 1000 + static_cast<int32_t>(random() % 50);
     }
     const int32_t x = static_cast<int32_t>(random() % (tiles * 256)), y = static_cast<int32_t>(random() % (tiles * 256));
-    const int32_t w = static_cast<int32_t>(random() % 300), h = static_cast<int32_t>(random() % 300);
-    const int_rect box = random() % 4 == 0 ? make_int_rect(y & ~255, x & ~255, (y & ~255) + 256, (x & ~255) + 256)
-                                           : make_int_rect(y, x, y + h, x + w);
+    const int32_t w = static_cast<int32_t>(random() % profile.box_extent), h = static_cast<int32_t>(random() % profile.box_extent);
+    const int_rect box = random() % profile.whole_tile_odds == 0
+                             ? make_int_rect(y & ~255, x & ~255, (y & ~255) + 256, (x & ~255) + 256)
+                             : make_int_rect(y, x, y + h, x + w);
     draw_list_id[i] = id;
     draw_list_kind[i] = id / 1000;
     const point tile = world_to_tile(box.left, box.top);
-    draw_list_depth[i] = classes[random() % 8] * 1000000 + tile.x * 1000 + tile.y;
+    const int32_t depth_class = classes[random() % 8];
+    draw_list_depth[i] = (profile.standing_only ? depth_class_standing : depth_class) * 1000000 + tile.x * 1000 + tile.y;
     draw_list_box[i] = box;
     draw_list_fits_tile[i] = static_cast<uint8_t>(random() % 2);
   }
@@ -216,6 +230,55 @@ TEST_F(DrawOrder, TheSortLeavesEveryGeneratedSceneAsTheLiteralExchangeSortDoes) 
   }
   EXPECT_GT(capped, 0) << "some scenes run into the exchange cap";
   EXPECT_LT(capped, 1000) << "and most sort to the end";
+}
+
+// Scenes made to go wrong: many open doors and wall pieces (entries that trade places for
+// ever, in twos and in longer rounds), everything in one tile and one class with tiny boxes
+// (equal keys whose screen spans mostly miss), wide sparse patches, and full crowded lists.
+TEST_F(DrawOrder, TheSortMatchesTheLiteralExchangeSortOnHardScenes) {
+  struct family {
+    scene_profile profile;
+    int scenes, min_count, max_count, min_tiles, max_tiles;
+    // What the family must show: scenes that run into the cap through a repeating round
+    // (longer than two exchanges too), and scenes that sort to the end with exchanges.
+    bool rounds, long_rounds, ends;
+  };
+  const family families[] = {
+      {{"doors and wall pieces", 2, 300, 4, true}, 60, 2, 60, 1, 2, true, true, true},
+      {{"crossing boxes, one class", 1000, 400, 1000, true}, 60, 3, 40, 1, 1, true, true, true},
+      {{"equal keys, tiny boxes", 5, 12, 1000, true}, 80, 2, 120, 1, 1, true, false, true},
+      {{"equal keys, some doors", 4, 40, 1000, false}, 80, 2, 120, 1, 1, true, false, true},
+      {{"sparse", 60, 300, 4, false}, 60, 20, 300, 10, 40, true, false, true},
+      {{"crowded full list", 30, 300, 6, false}, 2, draw_list_size, draw_list_size, 12, 12, false, false, false},
+  };
+  std::mt19937 random(99);
+  for (const family& f : families) {
+    int rounds = 0, long_rounds = 0, ends = 0;
+    for (int scene = 0; scene < f.scenes; ++scene) {
+      const int count = f.min_count + static_cast<int>(random() % static_cast<uint32_t>(f.max_count - f.min_count + 1));
+      const int tiles = f.min_tiles + static_cast<int>(random() % static_cast<uint32_t>(f.max_tiles - f.min_tiles + 1));
+      const uint32_t seed = random();
+      std::mt19937 a(seed), b(seed);
+      generate_scene(a, count, tiles, f.profile);
+      test_support::literal_draw_list_sort();
+      const list_snapshot expected = snapshot();
+      generate_scene(b, count, tiles, f.profile);
+      sort_draw_list();
+      ASSERT_EQ(snapshot(), expected) << f.profile.what << ", scene " << scene << " (" << count << " entries)";
+      if (expected.exchanges > 0 && expected.exchanges <= draw_list_max_exchanges) ++ends;
+      if (draw_list_last_repeat > 0) ++rounds;
+      if (draw_list_last_repeat > 2) ++long_rounds;
+    }
+    if (f.rounds) {
+      EXPECT_GT(rounds, 0) << f.profile.what << ": some scenes repeat a round to the cap";
+    }
+    if (f.long_rounds) {
+      EXPECT_GT(long_rounds, 0) << f.profile.what << ": some rounds are longer than two";
+    }
+    if (f.ends) {
+      EXPECT_GT(ends, 0) << f.profile.what << ": some scenes sort to the end with exchanges";
+    }
+  }
 }
 
 // ---- walls: autotile and sprites ------------------------------------------------------------
