@@ -190,7 +190,9 @@ int main(int argc, char** argv) {
   }
   std::sort(names.begin(), names.end());
 
-  construct_global_tables();
+  // Only the tables the readers use: the world's large tables (creatures, objects, the zone item
+  // store, blockage) would cost most of the run in page faults and are never looked at here.
+  construct_reading_tables();
   data_folder = folder;
 
   for (const char* name : definition_file_names)

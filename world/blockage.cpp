@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/memory.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -150,8 +151,10 @@ bool segment_hits_list(const blockage_list& l, int32_t x1, int32_t y1, int32_t x
 
 void construct_blockage_tables() {
   zone_world_area = int_rect{0, 0, 32768, 32768};
-  std::memset(static_cast<void*>(sight_blockage), 0, sizeof sight_blockage);
-  std::memset(static_cast<void*>(movement_blockage), 0, sizeof movement_blockage);
+  // The two lists are large and all zero: cleared through the kit, they cost nothing at the
+  // start of a run and little after a zone that used only a few blocks.
+  kit::clear_memory(sight_blockage, sizeof sight_blockage);
+  kit::clear_memory(movement_blockage, sizeof movement_blockage);
   pending_blockage_rect = int_rect{};
   pending_blockage_set = false;
   std::memset(cell_flags, 0, sizeof cell_flags);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 graphic_template_record graphic_templates[num_graphic_templates];
 creature_type_record creature_types[num_creature_types];
@@ -15,9 +16,15 @@ projectile_type_record projectile_types[num_projectile_types];
 
 namespace {
 
+// The tables start out holding their defaults (the compiler builds them into the program
+// file), so a record is written only where it differs: a fresh run then reads the defaults
+// straight from the file's pages instead of copying every page of the tables.
 template <typename Record, int N>
 void reset_table(Record (&table)[N]) {
-  for (Record& r : table) r = Record{};
+  static_assert(std::is_trivially_copyable_v<Record>);
+  static const Record fresh{};
+  for (Record& r : table)
+    if (std::memcmp(&r, &fresh, sizeof r) != 0) std::memcpy(static_cast<void*>(&r), &fresh, sizeof r);
 }
 
 // A tile is 256 world units on each side.

@@ -43,27 +43,14 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 
-void construct_global_tables() {
+void construct_reading_tables() {
   // Read-only lookup tables first, so that no later construction or test reads them unfilled.
   init_geometry_tables();
   construct_utilities_tables();
   construct_message_log_tables();
   construct_widget_tables();
   construct_definition_tables();
-  construct_party_record_tables();
-  construct_creature_tables();
-  construct_map_object_tables();
-  construct_item_tables();
-  construct_zone_tables();
-  construct_coordinates_tables();
-  construct_blockage_tables();
-  construct_tile_maps_tables();
   construct_draw_tables();
-  construct_map_drawing_tables();
-  construct_draw_list_tables();
-  construct_missile_tables();
-  construct_sfx_tables();
-  construct_marker_tables();
   construct_text_tables();
   construct_sprite_cache_tables();
   construct_sound_tables();
@@ -87,4 +74,25 @@ void construct_global_tables() {
   construct_panel_tables();
   construct_mouse_tables();
   construct_hints_tables();
+}
+
+void construct_world_tables() {
+  construct_party_record_tables();
+  construct_creature_tables();
+  construct_map_object_tables();
+  construct_item_tables();
+  construct_zone_tables();
+  construct_coordinates_tables();
+  construct_blockage_tables();
+  construct_tile_maps_tables();
+  construct_map_drawing_tables();
+  construct_draw_list_tables();
+  construct_missile_tables();
+  construct_sfx_tables();
+  construct_marker_tables();
+}
+
+void construct_global_tables() {
+  construct_reading_tables();
+  construct_world_tables();
 }

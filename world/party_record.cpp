@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kit/memory.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
@@ -337,7 +338,8 @@ bool object_destroyed_in_zone(int zone, int object) {
 // ---------------------------------------------------------------------------------------------
 // Explored maps
 
-void clear_explored_map(explored_map& map) { std::memset(map.bits, 0, sizeof map.bits); }
+// Through the kit, so that clearing a map nobody has drawn on costs no page writes.
+void clear_explored_map(explored_map& map) { kit::clear_memory(map.bits, sizeof map.bits); }
 
 explored_map* current_explored_map() {
   const int layer = party.current_layer;

@@ -1,0 +1,65 @@
+#include "kit/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Zero-initialised static storage, the kind the game's large tables live in.
+uint8_t static_table[3 * 1024 * 1024 + 123];
+
+// The first byte in [from, to) that is not `value`, or -1.
+std::ptrdiff_t first_not(const uint8_t* block, std::size_t from, std::size_t to, uint8_t value) {
+  for (std::size_t i = from; i < to; ++i)
+    if (block[i] != value) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+// Every case clears [offset, offset + bytes) of a block filled with 0xA5 and checks that
+// exactly those bytes became zero: the pages handed back inside, the partial pages at both
+// ends written, and not one byte outside the range touched.
+struct clear_case {
+  const char* what;
+  std::size_t offset;
+  std::size_t bytes;
+};
+
+const clear_case clear_cases[] = {
+    {"small block, written", 5, 100},
+    {"just below the size that hands pages back", 1, 64 * 1024 - 1},
+    {"page-aligned whole pages", 0, 1024 * 1024},
+    {"unaligned at both ends", 4095, 1024 * 1024 + 3},
+    {"under two pages across a boundary", 4000, 70 * 1024},
+    {"nothing", 77, 0},
+};
+
+TEST(ClearMemory, ZeroesExactlyTheBlockInStaticStorageAndOnTheHeap) {
+  std::vector<uint8_t> heap(3 * 1024 * 1024 + 123);
+  for (uint8_t* block : {static_table, heap.data()}) {
+    const std::size_t size = block == static_table ? sizeof static_table : heap.size();
+    for (const clear_case& c : clear_cases) {
+      SCOPED_TRACE(c.what);
+      std::fill(block, block + size, uint8_t{0xA5});
+      kit::clear_memory(block + c.offset, c.bytes);
+      EXPECT_EQ(first_not(block, 0, c.offset, 0xA5), -1) << "a byte before the block was changed";
+      EXPECT_EQ(first_not(block, c.offset, c.offset + c.bytes, 0), -1) << "a byte inside was left";
+      EXPECT_EQ(first_not(block, c.offset + c.bytes, size, 0xA5), -1) << "a byte after the block was changed";
+    }
+  }
+}
+
+TEST(ClearMemory, ClearedPagesCanBeWrittenAndClearedAgain) {
+  auto block = std::make_unique<uint8_t[]>(512 * 1024);
+  for (int round = 0; round < 3; ++round) {
+    std::fill(block.get(), block.get() + 512 * 1024, static_cast<uint8_t>(round + 1));
+    kit::clear_memory(block.get(), 512 * 1024);
+    ASSERT_EQ(first_not(block.get(), 0, 512 * 1024, 0), -1) << "round " << round;
+  }
+}
+
+}  // namespace
