@@ -454,8 +454,8 @@ namespace {
 //    e -> f, where e stands at s: that is the least position after s among e's list, read
 //    through `where` (each entry's position). A step costs e's list, not a scan of the list.
 // 2. Exchanges only ever move position s and a later one, and s never goes back, so an entry
-//    standing before s stays there for good and can never be the answer again: a step drops
-//    such entries from the list it reads.
+//    standing before s stays there for good and can never be the answer again: such entries
+//    are dropped from a list once they make up a quarter of it.
 // 3. While s stays put, the next step depends only on the arrangement (everything before s is
 //    settled), so if an arrangement comes back, the exchanges between its two visits repeat
 //    for ever and the sort can only end at the cap. The arrangement is hashed as it changes;

@@ -106,6 +106,34 @@ TEST_F(DrawOrder, AnItemInsideAWallsBoxIsDrawnAfterTheWall) {
   EXPECT_FALSE(must_draw_before(0, 1));
 }
 
+TEST_F(DrawOrder, WallPiecesGoBehindOrInFrontOfACreatureTheirBoxesDoNotOrder) {
+  // The small box lies in the next tile row and column, so the box rule does not put the
+  // small one behind the big one; its bottom is above the big box's.
+  const int_rect big = make_int_rect(1000, 1000, 1100, 1100);
+  const int_rect small = make_int_rect(1030, 1030, 1090, 1090);
+  struct piece_case {
+    const char* what;
+    int16_t type;
+    bool piece_small;  // the piece behind the creature, else the creature behind the piece
+    bool expected;     // must_draw_before(the one in front, the one behind)
+  };
+  const piece_case cases[] = {
+      {"a back wall piece behind a creature is drawn first", 180, true, true},
+      {"a plain object behind a creature is left to the boxes", 12, true, false},
+      {"a creature behind a front wall piece is drawn first", 182, false, true},
+      {"a creature behind a back wall piece is left to the boxes", 180, false, false},
+  };
+  for (const piece_case& c : cases) {
+    construct_draw_list_tables();
+    map_objects[3].type = c.type;
+    const int who = add(draw_id_creature + 1, depth_class_standing, c.piece_small ? big : small);
+    const int piece = add(draw_id_object + 3, depth_class_standing, c.piece_small ? small : big);
+    const int front = c.piece_small ? who : piece, back = c.piece_small ? piece : who;
+    ASSERT_FALSE(int_rect_in_front(big, small)) << c.what;
+    EXPECT_EQ(must_draw_before(front, back), c.expected) << c.what;
+  }
+}
+
 TEST_F(DrawOrder, ClassesDecideBeforeBoxes) {
   add(draw_id_wall + 1001, depth_class_open_wall, before_creature);
   add(draw_id_creature + 1, depth_class_standing, behind_creature);
