@@ -1,7 +1,11 @@
 #include "kit/image.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <cstdio>
@@ -41,6 +45,46 @@ uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1]
 
 // ---- BMP, through SDL's loader --------------------------------------------------------------
 
+// The common case, the game's own sheets: a whole, uncompressed 24-bit file with an info
+// header of 40 bytes or more. Read straight into the RGBA pixels (opaque, as SDL's loader
+// and conversion give them), without SDL's two intermediate surfaces: loading the interface
+// art at start-up then touches a third of the fresh memory. False, with `out` untouched, for
+// any other file, which SDL's loader takes.
+bool decode_whole_bmp24(const uint8_t* data, std::size_t size, image_rgba& out) {
+  if (size < 54) return false;
+  const uint32_t pixel_offset = read_le32(data + 10);
+  const uint32_t header_size = read_le32(data + 14);
+  const int32_t width = static_cast<int32_t>(read_le32(data + 18));
+  const int32_t height = static_cast<int32_t>(read_le32(data + 22));
+  const uint16_t planes = read_le16(data + 26);
+  const uint16_t bits = read_le16(data + 28);
+  const uint32_t compression = read_le32(data + 30);
+  if (header_size < 40 || planes != 1 || bits != 24 || compression != 0 || width <= 0 || height == 0 ||
+      height == INT32_MIN)
+    return false;
+  const bool top_down = height < 0;
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t h = static_cast<std::size_t>(top_down ? -static_cast<int64_t>(height) : height);
+  if (size_problem(w, h) != nullptr) return false;
+  const std::size_t stride = (w * 3 + 3) & ~std::size_t{3};
+  if (pixel_offset < 14 + header_size || pixel_offset > size || (size - pixel_offset) / stride < h)
+    return false;
+  out.width = width;
+  out.height = static_cast<int>(h);
+  out.pixels.resize(w * h * 4);
+  for (std::size_t y = 0; y < h; ++y) {
+    const uint8_t* from = data + pixel_offset + stride * (top_down ? y : h - 1 - y);
+    uint8_t* to = out.pixels.data() + w * 4 * y;
+    for (std::size_t x = 0; x < w; ++x, from += 3, to += 4) {
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+      to[3] = 255;
+    }
+  }
+  return true;
+}
+
 bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
   // Check the size the header claims before SDL allocates for it. The old 12-byte header
   // holds 16-bit sizes; every later one 32-bit sizes, the height negative for top-down rows.
@@ -68,6 +112,7 @@ bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::str
     error = "BMP: the image is too large";
     return false;
   }
+  if (decode_whole_bmp24(data, size, out)) return true;
   SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
   SDL_Surface* loaded = source != nullptr ? SDL_LoadBMP_RW(source, 1) : nullptr;
   if (loaded == nullptr) {
@@ -341,6 +386,33 @@ bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out,
 
 bool decode_image_file(const std::string& path, image_rgba& out, std::string& error) {
   out = image_rgba{};
+  // The file is mapped, not read into a buffer of our own: its pages come straight from the
+  // system's file cache, a run of them at a time, and loading the interface art at start-up
+  // touches that much less fresh memory. Where mapping fails the file is read as usual.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat info {};
+    const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (sized && info.st_size > max_image_file_bytes) {
+      close(fd);
+      error = path + ": the file is too large to be an image";
+      return false;
+    }
+    if (sized && info.st_size > 0) {
+      const std::size_t length = static_cast<std::size_t>(info.st_size);
+      void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+      close(fd);
+      if (mapped != MAP_FAILED) {
+        const bool ok = decode_image_memory(static_cast<const uint8_t*>(mapped), length, out, error);
+        munmap(mapped, length);
+        if (ok) return true;
+        error = path + ": " + error;
+        return false;
+      }
+    } else {
+      close(fd);
+    }
+  }
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) {
     error = path + ": couldn't open the file";

@@ -3,8 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,35 @@ TEST(DecodeBmp, PaletteTrueColourAndBothRowOrders) {
       ASSERT_TRUE(decode(test_support::bmp_file(want, bits, top_down), got, error)) << error;
       EXPECT_TRUE(error.empty());
       expect_same_pixels(got, want, 0, true);
+    }
+  }
+}
+
+// 24-bit files are read without SDL's loader; what they give must be SDL's result, byte for
+// byte: every row padding (widths 1 to 5) and both row orders.
+TEST(DecodeBmp, TwentyFourBitFilesMatchSdlsLoaderExactly) {
+  for (int width : {1, 2, 3, 4, 5, 13}) {
+    for (bool top_down : {false, true}) {
+      SCOPED_TRACE("width " + std::to_string(width) + (top_down ? " top-down" : " bottom-up"));
+      const std::vector<uint8_t> file =
+          test_support::bmp_file(test_support::patterned_image(width, 6, width * 7), 24, top_down);
+      kit::image_rgba got;
+      std::string error;
+      ASSERT_TRUE(decode(file, got, error)) << error;
+      SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+      ASSERT_NE(loaded, nullptr) << SDL_GetError();
+      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(loaded);
+      ASSERT_NE(rgba, nullptr);
+      ASSERT_EQ(got.width, rgba->w);
+      ASSERT_EQ(got.height, rgba->h);
+      for (int y = 0; y < rgba->h; ++y)
+        ASSERT_EQ(std::memcmp(got.pixels.data() + static_cast<std::size_t>(y) * width * 4,
+                              static_cast<const uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                              static_cast<std::size_t>(width) * 4),
+                  0)
+            << "row " << y;
+      SDL_FreeSurface(rgba);
     }
   }
 }
