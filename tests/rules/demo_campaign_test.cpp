@@ -101,7 +101,8 @@ class DemoCampaign : public ::testing::Test {
     return run_until([zone] { return party.current_zone == zone && pending_zone < 0; });
   }
 
-  // Talking: the creature's script opens the conversation; answers are chosen by their text.
+  // Talking: the creature's script opens the conversation, as when the party reaches it after
+  // a click; answers are chosen by their text.
   void talk_to(int16_t slot) {
     ASSERT_TRUE(run_char_script_state(slot, 110));
     ASSERT_EQ(ui_mode, ui_mode_talking);
@@ -141,6 +142,11 @@ class DemoCampaign : public ::testing::Test {
     ASSERT_TRUE(arrive_in(mill_road));
     ASSERT_TRUE(run_zone_script_state(10));  // the mill gate
     ASSERT_TRUE(arrive_in(old_mill));
+    // Through the yard gate: Osk hails the party the first time.
+    order_party_move(point{64 * 256, 74 * 256});
+    ASSERT_TRUE(run_until([] { return ui_mode == ui_mode_talking; }));
+    talk_state.ready = 1;
+    leave_talk();
     talk_to(first_start_slot);
     ASSERT_TRUE(answer("What troubles?"));
     ASSERT_TRUE(answer("We'll clear your cellar."));
