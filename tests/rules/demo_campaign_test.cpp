@@ -147,7 +147,12 @@ class DemoCampaign : public ::testing::Test {
     ASSERT_TRUE(run_until([] { return ui_mode == ui_mode_talking; }));
     talk_state.ready = 1;
     leave_talk();
-    talk_to(first_start_slot);
+    // A click on Osk from across the yard: the hero walks up to him, and he talks.
+    order_party_move(point{64 * 256, 70 * 256});
+    ASSERT_TRUE(run_until([] { return creatures[0].body.position.y / 256 == 70 && !char_is_moving(creatures[0]); }));
+    approach_and_act_on_char(0, first_start_slot, action_talk);
+    ASSERT_TRUE(run_until([] { return ui_mode == ui_mode_talking; }));
+    talk_state.ready = 1;
     ASSERT_TRUE(answer("What troubles?"));
     ASSERT_TRUE(answer("We'll clear your cellar."));
     leave_talk();
