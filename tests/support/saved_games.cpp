@@ -188,6 +188,16 @@ void put_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) 
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void set_up_save_screen(const std::string& save_folder) {
+  save_root = save_folder;
+  save_root_ok = 1;
+  create_save_folders();
+  layout_play_screen();
+  init_window_slots();
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+}
+
 load_screen_shots draw_load_screen_of_save(int renderer_kind, const std::string& name,
                                            const std::function<uint32_t(int x, int y)>& thumbnail) {
   load_screen_shots out;
@@ -199,13 +209,7 @@ load_screen_shots draw_load_screen_of_save(int renderer_kind, const std::string&
   scratch_folder saves;
   const std::string previous_root = save_root;
   const uint8_t previous_ok = save_root_ok;
-  save_root = saves.path();
-  save_root_ok = 1;
-  create_save_folders();
-  layout_play_screen();
-  init_window_slots();
-  game_mode = game_mode_exploring;
-  ui_mode = ui_mode_idle;
+  set_up_save_screen(saves.path());
   fill_save_header();
   for (int x = 0; x < thumbnail_width; ++x)
     for (int y = 0; y < thumbnail_height; ++y) current_save_header.thumbnail[x * thumbnail_height + y] = thumbnail(x, y);

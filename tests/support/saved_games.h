@@ -38,6 +38,10 @@ class saved_game_world {
 // the journal, the script instances in their file layout, the current header and the modes.
 std::string world_snapshot();
 
+// The save root at the folder (its folders made), the play screen laid out with no window
+// open, exploring and idle: the save and load screen can open.
+void set_up_save_screen(const std::string& save_folder);
+
 // The load screen of the edition under test with one save in it (slot 1, under a scratch save
 // root), whose thumbnail cells hold thumbnail(x, y) as 0x00RRGGBB, drawn on a 1024 x 768
 // window of the renderer over the demo data: `chosen` with the save chosen as the screen opens

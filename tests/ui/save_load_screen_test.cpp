@@ -348,13 +348,7 @@ TEST(SaveLoadScreenPictures, BothScreensLookAlikeOnBothBackEnds) {
     const std::string name = load ? "load_screen" : "save_screen";
     short_rect window{};
     const test_support::screen_pictures p = test_support::draw_on_both_back_ends(name, 1024, 768, [&] {
-      save_root = saves.path();
-      save_root_ok = 1;
-      create_save_folders();
-      layout_play_screen();
-      init_window_slots();
-      game_mode = game_mode_exploring;
-      ui_mode = ui_mode_idle;
+      test_support::set_up_save_screen(saves.path());
       ui_phase = 0;
       party.current_zone = 2;
       std::strcpy(campaign_header.zones[2].name, "Mill Road");
