@@ -345,7 +345,7 @@ TEST_F(CampaignTool, TheDemoSourceIsWrittenAsThePrinterWritesIt) {
   auto printed = run("print " + q("demo.dat"));
   ASSERT_EQ(printed.exit_code, 0);
   EXPECT_EQ(printed.output, read_text_file(source_path));
-  EXPECT_EQ(fs::file_size(at("demo.dat")), 4456u + 5u * 284652u);
+  EXPECT_EQ(fs::file_size(at("demo.dat")), 4456u + 6u * 284652u);
 }
 
 }  // namespace

@@ -1,0 +1,413 @@
+// The demo campaign played through its scripts, without the interface's events: a new game, the
+// way from the mill race to the mill, Osk's quest, the chest in the mill yard, the fight with the
+// cellar rats under dice that always roll their lowest, the letter, and the councillor at Druvel
+// Gate whose thanks win the game and open the ending slides.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rules/ability_engine.h"
+#include "rules/attacks.h"
+#include "rules/char_slots.h"
+#include "rules/combat.h"
+#include "rules/experience.h"
+#include "rules/movement.h"
+#include "rules/pathfinding.h"
+#include "rules/main_loop.h"
+#include "rules/targets.h"
+#include "rules/zones.h"
+#include "render/missiles.h"
+#include "render/sprite_cache.h"
+#include "script/instances.h"
+#include "script/text_libraries.h"
+#include "support/demo_world.h"
+#include "support/fake_clock.h"
+#include "support/scratch_folder.h"
+#include "ui/inventory_screen.h"
+#include "ui/program_entry.h"
+#include "ui/story_screens.h"
+#include "ui/talk_screen.h"
+#include "ui/travel_map.h"
+#include "ui/windows.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/files.h"
+#include "world/items.h"
+#include "world/map_objects.h"
+#include "world/party_record.h"
+#include "world/save_games.h"
+#include "world/utilities.h"
+#include "world/zone.h"
+
+namespace {
+
+// Zones of the demo.
+constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3, brook_meadow = 4,
+                  druvel_gate = 5;
+// The first creature start of a zone lives in slot 8: Osk, the councillor, the first rat.
+constexpr int16_t first_start_slot = 8;
+constexpr int16_t rat_count = 3;
+// Ability roster slots every class starts with.
+constexpr int16_t sling_slot = 1, hound_slot = 4, shout_slot = 5;
+
+class DemoCampaign : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::load_demo_world(0));
+    previous_root_ = save_root;
+    previous_root_ok_ = save_root_ok;
+    save_root = saves_.path();
+    save_root_ok = 1;
+    create_save_folders();
+    init_window_slots();
+    use_minimum_rolls();
+  }
+  void TearDown() override {
+    use_random_rolls();
+    test_support::unload_demo_world();
+    save_root = previous_root_;
+    save_root_ok = previous_root_ok_;
+  }
+
+  // A new game as the slides after character creation start it: a Duelist, the class offered
+  // first.
+  void start_new_game() {
+    creatures[0].type = 1;
+    creatures[0].gender = 0;
+    std::snprintf(creatures[0].name, sizeof creatures[0].name, "%s", "Tam");
+    open_story_slideshow(15, 170);
+    advance_story_slideshow();
+  }
+
+  // Main-loop passes of the world, 16 ms apart, until the condition holds (false when it never
+  // did within the time).
+  template <class F>
+  bool run_until(F done, int max_ms = 20000) {
+    for (int t = 0; t < max_ms; t += 16) {
+      if (done()) return true;
+      clock_.advance(16);
+      loop_now = clock_.now();
+      run_world_tick();
+      if (is_combat()) run_combat_pass();
+    }
+    return done();
+  }
+  // A zone change a script asked for, carried out by the world tick.
+  bool arrive_in(int16_t zone) {
+    return run_until([zone] { return party.current_zone == zone && pending_zone < 0; });
+  }
+
+  // Talking: the creature's script opens the conversation; answers are chosen by their text.
+  void talk_to(int16_t slot) {
+    ASSERT_TRUE(run_char_script_state(slot, 110));
+    ASSERT_EQ(ui_mode, ui_mode_talking);
+    talk_state.ready = 1;  // as after the first frame
+  }
+  bool answer(const std::string& text) {
+    for (int i = 0; i < talk_responses; ++i)
+      if (text == talk_state.current.responses[i].text) {
+        click_talk_screen(0, 0, static_cast<int16_t>(200 + i));
+        return true;
+      }
+    return false;
+  }
+  // Escape, or for a conversation no creature holds (the zone's own), its closing answer.
+  void leave_talk() {
+    click_talk_screen(0, 0, 101);
+    if (ui_mode == ui_mode_talking) click_talk_screen(0, 0, 200);
+    ASSERT_EQ(ui_mode, ui_mode_idle);
+  }
+  // Leaving by an exit and picking the zone's square on the travel map.
+  void travel_to(int16_t zone) {
+    leave_zone_to_travel_map();
+    ASSERT_EQ(game_mode, game_mode_travel_map);
+    ASSERT_TRUE(zone_on_travel_map(zone)) << "zone " << zone;
+    const short_rect square = get_travel_map_rect(zone, 0);
+    click_travel_map(static_cast<int16_t>((square.left + square.right) / 2),
+                     static_cast<int16_t>((square.top + square.bottom) / 2), -1);
+    ASSERT_EQ(party.current_zone, zone);
+  }
+
+  // From a new game to the cellar door with Osk's key.
+  void play_to_the_cellar() {
+    start_new_game();
+    ASSERT_EQ(party.current_zone, millers_race);
+    travel_to(brook_meadow);
+    ASSERT_TRUE(run_zone_script_state(10));  // the mill lane
+    ASSERT_TRUE(arrive_in(mill_road));
+    ASSERT_TRUE(run_zone_script_state(10));  // the mill gate
+    ASSERT_TRUE(arrive_in(old_mill));
+    talk_to(first_start_slot);
+    ASSERT_TRUE(answer("What troubles?"));
+    ASSERT_TRUE(answer("We'll clear your cellar."));
+    leave_talk();
+    ASSERT_EQ(party.special_items[0], 1);
+    ASSERT_TRUE(run_object_script_state(0, 100));  // the cellar door
+    ASSERT_TRUE(arrive_in(mill_cellar));
+  }
+
+  int rats_standing() const {
+    int n = 0;
+    for (int16_t s = first_start_slot; s < first_start_slot + rat_count; ++s)
+      if (char_ok(creatures[s]) && creatures[s].health > 0) ++n;
+    return n;
+  }
+  int16_t nearest_rat(int16_t from) const {
+    int16_t best = -1;
+    int32_t best_d = 0;
+    for (int16_t s = first_start_slot; s < first_start_slot + rat_count; ++s) {
+      if (!char_ok(creatures[s]) || creatures[s].health <= 0) continue;
+      const point a = creatures[from].body.position, b = creatures[s].body.position;
+      const int32_t d = std::abs(a.x - b.x) + std::abs(a.y - b.y);
+      if (best < 0 || d < best_d) best = s, best_d = d;
+    }
+    return best;
+  }
+
+  // A turn as a player takes it, for the main character or the hound it called: the next
+  // ability of the plan that can be used now (for the hero Sling Stone at the nearest rat when
+  // the plan is used up, for the hound its bite), then the end of the turn once nothing more
+  // can be done.
+  void take_turn(int16_t actor, std::vector<int16_t>& plan) {
+    int16_t slot = actor == 0 ? sling_slot : 0;
+    while (actor == 0 && !plan.empty()) {
+      const int16_t s = plan.front();
+      plan.erase(plan.begin());
+      if (can_use_abil_slot(0, s, true, false, nullptr, 0)) {
+        slot = s;
+        break;
+      }
+    }
+    creature_record& c = creatures[actor];
+    const int16_t before = c.ap;
+    const int16_t ability = c.abilities[slot].ability;
+    if (can_use_abil_slot(actor, slot, true, false, nullptr, 0)) {
+      prompt_ability_target(actor, slot, ability, -1);
+      if (ui_mode == 3) {
+        const int16_t rat = nearest_rat(actor);
+        if (rat >= 0) {
+          abil_set_target_char(rat);
+          start_ability_use(actor);
+        }
+        ui_mode = ui_mode_idle;
+      }
+    }
+    if (c.ap != before || c.anim.type > 0 || abil_effect_in_progress()) return;
+    abil_set_lock(false);
+    abil_reset();
+    end_active_turn();
+    end_active_turn();
+  }
+
+  // The Peace button once no foe is in view; until then the turns of the party's side pass.
+  bool make_peace() {
+    return run_until([] {
+      if (!is_combat()) return true;
+      if (actions_pending() || abil_is_locked()) return false;
+      if (!hostile_in_view()) {
+        request_end_combat();
+      } else if (active_combatant >= 0 && char_is_player_controlled(active_combatant)) {
+        end_active_turn();
+        end_active_turn();
+      }
+      return false;
+    });
+  }
+
+  struct fight_result {
+    bool won = false;
+    int turns = 0;
+    bool summoned = false, stunned = false, missile = false;
+    int16_t lowest_health = 32767;
+  };
+  // Fights the rats of the cellar with the plan's abilities first; at most 60 s of play. The
+  // dice are the seeded generator's meanwhile: under the lowest rolls no blow ever lands (a
+  // to-hit roll of 1 is below the least needed, 5), and under the highest every percentage
+  // roll fails, so that armour swallows all damage.
+  fight_result fight(std::vector<int16_t> plan, uint32_t seed = 1) {
+    seed_rolls(seed);
+    use_random_rolls();
+    fight_result r;
+    // The party walks up to the grain store, where the rats see it.
+    place_char_at_loc(0, 64 * 256, 40 * 256, 64 * 256, 44 * 256, true);
+    start_combat(false);
+    bool my_turn = false;
+    run_until(
+        [&] {
+          r.lowest_health = std::min(r.lowest_health, creatures[0].health);
+          for (const missile_record& m : missile_table) r.missile = r.missile || m.type >= 0;
+          for (int16_t s = first_start_slot; s < first_start_slot + rat_count; ++s)
+            r.stunned = r.stunned || (char_ok(creatures[s]) && creatures[s].statuses[15] > 0);
+          for (int16_t s = first_summon_slot; s < creature_slots; ++s)
+            r.summoned = r.summoned || (char_ok(creatures[s]) && creatures[s].summoner == 0);
+          if (rats_standing() == 0) return true;
+          const int16_t actor = active_combatant;
+          const bool mine = is_combat() && actor >= 0 && char_is_player_controlled(actor) && !actions_pending() &&
+                            !abil_is_locked() && ui_mode == ui_mode_idle;
+          if (mine && actor == 0 && !my_turn) ++r.turns;
+          my_turn = mine && actor == 0;
+          if (mine) take_turn(actor, plan);
+          return false;
+        },
+        60000);
+    r.won = rats_standing() == 0;
+    use_minimum_rolls();
+    return r;
+  }
+
+  test_support::fake_clock clock_{30000};
+  test_support::scratch_folder saves_;
+  std::string previous_root_;
+  uint8_t previous_root_ok_ = 0;
+};
+
+TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnTheMap) {
+  start_new_game();
+  ASSERT_EQ(game_mode, game_mode_exploring);
+  EXPECT_EQ(party.current_zone, millers_race);
+  const creature_record& pc = creatures[0];
+  EXPECT_EQ(pc.level, 1);
+  // Strike, Sling Stone, Whirlwind, Call Hound and Stunning Shout, from the Duelist's type.
+  const int16_t wanted[6] = {0, 10, 5, -1, 180, 11};
+  for (int16_t s = 0; s < 6; ++s) EXPECT_EQ(pc.abilities[s].ability, wanted[s]) << "slot " << s;
+  // The outfit of a new game is made of the demo's own items.
+  for (int16_t type : {80, 35, 197}) {
+    bool worn = false;
+    for (const item_record& item : pc.items) worn = worn || item.type == type;
+    EXPECT_TRUE(worn) << "item type " << type;
+  }
+  EXPECT_EQ(party.zone_states[brook_meadow], 1) << "the race puts the meadow on the map";
+  EXPECT_EQ(party.zone_states[druvel_gate], 0) << "Druvel waits for the letter";
+}
+
+TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
+  start_new_game();
+  enter_zone(old_mill, 0, 1);
+  const map_object_record& chest = map_objects[1];
+  ASSERT_EQ(chest.type, 2);
+  // Through the yard gate, and a click on the chest by the gate: the main character walks up to
+  // it and opens it.
+  order_party_move(point{64 * 256, 74 * 256});
+  ASSERT_TRUE(run_until([] { return creatures[0].body.position.y / 256 == 74 && !char_is_moving(creatures[0]); }));
+  approach_and_use_object(0, 1, -1);
+  ASSERT_TRUE(run_until([] { return ui_mode == inventory_ui_mode; }));
+  ASSERT_EQ(inventory_mode, inventory_container);
+  ASSERT_GE(inventory_ground_list[0], 0);
+  const item_record& found = floor_items[inventory_ground_list[0]];
+  EXPECT_EQ(found.type, 10);
+  EXPECT_EQ(found.amount, 2);
+  EXPECT_EQ(inventory_ground_list[1], -1) << "nothing else is in it";
+}
+
+TEST_F(DemoCampaign, TheCellarDoorStaysLockedWithoutOsksKey) {
+  start_new_game();
+  enter_zone(old_mill, 0, 0);
+  ASSERT_TRUE(run_object_script_state(0, 100));
+  clock_.advance(100);
+  loop_now = clock_.now();
+  run_world_tick();
+  EXPECT_EQ(party.current_zone, old_mill);
+  EXPECT_EQ(pending_zone, -1);
+}
+
+// Whatever the order of the first abilities, the lone Duelist beats the three rats in a few
+// turns and never falls, even with every bite of theirs landing as hard as it can.
+TEST_F(DemoCampaign, TheCellarFightIsWonInAFewTurnsWhateverTheOrderAndLiftsTheHeroToLevelTwo) {
+  const std::vector<std::vector<int16_t>> orders = {
+      {hound_slot, shout_slot, sling_slot}, {shout_slot, hound_slot}, {sling_slot, sling_slot}, {}};
+  for (const std::vector<int16_t>& order : orders) {
+    SCOPED_TRACE(testing::Message() << "first " << order.size() << " abilities, starting with slot "
+                                    << (order.empty() ? -1 : order[0]));
+    TearDown();
+    SetUp();
+    play_to_the_cellar();
+    if (HasFatalFailure()) return;
+    const fight_result r = fight(order);
+    EXPECT_TRUE(r.won);
+    EXPECT_LE(r.turns, 6);
+    EXPECT_GT(r.lowest_health, 0) << "the hero never falls";
+    EXPECT_TRUE(r.missile) << "the stones fly";
+    if (order.size() >= 2 && order[0] != sling_slot) {
+      EXPECT_TRUE(r.summoned) << "the hound came";
+      EXPECT_TRUE(r.stunned) << "the shout stunned a rat";
+    }
+    // The cellar script sees the nest empty: the quest moves on and the hero reaches level 2.
+    ASSERT_TRUE(make_peace());
+    ASSERT_TRUE(run_until([] { return get_flag(10, 2) != 0; }, 10000));
+    EXPECT_EQ(party.quest_states[0], 3);
+    EXPECT_EQ(creatures[0].level, 2);
+    EXPECT_GT(creatures[0].health, 0);
+  }
+}
+
+TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
+  play_to_the_cellar();
+  ASSERT_FALSE(HasFatalFailure());
+  const fight_result r = fight({hound_slot, shout_slot});
+  ASSERT_TRUE(r.won);
+  ASSERT_TRUE(make_peace());
+  ASSERT_TRUE(run_until([] { return get_flag(10, 2) != 0; }, 10000));
+
+  // Up the steps into the yard, and Osk hands over the letter.
+  ASSERT_TRUE(run_zone_script_state(10));
+  ASSERT_TRUE(arrive_in(old_mill));
+  talk_to(first_start_slot);
+  ASSERT_TRUE(answer("Your cellar is clear."));
+  EXPECT_EQ(party.quest_states[0], 10) << "the rats quest is done";
+  EXPECT_EQ(party.special_items[0], 0) << "the key goes back";
+  EXPECT_EQ(party.special_items[3], 1) << "the letter";
+  EXPECT_EQ(party.quest_states[2], 2);
+  EXPECT_EQ(party.zone_states[druvel_gate], 1) << "Druvel Gate is on the map";
+  leave_talk();
+
+  // By the map to Druvel Gate; the councillor hails the party at the gate and takes the letter.
+  travel_to(druvel_gate);
+  ASSERT_TRUE(run_zone_script_state(10));
+  ASSERT_EQ(ui_mode, ui_mode_talking);
+  talk_state.ready = 1;
+  leave_talk();
+  ASSERT_FALSE(HasFatalFailure());
+  talk_to(first_start_slot);
+  ASSERT_TRUE(answer("We bring a letter from Osk the miller."));
+  EXPECT_EQ(party.quest_states[2], 10);
+  EXPECT_EQ(party.special_items[3], 0);
+  EXPECT_EQ(get_flag(sdf_row_campaign, 16), 1);
+  ASSERT_TRUE(answer("Farewell, councillor."));
+  leave_talk();
+
+  // The next pass of the main loop opens the winning slides.
+  loop_active = 1;
+  resync_timers();
+  run_main_loop_pass();
+  EXPECT_EQ(story.id, 20);
+  EXPECT_EQ(ui_mode, ui_mode_story_slides);
+}
+
+// The ending the demo's flags build: every screen it shows has its picture in the data folder
+// and every line its text.
+TEST_F(DemoCampaign, EveryScreenOfTheDemosEndingHasItsPictureAndItsLines) {
+  start_new_game();
+  set_flag(7, 20, 1);
+  set_flag(sdf_row_campaign, 16, 1);
+  build_ending_screens();
+  std::vector<int> shown;
+  for (int s = 0; s < 40; ++s)
+    if (s == 0 || story.ending[s].lines[0] >= 1) shown.push_back(s);
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 6, 9, 10, 11, 13, 16, 18, 19, 22}));
+  ASSERT_TRUE(load_text_library(10));
+  for (int s : shown) {
+    const ending_screen& e = story.ending[s];
+    EXPECT_TRUE(file_exists(graphic_file_path(e.picture))) << "screen " << s << " picture " << e.picture;
+    for (int16_t line : e.lines) {
+      if (line < 0) continue;
+      const std::string* text = find_text_library_string(10, line);
+      EXPECT_TRUE(text && !text->empty()) << "screen " << s << " line " << line;
+    }
+  }
+}
+
+}  // namespace
