@@ -359,6 +359,10 @@ bool use_object(test_support::player& p, int16_t slot) {
   const short_rect r = get_object_hover_rect(slot);
   const point s{(r.left + r.right) / 2, r.bottom - 6};
   if (!reaches_map(s)) return false;
+  p.move_mouse(s.x, s.y);
+  if (std::getenv("PLAYTHROUGH_TRACE"))
+    std::fprintf(stderr, "use object %d at (%d, %d), box (%d, %d)-(%d, %d), hovered %d\n", slot, s.x, s.y, r.left, r.top,
+                 r.right, r.bottom, hovered_who);
   click_at(p, s);
   return true;
 }
@@ -368,13 +372,6 @@ void click_button_bar(test_support::player& p, int button) {
   static const int lefts[15] = {13, 60, 135, 182, 230, 306, 353, 499, 547, 594, 642, 711, 758, 806, 854};
   const short_rect bar = get_window_rect(15);
   click_at(p, point{bar.left + lefts[button] + 23, bar.top + 36});
-}
-
-int pack_count_of(int16_t who, int16_t type) {
-  int n = 0;
-  for (const item_record& item : creatures[who].items)
-    if (item.type == type) n += item.amount > 0 ? item.amount : 1;
-  return n;
 }
 
 int items_held(int16_t who) {
@@ -523,6 +520,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   }
 
   // Milestone: the cellar door is locked without the key.
+  ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
   ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
   ASSERT_TRUE(wait_until(p, [] { return !char_is_moving(creatures[leader()]) && creatures[leader()].action == 0; }, 8000));
   EXPECT_EQ(party.current_zone, 1) << "Old Mill: the locked door let the party through";
@@ -609,6 +607,12 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   }
   EXPECT_EQ(party.current_zone, 1);
   EXPECT_EQ(party.special_items[0], 1) << "load: the key was lost";
+
+  // Milestone: the key opens the cellar door, and the steps lead down into the Mill Cellar.
+  ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
+  ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return party.current_zone == 2 && game_mode == game_mode_exploring && ui_mode == 0; }, 10000))
+      << "Old Mill: the cellar door led nowhere; " << describe_place();
 }
 
 }  // namespace
