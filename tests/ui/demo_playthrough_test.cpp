@@ -613,6 +613,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
   ASSERT_TRUE(wait_until(p, [] { return party.current_zone == 2 && game_mode == game_mode_exploring && ui_mode == 0; }, 10000))
       << "Old Mill: the cellar door led nowhere; " << describe_place();
+
+  EXPECT_EQ(party.quest_states[0], 2) << "Mill Cellar: the rats quest before the fight";
 }
 
 }  // namespace
