@@ -91,31 +91,31 @@ void pass_time(test_support::player& p, int ms) {
   }
 }
 
+// An event of the down kind, a pass, then the same event of the up kind and two passes more.
+void down_then_up(test_support::player& p, kit::window_event e, int32_t down, int32_t up) {
+  e.type = down;
+  handle_window_event(e);
+  pass_time(p, long_pass_ms);
+  e.type = up;
+  handle_window_event(e);
+  pass_time(p, 2 * long_pass_ms);
+}
+
 // A left click as the event callback receives it: the mouse moved there, pressed, released.
-void click_at(test_support::player& p, point s, bool right = false) {
+void click_at(test_support::player& p, point s) {
   p.move_mouse(s.x, s.y);
   kit::window_event e;
   e.x = s.x;
   e.y = s.y;
-  e.button = right ? 2 : 1;
-  e.type = 3;
-  handle_window_event(e);
-  pass_time(p, long_pass_ms);
-  e.type = 2;
-  handle_window_event(e);
-  pass_time(p, 2 * long_pass_ms);
+  e.button = 1;
+  down_then_up(p, e, 3, 2);
 }
 
 void press(test_support::player& p, int32_t kit_code) {
   kit::window_event e;
   e.kit_key_code = kit_code;
   e.virtual_key = kit::virtual_key_from_kit_key(kit_code);
-  e.type = 6;
-  handle_window_event(e);
-  pass_time(p, long_pass_ms);
-  e.type = 7;
-  handle_window_event(e);
-  pass_time(p, 2 * long_pass_ms);
+  down_then_up(p, e, 6, 7);
 }
 
 // Waits in short stretches until the condition holds, for at most limit_ms of game time.
