@@ -25,6 +25,9 @@
 namespace {
 
 bool in_slot_range(int16_t n) { return n >= 0 && n < creature_slots; }
+
+// What each creature's walk up to another is for: talk (15) or the held ability (16).
+int16_t approach_purpose[creature_slots];
 bool charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
 bool terrified_or_charmed(const creature_record& c) {
   return c.statuses[11] > 0 || c.statuses[status_charm] > 0;
@@ -275,9 +278,15 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action) {
   }
   constexpr int32_t reach_gap = 832;
   const int32_t gap = int_rect_gap(me.body.box, them.body.box);
+  // The walk's own action codes (7 and 8, then 16 on arrival) do not say what the walk was
+  // for; the purpose kept when the order was given does, so a talk stays a talk on arrival.
+  const bool continuing = me.friend_target == t && me.action == action &&
+                          (action == 7 || action == 8 || action == action_use_held_ability);
+  const int16_t act = continuing && approach_purpose[c] == action_talk ? action_talk : action;
+  if (!continuing) approach_purpose[c] = action;
   if (me.friend_target == t && me.action == action) {
     if (!char_is_moving(me) && gap <= reach_gap) {
-      act_on_char(c, t, action);
+      act_on_char(c, t, act);
       return false;
     }
     if (char_is_moving(me) && gap > reach_gap) return false;
@@ -295,7 +304,7 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action) {
     abil_reset();
     return true;
   }
-  act_on_char(c, t, action);
+  act_on_char(c, t, act);
   return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/move_triggers.h"
+#include "rules/movement.h"
 #include "rules/threat.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
@@ -189,6 +191,21 @@ TEST_F(TargetsTest, AttackOrderRefusals) {
   order_attack_char(0, 20);
   EXPECT_EQ(test_support::newest_log_line(), "Attack: You need to have a weapon equipped to attack this foe.");
   EXPECT_EQ(creatures[0].target, 20);
+}
+
+// A click on a villager across the yard walks the clicker up to her; the walk's arrival turns
+// its action into 16 whatever it was for, and the talk must still be what happens then.
+TEST_F(TargetsTest, AWalkUpToTalkEndsInTheTalkAndNotAnAbility) {
+  place(0, 5, 5, 0);
+  place(20, 15, 5, 4);
+  ASSERT_TRUE(approach_and_act_on_char(0, 20, action_talk)) << "too far to talk: the clicker walks";
+  EXPECT_TRUE(creatures[0].action == 7 || creatures[0].action == 8) << creatures[0].action;
+  // The walk, step by step, to its end beside her, which leaves the approach's arrival code.
+  for (int step = 0; step < 2000 && creatures[0].action != action_use_held_ability; ++step) step_char_move(0);
+  ASSERT_EQ(creatures[0].action, action_use_held_ability);
+  continue_pc_approach();
+  EXPECT_EQ(creatures[0].action, 0) << "the talk was done and the action cleared";
+  EXPECT_EQ(creatures[0].friend_target, 20);
 }
 
 }  // namespace

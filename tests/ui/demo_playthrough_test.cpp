@@ -4,14 +4,47 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "kit/keys.h"
+#include "rules/char_slots.h"
+#include "rules/main_loop.h"
+#include "rules/movement.h"
+#include "script/dialogue.h"
 #include "support/player.h"
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
+#include "ui/inventory_screen.h"
+#include "ui/events.h"
+#include "ui/mouse.h"
+#include "ui/program_entry.h"
+#include "ui/save_load_screen.h"
+#include "ui/screen_layout.h"
+#include "ui/shop_screen.h"
 #include "ui/story_screens.h"
+#include "ui/talk_screen.h"
 #include "ui/title_screen.h"
+#include "ui/travel_map.h"
 #include "ui/windows.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/files.h"
+#include "world/map_body.h"
+#include "world/map_objects.h"
+#include "world/save_games.h"
 #include "world/party_record.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {
@@ -20,6 +53,12 @@ namespace {
 point title_button(int i) {
   const short_rect& r = title_button_rects[i];
   return point{title_origin.x + (r.left + r.right) / 2, title_origin.y + (r.top + r.bottom) / 2};
+}
+
+// A rectangle given relative to a window, in window pixels.
+point middle_in_window(int16_t kind, const short_rect& r) {
+  const short_rect w = get_window_rect(kind);
+  return point{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
 }
 
 TEST(DemoPlaythrough, TheTitleIntroGivesWayToAKeyAndQuitEndsTheGame) {
@@ -37,8 +76,340 @@ TEST(DemoPlaythrough, TheTitleIntroGivesWayToAKeyAndQuitEndsTheGame) {
   EXPECT_EQ(quit_flag, 1);
 }
 
-// A new game as a player starts one: New Game, the character accepted as offered, the first
-// difficulty, the opening slides read through, and the party standing in the start zone.
+// ---- the steps a player takes, each with a time limit in game time -------------------------------
+
+// The long playthrough lets the game run in passes 32 ms apart (a slow machine's frame rate):
+// every pass draws a frame, and the frames are what a software renderer spends its time on.
+// The world's steps are 32 ms apart too, so no step of the rules is skipped; they only come
+// one a pass.
+constexpr int long_pass_ms = 32;
+
+void pass_time(test_support::player& p, int ms) {
+  for (int t = 0; t < ms && !quit_flag; t += long_pass_ms) {
+    p.clock().advance(long_pass_ms);
+    if (!run_main_loop_pass()) resync_timers();
+  }
+}
+
+// An event of the down kind, a pass, then the same event of the up kind and two passes more.
+void down_then_up(test_support::player& p, kit::window_event e, int32_t down, int32_t up) {
+  e.type = down;
+  handle_window_event(e);
+  pass_time(p, long_pass_ms);
+  e.type = up;
+  handle_window_event(e);
+  pass_time(p, 2 * long_pass_ms);
+}
+
+// A left click as the event callback receives it: the mouse moved there, pressed, released.
+void click_at(test_support::player& p, point s) {
+  p.move_mouse(s.x, s.y);
+  kit::window_event e;
+  e.x = s.x;
+  e.y = s.y;
+  e.button = 1;
+  down_then_up(p, e, 3, 2);
+}
+
+void press(test_support::player& p, int32_t kit_code) {
+  kit::window_event e;
+  e.kit_key_code = kit_code;
+  e.virtual_key = kit::virtual_key_from_kit_key(kit_code);
+  down_then_up(p, e, 6, 7);
+}
+
+// Waits in short stretches until the condition holds, for at most limit_ms of game time.
+bool wait_until(test_support::player& p, const std::function<bool()>& done, int limit_ms) {
+  for (int t = 0; t <= limit_ms; t += long_pass_ms) {
+    if (done()) return true;
+    if (quit_flag) return false;
+    pass_time(p, long_pass_ms);
+  }
+  return done();
+}
+
+int32_t tile_centre(int16_t t) { return t * 256 + 128; }
+point tile_of(const creature_record& c) { return point{c.body.position.x / 256, c.body.position.y / 256}; }
+
+int16_t leader() { return get_first_pc(); }
+
+// A point of the window where a click reaches the map: in the game area and under no panel.
+bool reaches_map(point s) {
+  if (s.x < game_area_rect.left + 40 || s.x >= game_area_rect.right - 40 || s.y < game_area_rect.top + 40 ||
+      s.y >= game_area_rect.bottom - 40)
+    return false;
+  for (int i = 0; i < window_slot_count; ++i)
+    if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0) {
+      const short_rect& r = window_slot_rect[i];
+      if (s.x >= r.left - 4 && s.x <= r.right + 4 && s.y >= r.top - 4 && s.y <= r.bottom + 4) return false;
+    }
+  return true;
+}
+
+// Scrolls the view with the mouse at the window's edges, as a player does, until the world
+// point lies well inside the game area. False when the view will not go there.
+bool bring_into_view(test_support::player& p, int32_t wx, int32_t wy) {
+  const short_rect& g = game_area_rect;
+  const int cx = (g.left + g.right) / 2, cy = (g.top + g.bottom) / 2;
+  const int reach_x = (g.right - g.left) / 4, reach_y = (g.bottom - g.top) / 5;
+  for (int i = 0; i < 400; ++i) {
+    const point s = world_to_screen(wx, wy);
+    const int dx = s.x < cx - reach_x ? -1 : s.x > cx + reach_x ? 1 : 0;
+    const int dy = s.y < cy - reach_y ? -1 : s.y > cy + reach_y ? 1 : 0;
+    if (dx == 0 && dy == 0) {
+      p.move_mouse(cx, cy);
+      return true;
+    }
+    p.move_mouse(dx < 0 ? 4 : dx > 0 ? window_rect.right - 4 : cx, dy < 0 ? 4 : dy > 0 ? window_rect.bottom - 4 : cy);
+    pass_time(p, 2 * long_pass_ms);
+  }
+  p.move_mouse(cx, cy);
+  return false;
+}
+
+std::string describe_place() {
+  const int16_t who = leader();
+  std::ostringstream s;
+  s << "zone " << party.current_zone << " layer " << party.current_layer << " game mode " << game_mode << " ui mode "
+    << ui_mode;
+  if (who >= 0) {
+    const point t = tile_of(creatures[who]);
+    s << ", leader at tile (" << t.x << ", " << t.y << ")";
+  }
+  return s.str();
+}
+
+// Whether a click on the tile would send the leader there: seen before, and room to stand.
+bool tile_walkable(int16_t who, int x, int y) {
+  if (x < 0 || y < 0 || x > 127 || y > 127 || !tile_is_explored(x, y)) return false;
+  return char_can_stand_at(who, x * 256 + 128, y * 256 + 128);
+}
+
+// Walks the party to within `near` tiles of a tile by clicks on the map, a stretch at a time:
+// the view brought back to the party, then a click on the tile or, when it is off the screen or
+// not seen yet, on the seen tile on the screen nearest to it. False after the time limit, or
+// when no click brings the party nearer.
+bool walk_to(test_support::player& p, int16_t tx, int16_t ty, int near = 1, int limit_ms = 30000) {
+  int spent = 0;
+  const int16_t zone = party.current_zone;
+  std::vector<point> refused;  // tiles a click did not move the party toward
+  const auto distance = [&] {
+    const point t = tile_of(creatures[leader()]);
+    return std::max(std::abs(t.x - tx), std::abs(t.y - ty));
+  };
+  while (spent < limit_ms && distance() > near) {
+    if (ui_mode != 0 || party.current_zone != zone || (game_mode != game_mode_exploring && game_mode != game_mode_combat))
+      return false;
+    const int16_t who = leader();
+    const point at = tile_of(creatures[who]);
+    point best{-1, -1};
+    int best_distance = distance();
+    // A click more than ten tiles away needs the zone's waypoints to plan a route; nine tiles
+    // at a time the party finds its own way.
+    for (int y = at.y - 9; y <= at.y + 9; ++y)
+      for (int x = at.x - 9; x <= at.x + 9; ++x) {
+        const int d = std::max(std::abs(x - tx), std::abs(y - ty));
+        if (d >= best_distance || !tile_walkable(who, x, y)) continue;
+        if (std::any_of(refused.begin(), refused.end(), [&](point r) { return r.x == x && r.y == y; })) continue;
+        best = point{x, y};
+        best_distance = d;
+      }
+    if (best.x < 0) {
+      p.screenshot("playthrough_stuck");
+      if (std::getenv("PLAYTHROUGH_TRACE")) {
+        const point l = world_to_screen(creatures[who].body.position.x, creatures[who].body.position.y);
+        const point g = world_to_screen(tile_centre(tx), tile_centre(ty));
+        std::fprintf(stderr, "leader on screen (%d, %d), goal (%d, %d), game area (%d, %d)-(%d, %d), window (%d, %d)\n", l.x, l.y, g.x, g.y,
+                     game_area_rect.left, game_area_rect.top, game_area_rect.right, game_area_rect.bottom, window_rect.right, window_rect.bottom);
+        for (int i = 0; i < window_slot_count; ++i)
+          if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0)
+            std::fprintf(stderr, "panel %d: (%d, %d)-(%d, %d)\n", window_slot_kind[i], window_slot_rect[i].left, window_slot_rect[i].top, window_slot_rect[i].right, window_slot_rect[i].bottom);
+      }
+      if (std::getenv("PLAYTHROUGH_TRACE"))
+        for (int y = at.y - 6; y <= at.y + 6; ++y) {
+          for (int x = at.x - 6; x <= at.x + 6; ++x)
+            std::fprintf(stderr, "%c", x == at.x && y == at.y ? '@' : !tile_is_explored(x, y) ? ' ' : tile_walkable(who, x, y) ? '.' : '#');
+          std::fprintf(stderr, "\n");
+        }
+      return false;
+    }
+    const int32_t wx = tile_centre(static_cast<int16_t>(best.x)), wy = tile_centre(static_cast<int16_t>(best.y));
+    bring_into_view(p, wx, wy);
+    const point to = world_to_screen(wx, wy);
+    if (std::getenv("PLAYTHROUGH_TRACE"))
+      std::fprintf(stderr, "walk to (%d, %d) by (%d, %d): click (%d, %d); %s\n", tx, ty, best.x, best.y, to.x, to.y,
+                   describe_place().c_str());
+    click_at(p, to);
+    spent += 100;
+    // Walking until the leader stands still or arrives.
+    point last = tile_of(creatures[who]);
+    int still = 0;
+    for (int t = 0; t < 10000 && still < 4 && distance() > near && ui_mode == 0 && party.current_zone == zone; t += 96) {
+      pass_time(p, 96);
+      spent += 96;
+      const point now = tile_of(creatures[who]);
+      still = (now.x == last.x && now.y == last.y) ? still + 1 : 0;
+      last = now;
+    }
+    if (last.x == at.x && last.y == at.y) refused.push_back(best);
+    if (ui_mode != 0) break;
+  }
+  return party.current_zone == zone && distance() <= near;
+}
+
+// A creature's middle on the screen, after the view is brought to the party.
+bool click_creature(test_support::player& p, int16_t slot) {
+  bring_into_view(p, creatures[slot].body.position.x, creatures[slot].body.position.y);
+  const short_rect r = get_char_hover_rect(slot);
+  const point s{(r.left + r.right) / 2, (r.top + r.bottom) / 2 + 4};
+  if (std::getenv("PLAYTHROUGH_TRACE"))
+    std::fprintf(stderr, "click creature %d at (%d, %d), box (%d, %d)-(%d, %d), reaches %d\n", slot, s.x, s.y, r.left, r.top, r.right, r.bottom, reaches_map(s));
+  if (!reaches_map(s)) return false;
+  click_at(p, point{s.x, s.y});
+  if (std::getenv("PLAYTHROUGH_TRACE")) std::fprintf(stderr, "  hovered %d, ui mode %d, action %d\n", hovered_who, ui_mode, creatures[leader()].action);
+  return true;
+}
+
+int16_t creature_with_script(const char* script) {
+  for (int16_t i = 0; i < creature_slots; ++i)
+    if (creatures[i].type >= 0 && std::strncmp(creatures[i].script_name, script, sizeof creatures[i].script_name) == 0)
+      return i;
+  return -1;
+}
+
+// Walks up to a creature and opens its conversation by clicking it.
+bool talk_to(test_support::player& p, int16_t slot, int limit_ms = 20000) {
+  if (slot < 0) return false;
+  for (int tries = 0; tries < 4 && ui_mode != ui_mode_talking; ++tries) {
+    const point t = tile_of(creatures[slot]);
+    if (!walk_to(p, static_cast<int16_t>(t.x), static_cast<int16_t>(t.y), 4, limit_ms)) {
+      if (ui_mode == ui_mode_talking) break;
+    }
+    if (ui_mode != 0) break;
+    if (!click_creature(p, slot)) continue;
+    wait_until(p, [] { return ui_mode == ui_mode_talking && talk_state.ready; }, 8000);
+  }
+  pass_time(p, 200);
+  return ui_mode == ui_mode_talking;
+}
+
+// The number of the response whose text holds the words, -1 when none shows.
+int response_with(const char* words) {
+  for (int i = 0; i < talk_responses; ++i)
+    if (talk_state.current.responses[i].node >= 0 || talk_state.current.responses[i].node == answer_end_talk)
+      if (std::strstr(talk_state.current.responses[i].text, words)) return i;
+  return -1;
+}
+
+std::string responses_shown() {
+  std::string all;
+  for (int i = 0; i < talk_responses; ++i)
+    if (talk_state.current.responses[i].text[0]) all += std::string(" [") + talk_state.current.responses[i].text + "]";
+  return all;
+}
+
+// Picks a response by its number key, as listed on the screen.
+bool answer(test_support::player& p, const char* words) {
+  const int i = response_with(words);
+  if (i < 0) return false;
+  press(p, kit::kit_key_from_sdl_key(SDLK_1 + i));
+  pass_time(p, 300);
+  return true;
+}
+
+std::vector<char> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Escape opens the game menu; its button (2 save, 3 load) opens the save or load screen.
+bool open_from_game_menu(test_support::player& p, int button, int16_t mode) {
+  press(p, kit::key_escape);
+  if (ui_mode != ui_mode_game_menu) return false;
+  const point b = middle_in_window(game_menu_window_kind, game_menu_button_rects[button]);
+  click_at(p, point{b.x, b.y});
+  return ui_mode == mode;
+}
+
+// Leaves a conversation: the response that ends it, else Escape.
+bool leave_talk(test_support::player& p) {
+  for (int tries = 0; tries < 4 && ui_mode == ui_mode_talking; ++tries) {
+    int ending = -1;
+    for (int i = 0; i < talk_responses && ending < 0; ++i)
+      if (talk_state.current.responses[i].text[0] && talk_state.current.responses[i].node == answer_end_talk) ending = i;
+    // The first response without a node after it ends the conversation too.
+    if (ending < 0 && talk_state.current.responses[0].text[0] && talk_state.current.responses[0].node < 0) ending = 0;
+    if (ending >= 0) press(p, kit::kit_key_from_sdl_key(SDLK_1 + ending));
+    else press(p, kit::key_escape);
+    wait_until(p, [] { return ui_mode != ui_mode_talking; }, 500);
+  }
+  return wait_until(p, [] { return ui_mode == 0; }, 1000);
+}
+
+// Walks onto a tile whose stepping changes the zone (a special rectangle or an exit) and
+// waits for the zone, or the leave-zone question, to come.
+bool step_onto(test_support::player& p, int16_t tx, int16_t ty, const std::function<bool()>& arrived) {
+  if (!walk_to(p, tx, ty, 0) && !arrived() && ui_mode == 0) return false;
+  return wait_until(p, arrived, 4000);
+}
+
+// A map object's middle clicked (the party walks up and uses it).
+bool use_object(test_support::player& p, int16_t slot) {
+  bring_into_view(p, map_objects[slot].body.position.x, map_objects[slot].body.position.y);
+  const short_rect r = get_object_hover_rect(slot);
+  const point s{(r.left + r.right) / 2, r.bottom - 6};
+  if (!reaches_map(s)) return false;
+  p.move_mouse(s.x, s.y);
+  if (std::getenv("PLAYTHROUGH_TRACE"))
+    std::fprintf(stderr, "use object %d at (%d, %d), box (%d, %d)-(%d, %d), hovered %d\n", slot, s.x, s.y, r.left, r.top,
+                 r.right, r.bottom, hovered_who);
+  click_at(p, s);
+  return true;
+}
+
+// A button of the button bar (Part of every play screen): 0-14 left to right.
+void click_button_bar(test_support::player& p, int button) {
+  static const int lefts[15] = {13, 60, 135, 182, 230, 306, 353, 499, 547, 594, 642, 711, 758, 806, 854};
+  const short_rect bar = get_window_rect(15);
+  click_at(p, point{bar.left + lefts[button] + 23, bar.top + 36});
+}
+
+int items_held(int16_t who) {
+  int n = 0;
+  for (const item_record& item : creatures[who].items)
+    if (item.type >= 0) ++n;
+  return n;
+}
+
+// ---- the new game -------------------------------------------------------------------------------
+
+// New Game, the character accepted as offered, the first difficulty, the opening slides read
+// through, and the party standing in the start zone.
+void start_new_game(test_support::player& p) {
+  press(p, kit::kit_key_from_sdl_key(SDLK_SPACE));
+  pass_time(p, 500);
+  const point new_game = title_button(0);
+  click_at(p, point{new_game.x, new_game.y});
+  ASSERT_EQ(ui_mode, ui_mode_character_screen) << "New Game opens character creation";
+  press(p, kit::key_enter);
+  ASSERT_EQ(ui_mode, ui_mode_choice) << "the difficulty comes next";
+  // "Normal", the second of the four rows.
+  const short_rect dialog = get_window_rect(27);
+  click_at(p, point{(dialog.left + dialog.right) / 2, dialog.top + 161});
+  ASSERT_EQ(ui_mode, ui_mode_story_slides);
+  for (int slide = 0; slide < 6 && ui_mode == ui_mode_story_slides; ++slide) {
+    pass_time(p, 500);
+    press(p, kit::key_enter);
+  }
+  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
+      << "new game: the party never reached the start zone; " << describe_place();
+  // The minimap folded away by its toggle in the map panel's header, so that it covers no part
+  // of the map the party walks over.
+  const short_rect header = get_window_rect(10);
+  click_at(p, point{header.left + 19, header.top + 12});
+  ASSERT_EQ(party.map_panel[0], 0) << "new game: the minimap stays open after its toggle";
+}
+
 TEST(DemoPlaythrough, ANewGameFromTheTitleReachesTheStartZone) {
   test_support::player p;
   ASSERT_TRUE(p.ready());
@@ -51,7 +422,6 @@ TEST(DemoPlaythrough, ANewGameFromTheTitleReachesTheStartZone) {
   p.key(kit::key_enter);
   ASSERT_EQ(ui_mode, ui_mode_choice) << "the difficulty comes next";
   EXPECT_TRUE(p.screenshot("playthrough_difficulty"));
-  // "Normal", the second of the four rows.
   const short_rect dialog = get_window_rect(27);
   p.click((dialog.left + dialog.right) / 2, dialog.top + 161);
   ASSERT_EQ(ui_mode, ui_mode_story_slides);
@@ -63,6 +433,188 @@ TEST(DemoPlaythrough, ANewGameFromTheTitleReachesTheStartZone) {
   EXPECT_EQ(game_mode, game_mode_exploring);
   EXPECT_EQ(party.current_zone, 3);
   EXPECT_TRUE(p.screenshot("playthrough_start_zone"));
+}
+
+// ---- the whole demo -----------------------------------------------------------------------------
+
+TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
+  test_support::player p;
+  ASSERT_TRUE(p.ready());
+  pass_time(p, 500);
+  press(p, kit::kit_key_from_sdl_key(SDLK_SPACE));
+  pass_time(p, 500);
+  EXPECT_TRUE(p.screenshot("title"));
+
+  // Milestone: the start zone.
+  ASSERT_NO_FATAL_FAILURE(start_new_game(p));
+  ASSERT_EQ(party.current_zone, 3) << "new game: " << describe_place();
+  const int16_t hero = leader();
+  ASSERT_GE(hero, 0) << "new game: no party member";
+  const int32_t start_coins = party.coins;
+  EXPECT_GT(start_coins, 0) << "new game: the party starts with coins";
+  EXPECT_EQ(creatures[hero].level, 1) << "new game: the hero starts at level 1";
+
+  // Milestone: the watchman of Miller's Race.
+  const int16_t watchman = creature_with_script("watchman");
+  ASSERT_GE(watchman, 0) << "Miller's Race: no watchman";
+  // The west yard opens into the east court through the doorway at (20, 12).
+  ASSERT_TRUE(walk_to(p, 22, 12, 0)) << "Miller's Race: the doorway to the court; " << describe_place();
+  ASSERT_TRUE(talk_to(p, watchman)) << "Miller's Race: the watchman's conversation never opened; " << describe_place();
+  EXPECT_TRUE(p.screenshot("talk"));
+  ASSERT_TRUE(answer(p, "Where am I?")) << "Miller's Race: the watchman offers" << responses_shown();
+  ASSERT_TRUE(leave_talk(p)) << "Miller's Race: the watchman's talk never ended";
+
+  // Milestone: out through the gap in the east wall, onto the travel map.
+  ASSERT_TRUE(step_onto(p, 40, 25, [] { return ui_mode == ui_mode_confirm || game_mode == game_mode_travel_map; }))
+      << "Miller's Race: the exit in the east wall asked nothing; " << describe_place();
+  if (ui_mode == ui_mode_confirm) press(p, kit::key_enter);
+  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_travel_map; }, 3000))
+      << "Miller's Race: the travel map never opened; " << describe_place();
+  pass_time(p, 500);
+  EXPECT_TRUE(p.screenshot("travel_map"));
+  ASSERT_TRUE(zone_on_travel_map(4)) << "travel map: Brook Meadow is not on the map";
+  click_at(p, middle_in_window(travel_map_window_kind, get_travel_map_rect(4, 0)));
+  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
+      << "travel map: Brook Meadow never came; " << describe_place();
+  ASSERT_EQ(party.current_zone, 4) << "travel map: " << describe_place();
+
+  // Milestone: the mill lane from Brook Meadow comes out on the Mill Road.
+  ASSERT_TRUE(step_onto(p, 16, 35, [] { return party.current_zone == 0 && game_mode == game_mode_exploring; }))
+      << "Brook Meadow: the mill lane led nowhere; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Mill Road: " << describe_place();
+
+  // Milestone: Hedda's stall, something bought.
+  const int16_t hedda = creature_with_script("villager");
+  ASSERT_GE(hedda, 0) << "Mill Road: no villager";
+  ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened (her attitude " << creatures[hedda].attitude
+                                 << "); " << describe_place();
+  ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "Show us what you have.")) << "Mill Road: Hedda offers" << responses_shown();
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == shop_ui_mode; }, 1000)) << "Mill Road: the shop never opened";
+  const int32_t coins_before = party.coins;
+  const int held_before = items_held(hero);
+  click_at(p, middle_in_window(shop_window_kind, shop_price_rects[0]));
+  EXPECT_LT(party.coins, coins_before) << "Mill Road: buying from Hedda cost nothing";
+  EXPECT_EQ(items_held(hero), held_before + 1) << "Mill Road: the bought item is not in the pack";
+  const int32_t coins_after_shop = party.coins;
+  press(p, kit::key_escape);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode != shop_ui_mode; }, 1000)) << "Mill Road: the shop never closed";
+  ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
+
+  // The inventory, opened by its key and closed by Escape.
+  press(p, kit::kit_key_from_sdl_key(SDLK_i));
+  ASSERT_EQ(ui_mode, inventory_ui_mode) << "Mill Road: I opened no inventory";
+  pass_time(p, 300);
+  EXPECT_TRUE(p.screenshot("inventory"));
+  press(p, kit::key_escape);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Mill Road: the inventory never closed";
+
+  // Milestone: through the mill gate to the Old Mill.
+  ASSERT_TRUE(step_onto(p, 64, 100, [] { return party.current_zone == 1 && game_mode == game_mode_exploring; }))
+      << "Mill Road: the mill gate led nowhere; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Old Mill: " << describe_place();
+  // Osk hails the party at the gate the first time.
+  walk_to(p, 64, 75, 0);
+  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 1000)) {
+    ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's hail never ended; it offers" << responses_shown() << ", node " << talk_state.current_node << " speaker " << talk_state.speaker_char << " no exit " << talk_state.no_exit;
+  }
+
+  // Milestone: the cellar door is locked without the key.
+  ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
+  ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return !char_is_moving(creatures[leader()]) && creatures[leader()].action == 0; }, 8000));
+  EXPECT_EQ(party.current_zone, 1) << "Old Mill: the locked door let the party through";
+
+  // Milestone: Osk gives the cellar key.
+  const int16_t osk = creature_with_script("miller");
+  ASSERT_GE(osk, 0) << "Old Mill: no miller";
+  ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
+  ASSERT_TRUE(answer(p, "What troubles?")) << "Old Mill: Osk offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "We'll clear your cellar.")) << "Old Mill: Osk offers" << responses_shown();
+  ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's talk never ended";
+  EXPECT_EQ(party.special_items[0], 1) << "Old Mill: no cellar key";
+  EXPECT_EQ(party.quest_states[0], 2) << "Old Mill: the rats quest";
+  EXPECT_EQ(creatures[hero].level, 1);
+  EXPECT_EQ(party.coins, coins_after_shop);
+
+  // The journal, from its button on the bar, and closed by Escape.
+  click_button_bar(p, 4);
+  ASSERT_EQ(ui_mode, 26) << "Old Mill: the journal button opened nothing";
+  pass_time(p, 300);
+  EXPECT_TRUE(p.screenshot("playthrough_journal"));
+  press(p, kit::key_escape);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Old Mill: the journal never closed";
+
+  // Milestone: saved through the save screen, loaded through the load screen and at once saved
+  // again: the two saves hold the same game.
+  // A moment's standing still first, so that the party's sight has caught up with its last step.
+  pass_time(p, 600);
+  ASSERT_TRUE(open_from_game_menu(p, 2, save_screen_ui_mode)) << "save: the game menu's Save opened nothing";
+  const int16_t first_slot = save_chosen_slot;
+  ASSERT_GE(first_slot, 0);
+  press(p, kit::key_enter);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "save: the save screen never closed";
+  ASSERT_TRUE(std::filesystem::exists(save_file_path(first_slot, "data"))) << "save: no data file";
+  ASSERT_TRUE(open_from_game_menu(p, 3, load_screen_ui_mode)) << "load: the game menu's Load opened nothing";
+  ASSERT_EQ(save_chosen_slot, first_slot) << "load: the load screen offers another slot";
+  press(p, kit::key_enter);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000))
+      << "load: the game never came back; " << describe_place();
+  ASSERT_TRUE(open_from_game_menu(p, 2, save_screen_ui_mode)) << "save again: the game menu's Save opened nothing";
+  const int16_t second_slot = save_chosen_slot;
+  ASSERT_NE(second_slot, first_slot);
+  press(p, kit::key_enter);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "save again: the save screen never closed";
+  // The items and journal files are the same byte for byte. So is the data file, but for what
+  // belongs to the clock and the view rather than the game: each creature's, object's and floor
+  // item's picture rectangle on the screen (the load centres the view on the leader), their
+  // animation and fade states with the clock times in them (the load restarts every animation
+  // at its own clock reading) and the turn counter that runs with that clock.
+  for (const char* file : {"data", "items", "journal"}) {
+    std::vector<char> a = file_bytes(save_file_path(first_slot, file));
+    std::vector<char> b = file_bytes(save_file_path(second_slot, file));
+    ASSERT_EQ(a.size(), b.size()) << "save, load, save: the " << file << " files differ in length";
+    if (std::strcmp(file, "data") == 0) {
+      const auto clear = [&](size_t at, size_t n) {
+        for (size_t i = at; i < at + n && i < a.size(); ++i) a[i] = b[i] = 0;
+      };
+      clear(offsetof(party_record, current_tick), sizeof party.current_tick);
+      const size_t box = offsetof(map_body, screen_box), box_n = sizeof(short_rect);
+      for (size_t c = 0; c < creature_slots; ++c) {
+        const size_t at = save_data::creatures + c * sizeof(creature_record);
+        clear(at + offsetof(creature_record, body) + box, box_n);
+        clear(at + offsetof(creature_record, anim), offsetof(creature_record, fade) + sizeof(fade_record) -
+                                                         offsetof(creature_record, anim));
+      }
+      for (size_t o = 0; o < map_object_slots; ++o) {
+        const size_t at = save_data::map_objects + o * sizeof(map_object_record);
+        clear(at + offsetof(map_object_record, body) + box, box_n);
+        clear(at + offsetof(map_object_record, anim), sizeof(anim_record));
+        clear(at + offsetof(map_object_record, fade), sizeof(fade_record));
+      }
+      for (size_t i = 0; i < floor_item_count; ++i)
+        clear(save_data::floor_items + i * sizeof(item_record) + offsetof(item_record, body) + box, box_n);
+    }
+    size_t first = 0, count = 0;
+    std::string where;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) {
+        if (count++ == 0) first = i;
+        if (count <= 40) where += " " + std::to_string(i);
+      }
+    EXPECT_EQ(count, 0u) << "save, load, save: the " << file << " files differ in " << count << " bytes, the first at "
+                         << first << ":" << where;
+  }
+  EXPECT_EQ(party.current_zone, 1);
+  EXPECT_EQ(party.special_items[0], 1) << "load: the key was lost";
+
+  // Milestone: the key opens the cellar door, and the steps lead down into the Mill Cellar.
+  ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
+  ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return party.current_zone == 2 && game_mode == game_mode_exploring && ui_mode == 0; }, 10000))
+      << "Old Mill: the cellar door led nowhere; " << describe_place();
+
+  EXPECT_EQ(party.quest_states[0], 2) << "Mill Cellar: the rats quest before the fight";
 }
 
 }  // namespace
