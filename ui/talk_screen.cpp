@@ -168,7 +168,7 @@ void draw_page(const short_rect& window, const talk_page& page, int16_t top, int
   for (int i = 0; i < talk_responses; ++i) {
     const dialogue_answer& a = page.responses[i];
     if (a.text[0] == '\0') continue;
-    char label[dialogue_answer_size + 8];
+    char label[dialogue_answer_size + 16];  // room for any number before the text
     std::snprintf(label, sizeof label, "%d. %s", i + 1, a.text);
     const short_rect r = corners(left + 20, y, text_right, y + 18);
     draw_text_in_window(window, r, label, text_top_left, 15, 31, 31, 16);
