@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "render/text.h"
 #include "rules/main_loop.h"
+#include "render/animation.h"
+#include "render/attached_effects.h"
+#include "render/missiles.h"
+#include "render/sfx.h"
 #include "kit/keys.h"
 #include "support/fake_clock.h"
 #include "support/key_presses.h"
@@ -151,6 +158,76 @@ TEST_F(LoadSavedGame, AFailedLoadLeavesTheRunningGameAsItWas) {
 }  // namespace
 
 namespace {
+
+// A save loaded and saved again before the game runs a single pass gives the same files, but
+// for the step times of what moves on the screen: the load puts every animation, fade,
+// attached effect, special effect and missile timer on its own clock reading, as any pause of
+// the world does, so nothing catches up the time the game stood still. The turn counter,
+// the screen boxes and the explored tiles stay as they were saved.
+TEST_F(LoadSavedGame, ASaveLoadedAndSavedAtOnceDiffersOnlyInItsStepTimes) {
+  // A game that has run: loaded once, so its sight and everything derived are its own.
+  save_then_play_another(7, game_mode_exploring, ui_mode_idle);
+  ASSERT_TRUE(load_saved_game(7));
+  fill_save_header();
+  ASSERT_TRUE(save_game("Saved", 8));
+  clock.advance(5000);
+  ASSERT_TRUE(load_saved_game(8));
+  fill_save_header();
+  ASSERT_TRUE(save_game("Saved", 9));
+
+  const auto step_time_at = [](const std::vector<uint8_t>& f, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, f.data() + at, sizeof v);
+    return v;
+  };
+  auto a = test_support::file_bytes(save_file_path(8, "data"));
+  auto b = test_support::file_bytes(save_file_path(9, "data"));
+  ASSERT_EQ(a.size(), b.size());
+  int resynced = 0;
+  // Each step time of the second file holds the load's clock reading; then it is set aside.
+  const auto set_aside = [&](size_t at) {
+    EXPECT_EQ(step_time_at(b, at), loop_now) << "at " << at;
+    resynced += step_time_at(a, at) != step_time_at(b, at);
+    std::memset(a.data() + at, 0, 4);
+    std::memset(b.data() + at, 0, 4);
+  };
+  for (size_t c = 0; c < creature_slot_count; ++c) {
+    if (!char_ok(creatures[c])) continue;
+    const size_t at = save_data::creatures + c * sizeof(creature_record);
+    set_aside(at + offsetof(creature_record, anim) + offsetof(anim_record, next_step_time));
+    set_aside(at + offsetof(creature_record, fade) + offsetof(fade_record, next_step_time));
+    for (size_t e = 0; e < attached_effect_slots; ++e)
+      if (creatures[c].effects[e].kind >= 0)
+        set_aside(at + offsetof(creature_record, effects) + e * sizeof(attached_effect_record) +
+                  offsetof(attached_effect_record, next_step_time));
+  }
+  for (size_t o = 0; o < map_object_slot_count; ++o)
+    if (object_exists(map_objects[o]))
+      set_aside(save_data::map_objects + o * sizeof(map_object_record) + offsetof(map_object_record, anim) +
+                offsetof(anim_record, next_step_time));
+  // Which effects and missiles are in use, the file says: saving floats its own text.
+  const auto type_at = [&](size_t at) {
+    int16_t v;
+    std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+  };
+  for (size_t i = 0; i < sfx_slots; ++i)
+    if (type_at(save_data::sfx + i * sizeof(sfx_record) + offsetof(sfx_record, type)) >= 0)
+      set_aside(save_data::sfx + i * sizeof(sfx_record) + offsetof(sfx_record, next_step_time));
+  for (size_t i = 0; i < missile_slots; ++i)
+    if (type_at(save_data::missiles + i * sizeof(missile_record) + offsetof(missile_record, type)) >= 0)
+      set_aside(save_data::missiles + i * sizeof(missile_record) + offsetof(missile_record, launch_time));
+  EXPECT_GT(resynced, 0) << "the game saved had nothing moving; the test shows nothing";
+
+  std::string where;
+  size_t count = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && count++ < 20) where += " " + std::to_string(i);
+  EXPECT_EQ(count, 0u) << "the data files differ at" << where;
+  for (const char* file : {"items", "journal"})
+    EXPECT_EQ(test_support::file_bytes(save_file_path(8, file)), test_support::file_bytes(save_file_path(9, file)))
+        << file;
+}
 
 TEST_F(LoadSavedGame, TheScreenRefusesWithAnItemOnTheCursorOrInCombat) {
   party.console_shown = 1;
