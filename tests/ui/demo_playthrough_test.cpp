@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "kit/keys.h"
+#include "rules/ability_engine.h"
+#include "rules/combat.h"
+#include "rules/targets.h"
 #include "rules/char_slots.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
@@ -381,6 +384,122 @@ int items_held(int16_t who) {
   return n;
 }
 
+// ---- the cellar fight ---------------------------------------------------------------------------
+
+// The cellar's rats are its first three creature starts, in slots 8 to 10.
+constexpr int16_t first_rat = 8, rat_count = 3;
+
+int rats_standing() {
+  int n = 0;
+  for (int16_t s = first_rat; s < first_rat + rat_count; ++s)
+    if (creatures[s].type >= 0 && creatures[s].health > 0) ++n;
+  return n;
+}
+
+int16_t nearest_rat(int16_t from) {
+  int16_t best = -1;
+  int32_t best_d = 0;
+  for (int16_t s = first_rat; s < first_rat + rat_count; ++s) {
+    if (creatures[s].type < 0 || creatures[s].health <= 0) continue;
+    const point a = creatures[from].body.position, b = creatures[s].body.position;
+    const int32_t d = std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+    if (best < 0 || d < best_d) best = s, best_d = d;
+  }
+  return best;
+}
+
+// A turn of the party's side waits for the player: nothing moving, no ability under way and
+// nothing open.
+bool players_turn() {
+  const int16_t a = active_combatant;
+  return is_combat() && a >= 0 && char_is_player_controlled(a) && !actions_pending() && !abil_is_locked() &&
+         ui_mode == 0 && !char_is_moving(creatures[a]);
+}
+
+// An ability from the choice dialog: A opens it, the entry's letter picks it.
+bool use_ability_by_keys(test_support::player& p, char letter) {
+  press(p, kit::kit_key_from_sdl_key(SDLK_a));
+  if (ui_mode != ui_mode_choice) return false;
+  press(p, kit::kit_key_from_sdl_key(SDLK_a + (letter - 'a')));
+  return true;
+}
+
+struct fight_record {
+  int hero_turns = 0;
+  bool hound_came = false, rat_stunned = false, screenshot_taken = false;
+  int abilities_taken = 0;  // of the two picked in the ability dialog, those the game went on with
+  int16_t lowest_health = 32767;
+};
+
+// The fight as a player fights it: the hero calls the hound (C in the ability dialog), then
+// shouts (D), then shoots the sling at the nearest rat each turn, with the missile weapon made
+// the default attack and a click on the rat; the hound bites a rat beside it or waits (space).
+// A turn that is still open once its action is done is ended by the space bar.
+bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 90000) {
+  const int16_t hero = leader();
+  int turn_started_by = -1;
+  for (int t = 0; t < limit_ms && rats_standing() > 0 && !quit_flag; t += long_pass_ms) {
+    r.lowest_health = std::min(r.lowest_health, creatures[hero].health);
+    for (int16_t s = first_rat; s < first_rat + rat_count; ++s)
+      r.rat_stunned = r.rat_stunned || (creatures[s].type >= 0 && creatures[s].statuses[15] > 0);
+    for (int16_t s = first_summon_slot; s < creature_slots; ++s)
+      r.hound_came = r.hound_came || (creatures[s].type >= 0 && creatures[s].summoner == hero);
+    if (creatures[hero].health <= 0) return false;
+    if (!players_turn()) {
+      pass_time(p, long_pass_ms);
+      continue;
+    }
+    const int16_t actor = active_combatant;
+    // The turn acted in once already: the space bar passes it on.
+    if (turn_started_by == actor) {
+      if (std::getenv("PLAYTHROUGH_TRACE"))
+        std::fprintf(stderr, "fight: %d ends its turn with %d AP\n", actor, creatures[actor].ap);
+      press(p, kit::kit_key_from_sdl_key(SDLK_SPACE));
+      turn_started_by = -1;
+      pass_time(p, long_pass_ms);
+      continue;
+    }
+    turn_started_by = actor;
+    const int16_t rat = nearest_rat(actor);
+    if (actor == hero) {
+      ++r.hero_turns;
+      if (!r.screenshot_taken) r.screenshot_taken = p.screenshot("combat");
+      if (std::getenv("PLAYTHROUGH_TRACE"))
+        std::fprintf(stderr, "fight: hero's turn %d, %d AP, health %d, rats %d\n", r.hero_turns, creatures[hero].ap,
+                     creatures[hero].health, rats_standing());
+      if (r.hero_turns <= 2) {
+        // The ability goes on once chosen: its user is locked in until it lands. The action
+        // points go when it is launched, and the turn passes with it.
+        if (use_ability_by_keys(p, r.hero_turns == 1 ? 'c' : 'd') && abil_is_locked()) ++r.abilities_taken;
+      } else if (rat >= 0) {
+        if (creatures[hero].default_attack != 1) click_button_bar(p, 1);
+        click_creature(p, rat);
+      }
+    } else if (rat >= 0) {
+      const point a = creatures[actor].body.position, b = creatures[rat].body.position;
+      if (std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) <= 384) click_creature(p, rat);
+    }
+    if (std::getenv("PLAYTHROUGH_TRACE"))
+      std::fprintf(stderr, "fight: after %d's action: ui mode %d, %d AP, locked %d\n", actor, ui_mode, creatures[actor].ap,
+                   abil_is_locked());
+    if (ui_mode >= 1 && ui_mode <= 7) press(p, kit::key_escape);
+    pass_time(p, long_pass_ms);
+  }
+  return rats_standing() == 0;
+}
+
+// Peace, pressed once no foe is in view: F ends the fight; until then the space bar passes the
+// party's turns.
+bool make_peace(test_support::player& p) {
+  return wait_until(p, [&p] {
+    if (!is_combat()) return true;
+    if (!players_turn()) return false;
+    if (!hostile_in_view()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
+    if (is_combat() && players_turn()) press(p, kit::kit_key_from_sdl_key(SDLK_SPACE));
+    return !is_combat();
+  }, 20000);
+}
+
 // ---- the new game -------------------------------------------------------------------------------
 
 // New Game, the character accepted as offered, the first difficulty, the opening slides read
@@ -615,6 +734,90 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
       << "Old Mill: the cellar door led nowhere; " << describe_place();
 
   EXPECT_EQ(party.quest_states[0], 2) << "Mill Cellar: the rats quest before the fight";
+
+  // Milestone: the rats fought and beaten. Under the lowest rolls no blow ever lands, so the
+  // fight has the seeded dice.
+  seed_rolls(1);
+  use_random_rolls();
+  ASSERT_TRUE(walk_to(p, 64, 40, 1) || is_combat()) << "Mill Cellar: to the grain store; " << describe_place();
+  if (!is_combat()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
+  ASSERT_TRUE(wait_until(p, [] { return is_combat(); }, 2000)) << "Mill Cellar: F started no fight; " << describe_place();
+  fight_record fight;
+  const bool won = fight_the_rats(p, fight);
+  use_minimum_rolls();
+  ASSERT_TRUE(won) << "Mill Cellar: " << rats_standing() << " rats still stand after " << fight.hero_turns
+                   << " hero turns; " << describe_place();
+  EXPECT_TRUE(fight.screenshot_taken);
+  EXPECT_TRUE(fight.hound_came) << "Mill Cellar: C in the ability dialog called no hound";
+  EXPECT_EQ(fight.abilities_taken, 2) << "Mill Cellar: the hound and the shout, picked by C and D";
+  if (std::getenv("PLAYTHROUGH_TRACE"))
+    std::fprintf(stderr, "fight: won in %d hero turns, a rat stunned %d, lowest health %d\n", fight.hero_turns,
+                 fight.rat_stunned, fight.lowest_health);
+  EXPECT_GT(fight.lowest_health, 0);
+  ASSERT_TRUE(make_peace(p)) << "Mill Cellar: the fight never ended; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return get_flag(10, 2) != 0; }, 5000)) << "Mill Cellar: the nest never counted empty";
+  EXPECT_EQ(party.quest_states[0], 3) << "Mill Cellar: the rats quest after the fight";
+  EXPECT_EQ(creatures[hero].level, 2) << "Mill Cellar: the fight's experience";
+  EXPECT_GE(party.coins, coins_after_shop) << "Mill Cellar: coins lost in the fight";
+  const int32_t coins_after_fight = party.coins;
+
+  // Milestone: up the steps into the yard, and Osk's letter.
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000)) << describe_place();
+  ASSERT_TRUE(step_onto(p, 64, 31, [] { return party.current_zone == 1 && game_mode == game_mode_exploring; }))
+      << "Mill Cellar: the steps led nowhere; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Old Mill: " << describe_place();
+  ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
+  ASSERT_TRUE(answer(p, "Your cellar is clear.")) << "Old Mill: Osk offers" << responses_shown();
+  EXPECT_EQ(party.quest_states[0], 10) << "Old Mill: the rats quest is done";
+  EXPECT_EQ(party.special_items[0], 0) << "Old Mill: the key goes back";
+  EXPECT_EQ(party.special_items[3], 1) << "Old Mill: the letter";
+  EXPECT_EQ(party.quest_states[2], 2) << "Old Mill: the letter's quest";
+  ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's talk never ended";
+
+  // Milestone: out by the exit south of the gate, and over the map to Druvel Gate.
+  ASSERT_TRUE(walk_to(p, 64, 80, 1)) << "Old Mill: out through the yard gate; " << describe_place();
+  ASSERT_TRUE(step_onto(p, 64, 90, [] { return ui_mode == ui_mode_confirm || game_mode == game_mode_travel_map; }))
+      << "Old Mill: the exit south of the gate asked nothing; " << describe_place();
+  if (ui_mode == ui_mode_confirm) press(p, kit::key_enter);
+  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_travel_map; }, 3000))
+      << "Old Mill: the travel map never opened; " << describe_place();
+  ASSERT_TRUE(zone_on_travel_map(5)) << "travel map: Druvel Gate is not on the map";
+  click_at(p, middle_in_window(travel_map_window_kind, get_travel_map_rect(5, 0)));
+  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
+      << "travel map: Druvel Gate never came; " << describe_place();
+  ASSERT_EQ(party.current_zone, 5) << "travel map: " << describe_place();
+
+  // Milestone: the councillor hails the party on the road and takes the letter.
+  walk_to(p, 22, 24, 0);
+  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 1000)) {
+    ASSERT_TRUE(leave_talk(p)) << "Druvel Gate: the councillor's hail never ended; it offers" << responses_shown();
+  }
+  const int16_t councillor = creature_with_script("councillor");
+  ASSERT_GE(councillor, 0) << "Druvel Gate: no councillor";
+  ASSERT_TRUE(talk_to(p, councillor)) << "Druvel Gate: the councillor's conversation never opened; " << describe_place();
+  ASSERT_TRUE(answer(p, "We bring a letter from Osk the miller.")) << "Druvel Gate: the councillor offers" << responses_shown();
+  EXPECT_EQ(party.quest_states[2], 10) << "Druvel Gate: the letter's quest is done";
+  EXPECT_EQ(party.special_items[3], 0) << "Druvel Gate: the letter handed over";
+  EXPECT_EQ(get_flag(100, 16), 1) << "Druvel Gate: the game is not won";
+  EXPECT_EQ(party.coins, coins_after_fight);
+  answer(p, "Farewell, councillor.");
+  // The winning slides open as soon as the talk closes: the talk's end is no return to the map.
+  leave_talk(p);
+
+  // Milestone: the winning slides, read through to the title.
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_story_slides; }, 5000))
+      << "Druvel Gate: no winning slides; " << describe_place() << "; the talk offers" << responses_shown();
+  EXPECT_EQ(story.id, 20);
+  pass_time(p, 500);
+  EXPECT_TRUE(p.screenshot("ending"));
+  int slides = 0;
+  for (; slides < 20 && ui_mode == ui_mode_story_slides; ++slides) {
+    press(p, kit::key_enter);
+    pass_time(p, 300);
+  }
+  EXPECT_TRUE(wait_until(p, [] { return game_mode == game_mode_title; }, 3000))
+      << "ending: the slides never gave way to the title; " << describe_place();
+  EXPECT_GE(slides, 2) << "ending: the slides went by at once";
 }
 
 }  // namespace
