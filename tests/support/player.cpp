@@ -85,8 +85,16 @@ player::player(int width, int height) {
   player_mouse = point{width / 2, height / 2};
   set_mouse_point_source(read_player_mouse);
   const bool on_x = under_xvfb();
-  create_main_window();
-  if (quit_flag || !kit_window || !kit_window->is_open()) return;
+  // On a busy machine the private server has now and then refused a window it gives the next
+  // moment; a few tries, as a player would start the game again, before the test gives up.
+  for (int attempt = 0;; ++attempt) {
+    create_main_window();
+    if (!quit_flag && kit_window && kit_window->is_open()) break;
+    if (!on_x || attempt == 4) return;
+    close_main_window();
+    quit_flag = 0;
+    SDL_Delay(200);
+  }
   if (on_x) kit_window->set_event_callback(without_server_input);
   init_game();
   init_sounds();

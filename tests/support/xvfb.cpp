@@ -12,9 +12,40 @@
 
 namespace test_support {
 
+// A server that says it is ready has, now and then on a busy machine, refused the first
+// client all the same; such a server is replaced by a fresh one, so that a test never fails
+// for want of a display the machine can give. The server never resets when its last client
+// leaves (-noreset): a reset while the game connects would refuse the game.
 xvfb_server::xvfb_server(const char* screen) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!start(screen)) {
+      stop();
+      display_.clear();
+      return;  // no Xvfb here: the callers fall back to their offscreen window
+    }
+    for (int wait = 0; wait < 100; ++wait) {
+      if (Display* d = XOpenDisplay(display_.c_str())) {
+        XCloseDisplay(d);
+        return;
+      }
+      usleep(50 * 1000);
+    }
+    stop();
+    display_.clear();
+  }
+}
+
+void xvfb_server::stop() {
+  if (pid_ > 0 && getpid() == owner_) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+}
+
+bool xvfb_server::start(const char* screen) {
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe(fds) != 0) return false;
   owner_ = getpid();
   pid_ = fork();
   if (pid_ == 0) {
@@ -29,14 +60,14 @@ xvfb_server::xvfb_server(const char* screen) {
       dup2(quiet, 2);
     }
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(121);
   }
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
-    return;
+    return false;
   }
   // The server writes its display number and a newline once it accepts connections; a read
   // cut short by a signal is read again, and the pipe's end (no Xvfb) means no server.
@@ -49,15 +80,12 @@ xvfb_server::xvfb_server(const char* screen) {
     number += c;
   }
   close(fds[0]);
-  if (!number.empty()) display_ = ":" + number;
+  if (number.empty()) return false;
+  display_ = ":" + number;
+  return true;
 }
 
-xvfb_server::~xvfb_server() {
-  if (pid_ > 0 && getpid() == owner_) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-}
+xvfb_server::~xvfb_server() { stop(); }
 
 namespace {
 

@@ -20,6 +20,9 @@ class xvfb_server {
   const std::string& display() const { return display_; }
 
  private:
+  bool start(const char* screen);
+  void stop();
+
   pid_t pid_ = -1;
   pid_t owner_ = -1;  // a forked child (a death test) must not end its parent's server
   std::string display_;
