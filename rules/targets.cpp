@@ -68,10 +68,6 @@ int32_t approx_between(point a, point b) { return dist_approx(a.x, a.y, b.x, b.y
 // The engine's use on c's friendly target, as approach_and_act_on_char ends.
 void act_on_char(int16_t c, int16_t t, int16_t action) {
   creature_record& me = creatures[c];
-  // A walk up to the creature leaves the action in its walking form (7 or 8) for both a talk
-  // and a held ability's use; the ability waiting in the locked engine tells them apart, so a
-  // talk asked for from afar still happens on arrival.
-  if (action == 7 || action == 8) action = abil_is_locked() ? action_use_held_ability : action_talk;
   if (action == action_talk) {
     if (creatures[t].attitude < attitude_hostile_group) run_char_script_state(t, 110);
     char_clear_action(me);
