@@ -25,7 +25,7 @@ endif()
 function(druvel_start_slow_tests_first)
   set(slow world_save_games_test tools_dv2_campaign_test rules_pathfinding_test
       tools_dv2_sounds_test render_draw_list_test ui_program_test ui_demo_playthrough_test
-      dx_demo_playthrough_test)
+      ui_demo_playthrough_dx_test)
   foreach(name ${slow})
     if(TEST ${name})
       set_tests_properties(${name} PROPERTIES COST 1000)

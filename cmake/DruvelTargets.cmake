@@ -11,6 +11,34 @@ function(druvel_glob var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
+# Test code is compiled without optimisation; the game code it drives keeps the configuration's.
+# A test's own lines mostly run once, and optimising the assertion-heavy test sources took most
+# of a clean build. The tests also share one precompiled header (GoogleTest and the standard
+# headers they use), which every test source would otherwise parse again.
+set(DRUVEL_TEST_HEADERS <gtest/gtest.h> <algorithm> <array> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <memory> <string> <vector>)
+
+# These tests do heavy work in their own code (a literal reference pathfinder, every cut of every
+# save file, sample-by-sample sound comparisons, pixel-by-pixel drawing comparisons): they keep
+# the configuration's optimisation, and so cannot take the shared header built without it.
+set(DRUVEL_OPTIMISED_TESTS rules_pathfinding_test world_save_games_test tools_dv2_sounds_test
+    render_creature_drawing_test)
+
+# These are played in both editions: one compile of the source, linked once with each edition;
+# the second program is named <folder>_<module> with "_dx" before "_test".
+set(DRUVEL_TESTS_IN_BOTH_EDITIONS ui_demo_playthrough_test)
+
+# druvel_add_test(target edition objects...): one test program and its CTest entry.
+function(druvel_add_test target edition)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE druvel_test_support ${edition} GTest::gtest_main)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    TIMEOUT 600
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
 # One test executable per module: tests/<folder>/<module>_test.cpp becomes
 # <folder>_<module>_test. Shared test helpers live in tests/support/.
 function(druvel_add_tests)
@@ -23,6 +51,9 @@ function(druvel_add_tests)
   target_compile_definitions(druvel_test_support PUBLIC
     DRUVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     DRUVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The helpers build the shared header; every test compiled as they are reuses it.
+  target_compile_options(druvel_test_support PRIVATE -O0)
+  target_precompile_headers(druvel_test_support PRIVATE ${DRUVEL_TEST_HEADERS})
 
   file(GLOB test_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${test_dirs})
@@ -37,18 +68,22 @@ function(druvel_add_tests)
     foreach(src ${sources})
       get_filename_component(module ${src} NAME_WE)
       set(target ${folder}_${module})
-      add_executable(${target} ${src})
+      add_library(${target}_code OBJECT ${src})
+      target_link_libraries(${target}_code PRIVATE druvel_test_support GTest::gtest)
+      if(NOT target IN_LIST DRUVEL_OPTIMISED_TESTS)
+        target_compile_options(${target}_code PRIVATE -O0)
+        target_precompile_headers(${target}_code REUSE_FROM druvel_test_support)
+      endif()
       if(folder STREQUAL "dx")
         # The DirectX edition's own answers: these tests link its edition, not the main one.
-        target_link_libraries(${target} PRIVATE druvel_test_support druvel_dx_edition GTest::gtest_main)
+        druvel_add_test(${target} druvel_dx_edition $<TARGET_OBJECTS:${target}_code>)
       else()
-        target_link_libraries(${target} PRIVATE druvel_test_support druvel_main_edition GTest::gtest_main)
+        druvel_add_test(${target} druvel_main_edition $<TARGET_OBJECTS:${target}_code>)
       endif()
-      add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-      set_tests_properties(${target} PROPERTIES
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        TIMEOUT 600
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+      if(target IN_LIST DRUVEL_TESTS_IN_BOTH_EDITIONS)
+        string(REGEX REPLACE "_test$" "_dx_test" dx_target ${target})
+        druvel_add_test(${dx_target} druvel_dx_edition $<TARGET_OBJECTS:${target}_code>)
+      endif()
     endforeach()
   endforeach()
 endfunction()

@@ -9,6 +9,9 @@ bash tools/setup.sh
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# The tests share a precompiled header; the cache can only reuse what was built with one when
+# it may ignore the header's build time and the compiler's own predefined macros.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 run_suite() {
   local dir=$1; shift

@@ -17,7 +17,9 @@ namespace test_support {
 class player {
  public:
   // Starts the game at a window of width x height with a scratch home for saves and settings.
-  explicit player(int width = 1280, int height = 800);
+  // The default is the least resolution the game asks of a screen: a long playthrough draws
+  // thousands of frames, and on the software renderers a frame's cost grows with its pixels.
+  explicit player(int width = 1024, int height = 600);
   ~player();
   player(const player&) = delete;
   player& operator=(const player&) = delete;

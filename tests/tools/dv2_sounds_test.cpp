@@ -9,13 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kit/sound.h"
 #include "render/sound.h"
+#include "support/saved_games.h"
 #include "support/scratch_folder.h"
 #include "tools/vorbis_writer.h"
 #include "world/files.h"
@@ -34,11 +33,6 @@ int run_sound_tool(const std::string& args, std::string* output = nullptr) {
   const int status = pclose(pipe);
   if (output) *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<char> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Frame i of a mono sound.
@@ -112,7 +106,7 @@ TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
   ASSERT_EQ(run_sound_tool("write \"" + again.path() + "\""), 0);
   for (int n = 0; n < sound_slot_count; ++n) {
     const std::string name = "Druvel 2 Sounds/SND" + std::to_string(n) + ".ogg";
-    EXPECT_EQ(file_bytes(folder.file(name)), file_bytes(again.file(name))) << n;
+    EXPECT_EQ(test_support::file_bytes(folder.file(name)), test_support::file_bytes(again.file(name))) << n;
   }
 
   // The game finds and loads them.

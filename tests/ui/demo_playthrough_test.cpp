@@ -10,9 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "rules/movement.h"
 #include "script/dialogue.h"
 #include "support/player.h"
+#include "support/saved_games.h"
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
 #include "ui/inventory_screen.h"
@@ -318,11 +317,6 @@ bool answer(test_support::player& p, const char* words) {
   press(p, kit::kit_key_from_sdl_key(SDLK_1 + i));
   pass_time(p, 300);
   return true;
-}
-
-std::vector<char> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Escape opens the game menu; its button (2 save, 3 load) opens the save or load screen.
@@ -690,8 +684,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   // animation and fade states with the clock times in them (the load restarts every animation
   // at its own clock reading) and the turn counter that runs with that clock.
   for (const char* file : {"data", "items", "journal"}) {
-    std::vector<char> a = file_bytes(save_file_path(first_slot, file));
-    std::vector<char> b = file_bytes(save_file_path(second_slot, file));
+    std::vector<uint8_t> a = test_support::file_bytes(save_file_path(first_slot, file));
+    std::vector<uint8_t> b = test_support::file_bytes(save_file_path(second_slot, file));
     ASSERT_EQ(a.size(), b.size()) << "save, load, save: the " << file << " files differ in length";
     if (std::strcmp(file, "data") == 0) {
       const auto clear = [&](size_t at, size_t n) {

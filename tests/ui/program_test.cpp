@@ -97,14 +97,19 @@ bool catches_sigterm(pid_t pid) {
   return false;
 }
 
+// Waits (up to a minute: a loaded machine, the sanitizers) until SDL has started in the
+// program, or the program has ended; status receives its exit status if it has.
+void wait_for_sdl(pid_t pid, int& status) {
+  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0 && !catches_sigterm(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 // Closes a running program by SIGTERM (SDL makes it the window's close request) and waits
 // for it. A program that ignores the close is killed after ten seconds, and fails the test.
 run_result close_program(pid_t pid) {
   run_result r;
   int status = 0;
-  // On a loaded machine or under the sanitizers SDL may still be starting: wait for it.
-  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0 && !catches_sigterm(pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_for_sdl(pid, status);
   r.alive_before_close = waitpid(pid, &status, WNOHANG) == 0;
   if (r.alive_before_close) {
     kill(pid, SIGTERM);
@@ -120,12 +125,13 @@ run_result close_program(pid_t pid) {
   return r;
 }
 
-// Starts the program offscreen, waits, then closes it. The waits are generous: SIGTERM only
-// becomes a close once SDL has started, which takes a while on a loaded machine or under the
-// sanitizers.
-run_result run_and_close(const std::string& program, const std::string& home, int wait_ms) {
+// Starts the program offscreen, lets it run for run_ms once SDL has started (the start itself
+// takes a while on a loaded machine or under the sanitizers), then closes it.
+run_result run_and_close(const std::string& program, const std::string& home, int run_ms) {
   const pid_t pid = start_program(program, home, "offscreen");
-  std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  int status = 0;
+  wait_for_sdl(pid, status);
+  std::this_thread::sleep_for(std::chrono::milliseconds(run_ms));
   return close_program(pid);
 }
 
@@ -146,7 +152,7 @@ TEST_P(Program, ReachesTheTitleScreenAndEndsOnAWindowCloseWritingTheSettings) {
   fs::remove(path + ".new");
   const auto before = fs::last_write_time(path);
   const std::string program = GetParam();
-  const run_result r = run_and_close(program, home.path(), 6000);
+  const run_result r = run_and_close(program, home.path(), 2000);
   EXPECT_TRUE(r.alive_before_close) << "it ended before the close";
   EXPECT_EQ(r.exit_status, 0);
   const std::vector<int16_t> words = read_settings(path);
@@ -164,7 +170,7 @@ TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) 
   ASSERT_FALSE(fs::exists(path));
   // No settings file: the defaults ask for the dialog, which the close answers with Quit.
   const std::string program = GetParam();
-  const run_result r = run_and_close(program, home.path(), 4000);
+  const run_result r = run_and_close(program, home.path(), 1000);
   EXPECT_TRUE(r.alive_before_close) << "the dialog waits for an answer";
   EXPECT_EQ(r.exit_status, 0);
   const std::vector<int16_t> words = read_settings(path);
