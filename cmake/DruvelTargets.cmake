@@ -19,10 +19,11 @@ set(DRUVEL_TEST_HEADERS <gtest/gtest.h> <algorithm> <array> <cstdint> <cstdio> <
     <filesystem> <fstream> <functional> <memory> <string> <vector>)
 
 # These tests do heavy work in their own code (a literal reference pathfinder, every cut of every
-# save file, sample-by-sample sound comparisons, pixel-by-pixel drawing comparisons): they keep
-# the configuration's optimisation, and so cannot take the shared header built without it.
+# save file, sample-by-sample sound comparisons, pixel-by-pixel drawing comparisons, a player's
+# search of the map for every click): they keep the configuration's optimisation, and so cannot
+# take the shared header built without it.
 set(DRUVEL_OPTIMISED_TESTS rules_pathfinding_test world_save_games_test tools_dv2_sounds_test
-    render_creature_drawing_test)
+    render_creature_drawing_test ui_demo_playthrough_test)
 
 # These are played in both editions: one compile of the source, linked once with each edition;
 # the second program is named <folder>_<module> with "_dx" before "_test".

@@ -42,7 +42,6 @@ namespace {
 
 constexpr int16_t destination_ring = 2;
 constexpr int16_t status_light = 24;
-constexpr int16_t tile_width = 118, tile_height = 80;
 // How far above its tile the top of a tall wall may reach and still be drawn.
 constexpr int16_t wall_reach_above = 50;
 // The upper part of a tall wall piece stands this many pixels above its lower part.
@@ -496,7 +495,7 @@ void find_sort_pairs(int n) {
   }
   std::sort(b.spans.begin(), b.spans.end(), [](const auto& x, const auto& y) { return x.lo < y.lo; });
   b.pairs.clear();
-  auto test = [&b](int16_t e, int16_t f) {
+  auto test = [](int16_t e, int16_t f) {
     const order_facts& fe = b.facts[static_cast<size_t>(e)];
     const order_facts& ff = b.facts[static_cast<size_t>(f)];
     // Different classes settle it one way without looking at the boxes.

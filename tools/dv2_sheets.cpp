@@ -334,7 +334,9 @@ int write_template(const json& t, const std::string& data_folder, int index) {
              where);
   if (!t.contains("template")) throw source_error(where + ": \"template\" is missing");
   const int number = int_in(t, "template", 0, 399, 0, where);
-  const auto [w, h] = pair_in(t, "cell", 1, 1024, where);
+  // Plain names, not a structured binding: the drawing lambda below captures them.
+  const std::pair<int, int> cell = pair_in(t, "cell", 1, 1024, where);
+  const int w = cell.first, h = cell.second;
   int frames[10] = {};
   if (!t.contains("frames") || !t.at("frames").is_array() || t.at("frames").size() > 10)
     throw source_error(where + ": \"frames\" must list up to ten frame counts");

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config git
+  cmake ninja-build g++ clang ccache pkg-config git
   mold  # links the hundred-odd test programs several times faster than the default linker
   libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-common-dev libglu1-mesa-dev

@@ -253,7 +253,7 @@ TEST_P(Program, ShowsTheDialogThenTheTitleInARealWindow) {
   EXPECT_GT(lit_pixels(intro), 5000) << "the title's window shows";
   // A key skips the intro to the menu.
   press_space(x.display());
-  const test_support::png_spec menu = wait_and_capture(x.display(), "xvfb_" + label + "_title");
+  const test_support::png_spec menu = wait_and_capture(x.display(), "xvfb_" + label + "_title_menu");
   EXPECT_GT(lit_pixels(menu), lit_pixels(intro)) << "the menu fills more of the window";
   const run_result r = close_program(pid);
   EXPECT_TRUE(r.alive_before_close);
