@@ -31,7 +31,9 @@ namespace {
 point player_mouse{0, 0};
 point read_player_mouse() { return player_mouse; }
 
-constexpr int pass_ms = 4;
+// One pass per frame of a 60 Hz display: the frames drawn are what the long playthroughs spend
+// their time on.
+constexpr int pass_ms = 16;
 
 // The X display of the private server, started by the first player of the process and kept
 // (deliberately never freed) until the process ends, which ends the server too. Empty when

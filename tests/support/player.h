@@ -26,7 +26,7 @@ class player {
 
   // False when the window or the data could not be had; the test should stop then.
   bool ready() const { return ready_; }
-  // Main-loop passes for ms milliseconds of game time, 4 ms apart.
+  // Main-loop passes for ms milliseconds of game time, 16 ms apart (a 60 Hz display's frames).
   void play_ms(int ms);
   void move_mouse(int x, int y);
   // A press and release of the left (or right) button at the point, then a short wait.
