@@ -97,10 +97,17 @@ bool catches_sigterm(pid_t pid) {
   return false;
 }
 
+// Whether the program has ended. It is left to be collected, with its exit status, by
+// close_program.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 // Waits (up to a minute: a loaded machine, the sanitizers) until SDL has started in the
-// program, or the program has ended; status receives its exit status if it has.
-void wait_for_sdl(pid_t pid, int& status) {
-  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0 && !catches_sigterm(pid); ++i)
+// program, or the program has ended.
+void wait_for_sdl(pid_t pid) {
+  for (int i = 0; i < 600 && !has_ended(pid) && !catches_sigterm(pid); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
@@ -109,7 +116,7 @@ void wait_for_sdl(pid_t pid, int& status) {
 run_result close_program(pid_t pid) {
   run_result r;
   int status = 0;
-  wait_for_sdl(pid, status);
+  wait_for_sdl(pid);
   r.alive_before_close = waitpid(pid, &status, WNOHANG) == 0;
   if (r.alive_before_close) {
     kill(pid, SIGTERM);
@@ -129,8 +136,7 @@ run_result close_program(pid_t pid) {
 // takes a while on a loaded machine or under the sanitizers), then closes it.
 run_result run_and_close(const std::string& program, const std::string& home, int run_ms) {
   const pid_t pid = start_program(program, home, "offscreen");
-  int status = 0;
-  wait_for_sdl(pid, status);
+  wait_for_sdl(pid);
   std::this_thread::sleep_for(std::chrono::milliseconds(run_ms));
   return close_program(pid);
 }
