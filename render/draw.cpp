@@ -110,6 +110,18 @@ void reset_draw_state() {
 
 void set_draw_unclipped(bool on) { draw_unclipped = on ? 1 : 0; }
 
+namespace {
+draw_source_watcher source_watcher = nullptr;
+// Inside a clipped blit, whose cut-down source reaches draw_graphic after it was watched whole.
+int16_t watching_clipped = 0;
+
+void watch_source(const kit::picture* pict, const short_rect& source) {
+  if (source_watcher != nullptr && watching_clipped == 0 && pict != nullptr) source_watcher(pict, source);
+}
+}  // namespace
+
+void set_draw_source_watcher(draw_source_watcher watcher) { source_watcher = watcher; }
+
 void make_blank_picture() {
   if (!blank_picture_owner) blank_picture_owner = std::make_unique<kit::picture>();
   blank_picture = blank_picture_owner.get();
@@ -184,6 +196,7 @@ void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float red, float 
 void draw_graphic(const kit::picture* pict, const short_rect& source, const short_rect& dest_in,
                   int16_t mode, int16_t additive, int16_t mirror) {
   if (pict == nullptr || draw_alpha == 0.0f || rect_is_empty(dest_in)) return;
+  watch_source(pict, source);
   short_rect dest = dest_in;
   short_rect src = source;
   if (!draw_unclipped) {
@@ -245,7 +258,10 @@ void draw_graphic_clipped(const kit::picture* pict, const short_rect& source,
   short_rect dest = dest_in, src = source;
   cut_to(dest, src, clip, axes_of(mode, mirror));
   if (rect_is_empty(dest) || rect_is_empty(src) || src.top < 0 || src.left < 0) return;
+  if (draw_alpha != 0.0f) watch_source(pict, source);
+  ++watching_clipped;
   draw_graphic(pict, src, dest, mode, additive, mirror);
+  --watching_clipped;
 }
 
 void draw_graphic_with_effects(const kit::picture* pict, const short_rect& src,

@@ -106,6 +106,13 @@ void fill_rect_with_graphic_clipped(const kit::picture* pict, const short_rect& 
                                     const short_rect& dest, const short_rect& clip,
                                     int16_t mode);
 
+// A watcher told of every picture cell a blit takes, with its whole source rectangle before
+// any clipping: the interface tests learn from it which cells of which pictures the screens
+// draw, without a list of their own that could drift from the drawing code. Null (the start)
+// watches nothing.
+using draw_source_watcher = void (*)(const kit::picture* pict, const short_rect& source);
+void set_draw_source_watcher(draw_source_watcher watcher);
+
 // The whole of graphic file n, unscaled, top-left at (x, y), at the given alpha. One picture
 // is held for this alone and replaced when another number is asked for; a number that failed
 // to load is remembered and draws nothing until another is asked for.

@@ -20,16 +20,31 @@
 //                                    //   hold four facings on two rows each, frames from
 //                                    //   J/2 (rounded down) on the second row;
 //                                    // "grid8": rows of eight frames (templates 47 and 59);
+//                                    // "grid4": rows of four (the ground's nine variants);
 //                                    // "directions": eight rows, row r the flight direction
 //                                    //   (r + 1) mod 8, as the missile drawer reads them
 //     "invertible": 0,
 //     "all_in_one_sheet": 0,         // 1: one file (sheet 0) with sheet s on row s
-//     "shape": "figure",             // "figure", "disc", "box", "diamond", "ring", "bolt",
-//                                    // "stain" (a flat blot on the ground)
-//     "colour": [170, 120, 60]
+//     "shape": "figure",             // "figure", "beast", "spider", "disc", "box", "diamond",
+//                                    // "ring", "bolt", "stain" (a flat blot on the ground)
+//     "colour": [170, 120, 60],
+//     "pictures": [["oak", "birch"], ...]  // in place of "frames" and "shape": a named picture
+//                                    // per cell, one list per sheet (terrain and walls standing
+//                                    // on the tile's diamond at the cell's bottom, ground and
+//                                    // floor tiles, item icons; see draw_named_cell)
 //   } ],
 //   "pictures": [
-//     { "number": 133, "art": "border" },   // the framed-box pieces, grid cells, bars, arrows
+//     { "number": 133, "art": "border", "labels": [[0, "Pois", 3, [r, g, b]], ...] },
+//                                           // the framed-box pieces, grid cells, bars, arrows,
+//                                           // the small marks and the status icons (labels:
+//                                           // status, short name, symbol, face colour)
+//     { "number": 128, "art": "window", "size": [1024, 1024], "colour": [..] },  // window art,
+//                                           // bars, button bar panel, the map's fog edges
+//     { "number": 132, "art": "icons", "labels": [[21, "OK", -1, [r, g, b]], ...] },  // the
+//                                           // button icons: labelled cells, else a symbol
+//     { "number": 137, "art": "portraits", "colours": [five classes] },
+//     { "number": 131, "art": "class_buttons", "labels": [[0, "Duelist"], ...], "colours": [..] },
+//     { "number": 420, "art": "bust", "size": [184, 274], "colour": [..], "woman": 0 },
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
 //     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
@@ -55,6 +70,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -113,6 +129,12 @@ class canvas {
         y >= 0 && x < width_ && y < height_)
       pixels_[static_cast<size_t>(y) * width_ + x] = c;
   }
+  colour at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  // Back to the transparent key.
+  void erase(int left, int top, int right, int bottom) {
+    for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, width_); ++x) pixels_[static_cast<size_t>(y) * width_ + x] = key_;
+  }
   // Drawing is kept inside this rectangle (a cell's inside) until cleared.
   void clip(int left, int top, int right, int bottom) {
     clip_left_ = left;
@@ -149,6 +171,25 @@ class canvas {
     for (int y = static_cast<int>(top); y < static_cast<int>(bottom) + 1; ++y)
       for (int x = static_cast<int>(left); x < static_cast<int>(right) + 1; ++x)
         if (std::abs(x + 0.5 - cx) / hw + std::abs(y + 0.5 - cy) / hh <= 1.0) set(x, y, c);
+  }
+  // A filled polygon (even-odd rule, pixel centres), for the faces of isometric blocks.
+  void polygon(std::initializer_list<std::pair<double, double>> corners, colour c) {
+    const std::vector<std::pair<double, double>> p(corners);
+    double top = 1e9, bottom = -1e9;
+    for (const auto& q : p) top = std::min(top, q.second), bottom = std::max(bottom, q.second);
+    for (int y = static_cast<int>(std::floor(top)); y <= static_cast<int>(std::ceil(bottom)); ++y) {
+      const double sy = y + 0.5;
+      std::vector<double> xs;
+      for (size_t i = 0; i < p.size(); ++i) {
+        const auto& a = p[i];
+        const auto& b = p[(i + 1) % p.size()];
+        if ((a.second <= sy) != (b.second <= sy))
+          xs.push_back(a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        for (int x = static_cast<int>(std::ceil(xs[i] - 0.5)); x + 0.5 <= xs[i + 1]; ++x) set(x, y, c);
+    }
   }
   void line(double x1, double y1, double x2, double y2, double thickness, colour c) {
     const double length = std::hypot(x2 - x1, y2 - y1);
@@ -250,14 +291,63 @@ std::pair<int, int> pair_in(const json& object, const char* key, int low, int hi
   return {a, b};
 }
 
-const std::set<std::string> shapes = {"figure", "disc", "box", "diamond", "ring", "bolt", "stain"};
+const std::set<std::string> shapes = {"figure", "beast", "spider", "disc", "box", "diamond", "ring", "bolt", "stain"};
 
 std::string shape_in(const json& object, const std::string& where) {
   if (!object.contains("shape")) return "disc";
   const json& v = object.at("shape");
   if (!v.is_string() || !shapes.count(v.get<std::string>()))
-    throw source_error(where + ": \"shape\" must be figure, disc, box, diamond, ring, bolt or stain");
+    throw source_error(where + ": \"shape\" must be figure, beast, spider, disc, box, diamond, ring, bolt or stain");
   return v.get<std::string>();
+}
+
+// ---- textures and named pictures -------------------------------------------------------------
+
+// A fixed hash noise: textures vary from pixel to pixel and from variant to variant, yet come
+// out the same on every build.
+double noise01(int x, int y, int seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+               static_cast<uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  h ^= h >> 16;
+  return (h & 0xffff) / 65535.0;
+}
+
+// Noise smoothed over a grid of `scale` pixels: patches rather than speckles.
+double patch01(double x, double y, int seed, double scale) {
+  const double gx = x / scale, gy = y / scale;
+  const int x0 = static_cast<int>(std::floor(gx)), y0 = static_cast<int>(std::floor(gy));
+  const double fx = gx - x0, fy = gy - y0;
+  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const double a = noise01(x0, y0, seed), b = noise01(x0 + 1, y0, seed);
+  const double c = noise01(x0, y0 + 1, seed), d = noise01(x0 + 1, y0 + 1, seed);
+  return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
+}
+
+using shader = std::function<colour(int x, int y)>;
+
+// Every pixel of the diamond touching the middles of the rectangle's sides, coloured by the
+// shader (a pure white answer leaves the pixel transparent).
+void shaded_diamond(canvas& c, double left, double top, double right, double bottom, const shader& fn) {
+  const double cx = (left + right) / 2, cy = (top + bottom) / 2, hw = (right - left) / 2, hh = (bottom - top) / 2;
+  for (int y = static_cast<int>(top); y < static_cast<int>(bottom) + 1; ++y)
+    for (int x = static_cast<int>(left); x < static_cast<int>(right) + 1; ++x)
+      if (std::abs(x + 0.5 - cx) / hw + std::abs(y + 0.5 - cy) / hh <= 1.0) {
+        const colour k = fn(x, y);
+        if (!same(k, white)) c.set(x, y, k);
+      }
+}
+
+// A rounded lump lit from the upper left: canopies, boulders, bales.
+void lump(canvas& c, double cx, double cy, double rx, double ry, colour base, int seed, double grain = 0.25) {
+  for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry) + 1; ++y)
+    for (int x = static_cast<int>(cx - rx); x <= static_cast<int>(cx + rx) + 1; ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > 1.0) continue;
+      const double light = 0.75 - 0.45 * (dx + dy) / 1.4 + 0.25 * std::sqrt(1 - d2);
+      c.set(x, y, scaled(base, light * (1 - grain / 2 + grain * noise01(x, y, seed))));
+    }
 }
 
 // ---- drawing the cells ----------------------------------------------------------------------
@@ -275,12 +365,61 @@ void draw_cell(canvas& c, const std::string& shape, colour base, int left, int t
   const double s = std::min(w, h) / 2.0 - 2;
 
   if (shape == "figure") {
+    // A person: legs that swing with the frame, a shaded body with arms, a head; outlined so
+    // that it stands out from the ground.
     const double bob = (frame % 2) * std::max(1.0, h / 40.0);
-    c.ellipse(cx, top + h * 0.2 + bob, w * 0.14, h * 0.1, light);                         // head
-    c.ellipse(cx, top + h * 0.52 + bob, w * 0.22, h * 0.24, base);                        // body
-    const double swing = std::sin(phase * 6.2832) * w * 0.15;
-    c.line(cx - w * 0.08, top + h * 0.72, cx - w * 0.08 - swing, top + h * 0.95, 3, dark);  // legs
-    c.line(cx + w * 0.08, top + h * 0.72, cx + w * 0.08 + swing, top + h * 0.95, 3, dark);
+    const double swing = std::sin(phase * 6.2832) * w * 0.12;
+    const colour outline = scaled(base, 0.25), skin{214, 172, 132};
+    for (int pass = 0; pass < 2; ++pass) {
+      const double grow = pass == 0 ? 1.5 : 0.0;
+      const colour legs = pass == 0 ? outline : dark;
+      c.line(cx - w * 0.07, top + h * 0.7, cx - w * 0.07 - swing, top + h * 0.95, 4 + grow, legs);
+      c.line(cx + w * 0.07, top + h * 0.7, cx + w * 0.07 + swing, top + h * 0.95, 4 + grow, legs);
+      c.line(cx - w * 0.17, top + h * 0.38 + bob, cx - w * 0.2 + swing * 0.6, top + h * 0.64 + bob, 3 + grow,
+             pass == 0 ? outline : scaled(base, 0.8));
+      c.line(cx + w * 0.17, top + h * 0.38 + bob, cx + w * 0.2 - swing * 0.6, top + h * 0.64 + bob, 3 + grow,
+             pass == 0 ? outline : scaled(base, 0.8));
+      if (pass == 0) {
+        c.ellipse(cx, top + h * 0.5 + bob, w * 0.19 + 1.5, h * 0.23 + 1.5, outline);
+        c.ellipse(cx, top + h * 0.2 + bob, w * 0.12 + 1.5, h * 0.09 + 1.5, outline);
+      }
+    }
+    lump(c, cx, top + h * 0.5 + bob, w * 0.19, h * 0.23, light, frame, 0.1);
+    lump(c, cx, top + h * 0.2 + bob, w * 0.12, h * 0.09, skin, frame, 0.05);
+    c.box(static_cast<int>(cx - w * 0.17), static_cast<int>(top + h * 0.58 + bob), static_cast<int>(cx + w * 0.17),
+          static_cast<int>(top + h * 0.61 + bob), scaled(base, 0.35));
+  } else if (shape == "beast") {
+    // Four legs, a long body, a head and a tail, turned by the facing (right-facing rows are
+    // mirrored by the drawer).
+    const double side = facing >= 5 ? 1 : -1;
+    const double swing = std::sin(phase * 6.2832) * w * 0.06;
+    const colour outline = scaled(base, 0.3);
+    for (int k = 0; k < 4; ++k) {
+      const double lx = cx + (k < 2 ? -0.22 : 0.18) * w + (k % 2) * 0.05 * w;
+      c.line(lx, cy + h * 0.05, lx + (k % 2 ? swing : -swing), top + h * 0.92, std::max(2.0, w / 24.0), dark);
+    }
+    c.line(cx - side * w * 0.3, cy - h * 0.05, cx - side * w * 0.46, cy - h * 0.22, std::max(2.0, w / 32.0), dark);
+    c.ellipse(cx, cy, w * 0.32 + 1.5, h * 0.2 + 1.5, outline);
+    lump(c, cx, cy, w * 0.32, h * 0.2, light, frame, 0.2);
+    c.ellipse(cx + side * w * 0.32, cy - h * 0.14, w * 0.13 + 1.5, h * 0.14 + 1.5, outline);
+    lump(c, cx + side * w * 0.32, cy - h * 0.14, w * 0.13, h * 0.14, scaled(base, 1.15), frame, 0.15);
+    c.ellipse(cx + side * w * 0.38, cy - h * 0.18, 1.5, 1.5, {250, 220, 60});
+    c.polygon({{cx + side * w * 0.26, cy - h * 0.26}, {cx + side * w * 0.3, cy - h * 0.4}, {cx + side * w * 0.34, cy - h * 0.25}},
+              dark);
+  } else if (shape == "spider") {
+    // Eight bent legs round a round body and a smaller head, the legs twitching with the frame.
+    const double twitch = std::sin(phase * 6.2832) * 3;
+    for (int k = 0; k < 8; ++k) {
+      const double sideways = k < 4 ? -1 : 1, spread = (k % 4 - 1.5) * 0.14 * h;
+      const double kx = cx + sideways * w * 0.3, ky = cy + spread - h * 0.15 + (k % 2 ? twitch : -twitch);
+      c.line(cx, cy + spread * 0.4, kx, ky, 2.5, dark);
+      c.line(kx, ky, cx + sideways * w * 0.44, cy + spread * 1.3 + h * 0.2, 2.5, dark);
+    }
+    c.ellipse(cx, cy + h * 0.06, w * 0.2 + 1.5, h * 0.22 + 1.5, {10, 8, 10});
+    lump(c, cx, cy + h * 0.06, w * 0.2, h * 0.22, light, frame, 0.2);
+    lump(c, cx, cy - h * 0.2, w * 0.1, h * 0.1, scaled(base, 0.8), frame, 0.2);
+    c.ellipse(cx - 3, cy - h * 0.22, 1.5, 1.5, {230, 40, 40});
+    c.ellipse(cx + 3, cy - h * 0.22, 1.5, 1.5, {230, 40, 40});
   } else if (shape == "disc") {
     c.ellipse(cx, cy, s * (0.8 + 0.2 * phase), s * (0.8 + 0.2 * phase), light);
     c.ellipse(cx, cy, s * 0.35, s * 0.35, dark);
@@ -301,13 +440,388 @@ void draw_cell(canvas& c, const std::string& shape, colour base, int left, int t
     const double a = (facing >= 0 ? facing : 0) * 3.14159265358979 / 4.0;
     c.line(cx - std::sin(a) * s, cy + std::cos(a) * s, cx + std::sin(a) * s, cy - std::cos(a) * s, 3, light);
   }
-  if (facing >= 0 && shape != "bolt") {
+  if (facing >= 0 && shape != "bolt" && shape != "beast") {
     // Facing 0 up the screen, then counter-clockwise, as the movement code counts them.
     const double a = facing * 3.14159265358979 / 4.0;
     c.ellipse(cx - std::sin(a) * s * 0.8, cy - std::cos(a) * s * 0.8, std::max(1.5, s * 0.12),
               std::max(1.5, s * 0.12), dark);
   }
   c.unclip();
+}
+
+// An isometric block standing on the diamond centred at (cx, by) (half sizes hw, hh), `height`
+// pixels tall: the top lightest, the left face in half light, the right face in shade. The
+// faces' shader (when given) lays a texture over the face colour.
+void iso_block(canvas& c, double cx, double by, double hw, double hh, double height, colour base,
+               const std::function<colour(colour face, int x, int y, bool left_face)>& texture = nullptr) {
+  auto face = [&](colour tone, bool left_face, std::initializer_list<std::pair<double, double>> corners) {
+    const std::vector<std::pair<double, double>> p(corners);
+    double top = 1e9, bottom = -1e9, l = 1e9, r = -1e9;
+    for (const auto& q : p)
+      top = std::min(top, q.second), bottom = std::max(bottom, q.second), l = std::min(l, q.first),
+      r = std::max(r, q.first);
+    for (int y = static_cast<int>(std::floor(top)); y <= static_cast<int>(std::ceil(bottom)); ++y)
+      for (int x = static_cast<int>(std::floor(l)); x <= static_cast<int>(std::ceil(r)); ++x) {
+        // Inside the convex quadrilateral: on the same side of every edge.
+        const double px = x + 0.5, py = y + 0.5;
+        int sign = 0;
+        bool inside = true;
+        for (size_t i = 0; i < p.size() && inside; ++i) {
+          const auto& a = p[i];
+          const auto& b = p[(i + 1) % p.size()];
+          const double cross = (b.first - a.first) * (py - a.second) - (b.second - a.second) * (px - a.first);
+          const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+          if (s != 0 && sign != 0 && s != sign) inside = false;
+          if (s != 0) sign = s;
+        }
+        if (inside) c.set(x, y, texture ? texture(tone, x, y, left_face) : tone);
+      }
+  };
+  face(scaled(base, 0.78), true, {{cx - hw, by}, {cx, by + hh}, {cx, by + hh - height}, {cx - hw, by - height}});
+  face(scaled(base, 0.55), false, {{cx, by + hh}, {cx + hw, by}, {cx + hw, by - height}, {cx, by + hh - height}});
+  face(scaled(base, 1.15), false,
+       {{cx - hw, by - height}, {cx, by - height - hh}, {cx + hw, by - height}, {cx, by - height + hh}});
+  // A thin light rim along the top's near edges, so that the block's top reads as its own face.
+  c.line(cx - hw, by - height, cx, by - height + hh, 1, scaled(base, 1.35));
+  c.line(cx, by - height + hh, cx + hw, by - height, 1, scaled(base, 1.25));
+}
+
+// Stone courses on a block's faces: mortar lines parallel to the ground edge every 13 pixels,
+// and joints that step along each course.
+std::function<colour(colour, int, int, bool)> coursed_stone(double cx, double by, double hw, double hh) {
+  return [=](colour face, int x, int y, bool left_face) {
+    const double px = x + 0.5, py = y + 0.5;
+    // Height above the face's ground edge at this column, and the distance along the face.
+    const double ground = left_face ? by + hh * (px - (cx - hw)) / hw : by + hh - hh * (px - cx) / hw;
+    const double up = ground - py, along = left_face ? px - (cx - hw) : px - cx;
+    const int course = static_cast<int>(up / 13);
+    const bool mortar = std::fmod(up, 13.0) < 1.6 || std::fmod(along + course * 11.0, 24.0) < 1.6;
+    if (mortar) return scaled(face, 0.6);
+    return scaled(face, 0.86 + 0.14 * noise01(x / 3, y / 3, course) + 0.08 * noise01(x, y, 7));
+  };
+}
+
+// The ground diamond of a cell whose bottom the tile's diamond rests on.
+struct footing {
+  double cx, by;  // the diamond's centre
+};
+footing footing_of(int left, int top, int w, int h) { return {left + w / 2.0, top + h - 41.0}; }
+
+void draw_tree(canvas& c, footing f, bool birch, int seed) {
+  const colour bark = birch ? colour{214, 208, 190} : colour{104, 74, 46};
+  const double trunk_height = birch ? 50 : 58;
+  iso_block(c, f.cx, f.by, 8, 5, trunk_height, bark, [&](colour face, int x, int y, bool) {
+    if (birch && noise01(x / 2, y / 3, seed) < 0.18) return colour{50, 44, 40};
+    return scaled(face, 0.85 + 0.3 * noise01(x, y / 2, seed));
+  });
+  // A soft shadow on the ground, then the canopy's lumps from the back to the front.
+  shaded_diamond(c, f.cx - 44, f.by - 16, f.cx + 44, f.by + 16, [&](int x, int y) {
+    return noise01(x, y, 3) < 0.5 ? colour{34, 48, 24} : white;
+  });
+  const colour leaf = scaled(birch ? colour{150, 186, 70} : colour{58, 120, 44}, 0.94 + 0.06 * seed);
+  const double top = f.by - trunk_height;
+  struct blob {
+    double dx, dy, rx, ry;
+  };
+  const blob oak[] = {{0, -42, 46, 40}, {-26, -20, 30, 26}, {24, -18, 30, 26}, {-8, -66, 30, 26}, {10, -4, 26, 20}};
+  const blob birch_blobs[] = {{0, -56, 24, 40}, {-14, -28, 18, 22}, {14, -34, 18, 24}, {0, -88, 16, 18}};
+  // Each variant is mirrored or grown a little, so that a wood is not one tree repeated.
+  const double turn = seed % 2 ? -1 : 1, grow = 0.92 + 0.08 * (seed - 1);
+  for (const blob& b : birch ? std::vector<blob>(std::begin(birch_blobs), std::end(birch_blobs))
+                             : std::vector<blob>(std::begin(oak), std::end(oak)))
+    lump(c, f.cx + b.dx * turn * grow, top + b.dy * grow, b.rx * grow, b.ry * grow, leaf, seed, 0.45);
+}
+
+void draw_lamp_post(canvas& c, footing f) {
+  iso_block(c, f.cx, f.by, 10, 7, 8, {90, 90, 96});
+  iso_block(c, f.cx, f.by - 6, 3, 2, 104, {50, 50, 58});
+  iso_block(c, f.cx, f.by - 110, 9, 6, 18, {236, 200, 90});
+  c.ellipse(f.cx, f.by - 124, 5, 4, {254, 240, 170});
+  iso_block(c, f.cx, f.by - 128, 11, 7, 4, {40, 40, 46});
+}
+
+void draw_fence(canvas& c, footing f) {
+  const colour wood{150, 108, 64};
+  // Along the world x axis through the tile's middle: from its upper left to its lower right.
+  const double x0 = f.cx - 30, y0 = f.by - 20, x1 = f.cx + 30, y1 = f.by + 20;
+  for (double k : {0.0, 0.5, 1.0}) iso_block(c, x0 + (x1 - x0) * k, y0 + (y1 - y0) * k, 4, 3, 36, wood);
+  for (double rail : {12.0, 26.0}) {
+    c.line(x0, y0 - rail, x1, y1 - rail, 4, scaled(wood, 0.9));
+    c.line(x0, y0 - rail - 2, x1, y1 - rail - 2, 1, scaled(wood, 1.3));
+  }
+}
+
+void draw_planks(canvas& c, int left, int top, int w, int h, colour wood, bool rails) {
+  const footing f = footing_of(left, top, w, h);
+  shaded_diamond(c, f.cx - 59, f.by - 40, f.cx + 59, f.by + 40, [&](int x, int y) {
+    // Planks across the world y axis: lines parallel to the diamond's upper-left edge.
+    const double u = (x - f.cx) / 59.0 + (y - f.by) / 40.0;
+    const int plank = static_cast<int>(std::floor(u * 6));
+    if (std::fmod(u * 6 + 60, 1.0) < 0.08) return scaled(wood, 0.5);
+    return scaled(wood, 0.85 + 0.2 * noise01(plank, 0, 5) + 0.1 * noise01(x, y / 4, plank));
+  });
+  if (rails) {
+    c.line(f.cx - 59, f.by - 16, f.cx, f.by - 56, 3, scaled(wood, 0.7));
+    c.line(f.cx, f.by + 56 - 16, f.cx + 59, f.by - 16, 3, scaled(wood, 0.7));
+  }
+}
+
+void draw_steps(canvas& c, footing f) {
+  for (int k = 0; k < 4; ++k) {
+    const double shrink = k * 10.0;
+    iso_block(c, f.cx + k * 6, f.by + k * 4, 50 - shrink, 34 - shrink * 0.7, 6, scaled({120, 110, 100}, 1.0 - 0.18 * k));
+  }
+  shaded_diamond(c, f.cx - 12, f.by + 8, f.cx + 40, f.by + 36, [](int, int) { return colour{16, 14, 14}; });
+}
+
+// An item icon in a w x h cell: a silhouette of the thing itself with a dark outline, so that
+// it reads on any floor and in the inventory's slots.
+bool draw_item_picture(canvas& c, const std::string& name, int left, int top, int w, int h) {
+  const double s = std::min(w, h) / 48.0;
+  auto X = [&](double v) { return left + v * s; };
+  auto Y = [&](double v) { return top + v * s; };
+  const colour steel{196, 200, 210}, dark{30, 26, 22}, wood{130, 88, 48}, gold{226, 180, 60}, leather{140, 92, 52};
+  // A stroke with its outline, shaded on its lower right and lit on its upper left.
+  auto stroke = [&](double x1, double y1, double x2, double y2, double width, colour tone) {
+    c.line(X(x1), Y(y1), X(x2), Y(y2), (width + 2) * s, dark);
+    c.line(X(x1), Y(y1), X(x2), Y(y2), width * s, scaled(tone, 0.7));
+    const double o = width * s * 0.2;
+    c.line(X(x1) - o, Y(y1) - o, X(x2) - o, Y(y2) - o, width * s * 0.6, tone);
+    c.line(X(x1) - 2 * o, Y(y1) - 2 * o, X(x2) - 2 * o, Y(y2) - 2 * o, std::max(1.0, width * s * 0.25),
+           scaled(tone, 1.35));
+  };
+  auto spot = [&](double x, double y, double rx, double ry, colour tone) {
+    c.ellipse(X(x), Y(y), (rx + 1) * s, (ry + 1) * s, dark);
+    lump(c, X(x), Y(y), rx * s, ry * s, tone, static_cast<int>(x * 7 + y), 0.15);
+  };
+  // Every item lies on a soft shadow of its own.
+  if (name != "spare") lump(c, X(24), Y(43), 17 * s, 3.5 * s, {84, 78, 70}, 17, 0.1);
+  auto sword = [&](double length, double width) {
+    stroke(14, 34, 14 + length * 0.7, 34 - length * 0.7, width, steel);
+    stroke(9, 29, 19, 39, 3, gold);
+    stroke(14, 34, 8, 40, 3, leather);
+  };
+  if (name == "coins") {
+    spot(18, 30, 10, 6, gold);
+    spot(28, 26, 10, 6, scaled(gold, 1.1));
+    spot(22, 20, 10, 6, scaled(gold, 1.2));
+  } else if (name == "short_sword") {
+    sword(24, 3);
+  } else if (name == "broadsword") {
+    sword(34, 5);
+  } else if (name == "axe") {
+    stroke(12, 42, 34, 8, 3, wood);
+    c.polygon({{X(28), Y(6)}, {X(44), Y(10)}, {X(40), Y(24)}, {X(30), Y(18)}}, dark);
+    c.polygon({{X(29), Y(8)}, {X(42), Y(11)}, {X(39), Y(22)}, {X(31), Y(17)}}, steel);
+    c.polygon({{X(31), Y(10)}, {X(41), Y(12)}, {X(40), Y(15)}, {X(32), Y(13)}}, scaled(steel, 1.25));
+  } else if (name == "cudgel") {
+    stroke(12, 42, 32, 12, 4, wood);
+    spot(33, 11, 7, 6, scaled(wood, 1.2));
+  } else if (name == "bow") {
+    for (int k = 0; k < 12; ++k) {
+      const double a0 = -1.2 + k * 0.2, a1 = a0 + 0.2;
+      stroke(10 + 26 * std::cos(a0), 24 + 20 * std::sin(a0), 10 + 26 * std::cos(a1), 24 + 20 * std::sin(a1), 3, wood);
+    }
+    c.line(X(10 + 26 * std::cos(-1.2)), Y(24 + 20 * std::sin(-1.2)), X(10 + 26 * std::cos(1.2)),
+           Y(24 + 20 * std::sin(1.2)), 1, {230, 226, 210});
+  } else if (name == "arrows") {
+    for (int k = 0; k < 3; ++k) {
+      stroke(10 + k * 6, 40, 30 + k * 6, 8, 2, wood);
+      stroke(28 + k * 6, 11, 31 + k * 6, 6, 3, steel);
+      stroke(10 + k * 6, 40, 12 + k * 6, 35, 3, {200, 60, 50});
+    }
+  } else if (name == "staff" || name == "walking_staff") {
+    const bool magic = name == "staff";
+    stroke(12, 44, 34, 6, 3, magic ? scaled(wood, 1.2) : wood);
+    if (magic) spot(34, 7, 5, 5, {120, 200, 250});
+    else stroke(34, 6, 40, 8, 3, wood);
+  } else if (name == "jerkin" || name == "chain_shirt" || name == "cloak") {
+    const colour tone = name == "jerkin" ? leather : name == "cloak" ? colour{60, 110, 70} : steel;
+    if (name == "cloak")
+      c.polygon({{X(24), Y(6)}, {X(40), Y(42)}, {X(8), Y(42)}}, dark);
+    else
+      c.polygon({{X(10), Y(10)}, {X(38), Y(10)}, {X(42), Y(22)}, {X(36), Y(22)}, {X(36), Y(42)}, {X(12), Y(42)},
+                 {X(12), Y(22)}, {X(6), Y(22)}},
+                dark);
+    shaded_diamond(c, X(-40), Y(-40), X(88), Y(88), [&](int x, int y) {
+      const double lx = (x - left) / s, ly = (y - top) / s;
+      const bool in_cloak = name == "cloak" && ly > 8 && std::abs(lx - 24) < (ly - 6) * 15.0 / 36.0;
+      const bool in_body = name != "cloak" && ((ly > 12 && ly < 40 && lx > 14 && lx < 34) ||
+                                               (ly > 12 && ly < 20 && lx > 8 && lx < 40));
+      if (!in_cloak && !in_body) return white;
+      if (name == "chain_shirt") return scaled(tone, (x + y) % 3 == 0 ? 0.6 : (x - y) % 3 == 0 ? 1.15 : 0.9);
+      return scaled(tone, 0.85 + 0.2 * noise01(x, y, 91));
+    });
+    if (name == "cloak") spot(24, 9, 3, 3, gold);
+  } else if (name == "shield") {
+    spot(24, 24, 17, 17, {150, 50, 40});
+    c.ring(X(24), Y(24), 16 * s, 3 * s, steel);
+    spot(24, 24, 4, 4, steel);
+  } else if (name == "draught" || name == "vitality") {
+    const colour liquid = name == "draught" ? colour{210, 50, 60} : colour{60, 110, 220};
+    spot(24, 30, 12, 12, liquid);
+    stroke(24, 18, 24, 8, 6, {200, 220, 220});
+    stroke(24, 8, 24, 5, 7, wood);
+  } else if (name == "grenade") {
+    spot(24, 28, 13, 13, {70, 70, 80});
+    stroke(30, 16, 36, 8, 2, {200, 180, 140});
+    c.ellipse(X(37), Y(7), 3 * s, 3 * s, {254, 200, 60});
+  } else if (name == "scarab" || name == "charm") {
+    const colour tone = name == "scarab" ? colour{190, 110, 60} : colour{150, 150, 160};
+    if (name == "scarab") {
+      for (double a : {-1.0, 0.0, 1.0}) stroke(24 + 6 * a, 24, 24 + 16 * a, 24 + 10 * std::abs(a) - 8, 2, dark);
+      spot(24, 28, 10, 13, tone);
+      spot(24, 13, 5, 4, scaled(tone, 0.8));
+    } else {
+      spot(24, 26, 14, 14, tone);
+      c.ellipse(X(24), Y(26), 4 * s, 4 * s, dark);
+      stroke(24, 12, 24, 4, 2, gold);
+    }
+  } else if (name == "key") {
+    c.ring(X(16), Y(16), 9 * s, 4 * s, dark);
+    c.ring(X(16), Y(16), 8 * s, 2.5 * s, gold);
+    stroke(22, 22, 40, 40, 3, gold);
+    stroke(34, 34, 30, 38, 3, gold);
+    stroke(38, 38, 34, 42, 3, gold);
+  } else if (name == "helm") {
+    c.polygon({{X(8), Y(30)}, {X(12), Y(12)}, {X(24), Y(6)}, {X(36), Y(12)}, {X(40), Y(30)}}, dark);
+    c.polygon({{X(10), Y(28)}, {X(14), Y(13)}, {X(24), Y(8)}, {X(34), Y(13)}, {X(38), Y(28)}}, steel);
+    stroke(6, 31, 42, 31, 3, steel);
+    stroke(24, 20, 24, 36, 2, dark);
+  } else if (name == "gloves") {
+    spot(22, 30, 11, 10, leather);
+    for (int k = 0; k < 4; ++k) stroke(14 + k * 5.5, 24, 14 + k * 5.5, 10, 3, leather);
+    stroke(31, 30, 40, 22, 3, leather);
+  } else if (name == "boots") {
+    stroke(16, 8, 16, 34, 10, leather);
+    stroke(14, 36, 36, 36, 8, leather);
+  } else if (name == "bracers") {
+    for (int k = 0; k < 2; ++k) {
+      spot(16 + k * 16, 24, 6, 14, leather);
+      stroke(11 + k * 16, 18, 21 + k * 16, 18, 1, gold);
+      stroke(11 + k * 16, 30, 21 + k * 16, 30, 1, gold);
+    }
+  } else if (name == "amulet") {
+    c.ring(X(24), Y(18), 13 * s, 2 * s, gold);
+    spot(24, 34, 6, 7, {90, 160, 220});
+  } else if (name == "ring") {
+    c.ring(X(24), Y(28), 11 * s, 5 * s, dark);
+    c.ring(X(24), Y(28), 10 * s, 3 * s, gold);
+    spot(24, 15, 5, 5, {200, 40, 60});
+  } else if (name == "belt") {
+    stroke(4, 26, 44, 22, 7, leather);
+    c.box(static_cast<int>(X(19)), static_cast<int>(Y(17)), static_cast<int>(X(29)), static_cast<int>(Y(31)), dark);
+    c.box(static_cast<int>(X(21)), static_cast<int>(Y(19)), static_cast<int>(X(27)), static_cast<int>(Y(29)), gold);
+  } else if (name == "spare") {
+    // A cell no item of the demo uses yet: a plain bundle, still its own picture.
+    spot(24, 28, 14, 10, {160, 140, 110});
+    stroke(16, 20, 32, 20, 2, leather);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One cell of a template drawn as a named picture: the demo's terrain, ground, floors and items.
+// Answers false for a name it does not know.
+bool draw_named_cell(canvas& c, const std::string& name, int left, int top, int w, int h, int frame) {
+  c.clip(left + 1, top + 1, left + w - 1, top + h - 1);
+  const footing f = footing_of(left, top, w, h);
+  const double cx = left + w / 2.0, cy = top + h / 2.0;
+  bool known = true;
+  // Ground tiles fill the whole cell's diamond, a pixel over its edges so that neighbouring
+  // tiles meet without a seam.
+  // They are drawn unscaled, so they may fill the cell to its edge: the tips of the diamond
+  // reach the cell's outermost pixels.
+  auto ground = [&](const shader& fn) {
+    c.clip(left, top, left + w, top + h);
+    shaded_diamond(c, left - 1.5, top - 1, left + w + 1.5, top + h + 1, fn);
+    c.clip(left + 1, top + 1, left + w - 1, top + h - 1);
+  };
+  if (name == "oak" || name == "oak_b" || name == "oak_c" || name == "birch" || name == "birch_b" ||
+      name == "birch_c") {
+    const char variant = name.size() > 2 && name[name.size() - 2] == '_' ? name.back() : 'a';
+    draw_tree(c, f, name.rfind("birch", 0) == 0, 1 + (variant - 'a'));
+  } else if (name == "boulder") {
+    lump(c, f.cx - 6, f.by - 18, 36, 28, {138, 134, 128}, 4, 0.3);
+    lump(c, f.cx + 22, f.by - 4, 20, 14, {120, 118, 112}, 5, 0.3);
+  } else if (name == "stone_wall") {
+    iso_block(c, f.cx, f.by, 59, 40, 96, {150, 140, 124}, coursed_stone(f.cx, f.by, 59, 40));
+  } else if (name == "lamp_post") {
+    draw_lamp_post(c, f);
+  } else if (name == "fence") {
+    draw_fence(c, f);
+  } else if (name == "footbridge") {
+    draw_planks(c, left, top, w, h, {140, 100, 60}, true);
+  } else if (name == "hay_bales" || name == "hay_bale") {
+    auto bale = [&](double dx, double dy) {
+      iso_block(c, f.cx + dx, f.by + dy, 30, 20, 30, {214, 180, 90}, [](colour face, int x, int y, bool) {
+        return scaled(face, 0.8 + 0.35 * noise01(x / 2, y, 9));
+      });
+    };
+    if (name == "hay_bales") bale(-20, -8);
+    bale(18, 10);
+  } else if (name == "cellar_steps") {
+    draw_steps(c, f);
+  } else if (name == "earth" || name == "earth_patch") {
+    // Bare soil; each variant has its own pebbles and darker patches.
+    const int seed = 20 + frame;
+    ground([&](int x, int y) {
+      if (name == "earth_patch" && noise01(x / 4, y / 4, seed) > 0.15) return white;
+      const double p = patch01(x, y, seed, 14);
+      colour soil = scaled({124, 98, 66}, 0.8 + 0.3 * p + 0.1 * noise01(x, y, seed));
+      if (noise01(x / 3, y / 2, seed + 1) > 0.985) soil = {168, 160, 146};
+      return soil;
+    });
+  } else if (name == "grass" || name == "long_grass") {
+    const bool tall = name == "long_grass";
+    const colour green = tall ? colour{66, 122, 44} : colour{92, 150, 60};
+    ground([&](int x, int y) {
+      const double p = patch01(x, y, 31, 11);
+      // Worn specks let the soil under the grass show, so the meadow is not one flat colour.
+      if (!tall && patch01(x, y, 34, 5) < 0.1) return white;
+      const double blade = noise01(x, y / (tall ? 4 : 2), 32);
+      return scaled(green, 0.7 + 0.35 * p + 0.3 * blade);
+    });
+    for (int k = 0; k < (tall ? 40 : 14); ++k) {
+      const double x = cx + (noise01(k, 1, 33) - 0.5) * 80, y = cy + (noise01(k, 2, 33) - 0.5) * 44;
+      c.line(x, y, x + (noise01(k, 3, 33) - 0.5) * 6, y - (tall ? 10 : 5), 1, scaled(green, 1.35));
+    }
+  } else if (name == "road") {
+    ground([&](int x, int y) {
+      const double u = (x - cx) / 59.0 - (y - cy) / 40.0;  // across the road's ruts
+      const bool rut = std::abs(std::abs(u) - 0.45) < 0.05;
+      return scaled({170, 140, 96}, (rut ? 0.72 : 0.88) + 0.2 * patch01(x, y, 41, 9) + 0.08 * noise01(x, y, 42));
+    });
+  } else if (name == "cobbles") {
+    ground([](int, int) { return colour{70, 66, 62}; });
+    for (int k = 0; k < 60; ++k) {
+      const double x = cx + (noise01(k, 1, 51) - 0.5) * 110, y = cy + (noise01(k, 2, 51) - 0.5) * 72;
+      if (std::abs(x - cx) / 59 + std::abs(y - cy) / 40 > 0.92) continue;
+      lump(c, x, y, 7, 4.5, {150, 144, 136}, k, 0.2);
+    }
+  } else if (name == "boards") {
+    draw_planks(c, left, top, w, h, {150, 112, 70}, false);
+  } else if (name == "flagstones") {
+    ground([&](int x, int y) {
+      const double u = ((x - cx) / 59.0 + (y - cy) / 40.0) * 3, v = ((x - cx) / 59.0 - (y - cy) / 40.0) * 3;
+      if (std::fmod(u + 30, 1.0) < 0.06 || std::fmod(v + 30 + 0.5 * static_cast<int>(u + 30), 1.0) < 0.06)
+        return colour{46, 42, 40};
+      return scaled({112, 108, 104}, 0.85 + 0.25 * noise01(static_cast<int>(u + 30), static_cast<int>(v + 30), 61) +
+                                         0.06 * noise01(x, y, 62));
+    });
+  } else if (name == "water") {
+    ground([&](int x, int y) {
+      const double wave = std::sin((x * 0.25 + y * 0.6) + frame * 1.2);
+      return scaled({50, 96, 150}, 0.85 + 0.15 * wave + 0.1 * patch01(x, y, 71 + frame, 8));
+    });
+  } else if (name == "bank") {
+    ground([&](int x, int y) { return scaled({108, 112, 70}, 0.8 + 0.3 * patch01(x, y, 81, 10)); });
+  } else {
+    known = draw_item_picture(c, name, left, top, w, h);
+  }
+  c.unclip();
+  return known;
 }
 
 struct sheet_plan {
@@ -330,7 +844,8 @@ void write_file(const std::string& data_folder, int number, const canvas& c) {
 
 int write_template(const json& t, const std::string& data_folder, int index) {
   const std::string where = "templates[" + std::to_string(index) + "]";
-  check_keys(t, {"template", "cell", "frames", "layout", "invertible", "all_in_one_sheet", "shape", "colour", "name"},
+  check_keys(t, {"template", "cell", "frames", "layout", "invertible", "all_in_one_sheet", "shape", "colour", "name",
+                 "pictures"},
              where);
   if (!t.contains("template")) throw source_error(where + ": \"template\" is missing");
   const int number = int_in(t, "template", 0, 399, 0, where);
@@ -338,20 +853,37 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   const std::pair<int, int> cell = pair_in(t, "cell", 1, 1024, where);
   const int w = cell.first, h = cell.second;
   int frames[10] = {};
-  if (!t.contains("frames") || !t.at("frames").is_array() || t.at("frames").size() > 10)
-    throw source_error(where + ": \"frames\" must list up to ten frame counts");
-  for (size_t s = 0; s < t.at("frames").size(); ++s) {
-    const json& f = t.at("frames")[s];
-    if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 64)
-      throw source_error(where + ": frame counts run 0 to 64");
-    frames[s] = f.get<int>();
+  // Named pictures, one list per sheet: each cell drawn as its own picture, the frame counts
+  // the lists' lengths.
+  std::vector<std::string> pictures[10];
+  if (t.contains("pictures")) {
+    const json& lists = t.at("pictures");
+    if (!lists.is_array() || lists.size() > 10) throw source_error(where + ": \"pictures\" must list up to ten sheets");
+    for (size_t s = 0; s < lists.size(); ++s) {
+      if (!lists[s].is_array() || lists[s].size() > 64)
+        throw source_error(where + ": each sheet's pictures must be a list of up to 64 names");
+      for (const json& n : lists[s]) {
+        if (!n.is_string()) throw source_error(where + ": picture names must be texts");
+        pictures[s].push_back(n.get<std::string>());
+      }
+      frames[s] = static_cast<int>(pictures[s].size());
+    }
+  } else {
+    if (!t.contains("frames") || !t.at("frames").is_array() || t.at("frames").size() > 10)
+      throw source_error(where + ": \"frames\" must list up to ten frame counts");
+    for (size_t s = 0; s < t.at("frames").size(); ++s) {
+      const json& f = t.at("frames")[s];
+      if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 64)
+        throw source_error(where + ": frame counts run 0 to 64");
+      frames[s] = f.get<int>();
+    }
   }
   std::string layout = "strip";
   if (t.contains("layout")) {
     if (!t.at("layout").is_string()) throw source_error(where + ": \"layout\" must be a name");
     layout = t.at("layout").get<std::string>();
-    if (layout != "strip" && layout != "facings" && layout != "grid8" && layout != "directions")
-      throw source_error(where + ": \"layout\" must be strip, facings, grid8 or directions");
+    if (layout != "strip" && layout != "facings" && layout != "grid8" && layout != "grid4" && layout != "directions")
+      throw source_error(where + ": \"layout\" must be strip, facings, grid8, grid4 or directions");
   }
   const bool invertible = int_in(t, "invertible", 0, 1, 0, where) == 1;
   const bool all_in_one = int_in(t, "all_in_one_sheet", 0, 1, 0, where) == 1;
@@ -361,9 +893,10 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   auto plan_of = [&](int sheet) {
     const int f = frames[sheet];
     sheet_plan p;
-    if (layout == "grid8") {
-      p.columns = std::min(f, 8);
-      p.rows = (f + 7) / 8;
+    if (layout == "grid8" || layout == "grid4") {
+      const int across = layout == "grid8" ? 8 : 4;
+      p.columns = std::min(f, across);
+      p.rows = (f + across - 1) / across;
     } else if (layout == "directions") {
       p.columns = f;
       p.rows = 8;
@@ -383,6 +916,16 @@ int write_template(const json& t, const std::string& data_folder, int index) {
     }
     return p;
   };
+  // A named picture where the template lists one, else the template's shape.
+  auto draw_any_cell = [&](canvas& c, int sheet, int left, int top, int frame, int f, int facing) {
+    if (!pictures[sheet].empty()) {
+      const std::string& name = pictures[sheet][static_cast<size_t>(frame)];
+      if (!draw_named_cell(c, name, left, top, w, h, frame))
+        throw source_error(where + ": no picture is named \"" + name + "\"");
+      return;
+    }
+    draw_cell(c, shape, base, left, top, w, h, frame, f, facing);
+  };
   // The frame and facing drawn in a cell of a sheet.
   auto draw_sheet_cells = [&](canvas& c, int sheet, int row_offset) {
     const sheet_plan p = plan_of(sheet);
@@ -390,8 +933,8 @@ int write_template(const json& t, const std::string& data_folder, int index) {
     for (int row = 0; row < p.rows; ++row)
       for (int col = 0; col < p.columns; ++col) {
         int frame = col, facing = -1;
-        if (layout == "grid8") {
-          frame = row * 8 + col;
+        if (layout == "grid8" || layout == "grid4") {
+          frame = row * (layout == "grid8" ? 8 : 4) + col;
           if (frame >= f) continue;
         } else if (layout == "directions") {
           facing = (row + 1) % 8;
@@ -405,7 +948,7 @@ int write_template(const json& t, const std::string& data_folder, int index) {
             facing = row;
           }
         }
-        draw_cell(c, shape, base, 1 + col * (w + 1), 1 + (row + row_offset) * (h + 1), w, h, frame, f, facing);
+        draw_any_cell(c, sheet, 1 + col * (w + 1), 1 + (row + row_offset) * (h + 1), frame, f, facing);
       }
   };
 
@@ -422,8 +965,7 @@ int write_template(const json& t, const std::string& data_folder, int index) {
     for (int s = 0; s < 10; ++s) {
       if (frames[s] == 0) continue;
       const sheet_plan p = plan_of(s);
-      for (int col = 0; col < p.columns; ++col)
-        draw_cell(c, shape, base, 1 + col * (w + 1), 1 + s * (h + 1), w, h, col, frames[s], -1);
+      for (int col = 0; col < p.columns; ++col) draw_any_cell(c, s, 1 + col * (w + 1), 1 + s * (h + 1), col, frames[s], -1);
     }
     write_file(data_folder, 1000 + number * 10, c);
     return 1;
@@ -441,11 +983,17 @@ int write_template(const json& t, const std::string& data_folder, int index) {
 
 // Graphic 133: the pieces of the framed interface box where the box drawer takes them, the
 // combat grid cells, the health bars, the off-screen arrows and the fog corner tiles.
-canvas border_art() {
-  canvas c(470, 512);
+struct cell_label;
+void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_labels);
+
+canvas border_art(const std::vector<cell_label>& status_labels) {
+  // Wide and tall enough for the inventory's silhouettes (to x 518) and the status icons (to
+  // y 608).
+  canvas c(520, 610);
   const colour stone{128, 112, 92}, edge_light{196, 180, 150}, edge_dark{60, 50, 40};
   auto bevel = [&](int left, int top, int right, int bottom) {
-    c.box(left, top, right, bottom, stone);
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) c.set(x, y, scaled(stone, 0.88 + 0.22 * noise01(x / 2, y / 2, 133)));
     c.box(left, top, right, top + 2, edge_light);
     c.box(left, top, left + 2, bottom, edge_light);
     c.box(left, bottom - 2, right, bottom, edge_dark);
@@ -463,13 +1011,23 @@ canvas border_art() {
   bevel(368, 1, 436, 17);
   bevel(368, 112, 436, 128);
   // Combat grid cells 58 x 40: plain and highlighted.
-  c.diamond(1, 142, 59, 182, {90, 90, 100});
-  c.diamond(60, 142, 118, 182, {230, 210, 90});
+  // Light rims round a darker middle, so that a tinted cell still shows its edges.
+  for (const auto& [left, tone] : {std::pair{1, colour{90, 90, 100}}, std::pair{60, colour{230, 210, 90}}}) {
+    const double cx = left + 29, cy = 162;
+    const colour base = tone;
+    shaded_diamond(c, left, 142, left + 58, 182, [&](int x, int y) {
+      const double d = std::abs(x + 0.5 - cx) / 29 + std::abs(y + 0.5 - cy) / 20;
+      return scaled(base, d > 0.85 ? 1.3 : 0.7 + 0.3 * d);
+    });
+  }
   // Health bars 29 x 4: the frame, the friend's fill 5 lower, the foe's 10 lower.
-  c.box(1, 184, 30, 188, {30, 30, 30});
-  c.box(1, 189, 30, 193, {40, 200, 60});
-  c.box(1, 194, 30, 198, {30, 30, 30});
-  c.box(1, 199, 30, 203, {210, 50, 40});
+  for (int row = 0; row < 4; ++row) {
+    const double shade = 1.2 - 0.15 * row;
+    c.box(1, 184 + row, 30, 185 + row, scaled({40, 40, 40}, shade));
+    c.box(1, 189 + row, 30, 190 + row, scaled({40, 200, 60}, shade));
+    c.box(1, 194 + row, 30, 195 + row, scaled({40, 40, 40}, shade));
+    c.box(1, 199 + row, 30, 200 + row, scaled({210, 50, 40}, shade));
+  }
   // Off-screen arrows 42 x 32, direction d at (1 + (d mod 4) * 43, 231 + (d / 4) * 33); d 0
   // points up, then counter-clockwise.
   for (int d = 0; d < 8; ++d)
@@ -482,22 +1040,26 @@ canvas border_art() {
     c.arrow(face.up_left, face.top, scroll_bar_width, scroll_arrow_height, 0, arrow_colour);
     bevel(face.down_left, face.top, face.down_left + scroll_bar_width, face.top + scroll_arrow_height);
     c.arrow(face.down_left, face.top, scroll_bar_width, scroll_arrow_height, 180, arrow_colour);
-    c.box(face.track_left, face.top, face.track_left + scroll_bar_width, face.top + scroll_art_track_height,
-          active ? colour{44, 38, 32} : colour{70, 66, 62});
+    // The track, a groove darker at its sides.
+    for (int x = 0; x < scroll_bar_width; ++x)
+      c.box(face.track_left + x, face.top, face.track_left + x + 1, face.top + scroll_art_track_height,
+            scaled(active ? colour{60, 52, 44} : colour{80, 76, 72}, 0.6 + 0.5 * std::sin(3.14159 * (x + 0.5) / scroll_bar_width) +
+                                                                    0.02 * x));
   }
   bevel(scroll_art_thumb_left, scroll_art_thumb_top, scroll_art_thumb_left + scroll_bar_width,
         scroll_art_thumb_top + scroll_thumb_height);
   // Travel-map entry arrows 42 x 42 at (188 + 43e, 201), each pointing into the location from
   // its side: entrance 0 from above, 1 from the left, 2 from below, 3 from the right.
   for (int e = 0; e < 4; ++e) c.arrow(188 + 43 * e, 201, 42, 42, std::array<double, 4>{180, 90, 0, -90}[e], {240, 200, 80});
-  // Fog corner tiles 118 x 80 at top 428: A left 1, C 120, D 239, B 358.
-  for (int left : {1, 120, 239, 358}) c.diamond(left, 428, left + 118, 508, {20, 20, 28});
+  draw_interface_marks(c, status_labels);
   return c;
 }
 
 canvas panel_art(int w, int h, colour base, colour key) {
   canvas c(w, h, key);
-  c.box(0, 0, w, h, base);
+  // A grain of soft patches, like worn leather, so that no window is one flat colour.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) c.set(x, y, scaled(base, 0.9 + 0.2 * patch01(x, y, 140, 24)));
   const colour light = scaled(base, 1.5), dark = scaled(base, 0.5);
   c.box(0, 0, w, 2, light);
   c.box(0, 0, 2, h, light);
@@ -505,7 +1067,7 @@ canvas panel_art(int w, int h, colour base, colour key) {
   c.box(w - 2, 0, w, h, dark);
   // A faint check so that scaling and tiling show.
   for (int y = 8; y < h - 2; y += 16)
-    for (int x = 8; x < w - 2; x += 16) c.box(x, y, std::min(x + 8, w - 2), std::min(y + 8, h - 2), scaled(base, 1.1));
+    for (int x = 8; x < w - 2; x += 16) c.box(x, y, std::min(x + 8, w - 2), std::min(y + 8, h - 2), scaled(base, 1.06));
   return c;
 }
 
@@ -555,7 +1117,7 @@ canvas cursor_art() {
     for (int y = 0; y < 24; ++y) {
       const int w = y < 17 ? y * 2 / 3 + 1 : (24 - y);
       c.box(left + 1, 1 + y, left + 1 + w + 2, 2 + y, outline);
-      if (w > 1 && y > 1 && y < 22) c.box(left + 2, 1 + y, left + 1 + w, 2 + y, fill);
+      if (w > 1 && y > 1 && y < 22) c.box(left + 2, 1 + y, left + 1 + w, 2 + y, scaled(fill, 1.0 - 0.02 * y));
     }
   };
   for (int n = 0; n < 10; ++n) {
@@ -603,35 +1165,69 @@ canvas spark_art(colour base) {
   return c;
 }
 
-// A raised button face with its label centred in the 16-point font.
-void labelled_face(canvas& c, const std::vector<uint8_t>& mask, int left, int top, int width, int height,
-                   const char* label) {
-  const colour face{92, 70, 46}, light{170, 140, 96}, dark{40, 30, 20}, ink{240, 226, 190};
-  const int right = left + width, bottom = top + height;
-  c.box(left, top, right, bottom, face);
-  c.box(left, top, right, top + 2, light);
-  c.box(left, top, left + 2, bottom, light);
-  c.box(left, bottom - 2, right, bottom, dark);
-  c.box(right - 2, top, right, bottom, dark);
-  const font_metric_table& f = font_metrics[font_16];
-  const int block = font_16 * font_block_height;
-  int text_width = 0;
+// The font sheet's coverage mask, drawn once: every label is cut from it.
+const std::vector<uint8_t>& font_mask() {
+  static const std::vector<uint8_t> mask = draw_font_sheet();
+  return mask;
+}
+
+// Width in pixels of a text in one of the game's fonts.
+int label_width(int font, const char* label) {
+  const font_metric_table& f = font_metrics[font];
+  int width = 0;
   for (const char* t = label; *t; ++t) {
     const glyph_metric& m = f.glyphs[char_glyphs[static_cast<unsigned char>(*t)]];
-    text_width += m.right - m.left + f.spacing;
+    width += m.right - m.left + f.spacing;
   }
-  int x = left + width / 2 - text_width / 2;
-  const int y = top + (height - (f.bottom - f.top)) / 2;
-  for (const char* t = label; *t; ++t) {
-    const int g = char_glyphs[static_cast<unsigned char>(*t)];
-    const glyph_metric& m = f.glyphs[g];
-    const int src_top = block + glyph_row(g) * font_row_height + f.top;
-    if (g != no_glyph)
-      for (int dy = 0; dy < f.bottom - f.top; ++dy)
-        for (int dx = 0; dx < m.right - m.left; ++dx)
-          if (mask[static_cast<size_t>(src_top + dy) * font_sheet_width + m.left + dx]) c.set(x + dx, y + dy, ink);
-    x += m.right - m.left + f.spacing;
-  }
+  return width > 0 ? width - f.spacing : 0;
+}
+
+int label_height(int font) { return font_metrics[font].bottom - font_metrics[font].top; }
+
+// A text centred on x with its glyphs' top at y, in ink with a dark outline so that it reads
+// on any face.
+void draw_label(canvas& c, int font, double centre_x, int y, const char* label, colour ink, bool outline = true) {
+  const std::vector<uint8_t>& mask = font_mask();
+  const font_metric_table& f = font_metrics[font];
+  const int block = font * font_block_height;
+  auto pass = [&](int ox, int oy, colour tone) {
+    int x = static_cast<int>(centre_x - label_width(font, label) / 2.0);
+    for (const char* t = label; *t; ++t) {
+      const int g = char_glyphs[static_cast<unsigned char>(*t)];
+      const glyph_metric& m = f.glyphs[g];
+      const int src_top = block + glyph_row(g) * font_row_height + f.top;
+      if (g != no_glyph)
+        for (int dy = 0; dy < f.bottom - f.top; ++dy)
+          for (int dx = 0; dx < m.right - m.left; ++dx)
+            if (mask[static_cast<size_t>(src_top + dy) * font_sheet_width + m.left + dx])
+              c.set(x + dx + ox, y + dy + oy, tone);
+      x += m.right - m.left + f.spacing;
+    }
+  };
+  if (outline)
+    for (int oy = -1; oy <= 1; ++oy)
+      for (int ox = -1; ox <= 1; ++ox)
+        if (ox || oy) pass(ox, oy, {24, 18, 12});
+  pass(0, 0, ink);
+}
+
+// A raised face shaded from top to bottom, so that it reads as a button and no one colour
+// covers it.
+void raised_face(canvas& c, int left, int top, int width, int height, colour face) {
+  const int right = left + width, bottom = top + height;
+  for (int y = top; y < bottom; ++y)
+    c.box(left, y, right, y + 1, scaled(face, 1.25 - 0.5 * (y - top) / std::max(1, height - 1)));
+  c.box(left, top, right, top + 2, scaled(face, 1.8));
+  c.box(left, top, left + 2, bottom, scaled(face, 1.6));
+  c.box(left, bottom - 2, right, bottom, scaled(face, 0.4));
+  c.box(right - 2, top, right, bottom, scaled(face, 0.45));
+}
+
+// A raised button face with its label centred in the 16-point font.
+void labelled_face(canvas& c, int left, int top, int width, int height, const char* label) {
+  raised_face(c, left, top, width, height, {92, 70, 46});
+  draw_label(c, font_16, left + width / 2.0, top + (height - label_height(font_16)) / 2, label, {240, 226, 190},
+             false);
 }
 
 // Graphic 158: the title screen's six buttons, 300 x 38 faces at (8, 11), (8, 57), (8, 104),
@@ -640,8 +1236,7 @@ canvas title_button_art() {
   canvas c(316, 300);
   constexpr int tops[6] = {11, 57, 104, 154, 197, 247};
   constexpr const char* labels[6] = {"New Game", "Load Game", "Instructions", "Settings", "Medals", "Quit"};
-  const std::vector<uint8_t> mask = draw_font_sheet();
-  for (int i = 0; i < 6; ++i) labelled_face(c, mask, 8, tops[i], 300, 38, labels[i]);
+  for (int i = 0; i < 6; ++i) labelled_face(c, 8, tops[i], 300, 38, labels[i]);
   return c;
 }
 
@@ -651,9 +1246,8 @@ canvas menu_button_art() {
   canvas c(290, 283);
   constexpr const char* labels[10] = {"Resume Game", "", "Save Game", "Load Game", "",
                                       "Game Settings", "Keyboard Settings", "", "Quit to Title", "Quit Game"};
-  const std::vector<uint8_t> mask = draw_font_sheet();
   for (int i = 0; i < 10; ++i)
-    if (labels[i][0]) labelled_face(c, mask, 1, 1 + 28 * i, 288, 23, labels[i]);
+    if (labels[i][0]) labelled_face(c, 1, 1 + 28 * i, 288, 23, labels[i]);
   return c;
 }
 
@@ -737,15 +1331,386 @@ canvas icon_panel_art(int w, int h, colour base) {
   return c;
 }
 
+// ---- interface pictures ------------------------------------------------------------------------
+
+// One of sixteen small pictograms in the square of radius r around (cx, cy): the symbols of the
+// ability and status icons. A dark outline goes round every stroke.
+void draw_symbol(canvas& c, int symbol, double cx, double cy, double r, colour ink) {
+  const colour dark{24, 20, 16};
+  auto stroke = [&](double x1, double y1, double x2, double y2, double width) {
+    c.line(cx + x1 * r, cy + y1 * r, cx + x2 * r, cy + y2 * r, width + 2, dark);
+    c.line(cx + x1 * r, cy + y1 * r, cx + x2 * r, cy + y2 * r, width, ink);
+  };
+  auto dot = [&](double x, double y, double radius) {
+    c.ellipse(cx + x * r, cy + y * r, radius * r + 1, radius * r + 1, dark);
+    c.ellipse(cx + x * r, cy + y * r, radius * r, radius * r, ink);
+  };
+  switch (symbol % 16) {
+    case 0:  // a sword
+      stroke(-0.7, 0.7, 0.7, -0.7, 3);
+      stroke(-0.6, 0.2, -0.2, 0.6, 3);
+      break;
+    case 1:  // a flame
+      c.polygon({{cx, cy - r}, {cx + 0.6 * r, cy + 0.2 * r}, {cx, cy + 0.8 * r}, {cx - 0.6 * r, cy + 0.2 * r}}, dark);
+      c.polygon({{cx, cy - 0.8 * r}, {cx + 0.45 * r, cy + 0.2 * r}, {cx, cy + 0.65 * r}, {cx - 0.45 * r, cy + 0.2 * r}}, ink);
+      break;
+    case 2:  // a star
+      for (int k = 0; k < 4; ++k) {
+        const double a = k * 3.14159265358979 / 4;
+        stroke(-std::cos(a) * 0.8, -std::sin(a) * 0.8, std::cos(a) * 0.8, std::sin(a) * 0.8, 2);
+      }
+      break;
+    case 3:  // a drop
+      dot(0, 0.25, 0.5);
+      c.polygon({{cx, cy - 0.85 * r}, {cx + 0.45 * r, cy + 0.1 * r}, {cx - 0.45 * r, cy + 0.1 * r}}, ink);
+      break;
+    case 4:  // a shield
+      c.polygon({{cx - 0.7 * r, cy - 0.7 * r}, {cx + 0.7 * r, cy - 0.7 * r}, {cx + 0.6 * r, cy + 0.2 * r},
+                 {cx, cy + 0.85 * r}, {cx - 0.6 * r, cy + 0.2 * r}},
+                dark);
+      c.polygon({{cx - 0.55 * r, cy - 0.58 * r}, {cx + 0.55 * r, cy - 0.58 * r}, {cx + 0.47 * r, cy + 0.15 * r},
+                 {cx, cy + 0.68 * r}, {cx - 0.47 * r, cy + 0.15 * r}},
+                ink);
+      break;
+    case 5:  // an eye
+      c.ellipse(cx, cy, 0.85 * r + 1, 0.45 * r + 1, dark);
+      c.ellipse(cx, cy, 0.85 * r, 0.45 * r, ink);
+      c.ellipse(cx, cy, 0.28 * r, 0.28 * r, dark);
+      break;
+    case 6:  // a lightning bolt
+      stroke(0.3, -0.85, -0.25, 0.05, 3);
+      stroke(-0.25, 0.05, 0.25, 0.0, 3);
+      stroke(0.25, 0.0, -0.3, 0.85, 3);
+      break;
+    case 7:  // a leaf
+      c.ellipse(cx, cy, 0.45 * r + 1, 0.8 * r + 1, dark);
+      c.ellipse(cx, cy, 0.45 * r, 0.8 * r, ink);
+      c.line(cx, cy - 0.7 * r, cx, cy + 0.9 * r, 1, dark);
+      break;
+    case 8:  // a skull
+      dot(0, -0.15, 0.6);
+      c.ellipse(cx - 0.22 * r, cy - 0.2 * r, 0.14 * r, 0.16 * r, dark);
+      c.ellipse(cx + 0.22 * r, cy - 0.2 * r, 0.14 * r, 0.16 * r, dark);
+      stroke(-0.25, 0.6, 0.25, 0.6, 3);
+      break;
+    case 9:  // a hand raised
+      c.box(static_cast<int>(cx - 0.45 * r), static_cast<int>(cy - 0.1 * r), static_cast<int>(cx + 0.45 * r),
+            static_cast<int>(cy + 0.8 * r), dark);
+      for (int k = 0; k < 4; ++k) stroke(-0.33 + k * 0.22, -0.05, -0.33 + k * 0.22, -0.75, 2);
+      dot(0, 0.35, 0.38);
+      break;
+    case 10:  // a ring
+      c.ring(cx, cy, 0.75 * r + 1, 0.3 * r + 2, dark);
+      c.ring(cx, cy, 0.75 * r, 0.3 * r, ink);
+      break;
+    case 11:  // an arrow
+      stroke(-0.7, 0.7, 0.6, -0.6, 2);
+      stroke(0.6, -0.6, 0.15, -0.65, 2);
+      stroke(0.6, -0.6, 0.65, -0.15, 2);
+      break;
+    case 12:  // a cross
+      stroke(0, -0.8, 0, 0.8, 4);
+      stroke(-0.6, -0.15, 0.6, -0.15, 4);
+      break;
+    case 13:  // a wave
+      for (int k = 0; k < 8; ++k) {
+        const double x0 = -0.8 + k * 0.2, x1 = x0 + 0.2;
+        stroke(x0, std::sin(x0 * 6) * 0.3, x1, std::sin(x1 * 6) * 0.3, 3);
+      }
+      break;
+    case 14:  // a hammer
+      stroke(-0.5, 0.8, 0.3, -0.3, 3);
+      c.polygon({{cx + 0.0 * r, cy - 0.75 * r}, {cx + 0.75 * r, cy - 0.05 * r}, {cx + 0.5 * r, cy + 0.2 * r},
+                 {cx - 0.25 * r, cy - 0.5 * r}},
+                ink);
+      break;
+    default:  // a moon
+      dot(0, 0, 0.7);
+      c.ellipse(cx + 0.3 * r, cy - 0.2 * r, 0.55 * r, 0.55 * r, dark);
+      break;
+  }
+}
+
+// The ten hues of the icon faces: a cell's column picks its hue, its row its symbol, so no two
+// cells of a sheet look alike.
+colour icon_hue(int k) {
+  constexpr colour hues[10] = {{150, 60, 50},  {60, 120, 60},  {60, 80, 150},  {150, 120, 40}, {110, 60, 140},
+                               {50, 120, 130}, {140, 80, 100}, {90, 100, 50},  {130, 90, 60},  {80, 80, 90}};
+  return hues[((k % 10) + 10) % 10];
+}
+
+// A labelled face: the words of the label stacked on lines in the 12-point font over a symbol.
+void word_face(canvas& c, int left, int top, int w, int h, const std::string& label, colour face, int symbol) {
+  raised_face(c, left, top, w, h, face);
+  if (symbol >= 0) draw_symbol(c, symbol, left + w / 2.0, top + h * 0.36, std::min(w, h) * 0.24, scaled(face, 2.2));
+  std::vector<std::string> words;
+  std::istringstream in(label);
+  for (std::string word; in >> word;) words.push_back(word);
+  const int line = label_height(font_12) + 1;
+  int y = symbol >= 0 ? top + h - 3 - line * static_cast<int>(words.size())
+                      : top + (h - line * static_cast<int>(words.size())) / 2;
+  for (const std::string& word : words) {
+    draw_label(c, font_12, left + w / 2.0, y, word.c_str(), {250, 240, 210});
+    y += line;
+  }
+}
+
+struct cell_label {
+  int cell;
+  std::string text;
+  int symbol;  // -1: the words alone
+  colour face;
+};
+
+std::vector<cell_label> labels_in(const json& p, const std::string& where) {
+  std::vector<cell_label> out;
+  if (!p.contains("labels")) return out;
+  const json& list = p.at("labels");
+  if (!list.is_array()) throw source_error(where + ": \"labels\" must be a list");
+  for (const json& l : list) {
+    if (!l.is_array() || l.size() < 2 || l.size() > 4 || !l[0].is_number_integer() || !l[1].is_string())
+      throw source_error(where + ": a label is [cell, \"text\", symbol, [r, g, b]]");
+    cell_label label{l[0].get<int>(), l[1].get<std::string>(), -1, icon_hue(l[0].get<int>())};
+    if (l.size() > 2) {
+      if (!l[2].is_number_integer()) throw source_error(where + ": a label's symbol is a number");
+      label.symbol = l[2].get<int>();
+    }
+    if (l.size() > 3) label.face = colour_in(json{{"colour", l[3]}}, where, label.face);
+    out.push_back(label);
+  }
+  return out;
+}
+
+// Graphic 132: the button icons, 46 x 46 cells ten to a row on a 47-pixel grid (cell k at
+// ((k mod 10) x 47 + 1, (k / 10) x 47 + 1)), and the loading screen's progress bar below them.
+// Labelled cells show their words (OK, Cancel, the bar's buttons); every other cell a symbol
+// (its row) on a face of its own hue (its column).
+canvas icon_sheet_art(const std::vector<cell_label>& labels) {
+  canvas c(512, 664);
+  for (int k = 0; k < 120; ++k) {
+    const int left = (k % 10) * 47 + 1, top = (k / 10) * 47 + 1;
+    const auto l = std::find_if(labels.begin(), labels.end(), [&](const cell_label& x) { return x.cell == k; });
+    if (l != labels.end()) {
+      word_face(c, left, top, 46, 46, l->text, l->face, l->symbol);
+    } else {
+      raised_face(c, left, top, 46, 46, icon_hue(k));
+      draw_symbol(c, k / 10 + (k % 10 >= 5 ? 12 : 0), left + 23, top + 23, 15, scaled(icon_hue(k), 2.4));
+    }
+  }
+  c.box(1, 588, 337, 623, {30, 26, 22});
+  c.box(3, 590, 335, 621, {70, 62, 54});
+  for (int y = 624; y < 659; ++y) c.box(1, y, 337, y + 1, scaled({230, 180, 70}, 1.2 - 0.5 * (y - 624) / 35.0));
+  return c;
+}
+
+// A head and shoulders in a w x h frame: the class's colour for the clothes; women wear their
+// hair long.
+void draw_bust(canvas& c, int left, int top, int w, int h, colour clothes, bool woman, int seed) {
+  const double cx = left + w / 2.0;
+  for (int y = top; y < top + h; ++y)
+    c.box(left, y, left + w, y + 1, scaled({70, 84, 110}, 0.6 + 0.6 * (y - top) / h));
+  const colour skin = seed % 2 ? colour{222, 180, 140} : colour{180, 130, 96};
+  const colour hair = seed % 3 == 0 ? colour{60, 40, 26} : seed % 3 == 1 ? colour{170, 120, 60} : colour{40, 36, 34};
+  if (woman) lump(c, cx, top + h * 0.5, w * 0.26, h * 0.34, hair, seed, 0.2);
+  lump(c, cx, top + h * 1.02, w * 0.46, h * 0.34, clothes, seed, 0.2);
+  lump(c, cx, top + h * 0.44, w * 0.2, h * 0.25, skin, seed, 0.08);
+  lump(c, cx, top + h * 0.26, w * 0.21, h * 0.1, hair, seed, 0.2);
+  c.ellipse(cx - w * 0.07, top + h * 0.43, 2, 2, {30, 30, 40});
+  c.ellipse(cx + w * 0.07, top + h * 0.43, 2, 2, {30, 30, 40});
+  c.line(cx - w * 0.06, top + h * 0.55, cx + w * 0.06, top + h * 0.55, 1.5, scaled(skin, 0.6));
+}
+
+// Graphic 137: the roster's portraits, 88 x 88 cells from (1, 90) 89 pixels apart, column role
+// mod 5 and row role / 5 (the men above, the women below).
+canvas portrait_art(const std::vector<colour>& classes) {
+  canvas c(512, 512);
+  for (int role = 0; role < 10; ++role)
+    draw_bust(c, 1 + (role % 5) * 89, 90 + (role / 5) * 89, 88, 88, classes[static_cast<size_t>(role % 5)], role >= 5,
+              role);
+  return c;
+}
+
+// Graphic 131: the five class buttons of character creation, 89 x 89 cells side by side, each a
+// bust over the class's name.
+canvas class_button_art(const std::vector<cell_label>& labels, const std::vector<colour>& classes) {
+  canvas c(445, 89);
+  for (int k = 0; k < 5; ++k) {
+    raised_face(c, 89 * k, 0, 89, 89, scaled(classes[static_cast<size_t>(k)], 0.8));
+    draw_bust(c, 89 * k + 14, 4, 61, 62, classes[static_cast<size_t>(k)], false, k);
+    const auto l = std::find_if(labels.begin(), labels.end(), [&](const cell_label& x) { return x.cell == k; });
+    if (l != labels.end()) draw_label(c, font_12, 89 * k + 44.5, 70, l->text.c_str(), {250, 240, 210});
+  }
+  return c;
+}
+
+// The fog at a tile's edge: dark pixels that thin out toward the tile's middle, dithered (the
+// pictures have no alpha), within the 118 x 80 diamond at (left, top). `toward` is the distance
+// from the unexplored side, 0 there and 1 at the far side.
+void fog_piece(canvas& c, int left, int top, const std::function<double(double u, double v)>& toward) {
+  shaded_diamond(c, left, top, left + 118, top + 80, [&](int x, int y) {
+    // u, v: the tile's world axes, 0..1 from its upper-left and upper-right edges.
+    const double dx = (x + 0.5 - (left + 59)) / 59.0, dy = (y + 0.5 - (top + 40)) / 40.0;
+    const double u = (dx + dy + 1) / 2, v = (dy - dx + 1) / 2;
+    const double t = toward(u, v);
+    const double density = std::clamp(1.0 - t * 2.2, 0.0, 1.0);
+    if (noise01(x, y, 111) >= density * density) return white;
+    return scaled({16, 16, 24}, 0.8 + 0.4 * noise01(x / 3, y / 3, 112));
+  });
+}
+
+// Graphic 128: the window art. The window backgrounds, the roster box (a frame with its portrait
+// window open), the roster's and map's title bars, the health and vitality bars, the button
+// bar's panel and the fog edges of the map in the strip at top 910.
+canvas window_art(int w, int h, colour base) {
+  canvas c = panel_art(w, h, base, white);
+  raised_face(c, 699, 1, 279, 25, {96, 78, 56});
+  raised_face(c, 747, 498, 134, 25, {96, 78, 56});
+  // The roster box: a stone frame, open where the portrait shows through.
+  raised_face(c, 747, 524, 134, 101, {84, 72, 60});
+  c.box(747 + 23, 524 + 5, 747 + 115, 524 + 97, {40, 32, 26});
+  c.erase(747 + 25, 524 + 7, 747 + 113, 524 + 95);
+  c.box(747 + 103, 524 + 3, 747 + 127, 524 + 98, {30, 26, 22});
+  // The bars, lit from the left.
+  for (int x = 0; x < 11; ++x) {
+    c.box(315 + x, 1, 316 + x, 94, scaled({200, 40, 40}, 1.3 - 0.06 * x));
+    c.box(327 + x, 1, 328 + x, 94, scaled({60, 110, 220}, 1.3 - 0.06 * x));
+  }
+  // The button bar: a carved panel with a groove along it.
+  raised_face(c, 1, 722, 914, 83, {78, 66, 54});
+  c.box(8, 728, 908, 730, {50, 42, 34});
+  c.box(8, 797, 908, 799, {50, 42, 34});
+  // The fog edges, each 118 x 80 at left 1 + offset: the unexplored side of each piece.
+  const int strip = 910;
+  auto piece = [&](int offset, const std::function<double(double, double)>& toward) {
+    c.erase(1 + offset, strip, 1 + offset + 118, strip + 80);
+    fog_piece(c, 1 + offset, strip, toward);
+  };
+  piece(0, [](double u, double) { return u; });                             // (x - 1, y): upper left
+  piece(119, [](double, double v) { return v; });                           // (x, y - 1): upper right
+  piece(238, [](double, double v) { return 1 - v; });                       // (x, y + 1): lower left
+  piece(357, [](double u, double) { return 1 - u; });                       // (x + 1, y): lower right
+  piece(476, [](double u, double v) { return std::hypot(u, 1 - v) * 1.0; });  // (x - 1, y + 1): left corner
+  piece(595, [](double u, double v) { return std::hypot(1 - u, v) * 1.0; });  // (x + 1, y - 1): right corner
+  piece(714, [](double u, double v) { return std::hypot(u, v) * 1.0; });      // (x - 1, y - 1): top corner
+  piece(833, [](double u, double v) { return std::hypot(1 - u, 1 - v) * 1.0; });  // bottom corner
+  return c;
+}
+
+
+// The small marks of graphic 133 beside the framed-box art: the roster's selection overlay, lock
+// and training marks, the combat button, the minimap's marks and dots, the label plate, the
+// inventory's empty-slot silhouettes, the status icons and the dark corner tiles of walls.
+void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_labels) {
+  // The selection overlay over a portrait (42, 1), 88 x 88: a gold frame, open in the middle.
+  for (int k = 0; k < 8; ++k) {
+    const colour gold = scaled({240, 200, 80}, 1.1 - 0.08 * k);
+    c.box(42 + k, 1 + k, 130 - k, 2 + k, gold);
+    c.box(42 + k, 88 - k, 130 - k, 89 - k, gold);
+    c.box(42 + k, 1 + k, 43 + k, 89 - k, gold);
+    c.box(129 - k, 1 + k, 130 - k, 89 - k, gold);
+  }
+  // The panels' lock box (131, 100), 15 x 14: a padlock.
+  raised_face(c, 131, 100, 15, 14, {90, 80, 70});
+  c.ring(138.5, 105, 3.5, 1.5, {230, 210, 140});
+  c.box(134, 106, 143, 112, {230, 190, 70});
+  // The label plate (52, 109), 37 x 20.
+  raised_face(c, 52, 109, 37, 20, {150, 120, 70});
+  c.box(56, 118, 85, 120, scaled({150, 120, 70}, 0.6));
+  // The unspent training points mark (84, 183), 34 x 34: a gold star with a plus.
+  c.ellipse(101, 200, 16, 16, {60, 40, 10});
+  lump(c, 101, 200, 14, 14, {240, 190, 60}, 183, 0.1);
+  draw_symbol(c, 12, 101, 201, 10, {255, 250, 220});
+  // The combat button, 64 x 64: crossed swords at (209, 66) to start, red at (209, 131) in combat.
+  for (int k = 0; k < 2; ++k) {
+    const int top = k == 0 ? 66 : 131;
+    const colour face = k == 0 ? colour{90, 96, 110} : colour{170, 50, 40};
+    raised_face(c, 209, top, 64, 64, face);
+    c.ellipse(241, top + 32, 26, 26, scaled(face, 0.7));
+    draw_symbol(c, 0, 241, top + 30, 18, {225, 228, 235});
+    c.line(226, top + 15, 256, top + 45, 3, {225, 228, 235});
+    draw_label(c, font_12, 241, top + 49, k == 0 ? "Fight" : "End", {250, 240, 210});
+  }
+  // The minimap's 12 x 12 marks at (124, 215) (the party's) and (137, 215) (a place to go).
+  c.diamond(124, 215, 136, 227, {20, 60, 20});
+  c.diamond(125, 216, 135, 226, {90, 230, 90});
+  c.diamond(127, 218, 133, 224, {40, 150, 40});
+  c.diamond(129, 220, 131, 222, {200, 255, 200});
+  c.ellipse(143, 221, 6, 6, {60, 30, 0});
+  c.ellipse(143, 221, 4.5, 4.5, {250, 200, 40});
+  c.ellipse(143, 221, 1.5, 1.5, {120, 60, 0});
+  // The minimap's creature dots, 3 x 3: the party (31, 200), foes (35, 200), friends (39, 200).
+  constexpr std::pair<int, colour> dots[] = {{31, {80, 240, 90}}, {35, {240, 60, 50}}, {39, {80, 140, 250}}};
+  for (const auto& [left, tone] : dots) {
+    c.box(left, 200, left + 3, 203, tone);
+    c.box(left + 1, 201, left + 2, 202, scaled(tone, 1.5));
+  }
+  // The inventory's empty-slot silhouettes, 36 x 36 at (1 + 37s, 384) for equipment slots 0-11,
+  // the scarab slot at (445, 384) and the Quick Use slot at (482, 384): what goes there, in grey.
+  constexpr const char* slot_items[14] = {"broadsword", "helm",  "jerkin", "shield", "gloves", "boots", "bracers",
+                                          "amulet",     "ring",  "charm",  "belt",   "bow",    "scarab", "draught"};
+  for (int s = 0; s < 14; ++s) {
+    const int left = s < 12 ? 1 + 37 * s : s == 12 ? 445 : 482;
+    c.clip(left, 384, left + 36, 420);
+    for (int y = 384; y < 420; ++y) c.box(left, y, left + 36, y + 1, scaled({70, 66, 62}, 0.8 + 0.4 * (y - 384) / 36.0));
+    canvas icon(36, 36);
+    draw_item_picture(icon, slot_items[s], 0, 0, 36, 36);
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 36; ++x) {
+        const colour k = icon.at(x, y);
+        if (same(k, white)) continue;
+        const int grey = (k.r + k.g + k.b) / 3;
+        c.set(left + x, 384 + y, {grey / 2 + 70, grey / 2 + 70, grey / 2 + 76});
+      }
+    c.unclip();
+  }
+  // The status icons, 32 x 32 at (1 + (s mod 10) x 33, 509 + (s / 10) x 33): a symbol on a face
+  // of its own, and the status's short name.
+  for (int s = 0; s < 30; ++s) {
+    const int left = 1 + (s % 10) * 33, top = 509 + (s / 10) * 33;
+    const auto l = std::find_if(status_labels.begin(), status_labels.end(), [&](const cell_label& x) { return x.cell == s; });
+    const colour face = l != status_labels.end() ? l->face : icon_hue(s);
+    raised_face(c, left, top, 32, 32, face);
+    draw_symbol(c, l != status_labels.end() && l->symbol >= 0 ? l->symbol : s, left + 16, top + 12, 9, scaled(face, 2.3));
+    if (l != status_labels.end()) draw_label(c, font_12, left + 16, top + 20, l->text.c_str(), {250, 240, 210});
+  }
+  // Dark corner tiles 118 x 80 at top 428 for walls at the edge of the unknown: A (left 1) the
+  // tile's left corner, C (120) its top, D (239) its right, B (358) its bottom.
+  fog_piece(c, 1, 428, [](double u, double v) { return std::hypot(u, 1 - v) * 0.8; });
+  fog_piece(c, 120, 428, [](double u, double v) { return std::hypot(u, v) * 0.8; });
+  fog_piece(c, 239, 428, [](double u, double v) { return std::hypot(1 - u, v) * 0.8; });
+  fog_piece(c, 358, 428, [](double u, double v) { return std::hypot(1 - u, 1 - v) * 0.8; });
+}
+
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
-  check_keys(p, {"number", "art", "size", "shape", "colour", "name"}, where);
+  check_keys(p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman"}, where);
   if (!p.contains("number")) throw source_error(where + ": \"number\" is missing");
   const int number = int_in(p, "number", 0, 32767, 0, where);
   if (!p.contains("art") || !p.at("art").is_string()) throw source_error(where + ": \"art\" is missing");
   const std::string art = p.at("art").get<std::string>();
+  // The classes' colours, for the portraits and the class buttons.
+  std::vector<colour> classes;
+  if (p.contains("colours")) {
+    if (!p.at("colours").is_array() || p.at("colours").size() != 5)
+      throw source_error(where + ": \"colours\" must list the five classes' colours");
+    for (const json& k : p.at("colours")) classes.push_back(colour_in(json{{"colour", k}}, where, {}));
+  }
+  auto need_classes = [&] {
+    if (classes.empty()) throw source_error(where + ": \"colours\" is missing");
+  };
   if (art == "border") {
-    write_file(data_folder, number, border_art());
+    write_file(data_folder, number, border_art(labels_in(p, where)));
+  } else if (art == "icons") {
+    write_file(data_folder, number, icon_sheet_art(labels_in(p, where)));
+  } else if (art == "window") {
+    const auto [w, h] = pair_in(p, "size", 1024, 4096, where);
+    write_file(data_folder, number, window_art(w, h, colour_in(p, where, {62, 54, 46})));
+  } else if (art == "portraits") {
+    need_classes();
+    write_file(data_folder, number, portrait_art(classes));
+  } else if (art == "class_buttons") {
+    need_classes();
+    write_file(data_folder, number, class_button_art(labels_in(p, where), classes));
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
@@ -772,13 +1737,22 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
   } else if (art == "icon_panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     write_file(data_folder, number, icon_panel_art(w, h, colour_in(p, where, {54, 48, 60})));
+  } else if (art == "bust") {
+    const auto [w, h] = pair_in(p, "size", 16, 4096, where);
+    canvas c(w, h, key_of(number));
+    // A portrait taller than wide keeps the bust square at its top over a plain ground.
+    draw_bust(c, 0, 0, w, std::min(w, h), colour_in(p, where, {150, 110, 70}), int_in(p, "woman", 0, 1, 0, where) == 1,
+              number);
+    if (h > w)
+      for (int y = w; y < h; ++y) c.box(0, y, w, y + 1, scaled(colour_in(p, where, {150, 110, 70}), 0.9 - 0.4 * (y - w) / (h - w)));
+    write_file(data_folder, number, c);
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     canvas c(w, h, key_of(number));
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons or icon_panel");
+    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons or icon_panel");
   }
   return 1;
 }

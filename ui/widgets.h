@@ -73,14 +73,15 @@ void draw_scroll_bar(const scroll_bar& s);
 bool click_scroll_bar(scroll_bar& s, int16_t x, int16_t y);
 
 // Cells of graphic 133 (left, top; each 14 px wide): the arrows 14 px high, the track 60 px
-// high (stretched over the track), the thumb 10 px high.
+// high (stretched over the track), the thumb 10 px high. They lie right of the roster's
+// selection overlay at (42, 1)-(130, 89), which must not show pieces of a scroll bar.
 struct scroll_bar_art {
   int16_t up_left, down_left, track_left, top;
 };
-constexpr scroll_bar_art scroll_art_active{1, 16, 61, 1};
-constexpr scroll_bar_art scroll_art_inactive{31, 46, 76, 1};
+constexpr scroll_bar_art scroll_art_active{141, 156, 201, 1};
+constexpr scroll_bar_art scroll_art_inactive{171, 186, 216, 1};
 constexpr int16_t scroll_art_track_height = 60;
-constexpr int16_t scroll_art_thumb_left = 91;
+constexpr int16_t scroll_art_thumb_left = 231;
 constexpr int16_t scroll_art_thumb_top = 1;
 
 // ---- text field ------------------------------------------------------------------------------

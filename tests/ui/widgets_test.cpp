@@ -396,8 +396,9 @@ class WidgetDrawing : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(WidgetDrawing, TheThumbFollowsThePosition) {
-  // The demo art: active track (44, 38, 32), inactive (70, 66, 62), the thumb's stone (128, 112, 92).
-  const test_support::rgb track{44, 38, 32}, idle{70, 66, 62}, thumb{128, 112, 92};
+  // The demo art down the middle of the bar: the active track's groove (74, 64, 54), the
+  // inactive one's (98, 94, 89), the thumb's stone (128, 112, 92).
+  const test_support::rgb track{74, 64, 54}, idle{98, 94, 89}, thumb{128, 112, 92};
   scroll_bar s;
   place_scroll_bar(s, 20, 20, 200, 60, 6, 0);
   draw_scroll_bar(s);
