@@ -28,6 +28,8 @@
 //     "shape": "figure",             // "figure", "beast", "spider", "disc", "box", "diamond",
 //                                    // "ring", "bolt", "stain" (a flat blot on the ground)
 //     "colour": [170, 120, 60],
+//     "detail": "sword",             // what a figure carries or wears: sword, bow, staff, orb,
+//                                    // hammer, hood, cap or apron
 //     "pictures": [["oak", "birch"], ...]  // in place of "frames" and "shape": a named picture
 //                                    // per cell, one list per sheet (terrain and walls standing
 //                                    // on the tile's diamond at the cell's bottom, ground and
@@ -354,8 +356,51 @@ void lump(canvas& c, double cx, double cy, double rx, double ry, colour base, in
 
 // One frame of a shape inside the cell (left, top, w, h): `frame` of `frames`, facing marker
 // for `facing` (-1 none) of 8 directions.
+// What a person carries or wears, so that people of one shape are told apart: "sword", "bow",
+// "staff", "orb", "hammer", "hood", "cap" or "apron" (a figure's "detail").
+void draw_detail(canvas& c, const std::string& detail, int left, int top, int w, int h, double bob, double swing) {
+  const double cx = left + w / 2.0;
+  const colour dark{30, 24, 20};
+  auto held = [&](double x1, double y1, double x2, double y2, double width, colour tone) {
+    c.line(x1, y1, x2, y2, width + 2, dark);
+    c.line(x1, y1, x2, y2, width, tone);
+  };
+  const double hand_x = cx + w * 0.2 - swing * 0.6, hand_y = top + h * 0.64 + bob;
+  if (detail == "sword") {
+    held(hand_x, hand_y, hand_x + w * 0.18, hand_y - h * 0.3, 3, {210, 214, 224});
+    held(hand_x - 5, hand_y - 2, hand_x + 5, hand_y + 2, 2, {220, 180, 60});
+  } else if (detail == "bow") {
+    const double bx = cx - w * 0.26;
+    for (int k = 0; k < 8; ++k) {
+      const double a0 = -1.1 + k * 0.275, a1 = a0 + 0.275;
+      held(bx - std::cos(a0) * w * 0.08, top + h * 0.5 + bob + std::sin(a0) * h * 0.2, bx - std::cos(a1) * w * 0.08,
+           top + h * 0.5 + bob + std::sin(a1) * h * 0.2, 2, {140, 96, 50});
+    }
+  } else if (detail == "staff") {
+    held(hand_x + 2, top + h * 0.95, hand_x + 2, top + h * 0.15 + bob, 3, {130, 90, 50});
+    c.ellipse(hand_x + 2, top + h * 0.14 + bob, 4, 4, {150, 230, 120});
+  } else if (detail == "orb") {
+    c.ellipse(hand_x + 2, hand_y - 4, 7, 7, dark);
+    lump(c, hand_x + 2, hand_y - 4, 6, 6, {120, 180, 255}, 3, 0.1);
+  } else if (detail == "hammer") {
+    held(hand_x, hand_y, hand_x + w * 0.08, hand_y - h * 0.26, 3, {130, 90, 50});
+    held(hand_x + w * 0.02, hand_y - h * 0.28, hand_x + w * 0.16, hand_y - h * 0.24, 6, {150, 150, 160});
+  } else if (detail == "hood") {
+    c.polygon({{cx - w * 0.15, top + h * 0.24 + bob}, {cx, top + h * 0.06 + bob}, {cx + w * 0.15, top + h * 0.24 + bob},
+               {cx + w * 0.12, top + h * 0.14 + bob}, {cx - w * 0.12, top + h * 0.14 + bob}},
+              {46, 40, 38});
+    c.box(static_cast<int>(cx - w * 0.08), static_cast<int>(top + h * 0.19 + bob), static_cast<int>(cx + w * 0.08),
+          static_cast<int>(top + h * 0.23 + bob), {30, 26, 24});
+  } else if (detail == "cap") {
+    lump(c, cx, top + h * 0.13 + bob, w * 0.15, h * 0.05, {236, 232, 220}, 5, 0.1);
+  } else if (detail == "apron") {
+    c.box(static_cast<int>(cx - w * 0.12), static_cast<int>(top + h * 0.45 + bob), static_cast<int>(cx + w * 0.12),
+          static_cast<int>(top + h * 0.72 + bob), {226, 220, 200});
+  }
+}
+
 void draw_cell(canvas& c, const std::string& shape, colour base, int left, int top, int w, int h,
-               int frame, int frames, int facing) {
+               int frame, int frames, int facing, const std::string& detail = "") {
   // The outermost ring of the cell stays transparent.
   c.clip(left + 1, top + 1, left + w - 1, top + h - 1);
   const double phase = frames > 1 ? static_cast<double>(frame) / frames : 0.0;
@@ -388,6 +433,7 @@ void draw_cell(canvas& c, const std::string& shape, colour base, int left, int t
     lump(c, cx, top + h * 0.2 + bob, w * 0.12, h * 0.09, skin, frame, 0.05);
     c.box(static_cast<int>(cx - w * 0.17), static_cast<int>(top + h * 0.58 + bob), static_cast<int>(cx + w * 0.17),
           static_cast<int>(top + h * 0.61 + bob), scaled(base, 0.35));
+    draw_detail(c, detail, left, top, w, h, bob, swing);
   } else if (shape == "beast") {
     // Four legs, a long body, a head and a tail, turned by the facing (right-facing rows are
     // mirrored by the drawer).
@@ -845,7 +891,7 @@ void write_file(const std::string& data_folder, int number, const canvas& c) {
 int write_template(const json& t, const std::string& data_folder, int index) {
   const std::string where = "templates[" + std::to_string(index) + "]";
   check_keys(t, {"template", "cell", "frames", "layout", "invertible", "all_in_one_sheet", "shape", "colour", "name",
-                 "pictures"},
+                 "pictures", "detail"},
              where);
   if (!t.contains("template")) throw source_error(where + ": \"template\" is missing");
   const int number = int_in(t, "template", 0, 399, 0, where);
@@ -888,6 +934,14 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   const bool invertible = int_in(t, "invertible", 0, 1, 0, where) == 1;
   const bool all_in_one = int_in(t, "all_in_one_sheet", 0, 1, 0, where) == 1;
   const std::string shape = shape_in(t, where);
+  std::string detail;
+  if (t.contains("detail")) {
+    if (!t.at("detail").is_string()) throw source_error(where + ": \"detail\" must be a name");
+    detail = t.at("detail").get<std::string>();
+    static const std::set<std::string> details = {"sword", "bow", "staff", "orb", "hammer", "hood", "cap", "apron"};
+    if (!details.count(detail))
+      throw source_error(where + ": \"detail\" must be sword, bow, staff, orb, hammer, hood, cap or apron");
+  }
   const colour base = colour_in(t, where, {150, 110, 70});
 
   auto plan_of = [&](int sheet) {
@@ -924,7 +978,7 @@ int write_template(const json& t, const std::string& data_folder, int index) {
         throw source_error(where + ": no picture is named \"" + name + "\"");
       return;
     }
-    draw_cell(c, shape, base, left, top, w, h, frame, f, facing);
+    draw_cell(c, shape, base, left, top, w, h, frame, f, facing, detail);
   };
   // The frame and facing drawn in a cell of a sheet.
   auto draw_sheet_cells = [&](canvas& c, int sheet, int row_offset) {
