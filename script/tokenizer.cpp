@@ -328,7 +328,9 @@ class scanner {
       const char c = i < n_ ? s_[i] : 0;
       if (c == 0) return true;
       if (c == '\r' || c == '\n') {
-        ++line_;
+        // CR LF (Windows), a lone LF and a lone CR each end one line: counting both halves of
+        // a CR LF would report every error of a file saved on Windows at twice its line.
+        if (!(c == '\r' && i + 1 < n_ && s_[i + 1] == '\n')) ++line_;
         ++i;
         continue;
       }

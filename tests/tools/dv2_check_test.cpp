@@ -107,9 +107,8 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
   const std::string oversized = "beginzonescript;\n" + std::string(16 << 20, ' ');
   const std::string many_tokens = "beginzonescript;\n" + std::string((4 << 20) + 10, ';');
   const std::string mill = read_text_file(demo_folder + "/Scripts/oldmill.txt");
-  // Lines as the game counts them: every CR and every LF starts one.
-  const int nul_line = 1 + static_cast<int>(std::count_if(mill.begin(), mill.end(),
-                                                          [](char ch) { return ch == '\r' || ch == '\n'; }));
+  // The demo's scripts end their lines with LF alone.
+  const int nul_line = 1 + static_cast<int>(std::count(mill.begin(), mill.end(), '\n'));
   const struct {
     const char* file;
     std::string text;
