@@ -59,10 +59,12 @@ void report(const std::string& file, const std::string& text) {
   ++errors;
 }
 
-// The line of a byte as the game counts lines: every CR and every LF starts one.
+// The line of a byte as the game counts lines: a CR LF, a lone LF and a lone CR each end one.
 int line_of(const std::string& text, size_t at) {
-  return 1 + static_cast<int>(std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                                            [](char c) { return c == '\r' || c == '\n'; }));
+  int line = 1;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  return line;
 }
 
 // Names what keeps the game from reading a file's text, where the game's own line would not: it
@@ -158,7 +160,8 @@ bool check_script(const std::string& name, int16_t kind) {
       add_log_line_parts_color(record.name, " Error: State not found - ", "0", "", -1, "", log_kind_red, 0);
     return false;
   }
-  return record.error_flag == 0;
+  // Every state read as its first run would read it, so a fault shows here and not in play.
+  return check_script_states(record, nullptr);
 }
 
 // A dialogue script, read into nodes as the zone dialogue.
@@ -166,7 +169,8 @@ bool check_dialogue(const std::string& name) {
   zone_dialogue_script = std::make_unique<script_record>();
   tokenize_script(*zone_dialogue_script, script_kind_dialogue, name.c_str());
   zone_dialogue_script->owner = -1;
-  const bool ok = parse_dialogue_script(*zone_dialogue_script);
+  bool ok = parse_dialogue_script(*zone_dialogue_script);
+  ok = check_dialogue_nodes(*zone_dialogue_script, nullptr) && ok;
   delete_script(zone_dialogue_script);
   return ok;
 }

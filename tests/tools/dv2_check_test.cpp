@@ -101,6 +101,56 @@ TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   EXPECT_NE(r.output.find("dv2_check: 3 errors in"), std::string::npos) << r.output;
 }
 
+// Faults the game meets only when a state first runs (and then never runs that script again)
+// are found by reading every state of every script, and every node's condition and code.
+TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
+  struct breakage {
+    const char* file;
+    const char* text;     // appended; its first line is line L
+    const char* message;  // the game's line up to the line number
+    int offset;           // the fault's line is L + offset
+  };
+  const breakage cases[] = {
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) {\n  print_num(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Unmatched left bracket in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n print_num(visits;\nbreak;\n", "oldmill.txt: oldmill.txt Error: Missing ) in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n visits = 2\n print_num(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Bad term in expression in line ", 2},
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1 {\n  print_num(1);\n }\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Bad term in expression in line ", 2},
+      {"oldmill.txt", "beginstate 20;\n print_num(1);\nbeginstate 21;\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: State not ended properly in line ", 2},
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) {\n  print_num(1);\n } } else { print_num(2); }\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Unmatched right bracket in line ", 3},
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) print_num(1); else print_num(2)\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Missing semicolon in line ", 2},
+      {"oldmill.txt", "beginstate 10;\nbreak;\n", "oldmill.txt: oldmill.txt Error: State 10 defined twice in line ", 0},
+      {"oldmill.txt", "beginstate 20;\n print_str(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Wrong number/type of procedure parameters in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n print_num(1, 2, 3, 4, 5, 6);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Wrong number/type of procedure parameters in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n open_container();\nbreak;\n", "oldmill.txt: oldmill.txt Error: Procedure call error in line ", 1},
+      {"miller.txt", "beginstate 20;\n add_string(1);\nbreak;\n", "miller.txt: miller.txt Error: Dialogue-only procedure in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n visits = get_ran(1, 2);\nbreak;\n", "oldmill.txt: oldmill.txt Error: Bad expression in line ", 1},
+      // A break inside an if does not end the state: what follows is read too.
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) break;\n print_num(2)\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Missing semicolon in line ", 3},
+      {"oldmilldlg.txt", "begintalknode;\n tag = 40;\n condition = 1 +;\n",
+       "oldmilldlg.txt: oldmilldlg.txt Error: Bad expression in line ", 2},
+      {"oldmilldlg.txt", "begintalknode;\n tag = 40;\n code = print_num(1) break;\n",
+       "oldmilldlg.txt: oldmilldlg.txt Error: Missing semicolon in line ", 2},
+  };
+  for (const breakage& b : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    const int line = append(b.file, b.text);
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << b.text << "\n" << r.output;
+    const std::string expected = std::string(b.message) + std::to_string(line + b.offset) + ".\n";
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "in:\n" << r.output;
+  }
+}
+
 // Files the game cannot read whole: the checker names the cause, where the game's own line
 // would be vague or, for a script whose kind cannot be read, missing.
 TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
