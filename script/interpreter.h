@@ -40,6 +40,10 @@ struct script_record {
   // into postfix again (script/expressions.h).
   expression_cache expressions;
 
+  // Not saved: the lines of the number literals the tokenizer cut to 16 bits (40000 reads as
+  // -25536), for the data checker; the game runs them as cut.
+  std::vector<int16_t> wrapped_number_lines;
+
   // Not saved: counts every error reported against this record, so a caller can tell whether
   // an evaluation or a run of its own raised one even when the flag was already set.
   uint32_t error_count = 0;

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +25,17 @@
 #include "script/dialogue.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
+#include "script/procedures.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
 #include "ui/message_log.h"
 #include "ui/panels.h"
 #include "world/files.h"
+#include "world/definitions.h"
 #include "world/global_tables.h"
+#include "world/party_record.h"
+#include "world/zone.h"
+#include "world/zone_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -140,11 +147,43 @@ int16_t script_kind_of(const std::string& name) {
   return -1;
 }
 
+// What the campaign's links need of each script read: its kind, its states, the procedure
+// calls its text makes, and for a dialogue the tags of its nodes. Keyed by lower-case name.
+struct script_facts {
+  int16_t kind = -1;
+  std::vector<int16_t> states;
+  std::vector<int16_t> tags;
+  std::vector<script_call_seen> calls;
+};
+std::map<std::string, script_facts> scripts_read;
+
+std::string lower_case(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// The file's line for a fault found at a line of a script.
+void report_line(const std::string& file, int line, const std::string& text) {
+  report(file, "line " + std::to_string(line) + ": " + text);
+}
+
+// Numbers the tokenizer had to cut to 16 bits: the game runs them as another number.
+void report_wrapped_numbers(const script_record& record) {
+  for (int16_t line : record.wrapped_number_lines)
+    report_line(record.name, line, "a number outside -32768 to 32767, which the game cuts to another");
+}
+
 // A zone, creature or object script: tokenized, its header checked and its init state found,
 // as creating the instance does before the first run.
 bool check_script(const std::string& name, int16_t kind) {
   script_record record;
+  script_facts& facts = scripts_read[lower_case(name)];
+  facts.kind = kind;
   if (!tokenize_script(record, kind, name.c_str())) return false;
+  report_wrapped_numbers(record);
+  for (int32_t i = find_token(record, tok_block, block_begin_state); i >= 0;
+       i = find_token_from(record, i + 1, tok_block, block_begin_state))
+    if (token_is_char(record, i + 1, tok_number)) facts.states.push_back(record.tokens[i + 1].value);
   const int16_t header = kind == script_kind_zone ? block_zone_script
                          : kind == script_kind_creature ? block_creature_script
                                                         : block_object_script;
@@ -161,7 +200,7 @@ bool check_script(const std::string& name, int16_t kind) {
     return false;
   }
   // Every state read as its first run would read it, so a fault shows here and not in play.
-  return check_script_states(record, nullptr);
+  return check_script_states(record, &facts.calls);
 }
 
 // A dialogue script, read into nodes as the zone dialogue.
@@ -169,10 +208,209 @@ bool check_dialogue(const std::string& name) {
   zone_dialogue_script = std::make_unique<script_record>();
   tokenize_script(*zone_dialogue_script, script_kind_dialogue, name.c_str());
   zone_dialogue_script->owner = -1;
+  script_facts& facts = scripts_read[lower_case(name)];
+  facts.kind = script_kind_dialogue;
+  report_wrapped_numbers(*zone_dialogue_script);
   bool ok = parse_dialogue_script(*zone_dialogue_script);
-  ok = check_dialogue_nodes(*zone_dialogue_script, nullptr) && ok;
+  ok = check_dialogue_nodes(*zone_dialogue_script, &facts.calls) && ok;
+  for (const auto& node : dialogue_nodes)
+    if (node) facts.tags.push_back(node->tag);
   delete_script(zone_dialogue_script);
+  free_dialogue_nodes();
   return ok;
+}
+
+// ---- the values scripts pass ----------------------------------------------------------------
+
+int procedure_index(const char* name) {
+  for (int i = 0; i < procedure_count; ++i)
+    if (std::strcmp(procedure_table[i].name, name) == 0) return i;
+  return -1;
+}
+
+bool is_call_of(const script_call_seen& c, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (c.index == procedure_index(n)) return true;
+  return false;
+}
+
+int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign file)
+
+// Types keep their default name until a definition gives them one. When a definition file
+// could not be read whole, every type counts as defined: its own error says enough.
+bool definitions_whole = true;
+bool type_defined(const char* name) { return !definitions_whole || std::strcmp(name, "Unused") != 0; }
+
+// Literal arguments against the ranges their procedures name: what the game would refuse at the
+// call (a flag off the table, a zone the campaign does not hold, an item type never defined)
+// or would do to no effect (a special item without a name shows nothing in the journal).
+void check_call_values(const std::string& file, const std::vector<script_call_seen>& calls) {
+  for (const script_call_seen& c : calls) {
+    const int16_t* v = c.args.values;
+    if (is_call_of(c, {"set_flag", "sf", "inc_flag"}) && c.is_literal[0] && c.is_literal[1] &&
+        !flag_in_range(v[0], v[1]))
+      report_line(file, c.line,
+                  "flag (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ") is off the table of flags (rows 0 to " +
+                      std::to_string(sdf_rows - 1) + ", columns 0 to " + std::to_string(sdf_columns - 1) + ")");
+    if (is_call_of(c, {"change_level", "close_zone", "clear_zone"}) && c.is_literal[0] && zone_count > 0 &&
+        (v[0] < 0 || v[0] >= zone_count))
+      report_line(file, c.line, "zone " + std::to_string(v[0]) + " is not in the campaign (zones 0 to " +
+                                    std::to_string(zone_count - 1) + ")");
+    if (is_call_of(c, {"set_spec_item"}) && c.is_literal[0]) {
+      char text[64] = {};
+      if (v[0] >= 0 && v[0] < num_special_items)
+        get_text_library_string(text, sizeof text, text_library_special_items, v[0]);
+      if (v[0] < 0 || v[0] >= num_special_items)
+        report_line(file, c.line, "special item " + std::to_string(v[0]) + " is outside 0 to " +
+                                      std::to_string(num_special_items - 1));
+      else if (text[0] == '\0')
+        report_line(file, c.line, "special item " + std::to_string(v[0]) + " has no name in the special items library");
+    }
+    if (is_call_of(c, {"reward_give", "drop_item", "take_item", "put_object_on_navpoint"}) && c.is_literal[0] &&
+        (v[0] < 0 || v[0] >= num_item_types || !type_defined(item_types[v[0]].name)))
+      report_line(file, c.line, "item type " + std::to_string(v[0]) + " is not defined");
+  }
+}
+
+// ---- the campaign file ----------------------------------------------------------------------
+
+// The tags a script's calls open conversations at (begin_talk_mode, talk_no_exit), each with
+// the line of its call.
+std::vector<std::pair<int16_t, int>> talk_tags(const script_facts& facts) {
+  std::vector<std::pair<int16_t, int>> tags;
+  for (const script_call_seen& c : facts.calls)
+    if (is_call_of(c, {"begin_talk_mode", "talk_no_exit"}) && c.is_literal[0]) tags.emplace_back(c.args.values[0], c.line);
+  return tags;
+}
+
+// The script a placement names, as its owner's instance would open it: the name cut to what an
+// owner keeps, and ".txt". Empty when it names none.
+std::string owner_script_file(const char* name) {
+  std::string base(name, strnlen(name, placement_script_chars));
+  if (base.size() > static_cast<size_t>(owner_script_name_chars)) base.resize(owner_script_name_chars);
+  return base.empty() ? base : base + ".txt";
+}
+
+template <class T>
+bool contains(const std::vector<T>& list, const T& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The zone in current_zone_record, read by the game's loader: its record's faults, and every
+// file, type, state and tag it names.
+void check_zone(int n) {
+  const std::string at = std::string(campaign_file_name) + ": zone " + std::to_string(n) + " (" +
+                         std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) +
+                         ")";
+  for (const std::string& fault : find_zone_record_faults(current_zone_record)) report(at, fault);
+  const zone_record& z = current_zone_record;
+
+  // A script the zone names must exist and be of the kind its owner runs.
+  auto script_of_kind = [&](const std::string& file, int16_t kind, const std::string& owner) -> const script_facts* {
+    static const char* const kinds[] = {"data", "dialogue", "creature", "object", "zone", "text library"};
+    const auto it = scripts_read.find(lower_case(file));
+    if (it == scripts_read.end()) {
+      report(at, owner + ": its script " + file + " does not exist in Scripts");
+      return nullptr;
+    }
+    if (it->second.kind != kind) {
+      report(at, owner + ": " + file + " is not a " + kinds[kind] + " script");
+      return nullptr;
+    }
+    return &it->second;
+  };
+
+  const std::string zone_file = zone_script_file_name();
+  const script_facts* zone_script_facts = nullptr;
+  const script_facts* dialogue = nullptr;
+  if (!zone_file.empty()) {
+    zone_script_facts = script_of_kind(zone_file, script_kind_zone, "the zone");
+    // The game opens the zone's dialogue by this name alone.
+    dialogue = script_of_kind(zone_dialogue_file_name(), script_kind_dialogue, "the zone's dialogue");
+  }
+  auto check_tags = [&](const script_facts* facts, const std::string& file) {
+    if (facts == nullptr || dialogue == nullptr) return;
+    for (const auto& [tag, line] : talk_tags(*facts))
+      if (!contains(dialogue->tags, tag))
+        report(at, file + " line " + std::to_string(line) + ": opens the conversation at tag " + std::to_string(tag) +
+                       ", which no node of " + zone_dialogue_file_name() + " has");
+  };
+  check_tags(zone_script_facts, zone_file);
+
+  // Special rectangles: a code below 100 opens a conversation at that tag, 100 and above runs
+  // the zone script's state code % 100.
+  for (int layer = 0; layer < zone_layers; ++layer)
+    for (int i = 0; i < zone_special_rects; ++i) {
+      const int16_t code = z.maps[layer].special_codes[i];
+      const std::string rect = "layer " + std::to_string(layer) + " special rectangle " + std::to_string(i) + ": code " +
+                               std::to_string(code);
+      if (code < 0) continue;
+      if (code < 100 && dialogue != nullptr && !contains(dialogue->tags, code))
+        report(at, rect + " opens a conversation at a tag no node of " + zone_dialogue_file_name() + " has");
+      const int16_t state = static_cast<int16_t>(code % 100);
+      if (code >= 100 && zone_script_facts != nullptr && !contains(zone_script_facts->states, state))
+        report(at, rect + " runs state " + std::to_string(state) + ", which " + zone_file + " does not have");
+      if (code >= 100 && zone_file.empty()) report(at, rect + " runs a state, but the zone has no script");
+    }
+
+  for (int i = 0; i < zone_creature_starts; ++i) {
+    const creature_start_record& c = z.creatures[i];
+    if (c.type < 0 || c.type >= num_creature_types) continue;
+    const std::string who = "creature " + std::to_string(i);
+    if (!type_defined(creature_types[c.type].name)) {
+      report(at, who + ": type " + std::to_string(c.type) + " is not defined");
+      continue;
+    }
+    const std::string file = owner_script_file(c.script[0] ? c.script : creature_types[c.type].default_script);
+    if (file.empty()) continue;
+    const script_facts* facts = script_of_kind(file, script_kind_creature, who);
+    check_tags(facts, file);
+  }
+  for (int i = 0; i < zone_object_placements; ++i) {
+    const object_placement& o = z.objects[i];
+    if (o.type < 0 || o.type >= num_object_types) continue;
+    const std::string what = "object " + std::to_string(i);
+    if (!type_defined(object_types[o.type].name)) {
+      report(at, what + ": type " + std::to_string(o.type) + " is not defined");
+      continue;
+    }
+    const std::string file = owner_script_file(o.script[0] ? o.script : object_types[o.type].default_script);
+    if (!file.empty()) script_of_kind(file, script_kind_object, what);
+  }
+  for (int i = 0; i < zone_item_placements; ++i) {
+    const item_placement& p = z.items[i];
+    if (p.type >= 0 && p.type < num_item_types && !type_defined(item_types[p.type].name))
+      report(at, "item " + std::to_string(i) + ": type " + std::to_string(p.type) + " is not defined");
+  }
+}
+
+// Reads the campaign header with the game's loader and holds the file's size to the zones it
+// lists. False when the zones cannot be read (each cause reported).
+bool read_campaign_header(const std::string& folder) {
+  std::error_code ec;
+  const auto size = fs::file_size(folder + campaign_file_name, ec);
+  if (ec) {
+    report(campaign_file_name, "missing: the game reads every zone from it");
+    return false;
+  }
+  if (size < static_cast<uintmax_t>(campaign_header_bytes) || !load_campaign_header()) {
+    report(campaign_file_name, "shorter than its " + std::to_string(campaign_header_bytes) + "-byte header");
+    return false;
+  }
+  const int count = campaign_header.zone_count;
+  if (count < 1 || count > max_zones) {
+    report(campaign_file_name, "its header lists " + std::to_string(count) + " zones; 1 to " +
+                                   std::to_string(max_zones) + " are possible");
+    return false;
+  }
+  const uintmax_t held = (size - campaign_header_bytes) / campaign_zone_bytes;
+  if ((size - campaign_header_bytes) % campaign_zone_bytes != 0 || held != static_cast<uintmax_t>(count)) {
+    report(campaign_file_name, "its header lists " + std::to_string(count) + " zones, but it holds " +
+                                   std::to_string(held) + ((size - campaign_header_bytes) % campaign_zone_bytes ? " and a part" : ""));
+    if (held < static_cast<uintmax_t>(count)) return false;
+  }
+  zone_count = static_cast<int16_t>(count);
+  return true;
 }
 
 }  // namespace
@@ -199,8 +437,11 @@ int main(int argc, char** argv) {
   construct_reading_tables();
   data_folder = folder;
 
-  for (const char* name : definition_file_names)
+  for (const char* name : definition_file_names) {
+    const int before = errors;
     if (text_is_readable(name)) check_file(name, [&] { return load_definition_file(name); });
+    if (errors != before) definitions_whole = false;
+  }
   for (int n = 1; n < text_library_file_count; ++n)
     if (text_is_readable(text_library_file_name(n)))
       check_file(text_library_file_name(n), [&] { return load_text_library(n); });
@@ -210,6 +451,9 @@ int main(int argc, char** argv) {
     load_quest_mark_table();
     return true;
   });
+
+  // The campaign header first: scripts name zones by number.
+  const bool campaign_readable = read_campaign_header(folder);
 
   int scripts = 0, dialogues = 0;
   const std::string marks_name = fs::path(quest_mark_file_name).filename().string();
@@ -232,11 +476,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  for (const auto& [name, facts] : scripts_read) check_call_values(name, facts.calls);
+  if (campaign_readable)
+    for (int n = 0; n < zone_count; ++n)
+      if (load_campaign_zone(n)) check_zone(n);
+
   if (errors > 0) {
     std::printf("dv2_check: %d error%s in %s\n", errors, errors == 1 ? "" : "s", folder.c_str());
     return 1;
   }
-  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues\n",
-              folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues);
+  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones\n",
+              folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues, zone_count);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -37,9 +39,22 @@ const std::string demo_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2
 class DemoCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The checker reads only the Scripts folder; the graphics and sounds stay behind.
+    // The checker reads the Scripts folder and the campaign file; the sounds stay behind.
     fs::create_directories(scratch_.path() + "/data");
     fs::copy(demo_folder + "/Scripts", scratch_.path() + "/data/Scripts", fs::copy_options::recursive);
+    fs::copy_file(demo_folder + "/Dv2ScenData.dat", campaign_path());
+  }
+  std::string campaign_path() const { return scratch_.path() + "/data/Dv2ScenData.dat"; }
+  // Changes zone n of the copied campaign file in place, as its record lies in the file.
+  template <class Edit>
+  void edit_zone(int n, Edit edit) const {
+    std::string bytes = read_text_file(campaign_path());
+    auto z = std::make_unique<zone_record>();
+    const size_t at = sizeof(campaign_header_record) + static_cast<size_t>(n) * sizeof(zone_record);
+    std::memcpy(z.get(), bytes.data() + at, sizeof(zone_record));
+    edit(*z);
+    std::memcpy(bytes.data() + at, z.get(), sizeof(zone_record));
+    write_text_file(campaign_path(), bytes);
   }
   std::string script_path(const std::string& name) const { return scratch_.path() + "/data/Scripts/" + name; }
   // Appends `text` to a script and answers the line number the first appended line gets.
@@ -55,14 +70,18 @@ class DemoCopy : public ::testing::Test {
   test_support::scratch_folder scratch_;
 };
 
-// Both the hand-written folder (the README's own check command) and the folder the build
-// assembles from it: every file lies in data/demo/ under the name the game reads.
+// The folder the build assembles (the README's own check command). The hand-written half in
+// data/demo/ is no whole data folder: it lacks the campaign file the build makes.
 TEST(DataChecker, TheDemoDataIsClean) {
-  for (const std::string& folder : {std::string(DRUVEL_SOURCE_DIR) + "/data/demo", demo_folder}) {
-    const test_support::tool_result r = run_tool("dv2_check", "\"" + folder + "\"");
-    EXPECT_EQ(r.exit_code, 0) << folder << "\n" << r.output;
-    EXPECT_NE(r.output.find("is clean"), std::string::npos) << folder << "\n" << r.output;
-  }
+  const test_support::tool_result r = run_tool("dv2_check", "\"" + demo_folder + "\"");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(", 6 zones"), std::string::npos) << r.output;
+  const test_support::tool_result hand = run_tool("dv2_check", "\"" + std::string(DRUVEL_SOURCE_DIR) + "/data/demo\"");
+  EXPECT_EQ(hand.exit_code, 1) << hand.output;
+  EXPECT_NE(hand.output.find("Dv2ScenData.dat: missing: the game reads every zone from it\n"), std::string::npos)
+      << hand.output;
+  EXPECT_NE(hand.output.find("dv2_check: 1 error in"), std::string::npos) << hand.output;
 }
 
 TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
@@ -148,6 +167,74 @@ TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
     EXPECT_EQ(r.exit_code, 1) << b.text << "\n" << r.output;
     const std::string expected = std::string(b.message) + std::to_string(line + b.offset) + ".\n";
     EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "in:\n" << r.output;
+  }
+}
+
+// Slips in what a zone places and in the links between files, each alone in a copy of the
+// demo: the campaign record is changed in place, or a script or dialogue is changed.
+TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
+  // Zone 1 is the Old Mill (script oldmill, dialogue oldmilldlg); its creature start 0 is Osk.
+  auto zone1 = [this](std::function<void(zone_record&)> edit) { return [this, edit] { edit_zone(1, edit); }; };
+  auto append_to = [this](const char* file, const char* text) { return [this, file, text] { append(file, text); }; };
+  const struct {
+    const char* name;
+    std::function<void()> breakage;
+    std::string expected;
+  } cases[] = {
+      {"creature off the map", zone1([](zone_record& z) { z.creatures[0].x = 40000; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (40000, "},
+      {"entry point off the map", zone1([](zone_record& z) { z.entry_points[3] = point{128, 64}; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): entry point 3: (128, 64) is off the map (tiles, 0 to 127)\n"},
+      {"layer the zone lacks", zone1([](zone_record& z) { z.creatures[0].layer = 2; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: layer 2 (a zone has 0 and 1)\n"},
+      {"attitude", zone1([](zone_record& z) { z.creatures[0].attitude_code = 7; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: attitude 7 is outside 0 to 5\n"},
+      {"reversed rectangle", zone1([](zone_record& z) { z.maps[0].special_rects[0] = int_rect{20, 5, 10, 6}; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: rectangle [20, 5, 10, 6] is reversed"},
+      {"type never defined", zone1([](zone_record& z) { z.creatures[0].type = 250; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: type 250 is not defined\n"},
+      {"type past its table", zone1([](zone_record& z) { z.items[0].type = 600, z.items[0].x = z.items[0].y = 100; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): item 0: type 600 lies past the table of 600\n"},
+      {"script missing", zone1([](zone_record& z) { std::strcpy(z.creatures[0].script, "osk"); }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: its script osk.txt does not exist in Scripts\n"},
+      {"script of another kind", zone1([](zone_record& z) { std::strcpy(z.creatures[0].script, "milldoor"); }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: milldoor.txt is not a creature script\n"},
+      {"dialogue misnamed", [this] { fs::rename(script_path("oldmilldlg.txt"), script_path("oldmill_dlg.txt")); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): the zone's dialogue: its script oldmilldlg.txt does not exist in Scripts\n"},
+      {"rectangle's tag", zone1([](zone_record& z) { z.maps[0].special_codes[0] = 77; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: code 77 opens a conversation at a tag no "
+       "node of oldmilldlg.txt has\n"},
+      {"rectangle's state", zone1([](zone_record& z) { z.maps[0].special_codes[0] = 150; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: code 150 runs state 50, which oldmill.txt "
+       "does not have\n"},
+      {"conversation tag", append_to("oldmill.txt", "beginstate 20;\n begin_talk_mode(77);\nbreak;\n"),
+       "Dv2ScenData.dat: zone 1 (Old Mill): oldmill.txt line "},
+      {"header count", [this] {
+         std::string bytes = read_text_file(campaign_path());
+         const int16_t count = 7;
+         std::memcpy(bytes.data(), &count, sizeof count);
+         write_text_file(campaign_path(), bytes);
+       },
+       "Dv2ScenData.dat: its header lists 7 zones, but it holds 6\n"},
+      {"no campaign file", [this] { fs::remove(campaign_path()); }, "Dv2ScenData.dat: missing: the game reads every zone from it\n"},
+      {"flag off the table", append_to("oldmill.txt", "beginstate 20;\n set_flag(110, 0, 1);\nbreak;\n"),
+       "oldmill.txt: line "},
+      {"zone not in the campaign", append_to("oldmill.txt", "beginstate 20;\n change_level(6, 0, 0, 0, 0);\nbreak;\n"),
+       "zone 6 is not in the campaign (zones 0 to 5)\n"},
+      {"special item without a name", append_to("oldmill.txt", "beginstate 20;\n set_spec_item(59, 1);\nbreak;\n"),
+       "special item 59 has no name in the special items library\n"},
+      {"item type never defined", append_to("oldmill.txt", "beginstate 20;\n reward_give(599);\nbreak;\n"),
+       "item type 599 is not defined\n"},
+      {"number past 16 bits", append_to("oldmill.txt", "beginstate 20;\n print_num(40000);\nbreak;\n"),
+       "a number outside -32768 to 32767, which the game cuts to another\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    c.breakage();
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
   }
 }
 
