@@ -538,6 +538,14 @@ expression_check check_script_expression(script_record& record, int32_t start) {
       c.line = s.line;
       return c;
     }
+    // A function the script's kind may not call fails when it is reached.
+    const char* refusal = s.op == step_call0   ? function_kind_refusal(0, s.value, record.kind)
+                          : s.op == step_call1 ? function_kind_refusal(1, s.value, record.kind)
+                                               : nullptr;
+    if (refusal != nullptr) {
+      c.fault = refusal, c.line = s.line;
+      return c;
+    }
   }
   return c;
 }

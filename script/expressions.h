@@ -189,6 +189,11 @@ inline int16_t eval_binary_operator(int op, int16_t a, int16_t b) {
   }
 }
 
+// The line a call of function `index` of the table of that many parameters (0 or 1) gets from a
+// script of `kind` it does not serve (the creature/object-only and creature-only ranges), or
+// null when it serves that kind. The functions refuse such a call before doing anything.
+const char* function_kind_refusal(int parameters, int index, int16_t kind);
+
 // The value functions; each answers the value, or -1 after a call error (the script is flagged).
 int16_t call_script_function0(script_record& record, int index, int line);
 int16_t call_script_function1(script_record& record, int index, int16_t x, int line);

@@ -375,13 +375,20 @@ bool walk_to_tile(int16_t c, point tile) {
 
 }  // namespace
 
+const char* function_kind_refusal(int parameters, int index, int16_t kind) {
+  const bool creature_or_object = kind == script_kind_creature || kind == script_kind_object;
+  if (parameters == 0 && index >= 10 && index <= 19 && !creature_or_object)
+    return " Error: Creature/object-only function in line ";
+  if (parameters == 0 && index >= 20 && index <= 29 && kind != script_kind_creature)
+    return " Error: Creature-only function in line ";
+  if (parameters == 1 && index >= 20 && index <= 29 && !creature_or_object)
+    return " Error: Creature/object-only function in line ";
+  return nullptr;
+}
+
 int16_t call_script_function0(script_record& r, int index, int line) {
-  if (index >= 10 && index <= 19 && !creature_or_object_script(r)) {
-    script_error(r, " Error: Creature/object-only function in line ", line, log_normal);
-    return 0;
-  }
-  if (index >= 20 && index <= 29 && r.kind != script_kind_creature) {
-    script_error(r, " Error: Creature-only function in line ", line, log_normal);
+  if (const char* refusal = function_kind_refusal(0, index, r.kind)) {
+    script_error(r, refusal, line, log_normal);
     return 0;
   }
   const map_body* body = owner_body(r);
@@ -439,8 +446,8 @@ int16_t call_script_function0(script_record& r, int index, int line) {
 }
 
 int16_t call_script_function1(script_record& r, int index, int16_t x, int line) {
-  if (index >= 20 && index <= 29 && !creature_or_object_script(r)) {
-    script_error(r, " Error: Creature/object-only function in line ", line, log_normal);
+  if (const char* refusal = function_kind_refusal(1, index, r.kind)) {
+    script_error(r, refusal, line, log_normal);
     return -1;
   }
   // Functions that read creature x (-1 = the owner creature).

@@ -151,6 +151,10 @@ TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
       {"oldmill.txt", "beginstate 20;\n open_container();\nbreak;\n", "oldmill.txt: oldmill.txt Error: Procedure call error in line ", 1},
       {"miller.txt", "beginstate 20;\n add_string(1);\nbreak;\n", "miller.txt: miller.txt Error: Dialogue-only procedure in line ", 1},
       {"oldmill.txt", "beginstate 20;\n visits = get_ran(1, 2);\nbreak;\n", "oldmill.txt: oldmill.txt Error: Bad expression in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n visits = 1 + my_number;\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Creature/object-only function in line ", 1},
+      {"milldoor.txt", "beginstate 20;\n if (get_target >= 0) print_num(1);\nbreak;\n",
+       "milldoor.txt: milldoor.txt Error: Creature-only function in line ", 1},
       // A break inside an if does not end the state: what follows is read too.
       {"oldmill.txt", "beginstate 20;\n if (visits == 1) break;\n print_num(2)\nbreak;\n",
        "oldmill.txt: oldmill.txt Error: Missing semicolon in line ", 3},
