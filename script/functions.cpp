@@ -207,10 +207,6 @@ int16_t call_error(script_record& r, int table, int line) {
   return -1;
 }
 
-bool creature_or_object_script(const script_record& r) {
-  return r.kind == script_kind_creature || r.kind == script_kind_object;
-}
-
 // The creature a function argument names. -1 is the owner, which is a creature only in a
 // creature script: a zone script's owner is its zone number and an object script's an object
 // slot, and neither may be read as a creature slot. -1 when the argument names no creature.

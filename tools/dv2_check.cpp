@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/summoning.h"
 #include "script/definition_files.h"
 #include "script/dialogue.h"
 #include "script/instances.h"
@@ -58,6 +59,14 @@ void report_since(int16_t first, const std::string& file) {
     slot = static_cast<int16_t>((slot + 1) % log_line_count);
     ++lines;
   }
+}
+
+int warnings = 0;
+
+// What the game accepts but an author almost never means: printed, and the exit code stays 0.
+void warn(const std::string& file, const std::string& text) {
+  std::printf("%s: warning: %s\n", file.c_str(), text.c_str());
+  ++warnings;
 }
 
 // Reports a line of the checker's own, not one the game logs.
@@ -154,6 +163,7 @@ struct script_facts {
   std::vector<int16_t> states;
   std::vector<int16_t> tags;
   std::vector<script_call_seen> calls;
+  uint8_t used = 0;  // the campaign names it
 };
 std::map<std::string, script_facts> scripts_read;
 
@@ -309,6 +319,7 @@ void check_zone(int n) {
   auto script_of_kind = [&](const std::string& file, int16_t kind, const std::string& owner) -> const script_facts* {
     static const char* const kinds[] = {"data", "dialogue", "creature", "object", "zone", "text library"};
     const auto it = scripts_read.find(lower_case(file));
+    if (it != scripts_read.end()) it->second.used = 1;
     if (it == scripts_read.end()) {
       report(at, owner + ": its script " + file + " does not exist in Scripts");
       return nullptr;
@@ -481,11 +492,29 @@ int main(int argc, char** argv) {
     for (int n = 0; n < zone_count; ++n)
       if (load_campaign_zone(n)) check_zone(n);
 
+  // A script no zone, placement or creature type names never runs: most often a misspelt name.
+  if (campaign_readable) {
+    for (const char* name : summon_script_names) {
+      const auto it = scripts_read.find(std::string(name) + ".txt");
+      if (it != scripts_read.end()) it->second.used = 1;
+    }
+    for (int t = 0; t < num_creature_types; ++t)
+      if (type_defined(creature_types[t].name)) {
+        const auto it = scripts_read.find(lower_case(owner_script_file(creature_types[t].default_script)));
+        if (it != scripts_read.end()) it->second.used = 1;
+      }
+    for (const auto& [name, facts] : scripts_read)
+      if (facts.used == 0 && facts.kind >= 0)
+        warn(name, "no zone, creature or object of the campaign uses it, so it never runs");
+  }
+
   if (errors > 0) {
     std::printf("dv2_check: %d error%s in %s\n", errors, errors == 1 ? "" : "s", folder.c_str());
     return 1;
   }
-  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones\n",
+  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones",
               folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues, zone_count);
+  if (warnings > 0) std::printf(" (%d warning%s)", warnings, warnings == 1 ? "" : "s");
+  std::printf("\n");
   return 0;
 }

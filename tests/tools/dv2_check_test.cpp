@@ -242,6 +242,22 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
   }
 }
 
+// A script nothing names never runs: a warning, not an error (the game accepts it), and one a
+// creature type names, or a summons runs, is in use.
+TEST_F(DemoCopy, AScriptNothingNamesIsAWarning) {
+  write_text_file(script_path("unused.txt"), "begincreaturescript;\nbody;\nbeginstate 0; break;\n");
+  const test_support::tool_result r = check();
+  EXPECT_NE(r.output.find("unused.txt: warning: no zone, creature or object of the campaign uses it, so it never runs\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("mobpet.txt:"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("mobbasic.txt:"), std::string::npos) << r.output;
+  if (r.output.find("is clean") != std::string::npos) {
+    EXPECT_NE(r.output.find("(1 warning)\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+  }
+}
+
 // Files the game cannot read whole: the checker names the cause, where the game's own line
 // would be vague or, for a script whose kind cannot be read, missing.
 TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
