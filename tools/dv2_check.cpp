@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "render/draw_list.h"
+#include "render/map_drawing.h"
+#include "render/sprite_cache.h"
 #include "rules/summoning.h"
 #include "script/definition_files.h"
 #include "script/dialogue.h"
@@ -34,6 +37,7 @@
 #include "world/files.h"
 #include "world/definitions.h"
 #include "world/global_tables.h"
+#include "world/items.h"
 #include "world/party_record.h"
 #include "world/zone.h"
 #include "world/zone_faults.h"
@@ -308,10 +312,13 @@ bool contains(const std::vector<T>& list, const T& value) {
 
 // The zone in current_zone_record, read by the game's loader: its record's faults, and every
 // file, type, state and tag it names.
+std::string zone_place(int n) {
+  return std::string(campaign_file_name) + ": zone " + std::to_string(n) + " (" +
+         std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) + ")";
+}
+
 void check_zone(int n) {
-  const std::string at = std::string(campaign_file_name) + ": zone " + std::to_string(n) + " (" +
-                         std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) +
-                         ")";
+  const std::string at = zone_place(n);
   for (const std::string& fault : find_zone_record_faults(current_zone_record)) report(at, fault);
   const zone_record& z = current_zone_record;
 
@@ -393,6 +400,139 @@ void check_zone(int n) {
     if (p.type >= 0 && p.type < num_item_types && !type_defined(item_types[p.type].name))
       report(at, "item " + std::to_string(i) + ": type " + std::to_string(p.type) + " is not defined");
   }
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+
+// The pixel size of a graphic file, from its header (BMP and PNG); false when it cannot be told.
+bool picture_size(const std::string& path, int32_t& width, int32_t& height) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char h[32] = {};
+  const size_t got = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  auto le32 = [&](int at) { return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24); };
+  auto be32 = [&](int at) { return static_cast<int32_t>(static_cast<uint32_t>(h[at]) << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]); };
+  if (got >= 26 && h[0] == 'B' && h[1] == 'M') {
+    width = le32(18), height = le32(22);
+    if (height < 0) height = -height;  // stored top-down
+    return true;
+  }
+  if (got >= 24 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') {
+    width = be32(16), height = be32(20);
+    return true;
+  }
+  return false;
+}
+
+// Why the cell (column, row) of sheet `sheet` of template `t` cannot be drawn, or empty when it
+// can: the template out of its table or with 0 x 0 cells, the sheet's file missing, or the cell
+// outside the file's picture. Cells lie at (1 + column x (width + 1), 1 + row x (height + 1)).
+std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row);
+
+// The same for a sprite whose sheet picks the row instead on an all-in-one-sheet template.
+std::string sprite_fault(int16_t t, int16_t sheet, int16_t column) {
+  if (t >= 0 && t < num_graphic_templates && graphic_templates[t].all_in_one_sheet != 0)
+    return picture_fault(t, 0, column, sheet);
+  return picture_fault(t, sheet, column, 0);
+}
+
+std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row) {
+  if (t < 0 || t >= num_graphic_templates) return "its picture template " + std::to_string(t) + " is outside 0 to 399";
+  const graphic_template_record& tmpl = graphic_templates[t];
+  if (tmpl.icon_width <= 0 || tmpl.icon_height <= 0)
+    return "its picture template " + std::to_string(t) + " has empty cells (" + std::to_string(tmpl.icon_width) +
+           " x " + std::to_string(tmpl.icon_height) + ")";
+  if (sheet < 0 || sheet > 9) return "its sheet " + std::to_string(sheet) + " is outside 0 to 9";
+  const int16_t n = static_cast<int16_t>(1000 + t * 10 + sheet);
+  const std::string name = "G" + std::to_string(n) + " (template " + std::to_string(t) + ", sheet " +
+                           std::to_string(sheet) + ")";
+  const std::string path = graphic_file_path(n);
+  if (path.empty()) return "its picture " + name + " is missing from " + graphic_folder_name(n);
+  int32_t w = 0, h = 0;
+  if (!picture_size(path, w, h)) return std::string();
+  const int32_t right = 1 + (column + 1) * (tmpl.icon_width + 1) - 1;
+  const int32_t bottom = 1 + (row + 1) * (tmpl.icon_height + 1) - 1;
+  if (column < 0 || row < 0 || right > w || bottom > h)
+    return "its cell (column " + std::to_string(column) + ", row " + std::to_string(row) + ") lies outside " + name +
+           ", " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+  return std::string();
+}
+
+// Everything the zone in current_zone_record places that is drawn from a picture: creatures,
+// objects and items by their types' pictures, terrain by its own or, for the wall pieces, by the
+// layer's wall style (as the map drawing chooses it). A terrain fault is named once per layer,
+// terrain type and cause, with the first tile and how many tiles share it.
+void check_zone_pictures(const std::string& at) {
+  const zone_record& z = current_zone_record;
+  for (int i = 0; i < zone_creature_starts; ++i) {
+    const creature_start_record& c = z.creatures[i];
+    if (c.type < 0 || c.type >= num_creature_types || !type_defined(creature_types[c.type].name)) continue;
+    const graphic_spec& g = creature_types[c.type].graphic;
+    const std::string fault = sprite_fault(g.template_num, g.sheet, 0);
+    if (!fault.empty()) report(at, "creature " + std::to_string(i) + " (type " + std::to_string(c.type) + "): " + fault);
+  }
+  for (int i = 0; i < zone_object_placements; ++i) {
+    const object_placement& o = z.objects[i];
+    if (o.type < 0 || o.type >= num_object_types || !type_defined(object_types[o.type].name)) continue;
+    const object_type_record& t = object_types[o.type];
+    int16_t tmpl = t.graphic.template_num;
+    // Wall pieces draw from the layer's wall style: the first style for 180-183, the second
+    // for 184-187, each from the template after the style's own.
+    if (o.type >= 180 && o.type <= 187 && o.layer >= 0 && o.layer < zone_layers) {
+      const int16_t wall = wall_style_template(z.maps[o.layer].wall_graphic[o.type <= 183 ? 0 : 1]);
+      if (wall >= 0) tmpl = static_cast<int16_t>(wall + 1);
+    }
+    const std::string fault = sprite_fault(tmpl, t.graphic.sheet, t.base_icon_num);
+    if (!fault.empty()) report(at, "object " + std::to_string(i) + " (type " + std::to_string(o.type) + "): " + fault);
+  }
+  for (int i = 0; i < zone_item_placements; ++i) {
+    const item_placement& p = z.items[i];
+    if (p.type < 0 || p.type >= num_item_types || !type_defined(item_types[p.type].name)) continue;
+    // One put away (in a container) is never drawn on the floor.
+    if ((p.flags & item_flag_put_away) != 0) continue;
+    const item_type_record& t = item_types[p.type];
+    // A floor item is drawn from sheet 0, its sheet number choosing the row.
+    const std::string fault =
+        picture_fault(t.graphic.template_num, 0, t.which_icon_ground, std::max<int16_t>(0, t.graphic.sheet));
+    if (!fault.empty()) report(at, "item " + std::to_string(i) + " (type " + std::to_string(p.type) + "): " + fault);
+  }
+  const int16_t layer_before = party.current_layer;
+  for (int layer = 0; layer < zone_layers; ++layer) {
+    party.current_layer = static_cast<int16_t>(layer);
+    struct finding {
+      point first;
+      int tiles = 0;
+    };
+    std::map<std::pair<int16_t, std::string>, finding> found;
+    for (int x = 0; x < zone_tiles; ++x)
+      for (int y = 0; y < zone_tiles; ++y) {
+        const int16_t piece = z.maps[layer].terrain[x][y];
+        if (piece <= 0) continue;
+        std::string fault;
+        if (piece >= num_terrain_types || !type_defined(terrain_types[piece].name)) {
+          fault = "is not defined";
+        } else {
+          const wall_sprite ws = choose_wall_sprite(x, y, piece);
+          // A terrain type without a picture draws nothing, as meant; a wall piece whose
+          // style names no template draws nothing either, which an author never means.
+          if (ws.template_num < 0 && terrain_types[piece].first_icon >= 0 && piece <= 70)
+            fault = "its wall style " + std::to_string(z.maps[layer].wall_graphic[piece <= 35 ? 0 : 1]) +
+                    " names no picture template";
+          else if (ws.template_num >= 0)
+            fault = sprite_fault(ws.template_num, ws.sheet, ws.column);
+        }
+        if (fault.empty()) continue;
+        finding& f = found[{piece, fault}];
+        if (f.tiles++ == 0) f.first = point{x, y};
+      }
+    for (const auto& [key, f] : found)
+      report(at, "layer " + std::to_string(layer) + " terrain " + std::to_string(key.first) + " at (" +
+                     std::to_string(f.first.x) + ", " + std::to_string(f.first.y) + ")" +
+                     (f.tiles > 1 ? " and " + std::to_string(f.tiles - 1) + " more tiles" : std::string()) + ": " +
+                     key.second);
+  }
+  party.current_layer = layer_before;
 }
 
 // Reads the campaign header with the game's loader and holds the file's size to the zones it
@@ -490,7 +630,11 @@ int main(int argc, char** argv) {
   for (const auto& [name, facts] : scripts_read) check_call_values(name, facts.calls);
   if (campaign_readable)
     for (int n = 0; n < zone_count; ++n)
-      if (load_campaign_zone(n)) check_zone(n);
+      if (load_campaign_zone(n)) {
+        check_zone(n);
+        // Pictures are named by the definitions: without all of them, every one would fail.
+        if (definitions_whole) check_zone_pictures(zone_place(n));
+      }
 
   // A script no zone, placement or creature type names never runs: most often a misspelt name.
   if (campaign_readable) {

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "script/definition_files.h"
 #include "script/dialogue.h"
@@ -43,6 +45,33 @@ class DemoCopy : public ::testing::Test {
     fs::create_directories(scratch_.path() + "/data");
     fs::copy(demo_folder + "/Scripts", scratch_.path() + "/data/Scripts", fs::copy_options::recursive);
     fs::copy_file(demo_folder + "/Dv2ScenData.dat", campaign_path());
+    // The graphics as links, one per file, so a case can take one away or put another in.
+    for (const char* folder : {"Graphics A", "Graphics Core"}) {
+      fs::create_directories(scratch_.path() + "/data/" + folder);
+      for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/" + folder))
+        fs::create_symlink(e.path(), scratch_.path() + "/data/" + folder + "/" + e.path().filename().string());
+    }
+    if (!baseline_read) {
+      std::istringstream lines(check().output);
+      for (std::string line; std::getline(lines, line);) baseline.push_back(line);
+      baseline_read = true;
+    }
+  }
+  static inline std::vector<std::string> baseline;
+  static inline bool baseline_read = false;
+  std::string graphic_path(int n) const {
+    return scratch_.path() + "/data/" + (n < 1000 ? "Graphics Core" : "Graphics A") + "/G" + std::to_string(n) + ".bmp";
+  }
+  // The error lines of a report that the unbroken copy does not give (the demo's own findings,
+  // if any, are left out), its summary line and warnings aside.
+  static int new_lines(const std::string& output) {
+    int n = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("dv2_check: ", 0) != 0 && line.find(": warning: ") == std::string::npos &&
+          std::find(baseline.begin(), baseline.end(), line) == baseline.end())
+        ++n;
+    return n;
   }
   std::string campaign_path() const { return scratch_.path() + "/data/Dv2ScenData.dat"; }
   // Changes zone n of the copied campaign file in place, as its record lies in the file.
@@ -117,7 +146,7 @@ TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   EXPECT_NE(r.output.find("textplot.txt: Failed to load script text.\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("notes.txt: not a zone, creature, object or dialogue script\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("headless.txt: headless.txt Error: State not found - 0\n"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("dv2_check: 3 errors in"), std::string::npos) << r.output;
+  EXPECT_EQ(new_lines(r.output), 3) << r.output;
 }
 
 // Faults the game meets only when a state first runs (and then never runs that script again)
@@ -258,6 +287,63 @@ TEST_F(DemoCopy, AScriptNothingNamesIsAWarning) {
   }
 }
 
+// What a zone places must have a picture to be drawn from: a sheet that exists, a template with
+// cells, a cell inside the sheet. Wall pieces take the layer's wall style's template.
+TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
+  // The pictures the demo's types name, read as the game reads them.
+  construct_global_tables();
+  const std::string previous = data_folder;
+  data_folder = demo_folder + "/";
+  load_scen_data();
+  data_folder = previous;
+  auto mill = std::make_unique<zone_record>();
+  const std::string bytes = read_text_file(campaign_path());
+  std::memcpy(mill.get(), bytes.data() + sizeof(campaign_header_record) + sizeof(zone_record), sizeof(zone_record));
+  const creature_start_record& osk = mill->creatures[0];
+  const graphic_spec g = creature_types[osk.type].graphic;
+  const int osk_sheet = 1000 + g.template_num * 10 + g.sheet;
+  const std::string osk_sheet_name = "G" + std::to_string(osk_sheet) + " (template " + std::to_string(g.template_num) +
+                                     ", sheet " + std::to_string(g.sheet) + ")";
+  // A 2 x 2 picture in place of a sheet: every cell of a real template lies outside it.
+  auto tiny_sheet = [this](int n) {
+    std::string bmp(54 + 16, '\0');
+    auto put32 = [&](int at, uint32_t v) { for (int b = 0; b < 4; ++b) bmp[at + b] = static_cast<char>(v >> (8 * b)); };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size())), put32(10, 54), put32(14, 40), put32(18, 2), put32(22, 2);
+    bmp[26] = 1, bmp[28] = 24;
+    fs::remove(graphic_path(n));
+    write_text_file(graphic_path(n), bmp);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> breakage;
+    std::string expected;
+  } cases[] = {
+      {"sheet missing", [&] { fs::remove(graphic_path(osk_sheet)); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture " +
+           osk_sheet_name + " is missing from Graphics A\n"},
+      {"cell outside the sheet", [&] { tiny_sheet(osk_sheet); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) +
+           "): its cell (column 0, row 0) lies outside " + osk_sheet_name + ", 2 x 2 pixels\n"},
+      {"template with empty cells", [&] { append("dv2objsmisc.txt", "begindefinetemplate " + std::to_string(g.template_num) + ";\n tmp_icon_width = 0;\n"); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture template " +
+           std::to_string(g.template_num) + " has empty cells (0 x "},
+      {"wall style outside its table",
+       [&] { edit_zone(1, [](zone_record& z) { z.maps[0].wall_graphic[0] = 20, z.maps[0].terrain[0][4] = 1; }); },
+       ": its wall style 20 names no picture template\n"},
+      {"terrain never defined", [&] { edit_zone(1, [](zone_record& z) { z.maps[0].terrain[3][4] = 369; }); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 terrain 369 at (3, 4): is not defined\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    c.breakage();
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
+  }
+}
+
 // Files the game cannot read whole: the checker names the cause, where the game's own line
 // would be vague or, for a script whose kind cannot be read, missing.
 TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
@@ -294,7 +380,7 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
     EXPECT_EQ(r.exit_code, 1) << c.file << "\n" << r.output;
     EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.expected << "in:\n" << r.output;
     EXPECT_EQ(r.output.find(c.not_expected), std::string::npos) << c.not_expected << "in:\n" << r.output;
-    EXPECT_NE(r.output.find("dv2_check: 1 error in"), std::string::npos) << r.output;
+    EXPECT_EQ(new_lines(r.output), 1) << r.output;
   }
 }
 
