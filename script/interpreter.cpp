@@ -8,6 +8,7 @@
 #include "script/expressions.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"
+#include "script/token_reading.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
@@ -449,6 +450,41 @@ int32_t find_script_state(script_record& record, int16_t n) {
 
 namespace {
 
+// Collects the arguments of the procedure call at `pos` (its `(` follows) as the interpreter
+// does: a string variable, a literal or a location variable by its kind, anything else an
+// expression that `number(p, n, next)` reads into argument n (false when it failed, its error
+// reported). Answers the index of the closing `)`, or -1 after `fail(message, at)`.
+template <class Number, class Fail>
+int32_t collect_procedure_arguments(const script_record& r, int32_t pos, procedure_args& args, Number number,
+                                    Fail fail) {
+  auto is = [&](int32_t i, uint8_t kind) { return token_at(r, i).kind == kind; };
+  if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos), -1;
+  int32_t p = pos + 2;
+  if (is(p, tok_close_paren)) return p;
+  for (int n = 0;; ++n) {
+    // Only five argument slots exist; a sixth argument is refused as a wrong call.
+    if (n >= procedure_argument_count) return fail(" Error: Wrong number/type of procedure parameters in line ", pos), -1;
+    int32_t next = p + 1;
+    const int16_t v = token_at(r, p).value;
+    switch (token_at(r, p).kind) {
+      case tok_string_var: args.kinds[n] = arg_string_var, args.values[n] = v; break;
+      case tok_literal: args.kinds[n] = arg_literal, args.values[n] = v; break;
+      case tok_location_var:
+        args.kinds[n] = arg_location, args.values[n] = v, args.locations[n] = r.location_values[v];
+        break;
+      default:
+        if (!number(p, n, next)) return -1;
+        args.kinds[n] = arg_number;
+    }
+    if (is(next, tok_comma)) {
+      p = next + 1;
+      continue;
+    }
+    if (!is(next, tok_close_paren)) return fail(" Error: Missing ) in line ", next), -1;
+    return next;
+  }
+}
+
 inline constexpr int step_limit = 30001;
 // Script runs nest when a procedure or function starts another script (a spawned creature's
 // init state, an object's on-demand state). A script that keeps starting itself would
@@ -715,35 +751,11 @@ class statement_runner {
   // procedure ( arguments ) ;
   int procedure_call(int32_t& pos, int16_t index) {
     const int line = r_.tokens[pos].line;
-    if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos);
     procedure_args args;
-    int32_t p = pos + 2;
-    if (!is(p, tok_close_paren)) {
-      for (int n = 0;; ++n) {
-        // Only five argument slots exist; a sixth argument is refused as a wrong call.
-        if (n >= procedure_argument_count)
-          return fail(" Error: Wrong number/type of procedure parameters in line ", pos);
-        int32_t next = p + 1;
-        const int16_t v = r_.tokens[p].value;
-        switch (kind_at(p)) {
-          case tok_string_var: args.kinds[n] = arg_string_var, args.values[n] = v; break;
-          case tok_literal: args.kinds[n] = arg_literal, args.values[n] = v; break;
-          case tok_location_var:
-            args.kinds[n] = arg_location, args.values[n] = v, args.locations[n] = r_.location_values[v];
-            break;
-          default:
-            if (!eval(p, args.values[n], next)) return step_failed;
-            args.kinds[n] = arg_number;
-        }
-        if (is(next, tok_comma)) {
-          p = next + 1;
-          continue;
-        }
-        if (!is(next, tok_close_paren)) return fail(" Error: Missing ) in line ", next);
-        p = next;
-        break;
-      }
-    }
+    const int32_t p = collect_procedure_arguments(
+        r_, pos, args, [&](int32_t at, int n, int32_t& next) { return eval(at, args.values[n], next); },
+        [&](const char* message, int32_t at) { fail(message, at); });
+    if (p < 0) return step_failed;
     if (!is(p + 1, tok_semicolon)) return missing_semicolon(p + 1);
     pos = p + 2;
     const uint32_t before = r_.error_count;
@@ -886,19 +898,10 @@ class statement_checker {
   }
 
  private:
-  uint8_t kind_at(int32_t i) const {
-    return i >= 0 && static_cast<size_t>(i) < r_.tokens.size() ? r_.tokens[i].kind : uint8_t{tok_end};
-  }
+  uint8_t kind_at(int32_t i) const { return token_at(r_, i).kind; }
   bool is(int32_t i, uint8_t kind) const { return kind_at(i) == kind; }
-  int line_at(int32_t i) const {
-    const int32_t n = static_cast<int32_t>(r_.tokens.size());
-    if (i >= n) i = n - 1;
-    for (; i >= 0; --i)
-      if (r_.tokens[i].kind != tok_end) return r_.tokens[i].line;
-    return 0;
-  }
   bool fail(const char* message, int32_t at, int16_t colour = log_normal) {
-    script_error(r_, message, line_at(at), colour);
+    script_error(r_, message, token_line_at(r_, at), colour);
     return false;
   }
   bool semicolon(int32_t end, int32_t& pos) {
@@ -924,38 +927,16 @@ class statement_checker {
     script_call_seen call;
     call.index = index;
     call.line = r_.tokens[pos].line;
-    if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos);
-    int32_t p = pos + 2;
-    if (!is(p, tok_close_paren)) {
-      for (int n = 0;; ++n) {
-        if (n >= procedure_argument_count)
-          return fail(" Error: Wrong number/type of procedure parameters in line ", pos);
-        int32_t next = p + 1;
-        const int16_t v = r_.tokens[p].value;
-        switch (kind_at(p)) {
-          case tok_string_var: call.args.kinds[n] = arg_string_var, call.args.values[n] = v; break;
-          case tok_literal: call.args.kinds[n] = arg_literal, call.args.values[n] = v; break;
-          case tok_location_var:
-            call.args.kinds[n] = arg_location, call.args.values[n] = v;
-            call.args.locations[n] = r_.location_values[v];
-            break;
-          default: {
-            expression_check c;
-            if (!expression(p, next, &c)) return false;
-            call.args.kinds[n] = arg_number;
-            call.args.values[n] = c.number;
-            call.is_literal[n] = c.is_number;
-          }
-        }
-        if (is(next, tok_comma)) {
-          p = next + 1;
-          continue;
-        }
-        if (!is(next, tok_close_paren)) return fail(" Error: Missing ) in line ", next);
-        p = next;
-        break;
-      }
-    }
+    auto number = [&](int32_t at, int n, int32_t& next) {
+      expression_check c;
+      if (!expression(at, next, &c)) return false;
+      call.args.values[n] = c.number;
+      call.is_literal[n] = c.is_number;
+      return true;
+    };
+    const int32_t p = collect_procedure_arguments(r_, pos, call.args, number,
+                                                  [&](const char* message, int32_t at) { fail(message, at); });
+    if (p < 0) return false;
     if (!is(p + 1, tok_semicolon)) return fail(" Error: Missing semicolon in line ", p + 1, log_red);
     if (index < 0 || index >= procedure_count) {
       add_log_line("Peculiar error. Undefined function called.", log_red);

@@ -371,29 +371,28 @@ void check_zone(int n) {
       if (code >= 100 && zone_file.empty()) report(at, rect + " runs a state, but the zone has no script");
     }
 
+  // A placed creature or object: its type defined, and the script it runs (its own, else its
+  // type's default) present and of its kind. Conversations a creature opens use the zone's.
+  auto placed = [&](const std::string& who, int16_t type, const char* type_name, const char* own,
+                    const char* type_script, int16_t kind) {
+    if (!type_defined(type_name)) {
+      report(at, who + ": type " + std::to_string(type) + " is not defined");
+      return;
+    }
+    const std::string file = owner_script_file(own[0] ? own : type_script);
+    if (!file.empty()) check_tags(script_of_kind(file, kind, who), file);
+  };
   for (int i = 0; i < zone_creature_starts; ++i) {
     const creature_start_record& c = z.creatures[i];
     if (c.type < 0 || c.type >= num_creature_types) continue;
-    const std::string who = "creature " + std::to_string(i);
-    if (!type_defined(creature_types[c.type].name)) {
-      report(at, who + ": type " + std::to_string(c.type) + " is not defined");
-      continue;
-    }
-    const std::string file = owner_script_file(c.script[0] ? c.script : creature_types[c.type].default_script);
-    if (file.empty()) continue;
-    const script_facts* facts = script_of_kind(file, script_kind_creature, who);
-    check_tags(facts, file);
+    const creature_type_record& t = creature_types[c.type];
+    placed("creature " + std::to_string(i), c.type, t.name, c.script, t.default_script, script_kind_creature);
   }
   for (int i = 0; i < zone_object_placements; ++i) {
     const object_placement& o = z.objects[i];
     if (o.type < 0 || o.type >= num_object_types) continue;
-    const std::string what = "object " + std::to_string(i);
-    if (!type_defined(object_types[o.type].name)) {
-      report(at, what + ": type " + std::to_string(o.type) + " is not defined");
-      continue;
-    }
-    const std::string file = owner_script_file(o.script[0] ? o.script : object_types[o.type].default_script);
-    if (!file.empty()) script_of_kind(file, script_kind_object, what);
+    const object_type_record& t = object_types[o.type];
+    placed("object " + std::to_string(i), o.type, t.name, o.script, t.default_script, script_kind_object);
   }
   for (int i = 0; i < zone_item_placements; ++i) {
     const item_placement& p = z.items[i];

@@ -94,6 +94,23 @@ class DemoCopy : public ::testing::Test {
     write_text_file(script_path(name), s + text);
     return line;
   }
+  // One slip made in a fresh copy per case; the checker must fail and give the expected line.
+  struct breakage_case {
+    const char* name;
+    std::function<void()> breakage;
+    std::string expected;
+  };
+  template <size_t N>
+  void expect_each_reported(const breakage_case (&cases)[N]) {
+    for (const breakage_case& c : cases) {
+      fs::remove_all(scratch_.path() + "/data");
+      SetUp();
+      c.breakage();
+      const test_support::tool_result r = check();
+      EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
+      EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
+    }
+  }
   test_support::tool_result check() const { return run_tool("dv2_check", "\"" + scratch_.path() + "/data\""); }
 
   test_support::scratch_folder scratch_;
@@ -209,11 +226,7 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
   // Zone 1 is the Old Mill (script oldmill, dialogue oldmilldlg); its creature start 0 is Osk.
   auto zone1 = [this](std::function<void(zone_record&)> edit) { return [this, edit] { edit_zone(1, edit); }; };
   auto append_to = [this](const char* file, const char* text) { return [this, file, text] { append(file, text); }; };
-  const struct {
-    const char* name;
-    std::function<void()> breakage;
-    std::string expected;
-  } cases[] = {
+  const breakage_case cases[] = {
       {"creature off the map", zone1([](zone_record& z) { z.creatures[0].x = 40000; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (40000, "},
       {"entry point off the map", zone1([](zone_record& z) { z.entry_points[3] = point{128, 64}; }),
@@ -261,14 +274,7 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
       {"number past 16 bits", append_to("oldmill.txt", "beginstate 20;\n print_num(40000);\nbreak;\n"),
        "a number outside -32768 to 32767, which the game cuts to another\n"},
   };
-  for (const auto& c : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
-    c.breakage();
-    const test_support::tool_result r = check();
-    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
-  }
+  expect_each_reported(cases);
 }
 
 // A script nothing names never runs: a warning, not an error (the game accepts it), and one a
@@ -314,11 +320,7 @@ TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
     fs::remove(graphic_path(n));
     write_text_file(graphic_path(n), bmp);
   };
-  const struct {
-    const char* name;
-    std::function<void()> breakage;
-    std::string expected;
-  } cases[] = {
+  const breakage_case cases[] = {
       {"sheet missing", [&] { fs::remove(graphic_path(osk_sheet)); },
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture " +
            osk_sheet_name + " is missing from Graphics A\n"},
@@ -334,14 +336,7 @@ TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
       {"terrain never defined", [&] { edit_zone(1, [](zone_record& z) { z.maps[0].terrain[3][4] = 369; }); },
        "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 terrain 369 at (3, 4): is not defined\n"},
   };
-  for (const auto& c : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
-    c.breakage();
-    const test_support::tool_result r = check();
-    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
-  }
+  expect_each_reported(cases);
 }
 
 // Files the game cannot read whole: the checker names the cause, where the game's own line
