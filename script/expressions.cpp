@@ -542,6 +542,11 @@ expression_check check_script_expression(script_record& record, int32_t start) {
     const char* refusal = s.op == step_call0   ? function_kind_refusal(0, s.value, record.kind)
                           : s.op == step_call1 ? function_kind_refusal(1, s.value, record.kind)
                                                : nullptr;
+    // A call on two literal numbers can be held to its range now.
+    if (s.op == step_call2 && k - 2 >= e.first && code[static_cast<size_t>(k - 2)].op == step_number &&
+        code[static_cast<size_t>(k - 1)].op == step_number)
+      refusal = function2_value_refusal(s.value, code[static_cast<size_t>(k - 2)].value,
+                                        code[static_cast<size_t>(k - 1)].value);
     if (refusal != nullptr) {
       c.fault = refusal, c.line = s.line;
       return c;

@@ -194,6 +194,10 @@ inline int16_t eval_binary_operator(int op, int16_t a, int16_t b) {
 // null when it serves that kind. The functions refuse such a call before doing anything.
 const char* function_kind_refusal(int parameters, int index, int16_t kind);
 
+// The line a call of two-parameter function `index` with the values x and y gets when they lie
+// outside the range it names (a flag off the table), or null when they do not.
+const char* function2_value_refusal(int index, int16_t x, int16_t y);
+
 // The value functions; each answers the value, or -1 after a call error (the script is flagged).
 int16_t call_script_function0(script_record& record, int index, int line);
 int16_t call_script_function1(script_record& record, int index, int16_t x, int line);

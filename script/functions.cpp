@@ -613,13 +613,18 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
   }
 }
 
+const char* function2_value_refusal(int index, int16_t x, int16_t y) {
+  const bool reads_flag = index == 0 || index == 2 || index == 8;  // get_sdf, get_flag, gf
+  return reads_flag && !flag_in_range(x, y) ? " Error: Bad SDF in line " : nullptr;
+}
+
 int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y, int line) {
   switch (index) {
     case 0:
     case 2:
     case 8:  // get_sdf, get_flag, gf: a bad flag is reported but does not stop the script
-      if (!flag_in_range(x, y)) {
-        add_log_line_parts_color(r.name, " Error: Bad SDF in line ", "", "", line, ".", log_normal, 0);
+      if (const char* refusal = function2_value_refusal(index, x, y)) {
+        add_log_line_parts_color(r.name, refusal, "", "", line, ".", log_normal, 0);
         return -1;
       }
       return get_flag(x, y);

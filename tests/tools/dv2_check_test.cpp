@@ -201,6 +201,8 @@ TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
        "oldmill.txt: oldmill.txt Error: Creature/object-only function in line ", 1},
       {"milldoor.txt", "beginstate 20;\n if (get_target >= 0) print_num(1);\nbreak;\n",
        "milldoor.txt: milldoor.txt Error: Creature-only function in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n if (get_flag(10, 80) == 1) print_num(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Bad SDF in line ", 1},
       // A break inside an if does not end the state: what follows is read too.
       {"oldmill.txt", "beginstate 20;\n if (visits == 1) break;\n print_num(2)\nbreak;\n",
        "oldmill.txt: oldmill.txt Error: Missing semicolon in line ", 3},
