@@ -341,6 +341,42 @@ TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
   expect_each_reported(cases);
 }
 
+// Every statement form, written correctly, passes: both branches, nesting, loops, a break
+// inside a branch, location assignments and string variables as arguments.
+TEST_F(DemoCopy, EveryStatementFormWrittenWellPasses) {
+  write_text_file(script_path("forms.txt"),
+                  "begincreaturescript;\n"
+                  "variables;\n"
+                  "int i = 0, j;\n"
+                  "location spot;\n"
+                  "string greeting = \"Well met.\";\n"
+                  "body;\n"
+                  "beginstate init_state;\n"
+                  "  if (i == 0) i = 1; else i = 2;\n"
+                  "  if (i > 1) {\n"
+                  "    j = 1;\n"
+                  "  } else if (i < 0) {\n"
+                  "    j = 2;\n"
+                  "  } else {\n"
+                  "    if (j == 0)\n"
+                  "      break;\n"
+                  "    j = 3;\n"
+                  "  }\n"
+                  "  while (i < 5) { i = i + 1; if (i == 4) { break; } }\n"
+                  "  spot = my_loc(0);\n"
+                  "  print_str(greeting);\n"
+                  "  print_loc(spot);\n"
+                  "  ;;\n"
+                  "  set_state(start_state);\n"
+                  "break;\n"
+                  "beginstate start_state;\n"
+                  "  get_ran(1, 1, 6);\n"
+                  "break;\n");
+  const test_support::tool_result r = check();
+  EXPECT_EQ(r.output.find("forms.txt: forms.txt"), std::string::npos) << r.output;
+  EXPECT_EQ(new_lines(r.output), 0) << r.output;
+}
+
 // Files the game cannot read whole: the checker names the cause, where the game's own line
 // would be vague or, for a script whose kind cannot be read, missing.
 TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
