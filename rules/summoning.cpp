@@ -22,6 +22,8 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 
+const char* const summon_script_names[summon_script_name_count] = {"mobnull", "mobmine", "mobpet", "mobbasic"};
+
 namespace {
 
 bool in_slot_range(int16_t n) { return n >= 0 && n < creature_slots; }
@@ -53,10 +55,10 @@ void for_each_nearby(int32_t x, int32_t y, int16_t radius, int16_t side, int16_t
 
 // Summoned creatures' scripts by what they are.
 const char* summon_script_name(const creature_record& c, int16_t summoner) {
-  if (c.type == 255) return "mobnull";
-  if (turret_species(c)) return "mobmine";
-  if (summoner >= 0 && summoner < party_slots) return "mobpet";
-  return "mobbasic";
+  if (c.type == 255) return summon_script_names[0];
+  if (turret_species(c)) return summon_script_names[1];
+  if (summoner >= 0 && summoner < party_slots) return summon_script_names[2];
+  return summon_script_names[3];
 }
 
 // A free summon slot 208-229, else a zone slot whose placement is empty; -1 none.

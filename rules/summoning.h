@@ -7,6 +7,11 @@
 
 #include "world/geometry.h"
 
+// The scripts summoned creatures run, whatever their type's own: type 255, mines and turrets,
+// a party member's summons, and every other summons.
+inline constexpr int summon_script_name_count = 4;
+extern const char* const summon_script_names[summon_script_name_count];
+
 // Places a new creature of the type at (x, y) (world units; x < 0: at (0,0), off the map) on
 // the layer in the slot (-1: the first free summon slot 208-229) with the attitude.
 bool place_new_char(int32_t x, int32_t y, int16_t layer, int16_t type, int16_t slot, int16_t attitude);

@@ -247,6 +247,19 @@ bool parse_dialogue_script(script_record& record) {
 
 bool dialogue_script_usable() { return zone_dialogue_script && zone_dialogue_script->error_flag == 0; }
 
+bool check_dialogue_nodes(script_record& record, std::vector<script_call_seen>* calls) {
+  const uint32_t before = record.error_count;
+  for (const std::unique_ptr<dialogue_node_record>& node : dialogue_nodes) {
+    if (!node) continue;
+    if (node->condition > 0) {
+      const expression_check c = check_script_expression(record, node->condition);
+      if (c.fault != nullptr) script_error(record, c.fault, c.line, log_normal);
+    }
+    if (node->code > 0) check_script_statements(record, node->code, calls);
+  }
+  return record.error_count == before;
+}
+
 int16_t find_dialogue_node(int16_t tag) {
   for (int i = 0; i < dialogue_node_count; ++i)
     if (dialogue_nodes[i] && dialogue_nodes[i]->tag == tag) return static_cast<int16_t>(i);

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct script_record;
+struct script_call_seen;
 
 inline constexpr int dialogue_node_count = 750;
 inline constexpr int dialogue_text_count = 10;
@@ -72,6 +74,10 @@ extern conversation_state conversation;
 // Reads a tokenized dialogue script into nodes (the old nodes are deleted first); true on
 // success. Errors are logged; some make the dialogue unusable, the others keep the nodes read.
 bool parse_dialogue_script(script_record& record);
+// Reads the nodes' conditions and code as their first evaluation and run would, without running
+// them (script/interpreter.h, check_script_statements): the first fault of each is logged and
+// flags the script. Procedure calls of the code are added to `calls` when given. True when none.
+bool check_dialogue_nodes(script_record& record, std::vector<script_call_seen>* calls);
 // A zone dialogue script exists and has no error.
 bool dialogue_script_usable();
 // The lowest node index with that tag, or -1.

@@ -513,6 +513,48 @@ bool eval_script_expression_literal(script_record& record, int32_t start, int16_
   return e.run(start, value, end);
 }
 
+expression_check check_script_expression(script_record& record, int32_t start) {
+  expression_check c;
+  translated_expression e;
+  std::vector<expression_step> scratch;
+  if (start >= 0 && static_cast<size_t>(start) < record.tokens.size() && cache_fits(record)) {
+    e = translation_at(record, start);
+  } else {
+    evaluator quiet(record, true);
+    e = quiet.translate(start, scratch);
+  }
+  const std::vector<expression_step>& code = scratch.empty() ? record.expressions.code : scratch;
+  c.end = e.end;
+  if (e.fault != nullptr) {
+    c.fault = e.fault, c.line = e.fault_line;
+    return c;
+  }
+  if (e.shape == 1 && e.a_is_variable == 0) c.is_number = 1, c.number = e.a;
+  if (e.shape != 0) return c;
+  for (int32_t k = e.first; k < e.first + e.count; ++k) {
+    const expression_step& s = code[static_cast<size_t>(k)];
+    if (s.op == step_bad_expression || s.op == step_bad_term) {
+      c.fault = s.op == step_bad_term ? bad_term : bad_expression;
+      c.line = s.line;
+      return c;
+    }
+    // A function the script's kind may not call fails when it is reached.
+    const char* refusal = s.op == step_call0   ? function_kind_refusal(0, s.value, record.kind)
+                          : s.op == step_call1 ? function_kind_refusal(1, s.value, record.kind)
+                                               : nullptr;
+    // A call on two literal numbers can be held to its range now.
+    if (s.op == step_call2 && k - 2 >= e.first && code[static_cast<size_t>(k - 2)].op == step_number &&
+        code[static_cast<size_t>(k - 1)].op == step_number)
+      refusal = function2_value_refusal(s.value, code[static_cast<size_t>(k - 2)].value,
+                                        code[static_cast<size_t>(k - 1)].value);
+    if (refusal != nullptr) {
+      c.fault = refusal, c.line = s.line;
+      return c;
+    }
+  }
+  return c;
+}
+
 void reset_expression_cache(script_record& record) {
   expression_cache& cache = record.expressions;
   cache.at.assign(record.tokens.size(), 0);

@@ -133,6 +133,21 @@ void reset_expression_cache(script_record& record);
 // translated on their first evaluation and kept.
 void translate_script_expressions(script_record& record);
 
+// What the evaluation of the expression at token `start` would meet, found without evaluating
+// it: the fault of its translation, or the first step that could never be evaluated (a bad term,
+// a stack that runs short or ends with more than one value), with the message and the line the
+// evaluation would log. The functions it calls are not called. Used to read a whole script
+// before it runs; the record's translations are kept as an evaluation would keep them.
+struct expression_check {
+  const char* fault = nullptr;  // null when the expression can be evaluated
+  int line = 0;                 // the line the fault would be reported at
+  int32_t end = -1;             // the token that ends it (-1 when the translation stopped first)
+  // Its value when the expression is one literal number (`12`, `-3`, `me`), for range checks.
+  uint8_t is_number = 0;
+  int16_t number = 0;
+};
+expression_check check_script_expression(script_record& record, int32_t start);
+
 // One operator on two 16-bit values, computed in 32 bits and cut back to 16 bits. Division and
 // modulo by 0 give 0; && and || give 1 or 0. Inline, with the operator fixed at compile time
 // where it is known: the interpreter applies one at nearly every statement.
@@ -173,6 +188,15 @@ inline int16_t eval_binary_operator(int op, int16_t a, int16_t b) {
     default: return 0;
   }
 }
+
+// The line a call of function `index` of the table of that many parameters (0 or 1) gets from a
+// script of `kind` it does not serve (the creature/object-only and creature-only ranges), or
+// null when it serves that kind. The functions refuse such a call before doing anything.
+const char* function_kind_refusal(int parameters, int index, int16_t kind);
+
+// The line a call of two-parameter function `index` with the values x and y gets when they lie
+// outside the range it names (a flag off the table), or null when they do not.
+const char* function2_value_refusal(int index, int16_t x, int16_t y);
 
 // The value functions; each answers the value, or -1 after a call error (the script is flagged).
 int16_t call_script_function0(script_record& record, int index, int line);

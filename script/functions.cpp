@@ -207,10 +207,6 @@ int16_t call_error(script_record& r, int table, int line) {
   return -1;
 }
 
-bool creature_or_object_script(const script_record& r) {
-  return r.kind == script_kind_creature || r.kind == script_kind_object;
-}
-
 // The creature a function argument names. -1 is the owner, which is a creature only in a
 // creature script: a zone script's owner is its zone number and an object script's an object
 // slot, and neither may be read as a creature slot. -1 when the argument names no creature.
@@ -375,13 +371,20 @@ bool walk_to_tile(int16_t c, point tile) {
 
 }  // namespace
 
+const char* function_kind_refusal(int parameters, int index, int16_t kind) {
+  const bool creature_or_object = kind == script_kind_creature || kind == script_kind_object;
+  if (parameters == 0 && index >= 10 && index <= 19 && !creature_or_object)
+    return " Error: Creature/object-only function in line ";
+  if (parameters == 0 && index >= 20 && index <= 29 && kind != script_kind_creature)
+    return " Error: Creature-only function in line ";
+  if (parameters == 1 && index >= 20 && index <= 29 && !creature_or_object)
+    return " Error: Creature/object-only function in line ";
+  return nullptr;
+}
+
 int16_t call_script_function0(script_record& r, int index, int line) {
-  if (index >= 10 && index <= 19 && !creature_or_object_script(r)) {
-    script_error(r, " Error: Creature/object-only function in line ", line, log_normal);
-    return 0;
-  }
-  if (index >= 20 && index <= 29 && r.kind != script_kind_creature) {
-    script_error(r, " Error: Creature-only function in line ", line, log_normal);
+  if (const char* refusal = function_kind_refusal(0, index, r.kind)) {
+    script_error(r, refusal, line, log_normal);
     return 0;
   }
   const map_body* body = owner_body(r);
@@ -439,8 +442,8 @@ int16_t call_script_function0(script_record& r, int index, int line) {
 }
 
 int16_t call_script_function1(script_record& r, int index, int16_t x, int line) {
-  if (index >= 20 && index <= 29 && !creature_or_object_script(r)) {
-    script_error(r, " Error: Creature/object-only function in line ", line, log_normal);
+  if (const char* refusal = function_kind_refusal(1, index, r.kind)) {
+    script_error(r, refusal, line, log_normal);
     return -1;
   }
   // Functions that read creature x (-1 = the owner creature).
@@ -610,13 +613,18 @@ int16_t call_script_function1(script_record& r, int index, int16_t x, int line) 
   }
 }
 
+const char* function2_value_refusal(int index, int16_t x, int16_t y) {
+  const bool reads_flag = index == 0 || index == 2 || index == 8;  // get_sdf, get_flag, gf
+  return reads_flag && !flag_in_range(x, y) ? " Error: Bad SDF in line " : nullptr;
+}
+
 int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y, int line) {
   switch (index) {
     case 0:
     case 2:
     case 8:  // get_sdf, get_flag, gf: a bad flag is reported but does not stop the script
-      if (!flag_in_range(x, y)) {
-        add_log_line_parts_color(r.name, " Error: Bad SDF in line ", "", "", line, ".", log_normal, 0);
+      if (const char* refusal = function2_value_refusal(index, x, y)) {
+        add_log_line_parts_color(r.name, refusal, "", "", line, ".", log_normal, 0);
         return -1;
       }
       return get_flag(x, y);

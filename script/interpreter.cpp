@@ -1,12 +1,14 @@
 // Statements, states and the interpreter (see script/interpreter.h).
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "script/expressions.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"
+#include "script/token_reading.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
@@ -448,6 +450,41 @@ int32_t find_script_state(script_record& record, int16_t n) {
 
 namespace {
 
+// Collects the arguments of the procedure call at `pos` (its `(` follows) as the interpreter
+// does: a string variable, a literal or a location variable by its kind, anything else an
+// expression that `number(p, n, next)` reads into argument n (false when it failed, its error
+// reported). Answers the index of the closing `)`, or -1 after `fail(message, at)`.
+template <class Number, class Fail>
+int32_t collect_procedure_arguments(const script_record& r, int32_t pos, procedure_args& args, Number number,
+                                    Fail fail) {
+  auto is = [&](int32_t i, uint8_t kind) { return token_at(r, i).kind == kind; };
+  if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos), -1;
+  int32_t p = pos + 2;
+  if (is(p, tok_close_paren)) return p;
+  for (int n = 0;; ++n) {
+    // Only five argument slots exist; a sixth argument is refused as a wrong call.
+    if (n >= procedure_argument_count) return fail(" Error: Wrong number/type of procedure parameters in line ", pos), -1;
+    int32_t next = p + 1;
+    const int16_t v = token_at(r, p).value;
+    switch (token_at(r, p).kind) {
+      case tok_string_var: args.kinds[n] = arg_string_var, args.values[n] = v; break;
+      case tok_literal: args.kinds[n] = arg_literal, args.values[n] = v; break;
+      case tok_location_var:
+        args.kinds[n] = arg_location, args.values[n] = v, args.locations[n] = r.location_values[v];
+        break;
+      default:
+        if (!number(p, n, next)) return -1;
+        args.kinds[n] = arg_number;
+    }
+    if (is(next, tok_comma)) {
+      p = next + 1;
+      continue;
+    }
+    if (!is(next, tok_close_paren)) return fail(" Error: Missing ) in line ", next), -1;
+    return next;
+  }
+}
+
 inline constexpr int step_limit = 30001;
 // Script runs nest when a procedure or function starts another script (a spawned creature's
 // init state, an object's on-demand state). A script that keeps starting itself would
@@ -714,35 +751,11 @@ class statement_runner {
   // procedure ( arguments ) ;
   int procedure_call(int32_t& pos, int16_t index) {
     const int line = r_.tokens[pos].line;
-    if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos);
     procedure_args args;
-    int32_t p = pos + 2;
-    if (!is(p, tok_close_paren)) {
-      for (int n = 0;; ++n) {
-        // Only five argument slots exist; a sixth argument is refused as a wrong call.
-        if (n >= procedure_argument_count)
-          return fail(" Error: Wrong number/type of procedure parameters in line ", pos);
-        int32_t next = p + 1;
-        const int16_t v = r_.tokens[p].value;
-        switch (kind_at(p)) {
-          case tok_string_var: args.kinds[n] = arg_string_var, args.values[n] = v; break;
-          case tok_literal: args.kinds[n] = arg_literal, args.values[n] = v; break;
-          case tok_location_var:
-            args.kinds[n] = arg_location, args.values[n] = v, args.locations[n] = r_.location_values[v];
-            break;
-          default:
-            if (!eval(p, args.values[n], next)) return step_failed;
-            args.kinds[n] = arg_number;
-        }
-        if (is(next, tok_comma)) {
-          p = next + 1;
-          continue;
-        }
-        if (!is(next, tok_close_paren)) return fail(" Error: Missing ) in line ", next);
-        p = next;
-        break;
-      }
-    }
+    const int32_t p = collect_procedure_arguments(
+        r_, pos, args, [&](int32_t at, int n, int32_t& next) { return eval(at, args.values[n], next); },
+        [&](const char* message, int32_t at) { fail(message, at); });
+    if (p < 0) return step_failed;
     if (!is(p + 1, tok_semicolon)) return missing_semicolon(p + 1);
     pos = p + 2;
     const uint32_t before = r_.error_count;
@@ -771,6 +784,219 @@ bool run_script_statements(script_record& record, int32_t start) {
   // The last use of a stopped record: nothing of it is touched after this.
   if (record.run_depth == 0 && record.stopped != 0) release_stopped_script(record);
   return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading statements without running them
+
+namespace {
+
+// Walks statements in token order, entering every block and branch, with the grammar and the
+// error lines of the statement runner above.
+class statement_checker {
+ public:
+  statement_checker(script_record& record, std::vector<script_call_seen>* calls) : r_(record), calls_(calls) {}
+
+  bool run(int32_t pos) {
+    std::vector<int32_t> open;  // the { of each block the walk is inside
+    bool guarded = false;       // the next statement is the single statement of an if or else
+    while (true) {
+      const bool this_guarded = guarded;
+      guarded = false;
+      const uint8_t kind = kind_at(pos);
+      const int16_t value = kind == tok_end ? int16_t{0} : r_.tokens[pos].value;
+      switch (kind) {
+        case tok_end:
+          if (!open.empty()) return fail(" Error: Unmatched left bracket in line ", open.back());
+          return fail(" Error: Improper command in line ", pos);
+        case tok_block:
+          if (value != block_break) {
+            // The run would go on into the next state, or into a block left open.
+            if (!open.empty()) return fail(" Error: Unmatched left bracket in line ", open.back());
+            return fail(" Error: State not ended properly in line ", pos);
+          }
+          if (!is(pos + 1, tok_semicolon)) return fail(" Error: Missing semicolon in line ", pos + 1, log_red);
+          if (open.empty() && !this_guarded) return true;
+          pos += 2;
+          break;
+        case tok_control: {
+          if (value == 2) {
+            if (find_statement_end(r_, pos + 1) < 0)
+              return fail(" Error: Missing semicolon in line ", pos + 1, log_red);
+            ++pos;
+            if (is(pos, tok_open_brace)) {
+              open.push_back(pos++);
+            } else {
+              guarded = true;
+            }
+            break;
+          }
+          const bool is_while = value == 1;
+          if (!is(pos + 1, tok_open_paren)) return fail(" Error: Missing ( in line ", pos);
+          int32_t end;
+          if (!expression(pos + 2, end)) return false;
+          if (!is(end, tok_close_paren)) return fail(" Error: Missing ) in line ", end);
+          const int32_t after = end + 1;
+          if (is(after, tok_open_brace)) {
+            if (find_matching_bracket(r_, after) < 0) return fail(" Error: Unmatched left bracket in line ", after);
+            open.push_back(after);
+            pos = after + 1;
+          } else {
+            if (is_while) return fail(" Error: While loop without left bracket in line ", after);
+            if (find_statement_end(r_, after) < 0) return fail(" Error: Missing semicolon in line ", after, log_red);
+            guarded = true;
+            pos = after;
+          }
+          break;
+        }
+        case tok_close_brace: {
+          const uint32_t before = r_.error_count;
+          find_bracket_owner(r_, pos);
+          if (r_.error_count != before) return false;
+          // A } that closes a block opened before these statements: the run would never have
+          // entered that block from here.
+          if (open.empty() || find_matching_bracket(r_, pos) != open.back())
+            return fail(" Error: Unmatched right bracket in line ", pos, log_red);
+          open.pop_back();
+          ++pos;
+          break;
+        }
+        case tok_function0:
+        case tok_function1:
+        case tok_function2:
+        case tok_function3: {
+          int32_t end;
+          if (!expression(pos, end)) return false;
+          if (!semicolon(end, pos)) return false;
+          break;
+        }
+        case tok_int_var: {
+          if (!is(pos + 1, tok_assign)) return fail(" Error: Missing = in line ", pos);
+          int32_t end;
+          if (!expression(pos + 2, end)) return false;
+          if (!semicolon(end, pos)) return false;
+          break;
+        }
+        case tok_location_var: {
+          if (!is(pos + 1, tok_assign)) return fail(" Error: Missing = in line ", pos);
+          const int32_t function = pos + 2;
+          if (!is(function, tok_function0)) return fail(" Error: Wrong function type in line ", function);
+          if (!is(function + 1, tok_open_paren)) return fail(" Error: Missing left parenthesis in line ", function);
+          int32_t end;
+          if (!expression(function + 2, end)) return false;
+          if (!semicolon(end + 1, pos)) return false;
+          break;
+        }
+        case tok_procedure:
+          if (!procedure_call(pos, value)) return false;
+          break;
+        case tok_semicolon: ++pos; break;
+        case tok_string_var: return fail(" Error: Missing semicolon in line ", pos, log_red);
+        default: return fail(" Error: Improper command in line ", pos);
+      }
+    }
+  }
+
+ private:
+  uint8_t kind_at(int32_t i) const { return token_at(r_, i).kind; }
+  bool is(int32_t i, uint8_t kind) const { return kind_at(i) == kind; }
+  bool fail(const char* message, int32_t at, int16_t colour = log_normal) {
+    script_error(r_, message, token_line_at(r_, at), colour);
+    return false;
+  }
+  bool semicolon(int32_t end, int32_t& pos) {
+    if (!is(end, tok_semicolon)) return fail(" Error: Missing semicolon in line ", end, log_red);
+    pos = end + 1;
+    return true;
+  }
+  // The expression at `start` as its first evaluation would meet it, its functions not called.
+  bool expression(int32_t start, int32_t& end, expression_check* out = nullptr) {
+    const expression_check c = check_script_expression(r_, start);
+    if (c.fault != nullptr) {
+      script_error(r_, c.fault, c.line, log_normal);
+      return false;
+    }
+    end = c.end;
+    if (out != nullptr) *out = c;
+    return true;
+  }
+
+  // procedure ( arguments ) ; read as the runner collects the arguments, then checked against
+  // the procedure's row and the script kinds it serves, as the dispatcher checks them.
+  bool procedure_call(int32_t& pos, int16_t index) {
+    script_call_seen call;
+    call.index = index;
+    call.line = r_.tokens[pos].line;
+    auto number = [&](int32_t at, int n, int32_t& next) {
+      expression_check c;
+      if (!expression(at, next, &c)) return false;
+      call.args.values[n] = c.number;
+      call.is_literal[n] = c.is_number;
+      return true;
+    };
+    const int32_t p = collect_procedure_arguments(r_, pos, call.args, number,
+                                                  [&](const char* message, int32_t at) { fail(message, at); });
+    if (p < 0) return false;
+    if (!is(p + 1, tok_semicolon)) return fail(" Error: Missing semicolon in line ", p + 1, log_red);
+    if (index < 0 || index >= procedure_count) {
+      add_log_line("Peculiar error. Undefined function called.", log_red);
+      flag_script_error(r_);
+      return false;
+    }
+    if (!procedure_arguments_fit(index, call.args))
+      return fail(" Error: Wrong number/type of procedure parameters in line ", pos);
+    if (const char* refusal = procedure_kind_refusal(index, r_.kind)) return fail(refusal, pos);
+    if (calls_ != nullptr) calls_->push_back(call);
+    pos = p + 2;
+    return true;
+  }
+
+  script_record& r_;
+  std::vector<script_call_seen>* calls_;
+};
+
+}  // namespace
+
+bool check_script_statements(script_record& record, int32_t start, std::vector<script_call_seen>* calls) {
+  if (start < 1 || record.tokens.empty()) return false;
+  const uint32_t before = record.error_count;
+  statement_checker checker(record, calls);
+  return checker.run(start) && record.error_count == before;
+}
+
+bool check_script_states(script_record& record, std::vector<script_call_seen>* calls) {
+  const uint32_t before = record.error_count;
+  const int32_t body = find_token(record, tok_block, block_body);
+  if (body < 0) {
+    script_error_no_line(record, " Error: No body declared.", log_red);
+    return false;
+  }
+  if (!token_is_char(record, body + 1, tok_semicolon)) {
+    script_error(record, " Error: Missing semicolon in line ", record.tokens[body].line, log_red);
+    return false;
+  }
+  std::vector<int16_t> seen;
+  for (int32_t state = find_token_from(record, body + 2, tok_block, block_begin_state); state >= 0;
+       state = find_token_from(record, state + 1, tok_block, block_begin_state)) {
+    if (!token_is_char(record, state + 1, tok_number)) {
+      script_error(record, " Error: State with no number in line ", record.tokens[state].line, log_red);
+      continue;
+    }
+    const int16_t n = record.tokens[state + 1].value;
+    if (std::find(seen.begin(), seen.end(), n) != seen.end()) {
+      // Only the first state of a number is ever found: this one can never run.
+      const std::string text = " Error: State " + std::to_string(n) + " defined twice in line ";
+      script_error(record, text.c_str(), record.tokens[state].line, log_red);
+      continue;
+    }
+    seen.push_back(n);
+    if (!token_is_char(record, state + 2, tok_semicolon)) {
+      script_error(record, " Error: Missing semicolon in line ", record.tokens[state + 1].line, log_red);
+      continue;
+    }
+    check_script_statements(record, state + 3, calls);
+  }
+  return record.error_count == before;
 }
 
 // ---------------------------------------------------------------------------------------------

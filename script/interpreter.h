@@ -40,6 +40,10 @@ struct script_record {
   // into postfix again (script/expressions.h).
   expression_cache expressions;
 
+  // Not saved: the lines of the number literals the tokenizer cut to 16 bits (40000 reads as
+  // -25536), for the data checker; the game runs them as cut.
+  std::vector<int16_t> wrapped_number_lines;
+
   // Not saved: counts every error reported against this record, so a caller can tell whether
   // an evaluation or a run of its own raised one even when the flag was already set.
   uint32_t error_count = 0;
@@ -141,6 +145,27 @@ struct procedure_args {
   int16_t values[procedure_argument_count] = {};
   point locations[procedure_argument_count] = {};
 };
+
+// One procedure call as a script's text makes it, read without running it: the arguments a run
+// would collect, with the value of each number argument that is a literal number (`is_literal`),
+// so a reader can check those against the ranges the procedure names.
+struct script_call_seen {
+  int16_t index = 0;
+  int line = 0;
+  procedure_args args;
+  uint8_t is_literal[procedure_argument_count] = {};
+};
+
+// Reads the statements from token `start` up to the `break` that ends them (a state's, or a
+// dialogue node's code) the way a run reads them, but every branch and without running any:
+// the first fault a run through them would meet is logged as the run would log it and flags the
+// script. Procedure calls are checked against the procedure table (argument kinds, the script
+// kinds it serves) and, when `calls` is given, added to it. True when no fault was found.
+bool check_script_statements(script_record& record, int32_t start, std::vector<script_call_seen>* calls);
+// Reads a whole zone, creature or object script so: its header, `body;`, and each state's
+// statements. A state number used twice is reported (only the first is ever run). Each state is
+// read on its own, so one fault per state is reported. True when no fault was found.
+bool check_script_states(script_record& record, std::vector<script_call_seen>* calls);
 
 // The current state number kept by the record's owner (zone, creature or object); -1 for
 // owners that keep none (dialogue, data files, text libraries, an owner out of range).

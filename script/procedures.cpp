@@ -177,11 +177,11 @@ const procedure_row procedure_table[procedure_table_size] = {
     {"run_port", {-1, -1, -1, -1, -1}},                    // 163
 };
 
-namespace {
-
 // Every argument position must carry what the procedure's row asks for: nothing, a number, a
 // location, or a string (a literal or a string variable).
-bool arguments_match(const procedure_row& row, const procedure_args& args) {
+bool procedure_arguments_fit(int index, const procedure_args& args) {
+  if (index < 0 || index >= procedure_count) return false;
+  const procedure_row& row = procedure_table[index];
   for (int i = 0; i < procedure_argument_count; ++i) {
     const int wanted = row.params[i];
     const int16_t got = args.kinds[i];
@@ -190,6 +190,43 @@ bool arguments_match(const procedure_row& row, const procedure_args& args) {
   }
   return true;
 }
+
+// Which scripts a procedure serves. Most serve every kind; these act on the owner object, the
+// owner creature, the owner's position, or the conversation in progress.
+const char* procedure_kind_refusal(int index, int16_t kind) {
+  enum serves { objects, creatures_only, creatures_and_objects, dialogues };
+  struct rule {
+    int16_t index;
+    serves who;
+  };
+  static constexpr rule rules[] = {
+      {11, objects}, {16, objects}, {17, objects}, {18, objects}, {19, objects}, {20, objects},
+      {51, objects}, {120, objects},
+      {32, creatures_only}, {36, creatures_only}, {37, creatures_only}, {38, creatures_only},
+      {39, creatures_only}, {124, creatures_only},
+      {12, creatures_and_objects}, {13, creatures_and_objects}, {14, creatures_and_objects},
+      {15, creatures_and_objects}, {22, creatures_and_objects}, {25, creatures_and_objects},
+      {29, creatures_and_objects}, {50, creatures_and_objects}, {116, creatures_and_objects},
+      {141, creatures_and_objects}, {145, creatures_and_objects},
+      {90, dialogues}, {91, dialogues}, {92, dialogues}, {93, dialogues}, {135, dialogues},
+      {136, dialogues}, {151, dialogues},
+  };
+  static const char* const call_error = " Error: Procedure call error in line ";
+  for (const rule& r : rules) {
+    if (r.index != index) continue;
+    switch (r.who) {
+      case objects: return kind == script_kind_object ? nullptr : call_error;
+      case creatures_only: return kind == script_kind_creature ? nullptr : call_error;
+      case creatures_and_objects:
+        return kind == script_kind_creature || kind == script_kind_object ? nullptr : call_error;
+      case dialogues:
+        return kind == script_kind_dialogue ? nullptr : " Error: Dialogue-only procedure in line ";
+    }
+  }
+  return nullptr;
+}
+
+namespace {
 
 // Zone, creature and object scripts have an owner that keeps a current state; dialogue
 // scripts, data files and text libraries have none.
@@ -225,8 +262,12 @@ bool run_script_procedure(script_record& record, int index, int line, const proc
     add_log_line("Peculiar error. Undefined function called.", log_red);
     return true;
   }
-  if (!arguments_match(procedure_table[index], args)) {
+  if (!procedure_arguments_fit(index, args)) {
     script_error(record, " Error: Wrong number/type of procedure parameters in line ", line, log_normal);
+    return true;
+  }
+  if (const char* refusal = procedure_kind_refusal(index, record.kind)) {
+    script_error(record, refusal, line, log_normal);
     return true;
   }
   switch (index) {

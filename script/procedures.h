@@ -16,6 +16,13 @@ struct procedure_row {
 };
 extern const procedure_row procedure_table[procedure_table_size];
 
+// The line a call of procedure `index` gets from a script of `kind` the procedure does not serve
+// (" Error: Dialogue-only procedure in line " or " Error: Procedure call error in line "), or
+// null when it serves that kind. The dispatcher refuses such a call before running anything.
+const char* procedure_kind_refusal(int index, int16_t kind);
+// True when the collected argument kinds fit the procedure's row of the parameter table.
+bool procedure_arguments_fit(int index, const procedure_args& args);
+
 // Runs procedure `index` with the collected arguments; `line` is the line of the procedure's
 // token. True when the script's run must end after this statement.
 bool run_script_procedure(script_record& record, int index, int line, const procedure_args& args);

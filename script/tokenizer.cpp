@@ -182,7 +182,7 @@ std::string lower_case(const char* s) {
 }
 }  // namespace
 
-int16_t convert_script_number(std::string_view digits, bool negative) {
+int16_t convert_script_number(std::string_view digits, bool negative, bool* wrapped) {
   // A C strtol with base 0 over the run, as a 32-bit long: a leading 0 makes it octal (so an
   // 8 or 9 ends the value), and a value past 2147483647 saturates there. Working in 64 bits
   // and stopping at the saturation point keeps any length of run safe.
@@ -198,6 +198,7 @@ int16_t convert_script_number(std::string_view digits, bool negative) {
       break;
     }
   }
+  if (wrapped != nullptr) *wrapped = negative ? value > 32768 : value > 32767;
   int16_t cut = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
   if (negative) cut = static_cast<int16_t>(static_cast<uint16_t>(-static_cast<int32_t>(cut) & 0xFFFF));
   return cut;
@@ -300,6 +301,7 @@ void clear_tokens_and_texts(script_record& record) {
   record.token_capacity = 0;
   record.bracket_partners.clear();
   record.statement_stops.clear();
+  record.wrapped_number_lines.clear();
   reset_expression_cache(record);
   for (auto& text : record.string_texts) text.reset();
 }
@@ -328,7 +330,9 @@ class scanner {
       const char c = i < n_ ? s_[i] : 0;
       if (c == 0) return true;
       if (c == '\r' || c == '\n') {
-        ++line_;
+        // CR LF (Windows), a lone LF and a lone CR each end one line: counting both halves of
+        // a CR LF would report every error of a file saved on Windows at twice its line.
+        if (!(c == '\r' && i + 1 < n_ && s_[i + 1] == '\n')) ++line_;
         ++i;
         continue;
       }
@@ -389,7 +393,9 @@ class scanner {
     if (negative) ++i;
     const size_t from = i;
     while (i < n_ && is_digit(s_[i])) ++i;
-    const int16_t value = convert_script_number(std::string_view(s_ + from, i - from), negative);
+    bool wrapped = false;
+    const int16_t value = convert_script_number(std::string_view(s_ + from, i - from), negative, &wrapped);
+    if (wrapped) r_.wrapped_number_lines.push_back(static_cast<int16_t>(line_));
     return number_token(value);
   }
 

@@ -133,7 +133,8 @@ int32_t find_token_from(const script_record& record, int32_t start, uint8_t kind
 // The 16-bit value a number token gets from its digit run: C base-0 conversion as a 32-bit
 // strtol would do it (leading 0 = octal, saturating at 2147483647), cut to 16 bits, then negated
 // when the run had a sign. Digit runs of any length are accepted.
-int16_t convert_script_number(std::string_view digits, bool negative);
+// `wrapped`, when given, tells whether the value lay outside the 16 bits a number keeps.
+int16_t convert_script_number(std::string_view digits, bool negative, bool* wrapped = nullptr);
 
 // Keyword look-up shared with the definition reader: the table index of a word in one of the
 // keyword tables, or -1.

@@ -53,6 +53,7 @@
 
 #include "world/files.h"
 #include "world/zone.h"
+#include "world/zone_faults.h"
 
 using json = nlohmann::ordered_json;
 
@@ -715,8 +716,21 @@ campaign read_source(const json& src, const std::string& folder) {
       read_list(rec->objects, zone_object_placements, z["objects"], w + ".objects", object_fields());
     if (z.contains("creatures"))
       read_list(rec->creatures, zone_creature_starts, z["creatures"], w + ".creatures", creature_fields());
+    // What the game would misread (a thing off the map, on a layer the zone lacks, a reversed
+    // rectangle, a code out of range) is refused here rather than met in play.
+    const std::vector<std::string> faults = find_zone_record_faults(*rec);
+    if (!faults.empty()) {
+      std::string all;
+      for (const std::string& f : faults) all += (all.empty() ? "" : "; ") + f;
+      fail(w, all);
+    }
     c.zones.push_back(std::move(rec));
   }
+  // The game reads as many zones as the header lists: a different count loses zones or reads
+  // past the file's end.
+  if (c.header->zone_count != static_cast<int>(zones.size()))
+    fail("campaign.zone_count", std::to_string(c.header->zone_count) + " differs from the " +
+                                    std::to_string(zones.size()) + " zones listed");
   // Header lines of zones the file does not hold (rare, but a file may carry them): they
   // follow the listed zones and never reach back over one.
   if (src.contains("header_entries"))

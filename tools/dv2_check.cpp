@@ -14,21 +14,33 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "render/draw_list.h"
+#include "render/map_drawing.h"
+#include "render/sprite_cache.h"
+#include "rules/summoning.h"
 #include "script/definition_files.h"
 #include "script/dialogue.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
+#include "script/procedures.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
 #include "ui/message_log.h"
 #include "ui/panels.h"
 #include "world/files.h"
+#include "world/definitions.h"
 #include "world/global_tables.h"
+#include "world/items.h"
+#include "world/party_record.h"
+#include "world/zone.h"
+#include "world/zone_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -53,16 +65,26 @@ void report_since(int16_t first, const std::string& file) {
   }
 }
 
+int warnings = 0;
+
+// What the game accepts but an author almost never means: printed, and the exit code stays 0.
+void warn(const std::string& file, const std::string& text) {
+  std::printf("%s: warning: %s\n", file.c_str(), text.c_str());
+  ++warnings;
+}
+
 // Reports a line of the checker's own, not one the game logs.
 void report(const std::string& file, const std::string& text) {
   std::printf("%s: %s\n", file.c_str(), text.c_str());
   ++errors;
 }
 
-// The line of a byte as the game counts lines: every CR and every LF starts one.
+// The line of a byte as the game counts lines: a CR LF, a lone LF and a lone CR each end one.
 int line_of(const std::string& text, size_t at) {
-  return 1 + static_cast<int>(std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                                            [](char c) { return c == '\r' || c == '\n'; }));
+  int line = 1;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  return line;
 }
 
 // Names what keeps the game from reading a file's text, where the game's own line would not: it
@@ -138,11 +160,44 @@ int16_t script_kind_of(const std::string& name) {
   return -1;
 }
 
+// What the campaign's links need of each script read: its kind, its states, the procedure
+// calls its text makes, and for a dialogue the tags of its nodes. Keyed by lower-case name.
+struct script_facts {
+  int16_t kind = -1;
+  std::vector<int16_t> states;
+  std::vector<int16_t> tags;
+  std::vector<script_call_seen> calls;
+  uint8_t used = 0;  // the campaign names it
+};
+std::map<std::string, script_facts> scripts_read;
+
+std::string lower_case(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// The file's line for a fault found at a line of a script.
+void report_line(const std::string& file, int line, const std::string& text) {
+  report(file, "line " + std::to_string(line) + ": " + text);
+}
+
+// Numbers the tokenizer had to cut to 16 bits: the game runs them as another number.
+void report_wrapped_numbers(const script_record& record) {
+  for (int16_t line : record.wrapped_number_lines)
+    report_line(record.name, line, "a number outside -32768 to 32767, which the game cuts to another");
+}
+
 // A zone, creature or object script: tokenized, its header checked and its init state found,
 // as creating the instance does before the first run.
 bool check_script(const std::string& name, int16_t kind) {
   script_record record;
+  script_facts& facts = scripts_read[lower_case(name)];
+  facts.kind = kind;
   if (!tokenize_script(record, kind, name.c_str())) return false;
+  report_wrapped_numbers(record);
+  for (int32_t i = find_token(record, tok_block, block_begin_state); i >= 0;
+       i = find_token_from(record, i + 1, tok_block, block_begin_state))
+    if (token_is_char(record, i + 1, tok_number)) facts.states.push_back(record.tokens[i + 1].value);
   const int16_t header = kind == script_kind_zone ? block_zone_script
                          : kind == script_kind_creature ? block_creature_script
                                                         : block_object_script;
@@ -158,7 +213,8 @@ bool check_script(const std::string& name, int16_t kind) {
       add_log_line_parts_color(record.name, " Error: State not found - ", "0", "", -1, "", log_kind_red, 0);
     return false;
   }
-  return record.error_flag == 0;
+  // Every state read as its first run would read it, so a fault shows here and not in play.
+  return check_script_states(record, &facts.calls);
 }
 
 // A dialogue script, read into nodes as the zone dialogue.
@@ -166,9 +222,345 @@ bool check_dialogue(const std::string& name) {
   zone_dialogue_script = std::make_unique<script_record>();
   tokenize_script(*zone_dialogue_script, script_kind_dialogue, name.c_str());
   zone_dialogue_script->owner = -1;
-  const bool ok = parse_dialogue_script(*zone_dialogue_script);
+  script_facts& facts = scripts_read[lower_case(name)];
+  facts.kind = script_kind_dialogue;
+  report_wrapped_numbers(*zone_dialogue_script);
+  bool ok = parse_dialogue_script(*zone_dialogue_script);
+  ok = check_dialogue_nodes(*zone_dialogue_script, &facts.calls) && ok;
+  for (const auto& node : dialogue_nodes)
+    if (node) facts.tags.push_back(node->tag);
   delete_script(zone_dialogue_script);
+  free_dialogue_nodes();
   return ok;
+}
+
+// ---- the values scripts pass ----------------------------------------------------------------
+
+int procedure_index(const char* name) {
+  for (int i = 0; i < procedure_count; ++i)
+    if (std::strcmp(procedure_table[i].name, name) == 0) return i;
+  return -1;
+}
+
+bool is_call_of(const script_call_seen& c, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (c.index == procedure_index(n)) return true;
+  return false;
+}
+
+int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign file)
+
+// Types keep their default name until a definition gives them one. When a definition file
+// could not be read whole, every type counts as defined: its own error says enough.
+bool definitions_whole = true;
+bool type_defined(const char* name) { return !definitions_whole || std::strcmp(name, "Unused") != 0; }
+
+// Literal arguments against the ranges their procedures name: what the game would refuse at the
+// call (a flag off the table, a zone the campaign does not hold, an item type never defined)
+// or would do to no effect (a special item without a name shows nothing in the journal).
+void check_call_values(const std::string& file, const std::vector<script_call_seen>& calls) {
+  for (const script_call_seen& c : calls) {
+    const int16_t* v = c.args.values;
+    if (is_call_of(c, {"set_flag", "sf", "inc_flag"}) && c.is_literal[0] && c.is_literal[1] &&
+        !flag_in_range(v[0], v[1]))
+      report_line(file, c.line,
+                  "flag (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ") is off the table of flags (rows 0 to " +
+                      std::to_string(sdf_rows - 1) + ", columns 0 to " + std::to_string(sdf_columns - 1) + ")");
+    if (is_call_of(c, {"change_level", "close_zone", "clear_zone"}) && c.is_literal[0] && zone_count > 0 &&
+        (v[0] < 0 || v[0] >= zone_count))
+      report_line(file, c.line, "zone " + std::to_string(v[0]) + " is not in the campaign (zones 0 to " +
+                                    std::to_string(zone_count - 1) + ")");
+    if (is_call_of(c, {"set_spec_item"}) && c.is_literal[0]) {
+      char text[64] = {};
+      if (v[0] >= 0 && v[0] < num_special_items)
+        get_text_library_string(text, sizeof text, text_library_special_items, v[0]);
+      if (v[0] < 0 || v[0] >= num_special_items)
+        report_line(file, c.line, "special item " + std::to_string(v[0]) + " is outside 0 to " +
+                                      std::to_string(num_special_items - 1));
+      else if (text[0] == '\0')
+        report_line(file, c.line, "special item " + std::to_string(v[0]) + " has no name in the special items library");
+    }
+    if (is_call_of(c, {"reward_give", "drop_item", "take_item", "put_object_on_navpoint"}) && c.is_literal[0] &&
+        (v[0] < 0 || v[0] >= num_item_types || !type_defined(item_types[v[0]].name)))
+      report_line(file, c.line, "item type " + std::to_string(v[0]) + " is not defined");
+  }
+}
+
+// ---- the campaign file ----------------------------------------------------------------------
+
+// The tags a script's calls open conversations at (begin_talk_mode, talk_no_exit), each with
+// the line of its call.
+std::vector<std::pair<int16_t, int>> talk_tags(const script_facts& facts) {
+  std::vector<std::pair<int16_t, int>> tags;
+  for (const script_call_seen& c : facts.calls)
+    if (is_call_of(c, {"begin_talk_mode", "talk_no_exit"}) && c.is_literal[0]) tags.emplace_back(c.args.values[0], c.line);
+  return tags;
+}
+
+// The script a placement names, as its owner's instance would open it: the name cut to what an
+// owner keeps, and ".txt". Empty when it names none.
+std::string owner_script_file(const char* name) {
+  std::string base(name, strnlen(name, placement_script_chars));
+  if (base.size() > static_cast<size_t>(owner_script_name_chars)) base.resize(owner_script_name_chars);
+  return base.empty() ? base : base + ".txt";
+}
+
+template <class T>
+bool contains(const std::vector<T>& list, const T& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The zone in current_zone_record, read by the game's loader: its record's faults, and every
+// file, type, state and tag it names.
+std::string zone_place(int n) {
+  return std::string(campaign_file_name) + ": zone " + std::to_string(n) + " (" +
+         std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) + ")";
+}
+
+void check_zone(int n) {
+  const std::string at = zone_place(n);
+  for (const std::string& fault : find_zone_record_faults(current_zone_record)) report(at, fault);
+  const zone_record& z = current_zone_record;
+
+  // A script the zone names must exist and be of the kind its owner runs.
+  auto script_of_kind = [&](const std::string& file, int16_t kind, const std::string& owner) -> const script_facts* {
+    static const char* const kinds[] = {"data", "dialogue", "creature", "object", "zone", "text library"};
+    const auto it = scripts_read.find(lower_case(file));
+    if (it != scripts_read.end()) it->second.used = 1;
+    if (it == scripts_read.end()) {
+      report(at, owner + ": its script " + file + " does not exist in Scripts");
+      return nullptr;
+    }
+    if (it->second.kind != kind) {
+      report(at, owner + ": " + file + " is not a " + kinds[kind] + " script");
+      return nullptr;
+    }
+    return &it->second;
+  };
+
+  const std::string zone_file = zone_script_file_name();
+  const script_facts* zone_script_facts = nullptr;
+  const script_facts* dialogue = nullptr;
+  if (!zone_file.empty()) {
+    zone_script_facts = script_of_kind(zone_file, script_kind_zone, "the zone");
+    // The game opens the zone's dialogue by this name alone.
+    dialogue = script_of_kind(zone_dialogue_file_name(), script_kind_dialogue, "the zone's dialogue");
+  }
+  auto check_tags = [&](const script_facts* facts, const std::string& file) {
+    if (facts == nullptr || dialogue == nullptr) return;
+    for (const auto& [tag, line] : talk_tags(*facts))
+      if (!contains(dialogue->tags, tag))
+        report(at, file + " line " + std::to_string(line) + ": opens the conversation at tag " + std::to_string(tag) +
+                       ", which no node of " + zone_dialogue_file_name() + " has");
+  };
+  check_tags(zone_script_facts, zone_file);
+
+  // Special rectangles: a code below 100 opens a conversation at that tag, 100 and above runs
+  // the zone script's state code % 100.
+  for (int layer = 0; layer < zone_layers; ++layer)
+    for (int i = 0; i < zone_special_rects; ++i) {
+      const int16_t code = z.maps[layer].special_codes[i];
+      const std::string rect = "layer " + std::to_string(layer) + " special rectangle " + std::to_string(i) + ": code " +
+                               std::to_string(code);
+      if (code < 0) continue;
+      if (code < 100 && dialogue != nullptr && !contains(dialogue->tags, code))
+        report(at, rect + " opens a conversation at a tag no node of " + zone_dialogue_file_name() + " has");
+      const int16_t state = static_cast<int16_t>(code % 100);
+      if (code >= 100 && zone_script_facts != nullptr && !contains(zone_script_facts->states, state))
+        report(at, rect + " runs state " + std::to_string(state) + ", which " + zone_file + " does not have");
+      if (code >= 100 && zone_file.empty()) report(at, rect + " runs a state, but the zone has no script");
+    }
+
+  // A placed creature or object: its type defined, and the script it runs (its own, else its
+  // type's default) present and of its kind. Conversations a creature opens use the zone's.
+  auto placed = [&](const std::string& who, int16_t type, const char* type_name, const char* own,
+                    const char* type_script, int16_t kind) {
+    if (!type_defined(type_name)) {
+      report(at, who + ": type " + std::to_string(type) + " is not defined");
+      return;
+    }
+    const std::string file = owner_script_file(own[0] ? own : type_script);
+    if (!file.empty()) check_tags(script_of_kind(file, kind, who), file);
+  };
+  for (int i = 0; i < zone_creature_starts; ++i) {
+    const creature_start_record& c = z.creatures[i];
+    if (c.type < 0 || c.type >= num_creature_types) continue;
+    const creature_type_record& t = creature_types[c.type];
+    placed("creature " + std::to_string(i), c.type, t.name, c.script, t.default_script, script_kind_creature);
+  }
+  for (int i = 0; i < zone_object_placements; ++i) {
+    const object_placement& o = z.objects[i];
+    if (o.type < 0 || o.type >= num_object_types) continue;
+    const object_type_record& t = object_types[o.type];
+    placed("object " + std::to_string(i), o.type, t.name, o.script, t.default_script, script_kind_object);
+  }
+  for (int i = 0; i < zone_item_placements; ++i) {
+    const item_placement& p = z.items[i];
+    if (p.type >= 0 && p.type < num_item_types && !type_defined(item_types[p.type].name))
+      report(at, "item " + std::to_string(i) + ": type " + std::to_string(p.type) + " is not defined");
+  }
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+
+// The pixel size of a graphic file, from its header (BMP and PNG); false when it cannot be told.
+bool picture_size(const std::string& path, int32_t& width, int32_t& height) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char h[32] = {};
+  const size_t got = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  auto le32 = [&](int at) { return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24); };
+  auto be32 = [&](int at) { return static_cast<int32_t>(static_cast<uint32_t>(h[at]) << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]); };
+  if (got >= 26 && h[0] == 'B' && h[1] == 'M') {
+    width = le32(18), height = le32(22);
+    if (height < 0) height = -height;  // stored top-down
+    return true;
+  }
+  if (got >= 24 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') {
+    width = be32(16), height = be32(20);
+    return true;
+  }
+  return false;
+}
+
+// Why the cell (column, row) of sheet `sheet` of template `t` cannot be drawn, or empty when it
+// can: the template out of its table or with 0 x 0 cells, the sheet's file missing, or the cell
+// outside the file's picture. Cells lie at (1 + column x (width + 1), 1 + row x (height + 1)).
+std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row);
+
+// The same for a sprite whose sheet picks the row instead on an all-in-one-sheet template.
+std::string sprite_fault(int16_t t, int16_t sheet, int16_t column) {
+  if (t >= 0 && t < num_graphic_templates && graphic_templates[t].all_in_one_sheet != 0)
+    return picture_fault(t, 0, column, sheet);
+  return picture_fault(t, sheet, column, 0);
+}
+
+std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row) {
+  if (t < 0 || t >= num_graphic_templates) return "its picture template " + std::to_string(t) + " is outside 0 to 399";
+  const graphic_template_record& tmpl = graphic_templates[t];
+  if (tmpl.icon_width <= 0 || tmpl.icon_height <= 0)
+    return "its picture template " + std::to_string(t) + " has empty cells (" + std::to_string(tmpl.icon_width) +
+           " x " + std::to_string(tmpl.icon_height) + ")";
+  if (sheet < 0 || sheet > 9) return "its sheet " + std::to_string(sheet) + " is outside 0 to 9";
+  const int16_t n = static_cast<int16_t>(1000 + t * 10 + sheet);
+  const std::string name = "G" + std::to_string(n) + " (template " + std::to_string(t) + ", sheet " +
+                           std::to_string(sheet) + ")";
+  const std::string path = graphic_file_path(n);
+  if (path.empty()) return "its picture " + name + " is missing from " + graphic_folder_name(n);
+  int32_t w = 0, h = 0;
+  if (!picture_size(path, w, h)) return std::string();
+  const int32_t right = 1 + (column + 1) * (tmpl.icon_width + 1) - 1;
+  const int32_t bottom = 1 + (row + 1) * (tmpl.icon_height + 1) - 1;
+  if (column < 0 || row < 0 || right > w || bottom > h)
+    return "its cell (column " + std::to_string(column) + ", row " + std::to_string(row) + ") lies outside " + name +
+           ", " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+  return std::string();
+}
+
+// Everything the zone in current_zone_record places that is drawn from a picture: creatures,
+// objects and items by their types' pictures, terrain by its own or, for the wall pieces, by the
+// layer's wall style (as the map drawing chooses it). A terrain fault is named once per layer,
+// terrain type and cause, with the first tile and how many tiles share it.
+void check_zone_pictures(const std::string& at) {
+  const zone_record& z = current_zone_record;
+  for (int i = 0; i < zone_creature_starts; ++i) {
+    const creature_start_record& c = z.creatures[i];
+    if (c.type < 0 || c.type >= num_creature_types || !type_defined(creature_types[c.type].name)) continue;
+    const graphic_spec& g = creature_types[c.type].graphic;
+    const std::string fault = sprite_fault(g.template_num, g.sheet, 0);
+    if (!fault.empty()) report(at, "creature " + std::to_string(i) + " (type " + std::to_string(c.type) + "): " + fault);
+  }
+  for (int i = 0; i < zone_object_placements; ++i) {
+    const object_placement& o = z.objects[i];
+    if (o.type < 0 || o.type >= num_object_types || !type_defined(object_types[o.type].name)) continue;
+    const object_type_record& t = object_types[o.type];
+    int16_t tmpl = t.graphic.template_num;
+    // Wall pieces draw from the layer's wall style: the first style for 180-183, the second
+    // for 184-187, each from the template after the style's own.
+    if (o.type >= 180 && o.type <= 187 && o.layer >= 0 && o.layer < zone_layers) {
+      const int16_t wall = wall_style_template(z.maps[o.layer].wall_graphic[o.type <= 183 ? 0 : 1]);
+      if (wall >= 0) tmpl = static_cast<int16_t>(wall + 1);
+    }
+    const std::string fault = sprite_fault(tmpl, t.graphic.sheet, t.base_icon_num);
+    if (!fault.empty()) report(at, "object " + std::to_string(i) + " (type " + std::to_string(o.type) + "): " + fault);
+  }
+  for (int i = 0; i < zone_item_placements; ++i) {
+    const item_placement& p = z.items[i];
+    if (p.type < 0 || p.type >= num_item_types || !type_defined(item_types[p.type].name)) continue;
+    // One put away (in a container) is never drawn on the floor.
+    if ((p.flags & item_flag_put_away) != 0) continue;
+    const item_type_record& t = item_types[p.type];
+    // A floor item is drawn from sheet 0, its sheet number choosing the row.
+    const std::string fault =
+        picture_fault(t.graphic.template_num, 0, t.which_icon_ground, std::max<int16_t>(0, t.graphic.sheet));
+    if (!fault.empty()) report(at, "item " + std::to_string(i) + " (type " + std::to_string(p.type) + "): " + fault);
+  }
+  const int16_t layer_before = party.current_layer;
+  for (int layer = 0; layer < zone_layers; ++layer) {
+    party.current_layer = static_cast<int16_t>(layer);
+    struct finding {
+      point first;
+      int tiles = 0;
+    };
+    std::map<std::pair<int16_t, std::string>, finding> found;
+    for (int x = 0; x < zone_tiles; ++x)
+      for (int y = 0; y < zone_tiles; ++y) {
+        const int16_t piece = z.maps[layer].terrain[x][y];
+        if (piece <= 0) continue;
+        std::string fault;
+        if (piece >= num_terrain_types || !type_defined(terrain_types[piece].name)) {
+          fault = "is not defined";
+        } else {
+          const wall_sprite ws = choose_wall_sprite(x, y, piece);
+          // A terrain type without a picture draws nothing, as meant; a wall piece whose
+          // style names no template draws nothing either, which an author never means.
+          if (ws.template_num < 0 && terrain_types[piece].first_icon >= 0 && piece <= 70)
+            fault = "its wall style " + std::to_string(z.maps[layer].wall_graphic[piece <= 35 ? 0 : 1]) +
+                    " names no picture template";
+          else if (ws.template_num >= 0)
+            fault = sprite_fault(ws.template_num, ws.sheet, ws.column);
+        }
+        if (fault.empty()) continue;
+        finding& f = found[{piece, fault}];
+        if (f.tiles++ == 0) f.first = point{x, y};
+      }
+    for (const auto& [key, f] : found)
+      report(at, "layer " + std::to_string(layer) + " terrain " + std::to_string(key.first) + " at (" +
+                     std::to_string(f.first.x) + ", " + std::to_string(f.first.y) + ")" +
+                     (f.tiles > 1 ? " and " + std::to_string(f.tiles - 1) + " more tiles" : std::string()) + ": " +
+                     key.second);
+  }
+  party.current_layer = layer_before;
+}
+
+// Reads the campaign header with the game's loader and holds the file's size to the zones it
+// lists. False when the zones cannot be read (each cause reported).
+bool read_campaign_header(const std::string& folder) {
+  std::error_code ec;
+  const auto size = fs::file_size(folder + campaign_file_name, ec);
+  if (ec) {
+    report(campaign_file_name, "missing: the game reads every zone from it");
+    return false;
+  }
+  if (size < static_cast<uintmax_t>(campaign_header_bytes) || !load_campaign_header()) {
+    report(campaign_file_name, "shorter than its " + std::to_string(campaign_header_bytes) + "-byte header");
+    return false;
+  }
+  const int count = campaign_header.zone_count;
+  if (count < 1 || count > max_zones) {
+    report(campaign_file_name, "its header lists " + std::to_string(count) + " zones; 1 to " +
+                                   std::to_string(max_zones) + " are possible");
+    return false;
+  }
+  const uintmax_t held = (size - campaign_header_bytes) / campaign_zone_bytes;
+  if ((size - campaign_header_bytes) % campaign_zone_bytes != 0 || held != static_cast<uintmax_t>(count)) {
+    report(campaign_file_name, "its header lists " + std::to_string(count) + " zones, but it holds " +
+                                   std::to_string(held) + ((size - campaign_header_bytes) % campaign_zone_bytes ? " and a part" : ""));
+    if (held < static_cast<uintmax_t>(count)) return false;
+  }
+  zone_count = static_cast<int16_t>(count);
+  return true;
 }
 
 }  // namespace
@@ -195,8 +587,11 @@ int main(int argc, char** argv) {
   construct_reading_tables();
   data_folder = folder;
 
-  for (const char* name : definition_file_names)
+  for (const char* name : definition_file_names) {
+    const int before = errors;
     if (text_is_readable(name)) check_file(name, [&] { return load_definition_file(name); });
+    if (errors != before) definitions_whole = false;
+  }
   for (int n = 1; n < text_library_file_count; ++n)
     if (text_is_readable(text_library_file_name(n)))
       check_file(text_library_file_name(n), [&] { return load_text_library(n); });
@@ -206,6 +601,9 @@ int main(int argc, char** argv) {
     load_quest_mark_table();
     return true;
   });
+
+  // The campaign header first: scripts name zones by number.
+  const bool campaign_readable = read_campaign_header(folder);
 
   int scripts = 0, dialogues = 0;
   const std::string marks_name = fs::path(quest_mark_file_name).filename().string();
@@ -228,11 +626,38 @@ int main(int argc, char** argv) {
     }
   }
 
+  for (const auto& [name, facts] : scripts_read) check_call_values(name, facts.calls);
+  if (campaign_readable)
+    for (int n = 0; n < zone_count; ++n)
+      if (load_campaign_zone(n)) {
+        check_zone(n);
+        // Pictures are named by the definitions: without all of them, every one would fail.
+        if (definitions_whole) check_zone_pictures(zone_place(n));
+      }
+
+  // A script no zone, placement or creature type names never runs: most often a misspelt name.
+  if (campaign_readable) {
+    for (const char* name : summon_script_names) {
+      const auto it = scripts_read.find(std::string(name) + ".txt");
+      if (it != scripts_read.end()) it->second.used = 1;
+    }
+    for (int t = 0; t < num_creature_types; ++t)
+      if (type_defined(creature_types[t].name)) {
+        const auto it = scripts_read.find(lower_case(owner_script_file(creature_types[t].default_script)));
+        if (it != scripts_read.end()) it->second.used = 1;
+      }
+    for (const auto& [name, facts] : scripts_read)
+      if (facts.used == 0 && facts.kind >= 0)
+        warn(name, "no zone, creature or object of the campaign uses it, so it never runs");
+  }
+
   if (errors > 0) {
     std::printf("dv2_check: %d error%s in %s\n", errors, errors == 1 ? "" : "s", folder.c_str());
     return 1;
   }
-  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues\n",
-              folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues);
+  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones",
+              folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues, zone_count);
+  if (warnings > 0) std::printf(" (%d warning%s)", warnings, warnings == 1 ? "" : "s");
+  std::printf("\n");
   return 0;
 }

@@ -83,13 +83,15 @@ TEST(ScriptTokenizer, NumbersInTextAndTheMinusTouchingADigit) {
   EXPECT_EQ(r.tokens[11].value, -25536);
 }
 
-TEST(ScriptTokenizer, LineNumbersCountCrAndLfEach) {
+// Files written on Windows end their lines with CR LF: the pair is one line end, as a lone CR
+// or a lone LF is, so an error is reported at the line an editor shows.
+TEST(ScriptTokenizer, LineNumbersCountEachLineEndOnce) {
   struct row {
     const char* name;
     std::string newline;
     int line;  // the line the third text line is reported as
   };
-  const row rows[] = {{"CRLF", "\r\n", 5}, {"CR", "\r", 3}, {"LF", "\n", 3}};
+  const row rows[] = {{"CRLF", "\r\n", 3}, {"CR", "\r", 3}, {"LF", "\n", 3}, {"LF CR", "\n\r", 5}};
   for (const row& c : rows) {
     script_record r;
     const std::string text = "int a;" + c.newline + "int b;" + c.newline + "zzz";
@@ -297,7 +299,7 @@ TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
   script_record r;
   init_script(r);
   EXPECT_FALSE(tokenize_script(r, script_kind_creature, "guard.txt"));
-  EXPECT_EQ(newest_log_line(), "guard.txt script failure: Invalid identifier bogus in line 7.");
+  EXPECT_EQ(newest_log_line(), "guard.txt script failure: Invalid identifier bogus in line 4.");
   ASSERT_TRUE(tokenize_script(r, script_kind_creature, "empty.txt"));
   EXPECT_EQ(r.tokens.at(0).kind, tok_end);
   EXPECT_STREQ(r.name, "empty.txt");

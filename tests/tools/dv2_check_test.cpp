@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "script/definition_files.h"
 #include "script/dialogue.h"
@@ -37,9 +41,49 @@ const std::string demo_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2
 class DemoCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The checker reads only the Scripts folder; the graphics and sounds stay behind.
+    // The checker reads the Scripts folder and the campaign file; the sounds stay behind.
     fs::create_directories(scratch_.path() + "/data");
     fs::copy(demo_folder + "/Scripts", scratch_.path() + "/data/Scripts", fs::copy_options::recursive);
+    fs::copy_file(demo_folder + "/Dv2ScenData.dat", campaign_path());
+    // The graphics as links, one per file, so a case can take one away or put another in.
+    for (const char* folder : {"Graphics A", "Graphics Core"}) {
+      fs::create_directories(scratch_.path() + "/data/" + folder);
+      for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/" + folder))
+        fs::create_symlink(e.path(), scratch_.path() + "/data/" + folder + "/" + e.path().filename().string());
+    }
+    if (!baseline_read) {
+      std::istringstream lines(check().output);
+      for (std::string line; std::getline(lines, line);) baseline.push_back(line);
+      baseline_read = true;
+    }
+  }
+  static inline std::vector<std::string> baseline;
+  static inline bool baseline_read = false;
+  std::string graphic_path(int n) const {
+    return scratch_.path() + "/data/" + (n < 1000 ? "Graphics Core" : "Graphics A") + "/G" + std::to_string(n) + ".bmp";
+  }
+  // The error lines of a report that the unbroken copy does not give (the demo's own findings,
+  // if any, are left out), its summary line and warnings aside.
+  static int new_lines(const std::string& output) {
+    int n = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("dv2_check: ", 0) != 0 && line.find(": warning: ") == std::string::npos &&
+          std::find(baseline.begin(), baseline.end(), line) == baseline.end())
+        ++n;
+    return n;
+  }
+  std::string campaign_path() const { return scratch_.path() + "/data/Dv2ScenData.dat"; }
+  // Changes zone n of the copied campaign file in place, as its record lies in the file.
+  template <class Edit>
+  void edit_zone(int n, Edit edit) const {
+    std::string bytes = read_text_file(campaign_path());
+    auto z = std::make_unique<zone_record>();
+    const size_t at = sizeof(campaign_header_record) + static_cast<size_t>(n) * sizeof(zone_record);
+    std::memcpy(z.get(), bytes.data() + at, sizeof(zone_record));
+    edit(*z);
+    std::memcpy(bytes.data() + at, z.get(), sizeof(zone_record));
+    write_text_file(campaign_path(), bytes);
   }
   std::string script_path(const std::string& name) const { return scratch_.path() + "/data/Scripts/" + name; }
   // Appends `text` to a script and answers the line number the first appended line gets.
@@ -50,19 +94,40 @@ class DemoCopy : public ::testing::Test {
     write_text_file(script_path(name), s + text);
     return line;
   }
+  // One slip made in a fresh copy per case; the checker must fail and give the expected line.
+  struct breakage_case {
+    const char* name;
+    std::function<void()> breakage;
+    std::string expected;
+  };
+  template <size_t N>
+  void expect_each_reported(const breakage_case (&cases)[N]) {
+    for (const breakage_case& c : cases) {
+      fs::remove_all(scratch_.path() + "/data");
+      SetUp();
+      c.breakage();
+      const test_support::tool_result r = check();
+      EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
+      EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
+    }
+  }
   test_support::tool_result check() const { return run_tool("dv2_check", "\"" + scratch_.path() + "/data\""); }
 
   test_support::scratch_folder scratch_;
 };
 
-// Both the hand-written folder (the README's own check command) and the folder the build
-// assembles from it: every file lies in data/demo/ under the name the game reads.
+// The folder the build assembles (the README's own check command). The hand-written half in
+// data/demo/ is no whole data folder: it lacks the campaign file the build makes.
 TEST(DataChecker, TheDemoDataIsClean) {
-  for (const std::string& folder : {std::string(DRUVEL_SOURCE_DIR) + "/data/demo", demo_folder}) {
-    const test_support::tool_result r = run_tool("dv2_check", "\"" + folder + "\"");
-    EXPECT_EQ(r.exit_code, 0) << folder << "\n" << r.output;
-    EXPECT_NE(r.output.find("is clean"), std::string::npos) << folder << "\n" << r.output;
-  }
+  const test_support::tool_result r = run_tool("dv2_check", "\"" + demo_folder + "\"");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(", 6 zones"), std::string::npos) << r.output;
+  const test_support::tool_result hand = run_tool("dv2_check", "\"" + std::string(DRUVEL_SOURCE_DIR) + "/data/demo\"");
+  EXPECT_EQ(hand.exit_code, 1) << hand.output;
+  EXPECT_NE(hand.output.find("Dv2ScenData.dat: missing: the game reads every zone from it\n"), std::string::npos)
+      << hand.output;
+  EXPECT_NE(hand.output.find("dv2_check: 1 error in"), std::string::npos) << hand.output;
 }
 
 TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
@@ -98,7 +163,218 @@ TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   EXPECT_NE(r.output.find("textplot.txt: Failed to load script text.\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("notes.txt: not a zone, creature, object or dialogue script\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("headless.txt: headless.txt Error: State not found - 0\n"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("dv2_check: 3 errors in"), std::string::npos) << r.output;
+  EXPECT_EQ(new_lines(r.output), 3) << r.output;
+}
+
+// Faults the game meets only when a state first runs (and then never runs that script again)
+// are found by reading every state of every script, and every node's condition and code.
+TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
+  struct breakage {
+    const char* file;
+    const char* text;     // appended; its first line is line L
+    const char* message;  // the game's line up to the line number
+    int offset;           // the fault's line is L + offset
+  };
+  const breakage cases[] = {
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) {\n  print_num(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Unmatched left bracket in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n print_num(visits;\nbreak;\n", "oldmill.txt: oldmill.txt Error: Missing ) in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n visits = 2\n print_num(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Bad term in expression in line ", 2},
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1 {\n  print_num(1);\n }\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Bad term in expression in line ", 2},
+      {"oldmill.txt", "beginstate 20;\n print_num(1);\nbeginstate 21;\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: State not ended properly in line ", 2},
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) {\n  print_num(1);\n } } else { print_num(2); }\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Unmatched right bracket in line ", 3},
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) print_num(1); else print_num(2)\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Missing semicolon in line ", 2},
+      {"oldmill.txt", "beginstate 10;\nbreak;\n", "oldmill.txt: oldmill.txt Error: State 10 defined twice in line ", 0},
+      {"oldmill.txt", "beginstate 20;\n print_str(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Wrong number/type of procedure parameters in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n print_num(1, 2, 3, 4, 5, 6);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Wrong number/type of procedure parameters in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n open_container();\nbreak;\n", "oldmill.txt: oldmill.txt Error: Procedure call error in line ", 1},
+      {"miller.txt", "beginstate 20;\n add_string(1);\nbreak;\n", "miller.txt: miller.txt Error: Dialogue-only procedure in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n visits = get_ran(1, 2);\nbreak;\n", "oldmill.txt: oldmill.txt Error: Bad expression in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n visits = 1 + my_number;\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Creature/object-only function in line ", 1},
+      {"milldoor.txt", "beginstate 20;\n if (get_target >= 0) print_num(1);\nbreak;\n",
+       "milldoor.txt: milldoor.txt Error: Creature-only function in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n if (get_flag(10, 80) == 1) print_num(1);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Bad SDF in line ", 1},
+      // A break inside an if does not end the state: what follows is read too.
+      {"oldmill.txt", "beginstate 20;\n if (visits == 1) break;\n print_num(2)\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Missing semicolon in line ", 3},
+      {"oldmilldlg.txt", "begintalknode;\n tag = 40;\n condition = 1 +;\n",
+       "oldmilldlg.txt: oldmilldlg.txt Error: Bad expression in line ", 2},
+      {"oldmilldlg.txt", "begintalknode;\n tag = 40;\n code = print_num(1) break;\n",
+       "oldmilldlg.txt: oldmilldlg.txt Error: Missing semicolon in line ", 2},
+  };
+  for (const breakage& b : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    const int line = append(b.file, b.text);
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << b.text << "\n" << r.output;
+    const std::string expected = std::string(b.message) + std::to_string(line + b.offset) + ".\n";
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "in:\n" << r.output;
+  }
+}
+
+// Slips in what a zone places and in the links between files, each alone in a copy of the
+// demo: the campaign record is changed in place, or a script or dialogue is changed.
+TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
+  // Zone 1 is the Old Mill (script oldmill, dialogue oldmilldlg); its creature start 0 is Osk.
+  auto zone1 = [this](std::function<void(zone_record&)> edit) { return [this, edit] { edit_zone(1, edit); }; };
+  auto append_to = [this](const char* file, const char* text) { return [this, file, text] { append(file, text); }; };
+  const breakage_case cases[] = {
+      {"creature off the map", zone1([](zone_record& z) { z.creatures[0].x = 40000; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (40000, "},
+      {"entry point off the map", zone1([](zone_record& z) { z.entry_points[3] = point{128, 64}; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): entry point 3: (128, 64) is off the map (tiles, 0 to 127)\n"},
+      {"layer the zone lacks", zone1([](zone_record& z) { z.creatures[0].layer = 2; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: layer 2 (a zone has 0 and 1)\n"},
+      {"attitude", zone1([](zone_record& z) { z.creatures[0].attitude_code = 7; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: attitude 7 is outside 0 to 5\n"},
+      {"reversed rectangle", zone1([](zone_record& z) { z.maps[0].special_rects[0] = int_rect{20, 5, 10, 6}; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: rectangle [20, 5, 10, 6] is reversed"},
+      {"type never defined", zone1([](zone_record& z) { z.creatures[0].type = 250; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: type 250 is not defined\n"},
+      {"type past its table", zone1([](zone_record& z) { z.items[0].type = 600, z.items[0].x = z.items[0].y = 100; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): item 0: type 600 lies past the table of 600\n"},
+      {"script missing", zone1([](zone_record& z) { std::strcpy(z.creatures[0].script, "osk"); }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: its script osk.txt does not exist in Scripts\n"},
+      {"script of another kind", zone1([](zone_record& z) { std::strcpy(z.creatures[0].script, "milldoor"); }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: milldoor.txt is not a creature script\n"},
+      {"dialogue misnamed", [this] { fs::rename(script_path("oldmilldlg.txt"), script_path("oldmill_dlg.txt")); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): the zone's dialogue: its script oldmilldlg.txt does not exist in Scripts\n"},
+      {"rectangle's tag", zone1([](zone_record& z) { z.maps[0].special_codes[0] = 77; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: code 77 opens a conversation at a tag no "
+       "node of oldmilldlg.txt has\n"},
+      {"rectangle's state", zone1([](zone_record& z) { z.maps[0].special_codes[0] = 150; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: code 150 runs state 50, which oldmill.txt "
+       "does not have\n"},
+      {"conversation tag", append_to("oldmill.txt", "beginstate 20;\n begin_talk_mode(77);\nbreak;\n"),
+       "Dv2ScenData.dat: zone 1 (Old Mill): oldmill.txt line "},
+      {"header count", [this] {
+         std::string bytes = read_text_file(campaign_path());
+         const int16_t count = 7;
+         std::memcpy(bytes.data(), &count, sizeof count);
+         write_text_file(campaign_path(), bytes);
+       },
+       "Dv2ScenData.dat: its header lists 7 zones, but it holds 6\n"},
+      {"no campaign file", [this] { fs::remove(campaign_path()); }, "Dv2ScenData.dat: missing: the game reads every zone from it\n"},
+      {"flag off the table", append_to("oldmill.txt", "beginstate 20;\n set_flag(110, 0, 1);\nbreak;\n"),
+       "oldmill.txt: line "},
+      {"zone not in the campaign", append_to("oldmill.txt", "beginstate 20;\n change_level(6, 0, 0, 0, 0);\nbreak;\n"),
+       "zone 6 is not in the campaign (zones 0 to 5)\n"},
+      {"special item without a name", append_to("oldmill.txt", "beginstate 20;\n set_spec_item(59, 1);\nbreak;\n"),
+       "special item 59 has no name in the special items library\n"},
+      {"item type never defined", append_to("oldmill.txt", "beginstate 20;\n reward_give(599);\nbreak;\n"),
+       "item type 599 is not defined\n"},
+      {"number past 16 bits", append_to("oldmill.txt", "beginstate 20;\n print_num(40000);\nbreak;\n"),
+       "a number outside -32768 to 32767, which the game cuts to another\n"},
+  };
+  expect_each_reported(cases);
+}
+
+// A script nothing names never runs: a warning, not an error (the game accepts it), and one a
+// creature type names, or a summons runs, is in use.
+TEST_F(DemoCopy, AScriptNothingNamesIsAWarning) {
+  write_text_file(script_path("unused.txt"), "begincreaturescript;\nbody;\nbeginstate 0; break;\n");
+  const test_support::tool_result r = check();
+  EXPECT_NE(r.output.find("unused.txt: warning: no zone, creature or object of the campaign uses it, so it never runs\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("mobpet.txt:"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("mobbasic.txt:"), std::string::npos) << r.output;
+  if (r.output.find("is clean") != std::string::npos) {
+    EXPECT_NE(r.output.find("(1 warning)\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+  }
+}
+
+// What a zone places must have a picture to be drawn from: a sheet that exists, a template with
+// cells, a cell inside the sheet. Wall pieces take the layer's wall style's template.
+TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
+  // The pictures the demo's types name, read as the game reads them.
+  construct_global_tables();
+  const std::string previous = data_folder;
+  data_folder = demo_folder + "/";
+  load_scen_data();
+  data_folder = previous;
+  auto mill = std::make_unique<zone_record>();
+  const std::string bytes = read_text_file(campaign_path());
+  std::memcpy(mill.get(), bytes.data() + sizeof(campaign_header_record) + sizeof(zone_record), sizeof(zone_record));
+  const creature_start_record& osk = mill->creatures[0];
+  const graphic_spec g = creature_types[osk.type].graphic;
+  const int osk_sheet = 1000 + g.template_num * 10 + g.sheet;
+  const std::string osk_sheet_name = "G" + std::to_string(osk_sheet) + " (template " + std::to_string(g.template_num) +
+                                     ", sheet " + std::to_string(g.sheet) + ")";
+  // A 2 x 2 picture in place of a sheet: every cell of a real template lies outside it.
+  auto tiny_sheet = [this](int n) {
+    std::string bmp(54 + 16, '\0');
+    auto put32 = [&](int at, uint32_t v) { for (int b = 0; b < 4; ++b) bmp[at + b] = static_cast<char>(v >> (8 * b)); };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size())), put32(10, 54), put32(14, 40), put32(18, 2), put32(22, 2);
+    bmp[26] = 1, bmp[28] = 24;
+    fs::remove(graphic_path(n));
+    write_text_file(graphic_path(n), bmp);
+  };
+  const breakage_case cases[] = {
+      {"sheet missing", [&] { fs::remove(graphic_path(osk_sheet)); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture " +
+           osk_sheet_name + " is missing from Graphics A\n"},
+      {"cell outside the sheet", [&] { tiny_sheet(osk_sheet); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) +
+           "): its cell (column 0, row 0) lies outside " + osk_sheet_name + ", 2 x 2 pixels\n"},
+      {"template with empty cells", [&] { append("dv2objsmisc.txt", "begindefinetemplate " + std::to_string(g.template_num) + ";\n tmp_icon_width = 0;\n"); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture template " +
+           std::to_string(g.template_num) + " has empty cells (0 x "},
+      {"wall style outside its table",
+       [&] { edit_zone(1, [](zone_record& z) { z.maps[0].wall_graphic[0] = 20, z.maps[0].terrain[0][4] = 1; }); },
+       ": its wall style 20 names no picture template\n"},
+      {"terrain never defined", [&] { edit_zone(1, [](zone_record& z) { z.maps[0].terrain[3][4] = 369; }); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 terrain 369 at (3, 4): is not defined\n"},
+  };
+  expect_each_reported(cases);
+}
+
+// Every statement form, written correctly, passes: both branches, nesting, loops, a break
+// inside a branch, location assignments and string variables as arguments.
+TEST_F(DemoCopy, EveryStatementFormWrittenWellPasses) {
+  write_text_file(script_path("forms.txt"),
+                  "begincreaturescript;\n"
+                  "variables;\n"
+                  "int i = 0, j;\n"
+                  "location spot;\n"
+                  "string greeting = \"Well met.\";\n"
+                  "body;\n"
+                  "beginstate init_state;\n"
+                  "  if (i == 0) i = 1; else i = 2;\n"
+                  "  if (i > 1) {\n"
+                  "    j = 1;\n"
+                  "  } else if (i < 0) {\n"
+                  "    j = 2;\n"
+                  "  } else {\n"
+                  "    if (j == 0)\n"
+                  "      break;\n"
+                  "    j = 3;\n"
+                  "  }\n"
+                  "  while (i < 5) { i = i + 1; if (i == 4) { break; } }\n"
+                  "  spot = my_loc(0);\n"
+                  "  print_str(greeting);\n"
+                  "  print_loc(spot);\n"
+                  "  ;;\n"
+                  "  set_state(start_state);\n"
+                  "break;\n"
+                  "beginstate start_state;\n"
+                  "  get_ran(1, 1, 6);\n"
+                  "break;\n");
+  const test_support::tool_result r = check();
+  EXPECT_EQ(r.output.find("forms.txt: forms.txt"), std::string::npos) << r.output;
+  EXPECT_EQ(new_lines(r.output), 0) << r.output;
 }
 
 // Files the game cannot read whole: the checker names the cause, where the game's own line
@@ -107,9 +383,8 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
   const std::string oversized = "beginzonescript;\n" + std::string(16 << 20, ' ');
   const std::string many_tokens = "beginzonescript;\n" + std::string((4 << 20) + 10, ';');
   const std::string mill = read_text_file(demo_folder + "/Scripts/oldmill.txt");
-  // Lines as the game counts them: every CR and every LF starts one.
-  const int nul_line = 1 + static_cast<int>(std::count_if(mill.begin(), mill.end(),
-                                                          [](char ch) { return ch == '\r' || ch == '\n'; }));
+  // The demo's scripts end their lines with LF alone.
+  const int nul_line = 1 + static_cast<int>(std::count(mill.begin(), mill.end(), '\n'));
   const struct {
     const char* file;
     std::string text;
@@ -138,7 +413,7 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
     EXPECT_EQ(r.exit_code, 1) << c.file << "\n" << r.output;
     EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.expected << "in:\n" << r.output;
     EXPECT_EQ(r.output.find(c.not_expected), std::string::npos) << c.not_expected << "in:\n" << r.output;
-    EXPECT_NE(r.output.find("dv2_check: 1 error in"), std::string::npos) << r.output;
+    EXPECT_EQ(new_lines(r.output), 1) << r.output;
   }
 }
 
