@@ -2,6 +2,7 @@
 #include "ui/hints.h"
 #include "world/save_games.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -28,6 +29,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/coordinates.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -325,17 +327,47 @@ bool party_ok(const party_record& p) {
   return true;
 }
 
+// Every position the game gives a body, path point or target goes through a 16-bit world
+// coordinate (the map is 32768 units a side), and every footprint it makes is at most 256 units
+// a side (creature and object sizes are cut to 64-256 where they are defined; items, effects,
+// missiles and markers are 64 or their owner's size). A save holding more was not written by the
+// game, and loading it would hand the movement and search loops lengths they were never meant
+// to run.
+bool coordinate_ok(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+bool point_ok(const point& p) { return coordinate_ok(p.x) && coordinate_ok(p.y); }
+bool extent_ok(int32_t low, int32_t high) {
+  return coordinate_ok(low) && int64_t{high} - low >= 0 && int64_t{high} - low <= largest_footprint;
+}
+
+bool body_ok(const map_body& b) {
+  if (!layer_ok(b.layer) || b.direction < 0 || b.direction >= direction_count) return false;
+  if (!point_ok(b.position)) return false;
+  const point tile = world_to_tile(b.position.x, b.position.y);
+  if (b.tile.x != tile.x || b.tile.y != tile.y) return false;
+  return extent_ok(b.box.left, b.box.right) && extent_ok(b.box.top, b.box.bottom);
+}
+
 bool item_ok(const item_record& item) {
   if (!slot_or_none(item.type, num_item_types)) return false;
-  return item.type < 0 || layer_ok(item.body.layer);
+  if (item.type < 0) return true;
+  return body_ok(item.body);
 }
+
+bool who_or_none(int16_t who) { return who == -1 || who_is_char(who) || who_is_object(who); }
 
 bool creature_ok(const creature_record& c) {
   if (!slot_or_none(c.type, num_creature_types)) return false;
   if (c.type < 0) return true;
-  if (!layer_ok(c.body.layer)) return false;
+  if (!body_ok(c.body) || !point_ok(c.step_goal) || !point_ok(c.start_loc)) return false;
+  for (const point& p : c.path)
+    if (!point_ok(p)) return false;
+  for (const point& p : c.destinations)
+    if (!point_ok(p)) return false;
+  for (int16_t target : c.threat_targets)
+    if (!who_or_none(target)) return false;
+  if (!who_or_none(c.summoner)) return false;
   for (const item_record& item : c.items)
-    if (!slot_or_none(item.type, num_item_types)) return false;
+    if (!item_ok(item)) return false;
   for (const ability_slot& a : c.abilities)
     if (!slot_or_none(a.ability, num_abilities)) return false;
   return true;
@@ -343,22 +375,23 @@ bool creature_ok(const creature_record& c) {
 
 bool map_object_ok(const map_object_record& o) {
   if (!slot_or_none(o.type, num_object_types)) return false;
-  return o.type < 0 || layer_ok(o.body.layer);
+  return o.type < 0 || body_ok(o.body);
 }
 
 bool missile_ok(const missile_record& m) {
   if (!slot_or_none(m.type, num_projectile_types)) return false;
-  return m.type < 0 || layer_ok(m.body.layer);
+  if (m.type < 0) return true;
+  return body_ok(m.body) && who_or_none(m.homing_target);
 }
 
 bool sfx_ok(const sfx_record& s) {
   if (s.type < -1 || (s.type >= num_sfx_types && (s.type < 1000 || s.type > 1005))) return false;
-  return s.type < 0 || layer_ok(s.body.layer);
+  return s.type < 0 || body_ok(s.body);
 }
 
 bool marker_ok(const marker_record& m) {
   if (m.type < -1 || m.type > 16 || !slot_or_none(m.owner, creature_slots)) return false;
-  return m.type < 0 || layer_ok(m.body.layer);
+  return m.type < 0 || body_ok(m.body);
 }
 
 bool zone_ok(const zone_record& z) {

@@ -371,6 +371,11 @@ struct bad_value_case {
 constexpr long creature_9 = save_data::creatures + 9 * 6580;
 constexpr long object_1 = save_data::map_objects + 1 * 1168;
 constexpr long party_misc = 36188;
+constexpr long body_of_creature = offsetof(creature_record, body);
+constexpr long body_of_object = offsetof(map_object_record, body);
+constexpr long box_right = offsetof(map_body, box) + offsetof(int_rect, right);
+constexpr long box_bottom = offsetof(map_body, box) + offsetof(int_rect, bottom);
+constexpr long creature_item_20 = offsetof(creature_record, items) + 20 * sizeof(item_record);
 
 const bad_value_case bad_values[] = {
     {"HeaderGameModeTitle", 0, 196726, 0, 2, "header"},
@@ -391,11 +396,30 @@ const bad_value_case bad_values[] = {
     {"CreatureLayer", 1, creature_9 + static_cast<long>(offsetof(creature_record, body) + offsetof(map_body, layer)), 2, 2, "26"},
     {"CreatureItemType", 1, creature_9 + static_cast<long>(offsetof(creature_record, items)), 600, 2, "26"},
     {"CreatureAbility", 1, creature_9 + static_cast<long>(offsetof(creature_record, abilities)), 310, 2, "26"},
+    // Boxes, positions and targets no game can make: a leader box 131,122 path cells a side
+    // (the first ground click searched it cell by cell for ever), and boxes whose far edge runs
+    // past the 32-bit range.
+    {"LeaderBoxHangsTheSearch", 1, save_data::creatures + body_of_creature + box_right, 2560 + 131122 * 64, 4, "26"},
+    {"CreatureBoxWidthOverflows", 1, creature_9 + body_of_creature + box_right, INT32_MAX, 4, "26"},
+    {"CreatureBoxInsideOut", 1, creature_9 + body_of_creature + box_right, 0, 4, "26"},
+    {"CreaturePosition", 1, creature_9 + body_of_creature, 40000, 4, "26"},
+    {"CreatureTileElsewhere", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, tile)), 3, 4, "26"},
+    {"CreatureDirection", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, direction)), 64, 2, "26"},
+    {"CreaturePathPoint", 1, creature_9 + static_cast<long>(offsetof(creature_record, path)) + 8, -70000, 4, "26"},
+    {"CreatureDestination", 1, creature_9 + static_cast<long>(offsetof(creature_record, destinations)), 1 << 20, 4, "26"},
+    {"CreatureThreatTarget", 1, creature_9 + static_cast<long>(offsetof(creature_record, threat_targets)), 600, 2, "26"},
+    {"CreatureSummoner", 1, creature_9 + static_cast<long>(offsetof(creature_record, summoner)), -5, 2, "26"},
+    {"CreaturePackItemBox", 1, save_data::creatures + creature_item_20 + 4 + box_bottom, INT32_MIN, 4, "26"},
+    {"ObjectBoxHeightOverflows", 1, object_1 + body_of_object + box_bottom, INT32_MAX, 4, "27"},
     {"ObjectType", 1, object_1 + 2, 370, 2, "27"},
     {"ObjectLayer", 1, object_1 + 12 + 16, -1, 2, "27"},
     {"MissileType", 1, save_data::missiles + 3 * 100, 256, 2, "28"},
     {"MissileLayer", 1, save_data::missiles + 3 * 100 + 24 + 16, 7, 2, "28"},
     {"EffectType", 1, save_data::sfx + 7 * 112, 999, 2, "29"},
+    {"MissileHomingTarget", 1, save_data::missiles + 3 * 100 + 2, 230 + 5, 2, "28"},
+    {"MissileBox", 1, save_data::missiles + 3 * 100 + 24 + box_right, 4000 + 257, 4, "28"},
+    {"MarkerBox", 1, save_data::markers + 2 * 60 + 4 + box_bottom, -100, 4, "30"},
+    {"FloorItemBox", 1, save_data::floor_items + 60 + 4 + box_right, 1 << 30, 4, "31"},
     {"MarkerType", 1, save_data::markers + 2 * 60, 17, 2, "30"},
     {"MarkerOwner", 1, save_data::markers + 2 * 60 + 2, 230, 2, "30"},
     {"FloorItemType", 1, save_data::floor_items + 60, 600, 2, "31"},
