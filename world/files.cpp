@@ -198,6 +198,10 @@ bool load_campaign_zone(int n) {
   if (read_file_bytes(f, sizeof(zone_record), zone.get()) != 0)
     return give_up(f, "Load zone error: Couldn't read zone.");
   terminate_zone_texts(*zone);
+  // A placement naming no type would be saved with the zone and make the save unloadable; it
+  // is left out here, where it comes in, and the player is told once.
+  if (clear_unknown_placements(*zone) > 0)
+    print_error_message("Load zone error: Unknown placements were left out.");
   current_zone_record = *zone;
   if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");
   return true;

@@ -394,16 +394,6 @@ bool marker_ok(const marker_record& m) {
   return m.type < 0 || body_ok(m.body);
 }
 
-bool zone_ok(const zone_record& z) {
-  for (const item_placement& p : z.items)
-    if (!slot_or_none(p.type, num_item_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
-  for (const object_placement& p : z.objects)
-    if (!slot_or_none(p.type, num_object_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
-  for (const creature_start_record& p : z.creatures)
-    if (!slot_or_none(p.type, num_creature_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
-  return true;
-}
-
 bool combat_ok(const combat_state_block& b) {
   if (b.order_pos < 0 || b.order_pos > creature_slots) return false;
   for (int16_t slot : b.order)
@@ -491,7 +481,7 @@ bool read_data_file(int16_t slot, loaded_game& g) {
   block = 7;
   if (!r.read(g.floor, sizeof g.floor) || !all_ok(g.floor, item_ok)) return fail();
   block = 8;
-  if (!r.read(&g.zone, sizeof g.zone) || !zone_ok(g.zone)) return fail();
+  if (!r.read(&g.zone, sizeof g.zone) || !zone_placements_ok(g.zone)) return fail();
   block = 9;
   if (!r.read(&g.explored[0], sizeof g.explored[0])) return fail();
   block = 10;

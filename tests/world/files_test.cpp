@@ -9,7 +9,9 @@
 #include <string>
 
 #include "support/campaign_files.h"
+#include "support/log_lines.h"
 #include "support/scratch_folder.h"
+#include "ui/message_log.h"
 #include "world/global_tables.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -160,6 +162,32 @@ TEST_F(CampaignFile, ReadsZoneTwoOfThree) {
 
   ASSERT_TRUE(load_campaign_zone(0));
   EXPECT_STREQ(current_zone_record.script, "zone0");
+}
+
+// A zone carries its placements into every save made in it, and a save naming an unknown type
+// cannot be loaded: such placements are left out as the zone comes in, with one red line.
+TEST_F(CampaignFile, PlacementsNamingNoTypeAreLeftOutWithOneRedLine) {
+  test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(1));
+  std::string bytes = read_text_file(campaign_path());
+  auto put16 = [&](size_t at, int16_t v) { std::memcpy(&bytes.at(4456 + at), &v, 2); };
+  put16(offsetof(zone_record, items) + offsetof(item_placement, type), 600);
+  put16(offsetof(zone_record, objects) + sizeof(object_placement) + offsetof(object_placement, type), 369);
+  put16(offsetof(zone_record, objects) + sizeof(object_placement) + offsetof(object_placement, layer), 2);
+  put16(offsetof(zone_record, creatures) + offsetof(creature_start_record, type), -2);
+  put16(offsetof(zone_record, creatures) + sizeof(creature_start_record) + offsetof(creature_start_record, type), 255);
+  write_text_file(campaign_path(), bytes);
+
+  clear_message_log();
+  party.console_shown = 1;  // short messages go to the log
+  ASSERT_TRUE(load_campaign_zone(0));
+  EXPECT_EQ(current_zone_record.items[0].type, -1);
+  EXPECT_EQ(current_zone_record.objects[1].type, -1);
+  EXPECT_EQ(current_zone_record.creatures[0].type, -1);
+  EXPECT_EQ(current_zone_record.creatures[1].type, 255) << "the last type of the table is kept";
+  EXPECT_TRUE(zone_placements_ok(current_zone_record));
+  EXPECT_EQ(test_support::newest_log_line(), "Load zone error: Unknown placements were left out.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  EXPECT_EQ(quit_flag, 0);
 }
 
 TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {

@@ -14,6 +14,8 @@
 #include "kit/window.h"
 #include "render/draw.h"
 #include "render/text.h"
+#include "render/markers.h"
+#include "render/missiles.h"
 #include "render/sfx.h"
 #include "rules/combat.h"
 #include "script/instances.h"
@@ -202,6 +204,59 @@ INSTANTIATE_TEST_SUITE_P(Modes, SaveRoundTrip, ::testing::Values(game_mode_explo
                          [](const ::testing::TestParamInfo<int16_t>& info) {
                            return info.param == game_mode_combat ? std::string("InCombat") : std::string("Exploring");
                          });
+
+// Every value a load checks, at the far end of what the game itself can give it: the save is
+// taken back whole. (A load that refuses what the game can make loses that game.)
+TEST_F(SaveGames, AWorldAtTheEndsOfEveryCheckedRangeSavesAndLoads) {
+  party.current_zone = num_zones - 1;
+  create_zone_script();  // the zone script belongs to the zone the party is in
+  party.current_layer = 1;
+  party.coins = max_party_coins;
+  party.current_tick = turn_counter_period - 1;
+  party.difficulty = 3;
+  party.creature_groups[39][0] = creature_slots - 1;
+  party.quest_mark_quests[0] = num_quests - 1;
+  creature_record& c = creatures[9];
+  c.type = num_creature_types - 1;
+  c.abilities[char_ability_slots - 1].ability = num_abilities - 1;
+  c.items[char_item_slots - 1] = creatures[0].items[20];
+  c.items[char_item_slots - 1].type = num_item_types - 1;
+  place_map_body(c.body, INT16_MAX, INT16_MIN, largest_footprint, largest_footprint, 64, 64);
+  c.body.layer = 1;
+  set_map_body_facing(c.body, direction_count - 1);
+  c.step_goal = point{INT16_MIN, INT16_MAX};
+  c.path[63] = point{INT16_MAX, INT16_MAX};
+  c.destinations[63] = point{INT16_MIN, INT16_MIN};
+  c.threat_targets[7] = last_object_who;
+  c.summoner = creature_slots - 1;
+  map_objects[1].type = num_object_types - 1;
+  map_objects[1].body.layer = 1;
+  missile_table[3].type = num_projectile_types - 1;
+  missile_table[3].homing_target = last_object_who;
+  sfx_table[7].type = 1005;
+  sfx_table[8] = sfx_table[7];
+  sfx_table[8].type = num_sfx_types - 1;
+  marker_table[2].type = 16;
+  marker_table[2].owner = creature_slots - 1;
+  floor_items[0].type = num_item_types - 1;
+  current_zone_record.items[0].type = num_item_types - 1;
+  current_zone_record.objects[0].type = num_object_types - 1;
+  current_zone_record.creatures[0].type = num_creature_types - 1;
+  current_zone_record.creatures[0].layer = 1;
+  stored_zone_items.items[num_zones - 1][799] = floor_items[0];
+  fill_save_header();
+  current_save_header.ui_mode = 34;  // the header's modes are not the running game's
+  ASSERT_TRUE(save_game("Ends", 5));
+  drop_save_notice();
+  const std::string before = world_snapshot();
+
+  world.build_game(99);
+  ASSERT_TRUE(read_saved_game(5)) << shown_message();
+  const std::string after = world_snapshot();
+  ASSERT_EQ(after.size(), before.size());
+  const auto differ = std::mismatch(before.begin(), before.end(), after.begin());
+  EXPECT_TRUE(differ.first == before.end()) << "first difference at byte " << (differ.first - before.begin());
+}
 
 TEST_F(SaveGames, AnEmptyJournalGivesAnEmptyFileAndLoadsEmpty) {
   clear_journal();
