@@ -231,7 +231,9 @@ void close_title_screen(int16_t flag) {
   for (title_picture& p : title_pictures)
     if (p.number != 140) free_pict(p.slot);
   load_scen_data();
-  load_campaign_header();
+  // A campaign file that cannot be read has been reported and the game is ending: nothing may
+  // go on to read zones from it.
+  if (!load_campaign_header()) return;
   begin_game(flag);
 }
 
