@@ -291,10 +291,19 @@ struct loaded_game {
   std::vector<int16_t> journal_slots;
 };
 
+std::string last_refusal;
+
+// Every refused load is told through here: a red line for the running game, and the text kept
+// for a screen that draws no log (the title screen).
+void refuse_load(const char* text) {
+  last_refusal = text;
+  print_error_message(text);
+}
+
 void report_load_error(const char* number) {
   const std::string text =
       std::string("Load Error: Couldn't load some data. This saved game is damaged. Error ") + number + ".";
-  print_error_message(text.c_str());
+  refuse_load(text.c_str());
 }
 
 const char* load_block_error(int block) {
@@ -442,11 +451,11 @@ class load_file_reader {
 bool read_header_file(int16_t slot, save_header_record& header) {
   load_file_reader r(slot, header_file);
   if (!r.is_open()) {
-    print_error_message("Load Error: Couldn't open header file.");
+    refuse_load("Load Error: Couldn't open header file.");
     return false;
   }
   if (!r.read(&header, sizeof header) || !r.at_end() || !header_ok(header)) {
-    print_error_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+    refuse_load("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
     return false;
   }
   terminate_text(header.title);
@@ -457,7 +466,7 @@ bool read_header_file(int16_t slot, save_header_record& header) {
 bool read_data_file(int16_t slot, loaded_game& g) {
   load_file_reader r(slot, data_file);
   if (!r.is_open()) {
-    print_error_message("Load Error: Couldn't open data file.");
+    refuse_load("Load Error: Couldn't open data file.");
     return false;
   }
   int block = 1;
@@ -512,7 +521,7 @@ bool read_data_file(int16_t slot, loaded_game& g) {
 bool read_items_file(int16_t slot, loaded_game& g) {
   load_file_reader r(slot, items_file);
   if (!r.is_open()) {
-    print_error_message("Load Error: Couldn't open items file.");
+    refuse_load("Load Error: Couldn't open items file.");
     return false;
   }
   bool ok = r.read(&g.items, sizeof g.items) && r.at_end();
@@ -537,7 +546,7 @@ bool read_journal_file(int16_t slot, loaded_game& g) {
       ok = index >= 0 && index < max_journal_entries && !used[index];
     }
     if (!ok) {
-      print_error_message("Load Error: Couldn't load the journal. This saved game is damaged. Error 51.");
+      refuse_load("Load Error: Couldn't load the journal. This saved game is damaged. Error 51.");
       return false;
     }
     used[index] = true;
@@ -754,21 +763,23 @@ bool save_game(const char* title, int16_t slot) {
   return true;
 }
 
+const std::string& last_load_refusal() { return last_refusal; }
+
 bool read_saved_game(int16_t slot) {
   if (slot < 0 || slot >= save_slot_count) {
-    print_error_message("Load Error: There is no such save slot.");
+    refuse_load("Load Error: There is no such save slot.");
     return false;
   }
   std::unique_ptr<loaded_game> g(new (std::nothrow) loaded_game);
   if (!g) {
-    print_error_message("Load Error: Not enough memory to load the game.");
+    refuse_load("Load Error: Not enough memory to load the game.");
     return false;
   }
   if (!read_header_file(slot, g->header)) return false;
   if (!read_data_file(slot, *g)) return false;
   // The header's mode must agree with the combat block the data file holds.
   if ((g->header.game_mode == game_mode_combat) != (g->in_combat == 1)) {
-    print_error_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+    refuse_load("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
     return false;
   }
   if (!read_items_file(slot, *g)) return false;
