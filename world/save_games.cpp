@@ -741,6 +741,10 @@ bool save_game(const char* title, int16_t slot) {
     print_error_message("Save Error: There is no such save slot.");
     return false;
   }
+  if (!ensure_save_slot_folder(slot)) {
+    report_save_error("Couldn't make the folder for this slot.", "4");
+    return false;
+  }
   party.misc_words[misc_saved_in_combat] = is_combat() ? 1 : 0;
   if (explored_map* map = current_explored_map()) store_explored_tiles(*map);
   copy_cut_text(current_save_header.title, sizeof current_save_header.title, title);

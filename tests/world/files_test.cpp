@@ -75,6 +75,25 @@ TEST_F(Files, ASaveFolderThatCannotBeMadeClearsTheFlag) {
   EXPECT_EQ(save_file_path(3, "data"), data_folder + "Save3data");
 }
 
+// One slot's folder that cannot be made (here a file stands in its place; a read-only folder
+// that lost it does the same) leaves the settings and every other slot below the save root.
+TEST_F(Files, ASlotFolderThatCannotBeMadeAffectsOnlyItsSlot) {
+  const std::string docs = scratch.file("docs");
+  const std::string games = docs + "/Brackmoor Software/Druvel 2 Saved Games/";
+  fs::create_directories(games + "Save1");
+  write_text_file(games + "Save5", "a file where the folder should be");
+  init_file_paths_from(scratch.path(), docs, std::nullopt);
+  EXPECT_EQ(save_root_ok, 1);
+  EXPECT_EQ(saved_games_folder(), games);
+  EXPECT_EQ(save_file_path(1, "header"), games + "Save1/header");
+  EXPECT_TRUE(fs::is_directory(games + "Save6"));
+  EXPECT_FALSE(ensure_save_slot_folder(5));
+  EXPECT_TRUE(ensure_save_slot_folder(1));
+  fs::remove(games + "Save5");
+  EXPECT_TRUE(ensure_save_slot_folder(5)) << "made when it can be";
+  EXPECT_TRUE(fs::is_directory(games + "Save5"));
+}
+
 TEST_F(Files, Wrappers) {
   const std::string path = scratch.file("bytes.bin");
   file_handle f = open_file(path, 2, false);

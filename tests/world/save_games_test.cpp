@@ -325,11 +325,19 @@ TEST_F(SaveGames, FilesThatCannotBeOpenedAreRedLinesAndTheGameGoesOn) {
   EXPECT_EQ(quit_flag, 0);
   EXPECT_EQ(world_snapshot(), before);
 
-  // A slot folder that is gone: the save cannot open its first file.
-  fs::remove_all(fs::path(slot_file(13, "header")).parent_path());
-  EXPECT_FALSE(save_game("Lost", 13));
-  EXPECT_EQ(shown_message(), "Save Error: Couldn't open header file.");
+  // A slot folder that is gone is made again; one that cannot be made refuses the save, which
+  // says so, and the other slots go on as before.
+  const fs::path folder_13 = fs::path(slot_file(13, "header")).parent_path();
+  fs::remove_all(folder_13);
+  EXPECT_TRUE(save_game("Lost", 13));
+  fs::remove_all(folder_13);
+  test_support::put_file_bytes(folder_13.string(), {1});
+  EXPECT_FALSE(save_game("Blocked", 13));
+  EXPECT_EQ(shown_message(), "Save Error: Couldn't make the folder for this slot. Try saving in a different slot. Error 4.");
   EXPECT_EQ(quit_flag, 0);
+  EXPECT_TRUE(save_game("Elsewhere", 14));
+  fs::remove(folder_13);
+  clear_shown();
 
   EXPECT_FALSE(save_game("Nowhere", 20));
   EXPECT_EQ(shown_message(), "Save Error: There is no such save slot.");
