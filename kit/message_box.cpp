@@ -26,10 +26,51 @@ bool display_available() {
 
 }  // namespace
 
+std::string wrap_box_text(const std::string& text, size_t columns) {
+  if (columns == 0) columns = 1;
+  std::string out, line;
+  auto end_line = [&] {
+    if (!out.empty()) out += '\n';
+    out += line;
+    line.clear();
+  };
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '\n') {
+      end_line();
+      ++at;
+      continue;
+    }
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
+    std::string word = text.substr(at, end - at);
+    at = end;
+    if (!line.empty() && line.size() + 1 + word.size() > columns) end_line();
+    // A word longer than a line (a deep folder path) is cut across lines.
+    while (word.size() > columns) {
+      if (!line.empty()) end_line();
+      line = word.substr(0, columns);
+      word.erase(0, columns);
+      end_line();
+    }
+    if (word.empty()) continue;
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) end_line();
+  return out;
+}
+
 bool show_message_box(const char* title, const char* text) {
   if (!display_available()) return false;
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title != nullptr ? title : "",
-                                  text != nullptr ? text : "", nullptr) == 0;
+  // The system box sets its text on one line per line it is given, however wide the screen.
+  const std::string wrapped = wrap_box_text(text != nullptr ? text : "", message_box_columns);
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title != nullptr ? title : "", wrapped.c_str(),
+                                  nullptr) == 0;
 }
 
 }  // namespace kit

@@ -11,8 +11,13 @@ void fatal_error_box(const char* title, const char* text, int16_t fatal_flag) {
   if (text == nullptr) text = "";
   std::fprintf(stderr, "%s: %s\n", title, text);
   std::fflush(stderr);
-  kit::show_message_box(title, text);
-  if (fatal_flag == 1) quit_flag = 1;
+  // After a fatal error the game is only on its way out, and what later steps report is the
+  // echo of that failure: the player is shown the first message alone.
+  if (!fatal_error_raised) kit::show_message_box(title, text);
+  if (fatal_flag == 1) {
+    quit_flag = 1;
+    fatal_error_raised = 1;
+  }
 }
 
 void fatal_error(const char* text) { fatal_error_box("Druvel Error", text, 1); }

@@ -4,7 +4,9 @@
 
 // The one routine for fatal conditions: writes the title and text to standard error, shows them
 // in a message box when there is a display, and with fatal flag 1 sets the quit flag, so the
-// main loop ends at the end of its pass. Nothing quits without a word.
+// main loop ends at the end of its pass. Nothing quits without a word. After the first fatal
+// error no further box is shown (standard error still gets every text), and the program's exit
+// status reports the failure.
 void fatal_error_box(const char* title, const char* text, int16_t fatal_flag);
 // fatal_error_box("Druvel Error", text, 1): an unwritable settings file, campaign-file errors,
 // save files that cannot be opened.

@@ -1,5 +1,6 @@
 #include "rules/movement.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "render/animation.h"
@@ -30,13 +31,15 @@ constexpr int16_t status_immobile = 21;
 bool slot_ok(int16_t slot) { return slot >= 0 && slot < creature_slots; }
 bool in_combat() { return game_mode == game_mode_combat; }
 
+// The creature's footprint; no size the game gives is outside 64-256, and a larger box (from
+// a damaged save) is cut to that so no sum with a world position can overflow.
 int32_t box_w(const creature_record& c) {
   const int32_t w = int_rect_width(c.body.box);
-  return w > 0 ? w : 64;
+  return w > 0 ? std::min(w, largest_footprint) : 64;
 }
 int32_t box_h(const creature_record& c) {
   const int32_t h = int_rect_height(c.body.box);
-  return h > 0 ? h : 64;
+  return h > 0 ? std::min(h, largest_footprint) : 64;
 }
 // The creature's size in 64-unit path cells, at least one.
 int16_t cells_of(int32_t units) { return static_cast<int16_t>(units / 64 > 0 ? units / 64 : 1); }

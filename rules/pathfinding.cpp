@@ -629,7 +629,8 @@ void order_party_move(point p) {
   }
   if (count == 0 || !loc_in_map_bounds(p.x, p.y)) return;
   const creature_record& first = creatures[movers[0]];
-  const int32_t cells = std::max(1, int_rect_width(first.body.box) / 64);
+  // The leader's width in 64-unit cells; the loop below never looks past the widest footprint.
+  const int32_t cells = std::clamp(int_rect_width(first.body.box) / 64, 1, largest_footprint / 64);
   bool standable = false;
   for (int32_t i = 0; i < cells && !standable; ++i)
     for (int32_t j = 0; j < cells && !standable; ++j)

@@ -533,7 +533,9 @@ int16_t read_quest_mark_rows(const std::string& text) {
     while (fields >> word) {
       char* end = nullptr;
       const long n = std::strtol(word.c_str(), &end, 10);
-      if (end == word.c_str() || *end != 0) numbers = false;
+      // The whole word must be the number: a NUL byte inside it ("5<NUL>x") ends the C string
+      // early but not the word as the file holds it.
+      if (end == word.c_str() || end != word.c_str() + word.size()) numbers = false;
       if (count < 6) v[count] = n;
       ++count;
     }

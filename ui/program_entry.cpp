@@ -174,14 +174,18 @@ int run_program() {
     while (!quit_flag && !(kit_window && kit_window->quit_requested())) run_main_loop();
   }
   shut_down_game();
-  if (graphics_failure_count >= 10)
-    fatal_error_box("DRUVEL 2 ERROR",
-                    with_support_line("Druvel 2 was unable to load any of the graphics. The game is unable "
-                                      "to locate the files on the hard drive. Throw away the Druvel 2 "
-                                      "folder and download a fresh copy using the account you'll use to "
-                                      "play the game.")
-                        .c_str(),
-                    0);
+  const bool graphics_missing = graphics_failure_count >= 10;
+  if (graphics_missing) {
+    // The player is told where the game looked, so that a folder left out or put elsewhere can
+    // be found.
+    const std::string text = std::string("Druvel 2 was unable to load any of the graphics. The game is unable "
+                                         "to locate the files on the hard drive. Throw away the Druvel 2 "
+                                         "folder and download a fresh copy using the account you'll use to "
+                                         "play the game. The game looked for its files in \"") +
+                             data_folder + "\".";
+    fatal_error_box("DRUVEL 2 ERROR", with_support_line(text.c_str()).c_str(), 0);
+  }
   close_main_window();
-  return 0;
+  // A run that ended on a failure says so to whatever started it.
+  return fatal_error_raised || graphics_missing ? 1 : 0;
 }

@@ -90,12 +90,22 @@ bool load_saved_game(int16_t slot) {
   // From the title screen the definition files and the campaign list come in first; a save
   // that then fails to load goes back to the title screen, not into a half-begun game.
   const bool from_title = game_mode == game_mode_title;
-  if (from_title) close_title_screen(1);
+  if (from_title) {
+    close_title_screen(1);
+    // A campaign file that could not be read has ended the game; no save is read after it.
+    if (fatal_error_raised) {
+      free_loading_screen_art();
+      return false;
+    }
+  }
   draw_loading_screen(25, "Loading File Data", tip);
 
   if (!read_saved_game(slot)) {
     free_loading_screen_art();
-    if (from_title) init_title_screen();
+    if (from_title) {
+      init_title_screen();
+      show_title_message(last_load_refusal().c_str());
+    }
     return false;
   }
   quickload_armed = 0;

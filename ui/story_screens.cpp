@@ -180,7 +180,7 @@ void create_new_campaign() {
   draw_loading_screen(5, "Loading Scenario Data", tip);
   load_scen_data();
   draw_loading_screen(30, "Loading Campaign Data", tip);
-  load_campaign_header();
+  if (!load_campaign_header()) return;  // reported; the game is ending
   draw_loading_screen(50, "Initializing Character", tip);
   const int16_t type = creatures[0].type;
   const int16_t gender = creatures[0].gender;

@@ -84,6 +84,18 @@ void draw_title_notice() {
   draw_outlined_text(r, notice, text_wrapped, 15, 0);
 }
 
+// Why the last load from the title went back to it: the title draws no message log, so the
+// refusal is drawn here, above the notice, until play begins.
+std::string title_message;
+
+void draw_title_message() {
+  if (title_message.empty()) return;
+  short_rect r;
+  set_rect(r, static_cast<int16_t>(game_area_rect.left + 40), static_cast<int16_t>(game_area_rect.bottom - 240),
+           static_cast<int16_t>(game_area_rect.right - 40), static_cast<int16_t>(game_area_rect.bottom - 160));
+  draw_outlined_text(r, title_message.c_str(), text_wrapped, 15, 2);
+}
+
 void draw_menu(int16_t t) {
   const short_rect art = sized(title_origin.x, title_origin.y, art_width, art_height);
   // The strip, cut to the art area.
@@ -196,7 +208,10 @@ void tick_title_screen() {
 
 void draw_title_screen() {
   const int16_t t = title_timer;
-  if (t >= intro_end) draw_menu(t);
+  if (t >= intro_end) {
+    draw_menu(t);
+    draw_title_message();
+  }
   draw_intro(t);
 }
 
@@ -227,11 +242,17 @@ void click_title_screen(int16_t x, int16_t y, int16_t button) {
   }
 }
 
+void show_title_message(const char* text) { title_message = text ? text : ""; }
+const std::string& shown_title_message() { return title_message; }
+
 void close_title_screen(int16_t flag) {
+  title_message.clear();
   for (title_picture& p : title_pictures)
     if (p.number != 140) free_pict(p.slot);
   load_scen_data();
-  load_campaign_header();
+  // A campaign file that cannot be read has been reported and the game is ending: nothing may
+  // go on to read zones from it.
+  if (!load_campaign_header()) return;
   begin_game(flag);
 }
 

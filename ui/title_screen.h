@@ -4,6 +4,7 @@
 // The timer runs in the main loop's 32-ms interface step; clicks come from the left-click
 // handler and keys from the keyboard command handler as button numbers.
 #include <cstdint>
+#include <string>
 
 #include "world/geometry.h"
 
@@ -30,6 +31,9 @@ void click_title_screen(int16_t x, int16_t y, int16_t button);
 // Frees the title pictures, loads the definition files and the campaign header, then
 // begin_game(flag) (flag 0 a new game).
 void close_title_screen(int16_t flag);
+// A message drawn on the menu until play begins: why a load from the title was refused.
+void show_title_message(const char* text);
+const std::string& shown_title_message();
 
 // Start-of-run state: timer and scroll at their starts, no pictures.
 void construct_title_screen_tables();

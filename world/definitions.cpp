@@ -206,6 +206,7 @@ enum field_store : uint8_t {
   store_size,         // one footprint value, snapped to 64 the same way
   store_launch_step,  // int16, a positive odd value one lower
   store_refused,      // a keyword no setter takes
+  store_ability,      // int16, an ability number 0-309 or -1 for none; anything else is refused
 };
 
 struct numeric_field {
@@ -448,7 +449,7 @@ const array_field array_fields[] = {
     {"cr_resistances", k_cr, offsetof(cr, resistances), 2, num_damage_types, store_short},
     {"cr_statistic", k_cr, offsetof(cr, statistics), 2, num_creature_statistics, store_short},
     {"cr_abil_num", k_cr, offsetof(cr, abils) + offsetof(entry, abil_num), entry_stride,
-     num_creature_abil_entries, store_short},
+     num_creature_abil_entries, store_ability},
     {"cr_abil_level", k_cr, offsetof(cr, abils) + offsetof(entry, level), entry_stride,
      num_creature_abil_entries, store_short},
     {"cr_abil_casting_sound", k_cr, offsetof(cr, abils) + offsetof(entry, casting_sound),
@@ -585,6 +586,12 @@ bool store_number(unsigned char* record, std::size_t offset, field_store store, 
       put<int16_t>(at, even_launch_step(value));
       return true;
     case store_refused: return false;
+    case store_ability:
+      // Creatures made from the type carry the number into every save of their zone, and a save
+      // naming no ability could never be loaded again: the number is refused here instead.
+      if (value < -1 || value >= num_abilities) return false;
+      put<int16_t>(at, value);
+      return true;
   }
   return false;
 }

@@ -67,10 +67,20 @@ bool create_save_folders() {
     path += path_separator + saved_games_folder_name;
     ok = kit::make_directory(path);
   }
-  for (int n = 0; ok && n < save_slot_count; ++n)
-    ok = kit::make_directory(path + path_separator + "Save" + std::to_string(n));
-  if (!ok) save_root_ok = 0;
+  if (!ok) {
+    save_root_ok = 0;
+    return false;
+  }
+  // One slot folder that cannot be made (a read-only folder that lost it) must not send the
+  // settings and every other save to the data folder: only that slot is affected.
+  for (int n = 0; n < save_slot_count; ++n)
+    if (!kit::make_directory(path + path_separator + "Save" + std::to_string(n))) ok = false;
   return ok;
+}
+
+bool ensure_save_slot_folder(int slot) {
+  if (!save_root_ok) return true;
+  return kit::make_directory(saved_games_folder() + "Save" + std::to_string(slot));
 }
 
 std::string saved_games_folder() {
@@ -198,6 +208,10 @@ bool load_campaign_zone(int n) {
   if (read_file_bytes(f, sizeof(zone_record), zone.get()) != 0)
     return give_up(f, "Load zone error: Couldn't read zone.");
   terminate_zone_texts(*zone);
+  // A placement naming no type would be saved with the zone and make the save unloadable; it
+  // is left out here, where it comes in, and the player is told once.
+  if (clear_unknown_placements(*zone) > 0)
+    print_error_message("Load zone error: Unknown placements were left out.");
   current_zone_record = *zone;
   if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");
   return true;

@@ -18,7 +18,7 @@ extern std::string data_folder;
 // The user's save root (documents, else application data); empty when none.
 extern std::string save_root;
 // 1 while save games and settings go below the save root; cleared when no save root can be
-// found or a save folder cannot be made.
+// found or the company or saved-games folder cannot be made.
 extern uint8_t save_root_ok;
 
 constexpr int save_slot_count = 20;
@@ -30,8 +30,14 @@ void init_file_paths();
 void init_file_paths_from(const std::string& current_dir, const std::optional<std::string>& documents,
                           const std::optional<std::string>& app_data);
 // Creates the company folder, the saved-games folder and Save0 to Save19 below the save root.
-// A folder that already exists counts as made; the first failure clears save_root_ok.
+// A folder that already exists counts as made. When either of the first two cannot be made the
+// save root is unusable (save_root_ok cleared); a slot folder that cannot be made affects only
+// its own slot, which ensure_save_slot_folder tries again when the slot is saved into. False
+// when any folder is missing.
 bool create_save_folders();
+// Whether the slot's folder is there to save into, making it when it is not (always true while
+// the saves go to the data folder).
+bool ensure_save_slot_folder(int slot);
 
 // The path of one of a save slot's four files ("header", "data", "items", "journal").
 std::string save_file_path(int slot, const char* file_name);

@@ -35,6 +35,10 @@ static_assert(offsetof(map_body, padding) == 26);
 static_assert(offsetof(map_body, box) == 28);
 static_assert(offsetof(map_body, screen_box) == 44);
 
+// The widest footprint the game gives anything, in world units a side: creature and object sizes
+// are cut to 64-256 where they are defined, and everything else is 64 or its owner's size.
+inline constexpr int32_t largest_footprint = 256;
+
 // ---- map body operations --------------------------------------------------------------------
 
 // All fields 0.

@@ -259,7 +259,7 @@ void update_object_screen_rect(map_object_record& o) {
   move_map_body_by(o.body, 0, 0);
   short_rect& s = o.body.screen_box;
   // The picture must cover at least the projected depth of its footprint.
-  const int32_t d = int_rect_height(o.body.box) * 80 / 256;
+  const int32_t d = static_cast<int32_t>(std::min<int64_t>(int_rect_height(o.body.box), largest_footprint) * 80 / 256);
   const int32_t h = rect_height(s);
   if (h < d) offset_rect(s, 0, -(d - h) / 2);
   offset_rect(s, t->in_space_offset_x, t->in_space_offset_y);

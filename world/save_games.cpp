@@ -2,6 +2,7 @@
 #include "ui/hints.h"
 #include "world/save_games.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -28,6 +29,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/coordinates.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -289,10 +291,19 @@ struct loaded_game {
   std::vector<int16_t> journal_slots;
 };
 
+std::string last_refusal;
+
+// Every refused load is told through here: a red line for the running game, and the text kept
+// for a screen that draws no log (the title screen).
+void refuse_load(const char* text) {
+  last_refusal = text;
+  print_error_message(text);
+}
+
 void report_load_error(const char* number) {
   const std::string text =
       std::string("Load Error: Couldn't load some data. This saved game is damaged. Error ") + number + ".";
-  print_error_message(text.c_str());
+  refuse_load(text.c_str());
 }
 
 const char* load_block_error(int block) {
@@ -325,17 +336,47 @@ bool party_ok(const party_record& p) {
   return true;
 }
 
+// Every position the game gives a body, path point or target goes through a 16-bit world
+// coordinate (the map is 32768 units a side), and every footprint it makes is at most 256 units
+// a side (creature and object sizes are cut to 64-256 where they are defined; items, effects,
+// missiles and markers are 64 or their owner's size). A save holding more was not written by the
+// game, and loading it would hand the movement and search loops lengths they were never meant
+// to run.
+bool coordinate_ok(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+bool point_ok(const point& p) { return coordinate_ok(p.x) && coordinate_ok(p.y); }
+bool extent_ok(int32_t low, int32_t high) {
+  return coordinate_ok(low) && int64_t{high} - low >= 0 && int64_t{high} - low <= largest_footprint;
+}
+
+bool body_ok(const map_body& b) {
+  if (!layer_ok(b.layer) || b.direction < 0 || b.direction >= direction_count) return false;
+  if (!point_ok(b.position)) return false;
+  const point tile = world_to_tile(b.position.x, b.position.y);
+  if (b.tile.x != tile.x || b.tile.y != tile.y) return false;
+  return extent_ok(b.box.left, b.box.right) && extent_ok(b.box.top, b.box.bottom);
+}
+
 bool item_ok(const item_record& item) {
   if (!slot_or_none(item.type, num_item_types)) return false;
-  return item.type < 0 || layer_ok(item.body.layer);
+  if (item.type < 0) return true;
+  return body_ok(item.body);
 }
+
+bool who_or_none(int16_t who) { return who == -1 || who_is_char(who) || who_is_object(who); }
 
 bool creature_ok(const creature_record& c) {
   if (!slot_or_none(c.type, num_creature_types)) return false;
   if (c.type < 0) return true;
-  if (!layer_ok(c.body.layer)) return false;
+  if (!body_ok(c.body) || !point_ok(c.step_goal) || !point_ok(c.start_loc)) return false;
+  for (const point& p : c.path)
+    if (!point_ok(p)) return false;
+  for (const point& p : c.destinations)
+    if (!point_ok(p)) return false;
+  for (int16_t target : c.threat_targets)
+    if (!who_or_none(target)) return false;
+  if (!who_or_none(c.summoner)) return false;
   for (const item_record& item : c.items)
-    if (!slot_or_none(item.type, num_item_types)) return false;
+    if (!item_ok(item)) return false;
   for (const ability_slot& a : c.abilities)
     if (!slot_or_none(a.ability, num_abilities)) return false;
   return true;
@@ -343,32 +384,23 @@ bool creature_ok(const creature_record& c) {
 
 bool map_object_ok(const map_object_record& o) {
   if (!slot_or_none(o.type, num_object_types)) return false;
-  return o.type < 0 || layer_ok(o.body.layer);
+  return o.type < 0 || body_ok(o.body);
 }
 
 bool missile_ok(const missile_record& m) {
   if (!slot_or_none(m.type, num_projectile_types)) return false;
-  return m.type < 0 || layer_ok(m.body.layer);
+  if (m.type < 0) return true;
+  return body_ok(m.body) && who_or_none(m.homing_target);
 }
 
 bool sfx_ok(const sfx_record& s) {
   if (s.type < -1 || (s.type >= num_sfx_types && (s.type < 1000 || s.type > 1005))) return false;
-  return s.type < 0 || layer_ok(s.body.layer);
+  return s.type < 0 || body_ok(s.body);
 }
 
 bool marker_ok(const marker_record& m) {
   if (m.type < -1 || m.type > 16 || !slot_or_none(m.owner, creature_slots)) return false;
-  return m.type < 0 || layer_ok(m.body.layer);
-}
-
-bool zone_ok(const zone_record& z) {
-  for (const item_placement& p : z.items)
-    if (!slot_or_none(p.type, num_item_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
-  for (const object_placement& p : z.objects)
-    if (!slot_or_none(p.type, num_object_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
-  for (const creature_start_record& p : z.creatures)
-    if (!slot_or_none(p.type, num_creature_types) || (p.type >= 0 && !layer_ok(p.layer))) return false;
-  return true;
+  return m.type < 0 || body_ok(m.body);
 }
 
 bool combat_ok(const combat_state_block& b) {
@@ -419,11 +451,11 @@ class load_file_reader {
 bool read_header_file(int16_t slot, save_header_record& header) {
   load_file_reader r(slot, header_file);
   if (!r.is_open()) {
-    print_error_message("Load Error: Couldn't open header file.");
+    refuse_load("Load Error: Couldn't open header file.");
     return false;
   }
   if (!r.read(&header, sizeof header) || !r.at_end() || !header_ok(header)) {
-    print_error_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+    refuse_load("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
     return false;
   }
   terminate_text(header.title);
@@ -434,7 +466,7 @@ bool read_header_file(int16_t slot, save_header_record& header) {
 bool read_data_file(int16_t slot, loaded_game& g) {
   load_file_reader r(slot, data_file);
   if (!r.is_open()) {
-    print_error_message("Load Error: Couldn't open data file.");
+    refuse_load("Load Error: Couldn't open data file.");
     return false;
   }
   int block = 1;
@@ -458,7 +490,7 @@ bool read_data_file(int16_t slot, loaded_game& g) {
   block = 7;
   if (!r.read(g.floor, sizeof g.floor) || !all_ok(g.floor, item_ok)) return fail();
   block = 8;
-  if (!r.read(&g.zone, sizeof g.zone) || !zone_ok(g.zone)) return fail();
+  if (!r.read(&g.zone, sizeof g.zone) || !zone_placements_ok(g.zone)) return fail();
   block = 9;
   if (!r.read(&g.explored[0], sizeof g.explored[0])) return fail();
   block = 10;
@@ -489,7 +521,7 @@ bool read_data_file(int16_t slot, loaded_game& g) {
 bool read_items_file(int16_t slot, loaded_game& g) {
   load_file_reader r(slot, items_file);
   if (!r.is_open()) {
-    print_error_message("Load Error: Couldn't open items file.");
+    refuse_load("Load Error: Couldn't open items file.");
     return false;
   }
   bool ok = r.read(&g.items, sizeof g.items) && r.at_end();
@@ -514,7 +546,7 @@ bool read_journal_file(int16_t slot, loaded_game& g) {
       ok = index >= 0 && index < max_journal_entries && !used[index];
     }
     if (!ok) {
-      print_error_message("Load Error: Couldn't load the journal. This saved game is damaged. Error 51.");
+      refuse_load("Load Error: Couldn't load the journal. This saved game is damaged. Error 51.");
       return false;
     }
     used[index] = true;
@@ -709,6 +741,10 @@ bool save_game(const char* title, int16_t slot) {
     print_error_message("Save Error: There is no such save slot.");
     return false;
   }
+  if (!ensure_save_slot_folder(slot)) {
+    report_save_error("Couldn't make the folder for this slot.", "4");
+    return false;
+  }
   party.misc_words[misc_saved_in_combat] = is_combat() ? 1 : 0;
   if (explored_map* map = current_explored_map()) store_explored_tiles(*map);
   copy_cut_text(current_save_header.title, sizeof current_save_header.title, title);
@@ -731,21 +767,23 @@ bool save_game(const char* title, int16_t slot) {
   return true;
 }
 
+const std::string& last_load_refusal() { return last_refusal; }
+
 bool read_saved_game(int16_t slot) {
   if (slot < 0 || slot >= save_slot_count) {
-    print_error_message("Load Error: There is no such save slot.");
+    refuse_load("Load Error: There is no such save slot.");
     return false;
   }
   std::unique_ptr<loaded_game> g(new (std::nothrow) loaded_game);
   if (!g) {
-    print_error_message("Load Error: Not enough memory to load the game.");
+    refuse_load("Load Error: Not enough memory to load the game.");
     return false;
   }
   if (!read_header_file(slot, g->header)) return false;
   if (!read_data_file(slot, *g)) return false;
   // The header's mode must agree with the combat block the data file holds.
   if ((g->header.game_mode == game_mode_combat) != (g->in_combat == 1)) {
-    print_error_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+    refuse_load("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
     return false;
   }
   if (!read_items_file(slot, *g)) return false;

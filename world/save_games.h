@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <memory>
 
 #include "world/files.h"
@@ -125,6 +126,8 @@ bool save_game(const char* title, int16_t slot);
 // missing save reports one red "Load Error" line and changes nothing. True when loaded. The
 // derived maps (blockage, visibility, light, regions) are rebuilt by load_saved_game.
 bool read_saved_game(int16_t slot);
+// The message of the last load that was refused, as the player was told it.
+const std::string& last_load_refusal();
 // The headers of slots 0-19 whose header file reads whole and carries the magic; the others
 // are null.
 void read_save_slot_headers();

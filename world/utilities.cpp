@@ -13,6 +13,7 @@
 int16_t game_mode = game_mode_title;
 int16_t ui_mode = ui_mode_idle;
 uint8_t quit_flag = 0;
+uint8_t fatal_error_raised = 0;
 
 namespace {
 
@@ -254,5 +255,6 @@ void construct_utilities_tables() {
   game_mode = game_mode_title;
   ui_mode = ui_mode_idle;
   quit_flag = 0;
+  fatal_error_raised = 0;
   stopwatch_start = 0;
 }

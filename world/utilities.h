@@ -26,6 +26,9 @@ extern int16_t ui_mode;
 // Set when the program is to end: by the fatal error routine, the quit commands and a close of
 // the title screen. The main loop stops at the end of its pass.
 extern uint8_t quit_flag;
+// Set by the first fatal error of the run and never cleared by the game: the program ends with
+// a failure status, and the steps that follow a fatal failure add no further boxes to it.
+extern uint8_t fatal_error_raised;
 
 bool is_combat();
 bool is_exploring();

@@ -8,6 +8,7 @@
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
+#include "world/definitions.h"
 #include "world/tile_maps.h"
 #include "rules/health.h"
 
@@ -177,6 +178,39 @@ void terminate_zone_texts(zone_record& z) {
   terminate(z.script);
   for (auto& p : z.objects) terminate(p.script);
   for (auto& c : z.creatures) terminate(c.script);
+}
+
+namespace {
+
+template <class Placement>
+bool placement_ok(const Placement& p, int type_count) {
+  if (p.type < -1 || p.type >= type_count) return false;
+  return p.type < 0 || p.layer == 0 || p.layer == 1;
+}
+
+}  // namespace
+
+bool zone_placements_ok(const zone_record& z) {
+  for (const auto& p : z.items)
+    if (!placement_ok(p, num_item_types)) return false;
+  for (const auto& p : z.objects)
+    if (!placement_ok(p, num_object_types)) return false;
+  for (const auto& p : z.creatures)
+    if (!placement_ok(p, num_creature_types)) return false;
+  return true;
+}
+
+int clear_unknown_placements(zone_record& z) {
+  int cleared = 0;
+  auto clear = [&](auto& p, int count, auto construct) {
+    if (placement_ok(p, count)) return;
+    construct(p);
+    ++cleared;
+  };
+  for (auto& p : z.items) clear(p, num_item_types, construct_item_placement);
+  for (auto& p : z.objects) clear(p, num_object_types, construct_object_placement);
+  for (auto& p : z.creatures) clear(p, num_creature_types, construct_creature_start);
+  return cleared;
 }
 
 void terminate_campaign_texts(campaign_header_record& h) {

@@ -260,6 +260,12 @@ void construct_zone_tables();
 void terminate_zone_texts(zone_record& z);
 void terminate_campaign_texts(campaign_header_record& h);
 
+// Whether every item, object and creature placement of a zone names a type of its table (or
+// none) on layer 0 or 1. A zone read from the campaign file drops the others as it comes in
+// (answering how many went), so that no zone the game plays, and so no save of it, holds one.
+bool zone_placements_ok(const zone_record& z);
+int clear_unknown_placements(zone_record& z);
+
 // The current layer of the current zone, as the party record keeps it. The word comes back
 // from save games: a number other than 0 or 1 gets one red log line and answers -1.
 int current_zone_layer();

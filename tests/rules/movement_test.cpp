@@ -74,6 +74,21 @@ TEST_F(DemoRace, ThePartyWalksInFormationThroughTheDoorway) {
   EXPECT_EQ(spots.size(), 4u);
 }
 
+// A box no game makes (a damaged save's): the click's search for a standable corner and the
+// walker's boxes stop at the widest footprint, so the order neither loops for hours over the
+// box's cells nor adds a position to it past the 32-bit range.
+TEST_F(DemoRace, AHugeLeaderBoxIsTakenAsTheWidestFootprint) {
+  int_rect& box = creatures[0].body.box;
+  const point goal{30 * 256, 13 * 256};
+  box.right = box.left + 256;
+  box.bottom = box.top + 256;
+  const bool widest_stands = char_can_stand_at(0, goal.x, goal.y);
+  box.right = box.left + 131122 * 64;
+  box.bottom = INT32_MAX;
+  EXPECT_EQ(char_can_stand_at(0, goal.x, goal.y), widest_stands);
+  order_party_move(goal);  // returns
+}
+
 TEST_F(DemoRace, TheWatchmansPatrolRouteLoops) {
   const patrol_route& r = current_zone_map().routes[0];
   ASSERT_EQ(count_route_points(r), 8);

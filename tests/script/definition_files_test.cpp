@@ -148,6 +148,9 @@ TEST(DefinitionFiles, EachErrorStopsReadingWithItsLine) {
       {"begindefinefloor 1; it_stats_addition 0 = 2;", "Scenario script error: Out of place array definer in line 2."},
       {"begindefineitem 1; it_stats_addition 4 = 2;", "Scenario script error: Array assignment error in line 2."},
       {"begindefinecreature 1; cr_abil_start_level 0 = 2;", "Scenario script error: Array assignment error in line 2."},
+      // A creature ability naming no ability would make every save of its zone unloadable.
+      {"begindefinecreature 1; cr_abil_num 0 = 310;", "Scenario script error: Array assignment error in line 2."},
+      {"begindefinecreature 1; cr_abil_num 39 = -2;", "Scenario script error: Array assignment error in line 2."},
       {"it_name = \"x\";", "Scenario script error: Unexpected string definer in line 2."},
       {"begindefineitem 1; it_name 2;", "Scenario script error: Missing = in line 2."},
       {"begindefineitem 1; it_name = 2;", "Scenario script error: Missing string in line 2."},
@@ -162,6 +165,12 @@ TEST(DefinitionFiles, EachErrorStopsReadingWithItsLine) {
     EXPECT_EQ(newest_log_line(), c.line) << c.body;
     EXPECT_EQ(test_support::newest_log_kind(), log_kind_normal) << c.body;
   }
+}
+
+TEST(DefinitionFiles, CreatureAbilityNumbersAtTheEndsOfTheirRangeAreKept) {
+  ASSERT_TRUE(read_definitions("begindefinecreature 4; cr_abil_num 0 = 309; cr_abil_num 39 = -1;"));
+  EXPECT_EQ(creature_types[4].abils[0].abil_num, 309);
+  EXPECT_EQ(creature_types[4].abils[39].abil_num, -1);
 }
 
 TEST(DefinitionFiles, BadHeadersAndRecords) {

@@ -267,7 +267,7 @@ TEST_F(Panels, ARosterBoxClickGivesTheHeldItemOrPicksTheMember) {
 }
 
 TEST_F(Panels, QuestMarkRowsAreReadAndBadOnesRefused) {
-  const std::string text =
+  std::string text =
       "# quest state zone layer x y\n"
       "\n"
       "0 2 1 0 70 56\n"
@@ -278,6 +278,7 @@ TEST_F(Panels, QuestMarkRowsAreReadAndBadOnesRefused) {
       "4 2 0 2 1 1\n"
       "5 2 0 0 128 1\n"
       "  6 3 3 1 24 40  \r\n";
+  text += std::string("7 2 0 0 5\0x 1\n", 14);  // a NUL byte inside a number
   EXPECT_EQ(read_quest_mark_rows(text), 2);
   EXPECT_EQ(quest_mark_table[0].quest, 0);
   EXPECT_EQ(quest_mark_table[0].x, 70);
@@ -291,6 +292,7 @@ TEST_F(Panels, QuestMarkRowsAreReadAndBadOnesRefused) {
       "Error: quest mark line 7 has a number out of range.",
       "Error: quest mark line 8 has a number out of range.",
       "Error: quest mark line 9 has a number out of range.",
+      "Error: quest mark line 11 needs six whole numbers: quest state zone layer x y.",
   };
   for (size_t k = 0; k < want.size(); ++k) {
     EXPECT_EQ(test_support::newest_log_line(static_cast<int>(want.size() - 1 - k)), want[k]);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/campaign_files.h"
 #include "support/image_files.h"
 #include "support/scratch_folder.h"
 #include "support/xvfb.h"
@@ -59,10 +61,12 @@ struct run_result {
 // Starts the program in the demo folder with a scratch home, on the given SDL video driver
 // (and X display, for x11).
 pid_t start_program(const std::string& program, const std::string& home, const char* driver,
-                    const std::string& display = "") {
+                    const std::string& display = "", const std::string& folder = "",
+                    const std::string& error_file = "") {
   const pid_t pid = fork();
   if (pid == 0) {
-    const std::string demo = std::string(DRUVEL_BINARY_DIR) + "/demo";
+    if (!error_file.empty() && !std::freopen(error_file.c_str(), "w", stderr)) _exit(122);
+    const std::string demo = folder.empty() ? std::string(DRUVEL_BINARY_DIR) + "/demo" : folder;
     if (chdir(demo.c_str()) != 0) _exit(120);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (home + "/docs").c_str(), 1);
@@ -182,6 +186,28 @@ TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) 
   const std::vector<int16_t> words = read_settings(path);
   ASSERT_FALSE(words.empty()) << "settings written after Quit";
   EXPECT_EQ(words[4], 0);
+}
+
+// Started where there is no data folder, the program cannot load a picture: it ends by itself,
+// with the failure in its exit status and the folder it looked for in its message.
+TEST_P(Program, WithoutItsDataFolderItEndsWithAFailureNamingTheFolder) {
+  test_support::scratch_folder home, elsewhere;
+  write_settings(settings_path(home.path()), 1);
+  const std::string err = home.file("stderr.txt");
+  const pid_t pid = start_program(GetParam(), home.path(), "offscreen", "", elsewhere.path(), err);
+  int status = 0;
+  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (kill(pid, 0) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the program kept running without its data";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string text = test_support::read_text_file(err);
+  EXPECT_NE(text.find("DRUVEL 2 ERROR: Druvel 2 was unable to load any of the graphics."), std::string::npos) << text;
+  EXPECT_NE(text.find("The game looked for its files in \"" + elsewhere.path()), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, Program, ::testing::Values(DRUVEL2_PROGRAM, DRUVEL2_DX_PROGRAM));

@@ -3,6 +3,7 @@
 // what comes back, what is rebuilt from it, which modes the game resumes in, and that a failed
 // load leaves the game as it was.
 #include "ui/save_load_screen.h"
+#include "ui/title_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "render/missiles.h"
 #include "render/sfx.h"
 #include "kit/keys.h"
+#include "support/campaign_files.h"
 #include "support/fake_clock.h"
 #include "support/key_presses.h"
 #include "support/screen_pictures.h"
@@ -153,6 +155,23 @@ TEST_F(LoadSavedGame, AFailedLoadLeavesTheRunningGameAsItWas) {
   EXPECT_EQ(cursor_item.type, 5);
   EXPECT_EQ(clock.slept(), 0u);
   cursor_item.type = -1;
+}
+
+// From the title screen, which draws no message log, a refused load goes back to the title with
+// the refusal drawn on it.
+TEST_F(LoadSavedGame, ALoadRefusedFromTheTitleIsToldOnTheTitle) {
+  save_then_play_another(6, game_mode_exploring, ui_mode_idle);
+  auto data = test_support::file_bytes(save_file_path(6, "data"));
+  data.resize(data.size() / 2);
+  test_support::put_file_bytes(save_file_path(6, "data"), data);
+  test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(4));
+  game_mode = game_mode_title;
+
+  EXPECT_FALSE(load_saved_game(6));
+  EXPECT_EQ(game_mode, game_mode_title);
+  EXPECT_EQ(shown_title_message(), "Load Error: Couldn't load some data. This saved game is damaged. Error 35.");
+  close_title_screen(1);  // play begins: the message goes
+  EXPECT_EQ(shown_title_message(), "");
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
+#include "support/campaign_files.h"
 #include "support/fake_clock.h"
+#include "support/scratch_folder.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
 #include "ui/events.h"
@@ -20,6 +23,7 @@
 #include "world/tile_maps.h"
 #include "support/saved_games.h"
 #include "ui/save_load_screen.h"
+#include "world/files.h"
 #include "world/utilities.h"
 
 namespace {
@@ -113,6 +117,25 @@ TEST_F(TitleScreen, TheLoadButtonOpensTheLoadScreenByNumberAndByPoint) {
                      static_cast<int16_t>(load.bottom - 1 + title_origin.y), -1);
   EXPECT_EQ(ui_mode, load_screen_ui_mode);
   click_save_load_screen(0, 0, 101);
+}
+
+// A campaign file cut inside its header: play does not begin, the player gets one message, and
+// the run is marked as failed (its exit status). Nothing goes on to read zones from the file.
+TEST_F(TitleScreen, ACampaignFileCutInItsHeaderEndsTheGameWithOneMessage) {
+  test_support::scratch_folder scratch;
+  const std::string kept_folder = data_folder;
+  init_file_paths_from(scratch.path(), std::nullopt, std::nullopt);
+  std::filesystem::create_directories(data_folder);
+  test_support::write_text_file(data_folder + campaign_file_name, std::string(1000, '\1'));
+  testing::internal::CaptureStderr();
+  close_title_screen(0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  data_folder = kept_folder;
+  EXPECT_EQ(err, "Druvel Error: Couldn't read from campaign file.\n");
+  EXPECT_EQ(game_mode, game_mode_title);
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_EQ(fatal_error_raised, 1);
+  quit_flag = 0;
 }
 
 TEST_F(TitleScreen, QuitEndsTheLoopAfterASecond) {

@@ -402,7 +402,8 @@ TEST_F(DefinitionsTest, EveryArrayKeywordSetsItsOwnElementsOfItsOwnKindOnly) {
       const bool own = kind_of_key(key) == kind;
       for (int index : {0, 3}) {
         construct_definition_tables();
-        ASSERT_EQ(set_definition_array(kind, 1, f, index, 12345), own);
+        // 300: both bytes set, and a number every array field takes (ability numbers end at 309).
+        ASSERT_EQ(set_definition_array(kind, 1, f, index, 300), own);
         const std::vector<size_t> changed = changed_bytes(kind);
         EXPECT_EQ(changed.size(), own ? 2u : 0u);
         for (size_t b : changed) EXPECT_TRUE(taken.insert(b).second) << "byte " << b << " shared";

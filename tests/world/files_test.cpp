@@ -9,7 +9,9 @@
 #include <string>
 
 #include "support/campaign_files.h"
+#include "support/log_lines.h"
 #include "support/scratch_folder.h"
+#include "ui/message_log.h"
 #include "world/global_tables.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -71,6 +73,25 @@ TEST_F(Files, ASaveFolderThatCannotBeMadeClearsTheFlag) {
   init_file_paths_from(scratch.path(), docs, std::nullopt);
   EXPECT_EQ(save_root_ok, 0);
   EXPECT_EQ(save_file_path(3, "data"), data_folder + "Save3data");
+}
+
+// One slot's folder that cannot be made (here a file stands in its place; a read-only folder
+// that lost it does the same) leaves the settings and every other slot below the save root.
+TEST_F(Files, ASlotFolderThatCannotBeMadeAffectsOnlyItsSlot) {
+  const std::string docs = scratch.file("docs");
+  const std::string games = docs + "/Brackmoor Software/Druvel 2 Saved Games/";
+  fs::create_directories(games + "Save1");
+  write_text_file(games + "Save5", "a file where the folder should be");
+  init_file_paths_from(scratch.path(), docs, std::nullopt);
+  EXPECT_EQ(save_root_ok, 1);
+  EXPECT_EQ(saved_games_folder(), games);
+  EXPECT_EQ(save_file_path(1, "header"), games + "Save1/header");
+  EXPECT_TRUE(fs::is_directory(games + "Save6"));
+  EXPECT_FALSE(ensure_save_slot_folder(5));
+  EXPECT_TRUE(ensure_save_slot_folder(1));
+  fs::remove(games + "Save5");
+  EXPECT_TRUE(ensure_save_slot_folder(5)) << "made when it can be";
+  EXPECT_TRUE(fs::is_directory(games + "Save5"));
 }
 
 TEST_F(Files, Wrappers) {
@@ -160,6 +181,32 @@ TEST_F(CampaignFile, ReadsZoneTwoOfThree) {
 
   ASSERT_TRUE(load_campaign_zone(0));
   EXPECT_STREQ(current_zone_record.script, "zone0");
+}
+
+// A zone carries its placements into every save made in it, and a save naming an unknown type
+// cannot be loaded: such placements are left out as the zone comes in, with one red line.
+TEST_F(CampaignFile, PlacementsNamingNoTypeAreLeftOutWithOneRedLine) {
+  test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(1));
+  std::string bytes = read_text_file(campaign_path());
+  auto put16 = [&](size_t at, int16_t v) { std::memcpy(&bytes.at(4456 + at), &v, 2); };
+  put16(offsetof(zone_record, items) + offsetof(item_placement, type), 600);
+  put16(offsetof(zone_record, objects) + sizeof(object_placement) + offsetof(object_placement, type), 369);
+  put16(offsetof(zone_record, objects) + sizeof(object_placement) + offsetof(object_placement, layer), 2);
+  put16(offsetof(zone_record, creatures) + offsetof(creature_start_record, type), -2);
+  put16(offsetof(zone_record, creatures) + sizeof(creature_start_record) + offsetof(creature_start_record, type), 255);
+  write_text_file(campaign_path(), bytes);
+
+  clear_message_log();
+  party.console_shown = 1;  // short messages go to the log
+  ASSERT_TRUE(load_campaign_zone(0));
+  EXPECT_EQ(current_zone_record.items[0].type, -1);
+  EXPECT_EQ(current_zone_record.objects[1].type, -1);
+  EXPECT_EQ(current_zone_record.creatures[0].type, -1);
+  EXPECT_EQ(current_zone_record.creatures[1].type, 255) << "the last type of the table is kept";
+  EXPECT_TRUE(zone_placements_ok(current_zone_record));
+  EXPECT_EQ(test_support::newest_log_line(), "Load zone error: Unknown placements were left out.");
+  EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
+  EXPECT_EQ(quit_flag, 0);
 }
 
 TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {

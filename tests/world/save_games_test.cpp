@@ -14,6 +14,8 @@
 #include "kit/window.h"
 #include "render/draw.h"
 #include "render/text.h"
+#include "render/markers.h"
+#include "render/missiles.h"
 #include "render/sfx.h"
 #include "rules/combat.h"
 #include "script/instances.h"
@@ -203,6 +205,59 @@ INSTANTIATE_TEST_SUITE_P(Modes, SaveRoundTrip, ::testing::Values(game_mode_explo
                            return info.param == game_mode_combat ? std::string("InCombat") : std::string("Exploring");
                          });
 
+// Every value a load checks, at the far end of what the game itself can give it: the save is
+// taken back whole. (A load that refuses what the game can make loses that game.)
+TEST_F(SaveGames, AWorldAtTheEndsOfEveryCheckedRangeSavesAndLoads) {
+  party.current_zone = num_zones - 1;
+  create_zone_script();  // the zone script belongs to the zone the party is in
+  party.current_layer = 1;
+  party.coins = max_party_coins;
+  party.current_tick = turn_counter_period - 1;
+  party.difficulty = 3;
+  party.creature_groups[39][0] = creature_slots - 1;
+  party.quest_mark_quests[0] = num_quests - 1;
+  creature_record& c = creatures[9];
+  c.type = num_creature_types - 1;
+  c.abilities[char_ability_slots - 1].ability = num_abilities - 1;
+  c.items[char_item_slots - 1] = creatures[0].items[20];
+  c.items[char_item_slots - 1].type = num_item_types - 1;
+  place_map_body(c.body, INT16_MAX, INT16_MIN, largest_footprint, largest_footprint, 64, 64);
+  c.body.layer = 1;
+  set_map_body_facing(c.body, direction_count - 1);
+  c.step_goal = point{INT16_MIN, INT16_MAX};
+  c.path[63] = point{INT16_MAX, INT16_MAX};
+  c.destinations[63] = point{INT16_MIN, INT16_MIN};
+  c.threat_targets[7] = last_object_who;
+  c.summoner = creature_slots - 1;
+  map_objects[1].type = num_object_types - 1;
+  map_objects[1].body.layer = 1;
+  missile_table[3].type = num_projectile_types - 1;
+  missile_table[3].homing_target = last_object_who;
+  sfx_table[7].type = 1005;
+  sfx_table[8] = sfx_table[7];
+  sfx_table[8].type = num_sfx_types - 1;
+  marker_table[2].type = 16;
+  marker_table[2].owner = creature_slots - 1;
+  floor_items[0].type = num_item_types - 1;
+  current_zone_record.items[0].type = num_item_types - 1;
+  current_zone_record.objects[0].type = num_object_types - 1;
+  current_zone_record.creatures[0].type = num_creature_types - 1;
+  current_zone_record.creatures[0].layer = 1;
+  stored_zone_items.items[num_zones - 1][799] = floor_items[0];
+  fill_save_header();
+  current_save_header.ui_mode = 34;  // the header's modes are not the running game's
+  ASSERT_TRUE(save_game("Ends", 5));
+  drop_save_notice();
+  const std::string before = world_snapshot();
+
+  world.build_game(99);
+  ASSERT_TRUE(read_saved_game(5)) << shown_message();
+  const std::string after = world_snapshot();
+  ASSERT_EQ(after.size(), before.size());
+  const auto differ = std::mismatch(before.begin(), before.end(), after.begin());
+  EXPECT_TRUE(differ.first == before.end()) << "first difference at byte " << (differ.first - before.begin());
+}
+
 TEST_F(SaveGames, AnEmptyJournalGivesAnEmptyFileAndLoadsEmpty) {
   clear_journal();
   ASSERT_TRUE(save_game("Quiet", 2));
@@ -270,11 +325,19 @@ TEST_F(SaveGames, FilesThatCannotBeOpenedAreRedLinesAndTheGameGoesOn) {
   EXPECT_EQ(quit_flag, 0);
   EXPECT_EQ(world_snapshot(), before);
 
-  // A slot folder that is gone: the save cannot open its first file.
-  fs::remove_all(fs::path(slot_file(13, "header")).parent_path());
-  EXPECT_FALSE(save_game("Lost", 13));
-  EXPECT_EQ(shown_message(), "Save Error: Couldn't open header file.");
+  // A slot folder that is gone is made again; one that cannot be made refuses the save, which
+  // says so, and the other slots go on as before.
+  const fs::path folder_13 = fs::path(slot_file(13, "header")).parent_path();
+  fs::remove_all(folder_13);
+  EXPECT_TRUE(save_game("Lost", 13));
+  fs::remove_all(folder_13);
+  test_support::put_file_bytes(folder_13.string(), {1});
+  EXPECT_FALSE(save_game("Blocked", 13));
+  EXPECT_EQ(shown_message(), "Save Error: Couldn't make the folder for this slot. Try saving in a different slot. Error 4.");
   EXPECT_EQ(quit_flag, 0);
+  EXPECT_TRUE(save_game("Elsewhere", 14));
+  fs::remove(folder_13);
+  clear_shown();
 
   EXPECT_FALSE(save_game("Nowhere", 20));
   EXPECT_EQ(shown_message(), "Save Error: There is no such save slot.");
@@ -371,6 +434,11 @@ struct bad_value_case {
 constexpr long creature_9 = save_data::creatures + 9 * 6580;
 constexpr long object_1 = save_data::map_objects + 1 * 1168;
 constexpr long party_misc = 36188;
+constexpr long body_of_creature = offsetof(creature_record, body);
+constexpr long body_of_object = offsetof(map_object_record, body);
+constexpr long box_right = offsetof(map_body, box) + offsetof(int_rect, right);
+constexpr long box_bottom = offsetof(map_body, box) + offsetof(int_rect, bottom);
+constexpr long creature_item_20 = offsetof(creature_record, items) + 20 * sizeof(item_record);
 
 const bad_value_case bad_values[] = {
     {"HeaderGameModeTitle", 0, 196726, 0, 2, "header"},
@@ -391,11 +459,30 @@ const bad_value_case bad_values[] = {
     {"CreatureLayer", 1, creature_9 + static_cast<long>(offsetof(creature_record, body) + offsetof(map_body, layer)), 2, 2, "26"},
     {"CreatureItemType", 1, creature_9 + static_cast<long>(offsetof(creature_record, items)), 600, 2, "26"},
     {"CreatureAbility", 1, creature_9 + static_cast<long>(offsetof(creature_record, abilities)), 310, 2, "26"},
+    // Boxes, positions and targets no game can make: a leader box 131,122 path cells a side
+    // (the first ground click searched it cell by cell for ever), and boxes whose far edge runs
+    // past the 32-bit range.
+    {"LeaderBoxHangsTheSearch", 1, save_data::creatures + body_of_creature + box_right, 2560 + 131122 * 64, 4, "26"},
+    {"CreatureBoxWidthOverflows", 1, creature_9 + body_of_creature + box_right, INT32_MAX, 4, "26"},
+    {"CreatureBoxInsideOut", 1, creature_9 + body_of_creature + box_right, 0, 4, "26"},
+    {"CreaturePosition", 1, creature_9 + body_of_creature, 40000, 4, "26"},
+    {"CreatureTileElsewhere", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, tile)), 3, 4, "26"},
+    {"CreatureDirection", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, direction)), 64, 2, "26"},
+    {"CreaturePathPoint", 1, creature_9 + static_cast<long>(offsetof(creature_record, path)) + 8, -70000, 4, "26"},
+    {"CreatureDestination", 1, creature_9 + static_cast<long>(offsetof(creature_record, destinations)), 1 << 20, 4, "26"},
+    {"CreatureThreatTarget", 1, creature_9 + static_cast<long>(offsetof(creature_record, threat_targets)), 600, 2, "26"},
+    {"CreatureSummoner", 1, creature_9 + static_cast<long>(offsetof(creature_record, summoner)), -5, 2, "26"},
+    {"CreaturePackItemBox", 1, save_data::creatures + creature_item_20 + 4 + box_bottom, INT32_MIN, 4, "26"},
+    {"ObjectBoxHeightOverflows", 1, object_1 + body_of_object + box_bottom, INT32_MAX, 4, "27"},
     {"ObjectType", 1, object_1 + 2, 370, 2, "27"},
     {"ObjectLayer", 1, object_1 + 12 + 16, -1, 2, "27"},
     {"MissileType", 1, save_data::missiles + 3 * 100, 256, 2, "28"},
     {"MissileLayer", 1, save_data::missiles + 3 * 100 + 24 + 16, 7, 2, "28"},
     {"EffectType", 1, save_data::sfx + 7 * 112, 999, 2, "29"},
+    {"MissileHomingTarget", 1, save_data::missiles + 3 * 100 + 2, 230 + 5, 2, "28"},
+    {"MissileBox", 1, save_data::missiles + 3 * 100 + 24 + box_right, 4000 + 257, 4, "28"},
+    {"MarkerBox", 1, save_data::markers + 2 * 60 + 4 + box_bottom, -100, 4, "30"},
+    {"FloorItemBox", 1, save_data::floor_items + 60 + 4 + box_right, 1 << 30, 4, "31"},
     {"MarkerType", 1, save_data::markers + 2 * 60, 17, 2, "30"},
     {"MarkerOwner", 1, save_data::markers + 2 * 60 + 2, 230, 2, "30"},
     {"FloorItemType", 1, save_data::floor_items + 60, 600, 2, "31"},
