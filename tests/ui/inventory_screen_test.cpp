@@ -499,12 +499,16 @@ TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
     pc().items[25].enhancement = 2;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(create_floor_item(i % 2 ? arrows : jerkin, party_x + 40 * i, party_y + 60, i == 2, 6, 0));
     open();
+    set_flag(sdf_row_hints, 0, 0);  // a game in which nothing has started the inventory's lesson
   };
   steps.draw = [] {
     const short_rect w = get_window_rect(inventory_window_kind);
     draw_inventory_screen(w.left, w.top);
   };
   steps.finish = [] {
+    // The inventory asks for its hint without starting it.
+    EXPECT_FALSE(first_hint_box_shown());
+    EXPECT_EQ(get_flag(sdf_row_hints, 0), 0);
     close_inventory_screen();
     free_held_pict();
   };
