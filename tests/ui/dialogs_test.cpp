@@ -476,6 +476,33 @@ TEST_F(Dialogs, TheDifficultyChoice) {
   EXPECT_EQ(game_mode, game_mode_title);
 }
 
+// A new game is set up on the title screen: the dialogs it opens there answer Escape as they do
+// in play.
+TEST_F(Dialogs, EscapeCancelsTheDialogsOfTheTitleScreen) {
+  struct title_case {
+    const char* name;
+    void (*open)();
+    int16_t mode_after;
+  } cases[] = {
+      {"difficulty choice", [] { open_choice_dialog(choice_difficulty, 0); }, ui_mode_idle},
+      {"character name", [] { open_text_entry_dialog(15, text_entry_character_name, 0); }, 15},
+  };
+  character_screen_char = 0;
+  for (const title_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_mode = game_mode_title;
+    ui_mode = c.mode_after;
+    c.open();
+    ASSERT_TRUE(ui_mode == ui_mode_choice || ui_mode == ui_mode_text_entry);
+    press(kit::key_escape);
+    EXPECT_EQ(ui_mode, c.mode_after);
+    EXPECT_EQ(game_mode, game_mode_title);
+    EXPECT_FALSE(window_kind_open(choice_window_kind));
+    EXPECT_FALSE(window_kind_open(text_entry_window_kind));
+  }
+  character_screen_char = -1;
+}
+
 TEST_F(Dialogs, TheChoiceDialogGivesBackTheModeItWasOpenedFrom) {
   ui_mode = 2;  // a targeting mode: the hint page opens over it
   open_choice_dialog(choice_notice_page, 2);
