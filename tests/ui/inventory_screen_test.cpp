@@ -444,6 +444,18 @@ void run_random_clicks(uint32_t seed, int16_t sell) {
   hold(kit::vk_control, false);
 }
 
+// Opened from a conversation (a sale), the inventory closes back into it, and that conversation
+// then ends in the idle world, whatever screen it was itself opened from.
+TEST_F(InventoryScreen, ClosingBackIntoATalkEndsThatTalkInTheIdleWorld) {
+  ui_mode = ui_mode_talking;
+  talk_state.return_mode = 26;
+  open(inventory_ground, 1);
+  ASSERT_EQ(ui_mode, inventory_ui_mode);
+  press(kit::key_enter);
+  EXPECT_EQ(ui_mode, ui_mode_talking);
+  EXPECT_EQ(talk_state.return_mode, 0);
+}
+
 TEST_F(InventoryScreen, AThousandRandomClicksNeitherLoseNorMakeAnItem) {
   // A pack, a few worn things, items on the ground and a partly filled junk bag; only items
   // without a usable ability, so that no click starts an ability that spends one.
