@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kit/keys.h"
 #include "render/map_drawing.h"
@@ -17,6 +18,7 @@
 #include "support/key_presses.h"
 #include "support/log_lines.h"
 #include "support/saved_games.h"
+#include "support/renderer_kinds.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
@@ -578,6 +580,19 @@ TEST(DialogPictures, EachDialogLooksAlikeOnBothBackEnds) {
               (window.right - window.left) * (window.bottom - window.top) / 2)
         << c.name;
     EXPECT_EQ(test_support::inked_pixels(p.shots[0], 1024, 0, 0, 1024, window.top - 12), 0) << c.name;
+    // Nor does anything, the buttons included, hang out of the frame: the small dialogs' border
+    // reaches 6 pixels beyond their framed panel, (4, 3)-(369, 182); the others' art fills the
+    // window.
+    const bool small = c.kind == confirm_window_kind || c.kind == text_entry_window_kind;
+    const short_rect frame =
+        small ? corners(window.left - 2, window.top - 3, window.left + 375, window.top + 188) : window;
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<uint8_t>& shot = p.shots[k];
+      const int outside = test_support::inked_pixels(shot, 1024, 0, frame.bottom, 1024, 768) +
+                          test_support::inked_pixels(shot, 1024, 0, frame.top, frame.left, frame.bottom) +
+                          test_support::inked_pixels(shot, 1024, frame.right, frame.top, 1024, frame.bottom);
+      EXPECT_EQ(outside, 0) << c.name << " on " << test_support::renderer_name(test_support::both_renderers[k]);
+    }
   }
 }
 
