@@ -34,6 +34,19 @@ void tile_tint(const point& tile, bool remembered_darker, int16_t out[3]) {
   for (int c = 0; c < 3; ++c) out[c] = to16(m.ambient[c] + light);
 }
 
+// The sheet of an existing item's inventory icon and, in src, its cell; null when the sheet
+// cannot be had.
+const sprite_entry* inventory_icon(const item_record& item, short_rect& src) {
+  const item_type_record& t = item_types[item.type];
+  graphic_spec g = t.graphic;
+  g.sheet = 0;
+  const int16_t index = get_sprite(g);
+  if (index < 0) return nullptr;
+  const sprite_entry& e = sprite_cache[index];
+  src = sprite_cell_rect(e, t.which_icon_inven, std::max<int16_t>(0, t.graphic.sheet));
+  return &e;
+}
+
 }  // namespace
 
 int16_t get_object_icon_column(const map_object_record& o) {
@@ -129,21 +142,29 @@ void draw_floor_item(item_record& item) {
   reset_draw_state();
 }
 
+void draw_dragged_item(item_record& item, int16_t x, int16_t y) {
+  if (!item_exists(item)) return;
+  short_rect src;
+  const sprite_entry* e = inventory_icon(item, src);
+  if (!e) return;
+  short_rect dest;
+  set_rect(dest, x, y, to16(x + 36), to16(y + 36));
+  move_rect_into(dest, game_area_rect);
+  draw_graphic_with_effects(e->picture.get(), src, dest, game_area_rect, 1, 0, 0,
+                            item_types[item.type].graphic.appearadj);
+}
+
 void draw_item_in_cell(const short_rect& window, item_record& item, const short_rect& cell,
                        int16_t layout, int16_t creature) {
   if (!item_exists(item)) return;
   const item_type_record& t = item_types[item.type];
-  graphic_spec g = t.graphic;
-  g.sheet = 0;
-  const int16_t index = get_sprite(g);
-  if (index >= 0) {
-    const sprite_entry& e = sprite_cache[index];
-    const short_rect src = sprite_cell_rect(e, t.which_icon_inven, std::max<int16_t>(0, t.graphic.sheet));
+  short_rect src;
+  if (const sprite_entry* e = inventory_icon(item, src)) {
     short_rect dest;
     set_rect(dest, 0, 0, 36, 36);
     center_rect_in(dest, cell);
     if (layout == 0) offset_rect(dest, 3, 2);
-    draw_graphic_with_effects_in_window(window, e.picture.get(), src, dest, 1, 0, 0, t.graphic.appearadj);
+    draw_graphic_with_effects_in_window(window, e->picture.get(), src, dest, 1, 0, 0, t.graphic.appearadj);
   }
   char text[16];
   if (t.charges > 0 && item.amount > 1) {

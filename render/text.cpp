@@ -442,18 +442,25 @@ void draw_floating_notice() {
   set_draw_alpha(1.0f);
 }
 
+short_rect compass_label_rect(int16_t n) {
+  // Tab's whole map is 512 x 512 in the middle of the game area. The labels stand beside its
+  // corners: in the game area's own corners the roster panel, which starts there, hid "West".
+  short_rect map;
+  set_rect(map, 0, 0, 512, 512);
+  center_rect_in(map, game_area_rect);
+  constexpr int16_t gap = 8, width = 64, height = 22;
+  const bool left = n == 0 || n == 3, top = n == 0 || n == 1;
+  const int16_t x = left ? to16(map.left - gap - width) : to16(map.right + gap);
+  const int16_t y = top ? map.top : to16(map.bottom - height);
+  short_rect r;
+  set_rect(r, x, y, to16(x + width), to16(y + height));
+  return r;
+}
+
 void draw_compass_labels() {
   if (is_modal_window_open()) return;
-  short_rect a = game_area_rect;
-  inset_rect(a, 10, 10);
-  short_rect r = a;
-  draw_text(r, "West", text_wrapped, 18, 31, 31, 31);
-  r.left = to16(a.right - 60);
-  draw_text(r, "North", text_wrapped, 18, 31, 31, 31);
-  r.top = to16(a.bottom - 20);
-  draw_text(r, "East", text_wrapped, 18, 31, 31, 31);
-  r.left = a.left;
-  draw_text(r, "South", text_wrapped, 18, 31, 31, 31);
+  static constexpr const char* names[4] = {"West", "North", "East", "South"};
+  for (int16_t n = 0; n < 4; ++n) draw_text(compass_label_rect(n), names[n], text_top_left, 18, 31, 31, 31);
 }
 
 void construct_text_tables() {

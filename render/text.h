@@ -99,8 +99,11 @@ void clear_top_string();
 int16_t dismiss_terrain_string();
 // Both notices, each frame in a zone.
 void draw_floating_notice();
-// "West", "North", "East" and "South" in the corners of the game area (Tab held).
+// "West", "North", "East" and "South" beside the top-left, top-right, bottom-right and
+// bottom-left corners of the whole map (Tab held).
 void draw_compass_labels();
+// Where label n (0 West, 1 North, 2 East, 3 South) is drawn, in screen pixels.
+short_rect compass_label_rect(int16_t n);
 
 // Start-of-run state: the notices empty, font 12, the pen at (0, 0).
 void construct_text_tables();

@@ -84,15 +84,19 @@ constexpr int16_t tools_used_state = 103;
 constexpr int16_t leave_prompt_countdown = 200;
 constexpr int16_t text_colour[3] = {31, 29, 29};
 
-const short_rect small_ok_button = corners(305, 157, 351, 203);
-const short_rect small_cancel_button = corners(258, 157, 304, 203);
+// The small dialogs' buttons sit inside the frame's bottom edge, which ends 172 pixels down
+// (the panel from (8, 7), 171 high, framed 4 further out by a 16-pixel border that starts 6
+// outside the frame); placed lower they would hang out of the frame and past the window.
+const short_rect small_ok_button = corners(305, 124, 351, 170);
+const short_rect small_cancel_button = corners(258, 124, 304, 170);
 const short_rect confirm_text_rect = corners(39, 39, 332, 115);
 const short_rect choice_ok_button = corners(371, 420, 417, 466);
 const short_rect choice_second_button = corners(324, 420, 370, 466);
 // Where the text-entry dialog puts its prompt, field and error line.
 const short_rect prompt_rect = corners(39, 30, 332, 52);
 const short_rect entry_field_place = corners(50, 70, 320, 98);
-const short_rect entry_error_rect = corners(39, 112, 332, 150);
+// The error line keeps left of the buttons.
+const short_rect entry_error_rect = corners(39, 104, 250, 168);
 // The choice dialog's title and text column.
 const short_rect choice_title_rect = corners(30, 28, 410, 58);
 constexpr int16_t choice_text_left = 60, choice_text_right = 380, choice_text_top = 80;

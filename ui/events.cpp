@@ -172,6 +172,13 @@ void title_screen_keys(int32_t code) {
     case 17: case 20: case 21: case 22: case 26: case 28: case 33:
       if (!escape_or_enter_on_screen(ui_mode, code) && ui_mode == 33) capture_shortcut_key(code);
       return;
+    case 24:
+      // The dialogs a new game opens here (its name, its difficulty) cancel and confirm as in play.
+      if (!escape_or_enter_on_screen(ui_mode, code)) type_into(text_entry_field, code);
+      return;
+    case 25:
+      escape_or_enter_on_screen(ui_mode, code);
+      return;
     default:
       return;
   }

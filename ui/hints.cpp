@@ -345,8 +345,6 @@ void mark_hint_done(int16_t n, bool force) {
   }
 }
 
-void mark_hint_done(int16_t n) { mark_hint_done(n, true); }
-
 void clear_hints() {
   for (hint_box_record& h : hint_boxes) h.shown = 0;
   hint5_shown = 0;

@@ -27,13 +27,12 @@ constexpr int ui_flag_combat_hint = 0;
 constexpr int ui_flag_second_hint = 1;
 
 // Shows hint n (0-27) with an optional target (window coordinates of the thing discussed). A
-// hint that was never enabled shows only when forced; the default forces, so that a new game,
-// whose hint flags all start at 0, gets its tutorial. A finished hint never shows again.
-void assert_hint(int16_t n, const short_rect* target = nullptr, bool force = true);
-// The player did what hint n asked. Without force a hint never enabled stays as it was; the
-// one-argument form forces, so a hint whose lesson is already learnt never shows later.
-void mark_hint_done(int16_t n, bool force);
-void mark_hint_done(int16_t n);
+// hint that was never enabled shows nothing unless forced: the screens ask for their hints
+// every time they could apply, and only the moments that start a lesson (the first selection,
+// a level gained, the combat triggers) enable one. A finished hint never shows again.
+void assert_hint(int16_t n, const short_rect* target = nullptr, bool force = false);
+// The player did what hint n asked. Without force a hint never enabled stays as it was.
+void mark_hint_done(int16_t n, bool force = false);
 void clear_hints();
 bool first_hint_box_shown();
 // Fills box `slot` (0-2): box moved by the window corner, then kept inside window_inset_rect;

@@ -27,6 +27,7 @@
 #include "ui/mouse.h"
 #include "ui/screen_layout.h"
 #include "ui/settings.h"
+#include "ui/talk_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
@@ -616,6 +617,8 @@ void close_inventory_screen() {
   free_pict(inventory_background_picture);
   free_pict(inventory_portrait_picture);
   ui_mode = inventory_saved_mode;
+  // A conversation that the inventory (a sale) was opened from ends in the idle world.
+  if (ui_mode == ui_mode_talking) talk_state.return_mode = 0;
   resync_timers();
   close_windows_of_kind(inventory_window_kind);
   clear_particles();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "render/draw.h"
+#include "render/object_drawing.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/ability_engine.h"
@@ -427,10 +428,14 @@ void draw_mouse_cursor() {
   const int16_t cell = choose_cursor_cell();
   cursor_cell = cell < 0 ? 2 : cell;
   kit::picture* sheet = interface_picture(136);
-  if (cell >= 0 && sheet) {
-    // A held item is drawn by the inventory screen's own drawer; until it is, the pointer
-    // still shows where the item would go.
-    const point m = current_mouse_point();
+  const point m = current_mouse_point();
+  if (cell >= 0 && item_exists(cursor_item)) {
+    // A held item takes the pointer's place, its icon about centred on the hot spot.
+    short_rect dest;
+    set_rect(dest, to16(m.x - 14), to16(m.y - 14), to16(m.x + 22), to16(m.y + 22));
+    move_rect_into(dest, window_rect);
+    draw_dragged_item(cursor_item, dest.left, dest.top);
+  } else if (cell >= 0 && sheet) {
     short_rect src, dest;
     set_rect(src, to16(cell * 37 + 1), 1, to16(cell * 37 + 37), 37);
     set_rect(dest, to16(m.x - 1), to16(m.y - 1), to16(m.x + 35), to16(m.y + 35));

@@ -217,7 +217,9 @@ void press_ok() {
       open_confirm_dialog(ui_mode, confirm_overwrite_save, -1);
       return;
     }
-    save_game(save_title, slot);
+    // A save that failed never ends the game: its error is on the screen and the player
+    // stays, to try another slot or to quit without saving.
+    if (!save_game(save_title, slot)) save_quit_after_saving = 0;
   } else if (slot >= 0) {
     load_saved_game(slot);
   }

@@ -41,7 +41,9 @@ namespace {
 constexpr int16_t window_width = 697;
 constexpr int16_t window_height = 586;
 constexpr int16_t count_unit = 1000;
-constexpr int16_t never_drops = 27;  // counts from here on are unlimited supplies
+// Entries from 20000 + type on are unlimited supplies: selling makes them 20000 + type, the
+// shop file 28000 + type, and both must stay in the shop for good.
+constexpr int16_t first_unlimited_entry = 20000;
 constexpr int16_t text_red = 31, text_green = 29, text_blue = 29;
 
 struct price_level {
@@ -51,6 +53,14 @@ struct price_level {
 constexpr price_level price_levels[7] = {{10, "Extremely Cheap"},    {12, "Very Reasonable"}, {14, "Pretty Average"},
                                          {16, "Slightly Expensive"}, {18, "Expensive"},       {22, "Exorbitant"},
                                          {25, "Utterly Ridiculous"}};
+
+// A fresh item of the entry's type with the type's own charges, every field set.
+item_record shop_entry_item(int16_t entry) {
+  item_record item;
+  construct_item_record(item);
+  init_item_of_type(item, shop_entry_type(entry), 0, -1);
+  return item;
+}
 
 bool shop_in_range(int16_t shop) { return shop >= 0 && shop < num_shops; }
 
@@ -76,19 +86,15 @@ void buy_row(int16_t i) {
   const int32_t price = shop_entry_price(entry, shop_cost_adjustment);
   if (party.coins < price) return;
   if (shop_buyer < 0 || shop_buyer >= creature_slots) return;
-  item_record item;
-  init_item_of_type(item, shop_entry_type(entry), 0, -1);
+  item_record item = shop_entry_item(entry);
   if (!add_item_to_char(creatures[shop_buyer], item)) {
     std::snprintf(shop_message, sizeof shop_message, "Not enough room in pack.");
     return;
   }
   play_sound(14);
   party.coins -= price;
-  const int16_t count = shop_entry_count(entry);
-  if (count == 1)
-    stock[n] = -1;
-  else if (count < never_drops)
-    stock[n] = static_cast<int16_t>(entry - count_unit);
+  if (!shop_entry_is_unlimited(entry))
+    stock[n] = shop_entry_count(entry) == 1 ? int16_t{-1} : static_cast<int16_t>(entry - count_unit);
   std::snprintf(shop_message, sizeof shop_message, "You buy an item.");
   compact_shop_stocks();
 }
@@ -99,10 +105,11 @@ int16_t shop_entry_type(int16_t entry) { return entry < 0 ? -1 : static_cast<int
 
 int16_t shop_entry_count(int16_t entry) { return entry < 0 ? 0 : static_cast<int16_t>(entry / count_unit + 1); }
 
+bool shop_entry_is_unlimited(int16_t entry) { return entry >= first_unlimited_entry; }
+
 int32_t shop_entry_price(int16_t entry, int16_t adjustment) {
   if (entry < 0 || adjustment < 0 || adjustment > 6) return 0;
-  item_record item;
-  init_item_of_type(item, shop_entry_type(entry), 0, -1);
+  item_record item = shop_entry_item(entry);
   return int32_t{get_item_value(item)} * price_levels[adjustment].factor / 10;
 }
 
@@ -203,8 +210,7 @@ void draw_shop_screen(int16_t x, int16_t y) {
   for (int16_t i = 0; i < shop_visible_rows; ++i) {
     const int16_t entry = row_entry(i);
     if (entry < 0) continue;
-    item_record item;
-    init_item_of_type(item, shop_entry_type(entry), 0, -1);
+    item_record item = shop_entry_item(entry);
     draw_item_in_cell(window, item, shop_icon_rects[i], 1, shop_buyer);
     char name[32];
     get_item_name(item, name, sizeof name);
@@ -217,9 +223,8 @@ void draw_shop_screen(int16_t x, int16_t y) {
     draw_border_box(window, shop_price_rects[i], afford ? 1.0f : 0.5f, afford ? 1 : 2, afford ? 0 : 1);
     draw_text_in_window(window, shop_price_rects[i], "Buy", text_centred, 12, afford ? text_red : 16,
                         afford ? text_green : 16, afford ? text_blue : 16);
-    const int16_t count = shop_entry_count(entry);
-    if (count < 25) {
-      std::snprintf(text, sizeof text, "%d", count);
+    if (!shop_entry_is_unlimited(entry)) {
+      std::snprintf(text, sizeof text, "%d", shop_entry_count(entry));
       const short_rect& icon = shop_icon_rects[i];
       draw_outlined_text_in_window(window, corners(icon.left + 1, icon.top + 1, icon.right, icon.bottom), text,
                                    text_top_left, 9, 0);

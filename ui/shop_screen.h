@@ -25,6 +25,10 @@ extern char shop_message[256];
 // A stock entry's item type and count: (count - 1) x 1000 + type, 28000 + type unlimited (29).
 int16_t shop_entry_type(int16_t entry);
 int16_t shop_entry_count(int16_t entry);
+// Whether the entry is an unlimited supply: 20000 + type and above (20000 + type as selling
+// leaves it, 28000 + type as the shop file gives it). Buying never lowers such an entry and
+// the screen shows it without a count.
+bool shop_entry_is_unlimited(int16_t entry);
 // What entry `entry` costs at the adjustment (0-6): the type's worth with its default charges
 // times the adjustment's factor in tenths, truncated. Counted in 32 bits.
 int32_t shop_entry_price(int16_t entry, int16_t adjustment);

@@ -73,6 +73,40 @@ void for_each_shown_zone(F f) {
     if (zone_on_travel_map(z) && !f(z)) return;
 }
 
+// The entrance a click on the zone's square or arrows at (x, y) chooses, -1 none. A point of
+// -1, -1 asks whether the zone can be chosen at all.
+int16_t entrance_at(int16_t z, int16_t x, int16_t y, bool report) {
+  const bool anywhere = x < 0 && y < 0;
+  int16_t entrance = -1;
+  if (anywhere || point_in_rect(x, y, get_travel_map_rect(z, 0)))
+    entrance = final_stage_reached() ? final_entrance : default_entrance(z, report);
+  for (int16_t e = 0; e < 4; ++e)
+    if (zone_has_entry_arrow(z, e) &&
+        (anywhere || point_in_rect(x, y, get_travel_map_rect(z, static_cast<int16_t>(e + 1)))))
+      entrance = e;
+  return entrance;
+}
+
+// Whether some zone on the map can be chosen. A map without one (the story's flags, a damaged
+// campaign) must not hold the party for good: it then leads back to the zone it left.
+bool map_offers_a_way() {
+  bool found = false;
+  for_each_shown_zone([&](int16_t z) {
+    found = entrance_at(z, -1, -1, false) >= 0;
+    return !found;
+  });
+  return found;
+}
+
+// Back into the zone the party left, through that zone's default entrance (entrance 0 when it
+// has none); zone 0 when the left zone is unknown.
+void return_to_left_zone() {
+  const int16_t count = campaign_header.zone_count < num_zones ? campaign_header.zone_count : static_cast<int16_t>(num_zones);
+  travel_destination = travel_left_zone >= 0 && travel_left_zone < count ? travel_left_zone : int16_t{0};
+  const int16_t e = default_entrance(travel_destination, false);
+  travel_entrance = e >= 0 ? e : int16_t{0};
+}
+
 void close_map_window() {
   resync_timers();
   close_windows_of_kind(travel_map_window_kind);
@@ -143,15 +177,19 @@ void open_travel_map() {
 }
 
 void click_travel_map(int16_t x, int16_t y, int16_t code) {
-  if (game_mode != game_mode_travel_map || code != -1) return;
+  if (game_mode != game_mode_travel_map) return;
+  if (!map_offers_a_way()) {
+    // Nothing to choose: any click, Escape or Enter goes back.
+    if (code != -1 && code != 100) return;
+    play_sound(10);
+    return_to_left_zone();
+    close_travel_map();
+    return;
+  }
+  if (code != -1) return;
   int16_t chosen_zone = -1, chosen_entrance = -1;
   for_each_shown_zone([&](int16_t z) {
-    int16_t entrance = -1;
-    if (point_in_rect(x, y, get_travel_map_rect(z, 0)))
-      entrance = final_stage_reached() ? final_entrance : default_entrance(z, true);
-    for (int16_t e = 0; e < 4; ++e)
-      if (zone_has_entry_arrow(z, e) && point_in_rect(x, y, get_travel_map_rect(z, static_cast<int16_t>(e + 1))))
-        entrance = e;
+    const int16_t entrance = entrance_at(z, x, y, true);
     if (entrance < 0) return true;
     chosen_zone = z;
     chosen_entrance = entrance;
@@ -186,13 +224,24 @@ void draw_travel_map(int16_t x, int16_t y) {
   draw_outlined_text_in_window(window, text_box,
                                "All locations you have learned about are displayed on the map. Select the region to travel to. Choose an arrow to enter from a specific direction.",
                                text_wrapped, 16, 0);
+  if (!map_offers_a_way()) {
+    const short_rect way_back = sized(16, 122, 350, 50);
+    draw_border_box(window, way_back, 1.0f, 2, 0);
+    draw_outlined_text_in_window(window, way_back,
+                                 "You know of no place to travel to. Press Escape (or click) to go back.",
+                                 text_wrapped, 16, 0);
+  }
   for_each_shown_zone([&](int16_t z) {
     const short_rect square = get_travel_map_rect(z, 0);
     bool hovered = mouse_in_window_rect(corner, square);
     for (int16_t e = 0; e < 4; ++e)
       hovered = hovered || (zone_has_entry_arrow(z, e) && mouse_in_window_rect(corner, get_travel_map_rect(z, static_cast<int16_t>(e + 1))));
     if (hovered) {
-      const short_rect plate = sized(square.left + 120, square.top, 282, 38);
+      // The name plate stands right of the square; a square near the map's right edge has it
+      // on its left instead, and it is kept inside the map either way.
+      short_rect plate = sized(square.left + 120, square.top, 282, 38);
+      if (plate.right > travel_map_width) plate = sized(square.right - 120 - 282, square.top, 282, 38);
+      move_rect_into(plate, sized(0, 0, travel_map_width, travel_map_height));
       draw_graphic_in_window(window, icon_sheet.get(), sized(338, 588, 282, 38), plate, 0, 0, 0);
       char name[zone_name_chars + 1] = {};
       std::memcpy(name, campaign_header.zones[z].name, zone_name_chars);

@@ -277,14 +277,17 @@ bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t 
       return true;
     case 32:
       if (ui_mode != 26) return false;
-      if (click_scroll_bar(journal_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top)))
+      // The bar keeps screen places; the lines it shows follow it at once.
+      if (click_scroll_bar(journal_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top))) {
+        build_journal_list();
         return true;
+      }
       click_journal_screen(x, y, code);
       return true;
     case 33:
       if (ui_mode != 27) return false;
-      if (click_scroll_bar(shop_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top)))
-        return true;
+      // The shop keeps its bar in window places, as the click is here.
+      if (click_scroll_bar(shop_scroll_bar, x, y)) return true;
       click_shop_screen(x, y, code);
       return true;
     case 35: click_medals_screen(x, y, code); return true;

@@ -427,7 +427,8 @@ void level_up_char(creature_record& c) {
       const short_rect box = get_roster_box(c.slot);
       for (int burst = 0; burst < 2; ++burst)
         spawn_particles_in_rect(box, 1024, 15, -10, 32, 15, 25, 5);
-      assert_hint(static_cast<int16_t>(20 + c.slot));
+      // The level gained is what starts the training lesson.
+      assert_hint(static_cast<int16_t>(20 + c.slot), nullptr, true);
     }
   }
   const int16_t old_max_health = c.max_health;

@@ -7,13 +7,15 @@
 #include "world/map_body.h"
 
 // One item wherever it is. Saved raw (floor items, the zone item store, inside creatures).
+// A record declared without an initialiser is already an empty item, every byte set, so no
+// field of one built in place (a shop's ware, a price probe) is ever read unset.
 struct item_record {
-  int16_t type;          // item type 0-599; -1 no item
-  uint8_t pad2[2];
-  map_body body;         // position and boxes while on the floor
-  int16_t amount;        // count of a stack, or charges
-  uint8_t item_flags;    // bit 0 property, 1 put away, 2 marked for sale, 3-7 bounce counter
-  uint8_t enhancement;   // forge enhancement 0 none, 1-10
+  int16_t type = -1;          // item type 0-599; -1 no item
+  uint8_t pad2[2] = {0, 0};
+  map_body body{};            // position and boxes while on the floor
+  int16_t amount = 0;         // count of a stack, or charges
+  uint8_t item_flags = 0;     // bit 0 property, 1 put away, 2 marked for sale, 3-7 bounce counter
+  uint8_t enhancement = 0;    // forge enhancement 0 none, 1-10
 };
 static_assert(sizeof(item_record) == 60);
 static_assert(offsetof(item_record, body) == 4);

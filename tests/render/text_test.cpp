@@ -242,13 +242,18 @@ TEST_P(TextDrawing, CaptionsNearTheWindowEdgeOrUnderAModalScreenAreNotDrawn) {
   expect_drawn_as_expected("caption with its outline");
 }
 
-TEST_P(TextDrawing, CompassLabelsSitInTheFourCorners) {
+// Beside the corners of the 512 x 512 whole map in the middle of a 1024 x 768 game area:
+// (256, 128)-(768, 640); the left-hand labels in boxes 72 pixels left of it, the right-hand
+// ones 8 pixels right of it, the lower ones in boxes that end at its bottom.
+TEST_P(TextDrawing, CompassLabelsSitBesideTheWholeMapsCorners) {
+  canvas_.reset();  // one game window at a time
+  canvas_ = std::make_unique<text_canvas>(GetParam(), 1024, 768);
+  ASSERT_TRUE(canvas_->ready()) << canvas_->error();
   draw_compass_labels();
-  const int r = 350, b = 190;  // the game area shrunk by 10
-  canvas_->expect_line("West", font_16, 12, 12);
-  canvas_->expect_line("North", font_16, r - 60 + 2, 12);
-  canvas_->expect_line("East", font_16, r - 60 + 2, b - 20 + 2);
-  canvas_->expect_line("South", font_16, 12, b - 20 + 2);
+  canvas_->expect_line("West", font_16, 184 + 2, 128 + 2);
+  canvas_->expect_line("North", font_16, 776 + 2, 128 + 2);
+  canvas_->expect_line("East", font_16, 776 + 2, 618 + 2);
+  canvas_->expect_line("South", font_16, 184 + 2, 618 + 2);
   expect_drawn_as_expected("compass");
 
   canvas_->clear();

@@ -12,7 +12,9 @@
 #include "support/demo_world.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
+#include "world/creatures.h"
 #include "ui/dialogs.h"
+#include "ui/hints.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -250,6 +252,19 @@ TEST_F(CharacterScreen, ThePartyOrderMovesOutsideCombatOnly) {
   EXPECT_EQ(std::string(character_screen.instruction), "You can't change the party order during combat.");
   click_character_screen(0, 0, 101);
   EXPECT_EQ(ui_mode, ui_mode_idle);
+}
+
+// The training hints belong to a level gained: the statistics of a character with nothing to
+// train show none and leave them as they were; after a level up they show while training.
+TEST_F(CharacterScreen, TheTrainingHintsShowOnlyAfterALevelGained) {
+  open_character_screen(3, 0, 0);
+  EXPECT_FALSE(first_hint_box_shown());
+  for (int16_t n = 20; n <= 27; ++n) EXPECT_EQ(get_flag(sdf_row_hints, n), 0) << n;
+  click_character_screen(0, 0, 101);
+  level_up_char(creatures[0]);
+  ASSERT_EQ(get_flag(sdf_row_hints, 20), 1);
+  open_character_screen(1, 0, 0);
+  EXPECT_TRUE(first_hint_box_shown());
 }
 
 TEST_F(CharacterScreen, TheTitleOfTheMainCharacterAsksForANewName) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kit/keys.h"
 #include "render/map_drawing.h"
@@ -17,6 +18,7 @@
 #include "support/key_presses.h"
 #include "support/log_lines.h"
 #include "support/saved_games.h"
+#include "support/renderer_kinds.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
@@ -476,6 +478,33 @@ TEST_F(Dialogs, TheDifficultyChoice) {
   EXPECT_EQ(game_mode, game_mode_title);
 }
 
+// A new game is set up on the title screen: the dialogs it opens there answer Escape as they do
+// in play.
+TEST_F(Dialogs, EscapeCancelsTheDialogsOfTheTitleScreen) {
+  struct title_case {
+    const char* name;
+    void (*open)();
+    int16_t mode_after;
+  } cases[] = {
+      {"difficulty choice", [] { open_choice_dialog(choice_difficulty, 0); }, ui_mode_idle},
+      {"character name", [] { open_text_entry_dialog(15, text_entry_character_name, 0); }, 15},
+  };
+  character_screen_char = 0;
+  for (const title_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_mode = game_mode_title;
+    ui_mode = c.mode_after;
+    c.open();
+    ASSERT_TRUE(ui_mode == ui_mode_choice || ui_mode == ui_mode_text_entry);
+    press(kit::key_escape);
+    EXPECT_EQ(ui_mode, c.mode_after);
+    EXPECT_EQ(game_mode, game_mode_title);
+    EXPECT_FALSE(window_kind_open(choice_window_kind));
+    EXPECT_FALSE(window_kind_open(text_entry_window_kind));
+  }
+  character_screen_char = -1;
+}
+
 TEST_F(Dialogs, TheChoiceDialogGivesBackTheModeItWasOpenedFrom) {
   ui_mode = 2;  // a targeting mode: the hint page opens over it
   open_choice_dialog(choice_notice_page, 2);
@@ -551,6 +580,19 @@ TEST(DialogPictures, EachDialogLooksAlikeOnBothBackEnds) {
               (window.right - window.left) * (window.bottom - window.top) / 2)
         << c.name;
     EXPECT_EQ(test_support::inked_pixels(p.shots[0], 1024, 0, 0, 1024, window.top - 12), 0) << c.name;
+    // Nor does anything, the buttons included, hang out of the frame: the small dialogs' border
+    // reaches 6 pixels beyond their framed panel, (4, 3)-(369, 182); the others' art fills the
+    // window.
+    const bool small = c.kind == confirm_window_kind || c.kind == text_entry_window_kind;
+    const short_rect frame =
+        small ? corners(window.left - 2, window.top - 3, window.left + 375, window.top + 188) : window;
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<uint8_t>& shot = p.shots[k];
+      const int outside = test_support::inked_pixels(shot, 1024, 0, frame.bottom, 1024, 768) +
+                          test_support::inked_pixels(shot, 1024, 0, frame.top, frame.left, frame.bottom) +
+                          test_support::inked_pixels(shot, 1024, frame.right, frame.top, 1024, frame.bottom);
+      EXPECT_EQ(outside, 0) << c.name << " on " << test_support::renderer_name(test_support::both_renderers[k]);
+    }
   }
 }
 

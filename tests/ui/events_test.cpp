@@ -27,6 +27,7 @@
 #include "ui/title_screen.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "world/zone.h"
 #include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "support/saved_games.h"
@@ -282,8 +283,12 @@ TEST_F(Events, OpenScreensGetEscapeAndEnterAsTheirButtons) {
     press(key);
     EXPECT_EQ(ui_mode, ui_mode_idle) << key;
   }
-  // The travel map has no way out but a destination.
+  // A travel map with a zone to choose has no way out but a destination.
   ui_mode = ui_mode_idle;
+  campaign_header.zone_count = 4;
+  campaign_header.zones[3].travel_group = 0;
+  party.misc_words[misc_travel_map_a] = 0;
+  party.zone_states[3] = 1;
   game_mode = game_mode_travel_map;
   press(kit::key_enter);
   press(kit::key_escape);

@@ -35,16 +35,27 @@ class Hints : public ::testing::Test {
   }
 };
 
-TEST_F(Hints, ANewGameSeesEveryHintOnceAndNeverAfterItIsDone) {
+TEST_F(Hints, AForcedHintShowsInANewGameAndNeverAfterItIsDone) {
   for (int16_t n : {0, 2, 3, 5, 7, 21}) {
     ASSERT_EQ(get_flag(sdf_row_hints, n), 0);
-    assert_hint(n);
+    assert_hint(n, nullptr, true);
     EXPECT_TRUE(first_hint_box_shown()) << "hint " << n << " in a new game";
     EXPECT_EQ(get_flag(sdf_row_hints, n), 1);
     mark_hint_done(n);
     EXPECT_EQ(get_flag(sdf_row_hints, n), 2);
-    assert_hint(n);
+    assert_hint(n, nullptr, true);
     EXPECT_FALSE(first_hint_box_shown()) << "hint " << n << " again after it was done";
+  }
+}
+
+// The plain calls, as the screens make them, neither show nor enable nor finish a hint that
+// nothing has started.
+TEST_F(Hints, PlainCallsLeaveAHintNeverEnabledAlone) {
+  for (int16_t n : {0, 2, 3, 5, 7, 21}) {
+    assert_hint(n);
+    EXPECT_FALSE(first_hint_box_shown()) << n;
+    mark_hint_done(n);
+    EXPECT_EQ(get_flag(sdf_row_hints, n), 0) << n;
   }
 }
 
@@ -60,6 +71,7 @@ TEST_F(Hints, UnforcedCallsLeaveAHintNeverEnabledAlone) {
 }
 
 TEST_F(Hints, OneLevelUpHintDoneMarksAllEightDone) {
+  set_flag(sdf_row_hints, 22, 1);  // as the level gained leaves it
   mark_hint_done(22);
   for (int16_t n = 20; n <= 27; ++n) EXPECT_EQ(get_flag(sdf_row_hints, n), 2) << n;
   assert_hint(20);
@@ -71,13 +83,13 @@ TEST_F(Hints, OneLevelUpHintDoneMarksAllEightDone) {
 }
 
 TEST_F(Hints, TheSameHintTwiceDoesNotSparkleAgainButANewOneDoes) {
-  assert_hint(5);
+  assert_hint(5, nullptr, true);
   EXPECT_EQ(hint5_shown, 1);
   EXPECT_EQ(hint_sparkle_done, 0);
   hint_sparkle_done = 1;  // as the first drawn frame leaves it
   assert_hint(5);
   EXPECT_EQ(hint_sparkle_done, 1);
-  assert_hint(7);
+  assert_hint(7, nullptr, true);
   EXPECT_EQ(hint_sparkle_done, 0);
   EXPECT_EQ(last_hint_key, 700);
   clear_hints();
@@ -188,7 +200,7 @@ void draw_overlays() {
   const int16_t bar_left = static_cast<int16_t>((rect_width(window_rect) - 914) / 2);
   set_rect(window_slot_rect[12], bar_left, static_cast<int16_t>(game_area_rect.bottom - 93),
            static_cast<int16_t>(bar_left + 914), static_cast<int16_t>(game_area_rect.bottom - 10));
-  assert_hint(2);
+  assert_hint(2, nullptr, true);
   hint_sparkle_done = 1;  // no particles: both pictures must agree
   draw_hint_boxes();
 

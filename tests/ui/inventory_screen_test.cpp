@@ -21,13 +21,17 @@
 #include "support/screen_pictures.h"
 #include "support/demo_world.h"
 #include "support/log_lines.h"
+#include "support/mouse_events.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/hints.h"
+#include "ui/mouse.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
 #include "ui/settings.h"
+#include "ui/talk_screen.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -440,6 +444,18 @@ void run_random_clicks(uint32_t seed, int16_t sell) {
   hold(kit::vk_control, false);
 }
 
+// Opened from a conversation (a sale), the inventory closes back into it, and that conversation
+// then ends in the idle world, whatever screen it was itself opened from.
+TEST_F(InventoryScreen, ClosingBackIntoATalkEndsThatTalkInTheIdleWorld) {
+  ui_mode = ui_mode_talking;
+  talk_state.return_mode = 26;
+  open(inventory_ground, 1);
+  ASSERT_EQ(ui_mode, inventory_ui_mode);
+  press(kit::key_enter);
+  EXPECT_EQ(ui_mode, ui_mode_talking);
+  EXPECT_EQ(talk_state.return_mode, 0);
+}
+
 TEST_F(InventoryScreen, AThousandRandomClicksNeitherLoseNorMakeAnItem) {
   // A pack, a few worn things, items on the ground and a partly filled junk bag; only items
   // without a usable ability, so that no click starts an ability that spends one.
@@ -495,12 +511,16 @@ TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
     pc().items[25].enhancement = 2;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(create_floor_item(i % 2 ? arrows : jerkin, party_x + 40 * i, party_y + 60, i == 2, 6, 0));
     open();
+    set_flag(sdf_row_hints, 0, 0);  // a game in which nothing has started the inventory's lesson
   };
   steps.draw = [] {
     const short_rect w = get_window_rect(inventory_window_kind);
     draw_inventory_screen(w.left, w.top);
   };
   steps.finish = [] {
+    // The inventory asks for its hint without starting it.
+    EXPECT_FALSE(first_hint_box_shown());
+    EXPECT_EQ(get_flag(sdf_row_hints, 0), 0);
     close_inventory_screen();
     free_held_pict();
   };
@@ -513,6 +533,70 @@ TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
     EXPECT_GT(drawn, width * height / 4) << test_support::renderer_name(test_support::both_renderers[k]);
   }
   EXPECT_LT(shots.mismatches, width * height / 1000);
+}
+
+// The item held on the mouse is drawn in the pointer's place: its icon in a 36 x 36 box from 14
+// pixels left of and above the mouse, kept inside the window at its edge. Drawn once with the
+// item and once without; the box's part above and left of the mouse, where the pointer never
+// draws, must show the item.
+TEST_F(InventoryScreen, TheItemOnTheMouseIsDrawnInThePointersPlace) {
+  constexpr int width = 800, height = 640;
+  std::vector<uint8_t> shots[2][2];  // [held][back end]
+  std::vector<point> mice;
+  for (int held = 0; held < 2; ++held) {
+    test_support::screen_steps steps;
+    steps.set_up = [this] { SetUp(); };
+    steps.prepare = [held, &mice] {
+      window_rect = rect(0, 0, width, height);
+      game_area_rect = window_rect;
+      open();
+      const short_rect w = get_window_rect(inventory_window_kind);
+      const point p = centre(item_place_rects[40]);
+      mice = {point{w.left + p.x, w.top + p.y}, point{width - 3, height - 3}};
+      if (held) cursor_item = test_support::make_item(broadsword);
+    };
+    steps.draw = [&mice] {
+      const short_rect w = get_window_rect(inventory_window_kind);
+      draw_inventory_screen(w.left, w.top);
+      set_mouse_point_source(test_support::read_fake_mouse);
+      for (const point& m : mice) {
+        test_support::fake_mouse = m;
+        draw_mouse_cursor();
+      }
+      set_mouse_point_source(nullptr);
+    };
+    steps.finish = [] {
+      construct_item_record(cursor_item);
+      close_inventory_screen();
+      free_held_pict();
+    };
+    const test_support::screen_pictures pictures = test_support::draw_on_both_back_ends(
+        held ? "held_item" : "held_item_none", width, height, steps);
+    ASSERT_TRUE(pictures.error.empty()) << pictures.error;
+    EXPECT_LT(pictures.mismatches, width * height / 1000);
+    shots[held][0] = pictures.shots[0];
+    shots[held][1] = pictures.shots[1];
+  }
+  // The part of each box above and left of the mouse (the box at the window's corner is moved
+  // inside it, to (width - 36, height - 36)).
+  const short_rect boxes[2] = {rect(mice[0].x - 14, mice[0].y - 14, mice[0].x - 1, mice[0].y - 1),
+                               rect(width - 36, height - 36, width - 4, height - 4)};
+  for (int k = 0; k < 2; ++k)
+    for (const short_rect& b : boxes) {
+      int changed = 0;
+      for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+          const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+          for (int c = 0; c < 3; ++c) {
+            if (std::abs(shots[1][k][i + c] - shots[0][k][i + c]) > 24) {
+              ++changed;
+              break;
+            }
+          }
+        }
+      EXPECT_GT(changed, rect_width(b) * rect_height(b) / 4)
+          << test_support::renderer_name(test_support::both_renderers[k]) << " box at " << b.left << "," << b.top;
+    }
 }
 
 }  // namespace

@@ -187,6 +187,22 @@ TEST_F(Journal, DeletingTheSelectedEntryLeavesItsSlotEmpty) {
   EXPECT_EQ(count_journal_entries(), 1);
 }
 
+// The list follows its scroll bar: a click on the bar's down arrow, through the window manager
+// as the player clicks, shows the list one line further, and its first line then picks the
+// entry it shows.
+TEST_F(Journal, AClickOnTheScrollBarMovesTheListItShows) {
+  open_journal_screen(ui_mode_idle, journal_view_journal);
+  ASSERT_STREQ(journal_state.lines[0], "Osk the Miller");
+  const point arrow = centre_of(journal_scroll_bar.down_arrow);
+  ASSERT_TRUE(click_windows(static_cast<int16_t>(arrow.x), static_cast<int16_t>(arrow.y), 0));
+  ASSERT_EQ(get_scroll_bar_pos(journal_scroll_bar), 1);
+  EXPECT_STREQ(journal_state.lines[0], "A Villager");
+  EXPECT_STREQ(journal_state.lines[1], "[Empty]");
+  click_at(text_line_rects[0]);
+  EXPECT_EQ(journal_state.selected, 1);
+  EXPECT_STREQ(journal_state.detail[0], "A Villager");
+}
+
 // A title of one blank drawn after a longer one: only what the title holds is shown, not the
 // rest of the buffer behind it.
 TEST(JournalDrawing, ATitleOfOneBlankShowsNothing) {

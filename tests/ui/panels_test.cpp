@@ -362,7 +362,7 @@ std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
   add_log_line("Move Roster Window: Finish what you're doing first.", log_kind_red);
   // A tutorial hint, and the mouse resting on the first box's health bar: its mouseover box.
   clear_hints();
-  assert_hint(2);
+  assert_hint(2, nullptr, true);
   EXPECT_TRUE(first_hint_box_shown());
   fake_mouse = point{20 + 109, 20 + 25 + 50};
   build_draw_list();

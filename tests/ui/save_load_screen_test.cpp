@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -417,6 +419,38 @@ TEST_F(SaveLoadScreen, QuickAndAutoSlotsCanBeLoadedButNotChosenForSaving) {
   EXPECT_EQ(save_chosen_slot, autosave_slot);
   press_key(kit::key_enter);
   EXPECT_EQ(std::string(current_save_header.title), "Auto");
+}
+
+// Saving before quitting into a slot that cannot be written: the error is shown and the game
+// goes on, unsaved but not lost; a later save that works still ends the program when asked.
+TEST_F(SaveLoadScreen, AFailedSaveBeforeQuittingKeepsTheGameRunning) {
+  // Slot 0's folder is a plain file, so nothing can be written into it.
+  const std::filesystem::path folder = std::filesystem::path(save_file_path(0, "x")).parent_path();
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder) << "not a folder";
+  loop_active = 1;
+  quit_flag = 0;
+  handle_quit_request();
+  ASSERT_EQ(confirm_dialog_mode, confirm_save_and_quit);
+  press_key(kit::key_enter);
+  ASSERT_EQ(ui_mode, save_screen_ui_mode);
+  ASSERT_EQ(save_chosen_slot, 0);
+  press_key(kit::key_enter);
+  EXPECT_EQ(quit_flag, 0);
+  EXPECT_EQ(loop_active, 1);
+  EXPECT_EQ(save_quit_after_saving, 0);
+  EXPECT_EQ(ui_mode, ui_mode_idle);
+  EXPECT_EQ(newest_log_line().rfind("Save Error", 0), 0u) << newest_log_line();
+
+  std::filesystem::remove(folder);
+  std::filesystem::create_directories(folder);
+  handle_quit_request();
+  press_key(kit::key_enter);
+  press_key(kit::key_enter);
+  EXPECT_EQ(slot_title(0), "Saved Game");
+  EXPECT_EQ(quit_flag, 1);
+  EXPECT_EQ(loop_active, 0);
+  quit_flag = 0;
 }
 
 TEST_F(SaveLoadScreen, RefusalsLeaveItClosed) {

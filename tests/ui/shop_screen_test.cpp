@@ -18,6 +18,7 @@
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
+#include "ui/program_entry.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -132,6 +133,77 @@ TEST_F(ShopScreen, TheDemoShopsAreStockedFromTheShopFileAndCloseBackToTheTalk) {
   EXPECT_EQ(ui_mode, ui_mode_talking);
   EXPECT_FALSE(window_kind_open(shop_window_kind));
   EXPECT_EQ(talk_state.return_mode, 0) << "the talk then ends in the idle world";
+}
+
+// A bought item is a new item of its type and nothing more: no enhancement from whatever the
+// memory held before (a free forge bonus, or a weapon the forge refuses). Whether the record was
+// ever set shows under a memory checker (valgrind's memcheck reports the comparisons below).
+TEST_F(ShopScreen, ABoughtItemIsAPlainNewItem) {
+  stock({1000 + broadsword});
+  begin_shop_mode(0, 50, 0, 0, "Stall", "");
+  buy(0);
+  buy(0);
+  for (int s = first_pack_slot; s < first_pack_slot + 2; ++s) {
+    const item_record& item = creatures[0].items[s];
+    EXPECT_EQ(item.type, broadsword);
+    EXPECT_EQ(item.enhancement, 0) << s;
+  }
+}
+
+// Stock of more rows than the screen shows, so that its scroll bar is in use.
+void stock_many() {
+  int16_t* s = party.shop_stock[50];
+  for (int i = 0; i < shop_stock_entries; ++i) s[i] = i < 20 ? static_cast<int16_t>(1000 + arrows) : int16_t{-1};
+}
+
+// Clicks reach the shop through the window manager, as the player's do, on a screen as wide as
+// the one whose bar answered clicks on the rows' names.
+TEST_F(ShopScreen, OnlyAClickOnTheScrollBarScrollsTheRows) {
+  const short_rect old_window = window_rect, old_game_area = game_area_rect;
+  window_rect = corners(0, 0, 1280, 800);
+  game_area_rect = window_rect;
+  stock_many();
+  begin_shop_mode(0, 50, 0, 0, "Stall", "");
+  const short_rect w = get_window_rect(shop_window_kind);
+  const auto click = [&w](int x, int y) {
+    return click_windows(static_cast<int16_t>(w.left + x), static_cast<int16_t>(w.top + y), 0);
+  };
+  for (int16_t row = 0; row < shop_visible_rows; ++row) {
+    const short_rect& name = shop_name_rects[row];
+    for (int x = name.left + 1; x < name.right; x += 8) {
+      ASSERT_TRUE(click(x, name.top + 4));
+      ASSERT_EQ(get_scroll_bar_pos(shop_scroll_bar), 0) << "row " << row << " at x " << x;
+    }
+  }
+  const point arrow = rect_center(shop_scroll_bar.down_arrow);
+  EXPECT_TRUE(click(arrow.x, arrow.y));
+  EXPECT_EQ(get_scroll_bar_pos(shop_scroll_bar), 1);
+  EXPECT_EQ(party.coins, 500) << "no click bought anything";
+  window_rect = old_window;
+  game_area_rect = old_game_area;
+}
+
+// An entry that selling made unlimited (20000 + type) is as unlimited as the shop file's own
+// (28000 + type): buying from it leaves it as it was. Counts of 1 to 20 drop by one.
+TEST_F(ShopScreen, AnEntryMadeUnlimitedBySellingNeverRunsOut) {
+  struct entry_case {
+    int16_t entry;
+    bool limited;
+  } cases[] = {{1000 + arrows, true},
+               {19000 + arrows, true},
+               {20000 + arrows, false},
+               {25000 + arrows, false},
+               {shop_unlimited_entry + arrows, false}};
+  for (const entry_case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(shop_entry_is_unlimited(c.entry), !c.limited);
+    stock({c.entry});
+    party.coins = 500;
+    begin_shop_mode(0, 50, 0, 0, "Stall", "");
+    buy(0);
+    EXPECT_EQ(party.shop_stock[50][0], c.limited ? c.entry - 1000 : c.entry);
+    click_shop_screen(0, 0, 100);
+  }
 }
 
 TEST_F(ShopScreen, DrawnAlikeOnBothBackEnds) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "kit/keys.h"
 #include "kit/window.h"
@@ -124,6 +127,46 @@ TEST_F(TravelMap, ADefaultEntranceOutOfRangeIsRefusedAndTheArrowsStillWork) {
   EXPECT_TRUE(near_entry(4, 0));
 }
 
+// Whatever the flags leave on the map, the party is never held there: with no zone it can
+// choose, Escape (or a click) takes it back into the zone it left. A map with a choice keeps
+// Escape doing nothing.
+TEST_F(TravelMap, AMapWithNothingToChooseLeadsBackToTheZoneLeft) {
+  struct empty_case {
+    const char* name;
+    void (*empty_the_map)();
+  } cases[] = {
+      {"every zone forgotten", [] { std::fill(std::begin(party.zone_states), std::end(party.zone_states), 0); }},
+      {"the story's last stage before its zone is known",
+       [] {
+         set_flag(sdf_row_campaign, 0, 100);
+         party.zone_states[16] = 0;
+       }},
+      {"a broken default entrance and no exit found",
+       [] {
+         for (int16_t z = 3; z <= 9; ++z) {
+           campaign_header.zones[z].travel_group = 9;
+           party.exits_found[z] = 0;
+         }
+       }},
+  };
+  for (const empty_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(test_support::load_demo_world(2));
+    init_window_slots();
+    arrive(3, 1);
+    leave_zone_to_travel_map();
+    ASSERT_EQ(game_mode, game_mode_travel_map);
+    c.empty_the_map();
+    click_travel_map(0, 0, 101);  // no other code leads out
+    ASSERT_EQ(game_mode, game_mode_travel_map);
+    handle_window_event([] { kit::window_event e; e.type = 6; e.kit_key_code = kit::key_escape; return e; }());
+    EXPECT_EQ(game_mode, game_mode_exploring);
+    EXPECT_EQ(party.current_zone, 3);
+    EXPECT_FALSE(window_kind_open(travel_map_window_kind));
+    set_flag(sdf_row_campaign, 0, 0);
+  }
+}
+
 TEST(TravelMapPicture, TheMapLooksAlikeOnBothBackEnds) {
   const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
       1024, 768, "travel_map",
@@ -149,6 +192,40 @@ TEST(TravelMapPicture, TheMapLooksAlikeOnBothBackEnds) {
   ASSERT_TRUE(shot.error.empty()) << shot.error;
   EXPECT_GT(test_support::inked_pixels(shot.shots[0], 1024, 0, 0, 1024, 768), 500000);
   EXPECT_LT(shot.mismatches, 1024 * 768 / 1000);
+}
+
+// The name plate of a zone at the map's right edge stays on the map: on a screen wider than
+// the map, nothing is drawn beside it.
+TEST(TravelMapPicture, TheNamePlateOfAZoneAtTheEdgeStaysOnTheMap) {
+  constexpr int width = 1280, height = 800;
+  short_rect w{};
+  const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+      width, height, "travel_map_edge_plate",
+      [&w] {
+        set_rect(window_rect, 0, 0, width, height);
+        game_area_rect = window_rect;
+        load_campaign_header();
+        party.zone_states[3] = 3;
+        party.misc_words[misc_travel_map_a] = 0;
+        game_mode = game_mode_travel_map;
+        open_window(travel_map_window_kind, travel_map_width, travel_map_height, 0, 0);
+        w = get_window_rect(travel_map_window_kind);
+        const point over = rect_center(get_travel_map_rect(3, 0));
+        fake_mouse = point{w.left + over.x, w.top + over.y};
+        set_mouse_point_source(read_fake_mouse);
+      },
+      [&w] {
+        draw_travel_map(w.left, w.top);
+        set_mouse_point_source(nullptr);
+      });
+  ASSERT_TRUE(shot.error.empty()) << shot.error;
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<uint8_t>& p = shot.shots[k];
+    EXPECT_EQ(test_support::inked_pixels(p, width, w.right, 0, width, height) +
+                  test_support::inked_pixels(p, width, 0, 0, w.left, height),
+              0)
+        << k;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "render/text.h"
 #include "rules/combat.h"
 #include "script/text_libraries.h"
 #include "support/log_lines.h"
@@ -133,6 +134,28 @@ TEST_F(Windows, HoldingTabHidesTheMapHeaderCentresABigMinimapAndHidesTheLog) {
   EXPECT_EQ(m.bottom - m.top, 512);
   EXPECT_EQ((m.left + m.right) / 2, 640);
   EXPECT_EQ((m.top + m.bottom) / 2, 400);
+}
+
+// While Tab is held the compass labels stand beside the whole map's corners, clear of the big
+// map itself and of every panel still shown (the roster in its usual top-left place), on the
+// smallest screen and a wide one.
+TEST_F(Windows, TheCompassLabelsOfTheWholeMapAreHiddenByNoPanel) {
+  for (int16_t s = 0; s < 4; ++s) test_support::make_creature(s, 0, s);
+  whole_map_view = 1;
+  for (const point size : {point{1024, 768}, point{1280, 800}}) {
+    set_rect(window_rect, 0, 0, static_cast<int16_t>(size.x), static_cast<int16_t>(size.y));
+    game_area_rect = window_rect;
+    party.roster_panel[1] = 0, party.roster_panel[2] = 0;  // clamped to the top-left corner
+    layout_hud_windows();
+    for (int16_t n = 0; n < 4; ++n) {
+      const short_rect label = compass_label_rect(n);
+      EXPECT_TRUE(rect_in_rect(label, game_area_rect)) << n;
+      for (int16_t i = 0; i < window_slot_count; ++i)
+        if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0)
+          EXPECT_FALSE(rects_overlap(label, window_slot_rect[i]))
+              << "label " << n << " under window kind " << window_slot_kind[i] << " at " << size.x;
+    }
+  }
 }
 
 TEST_F(Windows, ThePlacedRosterHeaderFollowsTheMouseClampedToTheGameArea) {
