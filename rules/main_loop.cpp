@@ -34,6 +34,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/nearby_creatures.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -60,6 +61,7 @@ uint8_t force_visibility_update = 0;
 int16_t pending_zone = -1;
 int16_t pending_zone_level = 0;
 int16_t pending_zone_entry = 0;
+bool near_test_measures_every_creature = false;
 
 namespace {
 
@@ -79,11 +81,34 @@ bool any_char_within(const map_object_record& o, int16_t radius_tiles) {
   return get_nearest_char_to_object(o, radius_tiles, nullptr, 0, false) >= 0;
 }
 
+// Where the creatures stood when the object steps last looked. Both steps ask "is anyone near
+// this object?" of hundreds of objects, and most have nobody near, so the question is answered
+// from bucketed positions rather than by measuring every creature. A script run may move
+// creatures, so the positions are gathered again after each one.
+nearby_creatures object_step_creatures;
+bool object_step_creatures_fresh = false;
+
+// Whether some creature on the layer stands within `radius_tiles` tiles of the centre of
+// object o's box (any creature, no sight test).
+bool anyone_near_object(const map_object_record& o, int16_t radius_tiles) {
+  if (near_test_measures_every_creature) return any_char_within(o, radius_tiles);
+  if (!object_step_creatures_fresh) gather_nearby_creatures(object_step_creatures);
+  object_step_creatures_fresh = true;
+  const point c = int_rect_center(o.body.box);
+  return any_nearby_creature_within(object_step_creatures, c.x, c.y, radius_tiles * 256);
+}
+
+// Runs object j's script; afterwards the gathered positions are stale.
+void run_object_script_moving(int16_t j) {
+  run_object_script(j);
+  object_step_creatures_fresh = false;
+}
+
 // Rule N: the next script turn of object j, 500 ms with a creature near a class 3 or 4 object,
 // else 2000 ms, kept at least 3 ms after the last turn handed out.
 void set_next_object_turn(int16_t j) {
   const int16_t cls = object_class(j);
-  const bool near = (cls == 3 || cls == 4) && any_char_within(map_objects[j], object_wake_radius / 256);
+  const bool near = (cls == 3 || cls == 4) && anyone_near_object(map_objects[j], object_wake_radius / 256);
   uint32_t t = loop_now + (near ? 500 : 2000);
   if (t >= last_object_turn_time && t < last_object_turn_time + 3) t = last_object_turn_time + 3;
   object_turn_time[j] = t;
@@ -124,19 +149,21 @@ void run_creature_turns() {
 // Step B: object script turns by class: 2 and 3 only while exploring, 4 always. An object that
 // may not run keeps its past deadline.
 void run_object_turns() {
+  object_step_creatures_fresh = false;
   for (int16_t j = 0; j < map_object_slot_count; ++j) {
     if (!object_on_current_layer(map_objects[j]) || !time_reached(loop_now, object_turn_time[j]))
       continue;
     const int16_t cls = object_class(j);
     if (!((is_exploring() && (cls == 2 || cls == 3)) || cls == 4)) continue;
-    run_object_script(j);
+    run_object_script_moving(j);
     set_next_object_turn(j);
   }
 }
 
 // Step C.2: class 1 and 3 objects with a message waiting, or due and with a creature within a
-// tile of them.
+// tile of them. A due object with nobody near keeps its deadline and asks again at every step.
 void run_near_object_scripts() {
+  object_step_creatures_fresh = false;
   for (int16_t j = 0; j < map_object_slot_count; ++j) {
     const map_object_record& o = map_objects[j];
     if (!object_on_current_layer(o)) continue;
@@ -144,8 +171,8 @@ void run_near_object_scripts() {
     if (!message && !time_reached(loop_now, object_turn_time[j])) continue;
     const int16_t cls = object_class(j);
     if (cls != 1 && cls != 3) continue;
-    if (!message && !any_char_within(o, 1)) continue;
-    run_object_script(j);
+    if (!message && !anyone_near_object(o, 1)) continue;
+    run_object_script_moving(j);
     set_next_object_turn(j);
   }
 }

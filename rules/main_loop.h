@@ -44,6 +44,11 @@ extern int16_t pending_zone;
 extern int16_t pending_zone_level;
 extern int16_t pending_zone_entry;
 
+// The movement step answers "is anyone within a tile of this object?" from bucketed creature
+// positions; set, it measures every creature instead, as the plain search does. The two give
+// the same world; tests and benchmarks compare them.
+extern bool near_test_measures_every_creature;
+
 // Object class of map object j for the world tick: its type's ob_object_type modulo 10; -1 for
 // an empty slot or a type outside the table.
 int16_t object_class(int16_t j);
