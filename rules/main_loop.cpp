@@ -1,4 +1,7 @@
 #include "rules/main_loop.h"
+
+#include <algorithm>
+
 #include "rules/targets.h"
 #include "ui/mouse.h"
 
@@ -296,8 +299,12 @@ int16_t object_class(int16_t j) {
   return static_cast<int16_t>(object_types[type].object_type % 10);
 }
 
+// Whether the last call of process_window_events handled a message; the idle wait of the loop
+// reads it.
+bool window_message_handled = false;
+
 void process_window_events() {
-  if (kit_window) kit_window->process_events();
+  window_message_handled = kit_window && kit_window->process_events();
 }
 
 void resync_timers() {
@@ -379,10 +386,82 @@ bool run_main_loop_pass() {
   return true;
 }
 
+namespace {
+
+// The deadlines whose change shows that a pass did something, read before and after it.
+struct pass_marks {
+  uint32_t times[9];
+  bool operator==(const pass_marks&) const = default;
+};
+
+pass_marks take_pass_marks() {
+  return {{next_frame_time, next_ui_step_time, next_second_step_time, next_move_step_time,
+           next_effect_step_time, next_view_step_time, next_visibility_time, last_char_turn_time,
+           last_object_turn_time}};
+}
+
+// Milliseconds until the deadline is due by the rule of time_reached, without its repair of
+// broken times (the pass that finds the deadline due makes that).
+uint32_t ms_until(uint32_t now, uint32_t deadline) {
+  if (deadline == deadline_always_due || now >= deadline) return 0;
+  if (now > 8192 && now < deadline - 8192) return 0;
+  return deadline - now;
+}
+
+}  // namespace
+
+uint32_t ms_until_next_due(bool frame_wanted) {
+  const uint32_t now = get_time_ms();
+  uint32_t wait = std::min(ms_until(now, next_ui_step_time), ms_until(now, next_second_step_time));
+  if (frame_wanted) wait = std::min(wait, ms_until(now, next_frame_time));
+  if (end_of_game_due()) return 0;
+  if (game_mode != game_mode_exploring && game_mode != game_mode_combat) return wait;
+  if (ui_mode < 0 || ui_mode > 7) return wait;
+  if (is_combat() || force_visibility_update || pending_zone >= 0) return 0;
+  for (uint32_t t : {next_move_step_time, next_effect_step_time, next_view_step_time, next_visibility_time})
+    wait = std::min(wait, ms_until(now, t));
+  if (is_world_ui_idle())
+    for (int16_t i = 0; i < creature_slot_count && wait > 0; ++i)
+      if (char_is_active(i)) wait = std::min(wait, ms_until(now, char_turn_time[i]));
+  // Objects of classes 1 and 3 also wait for the movement step, counted above.
+  for (int16_t j = 0; j < map_object_slot_count && wait > 0; ++j) {
+    if (!object_on_current_layer(map_objects[j])) continue;
+    const int16_t cls = object_class(j);
+    if (cls == 2 || cls == 3 || cls == 4) wait = std::min(wait, ms_until(now, object_turn_time[j]));
+  }
+  return wait;
+}
+
+namespace {
+
+// Between passes: when nothing is due and no message waits, sleep until the nearest deadline
+// or the next message instead of spinning. A frame is due again only after something happened
+// that it would show (a message handled, a step run since the last frame drawn), so a still
+// screen is drawn again at the next step rather than every 5 ms. Only with the kit's clock and
+// window: a test's clock moves only when the test moves it.
+void idle_until_due(bool frame_wanted) {
+  if (!kit_window || !clock_is_kit_clock()) return;
+  constexpr uint32_t longest_idle_ms = 100;  // the loop looks at its flags at least this often
+  const uint32_t wait = std::min(ms_until_next_due(frame_wanted), longest_idle_ms);
+  if (wait > 0) kit_window->wait_for_event(wait);
+}
+
+}  // namespace
+
 void run_main_loop() {
   resync_timers();
-  while (loop_active && !quit_flag)
+  bool unshown = true;  // something happened that no frame has shown yet
+  while (loop_active && !quit_flag) {
+    const pass_marks before = take_pass_marks();
     if (!run_main_loop_pass()) return;
+    const pass_marks after = take_pass_marks();
+    const bool drew = after.times[0] != before.times[0];
+    const bool stepped = !std::equal(before.times + 1, before.times + 9, after.times + 1);
+    // A message handled after the frame of its pass (a key acted on by the keyboard poll) may
+    // still change the screen, so a handled message always asks for another frame.
+    unshown = window_message_handled || (!drew && (unshown || stepped));
+    idle_until_due(unshown);
+  }
 }
 
 void begin_game(int16_t flag) {

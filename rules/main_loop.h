@@ -55,6 +55,12 @@ int16_t object_class(int16_t j);
 
 // ---- the loop -------------------------------------------------------------------------------
 
+// How long the loop may sleep before some step of a pass falls due (ms, from the clock): the
+// interface and second steps always; in play the world tick's steps and every creature and
+// object turn the tick would take; the frame only when `frame_wanted` (something changed since
+// the last frame). Combat passes, which act on every pass, never wait.
+uint32_t ms_until_next_due(bool frame_wanted);
+
 // Resynchronises the timers, then runs passes until loop_active is cleared, quit_flag is set,
 // or the victory slides have just been opened.
 void run_main_loop();
