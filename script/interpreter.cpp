@@ -452,32 +452,23 @@ void plan_script_statements(script_record& record) {
 // States and statements
 
 int32_t find_script_state(script_record& record, int16_t n) {
-  if (states_indexed(record)) {
-    // The walk below, answered from the declarations gathered with the tokens.
-    const int32_t body = record.body_token;
-    if (body < 0) {
-      script_error_no_line(record, " Error: No body declared.", log_red);
-      return -1;
-    }
-    if (!token_is_char(record, body + 1, tok_semicolon)) {
-      script_error(record, " Error: Missing semicolon in line ", record.tokens[body].line, log_red);
-      return -1;
-    }
-    const auto found = record.state_declarations.find(n);
-    if (found != record.state_declarations.end()) return state_start(record, found->second);
-    if (record.unnumbered_state >= 0) {
-      script_error(record, " Error: State with no number in line ", record.tokens[record.unnumbered_state].line,
-                   log_red);
-    }
-    return -1;
-  }
-  const int32_t body = find_token(record, tok_block, block_body);
+  const bool use_index = states_indexed(record);
+  const int32_t body = use_index ? record.body_token : find_token(record, tok_block, block_body);
   if (body < 0) {
     script_error_no_line(record, " Error: No body declared.", log_red);
     return -1;
   }
   if (!token_is_char(record, body + 1, tok_semicolon)) {
     script_error(record, " Error: Missing semicolon in line ", record.tokens[body].line, log_red);
+    return -1;
+  }
+  if (use_index) {
+    // The walk below, answered from the declarations gathered with the tokens.
+    const auto found = record.state_declarations.find(n);
+    if (found != record.state_declarations.end()) return state_start(record, found->second);
+    if (record.unnumbered_state >= 0)
+      script_error(record, " Error: State with no number in line ", record.tokens[record.unnumbered_state].line,
+                   log_red);
     return -1;
   }
   int32_t from = body + 2;
