@@ -158,7 +158,8 @@ BENCHMARK(builtin_call_in_a_loop)->Unit(benchmark::kMicrosecond);
 
 // Starting the last state of a zone script of `range(0)` states (as a zone script's state runs:
 // looked up by number, then run to its break) against calling the last of as many Lua
-// functions kept in a table by number. Both compute the same value.
+// functions kept in a table by number. Both compute the same value. With `range(1)` set the
+// state is found by walking the declarations, as without the index built with the tokens.
 void last_of_many_states(benchmark::State& state) {
   construct_global_tables();
   const int states = static_cast<int>(state.range(0));
@@ -176,6 +177,7 @@ void last_of_many_states(benchmark::State& state) {
     state.SkipWithError("tokenizing failed");
     return;
   }
+  if (state.range(1) != 0) r.state_index_size = r.tokens.size() + 1;
   lua_side side(lua.c_str());
   if (side.L == nullptr) {
     state.SkipWithError("the Lua side did not compile");
@@ -199,7 +201,10 @@ void last_of_many_states(benchmark::State& state) {
   state.counters["lua_ns"] = benchmark::Counter(theirs * 1e9 / runs, benchmark::Counter::kAvgIterations);
   state.counters["vs_lua"] = ours > 0 ? theirs / ours : 0;
 }
-BENCHMARK(last_of_many_states)->Arg(1)->Arg(10)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(last_of_many_states)
+    ->ArgNames({"states", "walk"})
+    ->ArgsProduct({{1, 10, 100, 5000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void tokenize_zone_script(benchmark::State& state) {
   std::string text = "beginzonescript; int i, a, b, c; body;\n";
