@@ -60,9 +60,10 @@ TEST(NearbyCreatures, AnswersAsMeasuringEveryCreatureDoes) {
         int32_t y = place(rng, s == spread::far_off ? spread::zone : s);
         if (count > 0 && q % 2 == 0) {
           const creature_record& c = creatures[rng() % count];
-          x = c.body.position.x + static_cast<int32_t>(rng() % 2049) - 1024;
-          y = c.body.position.y + static_cast<int32_t>(rng() % 2049) - 1024;
-          if (s == spread::far_off) x = c.body.position.x, y = c.body.position.y;
+          // Off the map the creature's own spot: a step aside could pass the 32-bit range.
+          const bool aside = s != spread::far_off;
+          x = c.body.position.x + (aside ? static_cast<int32_t>(rng() % 2049) - 1024 : 0);
+          y = c.body.position.y + (aside ? static_cast<int32_t>(rng() % 2049) - 1024 : 0);
         }
         for (int32_t r : radii) {
           const bool want = measured_within(x, y, r);
