@@ -47,8 +47,9 @@ constexpr const char* object_script =
     "beginstate start_state; ticks = ticks + 1; if (ticks % 7 == 3) ticks = ticks + 2; break;\n";
 
 // Every creature slot and map object filled, 12 tiles around the middle of the map, each with
-// its own script instance; the scripts come from a scratch data folder.
-void fill_world(const std::string& folder) {
+// its own script instance; the scripts come from a scratch data folder. A crowd of `sixteenths`
+// fills that many sixteenths of the slots, over the same ground.
+void fill_world(const std::string& folder, int sixteenths = 16) {
   construct_global_tables();
   fs::create_directories(folder + "/Scripts");
   std::ofstream(folder + "/Scripts/benchcr.txt") << creature_script;
@@ -59,7 +60,7 @@ void fill_world(const std::string& folder) {
   game_mode = game_mode_exploring;
   ui_mode = ui_mode_idle;
   party.current_layer = 0;
-  for (int16_t i = 0; i < creature_slot_count; ++i) {
+  for (int16_t i = 0; i < creature_slot_count * sixteenths / 16; ++i) {
     creature_record& c = creatures[i];
     reset_char(c);
     c.slot = i;
@@ -75,7 +76,7 @@ void fill_world(const std::string& folder) {
   object_types[1].object_type = 1;
   object_types[2].object_type = 3;
   object_types[3].object_type = 4;
-  for (int16_t j = 0; j < map_object_slot_count; ++j) {
+  for (int16_t j = 0; j < map_object_slot_count * sixteenths / 16; ++j) {
     map_object_record& o = map_objects[j];
     init_object_of_type(o, static_cast<int16_t>(1 + j % 3), (52 + j % 24) * 256, (52 + j / 24) * 256, 0, "benchob", 0);
     o.act_at_distance = 1;
@@ -84,10 +85,13 @@ void fill_world(const std::string& folder) {
   std::memset(visible_tiles, 2, sizeof visible_tiles);
 }
 
+// Arguments: the crowd in sixteenths of a full world, and 1 to answer the movement step's
+// "anyone within a tile?" by measuring every creature (the plain search, for comparison).
 void BM_WorldTickPass(benchmark::State& state) {
   set_clock_source(&bench_clock);
   const std::string folder = (fs::temp_directory_path() / "druvel_bench_world").string();
-  fill_world(folder);
+  fill_world(folder, static_cast<int>(state.range(0)));
+  near_test_measures_every_creature = state.range(1) != 0;
   resync_timers();
   int scripts = 0;
   for (int16_t i = 0; i < creature_slot_count; ++i) scripts += creature_scripts[i] != nullptr;
@@ -98,12 +102,21 @@ void BM_WorldTickPass(benchmark::State& state) {
     loop_now = bench_now;
     run_world_tick();
   }
+  near_test_measures_every_creature = false;
   construct_global_tables();
   set_clock_source(nullptr);
   data_folder.clear();
   fs::remove_all(folder);
 }
-BENCHMARK(BM_WorldTickPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldTickPass)
+    ->ArgNames({"crowd16ths", "plain"})
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // From nothing to the first title frame on the demo data: the tables, the settings, the main
 // window, the game's initialisation (interface and title pictures, the font) and one frame.

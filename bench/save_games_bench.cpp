@@ -30,13 +30,22 @@ namespace {
 
 const char* const slot_files[] = {"header", "data", "items", "journal"};
 
-std::string bench_folder() {
-  static std::string folder = [] {
+// The run's scratch folder: the saves in it come to 32 MB, so it goes with the process.
+struct scratch_folder {
+  std::string path;
+  scratch_folder() {
     char name[] = "/tmp/druvel_save_bench_XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder;
+    if (const char* made = mkdtemp(name)) path = made;
+  }
+  ~scratch_folder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::string bench_folder() {
+  static const scratch_folder folder;
+  return folder.path.empty() ? "/tmp" : folder.path;
 }
 
 void write_script(const std::string& name, const std::string& text) {

@@ -156,6 +156,56 @@ BENCHMARK(script_loop_to_step_limit)->Unit(benchmark::kMicrosecond);
 void builtin_call_in_a_loop(benchmark::State& state) { against_lua(state, dice_script, dice_lua); }
 BENCHMARK(builtin_call_in_a_loop)->Unit(benchmark::kMicrosecond);
 
+// Starting the last state of a zone script of `range(0)` states (as a zone script's state runs:
+// looked up by number, then run to its break) against calling the last of as many Lua
+// functions kept in a table by number. Both compute the same value. With `range(1)` set the
+// state is found by walking the declarations, as without the index built with the tokens.
+void last_of_many_states(benchmark::State& state) {
+  construct_global_tables();
+  const int states = static_cast<int>(state.range(0));
+  std::string text = "beginzonescript; int a; body;\n";
+  std::string lua = "local a = 0\nlocal states = {}\n";
+  for (int s = 0; s < states; ++s) {
+    text += "beginstate " + std::to_string(s) + ";\na = a + " + std::to_string(s % 7) + ";\nbreak;\n";
+    lua += "states[" + std::to_string(s) + "] = function() a = ((a + " + std::to_string(s % 7) +
+           ") + 32768 & 0xFFFF) - 32768 end\n";
+  }
+  lua += "return function(n) states[n]() return a end\n";
+  script_record r;
+  init_script(r);
+  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", text)) {
+    state.SkipWithError("tokenizing failed");
+    return;
+  }
+  if (state.range(1) != 0) r.state_index_size = r.tokens.size() + 1;
+  lua_side side(lua.c_str());
+  if (side.L == nullptr) {
+    state.SkipWithError("the Lua side did not compile");
+    return;
+  }
+  const int16_t last = static_cast<int16_t>(states - 1);
+  double ours = 0, theirs = 0;
+  constexpr int runs = 200;
+  int64_t lua_a = 0;
+  for (auto _ : state) {
+    auto t = bench_clock::now();
+    for (int k = 0; k < runs; ++k) benchmark::DoNotOptimize(run_script_statements(r, find_script_state(r, last)));
+    ours += seconds_since(t);
+    t = bench_clock::now();
+    for (int k = 0; k < runs; ++k) lua_a = side.run(last);
+    theirs += seconds_since(t);
+  }
+  if (static_cast<int16_t>(lua_a) != script_int(r, "a")) state.SkipWithError("the two sides differ");
+  state.counters["ours_ns"] =
+      benchmark::Counter(ours * 1e9 / runs, benchmark::Counter::kAvgIterations);
+  state.counters["lua_ns"] = benchmark::Counter(theirs * 1e9 / runs, benchmark::Counter::kAvgIterations);
+  state.counters["vs_lua"] = ours > 0 ? theirs / ours : 0;
+}
+BENCHMARK(last_of_many_states)
+    ->ArgNames({"states", "walk"})
+    ->ArgsProduct({{1, 10, 100, 5000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 void tokenize_zone_script(benchmark::State& state) {
   std::string text = "beginzonescript; int i, a, b, c; body;\n";
   for (int s = 0; s < 60; ++s)

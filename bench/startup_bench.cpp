@@ -10,11 +10,12 @@
 // BM_StartToFirstTitleFrameFreshProcess starts this benchmark program again with
 // DRUVEL_BENCH_START_CHILD set: the child runs the program's start-up (the
 // tables, the settings, the main window, init_game) and draws the first title frame, then
-// leaves. The parent reports the time from its fork to the child's first title frame (the child
+// leaves. The parent reports the time from starting the child to its first title frame (the child
 // works it out from the clock value passed down), to the child's end, and the child's page
 // faults.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@
 #include "world/files.h"
 #include "world/global_tables.h"
 
+extern char** environ;
+
 namespace {
 
 using steady = std::chrono::steady_clock;
@@ -43,25 +47,41 @@ struct process_run {
   int exit_code = -1;
 };
 
-// Runs a program with its output thrown away and waits for it.
+// Runs a program with its output thrown away and waits for it. The child is spawned, not
+// forked: a fork copies this large process's page tables and makes it fault its pages back in,
+// which the timing would charge to the program started.
 process_run run_process(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  // The settings given replace any of the same name.
+  const auto overridden = [&env](const char* e) {
+    for (const std::string& mine : env)
+      if (const size_t eq = mine.find('='); eq != std::string::npos && std::strncmp(e, mine.c_str(), eq + 1) == 0)
+        return true;
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!overridden(*e)) envp.push_back(*e);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   process_run r;
+  // (Through stdio: <fcntl.h> would clash with the game's file_handle.)
+  FILE* null_out = std::fopen("/dev/null", "w");
+  if (null_out == nullptr) return r;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fileno(null_out), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fileno(null_out), STDERR_FILENO);
   const auto start = steady::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // (Through stdio: <fcntl.h> would clash with the game's file_handle.)
-    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
-      _exit(126);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  std::fclose(null_out);
   int status = 0;
   rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return r;
+  if (spawned != 0 || wait4(pid, &status, 0, &usage) < 0) return r;
   r.wall_ms = std::chrono::duration<double, std::milli>(steady::now() - start).count();
   r.page_faults = usage.ru_minflt + usage.ru_majflt;
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -8,7 +8,9 @@
 // made once as a texture of its own, its colours multiplied (and clamped) by the tint, and kept
 // in a cache keyed by the sheet, the piece and the tint in bytes. Lighting is steady from frame
 // to frame, so a warm frame draws only plain blits. The cache holds at most
-// `tint_cache_budget` bytes of pieces and drops the longest unused first.
+// `tint_cache_budget` bytes of pieces and drops the longest unused first. The sheet's pixels
+// for a new piece are read back from its texture, unblended: keeping a second copy of every
+// sheet in memory for the pieces would cost as much again as the sheets themselves.
 #include <SDL.h>
 
 #include <algorithm>
@@ -42,7 +44,6 @@ struct texture_entry {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   bool linear = false;
-  std::vector<uint32_t> pixels;  // ARGB8888, kept for making tinted pieces
 };
 
 constexpr size_t tint_cache_budget = size_t{48} << 20;
@@ -107,8 +108,7 @@ class soft_backend final : public backend {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) return 0;
-    // The renderer's own pixel order, so that blits take the fast same-format path; the
-    // converted pixels are then kept as they are for the tinted pieces.
+    // The renderer's own pixel order, so that blits take the fast same-format path.
     std::vector<uint32_t> native(static_cast<size_t>(width) * height);
     if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
                           SDL_PIXELFORMAT_ARGB8888, native.data(), width * 4) != 0 ||
@@ -123,7 +123,6 @@ class soft_backend final : public backend {
     entry.width = width;
     entry.height = height;
     entry.linear = linear;
-    entry.pixels = std::move(native);
     return id;
   }
 
@@ -272,25 +271,41 @@ class soft_backend final : public backend {
       SDL_DestroyTexture(old.texture);
       tinted_.pop_back();
     }
+    scratch_.resize(static_cast<size_t>(src.w) * src.h);
+    if (!read_piece(sheet.texture, src, scratch_.data())) return nullptr;
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, src.w, src.h);
     if (texture == nullptr) return nullptr;
-    scratch_.resize(static_cast<size_t>(src.w) * src.h);
-    for (int y = 0; y < src.h; ++y) {
-      const uint32_t* in = sheet.pixels.data() + static_cast<size_t>(src.y + y) * sheet.width + src.x;
-      uint32_t* out = scratch_.data() + static_cast<size_t>(y) * src.w;
-      for (int x = 0; x < src.w; ++x) {
-        const uint32_t p = in[x];
-        out[x] = (p & 0xFF000000u) | tint_channel((p >> 16) & 0xFF, r) << 16 |
-                 tint_channel((p >> 8) & 0xFF, g) << 8 | tint_channel(p & 0xFF, b);
-      }
-    }
+    for (uint32_t& p : scratch_)
+      p = (p & 0xFF000000u) | tint_channel((p >> 16) & 0xFF, r) << 16 |
+          tint_channel((p >> 8) & 0xFF, g) << 8 | tint_channel(p & 0xFF, b);
     SDL_UpdateTexture(texture, nullptr, scratch_.data(), src.w * 4);
     SDL_SetTextureScaleMode(texture, sheet.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     tinted_.push_front(tinted_piece{key, texture, bytes});
     tint_index_[key] = tinted_.begin();
     tint_bytes_ += bytes;
     return texture;
+  }
+
+  // The piece `src` of a sheet's texture as ARGB8888 pixels, exactly as stored: copied
+  // unblended and unmodulated into a render target of its size and read from there. The frame
+  // being drawn is left alone.
+  bool read_piece(SDL_Texture* sheet, const SDL_Rect& src, uint32_t* argb) {
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+    if (target == nullptr) return false;
+    bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
+    if (ok) {
+      SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(sheet, 255, 255, 255);
+      SDL_SetTextureAlphaMod(sheet, 255);
+      const SDL_Rect whole{0, 0, src.w, src.h};
+      ok = SDL_RenderCopy(renderer_, sheet, &src, &whole) == 0 &&
+           SDL_RenderReadPixels(renderer_, &whole, SDL_PIXELFORMAT_ARGB8888, argb, src.w * 4) == 0;
+      SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_DestroyTexture(target);
+    return ok;
   }
 
   void drop_tinted_pieces(uint32_t id) {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "kit/backend.h"
@@ -227,6 +229,13 @@ void window::flip() {
 }
 
 void window::set_event_callback(event_callback callback) { callback_ = callback; }
+
+bool window::wait_for_event(uint32_t timeout_ms) {
+  if (platform_->sdl == nullptr) return false;
+  // A null event only looks: the message stays queued for process_events.
+  const int ms = static_cast<int>(std::min<uint32_t>(timeout_ms, 1000));
+  return SDL_WaitEventTimeout(nullptr, ms) != 0;
+}
 
 bool window::process_events() {
   if (platform_->sdl == nullptr) return false;

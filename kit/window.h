@@ -52,6 +52,9 @@ class window {
   // Processes at most one pending window message; game events go to the callback. True when
   // there was one.
   bool process_events();
+  // Waits up to `timeout_ms` milliseconds for a window message without taking it; true when
+  // one is waiting (at once when one already was).
+  bool wait_for_event(uint32_t timeout_ms);
 
   // The player asked to close the window (the close box or the system's quit).
   bool quit_requested() const { return quit_requested_; }

@@ -302,7 +302,9 @@ void update_awareness(int16_t slot) {
   int32_t foe_tiles = 0;
   for (int16_t i = 0; i < creature_slots; ++i) {
     if (i == slot || !char_is_present(i) || get_char_species(creatures[i]) == 1) continue;
-    if (!char_target_valid(slot, i, 8, target_enemies, true)) continue;
+    // Sides first: most of a crowd are allies, and the side test costs far less than the
+    // distance and sight tests of the full target check (which makes it again).
+    if (!chars_are_enemies(slot, i) || !char_target_valid(slot, i, 8, target_enemies, true)) continue;
     const point p = creatures[i].body.position;
     const int32_t units = dist_approx(c.body.position.x, c.body.position.y, p.x, p.y);
     if (foe < 0 || units / 256 < foe_tiles || units < 63) {

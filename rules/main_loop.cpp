@@ -1,4 +1,7 @@
 #include "rules/main_loop.h"
+
+#include <algorithm>
+
 #include "rules/targets.h"
 #include "ui/mouse.h"
 
@@ -34,6 +37,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/nearby_creatures.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -60,6 +64,7 @@ uint8_t force_visibility_update = 0;
 int16_t pending_zone = -1;
 int16_t pending_zone_level = 0;
 int16_t pending_zone_entry = 0;
+bool near_test_measures_every_creature = false;
 
 namespace {
 
@@ -79,11 +84,34 @@ bool any_char_within(const map_object_record& o, int16_t radius_tiles) {
   return get_nearest_char_to_object(o, radius_tiles, nullptr, 0, false) >= 0;
 }
 
+// Where the creatures stood when the object steps last looked. Both steps ask "is anyone near
+// this object?" of hundreds of objects, and most have nobody near, so the question is answered
+// from bucketed positions rather than by measuring every creature. A script run may move
+// creatures, so the positions are gathered again after each one.
+nearby_creatures object_step_creatures;
+bool object_step_creatures_fresh = false;
+
+// Whether some creature on the layer stands within `radius_tiles` tiles of the centre of
+// object o's box (any creature, no sight test).
+bool anyone_near_object(const map_object_record& o, int16_t radius_tiles) {
+  if (near_test_measures_every_creature) return any_char_within(o, radius_tiles);
+  if (!object_step_creatures_fresh) gather_nearby_creatures(object_step_creatures);
+  object_step_creatures_fresh = true;
+  const point c = int_rect_center(o.body.box);
+  return any_nearby_creature_within(object_step_creatures, c.x, c.y, radius_tiles * 256);
+}
+
+// Runs object j's script; afterwards the gathered positions are stale.
+void run_object_script_moving(int16_t j) {
+  run_object_script(j);
+  object_step_creatures_fresh = false;
+}
+
 // Rule N: the next script turn of object j, 500 ms with a creature near a class 3 or 4 object,
 // else 2000 ms, kept at least 3 ms after the last turn handed out.
 void set_next_object_turn(int16_t j) {
   const int16_t cls = object_class(j);
-  const bool near = (cls == 3 || cls == 4) && any_char_within(map_objects[j], object_wake_radius / 256);
+  const bool near = (cls == 3 || cls == 4) && anyone_near_object(map_objects[j], object_wake_radius / 256);
   uint32_t t = loop_now + (near ? 500 : 2000);
   if (t >= last_object_turn_time && t < last_object_turn_time + 3) t = last_object_turn_time + 3;
   object_turn_time[j] = t;
@@ -124,19 +152,21 @@ void run_creature_turns() {
 // Step B: object script turns by class: 2 and 3 only while exploring, 4 always. An object that
 // may not run keeps its past deadline.
 void run_object_turns() {
+  object_step_creatures_fresh = false;
   for (int16_t j = 0; j < map_object_slot_count; ++j) {
     if (!object_on_current_layer(map_objects[j]) || !time_reached(loop_now, object_turn_time[j]))
       continue;
     const int16_t cls = object_class(j);
     if (!((is_exploring() && (cls == 2 || cls == 3)) || cls == 4)) continue;
-    run_object_script(j);
+    run_object_script_moving(j);
     set_next_object_turn(j);
   }
 }
 
 // Step C.2: class 1 and 3 objects with a message waiting, or due and with a creature within a
-// tile of them.
+// tile of them. A due object with nobody near keeps its deadline and asks again at every step.
 void run_near_object_scripts() {
+  object_step_creatures_fresh = false;
   for (int16_t j = 0; j < map_object_slot_count; ++j) {
     const map_object_record& o = map_objects[j];
     if (!object_on_current_layer(o)) continue;
@@ -144,8 +174,8 @@ void run_near_object_scripts() {
     if (!message && !time_reached(loop_now, object_turn_time[j])) continue;
     const int16_t cls = object_class(j);
     if (cls != 1 && cls != 3) continue;
-    if (!message && !any_char_within(o, 1)) continue;
-    run_object_script(j);
+    if (!message && !anyone_near_object(o, 1)) continue;
+    run_object_script_moving(j);
     set_next_object_turn(j);
   }
 }
@@ -269,8 +299,12 @@ int16_t object_class(int16_t j) {
   return static_cast<int16_t>(object_types[type].object_type % 10);
 }
 
+// Whether the last call of process_window_events handled a message; the idle wait of the loop
+// reads it.
+bool window_message_handled = false;
+
 void process_window_events() {
-  if (kit_window) kit_window->process_events();
+  window_message_handled = kit_window && kit_window->process_events();
 }
 
 void resync_timers() {
@@ -352,10 +386,82 @@ bool run_main_loop_pass() {
   return true;
 }
 
+namespace {
+
+// The deadlines whose change shows that a pass did something, read before and after it.
+struct pass_marks {
+  uint32_t times[9];
+  bool operator==(const pass_marks&) const = default;
+};
+
+pass_marks take_pass_marks() {
+  return {{next_frame_time, next_ui_step_time, next_second_step_time, next_move_step_time,
+           next_effect_step_time, next_view_step_time, next_visibility_time, last_char_turn_time,
+           last_object_turn_time}};
+}
+
+// Milliseconds until the deadline is due by the rule of time_reached, without its repair of
+// broken times (the pass that finds the deadline due makes that).
+uint32_t ms_until(uint32_t now, uint32_t deadline) {
+  if (deadline == deadline_always_due || now >= deadline) return 0;
+  if (now > 8192 && now < deadline - 8192) return 0;
+  return deadline - now;
+}
+
+}  // namespace
+
+uint32_t ms_until_next_due(bool frame_wanted) {
+  const uint32_t now = get_time_ms();
+  uint32_t wait = std::min(ms_until(now, next_ui_step_time), ms_until(now, next_second_step_time));
+  if (frame_wanted) wait = std::min(wait, ms_until(now, next_frame_time));
+  if (end_of_game_due()) return 0;
+  if (game_mode != game_mode_exploring && game_mode != game_mode_combat) return wait;
+  if (ui_mode < 0 || ui_mode > 7) return wait;
+  if (is_combat() || force_visibility_update || pending_zone >= 0) return 0;
+  for (uint32_t t : {next_move_step_time, next_effect_step_time, next_view_step_time, next_visibility_time})
+    wait = std::min(wait, ms_until(now, t));
+  if (is_world_ui_idle())
+    for (int16_t i = 0; i < creature_slot_count && wait > 0; ++i)
+      if (char_is_active(i)) wait = std::min(wait, ms_until(now, char_turn_time[i]));
+  // Objects of classes 1 and 3 also wait for the movement step, counted above.
+  for (int16_t j = 0; j < map_object_slot_count && wait > 0; ++j) {
+    if (!object_on_current_layer(map_objects[j])) continue;
+    const int16_t cls = object_class(j);
+    if (cls == 2 || cls == 3 || cls == 4) wait = std::min(wait, ms_until(now, object_turn_time[j]));
+  }
+  return wait;
+}
+
+namespace {
+
+// Between passes: when nothing is due and no message waits, sleep until the nearest deadline
+// or the next message instead of spinning. A frame is due again only after something happened
+// that it would show (a message handled, a step run since the last frame drawn), so a still
+// screen is drawn again at the next step rather than every 5 ms. Only with the kit's clock and
+// window: a test's clock moves only when the test moves it.
+void idle_until_due(bool frame_wanted) {
+  if (!kit_window || !clock_is_kit_clock()) return;
+  constexpr uint32_t longest_idle_ms = 100;  // the loop looks at its flags at least this often
+  const uint32_t wait = std::min(ms_until_next_due(frame_wanted), longest_idle_ms);
+  if (wait > 0) kit_window->wait_for_event(wait);
+}
+
+}  // namespace
+
 void run_main_loop() {
   resync_timers();
-  while (loop_active && !quit_flag)
+  bool unshown = true;  // something happened that no frame has shown yet
+  while (loop_active && !quit_flag) {
+    const pass_marks before = take_pass_marks();
     if (!run_main_loop_pass()) return;
+    const pass_marks after = take_pass_marks();
+    const bool drew = after.times[0] != before.times[0];
+    const bool stepped = !std::equal(before.times + 1, before.times + 9, after.times + 1);
+    // A message handled after the frame of its pass (a key acted on by the keyboard poll) may
+    // still change the screen, so a handled message always asks for another frame.
+    unshown = window_message_handled || (!drew && (unshown || stepped));
+    idle_until_due(unshown);
+  }
 }
 
 void begin_game(int16_t flag) {

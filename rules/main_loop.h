@@ -44,11 +44,22 @@ extern int16_t pending_zone;
 extern int16_t pending_zone_level;
 extern int16_t pending_zone_entry;
 
+// The movement step answers "is anyone within a tile of this object?" from bucketed creature
+// positions; set, it measures every creature instead, as the plain search does. The two give
+// the same world; tests and benchmarks compare them.
+extern bool near_test_measures_every_creature;
+
 // Object class of map object j for the world tick: its type's ob_object_type modulo 10; -1 for
 // an empty slot or a type outside the table.
 int16_t object_class(int16_t j);
 
 // ---- the loop -------------------------------------------------------------------------------
+
+// How long the loop may sleep before some step of a pass falls due (ms, from the clock): the
+// interface and second steps always; in play the world tick's steps and every creature and
+// object turn the tick would take; the frame only when `frame_wanted` (something changed since
+// the last frame). Combat passes, which act on every pass, never wait.
+uint32_t ms_until_next_due(bool frame_wanted);
 
 // Resynchronises the timers, then runs passes until loop_active is cleared, quit_flag is set,
 // or the victory slides have just been opened.

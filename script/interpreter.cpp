@@ -160,6 +160,39 @@ bool indexed(const script_record& record) {
          record.statement_stops.size() == record.tokens.size();
 }
 
+bool states_indexed(const script_record& record) {
+  return indexed(record) && record.state_index_size == record.tokens.size();
+}
+
+// Gathers the state declarations after the body in the order find_script_state walks them.
+void index_script_states(script_record& record) {
+  record.state_declarations.clear();
+  record.unnumbered_state = -1;
+  record.body_token = find_token(record, tok_block, block_body);
+  record.state_index_size = record.tokens.size();
+  if (record.body_token < 0) return;
+  for (int32_t from = record.body_token + 2;;) {
+    const int32_t state = find_token_from(record, from, tok_block, block_begin_state);
+    if (state < 0) return;
+    if (!token_is_char(record, state + 1, tok_number)) {
+      record.unnumbered_state = state;
+      return;
+    }
+    record.state_declarations.emplace(record.tokens[state + 1].value, state);
+    from = state + 2;
+  }
+}
+
+// The first statement of the state declared at token `state` (its number follows it), or -1
+// with the error when the declaration lacks its semicolon.
+int32_t state_start(script_record& record, int32_t state) {
+  if (!token_is_char(record, state + 2, tok_semicolon)) {
+    script_error(record, " Error: Missing semicolon in line ", record.tokens[state + 1].line, log_red);
+    return -1;
+  }
+  return state + 3;
+}
+
 }  // namespace
 
 void index_script_tokens(script_record& record) {
@@ -192,6 +225,7 @@ void index_script_tokens(script_record& record) {
       stop = -1;
     record.statement_stops[i] = stop;
   }
+  index_script_states(record);
   reset_expression_cache(record);
   translate_script_expressions(record);
   plan_script_statements(record);
@@ -420,13 +454,23 @@ void plan_script_statements(script_record& record) {
 // States and statements
 
 int32_t find_script_state(script_record& record, int16_t n) {
-  const int32_t body = find_token(record, tok_block, block_body);
+  const bool use_index = states_indexed(record);
+  const int32_t body = use_index ? record.body_token : find_token(record, tok_block, block_body);
   if (body < 0) {
     script_error_no_line(record, " Error: No body declared.", log_red);
     return -1;
   }
   if (!token_is_char(record, body + 1, tok_semicolon)) {
     script_error(record, " Error: Missing semicolon in line ", record.tokens[body].line, log_red);
+    return -1;
+  }
+  if (use_index) {
+    // The walk below, answered from the declarations gathered with the tokens.
+    const auto found = record.state_declarations.find(n);
+    if (found != record.state_declarations.end()) return state_start(record, found->second);
+    if (record.unnumbered_state >= 0)
+      script_error(record, " Error: State with no number in line ", record.tokens[record.unnumbered_state].line,
+                   log_red);
     return -1;
   }
   int32_t from = body + 2;
@@ -437,13 +481,7 @@ int32_t find_script_state(script_record& record, int16_t n) {
       script_error(record, " Error: State with no number in line ", record.tokens[state].line, log_red);
       return -1;
     }
-    if (record.tokens[state + 1].value == n) {
-      if (!token_is_char(record, state + 2, tok_semicolon)) {
-        script_error(record, " Error: Missing semicolon in line ", record.tokens[state + 1].line, log_red);
-        return -1;
-      }
-      return state + 3;
-    }
+    if (record.tokens[state + 1].value == n) return state_start(record, state);
     from = state + 2;
   }
 }

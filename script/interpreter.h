@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "script/expressions.h"
@@ -36,6 +37,14 @@ struct script_record {
   // each time would let one big script stall the game for seconds.
   std::vector<int32_t> bracket_partners;  // the matching bracket of a bracket token, else -1
   std::vector<int32_t> statement_stops;   // the first `;` or `{` at or after a token, else -1
+  // Not saved: where the states are declared, built with the tokens, so starting a state is not
+  // a walk through every declaration before it. Holds the first declaration of each number
+  // after the body, up to the first declaration without a number (`unnumbered_state`, -1
+  // none), which the walk would stop at; `state_index_size` is the token count it was built for.
+  std::unordered_map<int16_t, int32_t> state_declarations;
+  int32_t body_token = -1;
+  int32_t unnumbered_state = -1;
+  size_t state_index_size = 0;
   // Not saved: the expressions translated from the tokens, so an evaluation never turns infix
   // into postfix again (script/expressions.h).
   expression_cache expressions;

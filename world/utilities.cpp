@@ -251,6 +251,8 @@ void set_clock_source(const clock_source* source) {
   current_clock = source != nullptr ? source : &kit_clock;
 }
 
+bool clock_is_kit_clock() { return current_clock == &kit_clock; }
+
 void construct_utilities_tables() {
   game_mode = game_mode_title;
   ui_mode = ui_mode_idle;

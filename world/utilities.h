@@ -117,6 +117,9 @@ struct clock_source {
   void (*sleep)(uint32_t ms);
 };
 void set_clock_source(const clock_source* source);
+// Whether the clock is the kit's own (no test or benchmark clock in its place): only then may
+// the loop idle by waiting on the window, whose waits a replaced clock would not see.
+bool clock_is_kit_clock();
 
 // Start-of-run state of this module: the mode words, the quit flag, the stopwatch.
 void construct_utilities_tables();
