@@ -76,9 +76,32 @@ int16_t* arrow_flag(int32_t code) {
   }
 }
 
+// A modifier's own key event moves its entries in the key table at once. The table is polled
+// once a pass, but a quick typist's Shift, letter and release can all arrive between two polls:
+// the letter must see Shift as it stood at its own event, after the Shift events before it.
+// The generic entry (vk_shift and the like) is held while either side is. Both Alt keys have
+// the one kit code, so its release lets go of both sides.
+void note_modifier_key(int32_t code, bool down) {
+  struct modifier { int32_t code; uint32_t side, other, generic; bool one_code; };
+  static constexpr modifier modifiers[] = {
+      {kit::key_left_shift, kit::vk_left_shift, kit::vk_right_shift, kit::vk_shift, false},
+      {kit::key_right_shift, kit::vk_right_shift, kit::vk_left_shift, kit::vk_shift, false},
+      {kit::key_left_control, kit::vk_left_control, kit::vk_right_control, kit::vk_control, false},
+      {kit::key_right_control, kit::vk_right_control, kit::vk_left_control, kit::vk_control, false},
+      {kit::key_alt, kit::vk_left_alt, kit::vk_right_alt, kit::vk_alt, true},
+  };
+  for (const modifier& m : modifiers) {
+    if (m.code != code) continue;
+    key_state_table[m.side] = down ? kit::key_state_held : 0;
+    if (m.one_code && !down) key_state_table[m.other] = 0;
+    key_state_table[m.generic] = down || key_down(m.other) ? kit::key_state_held : 0;
+  }
+}
+
 void set_key_flags(int32_t code, int16_t value) {
   if (int16_t* f = arrow_flag(code)) *f = value;
   if (code == kit::key_right_control || code == kit::key_left_control) ctrl_held = value;
+  note_modifier_key(code, value != 0);
 }
 
 bool in_play() { return is_exploring() || is_combat(); }
