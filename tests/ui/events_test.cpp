@@ -207,6 +207,36 @@ TEST_F(Events, TypedCapitalsTakeShiftFromTheEventsBeforeThemNotFromThePoll) {
   EXPECT_FALSE(ctrl_key_down());
 }
 
+// The kit's key records say which modifiers were held at their own event. The game reads one
+// event a pass and polls the keyboard after each, so the poll between Shift and its letter may
+// already see Shift let go, or still see it held after its release: the letter's own record
+// decides.
+TEST_F(Events, ALetterTakesTheModifiersItsOwnRecordGivesOverThePoll) {
+  ui_mode = ui_mode_text_entry;
+  init_text_field(text_entry_field);
+  text_entry_field.shown = 1;
+  text_entry_field.max_length = 30;
+  const auto typed = [](int32_t code, bool shift) {
+    kit::window_event e = key_event(6, code);
+    e.message_param = static_cast<int32_t>(kit::key_param_modifiers_given | (shift ? kit::key_param_shift : 0u));
+    return e;
+  };
+  for (int16_t& k : key_state_table) k = 0;  // the poll found Shift up already
+  handle_window_event(typed(letter('m'), true));
+  hold(kit::vk_shift, true);  // the poll still finds Shift down
+  hold(kit::vk_left_shift, true);
+  handle_window_event(typed(letter('i'), false));
+  handle_window_event(typed(letter('l'), false));
+  for (int16_t& k : key_state_table) k = 0;
+  handle_window_event(typed(letter('r'), true));
+  EXPECT_STREQ(text_entry_field.text, "MilR");
+  // A record that says nothing of its modifiers leaves the table as the poll and the modifier
+  // keys' own events left it.
+  hold(kit::vk_shift, true);
+  handle_window_event(key_event(6, letter('d')));
+  EXPECT_STREQ(text_entry_field.text, "MilRD");
+}
+
 TEST_F(Events, FStartsCombatWhileExploringAndEndsItInCombat) {
   test_support::make_creature(0, 0, 0);
   update_button_bar();
