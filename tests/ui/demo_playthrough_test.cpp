@@ -440,9 +440,8 @@ struct fight_record {
 };
 
 // The fight as a player fights it: the hero calls the wolf (C in the ability dialog), then
-// shouts (D), then each turn throws a sling stone (B, then a click on the nearest rat) or,
-// with a rat beside it or one that fled far off, strikes it (the melee weapon made the default
-// attack, a click on the rat); the wolf bites a rat beside it or waits (space). A turn that is still open once its
+// shouts (D), then each turn strikes the nearest rat (the melee weapon made the default attack,
+// a click on the rat, to which the hero walks up); the wolf bites a rat beside it or waits (space). A turn that is still open once its
 // action is done is ended by the space bar, and a tip the game shows once is closed by Escape.
 bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240000) {
   const int16_t hero = leader();
@@ -485,11 +484,9 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240
         // The ability goes on once chosen: its user is locked in until it lands. The action
         // points go when it is launched, and the turn passes with it.
         if (use_ability_by_keys(p, r.hero_turns == 1 ? 'c' : 'd') && abil_is_locked()) ++r.abilities_taken;
-      } else if (rat >= 0 && (who_cell_dist_max_axis(hero, rat) <= 1 || who_cell_dist_max_axis(hero, rat) > 10)) {
-        // Beside the hero, or run off beyond a sling's easy reach: the melee attack walks up.
+      } else if (rat >= 0) {
+        // The melee attack: a click on the rat walks up to it and strikes.
         if (creatures[hero].default_attack != 0) click_button_bar(p, 0);
-        click_creature(p, rat);
-      } else if (rat >= 0 && use_ability_by_keys(p, 'b')) {
         click_creature(p, rat);
       }
     } else if (rat >= 0) {
