@@ -70,6 +70,10 @@ bool translate_key(const SDL_KeyboardEvent& key, window_event& out) {
   out.virtual_key = virtual_key_from_kit_key(out.kit_key_code);
   out.character = static_cast<uint8_t>(key.keysym.scancode & 0xFF);
   uint32_t param = 1u | (static_cast<uint32_t>(out.character) << 16);
+  param |= key_param_modifiers_given;
+  if ((key.keysym.mod & KMOD_SHIFT) != 0) param |= key_param_shift;
+  if ((key.keysym.mod & KMOD_CTRL) != 0) param |= key_param_control;
+  if ((key.keysym.mod & KMOD_ALT) != 0) param |= key_param_alt;
   if (key.repeat != 0 || released) param |= 1u << 30;
   if (released) param |= 1u << 31;
   out.message_param = static_cast<int32_t>(param);

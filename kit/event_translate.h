@@ -23,8 +23,8 @@ constexpr int32_t event_wheel = 11;
 // window handles those.
 // `message` holds the SDL event type and `message_param` what the old window message's second
 // parameter held: the packed client position (x low 16 bits, y high) for mouse events, and
-// for keys the repeat count 1, the scancode byte in bits 16-23, bit 30 set on a repeat or a
-// release and bit 31 on a release.
+// for keys the repeat count 1, the scancode byte in bits 16-23, the modifiers held at the event
+// in bits 25-28 (kit/events.h), bit 30 set on a repeat or a release and bit 31 on a release.
 bool translate_sdl_event(const SDL_Event& e, window_event& out);
 
 }  // namespace kit

@@ -18,6 +18,14 @@ struct window_event {
   int32_t message_param = 0;   // the message's second parameter
 };
 
+// Key records also say which modifiers were held at the key's own event, in bits of
+// `message_param` that the old window message left unused: the game polls the keyboard once a
+// pass, and a quick typist's Shift and letter can lie a poll apart.
+constexpr uint32_t key_param_shift = 1u << 25;
+constexpr uint32_t key_param_control = 1u << 26;
+constexpr uint32_t key_param_alt = 1u << 27;
+constexpr uint32_t key_param_modifiers_given = 1u << 28;  // the three bits above are filled
+
 // The callback the game registers; false ends the kit's own handling of the message.
 using event_callback = bool (*)(const window_event& event);
 

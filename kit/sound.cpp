@@ -38,6 +38,10 @@ struct audio_device {
   int rate = 0;
   Uint16 format = 0;
   int channels = 0;
+  // A machine without a device answers the same every time, and each try costs the audio
+  // library's own complaints on standard error: the first failure is kept and given again.
+  bool failed = false;
+  std::string failure;
 };
 audio_device device;
 
@@ -331,23 +335,33 @@ bool decode_ogg_vorbis_file(const std::string& path, pcm_sound& out, std::string
 
 bool open_audio(std::string& error) {
   if (device.open) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("no audio: ") + SDL_GetError();
+  if (device.failed) {
+    error = device.failure;
     return false;
   }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    error = std::string("no audio: ") + Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  const auto fail = [&error](const std::string& reason) {
+    device.failed = true;
+    device.failure = "no audio: " + reason;
+    error = device.failure;
     return false;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    const std::string reason = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return fail(reason);
   }
   int rate = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&rate, &format, &channels);
-  device = {true, rate, format, channels};
+  device = {true, rate, format, channels, false, {}};
   return true;
 }
 
 void close_audio() {
+  // Closing is a fresh start: the next load tries the device again.
+  device.failed = false;
+  device.failure.clear();
   if (!device.open) return;
   for (sound* s : live_sounds) s->unload();
   Mix_CloseAudio();

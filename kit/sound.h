@@ -23,7 +23,8 @@ struct pcm_sound {
 bool decode_ogg_vorbis_file(const std::string& path, pcm_sound& out, std::string& error);
 
 // The audio device. Loading a sound opens it when it is not open yet; closing it makes every
-// loaded sound silent until it is loaded again.
+// loaded sound silent until it is loaded again. A device that fails to open is tried only once:
+// later opens give the first failure again without asking the system, until close_audio.
 bool open_audio(std::string& error);
 void close_audio();
 bool audio_is_open();

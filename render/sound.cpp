@@ -1,5 +1,6 @@
 #include "render/sound.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ uint8_t sounds_shut_down = 0;
 delayed_sound_record delayed_sounds[delayed_sound_count];
 uint8_t title_music_started = 0;
 int16_t background_sound_wait = 0;
+uint8_t silence_reported = 0;
 
 // Ambience by zone (0-29) and layer.
 const int8_t background_types[background_zone_count][2] = {
@@ -133,6 +135,7 @@ void construct_sound_tables() {
   clear_delayed_sounds();
   title_music_started = 0;
   background_sound_wait = 0;
+  silence_reported = 0;
 }
 
 std::string sound_file_path(int16_t n) {
@@ -155,7 +158,14 @@ void load_sound(int16_t n) {
   sound_slots[n] = new kit::sound;
   std::string error;
   // A failure leaves the object silent in its slot, so the file is not tried again each time.
-  sound_slots[n]->load(sound_file_path(n), 100, false, 1, error);
+  if (sound_slots[n]->load(sound_file_path(n), 100, false, 1, error) || kit::audio_is_open()) return;
+  // No device at all (the kit tries it once): every later load fails the same way, and the
+  // player is told once that the game goes on without sound.
+  if (error.rfind("no audio", 0) == 0 && !silence_reported) {
+    silence_reported = 1;
+    std::fprintf(stderr, "%s; the game runs silent.\n", error.c_str());
+    add_log_line(silent_game_message, log_kind_normal);
+  }
 }
 
 void play_sound(int16_t n) { play_sound_volume(n, full_sound_volume); }

@@ -49,6 +49,9 @@ extern delayed_sound_record delayed_sounds[delayed_sound_count];
 extern uint8_t title_music_started;
 // Seconds before another ambient loop may start.
 extern int16_t background_sound_wait;
+// Set once the log has said that no sound device answers; said once per run.
+extern uint8_t silence_reported;
+inline constexpr const char* silent_game_message = "No sound device answers: the game runs silent.";
 
 // Background types: 0-9, -1 none.
 constexpr int background_zone_count = 30;

@@ -451,7 +451,10 @@ bool approach_char(int16_t c, who_id x) {
   const int_rect goal = get_who_box(x);
   int_rect spot{};
   if (!find_free_spot_near_rect(me.body.position, goal, spot, c)) {
-    add_log_line("No clear space next to that target.", log_kind_red);
+    // A party member's walk is the player's click and must be seen with the console hidden;
+    // a monster's failure stays in the log, or the box would fill with other creatures' plans.
+    if (c < party_slots) print_message("No clear space next to that target.", log_kind_red);
+    else add_log_line("No clear space next to that target.", log_kind_red);
     return false;
   }
   const point target_centre = int_rect_center(goal);
@@ -468,7 +471,7 @@ bool approach_char(int16_t c, who_id x) {
     }
   }
   if (!(in_slot_range(active_combatant) && active_combatant >= party_slots))
-    add_log_line("Move: Can't get there from where you are.", log_kind_red);
+    print_message("Move: Can't get there from where you are.", log_kind_red);
   return false;
 }
 

@@ -306,7 +306,7 @@ void end_move(creature_record& c, bool stopped) {
         start_anim(c.anim, loop_now, 11, 1, 0, 0, move_retry_wait_ms);
         return;
       }
-      add_log_line("Move: Your route is blocked.", log_kind_red);
+      print_message("Move: Your route is blocked.", log_kind_red);
     }
   }
   clear_queue(c);

@@ -643,8 +643,8 @@ void order_party_move(point p) {
   if (count == 1) {
     if (start_move_to_loc(movers[0], p.x, p.y, 0, combat ? 2 : 1, 1, -1))
       place_ground_marker(movers[0], p.x, p.y, 2, 32);
-    else
-      add_log_line("Move: Can't get there from where you are.", log_kind_red);
+    else  // the player's own click: shown in the message box while the console is hidden
+      print_message("Move: Can't get there from where you are.", log_kind_red);
     return;
   }
 

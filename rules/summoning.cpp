@@ -138,16 +138,18 @@ int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, i
   } else if (get_pet(summoner) >= 0) {
     return -1;
   }
+  // A party member's summoning is the player's choice, so its refusal must be seen with the
+  // console hidden; a monster's stays in the log.
+  const auto refuse = [summoner](const char* text) {
+    if (summoner < party_slots) print_message(text, log_kind_red);
+    else add_log_line(text, log_kind_red);
+    return int16_t{-1};
+  };
   const int16_t slot = free_summon_slot();
-  if (slot < 0) {
-    add_log_line("Summon Failed: No room in zone for new creatures.", log_kind_red);
-    return -1;
-  }
+  if (slot < 0) return refuse("Summon Failed: No room in zone for new creatures.");
   const creature_record& s = creatures[summoner];
-  if (!place_new_char(s.body.position.x, s.body.position.y, party.current_layer, type, slot, s.attitude)) {
-    add_log_line("Summon Failed: No room for new creature.", log_kind_red);
-    return -1;
-  }
+  if (!place_new_char(s.body.position.x, s.body.position.y, party.current_layer, type, slot, s.attitude))
+    return refuse("Summon Failed: No room for new creature.");
   creature_record& c = creatures[slot];
   update_char_blockage(slot);
   std::snprintf(c.script_name, sizeof c.script_name, "%s", summon_script_name(c, summoner));

@@ -681,8 +681,11 @@ bool draw_item_picture(canvas& c, const std::string& name, int left, int top, in
     stroke(12, 44, 34, 6, 3, magic ? scaled(wood, 1.2) : wood);
     if (magic) spot(34, 7, 5, 5, {120, 200, 250});
     else stroke(34, 6, 40, 8, 3, wood);
-  } else if (name == "jerkin" || name == "chain_shirt" || name == "cloak") {
-    const colour tone = name == "jerkin" ? leather : name == "cloak" ? colour{60, 110, 70} : steel;
+  } else if (name == "jerkin" || name == "chain_shirt" || name == "shirt" || name == "cloak") {
+    const colour tone = name == "jerkin"  ? leather
+                        : name == "cloak" ? colour{60, 110, 70}
+                        : name == "shirt" ? colour{222, 212, 186}
+                                          : steel;
     if (name == "cloak")
       c.polygon({{X(24), Y(6)}, {X(40), Y(42)}, {X(8), Y(42)}}, dark);
     else
@@ -754,6 +757,16 @@ bool draw_item_picture(canvas& c, const std::string& name, int left, int top, in
     c.ring(X(24), Y(28), 11 * s, 5 * s, dark);
     c.ring(X(24), Y(28), 10 * s, 3 * s, gold);
     spot(24, 15, 5, 5, {200, 40, 60});
+  } else if (name == "breeches") {
+    // Two legs under a waistband, so worn breeches read apart from the shirts above them.
+    const colour cloth{92, 104, 150};
+    c.polygon({{X(12), Y(8)}, {X(36), Y(8)}, {X(40), Y(42)}, {X(27), Y(42)}, {X(24), Y(22)}, {X(21), Y(42)},
+               {X(8), Y(42)}},
+              dark);
+    c.polygon({{X(14), Y(10)}, {X(34), Y(10)}, {X(38), Y(40)}, {X(29), Y(40)}, {X(24), Y(18)}, {X(19), Y(40)},
+               {X(10), Y(40)}},
+              cloth);
+    stroke(13, 11, 35, 11, 3, leather);
   } else if (name == "belt") {
     stroke(4, 26, 44, 22, 7, leather);
     c.box(static_cast<int>(X(19)), static_cast<int>(Y(17)), static_cast<int>(X(29)), static_cast<int>(Y(31)), dark);

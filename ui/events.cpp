@@ -76,9 +76,53 @@ int16_t* arrow_flag(int32_t code) {
   }
 }
 
-void set_key_flags(int32_t code, int16_t value) {
+// A modifier's own key event moves its entries in the key table at once. The table is polled
+// once a pass, but a quick typist's Shift, letter and release can all arrive between two polls:
+// the letter must see Shift as it stood at its own event, after the Shift events before it.
+// The generic entry (vk_shift and the like) is held while either side is. Both Alt keys have
+// the one kit code, so its release lets go of both sides.
+void note_modifier_key(int32_t code, bool down) {
+  struct modifier { int32_t code; uint32_t side, other, generic; bool one_code; };
+  static constexpr modifier modifiers[] = {
+      {kit::key_left_shift, kit::vk_left_shift, kit::vk_right_shift, kit::vk_shift, false},
+      {kit::key_right_shift, kit::vk_right_shift, kit::vk_left_shift, kit::vk_shift, false},
+      {kit::key_left_control, kit::vk_left_control, kit::vk_right_control, kit::vk_control, false},
+      {kit::key_right_control, kit::vk_right_control, kit::vk_left_control, kit::vk_control, false},
+      {kit::key_alt, kit::vk_left_alt, kit::vk_right_alt, kit::vk_alt, true},
+  };
+  for (const modifier& m : modifiers) {
+    if (m.code != code) continue;
+    key_state_table[m.side] = down ? kit::key_state_held : 0;
+    if (m.one_code && !down) key_state_table[m.other] = 0;
+    key_state_table[m.generic] = down || key_down(m.other) ? kit::key_state_held : 0;
+  }
+}
+
+// A key record that says which modifiers were held at its own event sets their entries as it
+// says: the poll between this event and the one before may have read a later keyboard. A sided
+// entry already held stays held when its modifier is; all of them are let go when it is not.
+void take_event_modifiers(const kit::window_event& event) {
+  const uint32_t param = static_cast<uint32_t>(event.message_param);
+  if ((param & kit::key_param_modifiers_given) == 0) return;
+  struct modifier { uint32_t bit, generic, left, right; };
+  static constexpr modifier modifiers[] = {
+      {kit::key_param_shift, kit::vk_shift, kit::vk_left_shift, kit::vk_right_shift},
+      {kit::key_param_control, kit::vk_control, kit::vk_left_control, kit::vk_right_control},
+      {kit::key_param_alt, kit::vk_alt, kit::vk_left_alt, kit::vk_right_alt},
+  };
+  for (const modifier& m : modifiers) {
+    const bool held = (param & m.bit) != 0;
+    key_state_table[m.generic] = held ? kit::key_state_held : 0;
+    if (!held) key_state_table[m.left] = key_state_table[m.right] = 0;
+  }
+}
+
+void set_key_flags(const kit::window_event& event, int16_t value) {
+  const int32_t code = event.kit_key_code;
   if (int16_t* f = arrow_flag(code)) *f = value;
   if (code == kit::key_right_control || code == kit::key_left_control) ctrl_held = value;
+  note_modifier_key(code, value != 0);
+  take_event_modifiers(event);
 }
 
 bool in_play() { return is_exploring() || is_combat(); }
@@ -313,12 +357,12 @@ bool handle_window_event(const kit::window_event& event) {
       return true;
     }
     case 6:  // key down
-      set_key_flags(event.kit_key_code, 1);
+      set_key_flags(event, 1);
       if (ctrl_held && event.kit_key_code == code_ctrl_q) quit_key_pressed = 1;
       handle_key_command(event.kit_key_code);
       return false;
     case 7:  // key up
-      set_key_flags(event.kit_key_code, 0);
+      set_key_flags(event, 0);
       return false;
     default:
       return true;

@@ -132,7 +132,8 @@ TEST(TranslateSdlEvent, KeyRecordsCarryScancodeRepeatAndRelease) {
   kit::window_event out;
   ASSERT_TRUE(kit::translate_sdl_event(key(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B), out));
   EXPECT_EQ(out.character, SDL_SCANCODE_B);
-  EXPECT_EQ(static_cast<uint32_t>(out.message_param), 1u | (uint32_t{SDL_SCANCODE_B} << 16));
+  EXPECT_EQ(static_cast<uint32_t>(out.message_param),
+            1u | (uint32_t{SDL_SCANCODE_B} << 16) | kit::key_param_modifiers_given);
 
   ASSERT_TRUE(kit::translate_sdl_event(key(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_NUM, 1), out));
   EXPECT_EQ(out.type, 6) << "an auto-repeat is another key press";
@@ -141,6 +142,31 @@ TEST(TranslateSdlEvent, KeyRecordsCarryScancodeRepeatAndRelease) {
 
   ASSERT_TRUE(kit::translate_sdl_event(key(SDL_KEYUP, SDLK_b, SDL_SCANCODE_B), out));
   EXPECT_EQ(static_cast<uint32_t>(out.message_param) >> 30, 3u);
+}
+
+// The modifiers as they stood at the key's own event, whatever the keyboard says later.
+TEST(TranslateSdlEvent, KeyRecordsCarryTheModifiersOfTheirOwnEvent) {
+  struct mod_case {
+    uint16_t mod;
+    uint32_t bits;
+  } cases[] = {
+      {KMOD_NUM, 0},
+      {KMOD_LSHIFT, kit::key_param_shift},
+      {KMOD_RSHIFT | KMOD_NUM, kit::key_param_shift},
+      {KMOD_LCTRL, kit::key_param_control},
+      {KMOD_RALT, kit::key_param_alt},
+      {KMOD_LSHIFT | KMOD_RCTRL, kit::key_param_shift | kit::key_param_control},
+  };
+  const uint32_t all = kit::key_param_shift | kit::key_param_control | kit::key_param_alt;
+  for (const mod_case& c : cases) {
+    SCOPED_TRACE(c.mod);
+    kit::window_event out;
+    ASSERT_TRUE(kit::translate_sdl_event(key(SDL_KEYDOWN, SDLK_t, SDL_SCANCODE_T, c.mod), out));
+    const uint32_t param = static_cast<uint32_t>(out.message_param);
+    EXPECT_NE(param & kit::key_param_modifiers_given, 0u);
+    EXPECT_EQ(param & all, c.bits);
+    EXPECT_EQ((param >> 16) & 0xFF, uint32_t{SDL_SCANCODE_T}) << "the scancode byte stays whole";
+  }
 }
 
 TEST(TranslateSdlEvent, WheelGivesNotchesOf120) {

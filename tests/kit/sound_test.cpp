@@ -368,7 +368,15 @@ TEST_F(SoundObject, NoAudioDeviceLeavesEverySoundSilent) {
     unsetenv("SDL_AUDIODRIVER");
   }
 
-  // Once a device answers, the same object loads and plays.
+  // The device is not asked again, though one would answer now: a machine without one would
+  // otherwise try (and complain) at every load. The first failure is given again.
+  const std::string first_failure = error;
+  EXPECT_FALSE(s.load(file("short.ogg"), 100, false, 1, error));
+  EXPECT_EQ(error, first_failure);
+  EXPECT_FALSE(kit::audio_is_open());
+
+  // Closing starts afresh: the same object then loads and plays.
+  kit::close_audio();
   ASSERT_TRUE(s.load(file("short.ogg"), 100, false, 1, error)) << error;
   s.play();
   EXPECT_TRUE(s.is_playing());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -198,6 +199,21 @@ TEST_F(Sounds, AMissingFileLeavesASilentSoundInItsSlot) {
   ASSERT_NE(sound_slots[40], nullptr) << "kept, so the file is not looked for again";
   EXPECT_FALSE(playing(40));
   EXPECT_FALSE(sound_is_playing(40));
+}
+
+TEST_F(Sounds, WithNoDeviceTheGameSaysOnceThatItRunsSilent) {
+  kit::close_audio();
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = driver != nullptr ? driver : "";
+  setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+  init_sounds();
+  for (int16_t n : {30, 31, 40}) play_sound(n);
+  EXPECT_FALSE(kit::audio_is_open());
+  EXPECT_EQ(test_support::count_log_lines(silent_game_message), 1);
+  EXPECT_FALSE(playing(3));
+  if (driver != nullptr) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  kit::close_audio();
 }
 
 TEST_F(Sounds, HeardVolumeFallsByWholeTilesFromTheNearestPartyMember) {

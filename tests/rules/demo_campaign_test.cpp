@@ -20,11 +20,14 @@
 #include "rules/main_loop.h"
 #include "rules/targets.h"
 #include "rules/zones.h"
-#include "render/missiles.h"
 #include "render/sprite_cache.h"
 #include "script/instances.h"
 #include "script/text_libraries.h"
+#include "kit/keys.h"
 #include "support/demo_world.h"
+#include "ui/dialogs.h"
+#include "ui/events.h"
+#include "world/coordinates.h"
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
 #include "ui/inventory_screen.h"
@@ -44,6 +47,9 @@
 #include "world/zone.h"
 
 namespace {
+
+// The demo's rats quest (quest 0, the missing carts, is every new game's own).
+constexpr int rats_quest = 1;
 
 // Zones of the demo.
 constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3, brook_meadow = 4,
@@ -74,9 +80,9 @@ class DemoCampaign : public ::testing::Test {
   }
 
   // A new game as the slides after character creation start it: a Duelist, the class offered
-  // first.
-  void start_new_game() {
-    creatures[0].type = 1;
+  // first, unless another class's creature type is given.
+  void start_new_game(int16_t type = 1) {
+    creatures[0].type = type;
     creatures[0].gender = 0;
     std::snprintf(creatures[0].name, sizeof creatures[0].name, "%s", "Tam");
     open_story_slideshow(15, 170);
@@ -145,6 +151,9 @@ class DemoCampaign : public ::testing::Test {
     // Through the yard gate: Osk hails the party the first time.
     order_party_move(point{64 * 256, 74 * 256});
     ASSERT_TRUE(run_until([] { return ui_mode == ui_mode_talking; }));
+    // Osk himself speaks the hail, so the talk screen shows him and his name.
+    EXPECT_EQ(talk_state.speaker_char, first_start_slot);
+    EXPECT_STREQ(talk_state.speaker, "Miller Osk");
     talk_state.ready = 1;
     leave_talk();
     // A click on Osk from across the yard: the hero walks up to him, and he talks.
@@ -179,12 +188,14 @@ class DemoCampaign : public ::testing::Test {
     return best;
   }
 
-  // A turn as a player takes it, for the main character or the hound it called: the next
-  // ability of the plan that can be used now (for the hero Sling Stone at the nearest rat when
-  // the plan is used up, for the hound its bite), then the end of the turn once nothing more
-  // can be done.
+  // A turn as a player takes it, for the main character or the wolf it called: the next
+  // ability of the plan that can be used now (for the hero, once the plan is used up, Sling
+  // Stone at the nearest rat, or Strike when the rat is too close for a sling; for the wolf its
+  // bite), then the end of the turn once nothing more can be done.
   void take_turn(int16_t actor, std::vector<int16_t>& plan) {
-    int16_t slot = actor == 0 ? sling_slot : 0;
+    const int16_t near = nearest_rat(actor);
+    const bool adjacent = near >= 0 && who_cell_dist_max_axis(actor, near) <= 1;
+    int16_t slot = actor == 0 && !adjacent ? sling_slot : 0;
     while (actor == 0 && !plan.empty()) {
       const int16_t s = plan.front();
       plan.erase(plan.begin());
@@ -232,7 +243,7 @@ class DemoCampaign : public ::testing::Test {
   struct fight_result {
     bool won = false;
     int turns = 0;
-    bool summoned = false, stunned = false, missile = false;
+    bool summoned = false, stunned = false;
     int16_t lowest_health = 32767;
   };
   // Fights the rats of the cellar with the plan's abilities first; at most 60 s of play. The
@@ -250,12 +261,13 @@ class DemoCampaign : public ::testing::Test {
     run_until(
         [&] {
           r.lowest_health = std::min(r.lowest_health, creatures[0].health);
-          for (const missile_record& m : missile_table) r.missile = r.missile || m.type >= 0;
           for (int16_t s = first_start_slot; s < first_start_slot + rat_count; ++s)
             r.stunned = r.stunned || (char_ok(creatures[s]) && creatures[s].statuses[15] > 0);
           for (int16_t s = first_summon_slot; s < creature_slots; ++s)
             r.summoned = r.summoned || (char_ok(creatures[s]) && creatures[s].summoner == 0);
           if (rats_standing() == 0) return true;
+          // A tip the game shows once (being poisoned, being stopped by a foe) is read and closed.
+          if (ui_mode == ui_mode_choice) handle_key_command(kit::key_escape);
           const int16_t actor = active_combatant;
           const bool mine = is_combat() && actor >= 0 && char_is_player_controlled(actor) && !actions_pending() &&
                             !abil_is_locked() && ui_mode == ui_mode_idle;
@@ -295,11 +307,27 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   EXPECT_EQ(party.zone_states[druvel_gate], 0) << "Druvel waits for the letter";
 }
 
+// No class starts with a missile weapon, so every class has its missile in the ability list:
+// the sling stone, with the wolf and the shout beside it.
+TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
+  for (int16_t type : {1, 6, 11, 16, 22}) {
+    SCOPED_TRACE(type);
+    TearDown();
+    SetUp();
+    start_new_game(type);
+    const creature_record& pc = creatures[0];
+    EXPECT_EQ(pc.abilities[sling_slot].ability, 10);
+    EXPECT_EQ(pc.abilities[hound_slot].ability, 180);
+    EXPECT_EQ(pc.abilities[shout_slot].ability, 11);
+  }
+}
+
 TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
   start_new_game();
   enter_zone(old_mill, 0, 1);
   const map_object_record& chest = map_objects[1];
   ASSERT_EQ(chest.type, 2);
+  EXPECT_TRUE(object_is_usable(chest)) << "a click on the chest uses it";
   // Through the yard gate, and a click on the chest by the gate: the main character walks up to
   // it and opens it.
   order_party_move(point{64 * 256, 74 * 256});
@@ -326,10 +354,12 @@ TEST_F(DemoCampaign, TheCellarDoorStaysLockedWithoutOsksKey) {
 }
 
 // Whatever the order of the first abilities, the lone Duelist beats the three rats in a few
-// turns and never falls, even with every bite of theirs landing as hard as it can.
+// turns and never falls. The rats rush the party from the foot of the steps and bite: in some
+// of the fights the hero is hurt.
 TEST_F(DemoCampaign, TheCellarFightIsWonInAFewTurnsWhateverTheOrderAndLiftsTheHeroToLevelTwo) {
   const std::vector<std::vector<int16_t>> orders = {
       {hound_slot, shout_slot, sling_slot}, {shout_slot, hound_slot}, {sling_slot, sling_slot}, {}};
+  bool hurt = false;
   for (const std::vector<int16_t>& order : orders) {
     SCOPED_TRACE(testing::Message() << "first " << order.size() << " abilities, starting with slot "
                                     << (order.empty() ? -1 : order[0]));
@@ -341,7 +371,7 @@ TEST_F(DemoCampaign, TheCellarFightIsWonInAFewTurnsWhateverTheOrderAndLiftsTheHe
     EXPECT_TRUE(r.won);
     EXPECT_LE(r.turns, 6);
     EXPECT_GT(r.lowest_health, 0) << "the hero never falls";
-    EXPECT_TRUE(r.missile) << "the stones fly";
+    hurt = hurt || r.lowest_health < creatures[0].max_health;
     if (order.size() >= 2 && order[0] != sling_slot) {
       EXPECT_TRUE(r.summoned) << "the hound came";
       EXPECT_TRUE(r.stunned) << "the shout stunned a rat";
@@ -349,10 +379,11 @@ TEST_F(DemoCampaign, TheCellarFightIsWonInAFewTurnsWhateverTheOrderAndLiftsTheHe
     // The cellar script sees the nest empty: the quest moves on and the hero reaches level 2.
     ASSERT_TRUE(make_peace());
     ASSERT_TRUE(run_until([] { return get_flag(10, 2) != 0; }, 10000));
-    EXPECT_EQ(party.quest_states[0], 3);
+    EXPECT_EQ(party.quest_states[rats_quest], 3);
     EXPECT_EQ(creatures[0].level, 2);
     EXPECT_GT(creatures[0].health, 0);
   }
+  EXPECT_TRUE(hurt) << "the rats bite";
 }
 
 TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
@@ -368,7 +399,7 @@ TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
   ASSERT_TRUE(arrive_in(old_mill));
   talk_to(first_start_slot);
   ASSERT_TRUE(answer("Your cellar is clear."));
-  EXPECT_EQ(party.quest_states[0], 10) << "the rats quest is done";
+  EXPECT_EQ(party.quest_states[rats_quest], 10) << "the rats quest is done";
   EXPECT_EQ(party.special_items[0], 0) << "the key goes back";
   EXPECT_EQ(party.special_items[3], 1) << "the letter";
   EXPECT_EQ(party.quest_states[2], 2);
@@ -378,7 +409,9 @@ TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
   // By the map to Druvel Gate; the councillor hails the party at the gate and takes the letter.
   travel_to(druvel_gate);
   ASSERT_TRUE(run_zone_script_state(10));
-  ASSERT_EQ(ui_mode, ui_mode_talking);
+  ASSERT_TRUE(run_until([] { return ui_mode == ui_mode_talking; }));
+  EXPECT_EQ(talk_state.speaker_char, first_start_slot);
+  EXPECT_STREQ(talk_state.speaker, "Councillor Ama Brenn");
   talk_state.ready = 1;
   leave_talk();
   ASSERT_FALSE(HasFatalFailure());

@@ -120,6 +120,32 @@ TEST_F(DemoRace, OrdersToWallsOrOffTheLevelMoveNobody) {
   EXPECT_FALSE(char_is_moving(creatures[0]));
 }
 
+// The refusal of a walk answers the player's click: with the console hidden (as a game starts)
+// it must reach the message box, or the click seems to do nothing at all.
+TEST_F(DemoRace, AnUnreachableGoalIsRefusedWhereThePlayerSeesIt) {
+  for (int16_t n = 1; n < 4; ++n) creatures[n].body.layer = 0;  // one mover
+  const int layer = party.current_layer;
+  const int16_t wall = current_zone_map().terrain[20][30];
+  // Open ground in the east court, walled in on every side.
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      if (dx != 0 || dy != 0) set_terrain(layer, 30 + dx, 13 + dy, wall);
+  const char* refusal = "Move: Can't get there from where you are.";
+  for (int16_t shown : {int16_t{0}, int16_t{1}}) {
+    SCOPED_TRACE(shown);
+    party.console_shown = shown;
+    terrain_string[0] = 0;
+    order_party_move(point{30 * 256 + 64, 13 * 256 + 64});
+    EXPECT_FALSE(char_is_moving(creatures[0]));
+    if (shown == 0) {
+      EXPECT_STREQ(terrain_string, refusal) << "the message box tells the player";
+    } else {
+      EXPECT_EQ(newest_log_line(), refusal);
+      EXPECT_EQ(newest_log_kind(), log_kind_red);
+    }
+  }
+}
+
 // ---- small fixtures ---------------------------------------------------------------------------
 
 class Walker : public ::testing::Test {

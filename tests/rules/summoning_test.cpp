@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "render/text.h"
 #include "rules/health.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
@@ -102,8 +103,16 @@ TEST_F(SummoningTest, AFullSummonRangeTakesAFreeZonePlacement) {
   current_zone_record.creatures[7].type = -1;
   EXPECT_EQ(create_summoned_char(0, wolf, 3, 0, 0), 15);
   current_zone_record.creatures[7].type = 0;
+  // The refusal answers the player's choice: in the log while the console is shown, in the
+  // message box while it is hidden.
+  const char* refusal = "Summon Failed: No room in zone for new creatures.";
+  party.console_shown = 1;
   EXPECT_EQ(create_summoned_char(0, turret, 3, 0, 0), -1);
-  EXPECT_EQ(test_support::newest_log_line(), "Summon Failed: No room in zone for new creatures.");
+  EXPECT_EQ(test_support::newest_log_line(), refusal);
+  party.console_shown = 0;
+  terrain_string[0] = 0;
+  EXPECT_EQ(create_summoned_char(0, turret, 3, 0, 0), -1);
+  EXPECT_STREQ(terrain_string, refusal);
 }
 
 TEST_F(SummoningTest, AreaProceduresChooseBySide) {

@@ -448,7 +448,7 @@ TEST(DemoData, ReadsAsTheGameExpects) {
   get_text_library_string(buf, sizeof buf, text_library_skills, 28);
   EXPECT_STREQ(buf, "Backstab");
   get_text_library_string(buf, sizeof buf, text_library_quests, 0);
-  EXPECT_STREQ(buf, "Rats in the Mill");
+  EXPECT_STREQ(buf, "The Missing Carts");
 
   // Osk greets a first meeting, and another one after that. His personality is the value his
   // creature start copies into the creature (its spawn code), which the talk screen hands over.

@@ -42,6 +42,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/files.h"
+#include "world/items.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"
 #include "world/save_games.h"
@@ -50,6 +51,9 @@
 #include "world/utilities.h"
 
 namespace {
+
+// The demo's quests: 0 the missing carts (every new game starts with it), 1 the rats.
+constexpr int carts_quest = 0, rats_quest = 1;
 
 // A title button's middle in window pixels.
 point title_button(int i) {
@@ -371,6 +375,15 @@ void click_button_bar(test_support::player& p, int button) {
   click_at(p, point{bar.left + lefts[button] + 23, bar.top + 36});
 }
 
+constexpr int16_t broadsword = 2, healing_draught = 10;
+
+// The item slot (0-54) holding an item of the type, -1 when none does.
+int item_slot_of(int16_t who, int16_t type) {
+  for (int s = 0; s < 55; ++s)
+    if (creatures[who].items[s].type == type) return s;
+  return -1;
+}
+
 int items_held(int16_t who) {
   int n = 0;
   for (const item_record& item : creatures[who].items)
@@ -423,22 +436,28 @@ struct fight_record {
   bool hound_came = false, rat_stunned = false, screenshot_taken = false;
   int abilities_taken = 0;  // of the two picked in the ability dialog, those the game went on with
   int16_t lowest_health = 32767;
+  bool party_hurt = false;  // a bite drew blood from the hero or the wolf on its side
 };
 
-// The fight as a player fights it: the hero calls the hound (C in the ability dialog), then
-// shouts (D), then shoots the sling at the nearest rat each turn, with the missile weapon made
-// the default attack and a click on the rat; the hound bites a rat beside it or waits (space).
-// A turn that is still open once its action is done is ended by the space bar.
-bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 90000) {
+// The fight as a player fights it: the hero calls the wolf (C in the ability dialog), then
+// shouts (D), then each turn strikes the nearest rat (the melee weapon made the default attack,
+// a click on the rat, to which the hero walks up); the wolf bites a rat beside it or waits (space). A turn that is still open once its
+// action is done is ended by the space bar, and a tip the game shows once is closed by Escape.
+bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240000) {
   const int16_t hero = leader();
   int turn_started_by = -1;
   for (int t = 0; t < limit_ms && rats_standing() > 0 && !quit_flag; t += long_pass_ms) {
     r.lowest_health = std::min(r.lowest_health, creatures[hero].health);
+    r.party_hurt = r.party_hurt || creatures[hero].health < creatures[hero].max_health;
+    for (int16_t s = first_summon_slot; s < creature_slots; ++s)
+      if (creatures[s].type >= 0 && creatures[s].summoner == hero && creatures[s].health < creatures[s].max_health)
+        r.party_hurt = true;
     for (int16_t s = first_rat; s < first_rat + rat_count; ++s)
       r.rat_stunned = r.rat_stunned || (creatures[s].type >= 0 && creatures[s].statuses[15] > 0);
     for (int16_t s = first_summon_slot; s < creature_slots; ++s)
       r.hound_came = r.hound_came || (creatures[s].type >= 0 && creatures[s].summoner == hero);
     if (creatures[hero].health <= 0) return false;
+    if (ui_mode == ui_mode_choice && !abil_is_locked()) press(p, kit::key_escape);
     if (!players_turn()) {
       pass_time(p, long_pass_ms);
       continue;
@@ -466,7 +485,8 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 900
         // points go when it is launched, and the turn passes with it.
         if (use_ability_by_keys(p, r.hero_turns == 1 ? 'c' : 'd') && abil_is_locked()) ++r.abilities_taken;
       } else if (rat >= 0) {
-        if (creatures[hero].default_attack != 1) click_button_bar(p, 1);
+        // The melee attack: a click on the rat walks up to it and strikes.
+        if (creatures[hero].default_attack != 0) click_button_bar(p, 0);
         click_creature(p, rat);
       }
     } else if (rat >= 0) {
@@ -487,6 +507,7 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 900
 bool make_peace(test_support::player& p) {
   return wait_until(p, [&p] {
     if (!is_combat()) return true;
+    if (ui_mode == ui_mode_choice && !abil_is_locked()) press(p, kit::key_escape);
     if (!players_turn()) return false;
     if (!hostile_in_view()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
     if (is_combat() && players_turn()) press(p, kit::kit_key_from_sdl_key(SDLK_SPACE));
@@ -566,6 +587,18 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   const int32_t start_coins = party.coins;
   EXPECT_GT(start_coins, 0) << "new game: the party starts with coins";
   EXPECT_EQ(creatures[hero].level, 1) << "new game: the hero starts at level 1";
+  EXPECT_EQ(party.quest_states[carts_quest], 2) << "new game: the council's errand";
+  EXPECT_EQ(party.quest_states[rats_quest], 0) << "new game: nobody has asked about rats yet";
+
+  // Milestone: the lost rider's sword beside the party, picked up by G and the grid's first key.
+  press(p, kit::kit_key_from_sdl_key(SDLK_g));
+  ASSERT_EQ(ui_mode, inventory_ui_mode) << "Miller's Race: G opened nothing";
+  pass_time(p, 200);
+  press(p, kit::kit_key_from_sdl_key(SDLK_a));
+  const int sword_slot = item_slot_of(hero, broadsword);
+  EXPECT_GE(sword_slot, 0) << "Miller's Race: the sword was not picked up";
+  press(p, kit::key_escape);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Miller's Race: the inventory never closed";
 
   // Milestone: the watchman of Miller's Race.
   const int16_t watchman = creature_with_script("watchman");
@@ -609,10 +642,30 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   click_at(p, middle_in_window(shop_window_kind, shop_price_rects[0]));
   EXPECT_LT(party.coins, coins_before) << "Mill Road: buying from Hedda cost nothing";
   EXPECT_EQ(items_held(hero), held_before + 1) << "Mill Road: the bought item is not in the pack";
-  const int32_t coins_after_shop = party.coins;
   press(p, kit::key_escape);
   ASSERT_TRUE(wait_until(p, [] { return ui_mode != shop_ui_mode; }, 1000)) << "Mill Road: the shop never closed";
   ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
+
+  // Milestone: the sword sold to Hedda; the coins rise by what she pays for it.
+  ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened again; " << describe_place();
+  ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "We have things to sell.")) << "Mill Road: Hedda offers" << responses_shown();
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == inventory_ui_mode && inventory_sell_mode != 0; }, 1000))
+      << "Mill Road: Hedda's selling never opened";
+  pass_time(p, 200);
+  EXPECT_TRUE(p.screenshot("selling"));
+  const int sword_at = item_slot_of(hero, broadsword);
+  ASSERT_GE(sword_at, 0) << "Mill Road: no sword to sell";
+  const int16_t sword_price = get_item_sell_price(creatures[hero].items[sword_at]);
+  EXPECT_GT(sword_price, 0) << "Mill Road: the sword is worth nothing to Hedda";
+  const int32_t coins_before_sale = party.coins;
+  click_at(p, middle_in_window(inventory_window_kind, item_place_rects[sword_at]));
+  press(p, kit::key_enter);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode != inventory_ui_mode; }, 1000)) << "Mill Road: the selling never ended";
+  EXPECT_EQ(item_slot_of(hero, broadsword), -1) << "Mill Road: the sword is still in the pack";
+  EXPECT_EQ(party.coins, coins_before_sale + sword_price) << "Mill Road: the sale paid";
+  ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
+  const int32_t coins_after_sale = party.coins;
 
   // The inventory, opened by its key and closed by Escape.
   press(p, kit::kit_key_from_sdl_key(SDLK_i));
@@ -626,11 +679,26 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(step_onto(p, 64, 100, [] { return party.current_zone == 1 && game_mode == game_mode_exploring; }))
       << "Mill Road: the mill gate led nowhere; " << describe_place();
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Old Mill: " << describe_place();
-  // Osk hails the party at the gate the first time.
+  // Osk hails the party at the gate the first time; he speaks it himself, with his name.
   walk_to(p, 64, 75, 0);
-  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 1000)) {
+  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
+    EXPECT_STREQ(talk_state.speaker, "Miller Osk") << "Old Mill: the hail has no speaker";
     ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's hail never ended; it offers" << responses_shown() << ", node " << talk_state.current_node << " speaker " << talk_state.speaker_char << " no exit " << talk_state.no_exit;
   }
+
+  // Milestone: the grain chest by the yard gate, clicked, holds two healing draughts; the grid's
+  // first key takes them.
+  ASSERT_TRUE(use_object(p, 1)) << "Old Mill: the grain chest is not on the screen; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == inventory_ui_mode; }, 8000)) << "Old Mill: the chest never opened; " << describe_place();
+  ASSERT_EQ(inventory_mode, inventory_container);
+  pass_time(p, 200);
+  EXPECT_TRUE(p.screenshot("grain_chest"));
+  press(p, kit::kit_key_from_sdl_key(SDLK_a));
+  const int draughts_at = item_slot_of(hero, healing_draught);
+  ASSERT_GE(draughts_at, 0) << "Old Mill: no draughts taken from the chest";
+  EXPECT_EQ(creatures[hero].items[draughts_at].amount, 2);
+  press(p, kit::key_escape);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Old Mill: the chest never closed";
 
   // Milestone: the cellar door is locked without the key.
   ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
@@ -646,9 +714,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(answer(p, "We'll clear your cellar.")) << "Old Mill: Osk offers" << responses_shown();
   ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's talk never ended";
   EXPECT_EQ(party.special_items[0], 1) << "Old Mill: no cellar key";
-  EXPECT_EQ(party.quest_states[0], 2) << "Old Mill: the rats quest";
+  EXPECT_EQ(party.quest_states[rats_quest], 2) << "Old Mill: the rats quest";
   EXPECT_EQ(creatures[hero].level, 1);
-  EXPECT_EQ(party.coins, coins_after_shop);
+  EXPECT_EQ(party.coins, coins_after_sale);
 
   // The journal, from its button on the bar, and closed by Escape.
   click_button_bar(p, 4);
@@ -723,19 +791,20 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
 
   // Milestone: the key opens the cellar door, and the steps lead down into the Mill Cellar.
   ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
-  ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return party.current_zone == 2 && game_mode == game_mode_exploring && ui_mode == 0; }, 10000))
-      << "Old Mill: the cellar door led nowhere; " << describe_place();
-
-  EXPECT_EQ(party.quest_states[0], 2) << "Mill Cellar: the rats quest before the fight";
-
-  // Milestone: the rats fought and beaten. Under the lowest rolls no blow ever lands, so the
-  // fight has the seeded dice.
+  // Under the lowest rolls no blow ever lands, so the cellar has the seeded dice: the rats see
+  // the party as it comes down.
   seed_rolls(1);
   use_random_rolls();
-  ASSERT_TRUE(walk_to(p, 64, 40, 1) || is_combat()) << "Mill Cellar: to the grain store; " << describe_place();
+  ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return party.current_zone == 2 && (is_combat() || game_mode == game_mode_exploring) && ui_mode == 0; }, 10000))
+      << "Old Mill: the cellar door led nowhere; " << describe_place();
+
+  EXPECT_EQ(party.quest_states[rats_quest], 2) << "Mill Cellar: the rats quest before the fight";
+
+  // Milestone: the rats fought and beaten. They rush the party at the foot of the steps.
+  if (!is_combat()) walk_to(p, 64, 40, 1);
   if (!is_combat()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
-  ASSERT_TRUE(wait_until(p, [] { return is_combat(); }, 2000)) << "Mill Cellar: F started no fight; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return is_combat(); }, 2000)) << "Mill Cellar: no fight; " << describe_place();
   fight_record fight;
   const bool won = fight_the_rats(p, fight);
   use_minimum_rolls();
@@ -748,11 +817,12 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
     std::fprintf(stderr, "fight: won in %d hero turns, a rat stunned %d, lowest health %d\n", fight.hero_turns,
                  fight.rat_stunned, fight.lowest_health);
   EXPECT_GT(fight.lowest_health, 0);
+  EXPECT_TRUE(fight.party_hurt) << "Mill Cellar: the rats never drew blood";
   ASSERT_TRUE(make_peace(p)) << "Mill Cellar: the fight never ended; " << describe_place();
   ASSERT_TRUE(wait_until(p, [] { return get_flag(10, 2) != 0; }, 5000)) << "Mill Cellar: the nest never counted empty";
-  EXPECT_EQ(party.quest_states[0], 3) << "Mill Cellar: the rats quest after the fight";
+  EXPECT_EQ(party.quest_states[rats_quest], 3) << "Mill Cellar: the rats quest after the fight";
   EXPECT_EQ(creatures[hero].level, 2) << "Mill Cellar: the fight's experience";
-  EXPECT_GE(party.coins, coins_after_shop) << "Mill Cellar: coins lost in the fight";
+  EXPECT_GE(party.coins, coins_after_sale) << "Mill Cellar: coins lost in the fight";
   const int32_t coins_after_fight = party.coins;
 
   // Milestone: up the steps into the yard, and Osk's letter.
@@ -762,7 +832,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Old Mill: " << describe_place();
   ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
   ASSERT_TRUE(answer(p, "Your cellar is clear.")) << "Old Mill: Osk offers" << responses_shown();
-  EXPECT_EQ(party.quest_states[0], 10) << "Old Mill: the rats quest is done";
+  EXPECT_EQ(party.quest_states[rats_quest], 10) << "Old Mill: the rats quest is done";
   EXPECT_EQ(party.special_items[0], 0) << "Old Mill: the key goes back";
   EXPECT_EQ(party.special_items[3], 1) << "Old Mill: the letter";
   EXPECT_EQ(party.quest_states[2], 2) << "Old Mill: the letter's quest";
@@ -783,7 +853,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
 
   // Milestone: the councillor hails the party on the road and takes the letter.
   walk_to(p, 22, 24, 0);
-  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 1000)) {
+  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
+    EXPECT_STREQ(talk_state.speaker, "Councillor Ama Brenn") << "Druvel Gate: the hail has no speaker";
     ASSERT_TRUE(leave_talk(p)) << "Druvel Gate: the councillor's hail never ended; it offers" << responses_shown();
   }
   const int16_t councillor = creature_with_script("councillor");

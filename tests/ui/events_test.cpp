@@ -22,6 +22,7 @@
 #include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "ui/shop_screen.h"
+#include "ui/widgets.h"
 #include "ui/windows.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
@@ -175,6 +176,66 @@ TEST_F(Events, KeyToCharFollowsShiftAndKnowsDigitsAndSpace) {
   EXPECT_EQ(key_to_char(kit::key_f1), -1);
   EXPECT_TRUE(key_code_is_char(kit::key_equals, '='));
   EXPECT_FALSE(key_code_is_char(kit::key_comma, ','));
+}
+
+// A quick typist's keys, as the kit hands them over between two polls of the keyboard: the
+// poll saw no Shift, yet each letter takes Shift as its own events left it.
+TEST_F(Events, TypedCapitalsTakeShiftFromTheEventsBeforeThemNotFromThePoll) {
+  ui_mode = ui_mode_text_entry;
+  init_text_field(text_entry_field);
+  text_entry_field.shown = 1;
+  text_entry_field.max_length = 30;
+  struct typed { int32_t type, code; };
+  const int32_t shift = kit::key_left_shift, right_shift = kit::key_right_shift;
+  const std::vector<typed> events = {
+      {6, shift}, {6, letter('t')}, {7, letter('t')}, {7, shift}, {6, letter('e')}, {7, letter('e')},
+      {6, kit::key_space}, {7, kit::key_space},
+      // The second letter's Shift goes up before the letter's own release.
+      {6, right_shift}, {6, letter('v')}, {7, right_shift}, {7, letter('v')}, {6, letter('a')},
+      {7, letter('a')},
+      // Both Shifts down, one let go: still capitals.
+      {6, shift}, {6, right_shift}, {7, shift}, {6, letter('l')}, {7, letter('l')}, {7, right_shift},
+      {6, letter('e')}, {7, letter('e')}};
+  for (int16_t& k : key_state_table) k = 0;
+  for (const typed& e : events) handle_window_event(key_event(e.type, e.code));
+  EXPECT_STREQ(text_entry_field.text, "Te VaLe");
+  EXPECT_FALSE(shift_key_down());
+
+  // Control follows its events the same way.
+  handle_window_event(key_event(6, kit::key_left_control));
+  EXPECT_TRUE(ctrl_key_down());
+  handle_window_event(key_event(7, kit::key_left_control));
+  EXPECT_FALSE(ctrl_key_down());
+}
+
+// The kit's key records say which modifiers were held at their own event. The game reads one
+// event a pass and polls the keyboard after each, so the poll between Shift and its letter may
+// already see Shift let go, or still see it held after its release: the letter's own record
+// decides.
+TEST_F(Events, ALetterTakesTheModifiersItsOwnRecordGivesOverThePoll) {
+  ui_mode = ui_mode_text_entry;
+  init_text_field(text_entry_field);
+  text_entry_field.shown = 1;
+  text_entry_field.max_length = 30;
+  const auto typed = [](int32_t code, bool shift) {
+    kit::window_event e = key_event(6, code);
+    e.message_param = static_cast<int32_t>(kit::key_param_modifiers_given | (shift ? kit::key_param_shift : 0u));
+    return e;
+  };
+  for (int16_t& k : key_state_table) k = 0;  // the poll found Shift up already
+  handle_window_event(typed(letter('m'), true));
+  hold(kit::vk_shift, true);  // the poll still finds Shift down
+  hold(kit::vk_left_shift, true);
+  handle_window_event(typed(letter('i'), false));
+  handle_window_event(typed(letter('l'), false));
+  for (int16_t& k : key_state_table) k = 0;
+  handle_window_event(typed(letter('r'), true));
+  EXPECT_STREQ(text_entry_field.text, "MilR");
+  // A record that says nothing of its modifiers leaves the table as the poll and the modifier
+  // keys' own events left it.
+  hold(kit::vk_shift, true);
+  handle_window_event(key_event(6, letter('d')));
+  EXPECT_STREQ(text_entry_field.text, "MilRD");
 }
 
 TEST_F(Events, FStartsCombatWhileExploringAndEndsItInCombat) {

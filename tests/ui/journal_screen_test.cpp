@@ -81,9 +81,9 @@ TEST_F(Journal, EachViewListsAndShowsItsOwnThings) {
       {journal_view_instructions, 31, "Moving Around", "Talking", 1, "Talking",
        "Click on a person to talk. Choose an answer by clicking it or by pressing its number.",
        "Press the Record button to copy what was said into your journal."},
-      {journal_view_quests, 2, "Rats in the Mill", "", 0, "Rats in the Mill",
-       "Osk the miller asked you to clear the giant rats out of the cellar under his mill.",
-       "Osk gave you the key to his cellar door, in the mill yard. The rats come up through the grain store."},
+      {journal_view_quests, 2, "The Missing Carts", "", 0, "The Missing Carts",
+       "Find out why the grain carts stopped reaching Druvel.",
+       "The carts were loaded at the Millbrook mill. Osk the miller may know where they went."},
       {journal_view_codex, 2, "The Millbrook Mill", "The Crooked Tower", 1, "The Crooked Tower",
        "A ruined watchtower on the ridge east of Millbrook.", "Travellers say a band of thieves has made it their home."},
   };
