@@ -361,7 +361,12 @@ bool combat_step_stops(creature_record& c) {
   }
   if (!stop && !player_controlled(slot)) {
     const point here = world_to_cell(c.body.position.x, c.body.position.y);
-    if (cell_next_to_foe(here.x, here.y, get_side_class(slot))) stop = true;
+    if (cell_next_to_foe(here.x, here.y, get_side_class(slot))) {
+      // The step was walked, so it is paid for: a free stop would let a creature whose target
+      // is not the foe beside it walk away and back again for ever within one turn.
+      deduct_char_ap(c, 1000);
+      stop = true;
+    }
   }
   if (!stop) {
     deduct_char_ap(c, 1000);

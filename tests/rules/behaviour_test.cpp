@@ -25,6 +25,7 @@
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/coordinates.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
@@ -391,6 +392,28 @@ TEST_F(BehaviourTest, AStoppedAttackWalkGoesOnToItsAttack) {
   test_support::run_movement_steps(clock, 3);
   EXPECT_FALSE(abil_is_locked()) << "the attack went on and, out of reach, gave up";
   EXPECT_EQ(m.action, 0);
+}
+
+// A monster's walk stops on a cell beside a foe; that step is still paid for. A free stop let
+// a creature whose target was farther off walk away and back for ever within one turn.
+TEST_F(BehaviourTest, AStepThatStopsBesideAFoeIsPaidFor) {
+  test_support::fake_clock clock;
+  loop_now = clock.now();
+  place(0, 20, 20, 0);
+  place(1, 24, 22, 0);  // beside the monster's third cell
+  creature_record& m = place(20, 26, 20, 10);
+  m.walk_speed = 4;
+  ASSERT_TRUE(move_into_range(20, 0, true, 10, 1));
+  for (int k = 0; k < 400 && char_is_moving(m); ++k) {
+    loop_now += 32;
+    clock.advance(32);
+    step_char_move(20);
+  }
+  ASSERT_FALSE(char_is_moving(m));
+  const point cell = get_who_center_cell(20);
+  ASSERT_TRUE(cell_next_to_foe(cell.x, cell.y, get_side_class(20))) << cell.x << "," << cell.y;
+  const int32_t walked = dist_max_axis(cell.x, cell.y, 26, 20);
+  EXPECT_EQ(m.ap, 8000 - 1000 * walked) << "every cell walked was paid for";
 }
 
 // Far from the whole party a combat walk is carried out at once, one step paid for at a time.
