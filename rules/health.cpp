@@ -120,7 +120,12 @@ void attach_status_visual(creature_record& c, int16_t s) {
 }
 
 // Applies p x f / 100 with truncation.
-int32_t scale(int32_t p, int32_t f) { return p * f / 100; }
+// One factor of the damage percent. Item parts reach 32767, so a few of them pass 32 bits: the
+// product is taken wide and held far out, keeping its sign for the final clamp to 10-100.
+int32_t scale(int32_t p, int32_t f) {
+  constexpr int64_t held = 1000000000;
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{p} * f / 100, -held, held));
+}
 
 // Frees a slot that is not a party member's, so that nothing keeps pointing at it.
 void free_char_slot(int16_t slot) {

@@ -116,6 +116,24 @@ TEST_F(HealthTest, CasualHalvesAPartyMembersDamageBeforeResistance) {
   EXPECT_FALSE(floats_over(0, "Immune!"));
 }
 
+// Worn items each with the largest protection part an item holds: every part is a factor of
+// -326, so from three of them the product passes 32 bits. It keeps its sign, and the final
+// clamp takes it to 10 or 100 as the count of negative factors says.
+TEST_F(HealthTest, LargeItemPartsKeepTheSignOfTheDamagePercent) {
+  constexpr int16_t plate = 9;
+  item_types[plate].stats_to_affect[0] = 200;
+  item_types[plate].stats_addition[0] = 32767;
+  const struct {
+    int items;
+    int16_t percent;
+  } cases[] = {{1, 10}, {2, 100}, {3, 10}, {4, 100}, {5, 10}};
+  for (const auto& k : cases) {
+    creature_record& c = place(0, 5, 5, 0);
+    for (int slot = 1; slot <= k.items; ++slot) c.items[slot] = test_support::make_item(plate, 1);
+    EXPECT_EQ(get_damage_percent(0, 0), k.percent) << k.items << " items";
+  }
+}
+
 TEST_F(HealthTest, AWeaknessRaisesTheDamage) {
   creature_record& c = place(0, 5, 5, 0);
   c.resistances[2] = -50;
