@@ -443,6 +443,15 @@ bool continue_attack(int16_t c) {
   const bool short_of_step =
       walking && dist_exact(me.body.position.x, me.body.position.y, me.step_goal.x, me.step_goal.y) > 32;
   if (!short_of_step && ((!ranged && d < 2) || (ranged && d <= 2 * r))) {
+    if (walking && me.path_index > 0 && me.path_index < 63) {
+      // In reach just short of the step's point: the walker finishes the step, so that it is
+      // paid for and the zone of control is tested, and ends the walk there with the attack
+      // as its follow-up.
+      for (int i = me.path_index + 1; i < 64; ++i) me.path[i] = point{-1, -1};
+      for (point& q : me.destinations) q = point{-1, -1};
+      me.destinations[0] = me.step_goal;
+      return true;
+    }
     stop_char_moving(c);
     me.action = 0;
     start_ability_use(c);

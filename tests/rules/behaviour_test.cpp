@@ -394,6 +394,30 @@ TEST_F(BehaviourTest, AStoppedAttackWalkGoesOnToItsAttack) {
   EXPECT_EQ(m.action, 0);
 }
 
+// An attack walk that comes into reach near the point of its step finishes that step before
+// the attack: every cell walked is paid for, the last one too.
+TEST_F(BehaviourTest, AnAttackWalkPaysForItsLastStep) {
+  test_support::fake_clock clock;
+  loop_now = clock.now();
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 26, 20, 10);
+  m.walk_speed = 4;
+  m.target = 0;
+  abil_reset();
+  abil_set_lock(true);
+  abil_set_user(20);
+  abil_set_roster_slot(0);
+  abil_set_abil_num(sword);
+  abil_set_target_char(0);
+  ASSERT_TRUE(continue_attack(20));
+  ASSERT_EQ(m.action, 4) << "walking to attack";
+  for (int k = 0; k < 400 && !use_started_by(20); ++k) test_support::run_movement_steps(clock, 1);
+  ASSERT_TRUE(use_started_by(20));
+  const point cell = get_who_center_cell(20);
+  EXPECT_EQ(dist_max_axis(cell.x, cell.y, 20, 20), 1) << "beside its foe";
+  EXPECT_EQ(m.ap, 8000 - 1000 * dist_max_axis(cell.x, cell.y, 26, 20)) << "every cell walked was paid for";
+}
+
 // A monster's walk stops on a cell beside a foe; that step is still paid for. A free stop let
 // a creature whose target was farther off walk away and back for ever within one turn.
 TEST_F(BehaviourTest, AStepThatStopsBesideAFoeIsPaidFor) {
