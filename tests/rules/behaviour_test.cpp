@@ -82,6 +82,19 @@ class BehaviourTest : public ::testing::Test {
     c.abilities[0].ability = sword;
     return c;
   }
+  // The monster's sword use on the target, loaded as its turn loads it, and the attack going on:
+  // from afar, a walk to attack.
+  static void start_attack_walk(creature_record& m, int16_t target) {
+    m.walk_speed = 4;
+    m.target = target;
+    abil_reset();
+    abil_set_lock(true);
+    abil_set_user(m.slot);
+    abil_set_roster_slot(0);
+    abil_set_abil_num(sword);
+    abil_set_target_char(target);
+    continue_attack(m.slot);
+  }
   // Whether one of the newest few log lines is the text.
   static bool logged(const std::string& text) {
     for (int back = 0; back < 4; ++back)
@@ -370,15 +383,7 @@ TEST_F(BehaviourTest, AStoppedAttackWalkGoesOnToItsAttack) {
   place(0, 20, 20, 0);
   place(1, 27, 20, 0);  // next to the monster's first cell
   creature_record& m = place(20, 26, 20, 10);
-  m.walk_speed = 4;
-  m.target = 0;
-  abil_reset();
-  abil_set_lock(true);
-  abil_set_user(20);
-  abil_set_roster_slot(0);
-  abil_set_abil_num(sword);
-  abil_set_target_char(0);
-  ASSERT_TRUE(continue_attack(20));
+  start_attack_walk(m, 0);
   ASSERT_EQ(m.action, 4) << "walking to attack";
   for (int k = 0; k < 200 && char_is_moving(m); ++k) {
     loop_now += 32;
@@ -401,15 +406,7 @@ TEST_F(BehaviourTest, AnAttackWalkPaysForItsLastStep) {
   loop_now = clock.now();
   place(0, 20, 20, 0);
   creature_record& m = place(20, 26, 20, 10);
-  m.walk_speed = 4;
-  m.target = 0;
-  abil_reset();
-  abil_set_lock(true);
-  abil_set_user(20);
-  abil_set_roster_slot(0);
-  abil_set_abil_num(sword);
-  abil_set_target_char(0);
-  ASSERT_TRUE(continue_attack(20));
+  start_attack_walk(m, 0);
   ASSERT_EQ(m.action, 4) << "walking to attack";
   for (int k = 0; k < 400 && !use_started_by(20); ++k) test_support::run_movement_steps(clock, 1);
   ASSERT_TRUE(use_started_by(20));

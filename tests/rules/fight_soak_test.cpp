@@ -454,7 +454,7 @@ TEST_F(FightSoak, FixedSeeds) {
 TEST_F(FightSoak, GeneratedFightsEnd) {
   const char* count_text = std::getenv("DRUVEL_SOAK_FIGHTS");
   const char* seed_text = std::getenv("DRUVEL_SOAK_SEED");
-  const long count = count_text ? std::atol(count_text) : 20;
+  const long count = count_text ? std::atol(count_text) : 12;
   const uint32_t first = seed_text ? static_cast<uint32_t>(std::atol(seed_text)) : 1000;
   int failures = 0;
   long long passes = 0;

@@ -134,13 +134,15 @@ TEST_F(HealthTest, LargeItemPartsKeepTheSignOfTheDamagePercent) {
   }
 }
 
-TEST_F(HealthTest, AWeaknessRaisesTheDamage) {
+// The damage percent is each point's chance to get through: above 100 every point does, and
+// no more than that.
+TEST_F(HealthTest, AWeaknessLetsEveryPointThroughAndAddsNone) {
   creature_record& c = place(0, 5, 5, 0);
   c.resistances[2] = -50;
   EXPECT_EQ(get_damage_percent(0, 2), 150);
+  use_maximum_rolls();  // every point's roll at its worst still gets through
   damage_char(0, 40, 2, false, false);
-  // Every die at its lowest keeps every point of the extra half too.
-  EXPECT_EQ(c.health, 220);
+  EXPECT_EQ(c.health, 260);
 }
 
 TEST_F(HealthTest, EachStatusPerTurnAndItsExpiry) {
@@ -310,6 +312,16 @@ TEST_F(HealthTest, APartyMemberFallsUnconsciousAndTheUnkillableStands) {
   u.unkillable = 1;
   damage_char(20, 400, 0, false, true);
   EXPECT_EQ(u.health, 1);
+}
+
+// Erasing (the script's erase_char) frees a party member's slot as it frees anyone's, with no
+// word of unconsciousness.
+TEST_F(HealthTest, AnErasedPartyMemberLeavesItsSlot) {
+  creature_record& p = place(1, 5, 5, 0);
+  const int lines = test_support::count_log_lines("  get away from any foes and end combat.");
+  kill_char(1, true);
+  EXPECT_EQ(p.type, -1);
+  EXPECT_EQ(test_support::count_log_lines("  get away from any foes and end combat."), lines);
 }
 
 TEST_F(HealthTest, ASummonedCreatureGoesWhenItsTimeEnds) {
