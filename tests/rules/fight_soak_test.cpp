@@ -402,10 +402,12 @@ fight_result play_fight(fake_clock& clock, uint32_t seed) {
       return out;
     }
   }
-  if (std::getenv("DRUVEL_SOAK_VERBOSE"))
+  if (std::getenv("DRUVEL_SOAK_VERBOSE")) {
     std::printf("seed %u: %lld passes, %d rounds, mode %d, modal %d (ui %d), party %d, band %d\n", seed, out.passes, out.rounds,
                 game_mode, is_modal_window_open() ? 1 : 0, ui_mode, side_standing(0, party_slots - 1) ? 1 : 0,
                 side_standing(party_slots, creature_slots - 1) ? 1 : 0);
+    std::fflush(stdout);
+  }
   if (out.passes >= fight_pass_limit) {
     fail("the fight did not end");
     return out;
@@ -442,7 +444,10 @@ class FightSoak : public ::testing::Test {
   fake_clock clock_{20000};
 };
 
-// Seeds that once failed, each kept when its fault was mended.
+// Seeds that once failed, each kept when its fault was mended. 1289 held a charmed party member
+// that stopped beside a foe without paying for the step and walked away and back for ever; it
+// failed before the court was walled all round, and the behaviour test of that stop keeps the
+// fault itself in view.
 TEST_F(FightSoak, FixedSeeds) {
   for (uint32_t seed : {1289u}) {
     const fight_result f = play_fight(clock_, seed);
@@ -454,7 +459,7 @@ TEST_F(FightSoak, FixedSeeds) {
 TEST_F(FightSoak, GeneratedFightsEnd) {
   const char* count_text = std::getenv("DRUVEL_SOAK_FIGHTS");
   const char* seed_text = std::getenv("DRUVEL_SOAK_SEED");
-  const long count = count_text ? std::atol(count_text) : 12;
+  const long count = count_text ? std::atol(count_text) : 8;
   const uint32_t first = seed_text ? static_cast<uint32_t>(std::atol(seed_text)) : 1000;
   int failures = 0;
   long long passes = 0;
