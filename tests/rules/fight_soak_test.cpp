@@ -398,6 +398,7 @@ fight_result play_fight(fake_clock& clock, uint32_t seed) {
       return out;
     }
     if (is_modal_window_open()) {
+      if (no_pc_standing()) break;  // the party fell in that pass: the defeat slides opened
       fail("a screen opened in the fight, ui mode " + std::to_string(ui_mode));
       return out;
     }
@@ -447,9 +448,10 @@ class FightSoak : public ::testing::Test {
 // Seeds that once failed, each kept when its fault was mended. 1289 held a charmed party member
 // that stopped beside a foe without paying for the step and walked away and back for ever; it
 // failed before the court was walled all round, and the behaviour test of that stop keeps the
-// fault itself in view.
+// fault itself in view. 207665: the party falls within a pass and the game's defeat slides
+// open, which is the fight's end and no fault.
 TEST_F(FightSoak, FixedSeeds) {
-  for (uint32_t seed : {1289u}) {
+  for (uint32_t seed : {1289u, 207665u}) {
     const fight_result f = play_fight(clock_, seed);
     EXPECT_EQ(f.failure, "") << "seed " << seed;
   }
