@@ -37,10 +37,13 @@ int16_t special_item(int n) {
 }
 
 // Each of the 40 per-item parts of an item bonus scales value by (part + 100) percent.
+// Each part can multiply by more than 300, so a few large parts pass 32 bits: the product is
+// taken wide and held far beyond what the 16-bit modifier keeps, which it still saturates.
 void scale_by_item_parts(const creature_record& u, int16_t code, int32_t& value) {
+  constexpr int64_t held = 1000000000;
   int16_t parts[40];
   get_char_item_bonus(u, code, parts, 40);
-  for (int16_t p : parts) value = value * (p + 100) / 100;
+  for (int16_t p : parts) value = static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * (p + 100) / 100, -held, held));
 }
 
 }  // namespace

@@ -111,8 +111,14 @@ void prompt_ability_target(int16_t c, int16_t roster_slot, int16_t ability, int1
     return;
   }
   stop_char_moving(c);
-  abil_set_lock(false);
+  // While locked the reset is refused (with its message). A locked engine whose use is already
+  // on its way (launched, or its user in the attack pose) keeps it: loading the new choice over
+  // it would change a running use under its feet, so nothing follows.
+  const bool use_on_its_way =
+      abil_effect_in_progress() ||
+      (abil_is_locked() && in_slots(ability_engine.user) && anim_is_attack(creatures[ability_engine.user].anim));
   abil_reset();
+  if (use_on_its_way) return;
   abil_set_lock(true);
   abil_set_user(c);
   if (roster_slot >= 0) abil_set_roster_slot(roster_slot);

@@ -42,13 +42,29 @@ bool target_present(int16_t t) { return in_slot_range(t) && char_is_present(t) &
 
 void end_turn(creature_record& c) { deduct_char_ap(c, turn_ends); }
 
-// The trial walk of move_into_range is undone: the creature stands again where it stood.
-void undo_trial_walk(creature_record& c, int16_t saved_action) {
+// What a trial walk of move_into_range may change besides the walk itself: a creature far
+// from the party is carried to its first step at once and pays for it.
+struct trial_start {
+  int16_t action, ap, facing;
+  point position;
+};
+
+trial_start before_trial(const creature_record& c) { return {c.action, c.ap, c.facing, c.body.position}; }
+
+// The trial walk of move_into_range is undone: the creature stands again where it stood, with
+// the action points it had.
+void undo_trial_walk(creature_record& c, const trial_start& was) {
   if (char_is_moving(c)) {
-    c.action = saved_action;
+    c.action = was.action;
     reset_anim_to_idle(c.anim);
   }
   for (point& d : c.destinations) d = point{-1, -1};
+  if (c.body.position.x != was.position.x || c.body.position.y != was.position.y) {
+    place_char_at_loc(c.slot, was.position.x, was.position.y, -1, -1, false);
+    c.action = was.action;
+  }
+  c.ap = was.ap;
+  c.facing = was.facing;
 }
 
 // The cost of the walk just started: its waypoints after the first, and 5 for each queued
@@ -359,7 +375,8 @@ void take_ai_combat_turn(int16_t c) {
   abil_set_roster_slot(slot);
   abil_set_abil_num(ability);
   const ability_record& ab = abilities[ability];
-  if (ab.attack_type < 0) {
+  // Aimed by what the ability does: a field left at -1 whose effects deal damage is an attack.
+  if (get_abil_attack_type(ab) < 0) {
     if (target_present(me.friend_target)) abil_set_target_char(me.friend_target);
   } else if (target_present(me.target)) {
     abil_set_target_char(me.target);
@@ -413,7 +430,9 @@ bool continue_attack(int16_t c) {
   // Ability 0 is a real ability (the first of the table); only a missing one is refused. The
   // engine's getter answers 0 for an empty engine, so ask whether it holds one at all first.
   if (!abil_held_record()) {
+    // The caller locked the engine for this use; nothing will ever launch it now.
     add_log_line("continue_attack no abil defined", log_kind_red);
+    abil_end_use();
     return false;
   }
   const int16_t ability = abil_get_abil_num();
@@ -424,6 +443,15 @@ bool continue_attack(int16_t c) {
   const bool short_of_step =
       walking && dist_exact(me.body.position.x, me.body.position.y, me.step_goal.x, me.step_goal.y) > 32;
   if (!short_of_step && ((!ranged && d < 2) || (ranged && d <= 2 * r))) {
+    if (walking && me.path_index > 0 && me.path_index < 63) {
+      // In reach just short of the step's point: the walker finishes the step, so that it is
+      // paid for and the zone of control is tested, and ends the walk there with the attack
+      // as its follow-up.
+      for (int i = me.path_index + 1; i < 64; ++i) me.path[i] = point{-1, -1};
+      for (point& q : me.destinations) q = point{-1, -1};
+      me.destinations[0] = me.step_goal;
+      return true;
+    }
     stop_char_moving(c);
     me.action = 0;
     start_ability_use(c);
@@ -484,7 +512,7 @@ bool move_into_range(int16_t c, who_id x, bool allow, int32_t budget, int16_t ra
   const point cc = get_who_center_cell(c);
   const int32_t dd = dist_approx(cc.x, cc.y, xc.x, xc.y);
   const int16_t side = get_side_class(c);
-  const int16_t saved_action = me.action;
+  const trial_start was = before_trial(me);
   int32_t best_cost = -1, best_near = 0;
   point best{-1, -1};
   int far_count = 0;
@@ -502,7 +530,7 @@ bool move_into_range(int16_t c, who_id x, bool allow, int32_t budget, int16_t ra
         continue;
       const point corner = get_cell_corner(cx, cy);
       if (!start_move_to_loc(c, corner.x, corner.y, 0, 2, 1, 1)) {
-        undo_trial_walk(me, saved_action);
+        undo_trial_walk(me, was);
         continue;
       }
       int32_t cost = trial_cost(me);
@@ -520,7 +548,7 @@ bool move_into_range(int16_t c, who_id x, bool allow, int32_t budget, int16_t ra
           break;
         }
       }
-      undo_trial_walk(me, saved_action);
+      undo_trial_walk(me, was);
       if (rejected) continue;
       const int32_t nearness = dist_approx(me.body.position.x, me.body.position.y, mx, my);
       if (best_cost < 0 || cost < best_cost || (cost == best_cost && nearness < best_near)) {

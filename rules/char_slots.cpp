@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "rules/combat.h"
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "script/instances.h"
 #include "world/creatures.h"
@@ -144,6 +145,11 @@ void swap_char_slots(int16_t a, int16_t b) {
   for (auto& group : party.creature_groups)
     for (int16_t& m : group) swapped(m);
   if (active_combatant == a || active_combatant == b) swapped(active_combatant);
+  // The combat order and the exploring turn times follow the creatures, so that neither loses
+  // its place in the round nor takes the other's turn.
+  for (int16_t& s : combat_order) swapped(s);
+  swapped(last_chosen_combatant);
+  std::swap(char_turn_time[a], char_turn_time[b]);
   std::swap(creature_scripts[a], creature_scripts[b]);
   if (creature_scripts[a]) creature_scripts[a]->owner = a;
   if (creature_scripts[b]) creature_scripts[b]->owner = b;

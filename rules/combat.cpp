@@ -16,6 +16,7 @@
 #include "rules/behaviour.h"
 #include "rules/char_slots.h"
 #include "rules/health.h"
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "script/instances.h"
 #include "ui/message_log.h"
@@ -63,6 +64,13 @@ void burst_over_combat_button(int16_t kind, int16_t lifetime, int16_t count) {
 }
 
 bool slot_in_range(int16_t n) { return n >= 0 && n < creature_slots; }
+
+// Whether anyone took a turn in the current round, and when a round that follows an empty one
+// may start (milliseconds of the loop clock).
+constexpr uint32_t empty_round_ms = 1000;
+bool round_had_actor = true;
+bool empty_round_waiting = false;
+uint32_t next_empty_round_time = 0;
 
 std::string char_name(int16_t n) {
   const creature_record& c = creatures[n];
@@ -185,6 +193,8 @@ void construct_combat_tables() {
   combat_start_flag = 0;
   combat_turn_marker = 0;
   end_turn_asked = 0;
+  round_had_actor = true;
+  empty_round_waiting = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +290,7 @@ void start_new_round() {
     if (map_objects[n].type >= 0 && map_objects[n].body.layer == party.current_layer)
       run_object_script(n);
   combat_order_pos = 0;
+  round_had_actor = false;
 }
 
 void next_combat_actor() {
@@ -287,11 +298,20 @@ void next_combat_actor() {
   active_combatant = -1;
   // A round in which nobody can be taken (everyone sat out or was too slow) must not be
   // followed by another within this call, or a standing party that cannot act would hold the
-  // game in this loop forever: the next combat pass tries a fresh round instead.
+  // game in this loop forever. Nor at every pass: each round runs the zone script, every
+  // object script and the turn counter, so empty rounds follow each other a second apart.
   bool round_started_here = false;
   while (true) {
     if (combat_order_pos >= combat_order_size) {
       if (no_pc_standing() || round_started_here) break;
+      if (!round_had_actor) {
+        if (!empty_round_waiting) {
+          empty_round_waiting = true;
+          next_empty_round_time = loop_now + empty_round_ms;
+        }
+        if (!time_reached(loop_now, next_empty_round_time)) break;
+      }
+      empty_round_waiting = false;
       start_new_round();
       round_started_here = true;
       if (!is_combat()) return;
@@ -304,6 +324,7 @@ void next_combat_actor() {
       creature_record& c = creatures[s];
       if (c.ap > 0 || get_char_speed_level(c) > 0) {
         active_combatant = last_chosen_combatant = s;
+        round_had_actor = true;
         if (c.ap > 0) {
           update_awareness(s);
           start_char_turn(s);

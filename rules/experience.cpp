@@ -83,7 +83,7 @@ void award_party_xp(int16_t amount, int16_t source_level, bool show) {
     creature_record& c = creatures[n];
     if (c.type < 0 || c.role < 0 || c.role > 14) continue;
     while (c.level < max_char_level && c.level >= 0 &&
-           get_char_xp(c) >= get_level_xp(static_cast<int16_t>(c.level + 1))) {
+           get_char_xp(c) > get_level_xp(static_cast<int16_t>(c.level + 1))) {
       const int16_t before = c.level;
       level_up_char(c);
       if (c.level == before) break;

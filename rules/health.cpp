@@ -120,9 +120,14 @@ void attach_status_visual(creature_record& c, int16_t s) {
 }
 
 // Applies p x f / 100 with truncation.
-int32_t scale(int32_t p, int32_t f) { return p * f / 100; }
+// One factor of the damage percent. Item parts reach 32767, so a few of them pass 32 bits: the
+// product is taken wide and held far out, keeping its sign for the final clamp to 10-100.
+int32_t scale(int32_t p, int32_t f) {
+  constexpr int64_t held = 1000000000;
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{p} * f / 100, -held, held));
+}
 
-// Frees a slot that is not a party member's, so that nothing keeps pointing at it.
+// Frees a creature's slot, so that nothing keeps pointing at it.
 void free_char_slot(int16_t slot) {
   // The creature's script goes with it. When the death came from inside that script (a
   // kill_char of its own owner), delete_script keeps the record until the run returns.
@@ -548,8 +553,8 @@ void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool sho
   if (c.statuses[5] > 0) a = a * 9 / 10;
   if (c.statuses[6] > 0) a = a * 11 / 10;
   const int16_t p = get_damage_percent(slot, type);
-  // A percent above 100 (a weakness) raises the damage; below, each point survives its roll.
-  a = roll_percent_change(store16(a), store16(p - 100));
+  // Each point gets through on its own roll against the percent.
+  a = roll_percent_of(store16(a), p);
   const std::string name = char_name(c);
   if (a <= 0) {
     if (p <= 0) run_text_on_char(slot, "Immune!", float_green);
@@ -653,7 +658,8 @@ void kill_char(int16_t slot, bool erase) {
     c.health = -1;
     add_log_line((char_name(c) + " collapses into unconsciousness. To revive this character,").c_str(), log_kind_blue);
     add_log_line("  get away from any foes and end combat.", log_kind_blue);
-  } else if (slot >= party_slots) {
+  } else {
+    // Erased, a party member goes like anyone else.
     free_char_slot(slot);
   }
 

@@ -311,8 +311,10 @@ void end_move(creature_record& c, bool stopped) {
   }
   clear_queue(c);
   reset_anim_to_idle(c.anim);
+  // A combat stop (step 7) has already set the follow-up; it must survive the end of the move,
+  // or the attack or approach it was walking for would never go on.
   const int16_t a = c.action;
-  c.action = a == 3 || a == 4 ? 11 : a == 5 || a == 6 ? 12 : a == 7 || a == 8 ? 16 : 0;
+  c.action = a == 3 || a == 4 || a == 11 ? 11 : a == 5 || a == 6 || a == 12 ? 12 : a == 7 || a == 8 || a == 16 ? 16 : 0;
   if (in_combat() && c.ap < 1000) c.ap = 0;
   c.body.speed = 0;
   c.body.step_x = c.body.step_y = 0;
@@ -362,7 +364,12 @@ bool combat_step_stops(creature_record& c) {
   }
   if (!stop && !player_controlled(slot)) {
     const point here = world_to_cell(c.body.position.x, c.body.position.y);
-    if (cell_next_to_foe(here.x, here.y, get_side_class(slot))) stop = true;
+    if (cell_next_to_foe(here.x, here.y, get_side_class(slot))) {
+      // The step was walked, so it is paid for: a free stop would let a creature whose target
+      // is not the foe beside it walk away and back again for ever within one turn.
+      deduct_char_ap(c, 1000);
+      stop = true;
+    }
   }
   if (!stop) {
     deduct_char_ap(c, 1000);

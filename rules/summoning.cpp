@@ -8,6 +8,7 @@
 #include "rules/ability_engine.h"
 #include "rules/char_slots.h"
 #include "rules/health.h"
+#include "rules/move_triggers.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
 #include "script/instances.h"
@@ -327,6 +328,9 @@ bool teleport_char_to_loc(int16_t c, point from, point toward, int16_t tiles, bo
         goal = point{spot.left, spot.top};
     }
     if (goal.x < 0) continue;
+    // A party member pulled, knocked back or leaping does not walk, so the special rectangles
+    // it crosses are queued for the next movement step.
+    if (c < party_slots) queue_rect_triggers(pos.x, pos.y, goal.x, goal.y);
     place_char_at_loc(c, goal.x, goal.y, goal.x, goal.y, false);
     if (!quick) run_sfx_on_who(c, 182, 1, 3);
     return true;

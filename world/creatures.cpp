@@ -821,6 +821,11 @@ void update_char(creature_record& c) {
 
   if (ended) {
     const int16_t type = c.anim.type;
+    // A pose shorter than its launch step, or of a single frame played once, ends without the
+    // frame change that launches: the use it was started for launches as it ends, so that the
+    // engine is never left locked for a use that nothing will step.
+    if (type == 3 && ability_engine.user == slot && !abil_effect_in_progress() && abil_held_record())
+      abil_launch_effect();
     // An animation played on order (action 13) lets a queued move start when it ends.
     const bool played_on_order = c.action == 13;
     if (type == 5) {

@@ -261,6 +261,17 @@ TEST_F(AbilityEngineTest, AnItemUseKeepsNeutralModifiersAndUsesTheItemLevel) {
   EXPECT_EQ(abil_get_power(1), 3);
 }
 
+// Three worn items each raising melee damage by the most an item part holds: the product
+// passes 32 bits, and the modifier is held at the 16-bit limit instead of wrapping.
+TEST_F(AbilityEngineTest, LargeItemPartsHoldTheDamageModifierAtItsLimit) {
+  constexpr int16_t charm = 9;
+  item_types[charm].stats_to_affect[0] = 215;
+  item_types[charm].stats_addition[0] = 32767;
+  for (int slot = 1; slot <= 3; ++slot) creatures[user].items[slot] = test_support::make_item(charm, 1);
+  load(melee, 0);
+  EXPECT_EQ(ability_engine.damage_percent, 32767);
+}
+
 TEST_F(AbilityEngineTest, ACriticalHitIsHeldAtTheSixteenBitLimit) {
   EXPECT_EQ(critical_damage(47), 70);
   EXPECT_EQ(critical_damage(30000), 32767);

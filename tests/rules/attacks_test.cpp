@@ -97,6 +97,27 @@ TEST_F(AttacksTest, ChoosingAnAbilityEntersTheTargetingModeOfItsType) {
   EXPECT_EQ(creatures[user].anim.type, 3);
 }
 
+// A new choice while the engine is locked: the reset is refused with its message. Over a prompt
+// still waiting for its target the new choice is loaded; a use already on its way is kept.
+TEST_F(AttacksTest, AChoiceWhileLockedNeverCancelsAUseOnItsWay) {
+  prompt_ability_target(user, 0, sword, -1);
+  ASSERT_EQ(ui_mode, 3);
+  prompt_ability_target(user, 0, blast, -1);
+  EXPECT_EQ(test_support::newest_log_line(1), "Tried to change a locked ability.");
+  EXPECT_EQ(ability_engine.abil_num, blast);
+  EXPECT_EQ(ui_mode, 7);
+  // The blast is launched at its target: its effects are on their way.
+  abil_set_target_loc(creatures[user].body.position.x + 512, creatures[user].body.position.y);
+  ui_mode = 0;
+  ability_engine.effect_in_progress = 1;
+  prompt_ability_target(user, 0, balm, -1);
+  EXPECT_EQ(test_support::newest_log_line(), "Tried to change a locked ability.");
+  EXPECT_EQ(ability_engine.abil_num, blast);
+  EXPECT_TRUE(abil_is_locked());
+  EXPECT_EQ(ui_mode, 0);
+  ability_engine.effect_in_progress = 0;
+}
+
 TEST_F(AttacksTest, WhileExploringHostileChoicesStartCombatAndLeaveTheEngineEmpty) {
   game_mode = game_mode_exploring;
   prompt_ability_target(user, -1, shout, -1);

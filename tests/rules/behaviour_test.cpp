@@ -8,11 +8,15 @@
 #include <string>
 
 #include "render/animation.h"
+#include "rules/ability_effects.h"
 #include "rules/ability_engine.h"
 #include "rules/health.h"
+#include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
 #include "rules/threat.h"
+#include "support/combat_fixtures.h"
+#include "support/demo_world.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -21,6 +25,7 @@
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/coordinates.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
@@ -77,6 +82,19 @@ class BehaviourTest : public ::testing::Test {
     c.abilities[0].ability = sword;
     return c;
   }
+  // The monster's sword use on the target, loaded as its turn loads it, and the attack going on:
+  // from afar, a walk to attack.
+  static void start_attack_walk(creature_record& m, int16_t target) {
+    m.walk_speed = 4;
+    m.target = target;
+    abil_reset();
+    abil_set_lock(true);
+    abil_set_user(m.slot);
+    abil_set_roster_slot(0);
+    abil_set_abil_num(sword);
+    abil_set_target_char(target);
+    continue_attack(m.slot);
+  }
   // Whether one of the newest few log lines is the text.
   static bool logged(const std::string& text) {
     for (int back = 0; back < 4; ++back)
@@ -112,6 +130,52 @@ TEST_F(BehaviourTest, AMeleeMonsterNextToItsFoeAttacks) {
   EXPECT_EQ(ability_engine.target_loc.y, creatures[0].body.position.y);
   EXPECT_TRUE(use_started_by(20));
   EXPECT_EQ(get_threat(0, 20), 10);  // the foe hates its attacker
+}
+
+// Whatever its frames, an attack pose that was started launches its use: one too short for its
+// launch step (the definitions' defaults, launch step 8 back and forth, on a short pose), or a
+// single frame played once, launches as it ends, and the engine is free afterwards.
+TEST_F(BehaviourTest, EveryAttackPoseLaunchesItsUse) {
+  struct pose {
+    int16_t frames, launch_step, back_and_forth;
+  };
+  const pose poses[] = {{2, 8, 1}, {3, 8, 1}, {4, 8, 1}, {1, 0, 0}, {1, 5, 0}, {1, 0, 1}, {5, 15, 0}, {6, 2, 0}};
+  for (const pose& p : poses) {
+    SCOPED_TRACE(::testing::Message() << p.frames << " frames, launch step " << p.launch_step
+                                      << (p.back_and_forth ? ", back and forth" : ""));
+    construct_ability_engine_tables();
+    place(0, 20, 20, 0);
+    creature_record& m = place(20, 21, 20, 10);
+    graphic_templates[get_char_template(m)].num_icons[3] = p.frames;
+    m.abilities[0].launch_step = p.launch_step;
+    m.abilities[0].anim_in_reverse = p.back_and_forth;
+    m.abilities[0].time_per_step = 50;
+    take_ai_combat_turn(20);
+    ASSERT_TRUE(use_started_by(20));
+    for (int k = 0; k < 100 && (abil_is_locked() || anim_is_attack(m.anim)); ++k) {
+      loop_now += 32;
+      update_char(m);
+      for (int e = 0; e < 3; ++e) step_abil_effects();
+    }
+    EXPECT_FALSE(abil_is_locked());
+    EXPECT_FALSE(anim_is_attack(m.anim));
+    EXPECT_LT(m.ap, 8000) << "the use was launched and paid for";
+  }
+}
+
+// An ability whose attack-type field is left at -1 but whose effect deals physical damage is an
+// attack: it is aimed at the foe, not at a friend.
+TEST_F(BehaviourTest, AnAbilityIsAimedByWhatItsEffectsDo) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 21, 20, 10);
+  m.friend_target = 20;
+  abilities[sword].attack_type = -1;
+  abilities[sword].nodes[0] = test_support::make_node(0, 0, 2, 1);
+  ASSERT_EQ(get_abil_attack_type(abilities[sword]), 0);
+  take_ai_combat_turn(20);
+  EXPECT_EQ(ability_engine.target_loc.x, creatures[0].body.position.x);
+  EXPECT_EQ(ability_engine.target_loc.y, creatures[0].body.position.y);
+  EXPECT_TRUE(use_started_by(20));
 }
 
 TEST_F(BehaviourTest, AbilityZeroIsAttackedWith) {
@@ -287,6 +351,105 @@ TEST_F(BehaviourTest, AttackGivesUpWhenTheFoeCannotBeReached) {
   m.target = 0;
   EXPECT_FALSE(continue_attack(20));
   EXPECT_EQ(test_support::newest_log_line(), "continue_attack no abil defined");
+}
+
+// A use refused for want of an ability frees the engine its caller locked: a party member's
+// order with nothing in its default attack slot, and a locked engine holding nothing.
+TEST_F(BehaviourTest, AnAttackWithNoAbilityLeavesTheEngineFree) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 21, 20, 10);
+  creature_record& p = creatures[0];
+  p.abilities[0].ability = -1;
+  p.items[0] = test_support::make_item(1, 1);
+  p.items[0].type = 1;
+  order_attack_char(0, 20);
+  EXPECT_TRUE(logged("continue_attack no abil defined"));
+  EXPECT_FALSE(abil_is_locked());
+  m.target = 0;
+  abil_reset();
+  abil_set_lock(true);
+  abil_set_user(20);
+  EXPECT_FALSE(continue_attack(20));
+  EXPECT_FALSE(abil_is_locked());
+}
+
+// A monster's attack walk that a foe's zone of control stops keeps its attack as the follow-up:
+// the attack goes on from where it stopped (here it cannot reach, so it gives up and frees the
+// engine) instead of leaving the engine locked with action points left, which no later call of
+// its turn could ever unlock.
+TEST_F(BehaviourTest, AStoppedAttackWalkGoesOnToItsAttack) {
+  test_support::fake_clock clock;
+  loop_now = clock.now();
+  place(0, 20, 20, 0);
+  place(1, 27, 20, 0);  // next to the monster's first cell
+  creature_record& m = place(20, 26, 20, 10);
+  start_attack_walk(m, 0);
+  ASSERT_EQ(m.action, 4) << "walking to attack";
+  for (int k = 0; k < 200 && char_is_moving(m); ++k) {
+    loop_now += 32;
+    clock.advance(32);
+    step_char_move(20);
+  }
+  ASSERT_FALSE(char_is_moving(m));
+  EXPECT_EQ(m.attacked_this_turn, 1) << "stopped by the zone of control";
+  EXPECT_EQ(m.action, 11) << "the attack is the walk's follow-up";
+  EXPECT_GT(m.ap, 1000);
+  test_support::run_movement_steps(clock, 3);
+  EXPECT_FALSE(abil_is_locked()) << "the attack went on and, out of reach, gave up";
+  EXPECT_EQ(m.action, 0);
+}
+
+// An attack walk that comes into reach near the point of its step finishes that step before
+// the attack: every cell walked is paid for, the last one too.
+TEST_F(BehaviourTest, AnAttackWalkPaysForItsLastStep) {
+  test_support::fake_clock clock;
+  loop_now = clock.now();
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 26, 20, 10);
+  start_attack_walk(m, 0);
+  ASSERT_EQ(m.action, 4) << "walking to attack";
+  for (int k = 0; k < 400 && !use_started_by(20); ++k) test_support::run_movement_steps(clock, 1);
+  ASSERT_TRUE(use_started_by(20));
+  const point cell = get_who_center_cell(20);
+  EXPECT_EQ(dist_max_axis(cell.x, cell.y, 20, 20), 1) << "beside its foe";
+  EXPECT_EQ(m.ap, 8000 - 1000 * dist_max_axis(cell.x, cell.y, 26, 20)) << "every cell walked was paid for";
+}
+
+// A monster's walk stops on a cell beside a foe; that step is still paid for. A free stop let
+// a creature whose target was farther off walk away and back for ever within one turn.
+TEST_F(BehaviourTest, AStepThatStopsBesideAFoeIsPaidFor) {
+  test_support::fake_clock clock;
+  loop_now = clock.now();
+  place(0, 20, 20, 0);
+  place(1, 24, 22, 0);  // beside the monster's third cell
+  creature_record& m = place(20, 26, 20, 10);
+  m.walk_speed = 4;
+  ASSERT_TRUE(move_into_range(20, 0, true, 10, 1));
+  for (int k = 0; k < 400 && char_is_moving(m); ++k) {
+    loop_now += 32;
+    clock.advance(32);
+    step_char_move(20);
+  }
+  ASSERT_FALSE(char_is_moving(m));
+  const point cell = get_who_center_cell(20);
+  ASSERT_TRUE(cell_next_to_foe(cell.x, cell.y, get_side_class(20))) << cell.x << "," << cell.y;
+  const int32_t walked = dist_max_axis(cell.x, cell.y, 26, 20);
+  EXPECT_EQ(m.ap, 8000 - 1000 * walked) << "every cell walked was paid for";
+}
+
+// Far from the whole party a combat walk is carried out at once, one step paid for at a time.
+// The trial walks that choose where to go must not: only the chosen walk moves the creature and
+// spends its action points.
+TEST_F(BehaviourTest, TrialWalksFarFromThePartyMoveNobody) {
+  place(0, 20, 20, 0);
+  creature_record& m = place(20, 80, 80, 10);
+  place(21, 86, 80, 0);
+  const point from = get_who_center_cell(20);
+  ASSERT_TRUE(move_into_range(20, 21, false, 7, 1));
+  const point to = get_who_center_cell(20);
+  const int32_t moved = dist_max_axis(from.x, from.y, to.x, to.y);
+  EXPECT_LE(moved, 1) << "one step of the chosen walk";
+  EXPECT_EQ(m.ap, 8000 - 1000 * moved) << "paid for the steps it took, and no others";
 }
 
 TEST_F(BehaviourTest, NoMoveForACreatureThatAttackedOrIsRooted) {

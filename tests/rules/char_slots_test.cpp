@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "rules/combat.h"
 #include "rules/groups.h"
+#include "rules/main_loop.h"
 #include "script/instances.h"
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
@@ -130,6 +133,26 @@ TEST_F(CharSlotsTest, SwappingTwoMembersKeepsEveryReference) {
   EXPECT_FALSE(creature_scripts[1]);
   for (int16_t& s : selection_slots) s = -1;
   creature_scripts[3].reset();
+}
+
+// In combat the order of the round and the turn times go with the swapped creatures.
+TEST_F(CharSlotsTest, SwappingKeepsEachCreaturesPlaceInTheRound) {
+  make_creature(1, 0, 0);
+  make_creature(3, 0, 11);
+  const int16_t order[] = {3, 20, 1, 3};
+  std::fill(std::begin(combat_order), std::end(combat_order), int16_t{-1});
+  std::copy(std::begin(order), std::end(order), combat_order);
+  last_chosen_combatant = 3;
+  char_turn_time[1] = 111;
+  char_turn_time[3] = 333;
+  swap_char_slots(1, 3);
+  EXPECT_EQ(combat_order[0], 1);
+  EXPECT_EQ(combat_order[1], 20);
+  EXPECT_EQ(combat_order[2], 3);
+  EXPECT_EQ(combat_order[3], 1);
+  EXPECT_EQ(last_chosen_combatant, 1);
+  EXPECT_EQ(char_turn_time[3], 111u);
+  EXPECT_EQ(char_turn_time[1], 333u);
 }
 
 TEST_F(CharSlotsTest, PartyWideQueries) {

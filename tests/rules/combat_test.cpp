@@ -102,13 +102,24 @@ TEST_F(CombatTest, ARoundOrdersAMixedPartyAndMonstersByInitiative) {
 TEST_F(CombatTest, AStandingPartyThatCannotActDoesNotHoldTheGameInALoop) {
   // The only creature is a party member too slow to take a place: every round is empty.
   set_initiative(place_fighter(0, 10, 10, 0), 600, -2);
+  loop_now = clock_.now();
   start_combat(false);
   EXPECT_EQ(active_combatant, -1);
-  EXPECT_EQ(test_support::count_log_lines("Starting new round."), 2);
-  // Each later pass tries one fresh round, so the rounds (and time) still go on.
-  run_combat_pass();
-  run_combat_pass();
-  EXPECT_EQ(test_support::count_log_lines("Starting new round."), 4);
+  EXPECT_EQ(test_support::count_log_lines("Starting new round."), 1);
+  const int16_t tick = party.current_tick;
+  // Passes in the same second start no round: each round runs the zone and object scripts and
+  // counts a turn.
+  for (int i = 0; i < 5; ++i) run_combat_pass();
+  EXPECT_EQ(test_support::count_log_lines("Starting new round."), 1);
+  EXPECT_EQ(party.current_tick, tick);
+  // A second later the next round starts, so the rounds (and time) still go on.
+  for (int second = 1; second <= 2; ++second) {
+    clock_.advance(1000);
+    loop_now = clock_.now();
+    run_combat_pass();
+    run_combat_pass();
+    EXPECT_EQ(test_support::count_log_lines("Starting new round."), 1 + second);
+  }
   EXPECT_EQ(game_mode, game_mode_combat);
 }
 

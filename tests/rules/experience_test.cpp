@@ -45,15 +45,18 @@ TEST_F(ExperienceTest, LevelTable) {
   EXPECT_EQ(get_xp_level(65535), 31);
 }
 
-TEST_F(ExperienceTest, LevelsComeWithTheExperienceThatReachesThem) {
+// A level comes once the experience passes its total: exactly the total is not yet enough.
+TEST_F(ExperienceTest, LevelsComeWithTheExperienceThatPassesTheirTotal) {
   creature_record& c = main_char(1);
-  award_party_xp(1299, 0, false);
-  EXPECT_EQ(c.level, 1);
+  award_party_xp(1300, 0, false);
+  EXPECT_EQ(c.level, 1) << "exactly 1300";
   award_party_xp(1, 0, false);
-  EXPECT_EQ(c.level, 2);
-  award_party_xp(4000, 0, true);
-  EXPECT_EQ(c.level, 5);
+  EXPECT_EQ(c.level, 2) << "1301";
+  award_party_xp(3999, 0, true);
   EXPECT_EQ(get_char_xp(c), 5300);
+  EXPECT_EQ(c.level, 4) << "exactly level 5's total";
+  award_party_xp(1, 0, true);
+  EXPECT_EQ(c.level, 5);
 }
 
 TEST_F(ExperienceTest, ExperienceRunsPastSixteenBitsSignedAndStopsAtTheLastLevel) {

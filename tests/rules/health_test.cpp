@@ -116,13 +116,33 @@ TEST_F(HealthTest, CasualHalvesAPartyMembersDamageBeforeResistance) {
   EXPECT_FALSE(floats_over(0, "Immune!"));
 }
 
-TEST_F(HealthTest, AWeaknessRaisesTheDamage) {
+// Worn items each with the largest protection part an item holds: every part is a factor of
+// -326, so from three of them the product passes 32 bits. It keeps its sign, and the final
+// clamp takes it to 10 or 100 as the count of negative factors says.
+TEST_F(HealthTest, LargeItemPartsKeepTheSignOfTheDamagePercent) {
+  constexpr int16_t plate = 9;
+  item_types[plate].stats_to_affect[0] = 200;
+  item_types[plate].stats_addition[0] = 32767;
+  const struct {
+    int items;
+    int16_t percent;
+  } cases[] = {{1, 10}, {2, 100}, {3, 10}, {4, 100}, {5, 10}};
+  for (const auto& k : cases) {
+    creature_record& c = place(0, 5, 5, 0);
+    for (int slot = 1; slot <= k.items; ++slot) c.items[slot] = test_support::make_item(plate, 1);
+    EXPECT_EQ(get_damage_percent(0, 0), k.percent) << k.items << " items";
+  }
+}
+
+// The damage percent is each point's chance to get through: above 100 every point does, and
+// no more than that.
+TEST_F(HealthTest, AWeaknessLetsEveryPointThroughAndAddsNone) {
   creature_record& c = place(0, 5, 5, 0);
   c.resistances[2] = -50;
   EXPECT_EQ(get_damage_percent(0, 2), 150);
+  use_maximum_rolls();  // every point's roll at its worst still gets through
   damage_char(0, 40, 2, false, false);
-  // Every die at its lowest keeps every point of the extra half too.
-  EXPECT_EQ(c.health, 220);
+  EXPECT_EQ(c.health, 260);
 }
 
 TEST_F(HealthTest, EachStatusPerTurnAndItsExpiry) {
@@ -292,6 +312,16 @@ TEST_F(HealthTest, APartyMemberFallsUnconsciousAndTheUnkillableStands) {
   u.unkillable = 1;
   damage_char(20, 400, 0, false, true);
   EXPECT_EQ(u.health, 1);
+}
+
+// Erasing (the script's erase_char) frees a party member's slot as it frees anyone's, with no
+// word of unconsciousness.
+TEST_F(HealthTest, AnErasedPartyMemberLeavesItsSlot) {
+  creature_record& p = place(1, 5, 5, 0);
+  const int lines = test_support::count_log_lines("  get away from any foes and end combat.");
+  kill_char(1, true);
+  EXPECT_EQ(p.type, -1);
+  EXPECT_EQ(test_support::count_log_lines("  get away from any foes and end combat."), lines);
 }
 
 TEST_F(HealthTest, ASummonedCreatureGoesWhenItsTimeEnds) {

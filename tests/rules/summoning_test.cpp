@@ -6,6 +6,7 @@
 
 #include "render/text.h"
 #include "rules/health.h"
+#include "rules/move_triggers.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -144,6 +145,25 @@ TEST_F(SummoningTest, FreeSpotsAndTeleports) {
   EXPECT_EQ(c.body.position.x, 2560);
   creatures[0].health = 0;
   EXPECT_FALSE(teleport_char_to_loc(0, point{2560, 2560}, point{2560, 5120}, 3, true));
+}
+
+// A party member carried by a pull or a knockback crosses special rectangles without walking:
+// their codes wait in the trigger queue for the next movement step. Anyone else queues none.
+TEST_F(SummoningTest, ATeleportedPartyMemberQueuesTheRectanglesItCrosses) {
+  for (int16_t slot : {int16_t{0}, int16_t{9}}) {
+    SCOPED_TRACE(slot);
+    zone_map& m = current_zone_map();
+    m.special_rects[0] = int_rect{11, 10, 11, 10};  // tile (10, 11), on the way
+    m.special_codes[0] = 105;
+    m.special_rects[1] = int_rect{20, 10, 20, 10};  // beyond the goal
+    m.special_codes[1] = 7;
+    for (int16_t& q : rect_trigger_queue) q = -1;
+    place(slot, 10, 10, 0);
+    ASSERT_TRUE(teleport_char_to_loc(slot, point{2560, 2560}, point{2560, 5120}, 3, true));
+    EXPECT_EQ(rect_trigger_queue[0], slot < party_slots ? 105 : -1);
+    EXPECT_EQ(rect_trigger_queue[1], -1);
+    test_support::reset_world();
+  }
 }
 
 TEST_F(SummoningTest, PlacingAndFindingCreatures) {
