@@ -629,7 +629,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, facts] : scripts_read) check_call_values(name, facts.calls);
   if (campaign_readable)
     for (int n = 0; n < zone_count; ++n)
-      if (load_campaign_zone(n)) {
+      if (read_campaign_zone(n, current_zone_record)) {
         check_zone(n);
         // Pictures are named by the definitions: without all of them, every one would fail.
         if (definitions_whole) check_zone_pictures(zone_place(n));

@@ -191,7 +191,7 @@ bool load_campaign_header() {
   return true;
 }
 
-bool load_campaign_zone(int n) {
+bool read_campaign_zone(int n, zone_record& out) {
   file_handle f = open_file(campaign_file_name, 1, true);
   if (!f) return give_up(f, "Couldn't open campaign file.");
   // A position that cannot be set stops the load: reading from wherever the file happens to
@@ -208,12 +208,19 @@ bool load_campaign_zone(int n) {
   if (read_file_bytes(f, sizeof(zone_record), zone.get()) != 0)
     return give_up(f, "Load zone error: Couldn't read zone.");
   terminate_zone_texts(*zone);
+  out = *zone;
+  if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");
+  return true;
+}
+
+bool load_campaign_zone(int n) {
+  auto zone = std::make_unique<zone_record>();
+  if (!read_campaign_zone(n, *zone)) return false;
   // A placement naming no type would be saved with the zone and make the save unloadable; it
   // is left out here, where it comes in, and the player is told once.
   if (clear_unknown_placements(*zone) > 0)
     print_error_message("Load zone error: Unknown placements were left out.");
   current_zone_record = *zone;
-  if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");
   return true;
 }
 

@@ -577,9 +577,10 @@ TEST_F(InventoryScreen, TheItemOnTheMouseIsDrawnInThePointersPlace) {
     shots[held][0] = pictures.shots[0];
     shots[held][1] = pictures.shots[1];
   }
-  // The part of each box above and left of the mouse (the box at the window's corner is moved
-  // inside it, to (width - 36, height - 36)).
-  const short_rect boxes[2] = {rect(mice[0].x - 14, mice[0].y - 14, mice[0].x - 1, mice[0].y - 1),
+  // The part of each box left of the mouse, where the pointer never draws, over the box's whole
+  // height (the box at the window's corner is moved inside it, to (width - 36, height - 36)). An
+  // icon need not fill its cell, so a few dozen changed pixels there show the item was drawn.
+  const short_rect boxes[2] = {rect(mice[0].x - 14, mice[0].y - 14, mice[0].x - 1, mice[0].y + 21),
                                rect(width - 36, height - 36, width - 4, height - 4)};
   for (int k = 0; k < 2; ++k)
     for (const short_rect& b : boxes) {
@@ -594,7 +595,7 @@ TEST_F(InventoryScreen, TheItemOnTheMouseIsDrawnInThePointersPlace) {
             }
           }
         }
-      EXPECT_GT(changed, rect_width(b) * rect_height(b) / 4)
+      EXPECT_GT(changed, 24)
           << test_support::renderer_name(test_support::both_renderers[k]) << " box at " << b.left << "," << b.top;
     }
 }

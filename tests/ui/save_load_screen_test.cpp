@@ -440,7 +440,9 @@ TEST_F(SaveLoadScreen, AFailedSaveBeforeQuittingKeepsTheGameRunning) {
   EXPECT_EQ(loop_active, 1);
   EXPECT_EQ(save_quit_after_saving, 0);
   EXPECT_EQ(ui_mode, ui_mode_idle);
-  EXPECT_EQ(newest_log_line().rfind("Save Error", 0), 0u) << newest_log_line();
+  // The slot's folder cannot be made again: a message too long for the console line, so the
+  // player reads it in the message box.
+  EXPECT_EQ(std::string(terrain_string).rfind("Save Error", 0), 0u) << terrain_string;
 
   std::filesystem::remove(folder);
   std::filesystem::create_directories(folder);
