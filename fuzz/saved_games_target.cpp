@@ -1,0 +1,120 @@
+// Saved games: the four files of a slot, loaded into a world of the demo; a load the game
+// takes is then rebuilt and run for a moment, a load it refuses must leave every table exactly
+// as it was.
+//
+// The bases are real saves the game makes at start-up of the target: the party just arrived in
+// Miller's Race (the new game's start), on Mill Road after a while of the world running, and on
+// Mill Road in combat (the longer data file). A whole save is 15 MB, far too big to mutate as
+// one input, so the input's first byte picks a base and the rest edits its four files
+// (fuzz::read_edits; file 0 header, 1 data, 2 items, 3 journal).
+#include <array>
+
+#include "fuzz/fuzz_support.h"
+#include "rules/combat.h"
+#include "rules/zones.h"
+#include "ui/save_load_screen.h"
+#include "world/files.h"
+#include "world/save_games.h"
+
+namespace {
+
+constexpr int base_count = 3;
+constexpr int first_base_slot = 1;  // bases in slots 1-3; the fuzzed save goes in slot 0
+constexpr int16_t fuzzed_slot = 0;
+const char* const slot_files[4] = {"header", "data", "items", "journal"};
+
+using save_files = std::array<fuzz::bytes, 4>;
+std::array<save_files, base_count> bases;
+// What slot 0 holds now: base b's file f untouched (written_base[f] == b), else -1.
+std::array<int, 4> written_base{-1, -1, -1, -1};
+// A load went in: the world is no longer the start one.
+bool world_changed = false;
+
+void make_bases() {
+  fuzz::fresh_demo_world(4);
+  load_campaign_header();
+  enter_zone(3, 1, 1);
+  fill_save_header();
+  save_game("Arrived", first_base_slot);
+  enter_zone(0, 0, 0);
+  fuzz::run_world(200);
+  fill_save_header();
+  save_game("Mill Road", first_base_slot + 1);
+  start_combat(false);
+  fuzz::run_world(50);
+  fill_save_header();
+  save_game("Fight", first_base_slot + 2);
+  for (int b = 0; b < base_count; ++b)
+    for (int f = 0; f < 4; ++f) bases[b][f] = fuzz::file_contents(save_file_path(first_base_slot + b, slot_files[f]));
+  // Every input starts from the first base loaded.
+  read_saved_game(first_base_slot);
+  rebuild_loaded_game();
+}
+
+void start_once() {
+  static bool made = false;
+  fuzz::start();
+  if (made) return;
+  made = true;
+  make_bases();
+}
+
+}  // namespace
+
+std::vector<fuzz::bytes> fuzz_seeds() {
+  start_once();
+  std::vector<fuzz::bytes> seeds;
+  for (uint8_t b = 0; b < base_count; ++b) seeds.push_back(fuzz::write_edits(b, {}));
+  // A creature slot's record cut into, a count at the start of the script states, a journal
+  // record, each as a small edit for the fuzzer to grow from.
+  fuzz::file_edit creature;
+  creature.file = 1;
+  creature.offset = save_data::creatures + 6600 + 40;
+  creature.data = {0xff, 0x7f, 0xff, 0x7f};
+  fuzz::file_edit journal;
+  journal.file = 3;
+  journal.offset = 0;
+  journal.data = {0xff, 0xff};
+  fuzz::file_edit cut;
+  cut.file = 1;
+  cut.cut = true;
+  cut.offset = save_data::object_scripts;
+  seeds.push_back(fuzz::write_edits(1, {creature}));
+  seeds.push_back(fuzz::write_edits(2, {journal}));
+  seeds.push_back(fuzz::write_edits(0, {cut}));
+  return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  start_once();
+  fuzz::begin_input();
+  if (size < 1) return 0;
+  if (world_changed) {
+    read_saved_game(first_base_slot);
+    rebuild_loaded_game();
+    world_changed = false;
+  }
+  const int b = data[0] % base_count;
+  std::vector<size_t> lengths;
+  for (const fuzz::bytes& f : bases[b]) lengths.push_back(f.size());
+  const std::vector<fuzz::file_edit> edits = fuzz::read_edits(data + 1, size - 1, lengths);
+  for (int f = 0; f < 4; ++f) {
+    bool edited = false;
+    for (const fuzz::file_edit& e : edits) edited |= e.file == f;
+    if (!edited && written_base[f] == b) continue;
+    fuzz::bytes file = bases[b][f];
+    fuzz::apply_edits(file, f, edits);
+    fuzz::put_file(save_file_path(fuzzed_slot, slot_files[f]), file.data(), file.size());
+    written_base[f] = edited ? -1 : b;
+  }
+  fuzz::begin_input();
+  const uint64_t before = fuzz::world_digest();
+  if (!read_saved_game(fuzzed_slot)) {
+    if (fuzz::world_digest() != before) fuzz::finding("a refused save changed the world");
+    return 0;
+  }
+  world_changed = true;
+  rebuild_loaded_game();
+  fuzz::run_world(20);
+  return 0;
+}
