@@ -12,6 +12,12 @@ function(druvel_add_fuzz_targets)
   target_compile_definitions(druvel_fuzz_support PUBLIC
     DRUVEL_DEMO_DATA_DIR="${DEMO_DATA_DIR}" DRUVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(druvel_fuzz_support demo_data)
+  if(DRUVEL_FUZZ)
+    # The harness itself is not what is fuzzed: its coverage would only steer the fuzzer toward
+    # the digest's and the file writer's own branches, and slow them.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp PROPERTIES
+      COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+  endif()
 
   # The campaign builder's own code, its main renamed, for the campaign source target.
   add_library(druvel_fuzz_campaign_tool OBJECT ${CMAKE_SOURCE_DIR}/tools/dv2_campaign.cpp)

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::start();
   fuzz::begin_input();
   if (size < 1) return 0;
-  fuzz::bytes file = demo_file();
-  fuzz::apply_edits(file, 0, fuzz::read_edits(data + 1, size - 1, {file.size()}));
-  fuzz::put_file(fuzz::data_folder_copy() + campaign_file_name, file.data(), file.size());
+  static fuzz::edited_files file({fuzz::data_folder_copy() + campaign_file_name});
+  file.show({&demo_file()});
+  file.apply(fuzz::read_edits(data + 1, size - 1, {demo_file().size()}));
   fuzz::fresh_demo_world(2);
   if (!load_campaign_header()) return 0;
   const int16_t zone = static_cast<int16_t>(data[0] % demo_zones);

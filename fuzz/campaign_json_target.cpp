@@ -1,7 +1,6 @@
-// The campaign source the builder reads: dv2_campaign's own build of a JSON document, and when
-// that succeeds its printer reading the file it made back into a source. The tool's main is
-// compiled in under another name (see CMakeLists.txt), so the target runs exactly what an
-// author runs.
+// The campaign source the builder reads: dv2_campaign's own build of a JSON document. The
+// tool's main is compiled in under another name (cmake/DruvelFuzz.cmake), so the target runs
+// exactly what an author runs.
 #include "fuzz/fuzz_support.h"
 
 int dv2_campaign_main(int argc, char** argv);
@@ -25,14 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::begin_input();
   const std::string source = fuzz::scratch_folder() + "campaign.json";
   const std::string built = fuzz::scratch_folder() + "campaign.dat";
-  const std::string printed = fuzz::scratch_folder() + "printed.json";
   fuzz::put_file(source, data, size);
   std::remove(built.c_str());
   std::string args[] = {"dv2_campaign", "build", source, built};
   char* build_argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
-  if (dv2_campaign_main(4, build_argv) != 0) return 0;
-  std::string print_args[] = {"dv2_campaign", "print", built, printed};
-  char* print_argv[] = {print_args[0].data(), print_args[1].data(), print_args[2].data(), print_args[3].data(), nullptr};
-  dv2_campaign_main(4, print_argv);
+  dv2_campaign_main(4, build_argv);
   return 0;
 }

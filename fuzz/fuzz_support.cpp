@@ -53,9 +53,16 @@ void remove_scratch() {
 // FNV-1a over 64 bits: the digest only has to differ when a byte does.
 struct digest {
   uint64_t h = 14695981039346656037ull;
+  // Eight bytes a step: the tables are 15 MB, hashed twice for every input.
   void add(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, b + i, 8);
+      h = (h ^ word) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   }
   template <class T>
   void add(const T& value) {
@@ -132,8 +139,16 @@ void put_file(const std::string& path, std::string_view text) {
 }
 
 bytes file_contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read: the save files are megabytes, and a byte-by-byte copy under the fuzzer's
+  // instrumentation took seconds.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size <= 0) return {};
+  bytes out(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  out.resize(static_cast<size_t>(in.gcount()));
+  return out;
 }
 
 std::vector<std::string> files_in(const std::string& folder) {
@@ -201,14 +216,51 @@ std::vector<file_edit> read_edits(const uint8_t* data, size_t size, const std::v
   return edits;
 }
 
-void apply_edits(bytes& file, int index, const std::vector<file_edit>& edits) {
-  for (const file_edit& e : edits) {
-    if (e.file != index) continue;
+edited_files::edited_files(std::vector<std::string> paths)
+    : paths_(std::move(paths)), shown_(paths_.size(), nullptr), sizes_(paths_.size(), 0) {}
+
+void edited_files::show(const std::vector<const bytes*>& contents) {
+  std::vector<bool> whole(paths_.size(), false);
+  for (size_t f = 0; f < paths_.size(); ++f) whole[f] = shown_[f] != contents[f];
+  for (const file_edit& e : applied_) {
+    const auto f = static_cast<size_t>(e.file);
+    if (whole[f]) continue;
     if (e.cut) {
-      if (e.offset < file.size()) file.resize(e.offset);
+      whole[f] = true;
       continue;
     }
-    for (size_t i = 0; i < e.data.size() && e.offset + i < file.size(); ++i) file[e.offset + i] = e.data[i];
+    // Put the original bytes back where the edit wrote.
+    const bytes& original = *contents[f];
+    std::fstream out(paths_[f], std::ios::binary | std::ios::in | std::ios::out);
+    const size_t end = std::min(e.offset + e.data.size(), original.size());
+    out.seekp(static_cast<std::streamoff>(e.offset));
+    out.write(reinterpret_cast<const char*>(original.data() + e.offset), static_cast<std::streamsize>(end - e.offset));
+    if (!out) whole[f] = true;
+  }
+  applied_.clear();
+  for (size_t f = 0; f < paths_.size(); ++f) {
+    if (whole[f]) put_file(paths_[f], contents[f]->data(), contents[f]->size());
+    shown_[f] = contents[f];
+    sizes_[f] = contents[f]->size();
+  }
+}
+
+void edited_files::apply(const std::vector<file_edit>& edits) {
+  for (const file_edit& e : edits) {
+    const auto f = static_cast<size_t>(e.file);
+    if (e.cut) {
+      if (e.offset < sizes_[f]) {
+        fs::resize_file(paths_[f], e.offset);
+        sizes_[f] = e.offset;
+      }
+    } else if (e.offset < sizes_[f]) {
+      // Bytes past the file's end are dropped: the file never grows.
+      std::fstream out(paths_[f], std::ios::binary | std::ios::in | std::ios::out);
+      out.seekp(static_cast<std::streamoff>(e.offset));
+      out.write(reinterpret_cast<const char*>(e.data.data()),
+                static_cast<std::streamsize>(std::min(e.data.size(), sizes_[f] - e.offset)));
+    }
+    applied_.push_back(e);
   }
 }
 

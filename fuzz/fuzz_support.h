@@ -62,8 +62,23 @@ struct file_edit {
   bytes data;
 };
 std::vector<file_edit> read_edits(const uint8_t* data, size_t size, const std::vector<size_t>& lengths);
-// Applies the edits of one file to its bytes.
-void apply_edits(bytes& file, int index, const std::vector<file_edit>& edits);
+// Files on disk that hold known contents and take an input's edits in place: rewriting 15 MB
+// for every input would cost more than the load being fuzzed. `show` puts the contents there
+// (writing only what differs from what the disk already holds), `apply` makes the edits, and
+// the next `show` undoes them.
+class edited_files {
+ public:
+  explicit edited_files(std::vector<std::string> paths);
+  void show(const std::vector<const bytes*>& contents);
+  void apply(const std::vector<file_edit>& edits);
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<const bytes*> shown_;      // what each file holds before the edits (null unknown)
+  std::vector<size_t> sizes_;            // each file's length now
+  std::vector<file_edit> applied_;       // edits made since the last show
+};
+
 // An edit list as an input (the inverse of read_edits), for seeds.
 bytes write_edits(uint8_t selector, const std::vector<file_edit>& edits);
 

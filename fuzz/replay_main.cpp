@@ -12,6 +12,8 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target with a long set-up does it here, outside the time of its first input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -24,6 +26,7 @@ void run(const fuzz::bytes& input) { LLVMFuzzerTestOneInput(input.data(), input.
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   fuzz::start();
+  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   if (args.size() == 2 && args[0] == "--write-seeds") {
     fs::create_directories(args[1]);
     const std::vector<fuzz::bytes> seeds = fuzz_seeds();
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     if (fs::is_directory(arg)) {
       for (const auto& entry : fs::directory_iterator(arg))
         if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
-    } else {
+    } else if (fs::exists(arg)) {
       files.push_back(arg);
     }
     std::sort(files.begin(), files.end());

@@ -25,8 +25,11 @@ const char* const slot_files[4] = {"header", "data", "items", "journal"};
 
 using save_files = std::array<fuzz::bytes, 4>;
 std::array<save_files, base_count> bases;
-// What slot 0 holds now: base b's file f untouched (written_base[f] == b), else -1.
-std::array<int, 4> written_base{-1, -1, -1, -1};
+fuzz::edited_files& fuzzed_files() {
+  static fuzz::edited_files files({save_file_path(fuzzed_slot, slot_files[0]), save_file_path(fuzzed_slot, slot_files[1]),
+                                   save_file_path(fuzzed_slot, slot_files[2]), save_file_path(fuzzed_slot, slot_files[3])});
+  return files;
+}
 // A load went in: the world is no longer the start one.
 bool world_changed = false;
 
@@ -85,6 +88,12 @@ std::vector<fuzz::bytes> fuzz_seeds() {
   return seeds;
 }
 
+// The bases are made before the first input, so their time is not counted against it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  start_once();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   start_once();
   fuzz::begin_input();
@@ -97,16 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int b = data[0] % base_count;
   std::vector<size_t> lengths;
   for (const fuzz::bytes& f : bases[b]) lengths.push_back(f.size());
-  const std::vector<fuzz::file_edit> edits = fuzz::read_edits(data + 1, size - 1, lengths);
-  for (int f = 0; f < 4; ++f) {
-    bool edited = false;
-    for (const fuzz::file_edit& e : edits) edited |= e.file == f;
-    if (!edited && written_base[f] == b) continue;
-    fuzz::bytes file = bases[b][f];
-    fuzz::apply_edits(file, f, edits);
-    fuzz::put_file(save_file_path(fuzzed_slot, slot_files[f]), file.data(), file.size());
-    written_base[f] = edited ? -1 : b;
-  }
+  fuzzed_files().show({&bases[b][0], &bases[b][1], &bases[b][2], &bases[b][3]});
+  fuzzed_files().apply(fuzz::read_edits(data + 1, size - 1, lengths));
   fuzz::begin_input();
   const uint64_t before = fuzz::world_digest();
   if (!read_saved_game(fuzzed_slot)) {
