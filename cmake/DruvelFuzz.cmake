@@ -24,6 +24,9 @@ function(druvel_add_fuzz_targets)
   target_compile_definitions(druvel_fuzz_campaign_tool PRIVATE main=dv2_campaign_main)
   target_link_libraries(druvel_fuzz_campaign_tool PRIVATE druvel_game nlohmann_json::nlohmann_json)
 
+  add_library(druvel_fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(druvel_fuzz_replay PRIVATE druvel_fuzz_support)
+
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_target.cpp)
   list(SORT sources)
   foreach(src ${sources})
@@ -36,7 +39,7 @@ function(druvel_add_fuzz_targets)
       list(APPEND objects $<TARGET_OBJECTS:druvel_fuzz_campaign_tool>)
     endif()
 
-    add_executable(fuzz_replay_${name} ${objects} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_executable(fuzz_replay_${name} ${objects} $<TARGET_OBJECTS:druvel_fuzz_replay>)
     target_link_libraries(fuzz_replay_${name} PRIVATE druvel_fuzz_support)
     if(DRUVEL_TESTS)
       add_test(NAME fuzz_replay_${name}

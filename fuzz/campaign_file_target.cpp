@@ -40,7 +40,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   if (size < 1) return 0;
   static fuzz::edited_files file({fuzz::data_folder_copy() + campaign_file_name});

@@ -20,7 +20,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   const std::string source = fuzz::scratch_folder() + "campaign.json";
   const std::string built = fuzz::scratch_folder() + "campaign.dat";

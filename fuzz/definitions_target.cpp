@@ -16,7 +16,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   // Every input reads into the tables as a run starts them, so none builds on another's blocks.
   construct_definition_tables();

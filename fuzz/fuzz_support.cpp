@@ -320,3 +320,9 @@ void finding(const char* what) {
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::start();
+  if (fuzz_prepare != nullptr) fuzz_prepare();
+  return 0;
+}

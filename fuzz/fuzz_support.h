@@ -94,3 +94,9 @@ uint64_t world_digest();
 
 // Each target's seeds (fuzz/<target>.cpp).
 std::vector<fuzz::bytes> fuzz_seeds();
+// A target's own set-up beyond fuzz::start, if it has one, run before the first input so that
+// its time is never counted against an input (the saved-games target makes its bases here).
+void fuzz_prepare() __attribute__((weak));
+
+// Run once before the first input, by libFuzzer and by the replay: start, then fuzz_prepare.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);

@@ -26,7 +26,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   kit::image_rgba image;
   std::string error;

@@ -9,7 +9,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   fuzz::put_file(fuzz::data_folder_copy() + quest_mark_file_name, data, size);
   load_quest_mark_table();

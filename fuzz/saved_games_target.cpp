@@ -1,6 +1,9 @@
-// Saved games: the four files of a slot, loaded into a world of the demo; a load the game
-// takes is then rebuilt and run for a moment, a load it refuses must leave every table exactly
-// as it was.
+// Saved games: the four files of a slot, loaded into a world of the demo. A load the game
+// refuses must leave every table exactly as it was (a digest of them is compared).
+//
+// A load the game takes is rebuilt as the load screen rebuilds it, the party is ordered a few
+// tiles away and the world runs for a moment: a damaged record that the load let through shows
+// there, as it would in play.
 //
 // The bases are real saves the game makes at start-up of the target: the party just arrived in
 // Miller's Race (the new game's start), on Mill Road after a while of the world running, and on
@@ -8,9 +11,12 @@
 // one input, so the input's first byte picks a base and the rest edits its four files
 // (fuzz::read_edits; file 0 header, 1 data, 2 items, 3 journal).
 #include <array>
+#include <cstdio>
 
 #include "fuzz/fuzz_support.h"
+#include "rules/char_slots.h"
 #include "rules/combat.h"
+#include "rules/pathfinding.h"
 #include "rules/zones.h"
 #include "ui/save_load_screen.h"
 #include "world/files.h"
@@ -49,23 +55,17 @@ void make_bases() {
   save_game("Fight", first_base_slot + 2);
   for (int b = 0; b < base_count; ++b)
     for (int f = 0; f < 4; ++f) bases[b][f] = fuzz::file_contents(save_file_path(first_base_slot + b, slot_files[f]));
+  // The third base stands for saves made in combat, whose data file is longer.
+  if (bases[2][1].size() != static_cast<size_t>(save_data::length_in_combat))
+    std::fprintf(stderr, "fuzz: the fight base was not saved in combat\n");
   // Every input starts from the first base loaded.
   read_saved_game(first_base_slot);
   rebuild_loaded_game();
 }
 
-void start_once() {
-  static bool made = false;
-  fuzz::start();
-  if (made) return;
-  made = true;
-  make_bases();
-}
-
 }  // namespace
 
 std::vector<fuzz::bytes> fuzz_seeds() {
-  start_once();
   std::vector<fuzz::bytes> seeds;
   for (uint8_t b = 0; b < base_count; ++b) seeds.push_back(fuzz::write_edits(b, {}));
   // A creature slot's record cut into, a count at the start of the script states, a journal
@@ -88,14 +88,9 @@ std::vector<fuzz::bytes> fuzz_seeds() {
   return seeds;
 }
 
-// The bases are made before the first input, so their time is not counted against it.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  start_once();
-  return 0;
-}
+void fuzz_prepare() { make_bases(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  start_once();
   fuzz::begin_input();
   if (size < 1) return 0;
   if (world_changed) {
@@ -116,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   world_changed = true;
   rebuild_loaded_game();
+  // The player's first click after loading, on the map's lower right: the party walks, so the
+  // loaded bodies go through planning and stepping as well as the world's own turn.
+  if (get_first_pc() >= 0) order_party_move(point{96 * 256 + 128, 96 * 256 + 128});
   fuzz::run_world(20);
   return 0;
 }

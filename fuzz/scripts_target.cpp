@@ -18,7 +18,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   fuzz::put_file(fuzz::data_folder_copy() + "Scripts/" + script_name, data, size);
   auto record = std::make_unique<script_record>();

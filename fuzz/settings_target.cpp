@@ -14,7 +14,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   fuzz::put_file(settings_file_path(), data, size);
   load_settings_for_desktop(1920, 1080);

@@ -10,7 +10,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   construct_party_record();
   fuzz::put_file(fuzz::data_folder_copy() + shop_file_name, data, size);

@@ -12,7 +12,6 @@ std::vector<fuzz::bytes> fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::start();
   fuzz::begin_input();
   const std::string path = fuzz::scratch_folder() + "sound";
   fuzz::put_file(path, data, size);

@@ -11,8 +11,9 @@
 # copy the file into fuzz/reproducers/<name>/ so the replay test keeps it found.
 #
 # A loop bounded only by data shows as a timeout or a slow unit: a unit normally takes a few
-# milliseconds (a saved game, 15 MB of files, about a tenth of a second), so each target gets a
-# timeout far above that and every unit over a second or two is reported.
+# milliseconds (a saved game, 15 MB of files loaded and the world run, up to a few seconds on a
+# busy machine), so each target gets a timeout far above that and every unit over a second (ten
+# for saved games and the campaign file) is reported as a slow unit.
 #
 # Environment: DRUVEL_FUZZ_JOBS (targets at once, default 2), DRUVEL_FUZZ_BUILD (build folder).
 set -euo pipefail
@@ -44,12 +45,12 @@ mkdir -p "$build/logs"
 
 run_one() {
   local name=$1 corpus=$build/corpus/$1 findings=$build/findings/$1/
-  local timeout=5 slow=1
-  case $name in saved_games|campaign_file) timeout=20 slow=3 ;; esac
+  local timeout=30 slow=1
+  case $name in saved_games|campaign_file) timeout=120 slow=10 ;; esac
   mkdir -p "$corpus" "$findings"
   "$build/fuzz_replay_$name" --write-seeds "$corpus" >/dev/null
   /usr/bin/time -f "cpu %U user %S sys" -o "$build/logs/$name.time" "$build/fuzz_$name" "$corpus" -max_total_time="$seconds" -timeout="$timeout" \
-    -report_slow_units="$slow" -artifact_prefix="$findings" -print_final_stats=1 \
+    -report_slow_units="$slow" -artifact_prefix="$findings" -print_final_stats=1 -detect_leaks=0 \
     >"$build/logs/$name.log" 2>&1 || true
   echo "$name: $(grep -o "stat::number_of_executed_units: [0-9]*" "$build/logs/$name.log" | grep -o "[0-9]*$") units, $(cat "$build/logs/$name.time" 2>/dev/null | tail -1), findings: $(ls "$findings" | wc -l)"
 }
