@@ -10,6 +10,7 @@
 // Mill Road in combat (the longer data file). A whole save is 15 MB, far too big to mutate as
 // one input, so the input's first byte picks a base and the rest edits its four files
 // (fuzz::read_edits; file 0 header, 1 data, 2 items, 3 journal).
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -19,6 +20,7 @@
 #include "rules/pathfinding.h"
 #include "rules/zones.h"
 #include "ui/save_load_screen.h"
+#include "world/creatures.h"
 #include "world/files.h"
 #include "world/save_games.h"
 
@@ -111,9 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   world_changed = true;
   rebuild_loaded_game();
-  // The player's first click after loading, on the map's lower right: the party walks, so the
-  // loaded bodies go through planning and stepping as well as the world's own turn.
-  if (get_first_pc() >= 0) order_party_move(point{96 * 256 + 128, 96 * 256 + 128});
+  // The player's first click after loading, a few tiles from the first member (kept on the
+  // map, whatever the save says of where that is): the party walks, so the loaded bodies go
+  // through planning and stepping as well as the world's own turn.
+  const int16_t first = get_first_pc();
+  if (first >= 0) {
+    const point at = creatures[first].body.position;
+    const auto on_map = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 128 * 256 - 1)); };
+    order_party_move(point{on_map(int64_t{at.x} + 5 * 256), on_map(int64_t{at.y} + 3 * 256)});
+  }
   fuzz::run_world(20);
   return 0;
 }
