@@ -1598,9 +1598,14 @@ canvas portrait_art(const std::vector<colour>& classes) {
 }
 
 // Graphic 131: the five class buttons of character creation, 89 x 89 cells side by side, each a
-// bust over the class's name.
+// bust over the class's name; the sixth cell is the talk screen's ornament, a bronze knot.
 canvas class_button_art(const std::vector<cell_label>& labels, const std::vector<colour>& classes) {
-  canvas c(445, 89);
+  canvas c(534, 89);
+  raised_face(c, 445, 0, 89, 89, {96, 74, 44});
+  c.diamond(445 + 14, 14, 445 + 75, 75, {60, 44, 26});
+  c.diamond(445 + 20, 20, 445 + 69, 69, {176, 138, 72});
+  c.diamond(445 + 32, 32, 445 + 57, 57, {96, 74, 44});
+  c.ring(445 + 44.5, 44.5, 6, 3, {226, 196, 120});
   for (int k = 0; k < 5; ++k) {
     raised_face(c, 89 * k, 0, 89, 89, scaled(classes[static_cast<size_t>(k)], 0.8));
     draw_bust(c, 89 * k + 14, 4, 61, 62, classes[static_cast<size_t>(k)], false, k);

@@ -291,7 +291,10 @@ void draw_talk_screen(int16_t x, int16_t y, int16_t old_alpha, int16_t new_alpha
   const short_rect window = screen_window_at(x, y);
   draw_window_background(x, y, 2);
   if (kit::picture* o = ornament_picture.get()) {
-    const short_rect src = get_pict_rect(o);
+    // Graphic 131 is shared with character creation, whose five 89-px class buttons come first;
+    // the ornament is the square after them, or the whole picture where it has no such square.
+    const short_rect whole = get_pict_rect(o);
+    const short_rect src = whole.right >= 6 * 89 && whole.bottom >= 89 ? sized(5 * 89, 0, 89, 89) : whole;
     draw_graphic_in_window(window, o, src, corners(25, 36, 25 + ornament_size, 36 + ornament_size), 0, 0, 0);
     draw_graphic_in_window(window, o, src, corners(542, 36, 542 + ornament_size, 36 + ornament_size), 0, 0, 1);
   }
