@@ -15,6 +15,7 @@
 #include "rules/periodic.h"
 #include "ui/message_log.h"
 #include "ui/screen_buttons.h"
+#include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
