@@ -683,6 +683,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   walk_to(p, 64, 75, 0);
   if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
     EXPECT_STREQ(talk_state.speaker, "Miller Osk") << "Old Mill: the hail has no speaker";
+    // The hail asks for help at once, so a player who only answers it is given the quest.
+    EXPECT_GE(response_with("We'll clear your cellar."), 0) << "Old Mill: the hail offers" << responses_shown();
     ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's hail never ended; it offers" << responses_shown() << ", node " << talk_state.current_node << " speaker " << talk_state.speaker_char << " no exit " << talk_state.no_exit;
   }
 
@@ -712,6 +714,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
   ASSERT_TRUE(answer(p, "What troubles?")) << "Old Mill: Osk offers" << responses_shown();
   ASSERT_TRUE(answer(p, "We'll clear your cellar.")) << "Old Mill: Osk offers" << responses_shown();
+  // With the key in hand the talk still has somewhere to go: where the door is, and a farewell.
+  EXPECT_GE(response_with("Where is the cellar door?"), 0) << "Old Mill: Osk offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "Goodbye, Osk.")) << "Old Mill: Osk offers" << responses_shown();
   ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's talk never ended";
   EXPECT_EQ(party.special_items[0], 1) << "Old Mill: no cellar key";
   EXPECT_EQ(party.quest_states[rats_quest], 2) << "Old Mill: the rats quest";
@@ -855,6 +860,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   walk_to(p, 22, 24, 0);
   if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
     EXPECT_STREQ(talk_state.speaker, "Councillor Ama Brenn") << "Druvel Gate: the hail has no speaker";
+    EXPECT_GE(response_with("We bring a letter from Osk the miller."), 0) << "Druvel Gate: the hail offers" << responses_shown();
     ASSERT_TRUE(leave_talk(p)) << "Druvel Gate: the councillor's hail never ended; it offers" << responses_shown();
   }
   const int16_t councillor = creature_with_script("councillor");
