@@ -29,7 +29,7 @@
 //                                    // "ring", "bolt", "stain" (a flat blot on the ground)
 //     "colour": [170, 120, 60],
 //     "detail": "sword",             // what a figure carries or wears: sword, bow, staff, orb,
-//                                    // hammer, hood, cap or apron
+//                                    // hammer, hood, cap, apron, lantern or chain
 //     "pictures": [["oak", "birch"], ...]  // in place of "frames" and "shape": a named picture
 //                                    // per cell, one list per sheet (terrain and walls standing
 //                                    // on the tile's diamond at the cell's bottom, ground and
@@ -357,7 +357,7 @@ void lump(canvas& c, double cx, double cy, double rx, double ry, colour base, in
 // One frame of a shape inside the cell (left, top, w, h): `frame` of `frames`, facing marker
 // for `facing` (-1 none) of 8 directions.
 // What a person carries or wears, so that people of one shape are told apart: "sword", "bow",
-// "staff", "orb", "hammer", "hood", "cap" or "apron" (a figure's "detail").
+// "staff", "orb", "hammer", "hood", "cap", "apron", "lantern" or "chain" (a figure's "detail").
 void draw_detail(canvas& c, const std::string& detail, int left, int top, int w, int h, double bob, double swing) {
   const double cx = left + w / 2.0;
   const colour dark{30, 24, 20};
@@ -393,7 +393,26 @@ void draw_detail(canvas& c, const std::string& detail, int left, int top, int w,
           static_cast<int>(top + h * 0.23 + bob), {30, 26, 24});
   } else if (detail == "cap") {
     lump(c, cx, top + h * 0.13 + bob, w * 0.15, h * 0.05, {236, 232, 220}, 5, 0.1);
-  } else if (detail == "apron") {
+  } else if (detail == "lantern") {
+    // A watchman's pole with a lit lantern hanging from it, and a flat cap.
+    held(hand_x + 2, top + h * 0.95, hand_x + 2, top + h * 0.2 + bob, 3, {110, 80, 50});
+    held(hand_x + 2, top + h * 0.2 + bob, hand_x + 10, top + h * 0.26 + bob, 2, {110, 80, 50});
+    c.box(static_cast<int>(hand_x + 6), static_cast<int>(top + h * 0.27 + bob), static_cast<int>(hand_x + 15),
+          static_cast<int>(top + h * 0.38 + bob), dark);
+    c.box(static_cast<int>(hand_x + 7), static_cast<int>(top + h * 0.28 + bob), static_cast<int>(hand_x + 14),
+          static_cast<int>(top + h * 0.37 + bob), {255, 210, 90});
+    lump(c, cx, top + h * 0.12 + bob, w * 0.16, h * 0.04, {40, 52, 44}, 7, 0.1);
+  } else if (detail == "chain") {
+    // A councillor's long cloak and the silver chain of office across the chest.
+    c.polygon({{cx - w * 0.17, top + h * 0.3 + bob}, {cx + w * 0.17, top + h * 0.3 + bob}, {cx + w * 0.2, top + h * 0.9},
+               {cx - w * 0.2, top + h * 0.9}},
+              {96, 98, 110});
+    for (int k = 0; k <= 8; ++k) {
+      const double t = k / 8.0, x = cx - w * 0.12 + t * w * 0.24, y = top + h * 0.33 + bob + std::sin(t * 3.14159) * h * 0.08;
+      c.ellipse(x, y, 2, 2, {235, 238, 245});
+    }
+    c.ellipse(cx, top + h * 0.43 + bob, 4, 4, {240, 210, 90});
+  } else if (detail == "apron") {  } else if (detail == "apron") {
     c.box(static_cast<int>(cx - w * 0.12), static_cast<int>(top + h * 0.45 + bob), static_cast<int>(cx + w * 0.12),
           static_cast<int>(top + h * 0.72 + bob), {226, 220, 200});
   }
@@ -951,9 +970,10 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   if (t.contains("detail")) {
     if (!t.at("detail").is_string()) throw source_error(where + ": \"detail\" must be a name");
     detail = t.at("detail").get<std::string>();
-    static const std::set<std::string> details = {"sword", "bow", "staff", "orb", "hammer", "hood", "cap", "apron"};
+    static const std::set<std::string> details = {"sword", "bow",  "staff", "orb",     "hammer",
+                                                  "hood",  "cap",  "apron", "lantern", "chain"};
     if (!details.count(detail))
-      throw source_error(where + ": \"detail\" must be sword, bow, staff, orb, hammer, hood, cap or apron");
+      throw source_error(where + ": \"detail\" must be sword, bow, staff, orb, hammer, hood, cap, apron, lantern or chain");
   }
   const colour base = colour_in(t, where, {150, 110, 70});
 

@@ -255,7 +255,7 @@ TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
       {R"({"templates": [{"template": 3, "cell": [48, 48], "pictures": [["coins", "sword"]]}]})",
        "templates[0]: no picture is named \"sword\""},
       {R"({"templates": [{"template": 3, "cell": [8, 8], "frames": [1], "detail": "wand"}]})",
-       "templates[0]: \"detail\" must be sword, bow, staff, orb, hammer, hood, cap or apron"},
+       "templates[0]: \"detail\" must be sword, bow, staff, orb, hammer, hood, cap, apron, lantern or chain"},
       {R"({"templates": [{"template": 3, "cell": [48, 48], "pictures": [[1]]}]})",
        "templates[0]: picture names must be texts"},
       {R"({"pictures": [{"number": 132, "art": "icons", "labels": [["OK", 21]]}]})",
