@@ -631,12 +631,29 @@ void draw_planks(canvas& c, int left, int top, int w, int h, colour wood, bool r
   }
 }
 
+// Stone steps climbing across the tile toward its upper-right edge (the way up out of a cellar),
+// with daylight in the doorway at their top, so a player sees at once where the way out lies.
 void draw_steps(canvas& c, footing f) {
-  for (int k = 0; k < 4; ++k) {
-    const double shrink = k * 10.0;
-    iso_block(c, f.cx + k * 6, f.by + k * 4, 50 - shrink, 34 - shrink * 0.7, 6, scaled({120, 110, 100}, 1.0 - 0.18 * k));
+  // A point of the tile at (u, v), 0..1 along its two world axes, lifted by `up` pixels.
+  auto at = [&](double u, double v, double up) {
+    return std::pair<double, double>{f.cx + 59 * (u - v), f.by - 40 + 40 * (u + v) - up};
+  };
+  const colour stone{128, 118, 106};
+  // The daylight beyond the top step: a lit opening standing on the tile's far edge.
+  const auto d0 = at(0.15, 0, 64), d1 = at(0.85, 0, 64), d2 = at(0.85, 0, 118), d3 = at(0.15, 0, 118);
+  c.polygon({d0, d1, d2, d3}, {60, 50, 40});
+  const auto l0 = at(0.22, 0, 66), l1 = at(0.78, 0, 66), l2 = at(0.78, 0, 114), l3 = at(0.22, 0, 114);
+  c.polygon({l0, l1, l2, l3}, {250, 236, 170});
+  // The steps, far (highest) first so the nearer ones overlap them.
+  for (int k = 3; k >= 0; --k) {
+    const double v0 = 1 - (k + 1) / 4.0, v1 = 1 - k / 4.0, h = 16.0 * (k + 1);
+    const colour tone = scaled(stone, 0.8 + 0.1 * k);
+    c.polygon({at(1, v0, 0), at(1, v1, 0), at(1, v1, h), at(1, v0, h)}, scaled(tone, 0.6));   // side
+    c.polygon({at(0, v1, h - 16), at(1, v1, h - 16), at(1, v1, h), at(0, v1, h)}, scaled(tone, 0.8));  // riser
+    c.polygon({at(0, v0, h), at(1, v0, h), at(1, v1, h), at(0, v1, h)}, scaled(tone, 1.15));   // tread
+    const auto e0 = at(0, v1, h), e1 = at(1, v1, h);
+    c.line(e0.first, e0.second, e1.first, e1.second, 1, scaled(tone, 1.4));
   }
-  shaded_diamond(c, f.cx - 12, f.by + 8, f.cx + 40, f.by + 36, [](int, int) { return colour{16, 14, 14}; });
 }
 
 // An item icon in a w x h cell: a silhouette of the thing itself with a dark outline, so that
