@@ -1729,7 +1729,8 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
   c.ellipse(101, 200, 16, 16, {60, 40, 10});
   lump(c, 101, 200, 14, 14, {240, 190, 60}, 183, 0.1);
   draw_symbol(c, 12, 101, 201, 10, {255, 250, 220});
-  // The combat button, 64 x 64: crossed swords at (209, 66) to start, red at (209, 131) in combat.
+  // The Combat/Peace button, 64 x 64: crossed swords at (209, 66) to start a fight, red at (209,
+  // 131) in combat, where it makes peace (the log and the hints name it "the Peace button").
   for (int k = 0; k < 2; ++k) {
     const int top = k == 0 ? 66 : 131;
     const colour face = k == 0 ? colour{90, 96, 110} : colour{170, 50, 40};
@@ -1737,7 +1738,7 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
     c.ellipse(241, top + 32, 26, 26, scaled(face, 0.7));
     draw_symbol(c, 0, 241, top + 30, 18, {225, 228, 235});
     c.line(226, top + 15, 256, top + 45, 3, {225, 228, 235});
-    draw_label(c, font_12, 241, top + 49, k == 0 ? "Fight" : "End", {250, 240, 210});
+    draw_label(c, font_12, 241, top + 49, k == 0 ? "Combat" : "Peace", {250, 240, 210});
   }
   // The minimap's 12 x 12 marks at (124, 215) (the party's) and (137, 215) (a place to go).
   c.diamond(124, 215, 136, 227, {20, 60, 20});
