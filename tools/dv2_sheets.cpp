@@ -1346,6 +1346,78 @@ canvas title_button_art() {
 
 // Graphic 203: the game menu's ten button faces, 288 x 23, row i from (1, 1 + 28i); rows 1, 4
 // and 7 are the menu's blank spacers.
+// The title's logo: the game's name in gold on a red banner with a gilt edge and swallow-tailed
+// ends, the demo's story under it. Stored at half the size the title draws it.
+canvas logo_art(int w, int h) {
+  canvas c(w, h);
+  const colour cloth{140, 34, 30}, gold{236, 196, 90};
+  const double notch = h * 0.28;
+  c.polygon({{0, 0}, {w, 0}, {w - notch, h / 2.0}, {w, h}, {0, h}, {notch, h / 2.0}}, scaled(gold, 0.55));
+  c.polygon({{3, 3}, {w - 3.0, 3}, {w - notch - 2, h / 2.0}, {w - 3.0, h - 3.0}, {3, h - 3.0}, {notch + 2, h / 2.0}}, gold);
+  c.polygon({{6, 6}, {w - 6.0, 6}, {w - notch - 5, h / 2.0}, {w - 6.0, h - 6.0}, {6, h - 6.0}, {notch + 5, h / 2.0}}, cloth);
+  // Folds of the cloth: soft vertical light and shade.
+  for (int x = static_cast<int>(notch) + 6; x < w - notch - 6; ++x) {
+    const double fold = 0.85 + 0.25 * std::sin(x * 0.09) + 0.06 * noise01(x, 0, 41);
+    c.box(x, 9, x + 1, h - 9, scaled(cloth, fold));
+  }
+  draw_label(c, font_24, w / 2.0, h / 2 - label_height(font_24) + 2, "DRUVEL 2", gold);
+  draw_label(c, font_12, w / 2.0, h / 2 + 8, "Rats in the Mill", {250, 236, 200});
+  return c;
+}
+
+// The intro's plank: a weathered board with its grain, two nails and the valley's name burnt in.
+canvas plank_art(int w, int h) {
+  canvas c(w, h);
+  const colour wood{150, 106, 62};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double grain = std::sin(y * 0.55 + std::sin(x * 0.03) * 2.5 + noise01(x / 16, y / 3, 51) * 1.5);
+      c.set(x, y, scaled(wood, 0.82 + 0.12 * grain + 0.08 * noise01(x / 3, y, 52)));
+    }
+  c.box(0, 0, w, 2, scaled(wood, 1.3));
+  c.box(0, h - 3, w, h, scaled(wood, 0.45));
+  c.box(0, 0, 2, h, scaled(wood, 1.1));
+  c.box(w - 2, 0, w, h, scaled(wood, 0.5));
+  c.box(0, h / 2 - 1, w, h / 2, scaled(wood, 0.55));  // the joint of two boards
+  for (const double nx : {12.0, w - 12.0}) {
+    c.ellipse(nx, h / 2.0, 4, 4, {40, 36, 34});
+    c.ellipse(nx - 1, h / 2.0 - 1, 2, 2, {170, 170, 176});
+  }
+  draw_label(c, font_16, w / 2.0, h / 2 - label_height(font_16) / 2, "The Brook Valley", {70, 40, 18}, false);
+  return c;
+}
+
+// The instruction topics' pictures. Moving around: a figure on the ground, the pointer clicking
+// a spot, and the dotted way it walks there. Combat: two blades crossed over a shield.
+canvas instruction_art(int w, int h, const std::string& topic) {
+  canvas c = panel_art(w, h, {70, 84, 60}, white);
+  if (topic == "moving") {
+    for (int k = -2; k <= 2; ++k) {
+      const double cx = w / 2.0 + k * 44, cy = h * 0.62 + (k % 2 ? 8 : 0);
+      c.diamond(cx - 22, cy - 14, cx + 22, cy + 14, scaled({90, 140, 70}, 0.9 + 0.05 * (k + 2)));
+    }
+    draw_cell(c, "figure", {170, 60, 50}, 20, 8, 40, 62, 0, 1, -1);
+    for (int k = 0; k < 7; ++k) c.ellipse(66 + k * 14, h * 0.7 - k * 2.0, 2, 2, {250, 240, 200});
+    const double mx = w - 60.0, my = h * 0.58;
+    c.ring(mx, my, 10, 2, {250, 220, 90});
+    c.ring(mx, my, 5, 2, {250, 220, 90});
+    // The pointer: an arrow touching the mark.
+    c.polygon({{mx, my}, {mx + 4, my + 18}, {mx + 8, my + 13}, {mx + 15, my + 22}, {mx + 18, my + 19},
+               {mx + 11, my + 10}, {mx + 17, my + 7}},
+              {250, 250, 250});
+    draw_label(c, font_12, w / 2.0, 6, "Click the ground to walk", {250, 240, 210});
+  } else {
+    c.ellipse(w / 2.0, h / 2.0 + 4, 24, 30, {60, 40, 30});
+    lump(c, w / 2.0, h / 2.0 + 4, 22, 28, {70, 90, 150}, 167, 0.1);
+    c.line(w / 2.0 - 40, h - 12.0, w / 2.0 + 40, 14, 4, {210, 214, 224});
+    c.line(w / 2.0 + 40, h - 12.0, w / 2.0 - 40, 14, 4, {210, 214, 224});
+    c.line(w / 2.0 - 34, h - 26.0, w / 2.0 - 20, h - 18.0, 4, {200, 160, 60});
+    c.line(w / 2.0 + 34, h - 26.0, w / 2.0 + 20, h - 18.0, 4, {200, 160, 60});
+    draw_label(c, font_12, w / 2.0, 6, "Fight in turns", {250, 240, 210});
+  }
+  return c;
+}
+
 canvas menu_button_art() {
   canvas c(290, 283);
   constexpr const char* labels[10] = {"Resume Game", "", "Save Game", "Load Game", "",
@@ -1824,6 +1896,15 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
+  } else if (art == "logo") {
+    const auto [w, h] = pair_in(p, "size", 64, 4096, where);
+    write_file(data_folder, number, logo_art(w, h));
+  } else if (art == "plank") {
+    const auto [w, h] = pair_in(p, "size", 32, 4096, where);
+    write_file(data_folder, number, plank_art(w, h));
+  } else if (art == "instruction_moving" || art == "instruction_combat") {
+    const auto [w, h] = pair_in(p, "size", 64, 4096, where);
+    write_file(data_folder, number, instruction_art(w, h, art == "instruction_moving" ? "moving" : "combat"));
   } else if (art == "light_pools") {
     write_file(data_folder, number, light_pool_art(colour_in(p, where, {250, 225, 160})));
   } else if (art == "font") {
@@ -1862,7 +1943,7 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons or icon_panel");
+    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons, icon_panel, logo, plank, instruction_moving or instruction_combat");
   }
   return 1;
 }
