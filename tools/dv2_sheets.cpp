@@ -52,6 +52,10 @@
 //     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
 //     { "number": 158, "art": "title_buttons" },  // the title screen's six labelled buttons
 //     { "number": 203, "art": "menu_buttons" },   // the game menu's ten button faces
+//     { "number": 153, "art": "logo", "size": [325, 84] },  // the title's banner with the name
+//     { "number": 198, "art": "plank", "size": [270, 72] },  // the intro's nailed board
+//     { "number": 165, "art": "instruction_moving", "size": [240, 90] },  // an instruction
+//                                    // topic's picture; "instruction_combat" likewise
 //     { "number": 136, "art": "cursors" },  // the ten mouse cursors
 //     { "number": 134, "art": "sparks", "colour": [..] },  // small effect cells, 12 x 12
 //     { "number": 301, "art": "glows", "colour": [..] },   // large effect cells and the plate
