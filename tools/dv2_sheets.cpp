@@ -1755,11 +1755,28 @@ canvas window_art(int w, int h, colour base) {
   c.box(747 + 23, 524 + 5, 747 + 115, 524 + 97, {40, 32, 26});
   c.erase(747 + 25, 524 + 7, 747 + 113, 524 + 95);
   c.box(747 + 103, 524 + 3, 747 + 127, 524 + 98, {30, 26, 22});
-  // The bars, lit from the left.
-  for (int x = 0; x < 11; ++x) {
-    c.box(315 + x, 1, 316 + x, 94, scaled({200, 40, 40}, 1.3 - 0.06 * x));
-    c.box(327 + x, 1, 328 + x, 94, scaled({60, 110, 220}, 1.3 - 0.06 * x));
-  }
+  // The health and vitality bars lie inside the window backgrounds' rectangles, at the top
+  // middle of the large one and the top edge of the small dialog's. So that windows show no stray
+  // stripe there, the bars are the two halves of a red and blue pennant hanging from the windows'
+  // top edge: the same cloth (one colour and grain per side, no light across it) fills the bar
+  // cells and the pennant around them, so the roster shows plain red and blue bars and a window a
+  // whole pennant with a gilt edge.
+  auto cloth = [](int x, int y) {
+    const colour side = x <= 326 ? colour{178, 42, 38} : colour{52, 92, 200};
+    return scaled(side, 0.92 + 0.1 * noise01(x / 2, y / 3, 128));
+  };
+  auto pennant = [](int x, int y, int grow) {
+    const int half = 21 + grow;
+    if (y < 1 || std::abs(x - 327) > half) return false;
+    return y <= 85 + grow || std::abs(x - 327) <= half * (114 + grow * 2 - y) / 29.0;
+  };
+  for (int y = 1; y < 124; ++y)
+    for (int x = 300; x < 355; ++x) {
+      if (pennant(x, y, 0)) c.set(x, y, cloth(x, y));
+      else if (pennant(x, y, 3)) c.set(x, y, scaled({214, 168, 72}, 0.85 + 0.3 * noise01(x, y, 129)));
+      else if (pennant(x, y, 4)) c.set(x, y, {40, 30, 20});
+    }
+  c.ellipse(327, 101, 4, 4, {236, 196, 90});
   // The button bar: a carved panel with a groove along it.
   raised_face(c, 1, 722, 914, 83, {78, 66, 54});
   c.box(8, 728, 908, 730, {50, 42, 34});

@@ -83,9 +83,10 @@ TEST_F(Journal, EachViewListsAndShowsItsOwnThings) {
        "Press the Record button to copy what was said into your journal."},
       {journal_view_quests, 2, "The Missing Carts", "", 0, "The Missing Carts",
        "Find out why the grain carts stopped reaching Druvel.",
-       "The carts were loaded at the Millbrook mill. Osk the miller may know where they went."},
-      {journal_view_codex, 2, "The Millbrook Mill", "The Crooked Tower", 1, "The Crooked Tower",
-       "A ruined watchtower on the ridge east of Millbrook.", "Travellers say a band of thieves has made it their home."},
+       "The carts were loaded at the old mill in the Brook valley. Osk the miller may know where they "
+       "went: the Mill Road leads to his gate."},
+      {journal_view_codex, 2, "The Old Mill", "The Crooked Tower", 1, "The Crooked Tower",
+       "A ruined watchtower on the ridge above the Brook valley.", "Travellers say a band of thieves has made it their home."},
   };
   for (const view_case& c : cases) {
     SCOPED_TRACE(c.view);
