@@ -342,6 +342,25 @@ TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
   EXPECT_EQ(inventory_ground_list[1], -1) << "nothing else is in it";
 }
 
+// The interface writes a stack's count only for types with charges: without them the chest's two
+// draughts look like one. Each consumable the demo places or sells is one a charge, comes one at
+// a time from a shop and keeps its price.
+TEST_F(DemoCampaign, ConsumablesShowTheirCountAndCostWhatTheyDid) {
+  struct consumable {
+    int16_t type;
+    int16_t price;
+  };
+  for (const consumable& c : {consumable{10, 20}, consumable{11, 30}, consumable{12, 25}}) {
+    SCOPED_TRACE(item_types[c.type].name);
+    EXPECT_EQ(item_types[c.type].charges, 1);
+    item_record one;
+    init_item_of_type(one, c.type, 0, -1);
+    EXPECT_EQ(one.amount, 1);
+    EXPECT_EQ(get_item_value(one), c.price);
+  }
+  EXPECT_EQ(item_types[13].charges, 0) << "the scarab after them is no consumable";
+}
+
 TEST_F(DemoCampaign, TheCellarDoorStaysLockedWithoutOsksKey) {
   start_new_game();
   enter_zone(old_mill, 0, 0);
