@@ -322,6 +322,33 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
   }
 }
 
+// A party member in a fight is drawn from the templates after its own, by the weapon it holds
+// and whether it shoots; each class and gender must find its own figure there, not the next
+// class's.
+TEST_F(DemoCampaign, EveryClassKeepsItsOwnFigureInAFight) {
+  const int16_t class_types[5] = {1, 6, 11, 16, 22};
+  for (int16_t cls = 0; cls < 5; ++cls) {
+    const int16_t type = class_types[cls];
+    for (int16_t gender : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " gender " << gender);
+      TearDown();
+      SetUp();
+      start_new_game(type);
+      creature_record& pc = creatures[0];
+      pc.gender = gender;
+      pc.role = static_cast<int16_t>(cls + 5 * gender);
+      const std::string own = graphic_templates[get_char_template(pc)].name;
+      ASSERT_NE(own, "Unused");
+      game_mode = game_mode_combat;
+      for (int16_t missile : {0, 1}) {
+        pc.missile_mode = missile;
+        EXPECT_EQ(std::string(graphic_templates[get_char_template(pc)].name), own) << "missile mode " << missile;
+      }
+      game_mode = game_mode_exploring;
+    }
+  }
+}
+
 TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
   start_new_game();
   enter_zone(old_mill, 0, 1);
