@@ -58,7 +58,7 @@ constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3
 constexpr int16_t first_start_slot = 8;
 constexpr int16_t rat_count = 3;
 // Ability roster slots every class starts with.
-constexpr int16_t sling_slot = 1, hound_slot = 4, shout_slot = 5;
+constexpr int16_t sling_slot = 1, hound_slot = 3, shout_slot = 4;  // the Duelist's
 
 class DemoCampaign : public ::testing::Test {
  protected:
@@ -295,7 +295,7 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   const creature_record& pc = creatures[0];
   EXPECT_EQ(pc.level, 1);
   // Strike, Sling Stone, Whirlwind, Call Hound and Stunning Shout, from the Duelist's type.
-  const int16_t wanted[6] = {0, 10, 5, -1, 180, 11};
+  const int16_t wanted[6] = {0, 10, 5, 180, 11, -1};
   for (int16_t s = 0; s < 6; ++s) EXPECT_EQ(pc.abilities[s].ability, wanted[s]) << "slot " << s;
   // The outfit of a new game is made of the demo's own items.
   for (int16_t type : {80, 35, 197}) {
@@ -307,8 +307,9 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   EXPECT_EQ(party.zone_states[druvel_gate], 0) << "Druvel waits for the letter";
 }
 
-// No class starts with a missile weapon, so every class has its missile in the ability list:
-// the sling stone, with the wolf and the shout beside it.
+// No class starts with a missile weapon, so every class has the sling stone on its missile
+// button; the ability list holds the class's own abilities, the wolf and the shout, lettered from
+// "a" with no empty place between them.
 TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
   for (int16_t type : {1, 6, 11, 16, 22}) {
     SCOPED_TRACE(type);
@@ -317,8 +318,17 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
     start_new_game(type);
     const creature_record& pc = creatures[0];
     EXPECT_EQ(pc.abilities[sling_slot].ability, 10);
-    EXPECT_EQ(pc.abilities[hound_slot].ability, 180);
-    EXPECT_EQ(pc.abilities[shout_slot].ability, 11);
+    std::vector<int16_t> listed;
+    bool gap = false;
+    for (int16_t i = 0; i < 24; ++i) {
+      const int16_t a = pc.abilities[choice_ability_slots[i]].ability;
+      if (a < 0) gap = true;
+      else if (gap) ADD_FAILURE() << "an empty place before list entry " << i;
+      else listed.push_back(a);
+    }
+    EXPECT_GE(listed.size(), 3u);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), 180), listed.end()) << "Call Wolf";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), 11), listed.end()) << "Stunning Shout";
   }
 }
 
