@@ -86,7 +86,15 @@ short_rect class_name_rect(int c) { return corners(4, 134 + 106 * c, 136, 152 + 
 const short_rect male_rect = corners(360, 118, 470, 146);
 const short_rect female_rect = corners(490, 118, 620, 146);
 const short_rect portrait_rect = sized(152, 118, 184, 274);
-const short_rect name_field_rect = corners(152, 448, 352, 476);
+}  // namespace
+
+const short_rect character_name_field_rect = corners(152, 448, 352, 476);
+// The label stands above the field's frame, whose border reaches 17 pixels above the field.
+const short_rect character_name_label_rect = corners(152, 404, 352, 428);
+
+namespace {
+
+const short_rect& name_field_rect = character_name_field_rect;
 short_rect spec_icon_rect(int n) { return sized(41 + 64 * n, 448, 46, 46); }
 const short_rect up_rect = corners(238, 200, 288, 218);
 const short_rect down_rect = corners(292, 200, 352, 218);
@@ -398,7 +406,7 @@ void draw_creation(const short_rect& window) {
   text_at(window, corners(360, 200, 680, 300), line, 15, text_wrapped);
   get_text_library_string(line, sizeof line, 1, static_cast<int16_t>(10 * s.chosen_class + 2 * g + 102));
   text_at(window, corners(360, 310, 680, 410), line, 15, text_wrapped);
-  text_at(window, corners(152, 420, 352, 442), "Your name:", 18);
+  text_at(window, character_name_label_rect, "Your name:", 18);
   short_rect field = name_field_rect;
   offset_rect(field, window.left, window.top);
   character_name_field.rect = field;

@@ -34,6 +34,9 @@ extern character_screen_state character_screen;
 
 // Class names as drawn, by class (role mod 5).
 extern const char* const class_names[5];
+// Where the creation screen puts the name field and its "Your name:" label, in the window.
+extern const short_rect character_name_field_rect;
+extern const short_rect character_name_label_rect;
 
 // Opens the screen in a mode on a creature slot; only while ui_mode is 0. The second argument
 // is ignored.

@@ -257,6 +257,7 @@ void draw_text_field(const text_field& f) {
   inset_rect(frame, -8, -8);
   offset_rect(frame, 0, -3);
   draw_border_box(short_rect{}, frame, 1.0f, 1, 0);
+  static_assert(text_field_frame_margin == 8 + 6, "the frame and its border lie this far outside the field");
   // The cursor blinks with the interface phase. Composed in the text drawer's buffer size, so
   // that the longest field is cut at its end rather than refused as too long to draw.
   char shown[text_buffer_size];

@@ -89,6 +89,10 @@ constexpr int16_t scroll_art_thumb_top = 1;
 constexpr int text_field_capacity = 512;  // the text with its NUL
 constexpr int16_t text_field_height = 28;
 constexpr int16_t text_field_text_size = 14;
+// How far a text field's drawn frame (border included) reaches outside its rectangle, before the
+// frame is raised by text_field_frame_raise; labels beside a field keep out of this.
+constexpr int16_t text_field_frame_margin = 14;
+constexpr int16_t text_field_frame_raise = 3;
 
 struct text_field {
   uint8_t shown = 0;

@@ -58,7 +58,7 @@ constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3
 constexpr int16_t first_start_slot = 8;
 constexpr int16_t rat_count = 3;
 // Ability roster slots every class starts with.
-constexpr int16_t sling_slot = 1, hound_slot = 4, shout_slot = 5;
+constexpr int16_t sling_slot = 1, hound_slot = 3, shout_slot = 4;  // the Duelist's
 
 class DemoCampaign : public ::testing::Test {
  protected:
@@ -295,7 +295,7 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   const creature_record& pc = creatures[0];
   EXPECT_EQ(pc.level, 1);
   // Strike, Sling Stone, Whirlwind, Call Hound and Stunning Shout, from the Duelist's type.
-  const int16_t wanted[6] = {0, 10, 5, -1, 180, 11};
+  const int16_t wanted[6] = {0, 10, 5, 180, 11, -1};
   for (int16_t s = 0; s < 6; ++s) EXPECT_EQ(pc.abilities[s].ability, wanted[s]) << "slot " << s;
   // The outfit of a new game is made of the demo's own items.
   for (int16_t type : {80, 35, 197}) {
@@ -307,8 +307,9 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   EXPECT_EQ(party.zone_states[druvel_gate], 0) << "Druvel waits for the letter";
 }
 
-// No class starts with a missile weapon, so every class has its missile in the ability list:
-// the sling stone, with the wolf and the shout beside it.
+// No class starts with a missile weapon, so every class has the sling stone on its missile
+// button; the ability list holds the class's own abilities, the wolf and the shout, lettered from
+// "a" with no empty place between them.
 TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
   for (int16_t type : {1, 6, 11, 16, 22}) {
     SCOPED_TRACE(type);
@@ -317,8 +318,44 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
     start_new_game(type);
     const creature_record& pc = creatures[0];
     EXPECT_EQ(pc.abilities[sling_slot].ability, 10);
-    EXPECT_EQ(pc.abilities[hound_slot].ability, 180);
-    EXPECT_EQ(pc.abilities[shout_slot].ability, 11);
+    std::vector<int16_t> listed;
+    bool gap = false;
+    for (int16_t i = 0; i < 24; ++i) {
+      const int16_t a = pc.abilities[choice_ability_slots[i]].ability;
+      if (a < 0) gap = true;
+      else if (gap) ADD_FAILURE() << "an empty place before list entry " << i;
+      else listed.push_back(a);
+    }
+    EXPECT_GE(listed.size(), 3u);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), 180), listed.end()) << "Call Wolf";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), 11), listed.end()) << "Stunning Shout";
+  }
+}
+
+// A party member in a fight is drawn from the templates after its own, by the weapon it holds
+// and whether it shoots; each class and gender must find its own figure there, not the next
+// class's.
+TEST_F(DemoCampaign, EveryClassKeepsItsOwnFigureInAFight) {
+  const int16_t class_types[5] = {1, 6, 11, 16, 22};
+  for (int16_t cls = 0; cls < 5; ++cls) {
+    const int16_t type = class_types[cls];
+    for (int16_t gender : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " gender " << gender);
+      TearDown();
+      SetUp();
+      start_new_game(type);
+      creature_record& pc = creatures[0];
+      pc.gender = gender;
+      pc.role = static_cast<int16_t>(cls + 5 * gender);
+      const std::string own = graphic_templates[get_char_template(pc)].name;
+      ASSERT_NE(own, "Unused");
+      game_mode = game_mode_combat;
+      for (int16_t missile : {0, 1}) {
+        pc.missile_mode = missile;
+        EXPECT_EQ(std::string(graphic_templates[get_char_template(pc)].name), own) << "missile mode " << missile;
+      }
+      game_mode = game_mode_exploring;
+    }
   }
 }
 
@@ -340,6 +377,25 @@ TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
   EXPECT_EQ(found.type, 10);
   EXPECT_EQ(found.amount, 2);
   EXPECT_EQ(inventory_ground_list[1], -1) << "nothing else is in it";
+}
+
+// The interface writes a stack's count only for types with charges: without them the chest's two
+// draughts look like one. Each consumable the demo places or sells is one a charge, comes one at
+// a time from a shop and keeps its price.
+TEST_F(DemoCampaign, ConsumablesShowTheirCountAndCostWhatTheyDid) {
+  struct consumable {
+    int16_t type;
+    int16_t price;
+  };
+  for (const consumable& c : {consumable{10, 20}, consumable{11, 30}, consumable{12, 25}}) {
+    SCOPED_TRACE(item_types[c.type].name);
+    EXPECT_EQ(item_types[c.type].charges, 1);
+    item_record one;
+    init_item_of_type(one, c.type, 0, -1);
+    EXPECT_EQ(one.amount, 1);
+    EXPECT_EQ(get_item_value(one), c.price);
+  }
+  EXPECT_EQ(item_types[13].charges, 0) << "the scarab after them is no consumable";
 }
 
 TEST_F(DemoCampaign, TheCellarDoorStaysLockedWithoutOsksKey) {

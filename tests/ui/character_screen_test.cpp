@@ -306,3 +306,14 @@ TEST(CharacterScreenPictures, CreationAndTrainingLookAlikeOnBothBackEnds) {
 }
 
 }  // namespace
+
+// The name field's frame and border reach above the field; the label over it must end before
+// them, or the frame's top edge is drawn across the label's letters.
+TEST(CharacterScreenLayout, TheNameLabelStandsClearOfTheFieldsFrame) {
+  const short_rect& field = character_name_field_rect;
+  const short_rect& label = character_name_label_rect;
+  const int frame_top = field.top - text_field_frame_margin - text_field_frame_raise;
+  EXPECT_LE(label.bottom, frame_top);
+  EXPECT_GE(label.bottom - label.top, 18) << "the label's size-18 line fits its rectangle";
+  EXPECT_LE(label.left, field.left);
+}

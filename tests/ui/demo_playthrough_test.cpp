@@ -267,7 +267,18 @@ bool walk_to(test_support::player& p, int16_t tx, int16_t ty, int near = 1, int 
 bool click_creature(test_support::player& p, int16_t slot) {
   bring_into_view(p, creatures[slot].body.position.x, creatures[slot].body.position.y);
   const short_rect r = get_char_hover_rect(slot);
-  const point s{(r.left + r.right) / 2, (r.top + r.bottom) / 2 + 4};
+  point s{(r.left + r.right) / 2, (r.top + r.bottom) / 2 + 4};
+  // Where another creature (the hound in a fight) stands over its middle, a player clicks a part
+  // of it that shows: the first point of its box, from the bottom, that finds it.
+  if (find_who_at_point(static_cast<int16_t>(s.x), static_cast<int16_t>(s.y)) != slot) {
+    bool found = false;
+    for (int y = r.bottom - 1; y >= r.top && !found; y -= 2)
+      for (int x = r.left; x < r.right && !found; x += 2)
+        if (find_who_at_point(static_cast<int16_t>(x), static_cast<int16_t>(y)) == slot) {
+          s = point{x, y};
+          found = true;
+        }
+  }
   if (std::getenv("PLAYTHROUGH_TRACE"))
     std::fprintf(stderr, "click creature %d at (%d, %d), box (%d, %d)-(%d, %d), reaches %d\n", slot, s.x, s.y, r.left, r.top, r.right, r.bottom, reaches_map(s));
   if (!reaches_map(s)) return false;
@@ -483,7 +494,7 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240
       if (r.hero_turns <= 2) {
         // The ability goes on once chosen: its user is locked in until it lands. The action
         // points go when it is launched, and the turn passes with it.
-        if (use_ability_by_keys(p, r.hero_turns == 1 ? 'c' : 'd') && abil_is_locked()) ++r.abilities_taken;
+        if (use_ability_by_keys(p, r.hero_turns == 1 ? 'b' : 'c') && abil_is_locked()) ++r.abilities_taken;
       } else if (rat >= 0) {
         // The melee attack: a click on the rat walks up to it and strikes.
         if (creatures[hero].default_attack != 0) click_button_bar(p, 0);
@@ -816,8 +827,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(won) << "Mill Cellar: " << rats_standing() << " rats still stand after " << fight.hero_turns
                    << " hero turns; " << describe_place();
   EXPECT_TRUE(fight.screenshot_taken);
-  EXPECT_TRUE(fight.hound_came) << "Mill Cellar: C in the ability dialog called no hound";
-  EXPECT_EQ(fight.abilities_taken, 2) << "Mill Cellar: the hound and the shout, picked by C and D";
+  EXPECT_TRUE(fight.hound_came) << "Mill Cellar: B in the ability dialog called no hound";
+  EXPECT_EQ(fight.abilities_taken, 2) << "Mill Cellar: the hound and the shout, picked by B and C";
   if (std::getenv("PLAYTHROUGH_TRACE"))
     std::fprintf(stderr, "fight: won in %d hero turns, a rat stunned %d, lowest health %d\n", fight.hero_turns,
                  fight.rat_stunned, fight.lowest_health);

@@ -29,6 +29,9 @@
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/zone.h"
+#include "render/map_drawing.h"
+#include "ui/screen_layout.h"
+#include "world/coordinates.h"
 #include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "support/saved_games.h"
@@ -427,6 +430,31 @@ TEST_F(Events, NumberKeysSelectByRosterPositionWhileExploring) {
   shop_buyer = -1;
   press(kit::key_0 + 2);  // the second usable member: slot 2
   EXPECT_EQ(shop_buyer, 2) << "its roster box picked it";
+}
+
+// A party member that walked out of sight is brought back by its number key: the view centres
+// on it. One still well inside the window leaves the view where it is.
+TEST_F(Events, ANumberKeyCentresTheViewOnAMemberOutOfSight) {
+  set_rect(window_rect, 0, 0, 1024, 768);
+  creature_record& c = test_support::make_creature(0, 0);
+  const point at = c.body.position;
+  struct place {
+    const char* name;
+    short_rect box;
+    bool centres;
+  };
+  const place places[] = {
+      {"off the right edge", corners(1100, 300, 1196, 428), true},
+      {"in the 30-pixel margin", corners(1000, 300, 1096, 428), true},
+      {"in the middle", corners(460, 300, 556, 428), false},
+  };
+  for (const place& p : places) {
+    SCOPED_TRACE(p.name);
+    set_view_center(at.x + 4096, at.y + 4096);
+    c.body.screen_box = p.box;
+    press(kit::key_0 + 1);
+    EXPECT_EQ(view_center.x == at.x && view_center.y == at.y, p.centres);
+  }
 }
 
 TEST_F(Events, CloseInPlayAsksOnceAndOnTheTitleScreenQuits) {
