@@ -287,7 +287,7 @@ static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
 // top, `stack` the values under it, `sp` their count. False for a step it does not take (a call
 // or a fault), which the caller carries out itself. Inline: a run applies it at nearly every
 // step of a longer expression.
-inline bool apply_plain_step(const expression_step& s, int16_t& top, int16_t* stack, int& sp, const int16_t* vars) {
+[[gnu::always_inline]] inline bool apply_plain_step(const expression_step& s, int16_t& top, int16_t* stack, int& sp, const int16_t* vars) {
   using namespace expression_code;
 #define DRUVEL_STEP_OPERATOR(name, op)                                                  \
   case step_##name: top = apply_operator<op>(stack[--sp], top); break;              \

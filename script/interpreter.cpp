@@ -611,7 +611,8 @@ class statement_runner {
       plans = cache.statements.data();
       code = cache.code.data();
       plan_at = cache.plan_at.data();
-      planned_tokens = cache.plan_at.size() == r_.tokens.size() ? cache.plan_at.size() : 0;
+      const bool planned = !cache.statements.empty() && cache.plan_at.size() == r_.tokens.size();
+      planned_tokens = planned ? cache.plan_at.size() : 0;
     };
     // Where the run stands: a plan, or -1 - the token where the statement found there has none.
     auto locate = [&](int32_t pos) {
@@ -622,7 +623,8 @@ class statement_runner {
       int16_t top = 0;
       int sp = 0;
       const expression_step* s = code + p.first;
-      for (int32_t k = 0; k < p.count; ++k) apply_plain_step(s[k], top, stack, sp, vars);
+      const expression_step* const end = s + p.count;
+      for (; s != end; ++s) apply_plain_step(*s, top, stack, sp, vars);
       return top;
     };
     auto pair_value = [&](const statement_plan& p) {
