@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "script/interpreter.h"
 #include "ui/message_log.h"
@@ -207,6 +208,18 @@ BENCHMARK(last_of_many_states)
     ->ArgsProduct({{1, 10, 100, 5000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The bytes a record's token array and the tables built from it take.
+template <class T>
+size_t bytes_of(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+size_t table_bytes(const script_record& r) {
+  const expression_cache& c = r.expressions;
+  return bytes_of(r.tokens) + bytes_of(r.bracket_partners) + bytes_of(r.statement_stops) + bytes_of(c.at) +
+         bytes_of(c.expressions) + bytes_of(c.code) + bytes_of(c.statements) + bytes_of(c.exits) +
+         bytes_of(c.plan_at);
+}
+
 // One straight-line state of `range(0)` statements (assignments of one operator and of several,
 // and single-statement ifs, in turn), run from its start to its break, against one Lua function
 // of the same statements. Every stored value is cut to 16 bits on both sides; no division or
@@ -278,6 +291,7 @@ void long_state(benchmark::State& state) {
   state.counters["ours_ns_per_statement"] = benchmark::Counter(ours * 1e9 / per, benchmark::Counter::kAvgIterations);
   state.counters["lua_ns_per_statement"] = benchmark::Counter(theirs * 1e9 / per, benchmark::Counter::kAvgIterations);
   state.counters["vs_lua"] = ours > 0 ? theirs / ours : 0;
+  state.counters["table_bytes_per_statement"] = static_cast<double>(table_bytes(r)) / statements;
 }
 BENCHMARK(long_state)->ArgName("statements")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

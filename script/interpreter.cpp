@@ -506,6 +506,10 @@ void plan_script_statements(script_record& record) {
     p.first = d.first, p.count = d.count;
     cache.exits[static_cast<size_t>(at)] = plan_exit{d.next, d.otherwise};
   }
+  // The translations are complete for the statements a run is certain to meet; what they grew
+  // to while being made is not kept.
+  cache.expressions.shrink_to_fit();
+  cache.code.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------------------------------------
