@@ -114,21 +114,28 @@ int16_t script_int(const script_record& r, const char* name) {
   return 0;
 }
 
+// Tokenizes `text` as a zone script into `r`, and checks that `side` compiled; false, with the
+// benchmark skipped, when either failed.
+bool both_sides_ready(benchmark::State& state, script_record& r, const char* text, const lua_side& side) {
+  init_script(r);
+  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", text)) {
+    state.SkipWithError("tokenizing failed");
+    return false;
+  }
+  if (side.L == nullptr) {
+    state.SkipWithError("the Lua side did not compile");
+    return false;
+  }
+  return true;
+}
+
 // Runs `script` to the step limit and `lua` for the rounds the script completed, alternately,
 // and reports the two times and their ratio.
 void against_lua(benchmark::State& state, const char* script, const char* lua) {
   construct_global_tables();
   script_record r;
-  init_script(r);
-  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", script)) {
-    state.SkipWithError("tokenizing failed");
-    return;
-  }
   lua_side side(lua);
-  if (side.L == nullptr) {
-    state.SkipWithError("the Lua side did not compile");
-    return;
-  }
+  if (!both_sides_ready(state, r, script, side)) return;
   const int32_t start = find_script_state(r, 0);
   double ours = 0, theirs = 0;
   int64_t statements = 0;
@@ -174,17 +181,9 @@ void last_of_many_states(benchmark::State& state) {
   }
   lua += "return function(n) states[n]() return a end\n";
   script_record r;
-  init_script(r);
-  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", text)) {
-    state.SkipWithError("tokenizing failed");
-    return;
-  }
-  if (state.range(1) != 0) r.state_index_size = r.tokens.size() + 1;
   lua_side side(lua.c_str());
-  if (side.L == nullptr) {
-    state.SkipWithError("the Lua side did not compile");
-    return;
-  }
+  if (!both_sides_ready(state, r, text.c_str(), side)) return;
+  if (state.range(1) != 0) r.state_index_size = r.tokens.size() + 1;
   const int16_t last = static_cast<int16_t>(states - 1);
   double ours = 0, theirs = 0;
   constexpr int runs = 200;
@@ -254,16 +253,8 @@ void long_state(benchmark::State& state) {
   text += "break;\n";
   lua += "  return a, b, c, d\nend\n";
   script_record r;
-  init_script(r);
-  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", text)) {
-    state.SkipWithError("tokenizing failed");
-    return;
-  }
   lua_side side(lua.c_str());
-  if (side.L == nullptr) {
-    state.SkipWithError("the Lua side did not compile");
-    return;
-  }
+  if (!both_sides_ready(state, r, text.c_str(), side)) return;
   // Enough runs a round that the shortest state is timed over some microseconds.
   const int runs = std::max(1, 20000 / statements);
   double ours = 0, theirs = 0;
