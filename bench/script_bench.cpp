@@ -5,8 +5,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "script/interpreter.h"
 #include "ui/message_log.h"
@@ -112,21 +114,28 @@ int16_t script_int(const script_record& r, const char* name) {
   return 0;
 }
 
+// Tokenizes `text` as a zone script into `r`, and checks that `side` compiled; false, with the
+// benchmark skipped, when either failed.
+bool both_sides_ready(benchmark::State& state, script_record& r, const char* text, const lua_side& side) {
+  init_script(r);
+  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", text)) {
+    state.SkipWithError("tokenizing failed");
+    return false;
+  }
+  if (side.L == nullptr) {
+    state.SkipWithError("the Lua side did not compile");
+    return false;
+  }
+  return true;
+}
+
 // Runs `script` to the step limit and `lua` for the rounds the script completed, alternately,
 // and reports the two times and their ratio.
 void against_lua(benchmark::State& state, const char* script, const char* lua) {
   construct_global_tables();
   script_record r;
-  init_script(r);
-  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", script)) {
-    state.SkipWithError("tokenizing failed");
-    return;
-  }
   lua_side side(lua);
-  if (side.L == nullptr) {
-    state.SkipWithError("the Lua side did not compile");
-    return;
-  }
+  if (!both_sides_ready(state, r, script, side)) return;
   const int32_t start = find_script_state(r, 0);
   double ours = 0, theirs = 0;
   int64_t statements = 0;
@@ -172,17 +181,9 @@ void last_of_many_states(benchmark::State& state) {
   }
   lua += "return function(n) states[n]() return a end\n";
   script_record r;
-  init_script(r);
-  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", text)) {
-    state.SkipWithError("tokenizing failed");
-    return;
-  }
-  if (state.range(1) != 0) r.state_index_size = r.tokens.size() + 1;
   lua_side side(lua.c_str());
-  if (side.L == nullptr) {
-    state.SkipWithError("the Lua side did not compile");
-    return;
-  }
+  if (!both_sides_ready(state, r, text.c_str(), side)) return;
+  if (state.range(1) != 0) r.state_index_size = r.tokens.size() + 1;
   const int16_t last = static_cast<int16_t>(states - 1);
   double ours = 0, theirs = 0;
   constexpr int runs = 200;
@@ -205,6 +206,85 @@ BENCHMARK(last_of_many_states)
     ->ArgNames({"states", "walk"})
     ->ArgsProduct({{1, 10, 100, 5000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The bytes a record's token array and the tables built from it take.
+template <class T>
+size_t bytes_of(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+size_t table_bytes(const script_record& r) {
+  const expression_cache& c = r.expressions;
+  return bytes_of(r.tokens) + bytes_of(r.bracket_partners) + bytes_of(r.statement_stops) + bytes_of(c.at) +
+         bytes_of(c.expressions) + bytes_of(c.code) + bytes_of(c.statements) + bytes_of(c.exits) +
+         bytes_of(c.plan_at);
+}
+
+// One straight-line state of `range(0)` statements (assignments of one operator and of several,
+// and single-statement ifs, in turn), run from its start to its break, against one Lua function
+// of the same statements. Every stored value is cut to 16 bits on both sides; no division or
+// modulo is used, so Lua's flooring ones never come in. Both answer the same four values.
+void long_state(benchmark::State& state) {
+  construct_global_tables();
+  const int statements = static_cast<int>(state.range(0));
+  std::string text = "beginzonescript; int a, b, c, d; body;\nbeginstate 0;\n";
+  std::string lua = "return function()\n  local a, b, c, d = 0, 0, 0, 0\n";
+  auto cut = [](const std::string& e) { return "((" + e + ") + 32768 & 0xFFFF) - 32768"; };
+  for (int s = 0; s < statements; ++s) {
+    const std::string k = std::to_string(s % 13 + 1);
+    switch (s % 4) {
+      case 0:
+        text += "a = a + " + k + ";\n";
+        lua += "  a = " + cut("a + " + k) + "\n";
+        break;
+      case 1:
+        text += "b = a * 3 - b;\n";
+        lua += "  b = " + cut("a * 3 - b") + "\n";
+        break;
+      case 2:
+        text += "if (a > b) c = c + 1;\n";
+        lua += "  if a > b then c = " + cut("c + 1") + " end\n";
+        break;
+      default:
+        text += "d = d + c * 2 - a;\n";
+        lua += "  d = " + cut("d + c * 2 - a") + "\n";
+        break;
+    }
+  }
+  text += "break;\n";
+  lua += "  return a, b, c, d\nend\n";
+  script_record r;
+  lua_side side(lua.c_str());
+  if (!both_sides_ready(state, r, text.c_str(), side)) return;
+  // Enough runs a round that the shortest state is timed over some microseconds.
+  const int runs = std::max(1, 20000 / statements);
+  double ours = 0, theirs = 0;
+  int16_t lua_values[4] = {};
+  for (auto _ : state) {
+    auto t = bench_clock::now();
+    for (int k = 0; k < runs; ++k) {
+      for (int v = 0; v < 4; ++v) r.int_values[v] = 0;
+      benchmark::DoNotOptimize(run_script_statements(r, find_script_state(r, 0)));
+    }
+    ours += seconds_since(t);
+    t = bench_clock::now();
+    for (int k = 0; k < runs; ++k) {
+      lua_pushvalue(side.L, -1);
+      lua_call(side.L, 0, 4);
+      for (int v = 0; v < 4; ++v) lua_values[v] = static_cast<int16_t>(lua_tointeger(side.L, v - 4));
+      lua_pop(side.L, 4);
+    }
+    theirs += seconds_since(t);
+  }
+  if (r.error_flag != 0) state.SkipWithError("the script failed");
+  for (int v = 0; v < 4; ++v)
+    if (lua_values[v] != r.int_values[v]) state.SkipWithError("the two sides differ");
+  const double per = static_cast<double>(runs) * statements;
+  state.counters["ours_ns_per_statement"] = benchmark::Counter(ours * 1e9 / per, benchmark::Counter::kAvgIterations);
+  state.counters["lua_ns_per_statement"] = benchmark::Counter(theirs * 1e9 / per, benchmark::Counter::kAvgIterations);
+  state.counters["vs_lua"] = ours > 0 ? theirs / ours : 0;
+  state.counters["table_bytes_per_statement"] = static_cast<double>(table_bytes(r)) / statements;
+}
+BENCHMARK(long_state)->ArgName("statements")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void tokenize_zone_script(benchmark::State& state) {
   std::string text = "beginzonescript; int i, a, b, c; body;\n";

@@ -30,9 +30,6 @@ int operator_precedence(int op) {
 
 namespace {
 
-// The postfix list and the operator stack hold at most this many tokens; the value stack
-// never holds more than the postfix list.
-inline constexpr int expression_area = 100;
 // The tokens one expression may span. Parentheses and commas add nothing to the postfix list, so
 // without a bound `()()()...` or `(1,,,,...)` would scan a whole script at every step of a loop.
 // A real expression of 99 terms, with its function calls and grouping, spans a few hundred.
@@ -199,80 +196,7 @@ class evaluator {
   int op_count_ = 0;
 };
 
-// Step codes of a translated expression. The thirteen operators get a code each, so a step is
-// one dispatch; the two fault codes end a program whose stack would run short, or that holds a
-// token no evaluation can use, at the point where the evaluation meets it.
-enum : uint8_t {
-  step_number,
-  step_variable,
-  step_call0,
-  step_call1,
-  step_call2,
-  step_call3,
-  step_bad_expression,
-  step_bad_term,
-  step_other_operator,  // an operator index outside the thirteen: answers 0, as before
-  // step_add + op for op_add ... op_mod, in the operators' order.
-  step_add,
-  step_sub,
-  step_mul,
-  step_div,
-  step_and,
-  step_or,
-  step_eq,
-  step_gt,
-  step_lt,
-  step_ge,
-  step_le,
-  step_ne,
-  step_mod,
-  // The same with the right-hand term folded in: a number (step_add_number + op) or a
-  // variable (step_add_variable + op). `1 + a * 3` runs as: push 1, push a, times 3, add.
-  step_add_number,
-  step_sub_number,
-  step_mul_number,
-  step_div_number,
-  step_and_number,
-  step_or_number,
-  step_eq_number,
-  step_gt_number,
-  step_lt_number,
-  step_ge_number,
-  step_le_number,
-  step_ne_number,
-  step_mod_number,
-  step_add_variable,
-  step_sub_variable,
-  step_mul_variable,
-  step_div_variable,
-  step_and_variable,
-  step_or_variable,
-  step_eq_variable,
-  step_gt_variable,
-  step_lt_variable,
-  step_ge_variable,
-  step_le_variable,
-  step_ne_variable,
-  step_mod_variable,
-  // A variable's value with a number folded in on the right, in one step: `i * 3` pushes
-  // i * 3 (step_variable_add_number + op). Made after the shapes below are found.
-  step_variable_add_number,
-  step_variable_sub_number,
-  step_variable_mul_number,
-  step_variable_div_number,
-  step_variable_and_number,
-  step_variable_or_number,
-  step_variable_eq_number,
-  step_variable_gt_number,
-  step_variable_lt_number,
-  step_variable_ge_number,
-  step_variable_le_number,
-  step_variable_ne_number,
-  step_variable_mod_number,
-};
-static_assert(step_mod - step_add == op_mod && step_ne - step_add == op_ne && step_and - step_add == op_and);
-static_assert(step_mod_number - step_add_number == op_mod && step_mod_variable - step_add_variable == op_mod);
-static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
+using namespace expression_code;
 
 // Folds each variable step followed by an operator on a number into one step, in place. The
 // folded steps cannot fail, so no error line moves.
@@ -387,19 +311,10 @@ bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_
     code = cache.code.data() + first;
     return true;
   };
-#define DRUVEL_STEP_OPERATOR(name, op)                                                                  \
-  case step_##name: top = apply_operator<op>(stack[--sp], top); break;                              \
-  case step_##name##_number: top = apply_operator<op>(top, s.value); break;                         \
-  case step_##name##_variable: top = apply_operator<op>(top, vars[s.value]); break;                 \
-  case step_variable_##name##_number:                                                               \
-    stack[sp++] = top;                                                                              \
-    top = apply_operator<op>(vars[s.value], s.number);                                              \
-    break;
   for (int32_t k = 0; k < count; ++k) {
     const expression_step s = code[k];
+    if (apply_plain_step(s, top, stack, sp, vars)) continue;
     switch (s.op) {
-      case step_number: stack[sp++] = top, top = s.value; break;
-      case step_variable: stack[sp++] = top, top = vars[s.value]; break;
       case step_call0: {
         const uint32_t before = r.error_count;
         const int16_t v = call_script_function0(r, s.value, s.line);
@@ -430,24 +345,9 @@ bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_
       }
       case step_bad_expression: script_error(r, bad_expression, s.line, log_normal); return false;
       case step_bad_term: script_error(r, bad_term, s.line, log_normal); return false;
-      case step_other_operator: sp -= 1, top = 0; break;
-      DRUVEL_STEP_OPERATOR(add, op_add)
-      DRUVEL_STEP_OPERATOR(sub, op_sub)
-      DRUVEL_STEP_OPERATOR(mul, op_mul)
-      DRUVEL_STEP_OPERATOR(div, op_div)
-      DRUVEL_STEP_OPERATOR(and, op_and)
-      DRUVEL_STEP_OPERATOR(or, op_or)
-      DRUVEL_STEP_OPERATOR(eq, op_eq)
-      DRUVEL_STEP_OPERATOR(gt, op_gt)
-      DRUVEL_STEP_OPERATOR(lt, op_lt)
-      DRUVEL_STEP_OPERATOR(ge, op_ge)
-      DRUVEL_STEP_OPERATOR(le, op_le)
-      DRUVEL_STEP_OPERATOR(ne, op_ne)
-      DRUVEL_STEP_OPERATOR(mod, op_mod)
       default: break;
     }
   }
-#undef DRUVEL_STEP_OPERATOR
   value = top;
   return true;
 }
@@ -561,6 +461,8 @@ void reset_expression_cache(script_record& record) {
   cache.expressions.clear();
   cache.code.clear();
   cache.statements.clear();
+  cache.exits.clear();
+  cache.plan_at.clear();
   ++cache.generation;
 }
 

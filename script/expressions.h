@@ -56,12 +56,16 @@ bool eval_script_expression(script_record& record, int32_t start, int16_t& value
 // The game never calls it: the tests compare the translated form (below) against it.
 bool eval_script_expression_literal(script_record& record, int32_t start, int16_t& value, int32_t& end);
 
+// The postfix list and the operator stack hold at most this many tokens; the value stack
+// never holds more than the postfix list.
+inline constexpr int expression_area = 100;
+
 // An expression translated once from its tokens: a postfix program whose steps need no
 // checks while they run. Translation only reads the tokens, so a fault it finds (too long,
 // unmatched parenthesis, a term that can never be evaluated) is kept with the program and
 // reported at every evaluation, at the same point and with the same line as before.
 struct expression_step {
-  uint8_t op;     // see expressions.cpp
+  uint8_t op;     // expression_code below
   int16_t line;   // the token's line, for the error lines of calls
   int16_t value;  // number, variable slot or function index
   int16_t number; // the number folded into a variable step
@@ -83,25 +87,33 @@ struct translated_expression {
 // A statement worked out from the tokens by the interpreter (script/interpreter.cpp), so that
 // a run does not look for its brackets, semicolons and owners again at every step. Only a
 // statement that cannot fail but through its expression gets a plan; any other (a fault the
-// interpreter reports, a procedure call) is run token by token as before.
+// interpreter reports, a procedure call) is run token by token as before. Plans are kept dense,
+// 32 bytes each, and lead from one to the next by their own indices: a long state's run reads
+// little more than its plans, one after another, and the steps of its longer expressions.
 struct statement_plan {
-  uint8_t kind = 0;        // 0: no plan
+  uint8_t kind = 0;
   // The expression of the statement, carried here so a run need not look it up: one term
   // (a), one operator between two terms (a op b), or else `count` steps from `first`.
   uint8_t op = 0;
   uint8_t a_is_variable = 0;
   uint8_t b_is_variable = 0;
   int16_t a = 0, b = 0;
-  int16_t variable = 0;    // the assigned variable
-  int32_t expression = 0;  // 1 + the index of its translated expression
-  int32_t first = 0, count = 0;
-  int32_t next = 0;        // where the run goes on (for a condition: when true)
-  int32_t otherwise = 0;   // for a condition: where the run goes on when false
-  // The same past the jumps that follow (`}`, `else`, `;`, a `while (1)`): where the run lands
-  // and how many steps those jumps count. A run takes them in one go when the step limit
-  // cannot fall among them.
-  int32_t next_far = 0, otherwise_far = 0;
+  int16_t variable = 0;  // the assigned variable
+  // How many jumps (`}`, `else`, `;`, a `while (1)`) past the statement `next` and `otherwise`
+  // take in one go; each counts as a step.
   uint8_t next_jumps = 0, otherwise_jumps = 0;
+  int32_t token = 0;  // the statement's first token
+  // Where the run goes on past those jumps (for a condition: when true, and when false): the
+  // plan there, or -1 - the token where the statement found there has no plan.
+  int32_t next = 0, otherwise = 0;
+  int32_t first = 0, count = 0;
+};
+static_assert(sizeof(statement_plan) == 32);
+// Where a plan's run goes on without taking the jumps after it, as tokens: the run steps there
+// one statement at a time when the step limit could fall among the jumps, or when a call made
+// by the statement has tokenized the record afresh.
+struct plan_exit {
+  int32_t next = 0, otherwise = 0;
 };
 
 // The translations of one script record, built with its tokens and never saved. `at` holds,
@@ -110,7 +122,12 @@ struct expression_cache {
   std::vector<int32_t> at;
   std::vector<translated_expression> expressions;
   std::vector<expression_step> code;
-  std::vector<statement_plan> statements;  // per token slot, or empty
+  // The plans: first those that start a statement a run executes, in token order, then the
+  // plans of lone jumps, which a run mostly steps over. `exits` holds each plan's plan_exit,
+  // `plan_at` per token slot its plan, or -1; all three are empty when the record has no plans.
+  std::vector<statement_plan> statements;
+  std::vector<plan_exit> exits;
+  std::vector<int32_t> plan_at;
   uint32_t generation = 0;  // counts resets, so an evaluation can tell its steps are gone
 };
 
@@ -187,6 +204,130 @@ inline int16_t eval_binary_operator(int op, int16_t a, int16_t b) {
     case op_mod: return apply_operator<op_mod>(a, b);
     default: return 0;
   }
+}
+
+// Step codes of a translated expression. The thirteen operators get a code each, so a step is
+// one dispatch; the two fault codes end a program whose stack would run short, or that holds a
+// token no evaluation can use, at the point where the evaluation meets it.
+namespace expression_code {
+enum : uint8_t {
+  step_number,
+  step_variable,
+  step_call0,
+  step_call1,
+  step_call2,
+  step_call3,
+  step_bad_expression,
+  step_bad_term,
+  step_other_operator,  // an operator index outside the thirteen: answers 0, as before
+  // step_add + op for op_add ... op_mod, in the operators' order.
+  step_add,
+  step_sub,
+  step_mul,
+  step_div,
+  step_and,
+  step_or,
+  step_eq,
+  step_gt,
+  step_lt,
+  step_ge,
+  step_le,
+  step_ne,
+  step_mod,
+  // The same with the right-hand term folded in: a number (step_add_number + op) or a
+  // variable (step_add_variable + op). `1 + a * 3` runs as: push 1, push a, times 3, add.
+  step_add_number,
+  step_sub_number,
+  step_mul_number,
+  step_div_number,
+  step_and_number,
+  step_or_number,
+  step_eq_number,
+  step_gt_number,
+  step_lt_number,
+  step_ge_number,
+  step_le_number,
+  step_ne_number,
+  step_mod_number,
+  step_add_variable,
+  step_sub_variable,
+  step_mul_variable,
+  step_div_variable,
+  step_and_variable,
+  step_or_variable,
+  step_eq_variable,
+  step_gt_variable,
+  step_lt_variable,
+  step_ge_variable,
+  step_le_variable,
+  step_ne_variable,
+  step_mod_variable,
+  // A variable's value with a number folded in on the right, in one step: `i * 3` pushes
+  // i * 3 (step_variable_add_number + op). Made after the shapes below are found.
+  step_variable_add_number,
+  step_variable_sub_number,
+  step_variable_mul_number,
+  step_variable_div_number,
+  step_variable_and_number,
+  step_variable_or_number,
+  step_variable_eq_number,
+  step_variable_gt_number,
+  step_variable_lt_number,
+  step_variable_ge_number,
+  step_variable_le_number,
+  step_variable_ne_number,
+  step_variable_mod_number,
+};
+static_assert(step_mod - step_add == op_mod && step_ne - step_add == op_ne && step_and - step_add == op_and);
+static_assert(step_mod_number - step_add_number == op_mod && step_mod_variable - step_add_variable == op_mod);
+static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
+}  // namespace expression_code
+
+// One step of a translated expression that calls nothing and cannot fail: `top` is the value on
+// top, `stack` the values under it, `sp` their count. False for a step it does not take (a call
+// or a fault), which the caller carries out itself. Inline: a run applies it at nearly every
+// step of a longer expression.
+[[gnu::always_inline]] inline bool apply_plain_step(const expression_step& s, int16_t& top, int16_t* stack, int& sp, const int16_t* vars) {
+  using namespace expression_code;
+#define DRUVEL_STEP_OPERATOR(name, op)                                                  \
+  case step_##name: top = apply_operator<op>(stack[--sp], top); break;              \
+  case step_##name##_number: top = apply_operator<op>(top, s.value); break;         \
+  case step_##name##_variable: top = apply_operator<op>(top, vars[s.value]); break; \
+  case step_variable_##name##_number:                                               \
+    stack[sp++] = top;                                                              \
+    top = apply_operator<op>(vars[s.value], s.number);                              \
+    break;
+  switch (s.op) {
+    case step_number: stack[sp++] = top, top = s.value; break;
+    case step_variable: stack[sp++] = top, top = vars[s.value]; break;
+    case step_other_operator: sp -= 1, top = 0; break;
+    DRUVEL_STEP_OPERATOR(add, op_add)
+    DRUVEL_STEP_OPERATOR(sub, op_sub)
+    DRUVEL_STEP_OPERATOR(mul, op_mul)
+    DRUVEL_STEP_OPERATOR(div, op_div)
+    DRUVEL_STEP_OPERATOR(and, op_and)
+    DRUVEL_STEP_OPERATOR(or, op_or)
+    DRUVEL_STEP_OPERATOR(eq, op_eq)
+    DRUVEL_STEP_OPERATOR(gt, op_gt)
+    DRUVEL_STEP_OPERATOR(lt, op_lt)
+    DRUVEL_STEP_OPERATOR(ge, op_ge)
+    DRUVEL_STEP_OPERATOR(le, op_le)
+    DRUVEL_STEP_OPERATOR(ne, op_ne)
+    DRUVEL_STEP_OPERATOR(mod, op_mod)
+    default: return false;
+  }
+#undef DRUVEL_STEP_OPERATOR
+  return true;
+}
+
+// Whether the `count` steps from `code` call nothing and hold no fault: such an expression
+// cannot fail, and a run evaluates it in place with apply_plain_step.
+inline bool steps_are_plain(const expression_step* code, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    const uint8_t op = code[k].op;
+    if (op >= expression_code::step_call0 && op <= expression_code::step_bad_term) return false;
+  }
+  return true;
 }
 
 // The line a call of function `index` of the table of that many parameters (0 or 1) gets from a

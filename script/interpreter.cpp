@@ -317,21 +317,49 @@ enum : uint8_t {
   plan_condition,  // if ( expression ) or while ( expression ) {
   plan_jump,       // ; or else or } : straight to `next`
   plan_break,      // break ;
-  // The same with an expression of one term, or of one operator between two terms: these
-  // cannot fail or call out, so a run computes them in place.
+  // The same with an expression of one term, of one operator between two terms, or of steps
+  // that call nothing: these cannot fail or call out, so a run computes them in place.
   plan_assign_term,
   plan_assign_pair,
+  plan_assign_plain,
   plan_condition_term,
   plan_condition_pair,
+  plan_condition_plain,
+};
+
+// The most jumps a plan takes in one go.
+inline constexpr uint8_t max_plan_jumps = 8;
+
+// A plan as it is worked out, one per token slot, before plan_script_statements keeps the
+// statements' plans densely (statement_plan).
+struct statement_draft {
+  uint8_t kind = plan_none;
+  uint8_t op = 0;
+  uint8_t a_is_variable = 0;
+  uint8_t b_is_variable = 0;
+  int16_t a = 0, b = 0;
+  int16_t variable = 0;
+  int32_t expression = 0;  // 1 + the index of its translated expression
+  int32_t first = 0, count = 0;
+  int32_t next = 0;       // where the run goes on (for a condition: when true)
+  int32_t otherwise = 0;  // for a condition: where the run goes on when false
+  // The same past the jumps that follow (`}`, `else`, `;`, a `while (1)`), and how many.
+  int32_t next_far = 0, otherwise_far = 0;
+  uint8_t next_jumps = 0, otherwise_jumps = 0;
 };
 
 // Carries the translated expression into the plan and picks the plan's fastest form.
-void specialise_plan(const script_record& record, statement_plan& p) {
+void specialise_plan(const script_record& record, statement_draft& p) {
   if (p.kind != plan_assign && p.kind != plan_call && p.kind != plan_condition) return;
   const translated_expression& x = record.expressions.expressions[static_cast<size_t>(p.expression - 1)];
   p.first = x.first, p.count = x.count;
   p.op = x.op, p.a_is_variable = x.a_is_variable, p.b_is_variable = x.b_is_variable, p.a = x.a, p.b = x.b;
-  if (x.shape == 0 || p.kind == plan_call) return;
+  if (p.kind == plan_call) return;
+  if (x.shape == 0) {
+    if (x.fault == nullptr && steps_are_plain(record.expressions.code.data() + x.first, x.count))
+      p.kind = p.kind == plan_assign ? plan_assign_plain : plan_condition_plain;
+    return;
+  }
   if (p.kind == plan_assign) {
     p.kind = x.shape == 1 ? plan_assign_term : plan_assign_pair;
   } else if (x.shape == 1 && x.a_is_variable == 0) {
@@ -354,8 +382,8 @@ int32_t quiet_bracket_owner(const script_record& record, int32_t i) {
 }
 
 // The plan of the statement at token i, worked out as the statement runner would run it.
-statement_plan plan_statement(script_record& record, int32_t i) {
-  statement_plan p;
+statement_draft plan_statement(script_record& record, int32_t i) {
+  statement_draft p;
   const script_token& t = record.tokens[static_cast<size_t>(i)];
   // An expression that ends with the `;` (or `)`) the statement needs: its index, else 0.
   auto expression_ending = [&](int32_t start, uint8_t closer, int32_t& end) -> int32_t {
@@ -419,7 +447,7 @@ statement_plan plan_statement(script_record& record, int32_t i) {
     }
     default: break;
   }
-  if (p.kind == plan_none) p = statement_plan{};
+  if (p.kind == plan_none) p = statement_draft{};
   specialise_plan(record, p);
   return p;
 }
@@ -427,27 +455,61 @@ statement_plan plan_statement(script_record& record, int32_t i) {
 }  // namespace
 
 void plan_script_statements(script_record& record) {
-  std::vector<statement_plan>& plans = record.expressions.statements;
-  plans.clear();
+  expression_cache& cache = record.expressions;
+  cache.statements.clear();
+  cache.exits.clear();
+  cache.plan_at.clear();
   if (record.kind == script_kind_data || record.kind == script_kind_text_library) return;
-  if (record.expressions.at.size() != record.tokens.size()) return;
-  plans.resize(record.tokens.size());
-  for (size_t i = 0; i < plans.size(); ++i) plans[i] = plan_statement(record, static_cast<int32_t>(i));
+  if (cache.at.size() != record.tokens.size()) return;
+  const size_t n = record.tokens.size();
+  std::vector<statement_draft> drafts(n);
+  for (size_t i = 0; i < n; ++i) drafts[i] = plan_statement(record, static_cast<int32_t>(i));
   // Where each statement's run lands past the jumps after it. Jumps can go round in a circle
   // (`while (1) { }`), so a chain is followed a few links only.
   auto follow = [&](int32_t to, uint8_t& jumps) {
     jumps = 0;
-    while (jumps < 8 && to >= 0 && static_cast<size_t>(to) < plans.size() && plans[static_cast<size_t>(to)].kind == plan_jump) {
-      to = plans[static_cast<size_t>(to)].next;
+    while (jumps < max_plan_jumps && to >= 0 && static_cast<size_t>(to) < n &&
+           drafts[static_cast<size_t>(to)].kind == plan_jump) {
+      to = drafts[static_cast<size_t>(to)].next;
       ++jumps;
     }
     return to;
   };
-  for (statement_plan& p : plans) {
+  for (statement_draft& p : drafts) {
     if (p.kind == plan_none || p.kind == plan_break) continue;
     p.next_far = follow(p.next, p.next_jumps);
     p.otherwise_far = follow(p.otherwise, p.otherwise_jumps);
   }
+  // Numbered so that the statements a run executes come one after another, in token order,
+  // with the lone jumps it steps over kept apart after them.
+  cache.plan_at.assign(n, -1);
+  int32_t planned = 0;
+  for (const bool jumps : {false, true})
+    for (size_t i = 0; i < n; ++i)
+      if (drafts[i].kind != plan_none && (drafts[i].kind == plan_jump) == jumps) cache.plan_at[i] = planned++;
+  auto target = [&](int32_t token) {
+    const bool has_plan = token >= 0 && static_cast<size_t>(token) < n && cache.plan_at[static_cast<size_t>(token)] >= 0;
+    return has_plan ? cache.plan_at[static_cast<size_t>(token)] : -1 - token;
+  };
+  cache.statements.resize(static_cast<size_t>(planned));
+  cache.exits.resize(static_cast<size_t>(planned));
+  for (size_t i = 0; i < n; ++i) {
+    const statement_draft& d = drafts[i];
+    const int32_t at = cache.plan_at[i];
+    if (at < 0) continue;
+    statement_plan& p = cache.statements[static_cast<size_t>(at)];
+    p.kind = d.kind, p.op = d.op, p.a_is_variable = d.a_is_variable, p.b_is_variable = d.b_is_variable;
+    p.a = d.a, p.b = d.b, p.variable = d.variable;
+    p.next_jumps = d.next_jumps, p.otherwise_jumps = d.otherwise_jumps;
+    p.token = static_cast<int32_t>(i);
+    p.next = target(d.next_far), p.otherwise = target(d.otherwise_far);
+    p.first = d.first, p.count = d.count;
+    cache.exits[static_cast<size_t>(at)] = plan_exit{d.next, d.otherwise};
+  }
+  // The translations are complete for the statements a run is certain to meet; what they grew
+  // to while being made is not kept.
+  cache.expressions.shrink_to_fit();
+  cache.code.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,89 +601,103 @@ class statement_runner {
  public:
   explicit statement_runner(script_record& record) : r_(record), errors_at_start_(record.error_count) {}
 
-  bool run(int32_t pos) {
+  bool run(int32_t start) {
     int16_t* const vars = r_.int_values;
     // The plans stay put while nothing calls out of the run; a step that calls a function or
-    // a procedure may have tokenized this record again, so they are looked up afresh after it.
+    // a procedure may have translated more of this record, or tokenized it again, so they are
+    // looked up afresh after it.
     const statement_plan* plans = nullptr;
-    size_t planned = 0;
+    const expression_step* code = nullptr;
+    const int32_t* plan_at = nullptr;
+    size_t planned_tokens = 0;  // 0 when the record has no plans
     auto refresh = [&] {
-      const std::vector<statement_plan>& all = r_.expressions.statements;
-      plans = all.data();
-      planned = all.size() == r_.tokens.size() ? all.size() : 0;
+      const expression_cache& cache = r_.expressions;
+      plans = cache.statements.data();
+      code = cache.code.data();
+      plan_at = cache.plan_at.data();
+      const bool planned = !cache.statements.empty() && cache.plan_at.size() == r_.tokens.size();
+      planned_tokens = planned ? cache.plan_at.size() : 0;
+    };
+    // Where the run stands: a plan, or -1 - the token where the statement found there has none.
+    auto locate = [&](int32_t pos) {
+      return pos >= 0 && static_cast<size_t>(pos) < planned_tokens && plan_at[pos] >= 0 ? plan_at[pos] : -1 - pos;
+    };
+    int16_t stack[expression_area + 1];
+    auto plain_value = [&](const statement_plan& p) {
+      int16_t top = 0;
+      int sp = 0;
+      const expression_step* s = code + p.first;
+      const expression_step* const end = s + p.count;
+      for (; s != end; ++s) apply_plain_step(*s, top, stack, sp, vars);
+      return top;
+    };
+    auto pair_value = [&](const statement_plan& p) {
+      return eval_binary_operator(p.op, p.a_is_variable ? vars[p.a] : p.a, p.b_is_variable ? vars[p.b] : p.b);
     };
     refresh();
-    int16_t v;
-    for (int steps = 0;; ++steps) {
+    int32_t at = locate(start);
+    int steps = 0;
+    // A plan takes the jumps after its statement in one go, which is sound while the step limit
+    // cannot fall among them: they would check it at steps + 1 ... steps + jumps.
+    while (steps < step_limit - max_plan_jumps) {
+      if (at < 0) {
+        int32_t pos = -1 - at;
+        if (!execute_step(pos)) return r_.error_count == errors_at_start_ && !failed_;
+        ++steps;
+        // The statement just run called out of the script and may have stopped this instance
+        // (its owner died, was replaced or left with the zone): the record stays whole until
+        // this run returns, but nothing more of it runs.
+        if (r_.stopped != 0) return r_.error_count == errors_at_start_;
+        refresh();
+        at = locate(pos);
+        continue;
+      }
+      const statement_plan& p = plans[at];
+      bool onward = true;
+      switch (p.kind) {
+        case plan_jump: break;
+        case plan_assign_term: vars[p.variable] = p.a_is_variable ? vars[p.a] : p.a; break;
+        case plan_assign_pair: vars[p.variable] = pair_value(p); break;
+        case plan_assign_plain: vars[p.variable] = plain_value(p); break;
+        case plan_condition_term: onward = vars[p.a] != 0; break;
+        case plan_condition_pair: onward = pair_value(p) != 0; break;
+        case plan_condition_plain: onward = plain_value(p) != 0; break;
+        case plan_break: return r_.error_count == errors_at_start_;
+        default: {
+          // An expression that calls out. Copies: the call may run this record's scripts.
+          const statement_plan q = p;
+          const plan_exit exit = r_.expressions.exits[static_cast<size_t>(at)];
+          const uint32_t generation = r_.expressions.generation;
+          int16_t v;
+          if (!eval_steps(q, v)) return false;
+          if (q.kind == plan_assign) vars[q.variable] = v;
+          onward = q.kind != plan_condition || v != 0;
+          if (r_.stopped != 0) return r_.error_count == errors_at_start_;
+          refresh();
+          // Past the jumps only while the plans they were worked out from still stand.
+          if (r_.expressions.generation == generation) {
+            steps += 1 + (onward ? q.next_jumps : q.otherwise_jumps);
+            at = onward ? q.next : q.otherwise;
+          } else {
+            steps += 1;
+            at = locate(onward ? exit.next : exit.otherwise);
+          }
+          continue;
+        }
+      }
+      steps += 1 + (onward ? p.next_jumps : p.otherwise_jumps);
+      at = onward ? p.next : p.otherwise;
+    }
+    // The last steps before the limit, one statement and one jump at a time.
+    int32_t pos = at >= 0 ? plans[at].token : -1 - at;
+    for (;; ++steps) {
       if (steps >= step_limit) {
         script_error(r_, " Error: Too many nodes used in line ", line_at(pos), log_red);
         add_log_line("  Your script is doing too much, hot-shot!", log_red);
         return false;
       }
-      if (static_cast<size_t>(pos) < planned) {
-        const statement_plan& p = plans[pos];
-        // The run goes on at `near`, or past the jumps after it when the step limit cannot
-        // stop the run among them: they would check it at steps + 1 ... steps + jumps.
-        auto go = [&](int32_t near, int32_t far, int jumps) {
-          if (steps + jumps < step_limit) {
-            pos = far;
-            steps += jumps;
-          } else {
-            pos = near;
-          }
-        };
-        switch (p.kind) {
-          case plan_jump: go(p.next, p.next_far, p.next_jumps); continue;
-          case plan_assign_term:
-            vars[p.variable] = p.a_is_variable ? vars[p.a] : p.a;
-            go(p.next, p.next_far, p.next_jumps);
-            continue;
-          case plan_assign_pair:
-            vars[p.variable] = pair_value(p);
-            go(p.next, p.next_far, p.next_jumps);
-            continue;
-          case plan_condition_term:
-            if (vars[p.a] != 0)
-              go(p.next, p.next_far, p.next_jumps);
-            else
-              go(p.otherwise, p.otherwise_far, p.otherwise_jumps);
-            continue;
-          case plan_condition_pair:
-            if (pair_value(p) != 0)
-              go(p.next, p.next_far, p.next_jumps);
-            else
-              go(p.otherwise, p.otherwise_far, p.otherwise_jumps);
-            continue;
-          case plan_break: return r_.error_count == errors_at_start_;
-          case plan_assign:
-          case plan_call:
-          case plan_condition: {
-            // A copy: the expression may call a function that runs this record's scripts.
-            const statement_plan q = p;
-            const uint32_t generation = r_.expressions.generation;
-            if (!eval_steps(q, v)) return false;
-            if (q.kind == plan_assign) vars[q.variable] = v;
-            const bool onward = q.kind != plan_condition || v != 0;
-            // Past the jumps only while the plans they were worked out from still stand.
-            const bool same = r_.expressions.generation == generation;
-            if (onward)
-              go(q.next, same ? q.next_far : q.next, same ? q.next_jumps : 0);
-            else
-              go(q.otherwise, same ? q.otherwise_far : q.otherwise, same ? q.otherwise_jumps : 0);
-            break;
-          }
-          default:
-            if (!execute_step(pos)) return r_.error_count == errors_at_start_ && !failed_;
-            break;
-        }
-      } else if (!execute_step(pos)) {
-        return r_.error_count == errors_at_start_ && !failed_;
-      }
-      // The statement just run called out of the script and may have stopped this instance
-      // (its owner died, was replaced or left with the zone): the record stays whole until
-      // this run returns, but nothing more of it runs.
+      if (!execute_step(pos)) return r_.error_count == errors_at_start_ && !failed_;
       if (r_.stopped != 0) return r_.error_count == errors_at_start_;
-      refresh();
     }
   }
 
@@ -634,11 +710,6 @@ class statement_runner {
     if (step == step_next) return true;
     failed_ = step == step_failed;
     return false;
-  }
-
-  int16_t pair_value(const statement_plan& p) const {
-    const int16_t* vars = r_.int_values;
-    return eval_binary_operator(p.op, p.a_is_variable ? vars[p.a] : p.a, p.b_is_variable ? vars[p.b] : p.b);
   }
 
   bool eval_steps(const statement_plan& p, int16_t& value) {

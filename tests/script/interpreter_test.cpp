@@ -86,6 +86,39 @@ TEST(ScriptStatements, StepLimitStopsTheScriptForGood) {
   EXPECT_EQ(log_next_line, before) << "a flagged script runs no more and says nothing";
 }
 
+TEST(ScriptStatements, StepLimitFallsOnTheSameTokenWithOrWithoutPlans) {
+  // A planned run takes the jumps after a statement (`;`, `else`, `}`) in one go; near the limit
+  // it must still stop on the very token, with the same values, as a run token by token.
+  const char* const loops[] = {
+      "while (1) { x = x + 1;\n;\n;\n;\n;\n;\n;\n;\n;\n;\n;\n}",
+      "while (1) {\nif (x < 0) {\ny = y + 1;\n}\nelse {\nx = x + 1;\n}\n}",
+      "while (x < 30000) {\nx = x + get_ran(1, 1, 1);\n;\n}",
+      "while (1) {\nif (x % 3 == 0)\nx = x + 1;\nelse\ny = y * 2 + x;\n;\n;\n}",
+  };
+  for (const char* loop : loops) {
+    std::string lines[2];
+    int16_t x[2] = {}, y[2] = {};
+    for (int planned = 0; planned < 2; ++planned) {
+      script_record r;
+      ASSERT_TRUE(load_script(r, script_kind_zone, zone_script(xyz, loop))) << loop;
+      if (planned == 0) r.expressions.statements.clear();
+      EXPECT_FALSE(run_script_statements(r, find_script_state(r, 0))) << loop;
+      lines[planned] = newest_log_line(1);
+      x[planned] = int_variable(r, "x"), y[planned] = int_variable(r, "y");
+    }
+    EXPECT_EQ(lines[1], lines[0]) << loop;
+    EXPECT_EQ(x[1], x[0]) << loop;
+    EXPECT_EQ(y[1], y[0]) << loop;
+  }
+  // Thirteen steps a round (while, assignment, ten `;`, `}`): the 30002nd step would be the
+  // ninth `;` of round 2308, on line 14.
+  script_record r;
+  ASSERT_TRUE(load_script(r, script_kind_zone, zone_script(xyz, loops[0])));
+  EXPECT_FALSE(run_script_statements(r, find_script_state(r, 0)));
+  EXPECT_EQ(newest_log_line(1), "test.txt Error: Too many nodes used in line 14.");
+  EXPECT_EQ(int_variable(r, "x"), 2308);
+}
+
 namespace {
 
 // Random statements: assignments of terms, pairs and longer expressions, calls, nested if,
