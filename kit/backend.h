@@ -64,7 +64,8 @@ class backend {
   // back end that keeps nothing draws the calls as they come.
   virtual void begin_layer(float /*origin_x*/, float /*origin_y*/) {}
   virtual void end_layer() {}
-  // Whether layers may be kept at all (on to begin with); off draws every layer afresh.
+  // Whether layers are kept and shown again (on to begin with); off draws every layer afresh
+  // and leaves what was kept alone for when it is on again.
   virtual void keep_layers(bool /*on*/) {}
 
   virtual void present() = 0;

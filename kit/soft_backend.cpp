@@ -402,6 +402,11 @@ class soft_backend final : public backend {
   void end_layer() override {
     if (!capturing_) return;
     capturing_ = false;
+    if (!keep_layers_) {
+      for (const layer_call& c : layer_calls_) draw_call(c);
+      layer_calls_.clear();
+      return;
+    }
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     // The kept picture stands for these calls only over the same clear colour and size.
@@ -418,7 +423,7 @@ class soft_backend final : public backend {
       for (const layer_call& c : layer_calls_) draw_call(c);
     drawn_since_clear_ = true;
     kept_.valid = false;
-    if (keep_layers_ && layer_on_clear_ && keep_frame(width, height)) {
+    if (layer_on_clear_ && keep_frame(width, height)) {
       kept_.valid = true;
       kept_.clear = clear_colour_;
       kept_.origin_x = layer_origin_x_;
@@ -428,10 +433,7 @@ class soft_backend final : public backend {
     layer_calls_.clear();
   }
 
-  void keep_layers(bool on) override {
-    keep_layers_ = on;
-    if (!on) kept_.valid = false;
-  }
+  void keep_layers(bool on) override { keep_layers_ = on; }
 
   void present() override {
     if (capturing_) draw_held_calls();

@@ -51,7 +51,8 @@ class window {
   // The result is always what drawing the calls would give; the OpenGL back end just draws.
   void begin_kept_layer(float origin_x, float origin_y);
   void end_kept_layer();
-  // Off: every layer drawn afresh, as for comparing pictures with and without kept layers.
+  // Off: every layer drawn afresh, as for comparing pictures with and without kept layers;
+  // what was kept stays for when it is on again.
   void keep_layers(bool on);
 
   // Shows the finished frame.
