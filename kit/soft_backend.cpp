@@ -306,8 +306,8 @@ class soft_backend final : public backend {
     if (capturing_) draw_held_calls();
     clear_colour_ = c;
     drawn_since_clear_ = false;
-    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), 255);
-    SDL_RenderClear(renderer_);
+    // Cleared when something is drawn: a kept layer shown whole covers every pixel anyway.
+    clear_pending_ = true;
   }
 
   void fill(const placed_rect& rect, colour_f c, blend_mode blend) override {
@@ -316,6 +316,7 @@ class soft_backend final : public backend {
       return;
     }
     drawn_since_clear_ = true;
+    apply_clear();
     SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_Color colour{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
@@ -342,6 +343,7 @@ class soft_backend final : public backend {
       return;
     }
     drawn_since_clear_ = true;
+    apply_clear();
     SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a));
     points_.clear();
@@ -359,6 +361,7 @@ class soft_backend final : public backend {
       return;
     }
     drawn_since_clear_ = true;
+    apply_clear();
     auto found = textures_.find(d.texture);
     if (found == textures_.end()) return;
     SDL_Texture* texture = found->second.texture;
@@ -415,10 +418,12 @@ class soft_backend final : public backend {
                         same_colour(kept_.clear, clear_colour_);
     if (usable && kept_.calls.size() == layer_calls_.size() &&
         std::equal(layer_calls_.begin(), layer_calls_.end(), kept_.calls.begin(), same_call)) {
+      clear_pending_ = false;
       show_kept(SDL_Rect{0, 0, width, height}, SDL_Rect{0, 0, width, height});
       drawn_since_clear_ = true;
       return;
     }
+    apply_clear();
     if (!(usable && draw_moved_layer(width, height)))
       for (const layer_call& c : layer_calls_) draw_call(c);
     drawn_since_clear_ = true;
@@ -437,12 +442,14 @@ class soft_backend final : public backend {
 
   void present() override {
     if (capturing_) draw_held_calls();
+    apply_clear();
     drawn_since_clear_ = true;
     SDL_RenderPresent(renderer_);
   }
 
   bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
     if (capturing_) draw_held_calls();
+    apply_clear();
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ ||
         y + height > height_)
       return false;
@@ -454,6 +461,14 @@ class soft_backend final : public backend {
   }
 
  private:
+  void apply_clear() {
+    if (!clear_pending_) return;
+    clear_pending_ = false;
+    const colour_f& c = clear_colour_;
+    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), 255);
+    SDL_RenderClear(renderer_);
+  }
+
   // A layer left open when something else must reach the frame: its calls drawn as they are,
   // nothing kept.
   void draw_held_calls() {
@@ -659,6 +674,7 @@ class soft_backend final : public backend {
   std::vector<layer_call> layer_calls_;
   colour_f clear_colour_;
   bool drawn_since_clear_ = true;  // nothing is known of a frame until it is cleared
+  bool clear_pending_ = false;
 };
 
 // Direct3D first where the platform has it, then the others that are not OpenGL; the
