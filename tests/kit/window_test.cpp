@@ -278,6 +278,8 @@ struct layer_frame {
   bool reload = false;            // the sheet reloaded with other pixels before the frame
   bool linear = false;            // the sheet's filtering
   float cut = 0;                  // taken off the right of the tinted piece, as a clip does
+  bool empty = false;             // nothing drawn in the layer
+  bool read_inside = false;       // the frame read before the layer ends
 };
 
 std::vector<uint32_t> layer_sheet_pixels(uint32_t salt) {
@@ -289,6 +291,20 @@ std::vector<uint32_t> layer_sheet_pixels(uint32_t salt) {
       px[y * 64 + x] = r | g << 8 | b << 16 | a << 24;  // bytes red, green, blue, alpha
     }
   return px;
+}
+
+// The layer's pieces after its tiles: tinted, translucent, filled, a line and, with
+// `transformed`, stretched and turned ones.
+void draw_layer_pieces(kit::picture& sheet, const layer_frame& f) {
+  const float mx = f.move_x, my = f.move_y;
+  kit::picture::set_colour(f.tint, 0.5f, 1.5f, 1);
+  sheet.blit_coloured(4, 4, 36 - f.cut, 28, 50 + mx, 10 + my);
+  kit::picture::set_colour(1, 1, 1, 1);
+  sheet.blit_stretched(0, 0, 24, 24, 20 + mx, 30 + my, 44 + mx, 54 + my, 0.5f);
+  if (f.transformed) sheet.blit_stretched(0, 0, 16, 16, 70 + mx, 30 + my, 102 + mx, 62 + my, 1);
+  sheet.fill_rect(10 + mx, 40 + my, 40 + mx, 50 + my, 0, 1, 0, 0.4f);
+  sheet.draw_line(0 + mx, 63 + my, 95 + mx, 0 + my, 1, 1, 0, 1);
+  if (f.transformed) sheet.blit_rotated(0, 0, 20, 20, 30 + mx, 20 + my, 30, 1.5f, 0.8f);
 }
 
 std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, const layer_frame& f,
@@ -303,24 +319,18 @@ std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, const
   if (f.drawn_before) sheet.fill_rect(2, 2, 20, 12, 1, 0, 0, 1);
   w.begin_kept_layer(f.hint_x, f.hint_y);
   const float mx = f.move_x, my = f.move_y;
-  for (int row = -1; row < 4; ++row)
+  for (int row = f.empty ? 4 : -1; row < 4; ++row)
     for (int col = -1; col < 4; ++col) {
       const float left = static_cast<float>(8 * ((row + col) & 3)), top = static_cast<float>(6 * (row & 1));
       sheet.blit(left, top, left + 32, top + 24, col * 30 + mx, row * 20 + my,
                  f.transformed && ((row ^ col) & 1) != 0);
     }
-  kit::picture::set_colour(f.tint, 0.5f, 1.5f, 1);
-  sheet.blit_coloured(4, 4, 36 - f.cut, 28, 50 + mx, 10 + my);
-  kit::picture::set_colour(1, 1, 1, 1);
-  sheet.blit_stretched(0, 0, 24, 24, 20 + mx, 30 + my, 44 + mx, 54 + my, 0.5f);
-  if (f.transformed) sheet.blit_stretched(0, 0, 16, 16, 70 + mx, 30 + my, 102 + mx, 62 + my, 1);
-  sheet.fill_rect(10 + mx, 40 + my, 40 + mx, 50 + my, 0, 1, 0, 0.4f);
-  sheet.draw_line(0 + mx, 63 + my, 95 + mx, 0 + my, 1, 1, 0, 1);
-  if (f.transformed) sheet.blit_rotated(0, 0, 20, 20, 30 + mx, 20 + my, 30, 1.5f, 0.8f);
+  if (!f.empty) draw_layer_pieces(sheet, f);
+  std::vector<uint8_t> rgba(96 * 64 * 4);
+  if (f.read_inside) EXPECT_TRUE(w.read_pixels(0, 0, 96, 64, rgba.data()));
   w.end_kept_layer();
   sheet.blit(0, 0, 16, 16, 60, 40);
-  std::vector<uint8_t> rgba(96 * 64 * 4);
-  EXPECT_TRUE(w.read_pixels(0, 0, 96, 64, rgba.data()));
+  if (!f.read_inside) EXPECT_TRUE(w.read_pixels(0, 0, 96, 64, rgba.data()));
   w.flip();
   return rgba;
 }
@@ -354,6 +364,10 @@ const layer_frame layer_frames[] = {
     {"moved on", 21, 3, 28, 3, 0.25f, 0.6f},
     {"moved with a piece cut shorter", 24, 3, 31, 3, 0.25f, 0.6f, false, false, false, false, 12},
     {"moved with it whole again", 25, 3, 32, 3, 0.25f, 0.6f},
+    {"an empty layer", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, true},
+    {"the same empty layer", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, true},
+    {"read before the layer ends", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, true},
+    {"after a layer read half way", 25, 3, 32, 3, 0.25f, 0.6f},
 };
 
 std::vector<std::vector<uint8_t>> draw_layer_frames(int kind, bool keep) {
