@@ -3,6 +3,8 @@
 // (the first frame is drawn before timing). The draw list is rebuilt every frame, as it is when
 // the world tick moved something. BM_ReplayCrowdedFrame sends the same frame's recorded
 // drawing calls straight to the back end: the cost of the drawing alone.
+// BM_DrawCrowdedFrameScrolling moves the view every frame by the mouse's edge-scrolling step
+// (16 pixels down, 32 across), back and forth, so no frame's floor is the last one's.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -105,6 +107,21 @@ void BM_DrawCrowdedFrame(benchmark::State& state) {
   bench_support::close_demo_zone(window);
 }
 BENCHMARK(BM_DrawCrowdedFrame)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawCrowdedFrameScrolling(benchmark::State& state) {
+  auto window = open_crowded_zone(state, static_cast<int>(state.range(0)));
+  if (!window) return;
+  int frame = 0;
+  for (; frame < 4; ++frame) crowded_frame(frame);
+  for (auto _ : state) {
+    const int way = (frame / 16) % 2 == 0 ? 1 : -1;
+    scroll_view(32 * way, 16 * way);
+    crowded_frame(frame++);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  bench_support::close_demo_zone(window);
+}
+BENCHMARK(BM_DrawCrowdedFrameScrolling)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReplayCrowdedFrame(benchmark::State& state) {
   auto window = open_crowded_zone(state, static_cast<int>(state.range(0)));

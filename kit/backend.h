@@ -56,6 +56,18 @@ class backend {
                     blend_mode blend) = 0;
   virtual void draw(const textured_draw& d) = 0;
 
+  // A kept layer: the drawing between `begin_layer` and `end_layer`, started on a frame that
+  // holds nothing but its clear colour, may be kept by the back end and shown again instead of
+  // drawn when the same calls come next time, or moved when they come moved by whole pixels.
+  // `origin_x`, `origin_y` is where the layer's own origin lies in the window this time, so
+  // that a scrolled layer is recognised; it is only a hint, every call is still compared. A
+  // back end that keeps nothing draws the calls as they come.
+  virtual void begin_layer(float /*origin_x*/, float /*origin_y*/) {}
+  virtual void end_layer() {}
+  // Whether layers are kept and shown again (on to begin with); off draws every layer afresh
+  // and leaves what was kept alone for when it is on again.
+  virtual void keep_layers(bool /*on*/) {}
+
   virtual void present() = 0;
   // The frame being drawn or, after `present`, the frame last presented: RGBA bytes,
   // rows from the top, of the window rectangle (x, y, width, height) given from the top left.

@@ -11,6 +11,14 @@
 // `tint_cache_budget` bytes of pieces and drops the longest unused first. The sheet's pixels
 // for a new piece are read back from its texture, unblended: keeping a second copy of every
 // sheet in memory for the pieces would cost as much again as the sheets themselves.
+//
+// The floor of the map is most of a frame's pixels and rarely changes while the view stands:
+// the game draws it as a kept layer (`begin_layer` .. `end_layer`). Its calls are held back
+// until the layer ends and compared with the ones that made the kept picture: the same calls
+// show the kept picture again in one unblended copy; the same calls moved by whole pixels
+// (the view scrolled) show the kept picture moved and draw only the strips it no longer
+// covers. Anything else draws the calls as they came and keeps the result. The comparison is
+// of every call, so a change of lighting, fog, zone or sheet can never show a stale floor.
 #include <SDL.h>
 
 #include <algorithm>
@@ -85,6 +93,130 @@ uint32_t tint_channel(uint32_t c, uint16_t units) {
   return std::min<uint32_t>(255, c * low / 255 + c * high / 255);
 }
 
+// One drawing call held back inside a kept layer.
+struct layer_call {
+  enum kind_t : uint8_t { fill, line, draw } kind = draw;
+  textured_draw blit;       // draw
+  placed_rect rect;         // fill; a line keeps its two ends here (x1, y1, x2, y2)
+  colour_f colour;          // fill and line
+  blend_mode blend = blend_mode::normal;
+};
+
+bool same_colour(const colour_f& a, const colour_f& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+bool same_rect(const placed_rect& a, const placed_rect& b) {
+  return a.centre_x == b.centre_x && a.centre_y == b.centre_y && a.width == b.width &&
+         a.height == b.height && a.angle == b.angle;
+}
+bool same_call(const layer_call& a, const layer_call& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind != layer_call::draw)
+    return same_rect(a.rect, b.rect) && same_colour(a.colour, b.colour) && a.blend == b.blend;
+  const textured_draw &x = a.blit, &y = b.blit;
+  return x.texture == y.texture && x.src_left == y.src_left && x.src_top == y.src_top &&
+         x.src_right == y.src_right && x.src_bottom == y.src_bottom && same_rect(x.dest, y.dest) &&
+         x.flip_x == y.flip_x && x.flip_y == y.flip_y && same_colour(x.colour, y.colour) &&
+         x.blend == y.blend;
+}
+
+layer_call moved_call(layer_call c, float dx, float dy) {
+  if (c.kind == layer_call::draw) {
+    c.blit.dest.centre_x += dx;
+    c.blit.dest.centre_y += dy;
+  } else {
+    c.rect.centre_x += dx;
+    c.rect.centre_y += dy;
+    if (c.kind == layer_call::line) {
+      c.rect.width += dx;
+      c.rect.height += dy;
+    }
+  }
+  return c;
+}
+
+// The pixels a call can touch, a little generously.
+SDL_Rect call_bounds(const layer_call& c) {
+  float left, top, right, bottom;
+  if (c.kind == layer_call::line) {
+    left = std::min(c.rect.centre_x, c.rect.width);
+    right = std::max(c.rect.centre_x, c.rect.width);
+    top = std::min(c.rect.centre_y, c.rect.height);
+    bottom = std::max(c.rect.centre_y, c.rect.height);
+  } else {
+    const quad_corners q = corners_of(c.kind == layer_call::draw ? c.blit.dest : c.rect);
+    left = std::min({q.x[0], q.x[1], q.x[2], q.x[3]});
+    right = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]});
+    bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+  }
+  constexpr float far_out = 1 << 20;
+  left = std::clamp(left, -far_out, far_out), right = std::clamp(right, -far_out, far_out);
+  top = std::clamp(top, -far_out, far_out), bottom = std::clamp(bottom, -far_out, far_out);
+  const int x = static_cast<int>(std::floor(left)) - 2, y = static_cast<int>(std::floor(top)) - 2;
+  return SDL_Rect{x, y, static_cast<int>(std::ceil(right)) + 3 - x,
+                  static_cast<int>(std::ceil(bottom)) + 3 - y};
+}
+
+bool whole(float v) { return v == std::floor(v); }
+
+// A call that lands on whole pixels and is neither scaled nor turned draws the same pixels
+// wherever it is moved by whole pixels, and the same pixels inside a clip as without one.
+bool moves_exactly(const layer_call& c) {
+  if (c.kind == layer_call::line) return true;
+  if (c.kind == layer_call::fill)
+    return is_right_angle(c.rect.angle) && whole(c.rect.centre_x - c.rect.width * 0.5f) &&
+           whole(c.rect.centre_y - c.rect.height * 0.5f) && whole(c.rect.width) &&
+           whole(c.rect.height);
+  const textured_draw& d = c.blit;
+  return d.dest.angle == 0 && !d.flip_x && !d.flip_y &&
+         d.dest.width == static_cast<float>(std::lround(d.src_right - d.src_left)) &&
+         d.dest.height == static_cast<float>(std::lround(d.src_bottom - d.src_top)) &&
+         whole(d.dest.centre_x - d.dest.width * 0.5f) &&
+         whole(d.dest.centre_y - d.dest.height * 0.5f);
+}
+
+// The pixels a call that moves exactly covers: its rectangle, or a line's box.
+SDL_Rect exact_area(const layer_call& c) {
+  if (c.kind == layer_call::line) {
+    const int x1 = static_cast<int>(std::floor(std::min(c.rect.centre_x, c.rect.width)));
+    const int y1 = static_cast<int>(std::floor(std::min(c.rect.centre_y, c.rect.height)));
+    const int x2 = static_cast<int>(std::floor(std::max(c.rect.centre_x, c.rect.width)));
+    const int y2 = static_cast<int>(std::floor(std::max(c.rect.centre_y, c.rect.height)));
+    return SDL_Rect{x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+  }
+  const placed_rect& r = c.kind == layer_call::draw ? c.blit.dest : c.rect;
+  return SDL_Rect{static_cast<int>(r.centre_x - r.width * 0.5f),
+                  static_cast<int>(r.centre_y - r.height * 0.5f), static_cast<int>(r.width),
+                  static_cast<int>(r.height)};
+}
+
+SDL_Rect within(const SDL_Rect& a, const SDL_Rect& area) {
+  SDL_Rect r{0, 0, 0, 0};
+  if (SDL_IntersectRect(&a, &area, &r) != SDL_TRUE) return SDL_Rect{0, 0, 0, 0};
+  return r;
+}
+
+// Two calls that move exactly put the same pixels inside `area`. A blit cut down to the window
+// by the game draws a different piece of the same picture at the same place, so blits are
+// alike when they place the same texture the same way and cover the same pixels of `area`.
+bool alike_within(const layer_call& a, const layer_call& b, const SDL_Rect& area) {
+  if (a.kind != layer_call::draw || b.kind != layer_call::draw) {
+    if (a.kind == layer_call::line || b.kind == layer_call::line) return same_call(a, b);
+    if (a.kind != b.kind || !same_colour(a.colour, b.colour) || a.blend != b.blend) return false;
+  } else {
+    const textured_draw &x = a.blit, &y = b.blit;
+    if (x.texture != y.texture || !same_colour(x.colour, y.colour) || x.blend != y.blend ||
+        x.dest.centre_x - x.dest.width * 0.5f - x.src_left !=
+            y.dest.centre_x - y.dest.width * 0.5f - y.src_left ||
+        x.dest.centre_y - x.dest.height * 0.5f - x.src_top !=
+            y.dest.centre_y - y.dest.height * 0.5f - y.src_top)
+      return false;
+  }
+  const SDL_Rect p = within(exact_area(a), area), q = within(exact_area(b), area);
+  return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+}
+
 class soft_backend final : public backend {
  public:
   explicit soft_backend(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -96,6 +228,7 @@ class soft_backend final : public backend {
   }
 
   ~soft_backend() override {
+    if (kept_.texture != nullptr) SDL_DestroyTexture(kept_.texture);
     for (tinted_piece& p : tinted_) SDL_DestroyTexture(p.texture);
     for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
     SDL_DestroyRenderer(renderer_);
@@ -130,17 +263,20 @@ class soft_backend final : public backend {
     auto found = textures_.find(texture);
     if (found == textures_.end()) return;
     drop_tinted_pieces(texture);
+    kept_.valid = false;
     SDL_DestroyTexture(found->second.texture);
     textures_.erase(found);
   }
 
   void set_texture_filter(uint32_t texture, bool linear) override {
     auto found = textures_.find(texture);
-    if (found == textures_.end()) return;
+    // Unchanged, the tinted pieces and the kept layer still hold.
+    if (found == textures_.end() || found->second.linear == linear) return;
     found->second.linear = linear;
     SDL_SetTextureScaleMode(found->second.texture,
                             linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     drop_tinted_pieces(texture);
+    kept_.valid = false;
   }
 
   bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
@@ -167,11 +303,20 @@ class soft_backend final : public backend {
   }
 
   void clear(colour_f c) override {
-    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), 255);
-    SDL_RenderClear(renderer_);
+    if (capturing_) draw_held_calls();
+    clear_colour_ = c;
+    drawn_since_clear_ = false;
+    // Cleared when something is drawn: a kept layer shown whole covers every pixel anyway.
+    clear_pending_ = true;
   }
 
   void fill(const placed_rect& rect, colour_f c, blend_mode blend) override {
+    if (capturing_) {
+      layer_calls_.push_back({layer_call::fill, {}, rect, c, blend});
+      return;
+    }
+    drawn_since_clear_ = true;
+    apply_clear();
     SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_Color colour{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
@@ -193,6 +338,12 @@ class soft_backend final : public backend {
 
   void line(float x1, float y1, float x2, float y2, colour_f c, blend_mode blend) override {
     if (std::fabs(x2 - x1) > longest_line || std::fabs(y2 - y1) > longest_line) return;
+    if (capturing_) {
+      layer_calls_.push_back({layer_call::line, {}, placed_rect{x1, y1, x2, y2, 0}, c, blend});
+      return;
+    }
+    drawn_since_clear_ = true;
+    apply_clear();
     SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a));
     points_.clear();
@@ -205,6 +356,12 @@ class soft_backend final : public backend {
   }
 
   void draw(const textured_draw& d) override {
+    if (capturing_) {
+      layer_calls_.push_back({layer_call::draw, d, {}, {}, {}});
+      return;
+    }
+    drawn_since_clear_ = true;
+    apply_clear();
     auto found = textures_.find(d.texture);
     if (found == textures_.end()) return;
     SDL_Texture* texture = found->second.texture;
@@ -236,9 +393,63 @@ class soft_backend final : public backend {
     copy(texture, src, dest, angle, flip);
   }
 
-  void present() override { SDL_RenderPresent(renderer_); }
+  void begin_layer(float origin_x, float origin_y) override {
+    if (capturing_) draw_held_calls();
+    capturing_ = true;
+    layer_on_clear_ = !drawn_since_clear_;
+    layer_origin_x_ = origin_x;
+    layer_origin_y_ = origin_y;
+    layer_calls_.clear();
+  }
+
+  void end_layer() override {
+    if (!capturing_) return;
+    capturing_ = false;
+    if (!keep_layers_) {
+      for (const layer_call& c : layer_calls_) draw_call(c);
+      layer_calls_.clear();
+      return;
+    }
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    // The kept picture stands for these calls only over the same clear colour and size.
+    const bool usable = kept_.valid && layer_on_clear_ && !drawn_since_clear_ &&
+                        kept_.width == width && kept_.height == height &&
+                        same_colour(kept_.clear, clear_colour_);
+    if (usable && kept_.calls.size() == layer_calls_.size() &&
+        std::equal(layer_calls_.begin(), layer_calls_.end(), kept_.calls.begin(), same_call)) {
+      clear_pending_ = false;
+      show_kept(SDL_Rect{0, 0, width, height}, SDL_Rect{0, 0, width, height});
+      drawn_since_clear_ = true;
+      return;
+    }
+    apply_clear();
+    if (!(usable && draw_moved_layer(width, height)))
+      for (const layer_call& c : layer_calls_) draw_call(c);
+    drawn_since_clear_ = true;
+    kept_.valid = false;
+    if (layer_on_clear_ && keep_frame(width, height)) {
+      kept_.valid = true;
+      kept_.clear = clear_colour_;
+      kept_.origin_x = layer_origin_x_;
+      kept_.origin_y = layer_origin_y_;
+      kept_.calls.swap(layer_calls_);
+    }
+    layer_calls_.clear();
+  }
+
+  void keep_layers(bool on) override { keep_layers_ = on; }
+
+  void present() override {
+    if (capturing_) draw_held_calls();
+    apply_clear();
+    drawn_since_clear_ = true;
+    SDL_RenderPresent(renderer_);
+  }
 
   bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
+    if (capturing_) draw_held_calls();
+    apply_clear();
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ ||
         y + height > height_)
       return false;
@@ -250,6 +461,112 @@ class soft_backend final : public backend {
   }
 
  private:
+  void apply_clear() {
+    if (!clear_pending_) return;
+    clear_pending_ = false;
+    const colour_f& c = clear_colour_;
+    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), 255);
+    SDL_RenderClear(renderer_);
+  }
+
+  // A layer left open when something else must reach the frame: its calls drawn as they are,
+  // nothing kept.
+  void draw_held_calls() {
+    capturing_ = false;
+    kept_.valid = false;
+    for (const layer_call& c : layer_calls_) draw_call(c);
+    layer_calls_.clear();
+  }
+
+  void draw_call(const layer_call& c) {
+    if (c.kind == layer_call::draw)
+      draw(c.blit);
+    else if (c.kind == layer_call::fill)
+      fill(c.rect, c.colour, c.blend);
+    else
+      line(c.rect.centre_x, c.rect.centre_y, c.rect.width, c.rect.height, c.colour, c.blend);
+  }
+
+  // The kept picture's `from` copied unblended onto the frame's `to`.
+  void show_kept(const SDL_Rect& from, const SDL_Rect& to) {
+    SDL_SetTextureBlendMode(kept_.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(kept_.texture, 255);
+    SDL_SetTextureColorMod(kept_.texture, 255, 255, 255);
+    SDL_RenderCopy(renderer_, kept_.texture, &from, &to);
+  }
+
+  // The layer's calls are the kept ones moved by whole pixels wherever the kept picture still
+  // covers the window: that part is copied moved, and only the strips it leaves are drawn,
+  // clipped to them. False, with nothing drawn, when the calls say otherwise.
+  bool draw_moved_layer(int width, int height) {
+    const float fdx = layer_origin_x_ - kept_.origin_x, fdy = layer_origin_y_ - kept_.origin_y;
+    if (!(std::fabs(fdx) < static_cast<float>(width) && std::fabs(fdy) < static_cast<float>(height)))
+      return false;
+    const int dx = static_cast<int>(std::lround(fdx)), dy = static_cast<int>(std::lround(fdy));
+    if (static_cast<float>(dx) != fdx || static_cast<float>(dy) != fdy) return false;
+    if (!std::all_of(layer_calls_.begin(), layer_calls_.end(), moves_exactly)) return false;
+    const SDL_Rect still{std::max(0, dx), std::max(0, dy), width - std::abs(dx),
+                         height - std::abs(dy)};
+    auto meets = [](const layer_call& c, const SDL_Rect& r) {
+      const SDL_Rect b = call_bounds(c);
+      return SDL_HasIntersection(&b, &r) == SDL_TRUE;
+    };
+    auto covers = [](const layer_call& c, const SDL_Rect& r) {
+      const SDL_Rect b = exact_area(c);
+      return SDL_HasIntersection(&b, &r) == SDL_TRUE;
+    };
+    // Every call reaching the part still covered, in order, must be a kept one moved.
+    size_t i = 0, j = 0;
+    const size_t n = layer_calls_.size(), m = kept_.calls.size();
+    for (;;) {
+      while (i < n && !covers(layer_calls_[i], still)) ++i;
+      layer_call old;
+      while (j < m && !covers(old = moved_call(kept_.calls[j], static_cast<float>(dx),
+                                               static_cast<float>(dy)),
+                              still))
+        ++j;
+      if (i == n || j == m) {
+        if (i != n || j != m) return false;
+        break;
+      }
+      if (!alike_within(layer_calls_[i], old, still)) return false;
+      ++i, ++j;
+    }
+    show_kept(SDL_Rect{still.x - dx, still.y - dy, still.w, still.h}, still);
+    SDL_Rect strips[2];
+    int count = 0;
+    if (dy != 0) strips[count++] = SDL_Rect{0, dy > 0 ? 0 : height + dy, width, std::abs(dy)};
+    if (dx != 0) strips[count++] = SDL_Rect{dx > 0 ? 0 : width + dx, still.y, std::abs(dx), still.h};
+    for (int k = 0; k < count; ++k) {
+      SDL_RenderSetClipRect(renderer_, &strips[k]);
+      for (const layer_call& c : layer_calls_)
+        if (meets(c, strips[k])) draw_call(c);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return true;
+  }
+
+  // Copies the frame as drawn so far into the kept picture.
+  bool keep_frame(int width, int height) {
+    if (kept_.texture != nullptr && (kept_.width != width || kept_.height != height)) {
+      SDL_DestroyTexture(kept_.texture);
+      kept_.texture = nullptr;
+    }
+    if (kept_.texture == nullptr) {
+      kept_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (kept_.texture == nullptr) return false;
+      kept_.width = width;
+      kept_.height = height;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(kept_.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(kept_.texture);
+    return ok;
+  }
+
   // The tinted copy of a piece of the sheet, made on first use; nullptr when it cannot be made
   // (the piece is then drawn untinted rather than not at all).
   SDL_Texture* tinted_piece_for(uint32_t id, const texture_entry& sheet, const SDL_Rect& src,
@@ -340,6 +657,24 @@ class soft_backend final : public backend {
   std::unordered_map<tint_key, std::list<tinted_piece>::iterator, tint_key_hash> tint_index_;
   size_t tint_bytes_ = 0;
   std::vector<uint32_t> scratch_;
+
+  // The kept layer and the one being drawn.
+  struct kept_layer {
+    SDL_Texture* texture = nullptr;  // the frame as it stood when the layer ended
+    int width = 0, height = 0;
+    bool valid = false;
+    colour_f clear;
+    float origin_x = 0, origin_y = 0;
+    std::vector<layer_call> calls;
+  } kept_;
+  bool keep_layers_ = true;
+  bool capturing_ = false;
+  bool layer_on_clear_ = false;
+  float layer_origin_x_ = 0, layer_origin_y_ = 0;
+  std::vector<layer_call> layer_calls_;
+  colour_f clear_colour_;
+  bool drawn_since_clear_ = true;  // nothing is known of a frame until it is cleared
+  bool clear_pending_ = false;
 };
 
 // Direct3D first where the platform has it, then the others that are not OpenGL; the

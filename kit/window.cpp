@@ -79,6 +79,9 @@ class recording_backend final : public detail::backend {
     calls_.push_back({call::draw, d, {}, {}, {}, {}});
     real_->draw(d);
   }
+  void begin_layer(float origin_x, float origin_y) override { real_->begin_layer(origin_x, origin_y); }
+  void end_layer() override { real_->end_layer(); }
+  void keep_layers(bool on) override { real_->keep_layers(on); }
   void present() override { real_->present(); }
   bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
     return real_->read_pixels(x, y, width, height, rgba);
@@ -226,6 +229,18 @@ void window::set_clear_colour(float red, float green, float blue) {
 
 void window::flip() {
   if (is_open()) platform_->backend->present();
+}
+
+void window::begin_kept_layer(float origin_x, float origin_y) {
+  if (is_open()) detail::current_backend()->begin_layer(origin_x, origin_y);
+}
+
+void window::end_kept_layer() {
+  if (is_open()) detail::current_backend()->end_layer();
+}
+
+void window::keep_layers(bool on) {
+  if (is_open()) platform_->backend->keep_layers(on);
 }
 
 void window::set_event_callback(event_callback callback) { callback_ = callback; }

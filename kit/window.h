@@ -44,6 +44,17 @@ class window {
   // The colour `set_view` clears to, channels 0..1 (black to begin with).
   void set_clear_colour(float red, float green, float blue);
 
+  // A kept layer: what is drawn between these two, right after a clearing `set_view`, may be
+  // kept and shown again (or moved, when the calls come moved by whole pixels) instead of
+  // drawn, whenever exactly the same drawing comes again. (`origin_x`, `origin_y`) is where
+  // the layer's origin lies in the window this time; it lets a scrolled layer be recognised.
+  // The result is always what drawing the calls would give; the OpenGL back end just draws.
+  void begin_kept_layer(float origin_x, float origin_y);
+  void end_kept_layer();
+  // Off: every layer drawn afresh, as for comparing pictures with and without kept layers;
+  // what was kept stays for when it is on again.
+  void keep_layers(bool on);
+
   // Shows the finished frame.
   void flip();
 

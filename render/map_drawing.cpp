@@ -521,7 +521,15 @@ void draw_debug_labels(int16_t mode) {
 }  // namespace
 
 void draw_zone_view() {
+  // The terrain pass is a kept layer: the 2D back end shows its last picture again, or moves
+  // it with the view, whenever the pass draws exactly what it drew before. Its origin is
+  // where the iso origin lies in the window, so that a scroll is seen as a move.
+  kit::window* w = kit::window::current();
+  if (w)
+    w->begin_kept_layer(static_cast<float>(screen_center.x - view_iso_point.x + shake_offset.x),
+                        static_cast<float>(screen_center.y - view_iso_point.y + shake_offset.y));
   draw_terrain();
+  if (w) w->end_kept_layer();
   draw_sorted_list();
   if (debug_drawing_mode == 1) {
     const int32_t cx = view_center.x / 64, cy = view_center.y / 64;

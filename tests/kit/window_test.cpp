@@ -262,6 +262,144 @@ TEST_P(WindowKinds, MousePositionIsInClientPixels) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+// ---- kept layers ------------------------------------------------------------------------------
+
+// One frame of a small scene: a kept layer of pieces of a sheet (tiles running past the window's
+// edges, a tinted and a translucent one, a fill and a line, with `transformed` also mirrored,
+// stretched and turned ones), moved by (`move_x`, `move_y`), then a blit over it.
+struct layer_frame {
+  const char* what;
+  float move_x = 0, move_y = 0;
+  float hint_x = 0, hint_y = 0;  // the origin the layer says it has
+  float tint = 1;
+  float clear = 0.1f;
+  bool drawn_before = false;      // something drawn between the clear and the layer
+  bool transformed = false;       // mirrored, stretched and turned pieces in the layer
+  bool reload = false;            // the sheet reloaded with other pixels before the frame
+  bool linear = false;            // the sheet's filtering
+  float cut = 0;                  // taken off the right of the tinted piece, as a clip does
+  bool empty = false;             // nothing drawn in the layer
+  bool read_inside = false;       // the frame read before the layer ends
+};
+
+std::vector<uint32_t> layer_sheet_pixels(uint32_t salt) {
+  std::vector<uint32_t> px(64 * 64);
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x) {
+      const uint32_t r = (x * 4 + salt) & 0xFF, g = (y * 4) & 0xFF, b = ((x ^ y) * 8 + salt) & 0xFF;
+      const uint32_t a = (x + y) % 7 == 0 ? 0 : (x % 5 == 0 ? 128 : 255);
+      px[y * 64 + x] = r | g << 8 | b << 16 | a << 24;  // bytes red, green, blue, alpha
+    }
+  return px;
+}
+
+// The layer's pieces after its tiles: tinted, translucent, filled, a line and, with
+// `transformed`, stretched and turned ones.
+void draw_layer_pieces(kit::picture& sheet, const layer_frame& f) {
+  const float mx = f.move_x, my = f.move_y;
+  kit::picture::set_colour(f.tint, 0.5f, 1.5f, 1);
+  sheet.blit_coloured(4, 4, 36 - f.cut, 28, 50 + mx, 10 + my);
+  kit::picture::set_colour(1, 1, 1, 1);
+  sheet.blit_stretched(0, 0, 24, 24, 20 + mx, 30 + my, 44 + mx, 54 + my, 0.5f);
+  if (f.transformed) sheet.blit_stretched(0, 0, 16, 16, 70 + mx, 30 + my, 102 + mx, 62 + my, 1);
+  sheet.fill_rect(10 + mx, 40 + my, 40 + mx, 50 + my, 0, 1, 0, 0.4f);
+  sheet.draw_line(0 + mx, 63 + my, 95 + mx, 0 + my, 1, 1, 0, 1);
+  if (f.transformed) sheet.blit_rotated(0, 0, 20, 20, 30 + mx, 20 + my, 30, 1.5f, 0.8f);
+}
+
+std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, const layer_frame& f,
+                                      uint32_t& salt) {
+  if (f.reload) {
+    salt += 40;
+    EXPECT_TRUE(sheet.load_pixels(layer_sheet_pixels(salt).data(), 64, 64));
+  }
+  sheet.set_linear_filtering(f.linear);
+  w.set_clear_colour(f.clear, 0.2f, 0.3f);
+  w.set_view(0, 0, 0, 1, true);
+  if (f.drawn_before) sheet.fill_rect(2, 2, 20, 12, 1, 0, 0, 1);
+  w.begin_kept_layer(f.hint_x, f.hint_y);
+  const float mx = f.move_x, my = f.move_y;
+  for (int row = f.empty ? 4 : -1; row < 4; ++row)
+    for (int col = -1; col < 4; ++col) {
+      const float left = static_cast<float>(8 * ((row + col) & 3)), top = static_cast<float>(6 * (row & 1));
+      sheet.blit(left, top, left + 32, top + 24, col * 30 + mx, row * 20 + my,
+                 f.transformed && ((row ^ col) & 1) != 0);
+    }
+  if (!f.empty) draw_layer_pieces(sheet, f);
+  std::vector<uint8_t> rgba(96 * 64 * 4);
+  if (f.read_inside) EXPECT_TRUE(w.read_pixels(0, 0, 96, 64, rgba.data()));
+  w.end_kept_layer();
+  sheet.blit(0, 0, 16, 16, 60, 40);
+  if (!f.read_inside) EXPECT_TRUE(w.read_pixels(0, 0, 96, 64, rgba.data()));
+  w.flip();
+  return rgba;
+}
+
+// Frames in order: each must come out exactly as when nothing is kept, whatever the frame
+// before it kept.
+const layer_frame layer_frames[] = {
+    {"the first frame"},
+    {"the same frame again"},
+    {"moved right", 5, 0, 5, 0},
+    {"moved up and left", -2, -7, -2, -7},
+    {"moved diagonally", 9, 6, 9, 6},
+    {"still again", 9, 6, 9, 6},
+    {"moved by more than the window", 300, 6, 300, 6},
+    {"back", 9, 6, 9, 6},
+    {"the origin says moved, the drawing stood", 9, 6, 19, 6},
+    {"the drawing moved, the origin says it stood", 12, 6, 19, 6},
+    {"moved by half a pixel", 12.5f, 6, 19.5f, 6},
+    {"back to whole pixels", 12, 6, 19, 6},
+    {"another tint", 12, 6, 19, 6, 0.25f},
+    {"another clear colour", 12, 6, 19, 6, 0.25f, 0.6f},
+    {"drawn on before the layer", 12, 6, 19, 6, 0.25f, 0.6f, true},
+    {"not drawn on before", 12, 6, 19, 6, 0.25f, 0.6f},
+    {"the sheet reloaded", 12, 6, 19, 6, 0.25f, 0.6f, false, false, true},
+    {"mirrored, stretched and turned pieces", 12, 6, 19, 6, 0.25f, 0.6f, false, true},
+    {"the same", 12, 6, 19, 6, 0.25f, 0.6f, false, true},
+    {"the sheet filtered linearly", 12, 6, 19, 6, 0.25f, 0.6f, false, true, false, true},
+    {"moved with them", 15, 4, 22, 4, 0.25f, 0.6f, false, true, false, true},
+    {"moved with them across the edge", -10, 4, -3, 4, 0.25f, 0.6f, false, true, false, true},
+    {"moved without them", 18, 4, 25, 4, 0.25f, 0.6f},
+    {"moved on", 21, 3, 28, 3, 0.25f, 0.6f},
+    {"moved with a piece cut shorter", 24, 3, 31, 3, 0.25f, 0.6f, false, false, false, false, 12},
+    {"moved with it whole again", 25, 3, 32, 3, 0.25f, 0.6f},
+    {"an empty layer", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, true},
+    {"the same empty layer", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, true},
+    {"read before the layer ends", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, true},
+    {"after a layer read half way", 25, 3, 32, 3, 0.25f, 0.6f},
+};
+
+std::vector<std::vector<uint8_t>> draw_layer_frames(int kind, bool keep) {
+  kit::window w(kind);
+  EXPECT_TRUE(w.create(96, 64, 32, true, "kept layers")) << w.last_error();
+  w.keep_layers(keep);
+  kit::picture sheet;
+  uint32_t salt = 0;
+  EXPECT_TRUE(sheet.load_pixels(layer_sheet_pixels(salt).data(), 64, 64));
+  std::vector<std::vector<uint8_t>> frames;
+  for (const layer_frame& f : layer_frames) frames.push_back(draw_layer_frame(w, sheet, f, salt));
+  return frames;
+}
+
+TEST_P(WindowKinds, KeptLayersDrawExactlyWhatTheirCallsDrawFrameAfterFrame) {
+  const auto kept = draw_layer_frames(GetParam(), true);
+  const auto fresh = draw_layer_frames(GetParam(), false);
+  ASSERT_EQ(kept.size(), fresh.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    size_t differing = 0, first = 0;
+    for (size_t p = 0; p < kept[i].size(); ++p)
+      if (kept[i][p] != fresh[i][p] && differing++ == 0) first = p / 4;
+    EXPECT_EQ(differing, 0u) << layer_frames[i].what << ": first at " << first % 96 << ", "
+                             << first / 96;
+  }
+  // The frames differ from each other, so a stale layer would have shown.
+  EXPECT_NE(fresh[1], fresh[2]);
+  EXPECT_NE(fresh[15], fresh[16]);
+  EXPECT_NE(fresh[18], fresh[19]);
+  EXPECT_NE(fresh[22], fresh[23]);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds, ::testing::ValuesIn(test_support::both_renderers),
                          test_support::renderer_test_name);
 

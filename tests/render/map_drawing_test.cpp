@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,9 +21,12 @@
 #include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
+#include "support/screen_pictures.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/map_body.h"
 #include "world/definitions.h"
 #include "world/files.h"
 #include "world/global_tables.h"
@@ -403,13 +408,14 @@ namespace {
 // Zone 0 of the demo campaign with the demo data, explored and seen, its view at the middle.
 class DemoFrame : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { open(1024, 768); }
+  void open(int16_t width, int16_t height) {
     construct_global_tables();
     data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
     window_ = std::make_unique<kit::window>(kit::renderer_2d);
-    ASSERT_TRUE(window_->create(1024, 768, 32, true, "demo frame")) << window_->last_error();
+    ASSERT_TRUE(window_->create(width, height, 32, true, "demo frame")) << window_->last_error();
     make_blank_picture();
-    set_rect(window_rect, 0, 0, 1024, 768);
+    set_rect(window_rect, 0, 0, width, height);
     game_area_rect = window_rect;
     game_mode = game_mode_exploring;
     load_scen_data();
@@ -464,6 +470,82 @@ TEST_F(DemoFrame, ZoneZeroDrawsAFrameWithoutErrors) {
     for (size_t i = 0; i < rgba.size(); i += 4)
       layout.rows.insert(layout.rows.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
     test_support::write_bytes(path, test_support::png_file(layout));
+  }
+}
+
+// The demo zone at 1280 x 800, lit, with a crowd standing about the view centre: the frames the
+// kept floor layer must leave exactly as drawing every floor afresh leaves them.
+class KeptFloor : public DemoFrame {
+ protected:
+  static constexpr int width = 1280, height = 800;
+  void SetUp() override {
+    open(width, height);
+    if (HasFatalFailure()) return;
+    current_zone_map().dark = 1;
+    rebuild_light_map();
+    static const int16_t types[] = {1, 6, 11, 16, 22, 30, 31, 32, 33, 34, 40, 41};
+    for (int16_t n = 0; n < 24; ++n) {
+      creature_record& c = creatures[n];
+      reset_char(c);
+      c.slot = n;
+      c.type = types[n % 12];
+      init_char_from_type(c, true);
+      c.presence = n < 4 ? 2 : 0;
+      c.body.layer = 0;
+      const graphic_template_record& t = graphic_templates[get_char_template(c)];
+      const int32_t x = 64 * 256 + ((n % 6) - 3) * 400, y = 64 * 256 + ((n / 6) - 2) * 400;
+      place_map_body(c.body, static_cast<int16_t>(x), static_cast<int16_t>(y), 64, 64, t.icon_width, t.icon_height);
+      c.facing = static_cast<int16_t>(n % 8);
+    }
+  }
+  std::vector<uint8_t> frame() {
+    build_draw_list();
+    draw_screen();
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    EXPECT_TRUE(window_->read_pixels(0, 0, width, height, rgba.data()));
+    return rgba;
+  }
+};
+
+TEST_F(KeptFloor, EveryFrameIsTheFrameDrawnAfreshThroughScrollsAndChanges) {
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures/";
+  std::filesystem::create_directories(folder);
+  struct step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const step steps[] = {
+      {"still", [] {}},
+      {"still_again", [] {}},
+      {"arrow_scroll", [] { scroll_view(36, 0); }},
+      {"edge_scroll", [] { scroll_view(-32, 16); }},
+      {"ambient_light", [] { current_zone_map().ambient[0] = 8; }},
+      {"tile_light", [] {
+         for (int x = 58; x < 64; ++x) light_map[x][62] = 0;
+       }},
+      {"fog", [] {
+         for (int x = 60; x < 66; ++x) visible_tiles[x][60] = 0;
+       }},
+      {"floor", [] { current_zone_map().floor[64][63] = current_zone_map().floor[50][50] == 3 ? 4 : 3; }},
+      {"sheets_reloaded", [] { clear_sprite_cache(); }},
+      {"scrolled_after_all", [] { scroll_view(0, -24); }},
+      {"other_zone", [] {
+         ASSERT_TRUE(load_campaign_zone(1) || load_campaign_zone(0));
+         rebuild_light_map();
+       }},
+  };
+  frame();  // the sheets loaded
+  for (const step& s : steps) {
+    s.change();
+    window_->keep_layers(false);
+    const std::vector<uint8_t> fresh = frame();
+    window_->keep_layers(true);
+    const std::vector<uint8_t> kept = frame();
+    const int mismatches = test_support::write_mismatch_picture(
+        folder + "kept_floor_" + s.name + "_diff.png", kept, fresh, width, height, 2);
+    EXPECT_EQ(mismatches, 0) << s.name;
+    if (std::string(s.name) == "still_again" || std::string(s.name) == "edge_scroll")
+      EXPECT_TRUE(test_support::save_window_png(*window_, width, height, folder + "kept_floor_" + s.name + ".png"));
   }
 }
 
