@@ -45,8 +45,9 @@ endfunction()
 function(druvel_add_tests)
   druvel_glob(SUPPORT_SOURCES tests/support)
   add_library(druvel_test_support STATIC ${SUPPORT_SOURCES})
-  # The helpers belong to no edition: each test executable links its edition after them.
-  target_link_libraries(druvel_test_support PUBLIC druvel_game GTest::gtest GTest::gmock
+  # The helpers belong to no edition: each test executable links its edition after them. They
+  # and the tests run on the whole kit, and some drive SDL themselves.
+  target_link_libraries(druvel_test_support PUBLIC druvel_game druvel_kit GTest::gtest GTest::gmock
     PkgConfig::VORBISENC)
   target_include_directories(druvel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(druvel_test_support PUBLIC

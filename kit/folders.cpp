@@ -1,6 +1,5 @@
 #include "kit/folders.h"
 
-#include <SDL.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,11 +77,20 @@ bool make_directories(const std::string& path) {
 }  // namespace
 
 std::string program_folder() {
-  char* base = SDL_GetBasePath();
-  if (base == nullptr) return {};
-  std::string folder = without_trailing_separators(base);
-  SDL_free(base);
-  return folder;
+  // The kernel names the running program's file; its folder is everything before the last
+  // separator.
+  std::vector<char> buffer(4096);
+  ssize_t got = 0;
+  while ((got = readlink("/proc/self/exe", buffer.data(), buffer.size())) >= 0 &&
+         static_cast<std::size_t>(got) == buffer.size()) {
+    if (buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  if (got <= 0) return {};
+  const std::string program(buffer.data(), static_cast<std::size_t>(got));
+  const std::string::size_type slash = program.rfind('/');
+  if (slash == std::string::npos) return {};
+  return without_trailing_separators(program.substr(0, slash + 1));
 }
 
 std::string current_directory() {

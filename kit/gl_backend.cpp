@@ -25,6 +25,36 @@
 namespace kit::detail {
 namespace {
 
+// The OpenGL calls of this back end, looked up through SDL from the OpenGL library it loads
+// before the first OpenGL window, never linked: the programs then start on machines without
+// any OpenGL library, which is where the DirectX edition is played, and name none at link time.
+#define DRUVEL_GL_ENTRY_POINTS(X) X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) \
+  X(glClearColor) X(glColor4f) X(glColorPointer) X(glDeleteTextures) X(glDisable) X(glDrawArrays) \
+  X(glEnable) X(glEnableClientState) X(glEnd) X(glGenTextures) X(glGetError) X(glGetIntegerv) \
+  X(glGetString) X(glGetTexImage) X(glLoadIdentity) X(glMatrixMode) X(glOrtho) X(glPixelStorei) \
+  X(glReadPixels) X(glTexCoord2f) X(glTexCoordPointer) X(glTexEnvf) X(glTexEnvi) X(glTexImage2D) \
+  X(glTexParameteri) X(glVertex2f) X(glVertexPointer) X(glViewport)
+
+struct gl_entry_points {
+#define DRUVEL_GL_MEMBER(name) decltype(&::name) name = nullptr;
+  DRUVEL_GL_ENTRY_POINTS(DRUVEL_GL_MEMBER)
+#undef DRUVEL_GL_MEMBER
+
+  // Looks every call up; false with the first one the driver lacks in `missing`.
+  bool load(std::string& missing) {
+#define DRUVEL_GL_LOOK_UP(name)                                                 \
+  name = reinterpret_cast<decltype(name)>(SDL_GL_GetProcAddress(#name));       \
+  if (name == nullptr) {                                                        \
+    missing = #name;                                                            \
+    return false;                                                               \
+  }
+    DRUVEL_GL_ENTRY_POINTS(DRUVEL_GL_LOOK_UP)
+#undef DRUVEL_GL_LOOK_UP
+    return true;
+  }
+};
+gl_entry_points gl;
+
 struct gl_fbo_functions {
   PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
   PFNGLDELETEFRAMEBUFFERSPROC destroy = nullptr;
@@ -36,7 +66,7 @@ struct gl_fbo_functions {
   // take the same arguments.
   bool load() {
     bool core = SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object");
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
     if (version != nullptr && version[0] >= '3' && version[0] <= '9') core = true;
     const char* suffix = "";
     if (!core) {
@@ -59,7 +89,7 @@ struct gl_fbo_functions {
 // Clears the error flags before a call whose own error is wanted. Bounded: a driver without a
 // current context may answer an error to every query, and the loop must not hang on it.
 void drain_gl_errors() {
-  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
   }
 }
 
@@ -89,37 +119,37 @@ class gl_backend final : public backend {
     // display's refresh would starve the message processing.
     SDL_GL_SetSwapInterval(0);
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
 
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DITHER);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDisable(GL_LIGHTING);
+    gl.glDisable(GL_DITHER);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glEnable(GL_BLEND);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
 
     // texel x (vertex colour x 2): see the note at the top of this file. A driver older than
     // OpenGL 1.3 lacks the combine stage; it gets plain modulation, where a multiplier above
     // 1 cannot brighten.
     drain_gl_errors();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
-    if (glGetError() != GL_NO_ERROR) {
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    gl.glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    gl.glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+    if (gl.glGetError() != GL_NO_ERROR) {
       drain_gl_errors();
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
       colour_scale_ = 1.0f;
     }
 
@@ -133,12 +163,12 @@ class gl_backend final : public backend {
     if (fbo_.load()) make_canvas();
 
     set_projection(width_, height_);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
     apply_blend(blend_mode::normal);
     batch_.reserve(4 * 4096);
-    if (glGetError() != GL_NO_ERROR) {
+    if (gl.glGetError() != GL_NO_ERROR) {
       error = "The graphics driver refused the drawing set-up.";
       return false;
     }
@@ -152,15 +182,15 @@ class gl_backend final : public backend {
     flush();
     drain_gl_errors();
     GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glGenTextures(1, &name);
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     set_filter(linear);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     bound_ = name;
-    if (glGetError() != GL_NO_ERROR) {
-      glDeleteTextures(1, &name);
+    if (gl.glGetError() != GL_NO_ERROR) {
+      gl.glDeleteTextures(1, &name);
       bound_ = 0;
       return 0;
     }
@@ -172,7 +202,7 @@ class gl_backend final : public backend {
     if (texture == 0) return;
     if (texture == batch_texture_) flush();
     GLuint name = texture;
-    glDeleteTextures(1, &name);
+    gl.glDeleteTextures(1, &name);
     sizes_.erase(texture);
     if (bound_ == texture) bound_ = 0;
   }
@@ -189,18 +219,18 @@ class gl_backend final : public backend {
     if (size.width <= 0 || width > size.width || height > size.height) return false;
     bind(texture);
     std::vector<uint8_t> all(static_cast<size_t>(size.width) * size.height * 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
     for (int row = 0; row < height; ++row)
       std::memcpy(rgba + static_cast<size_t>(row) * width * 4,
                   all.data() + static_cast<size_t>(row) * size.width * 4,
                   static_cast<size_t>(width) * 4);
-    return glGetError() == GL_NO_ERROR;
+    return gl.glGetError() == GL_NO_ERROR;
   }
 
   void clear(colour_f c) override {
     flush();
-    glClearColor(c.r, c.g, c.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl.glClearColor(c.r, c.g, c.b, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
   }
 
   void fill(const placed_rect& rect, colour_f colour, blend_mode blend) override {
@@ -233,23 +263,23 @@ class gl_backend final : public backend {
     flush();
     if (canvas_fbo_ != 0) {
       fbo_.bind(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, width_, height_);
-      glDisable(GL_BLEND);
+      gl.glViewport(0, 0, width_, height_);
+      gl.glDisable(GL_BLEND);
       bind(canvas_texture_);
-      glColor4f(1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f);
+      gl.glColor4f(1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f / colour_scale_, 1.0f);
       // The canvas holds the top row of the frame at its last row.
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 1);
-      glVertex2f(0, 0);
-      glTexCoord2f(1, 1);
-      glVertex2f(static_cast<float>(width_), 0);
-      glTexCoord2f(1, 0);
-      glVertex2f(static_cast<float>(width_), static_cast<float>(height_));
-      glTexCoord2f(0, 0);
-      glVertex2f(0, static_cast<float>(height_));
-      glEnd();
+      gl.glBegin(GL_QUADS);
+      gl.glTexCoord2f(0, 1);
+      gl.glVertex2f(0, 0);
+      gl.glTexCoord2f(1, 1);
+      gl.glVertex2f(static_cast<float>(width_), 0);
+      gl.glTexCoord2f(1, 0);
+      gl.glVertex2f(static_cast<float>(width_), static_cast<float>(height_));
+      gl.glTexCoord2f(0, 0);
+      gl.glVertex2f(0, static_cast<float>(height_));
+      gl.glEnd();
       SDL_GL_SwapWindow(window_);
-      glEnable(GL_BLEND);
+      gl.glEnable(GL_BLEND);
       fbo_.bind(GL_FRAMEBUFFER, canvas_fbo_);
     } else {
       SDL_GL_SwapWindow(window_);
@@ -262,7 +292,7 @@ class gl_backend final : public backend {
       return false;
     flush();
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
-    glReadPixels(x, height_ - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    gl.glReadPixels(x, height_ - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     size_t stride = static_cast<size_t>(width) * 4;
     for (int row = 0; row < height; ++row) {
       const uint8_t* from = rows.data() + static_cast<size_t>(height - 1 - row) * stride;
@@ -270,7 +300,7 @@ class gl_backend final : public backend {
       std::memcpy(to, from, stride);
       for (int i = 0; i < width; ++i) to[i * 4 + 3] = 255;
     }
-    return glGetError() == GL_NO_ERROR;
+    return gl.glGetError() == GL_NO_ERROR;
   }
 
  private:
@@ -279,25 +309,25 @@ class gl_backend final : public backend {
 
   void make_canvas() {
     GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     bound_ = texture;
     GLuint fbo = 0;
     fbo_.gen(1, &fbo);
     fbo_.bind(GL_FRAMEBUFFER, fbo);
     fbo_.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    if (glGetError() != GL_NO_ERROR ||
+    if (gl.glGetError() != GL_NO_ERROR ||
         fbo_.status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       // Draw straight into the window instead; only the thumbnail after a swap suffers.
       fbo_.bind(GL_FRAMEBUFFER, 0);
       fbo_.destroy(1, &fbo);
-      glDeleteTextures(1, &texture);
+      gl.glDeleteTextures(1, &texture);
       bound_ = 0;
       return;
     }
@@ -306,23 +336,23 @@ class gl_backend final : public backend {
   }
 
   void set_projection(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    gl.glViewport(0, 0, width, height);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(0, width, height, 0, -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
   }
 
   void set_filter(bool linear) {
     GLint f = linear ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
   }
 
   void bind(uint32_t texture) {
     if (bound_ == texture) return;
-    glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
     bound_ = texture;
   }
 
@@ -337,9 +367,9 @@ class gl_backend final : public backend {
   void apply_blend(blend_mode blend) {
     if (blend_ == blend && blend_set_) return;
     if (blend == blend_mode::additive)
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     else
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     blend_ = blend;
     blend_set_ = true;
   }
@@ -364,10 +394,10 @@ class gl_backend final : public backend {
     if (batch_.empty()) return;
     bind(batch_texture_);
     const vertex* v = batch_.data();
-    glVertexPointer(2, GL_FLOAT, sizeof(vertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(vertex), &v->u);
-    glColorPointer(4, GL_FLOAT, sizeof(vertex), &v->r);
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch_.size()));
+    gl.glVertexPointer(2, GL_FLOAT, sizeof(vertex), &v->x);
+    gl.glTexCoordPointer(2, GL_FLOAT, sizeof(vertex), &v->u);
+    gl.glColorPointer(4, GL_FLOAT, sizeof(vertex), &v->r);
+    gl.glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch_.size()));
     batch_.clear();
   }
 
@@ -394,6 +424,11 @@ std::unique_ptr<backend> make_gl_backend(SDL_Window* window, std::string& error)
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
     error = std::string("OpenGL is not available: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (std::string missing; !gl.load(missing)) {
+    SDL_GL_DeleteContext(context);
+    error = "OpenGL is not available: the driver has no " + missing + ".";
     return nullptr;
   }
   auto result = std::make_unique<gl_backend>(window, context);

@@ -1,6 +1,5 @@
 #include "kit/image.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/mman.h>
@@ -18,6 +17,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "kit/image_bmp.h"
 
 namespace kit {
 
@@ -43,7 +44,7 @@ uint32_t read_le32(const uint8_t* p) {
 
 uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// ---- BMP, through SDL's loader --------------------------------------------------------------
+// ---- BMP: the usual kind read here, the rest through SDL's loader ------------------------------
 
 // The common case, the game's own sheets: a whole, uncompressed 24-bit file with an info
 // header of 40 bytes or more. Read straight into the RGBA pixels (opaque, as SDL's loader
@@ -113,46 +114,7 @@ bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::str
     return false;
   }
   if (decode_whole_bmp24(data, size, out)) return true;
-  SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
-  SDL_Surface* loaded = source != nullptr ? SDL_LoadBMP_RW(source, 1) : nullptr;
-  if (loaded == nullptr) {
-    error = std::string("BMP: ") + SDL_GetError();
-    return false;
-  }
-  // RGBA32 is the byte order R, G, B, A whatever the machine's endianness. Straight into the
-  // image where SDL can (every format but a palette): no third copy of a large sheet while it
-  // loads.
-  if (loaded->format->palette == nullptr) {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(loaded->w) * 4 * static_cast<std::size_t>(loaded->h));
-    const bool converted = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels,
-                                             loaded->pitch, SDL_PIXELFORMAT_RGBA32, pixels.data(), loaded->w * 4) == 0;
-    if (converted) {
-      out.width = loaded->w;
-      out.height = loaded->h;
-      out.pixels = std::move(pixels);
-    }
-    SDL_FreeSurface(loaded);
-    if (!converted) error = std::string("BMP: ") + SDL_GetError();
-    return converted;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (rgba == nullptr) {
-    error = std::string("BMP: ") + SDL_GetError();
-    return false;
-  }
-  out.width = rgba->w;
-  out.height = rgba->h;
-  std::size_t row_bytes = static_cast<std::size_t>(rgba->w) * 4;
-  out.pixels.resize(row_bytes * static_cast<std::size_t>(rgba->h));
-  const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
-  for (int y = 0; y < rgba->h; ++y) {
-    std::memcpy(out.pixels.data() + row_bytes * static_cast<std::size_t>(y),
-                rows + static_cast<std::size_t>(rgba->pitch) * static_cast<std::size_t>(y),
-                row_bytes);
-  }
-  SDL_FreeSurface(rgba);
-  return true;
+  return detail::decode_bmp_through_sdl(data, size, out, error);
 }
 
 // ---- PNG, through libpng ---------------------------------------------------------------------

@@ -424,6 +424,27 @@ bool picture_size(const std::string& path, int32_t& width, int32_t& height) {
   return false;
 }
 
+// A graphic file as the first look found it. Every placement and every terrain tile drawn from a
+// sheet asks again, and the folder does not change while the checker runs, so each file is
+// looked up and its header read once.
+struct graphic_file_facts {
+  bool present = false;
+  bool size_known = false;
+  int32_t width = 0, height = 0;
+};
+
+const graphic_file_facts& graphic_file(int16_t n) {
+  static std::map<int16_t, graphic_file_facts> files;
+  const auto [at, first_look] = files.try_emplace(n);
+  if (first_look) {
+    graphic_file_facts& file = at->second;
+    const std::string path = graphic_file_path(n);
+    file.present = !path.empty();
+    file.size_known = file.present && picture_size(path, file.width, file.height);
+  }
+  return at->second;
+}
+
 // Why the cell (column, row) of sheet `sheet` of template `t` cannot be drawn, or empty when it
 // can: the template out of its table or with 0 x 0 cells, the sheet's file missing, or the cell
 // outside the file's picture. Cells lie at (1 + column x (width + 1), 1 + row x (height + 1)).
@@ -446,10 +467,10 @@ std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row)
   const int16_t n = static_cast<int16_t>(1000 + t * 10 + sheet);
   const std::string name = "G" + std::to_string(n) + " (template " + std::to_string(t) + ", sheet " +
                            std::to_string(sheet) + ")";
-  const std::string path = graphic_file_path(n);
-  if (path.empty()) return "its picture " + name + " is missing from " + graphic_folder_name(n);
-  int32_t w = 0, h = 0;
-  if (!picture_size(path, w, h)) return std::string();
+  const graphic_file_facts& file = graphic_file(n);
+  if (!file.present) return "its picture " + name + " is missing from " + graphic_folder_name(n);
+  if (!file.size_known) return std::string();
+  const int32_t w = file.width, h = file.height;
   const int32_t right = 1 + (column + 1) * (tmpl.icon_width + 1) - 1;
   const int32_t bottom = 1 + (row + 1) * (tmpl.icon_height + 1) - 1;
   if (column < 0 || row < 0 || right > w || bottom > h)

@@ -141,6 +141,7 @@ TEST(Folders, FileExistsAndTheProcessFolders) {
   ASSERT_FALSE(program.empty());
   EXPECT_TRUE(kit::folder_exists(program));
   EXPECT_NE(program.back(), '/');
+  EXPECT_TRUE(kit::file_exists(program + "/kit_folders_test")) << program;
 
   std::string before = kit::current_directory();
   ASSERT_EQ(chdir(scratch.path().c_str()), 0);

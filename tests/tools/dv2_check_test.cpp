@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -128,6 +129,23 @@ TEST(DataChecker, TheDemoDataIsClean) {
   EXPECT_NE(hand.output.find("Dv2ScenData.dat: missing: the game reads every zone from it\n"), std::string::npos)
       << hand.output;
   EXPECT_NE(hand.output.find("dv2_check: 1 error in"), std::string::npos) << hand.output;
+}
+
+// The tools run the game's code over the headless kit. A tool that loaded the window, sound or
+// OpenGL libraries would spend most of its run loading them, and the checker runs on every save.
+TEST(DataChecker, TheToolsLoadNoWindowSoundOrOpenGLLibrary) {
+  for (const char* tool : {"dv2_check", "dv2_campaign", "dv2_sheets", "dv2_shops", "dv2_sounds"}) {
+    const std::string command = std::string("ldd \"") + DRUVEL_BINARY_DIR + "/" + tool + "\" 2>&1";
+    std::string libraries;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, n);
+      pclose(pipe);
+    }
+    ASSERT_FALSE(libraries.empty()) << tool;
+    for (const char* media : {"libSDL2", "libGL", "libOpenGL", "libEGL", "libasound", "libpulse", "libX11"})
+      EXPECT_EQ(libraries.find(media), std::string::npos) << tool << " loads " << media << ":\n" << libraries;
+  }
 }
 
 TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
