@@ -58,6 +58,9 @@ void window::start_recording() {}
 void window::stop_recording() {}
 void window::replay_recording() {}
 size_t window::recorded_calls() const { return 0; }
+void window::begin_kept_layer(float, float) {}
+void window::end_kept_layer() {}
+void window::keep_layers(bool) {}
 
 namespace detail {
 backend* current_backend() { return nullptr; }
