@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -260,6 +261,80 @@ TEST_P(WindowKinds, MousePositionIsInClientPixels) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   w.show_pointer(true);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+// A frame drawn as the one on the screen is not drawn again; everything that could make the
+// same calls give other pixels (a frame that does not begin by clearing, a texture made or
+// dropped, the canvas read mid-frame, the window uncovered) has the frame drawn, and the pixels
+// read are those of the frame shown either way.
+TEST_P(WindowKinds, AFrameTheSameAsTheOneShownIsNotDrawnAgain) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  SDL_Window* sdl = sdl_window_titled("kit test");
+  ASSERT_NE(sdl, nullptr);
+  while (w.process_events()) {
+  }
+  w.skip_unchanged_frames(true);
+  kit::picture blank, sheet;
+  const uint32_t red_pixels[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+  ASSERT_TRUE(sheet.load_pixels(red_pixels, 2, 2)) << sheet.last_error();
+  auto frame = [&](int x, bool with_clear = true, bool with_sheet = false) {
+    w.set_view(0, 0, 0, 1, with_clear);
+    blank.fill_rect(static_cast<float>(x), 5, static_cast<float>(x + 1), 6, 1, 1, 1, 1);
+    if (with_sheet) sheet.blit(0, 0, 2, 2, 30, 30);
+  };
+  struct step {
+    const char* what;
+    std::function<void()> before;  // done before the frame
+    int x;
+    bool with_clear, with_sheet;
+    bool read_mid_frame;
+    int skipped;  // frames skipped so far, after this one
+  };
+  const step steps[] = {
+      {"the first frame", nullptr, 10, true, false, false, 0},
+      {"the same again", nullptr, 10, true, false, false, 1},
+      {"and again", nullptr, 10, true, false, false, 2},
+      {"the mark moved", nullptr, 20, true, false, false, 2},
+      {"the same as the one shown", nullptr, 20, true, false, false, 3},
+      {"not begun by a clear", nullptr, 20, false, false, false, 3},
+      {"not begun by a clear, again", nullptr, 20, false, false, false, 3},
+      {"a picture drawn from a new texture", nullptr, 20, true, true, false, 3},
+      {"the same with the picture", nullptr, 20, true, true, false, 4},
+      {"its texture dropped and made again", [&] { ASSERT_TRUE(sheet.load_pixels(red_pixels, 2, 2)); }, 20, true, true,
+       false, 4},
+      {"read before it is shown", nullptr, 20, true, true, true, 4},
+      {"the window uncovered",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.windowID = SDL_GetWindowID(sdl);
+         e.window.event = SDL_WINDOWEVENT_EXPOSED;
+         SDL_PushEvent(&e);
+         while (w.process_events()) {
+         }
+       },
+       20, true, true, false, 4},
+      {"the same after that", nullptr, 20, true, true, false, 5},
+  };
+  for (const step& s : steps) {
+    const std::string where = std::string(renderer_name(GetParam())) + ": " + s.what;
+    if (s.before) s.before();
+    frame(s.x, s.with_clear, s.with_sheet);
+    if (s.read_mid_frame) expect_near(pixel_at(w, s.x, 5), {255, 255, 255}, 0, where + ", mid-frame");
+    w.flip();
+    EXPECT_EQ(w.unchanged_frames_skipped(), static_cast<uint32_t>(s.skipped)) << where;
+    expect_near(pixel_at(w, s.x, 5), {255, 255, 255}, 0, where);
+    expect_near(pixel_at(w, s.x == 10 ? 20 : 10, 5), {0, 0, 0}, 0, where);
+    if (s.with_sheet) expect_near(pixel_at(w, 30, 30), {255, 0, 0}, 0, where);
+  }
+  // Off, every frame is drawn.
+  w.skip_unchanged_frames(false);
+  frame(20);
+  w.flip();
+  frame(20);
+  w.flip();
+  EXPECT_EQ(w.unchanged_frames_skipped(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds, ::testing::ValuesIn(test_support::both_renderers),
