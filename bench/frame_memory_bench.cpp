@@ -2,7 +2,10 @@
 // cannot be taken back, so each back end runs in a fresh copy of this program (the step
 // benchmark below, started with the report file named in DRUVEL_MEMORY_REPORT), and the figures
 // it writes come back as counters: the peak (`2d_peak_mb`, `gl_peak_mb`) and the resident size
-// after each step, so that a change shows where it saves.
+// after each step, so that a change shows where it saves. Beside the peak stands the largest
+// private memory seen at a step (`2d_private_mb`, `gl_private_mb`): what the process holds of its
+// own, without the pages of shared libraries (for OpenGL, the driver's code) that a resident
+// size counts in full.
 //   start     the program before a window: world tables, libraries
 //   window    the window and its back end (for OpenGL: the driver, its context and canvas)
 //   data      interface pictures, the campaign and the first zone entered (its sheets preloaded)
@@ -15,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +54,18 @@ double status_megabytes(const char* key) {
   return 0;
 }
 
+// The pages this process alone holds, in megabytes: Private_Clean + Private_Dirty of
+// /proc/self/smaps_rollup; 0 when the kernel has no such file.
+double private_megabytes() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  double kb = 0;
+  while (std::getline(rollup, line))
+    if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+      kb += std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+  return kb / 1024.0;
+}
+
 // One back end's steps, in the process the parent started for it; the figures go to the report
 // file as "name megabytes" lines. Skipped when started any other way: in a process that ran other
 // benchmarks first its peak would be theirs.
@@ -60,7 +76,13 @@ void BM_DemoFrameMemorySteps(benchmark::State& state) {
     return;
   }
   std::ofstream report(report_path);
-  auto note = [&](const char* step) { report << step << "_mb " << status_megabytes("VmRSS") << "\n"; };
+  double private_peak = 0;
+  auto note = [&](const char* step) {
+    report << step << "_mb " << status_megabytes("VmRSS") << "\n";
+    const double own = private_megabytes();
+    report << step << "_private_mb " << own << "\n";
+    private_peak = std::max(private_peak, own);
+  };
   for (auto _ : state) {
     note("start");
     auto window = bench_support::open_demo_window(state, static_cast<int>(state.range(0)), 1280, 800);
@@ -88,6 +110,7 @@ void BM_DemoFrameMemorySteps(benchmark::State& state) {
     sheets.clear();
     close_demo_zone(window);
   }
+  report << "private_mb " << private_peak << "\n";
   report << "peak_mb " << status_megabytes("VmHWM") << "\n";
 }
 BENCHMARK(BM_DemoFrameMemorySteps)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Iterations(1);

@@ -61,6 +61,8 @@ size_t window::recorded_calls() const { return 0; }
 void window::begin_kept_layer(float, float) {}
 void window::end_kept_layer() {}
 void window::keep_layers(bool) {}
+void window::skip_unchanged_frames(bool) {}
+uint32_t window::unchanged_frames_skipped() const { return 0; }
 
 namespace detail {
 backend* current_backend() { return nullptr; }

@@ -47,6 +47,49 @@ uint32_t backend_generation() { return generation; }
 
 namespace {
 
+bool same_colour(const detail::colour_f& a, const detail::colour_f& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+bool same_place(const detail::placed_rect& a, const detail::placed_rect& b) {
+  return a.centre_x == b.centre_x && a.centre_y == b.centre_y && a.width == b.width && a.height == b.height &&
+         a.angle == b.angle;
+}
+
+// One drawing call as it reached the back end, to be sent again or compared.
+struct drawing_call {
+  enum kind_t : uint8_t { clear, fill, line, draw, begin_layer, end_layer } kind;
+  detail::textured_draw blit;
+  detail::placed_rect rect;  // a line keeps its two ends here
+  detail::colour_f colour;
+  detail::blend_mode blend;
+
+  static drawing_call of_line(float x1, float y1, float x2, float y2, detail::colour_f colour,
+                              detail::blend_mode blend) {
+    detail::placed_rect ends;
+    ends.centre_x = x1;
+    ends.centre_y = y1;
+    ends.width = x2;
+    ends.height = y2;
+    return {line, {}, ends, colour, blend};
+  }
+  void send_to(detail::backend& to) const {
+    if (kind == draw) to.draw(blit);
+    else if (kind == begin_layer) to.begin_layer(rect.centre_x, rect.centre_y);
+    else if (kind == end_layer) to.end_layer();
+    else if (kind == fill) to.fill(rect, colour, blend);
+    else if (kind == line) to.line(rect.centre_x, rect.centre_y, rect.width, rect.height, colour, blend);
+    else to.clear(colour);
+  }
+  bool operator==(const drawing_call& o) const {
+    if (kind != o.kind || blend != o.blend || !same_colour(colour, o.colour) || !same_place(rect, o.rect)) return false;
+    const detail::textured_draw &a = blit, &b = o.blit;
+    return a.texture == b.texture && a.src_left == b.src_left && a.src_top == b.src_top &&
+           a.src_right == b.src_right && a.src_bottom == b.src_bottom && same_place(a.dest, b.dest) &&
+           a.flip_x == b.flip_x && a.flip_y == b.flip_y && same_colour(a.colour, b.colour) && a.blend == b.blend;
+  }
+};
+
 // Passes every call on to the real back end and keeps the drawing ones.
 class recording_backend final : public detail::backend {
  public:
@@ -63,20 +106,15 @@ class recording_backend final : public detail::backend {
   }
   void clear(detail::colour_f colour) override { real_->clear(colour); }
   void fill(const detail::placed_rect& rect, detail::colour_f colour, detail::blend_mode blend) override {
-    calls_.push_back({call::fill, {}, rect, colour, blend, {}});
+    calls_.push_back({drawing_call::fill, {}, rect, colour, blend});
     real_->fill(rect, colour, blend);
   }
   void line(float x1, float y1, float x2, float y2, detail::colour_f colour, detail::blend_mode blend) override {
-    detail::placed_rect ends;
-    ends.centre_x = x1;
-    ends.centre_y = y1;
-    ends.width = x2;
-    ends.height = y2;
-    calls_.push_back({call::line, {}, ends, colour, blend, {}});
+    calls_.push_back(drawing_call::of_line(x1, y1, x2, y2, colour, blend));
     real_->line(x1, y1, x2, y2, colour, blend);
   }
   void draw(const detail::textured_draw& d) override {
-    calls_.push_back({call::draw, d, {}, {}, {}, {}});
+    calls_.push_back({drawing_call::draw, d, {}, {}, {}});
     real_->draw(d);
   }
   void begin_layer(float origin_x, float origin_y) override { real_->begin_layer(origin_x, origin_y); }
@@ -88,32 +126,125 @@ class recording_backend final : public detail::backend {
   }
 
   void replay(detail::backend& to) const {
-    for (const call& c : calls_) {
-      if (c.kind == call::draw) to.draw(c.blit);
-      else if (c.kind == call::fill) to.fill(c.rect, c.colour, c.blend);
-      else to.line(c.rect.centre_x, c.rect.centre_y, c.rect.width, c.rect.height, c.colour, c.blend);
-    }
+    for (const drawing_call& c : calls_) c.send_to(to);
   }
   size_t size() const { return calls_.size(); }
 
  private:
-  struct call {
-    enum kind_t : uint8_t { fill, line, draw } kind;
-    detail::textured_draw blit;
-    detail::placed_rect rect;  // a line keeps its two ends here
-    detail::colour_f colour;
-    detail::blend_mode blend;
-    uint8_t pad[3];
-  };
   detail::backend* real_;
-  std::vector<call> calls_;
+  std::vector<drawing_call> calls_;
+};
+
+// Holds a frame's drawing until it is shown, and draws and shows it only when it is not the
+// frame the window already shows (window::skip_unchanged_frames). Held calls go to the real
+// back end before anything that could change what they draw (a texture made, dropped or
+// changed) and before the canvas is read, so the pixels are always those of drawing at once.
+// Off, every call passes straight on.
+class unchanged_frame_filter final : public detail::backend {
+ public:
+  explicit unchanged_frame_filter(std::unique_ptr<detail::backend> real) : real_(std::move(real)) {}
+
+  void set_enabled(bool on) {
+    send_held();
+    held_.clear();
+    shown_.clear();
+    enabled_ = on;
+  }
+  // What the window shows may no longer be the last frame drawn.
+  void spoil() { shown_.clear(); }
+  uint32_t skipped() const { return skipped_; }
+
+  int renderer_kind() const override { return real_->renderer_kind(); }
+  int max_texture_side() const override { return real_->max_texture_side(); }
+  uint32_t create_texture(int width, int height, const uint8_t* rgba, bool linear) override {
+    textures_changed();
+    return real_->create_texture(width, height, rgba, linear);
+  }
+  void destroy_texture(uint32_t texture) override {
+    textures_changed();
+    real_->destroy_texture(texture);
+  }
+  void set_texture_filter(uint32_t texture, bool linear) override {
+    textures_changed();
+    real_->set_texture_filter(texture, linear);
+  }
+  bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
+    return real_->read_texture(texture, width, height, rgba);
+  }
+  void clear(detail::colour_f colour) override { take({drawing_call::clear, {}, {}, colour, {}}); }
+  void fill(const detail::placed_rect& rect, detail::colour_f colour, detail::blend_mode blend) override {
+    take({drawing_call::fill, {}, rect, colour, blend});
+  }
+  void line(float x1, float y1, float x2, float y2, detail::colour_f colour, detail::blend_mode blend) override {
+    take(drawing_call::of_line(x1, y1, x2, y2, colour, blend));
+  }
+  void draw(const detail::textured_draw& d) override { take({drawing_call::draw, d, {}, {}, {}}); }
+  // The floor pass's layer marks are held in order with the calls between them, so that the
+  // 2D back end sees its kept layer exactly as if nothing were held.
+  void begin_layer(float origin_x, float origin_y) override {
+    detail::placed_rect origin;
+    origin.centre_x = origin_x;
+    origin.centre_y = origin_y;
+    take({drawing_call::begin_layer, {}, origin, {}, {}});
+  }
+  void end_layer() override { take({drawing_call::end_layer, {}, {}, {}, {}}); }
+  void keep_layers(bool on) override {
+    send_held();
+    real_->keep_layers(on);
+  }
+
+  void present() override {
+    if (!enabled_) return real_->present();
+    // Only a frame that begins by clearing the window gives the same pixels whatever was there.
+    const bool unchanged = !spoiled_ && sent_ == 0 && !held_.empty() && held_.front().kind == drawing_call::clear &&
+                           held_ == shown_;
+    if (unchanged) {
+      ++skipped_;
+    } else {
+      send_held();
+      real_->present();
+    }
+    shown_.swap(held_);
+    held_.clear();
+    sent_ = 0;
+    spoiled_ = false;
+  }
+  bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
+    send_held();
+    return real_->read_pixels(x, y, width, height, rgba);
+  }
+
+ private:
+  void take(const drawing_call& c) {
+    if (!enabled_) return c.send_to(*real_);
+    held_.push_back(c);
+  }
+  void send_held() {
+    for (size_t i = sent_; i < held_.size(); ++i) held_[i].send_to(*real_);
+    sent_ = held_.size();
+  }
+  // The calls held so far draw with the textures as they are now; what the next frame shows
+  // can no longer be told from its calls alone.
+  void textures_changed() {
+    send_held();
+    spoiled_ = true;
+  }
+
+  std::unique_ptr<detail::backend> real_;
+  bool enabled_ = false;
+  bool spoiled_ = true;          // a texture changed since the frame shown was drawn
+  std::vector<drawing_call> held_;   // this frame's calls
+  size_t sent_ = 0;              // of which those already sent to the real back end
+  std::vector<drawing_call> shown_;  // the calls of the frame the window shows
+  uint32_t skipped_ = 0;
 };
 
 }  // namespace
 
 struct window::platform {
   SDL_Window* sdl = nullptr;
-  std::unique_ptr<detail::backend> backend;
+  std::unique_ptr<detail::backend> backend;  // the unchanged-frame filter over the real one
+  unchanged_frame_filter* filter = nullptr;
   std::unique_ptr<recording_backend> recorder;
 
   void close() {
@@ -123,6 +254,7 @@ struct window::platform {
       if (open_backend == backend.get()) open_backend = nullptr;
       ++generation;  // textures die with their back end; pictures check this
       backend.reset();
+      filter = nullptr;
     }
     if (sdl != nullptr) SDL_DestroyWindow(sdl);  // also puts back the display mode
     sdl = nullptr;
@@ -192,13 +324,16 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   }
   SDL_ShowWindow(platform_->sdl);
 
-  platform_->backend = renderer_kind_ == renderer_opengl
-                           ? detail::make_gl_backend(platform_->sdl, error_)
-                           : detail::make_soft_backend(platform_->sdl, error_);
-  if (!platform_->backend) {
+  std::unique_ptr<detail::backend> real = renderer_kind_ == renderer_opengl
+                                               ? detail::make_gl_backend(platform_->sdl, error_)
+                                               : detail::make_soft_backend(platform_->sdl, error_);
+  if (!real) {
     platform_->close();
     return false;
   }
+  auto filter = std::make_unique<unchanged_frame_filter>(std::move(real));
+  platform_->filter = filter.get();
+  platform_->backend = std::move(filter);
   SDL_GetWindowSize(platform_->sdl, &width_, &height_);
   open_window = this;
   open_backend = platform_->backend.get();
@@ -243,6 +378,12 @@ void window::keep_layers(bool on) {
   if (is_open()) platform_->backend->keep_layers(on);
 }
 
+void window::skip_unchanged_frames(bool on) {
+  if (is_open()) platform_->filter->set_enabled(on);
+}
+
+uint32_t window::unchanged_frames_skipped() const { return is_open() ? platform_->filter->skipped() : 0; }
+
 void window::set_event_callback(event_callback callback) { callback_ = callback; }
 
 bool window::wait_for_event(uint32_t timeout_ms) {
@@ -256,6 +397,13 @@ bool window::process_events() {
   if (platform_->sdl == nullptr) return false;
   SDL_Event e;
   if (SDL_PollEvent(&e) == 0) return false;
+
+  // A window uncovered, shown again or resized may no longer show the frame last drawn.
+  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED &&
+      e.window.event != SDL_WINDOWEVENT_ENTER && e.window.event != SDL_WINDOWEVENT_LEAVE &&
+      e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+      platform_->filter != nullptr)
+    platform_->filter->spoil();
 
   window_event record;
   if (callback_ != nullptr && translate_sdl_event(e, record)) {

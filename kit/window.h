@@ -58,6 +58,16 @@ class window {
   // Shows the finished frame.
   void flip();
 
+  // When on, a frame drawn exactly as the frame the window shows is not drawn and shown again:
+  // one that begins by clearing the window and then makes the same fills, lines and blits in
+  // the same order as the last frame shown (which began so too), with no texture made, dropped
+  // or changed in between, would put the same pixels on the screen. The window's own messages
+  // that may spoil what it shows (uncovered, resized) make the next frame drawn whatever it is.
+  // Off to begin with, so that a measurement of drawing times every frame.
+  void skip_unchanged_frames(bool on);
+  // Frames left undrawn so since the window opened.
+  uint32_t unchanged_frames_skipped() const;
+
   // The game's event callback (kit/events.h); null removes it.
   void set_event_callback(event_callback callback);
   // Processes at most one pending window message; game events go to the callback. True when

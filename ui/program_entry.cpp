@@ -101,6 +101,9 @@ void create_main_window() {
     fatal_error_box("Druvel 2", ("The game window could not be opened. " + kit_window->last_error()).c_str(), 1);
     return;
   }
+  // A still screen costs no drawing: a frame the same as the one on the screen is not drawn
+  // again, so that a game left alone leaves the machine alone.
+  kit_window->skip_unchanged_frames(true);
   kit_window->set_default_view();
   kit_window->set_view(0, 0, 0, 1, true);
   kit_window->flip();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -370,10 +371,13 @@ const layer_frame layer_frames[] = {
     {"after a layer read half way", 25, 3, 32, 3, 0.25f, 0.6f},
 };
 
-std::vector<std::vector<uint8_t>> draw_layer_frames(int kind, bool keep) {
+// `hold`: as the game runs, with a frame's calls held until it is shown (so the layer's marks
+// must reach the back end in order with the calls between them).
+std::vector<std::vector<uint8_t>> draw_layer_frames(int kind, bool keep, bool hold = false) {
   kit::window w(kind);
   EXPECT_TRUE(w.create(96, 64, 32, true, "kept layers")) << w.last_error();
   w.keep_layers(keep);
+  w.skip_unchanged_frames(hold);
   kit::picture sheet;
   uint32_t salt = 0;
   EXPECT_TRUE(sheet.load_pixels(layer_sheet_pixels(salt).data(), 64, 64));
@@ -385,19 +389,97 @@ std::vector<std::vector<uint8_t>> draw_layer_frames(int kind, bool keep) {
 TEST_P(WindowKinds, KeptLayersDrawExactlyWhatTheirCallsDrawFrameAfterFrame) {
   const auto kept = draw_layer_frames(GetParam(), true);
   const auto fresh = draw_layer_frames(GetParam(), false);
+  const auto held = draw_layer_frames(GetParam(), true, true);
   ASSERT_EQ(kept.size(), fresh.size());
+  ASSERT_EQ(held.size(), fresh.size());
   for (size_t i = 0; i < kept.size(); ++i) {
-    size_t differing = 0, first = 0;
-    for (size_t p = 0; p < kept[i].size(); ++p)
-      if (kept[i][p] != fresh[i][p] && differing++ == 0) first = p / 4;
-    EXPECT_EQ(differing, 0u) << layer_frames[i].what << ": first at " << first % 96 << ", "
-                             << first / 96;
+    for (const auto* frames : {&kept, &held}) {
+      size_t differing = 0, first = 0;
+      for (size_t p = 0; p < (*frames)[i].size(); ++p)
+        if ((*frames)[i][p] != fresh[i][p] && differing++ == 0) first = p / 4;
+      EXPECT_EQ(differing, 0u) << layer_frames[i].what << (frames == &held ? " (calls held)" : "")
+                               << ": first at " << first % 96 << ", " << first / 96;
+    }
   }
   // The frames differ from each other, so a stale layer would have shown.
   EXPECT_NE(fresh[1], fresh[2]);
   EXPECT_NE(fresh[15], fresh[16]);
   EXPECT_NE(fresh[18], fresh[19]);
   EXPECT_NE(fresh[22], fresh[23]);
+}
+
+// A frame drawn as the one on the screen is not drawn again; everything that could make the
+// same calls give other pixels (a frame that does not begin by clearing, a texture made or
+// dropped, the canvas read mid-frame, the window uncovered) has the frame drawn, and the pixels
+// read are those of the frame shown either way.
+TEST_P(WindowKinds, AFrameTheSameAsTheOneShownIsNotDrawnAgain) {
+  kit::window w(GetParam());
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  SDL_Window* sdl = sdl_window_titled("kit test");
+  ASSERT_NE(sdl, nullptr);
+  while (w.process_events()) {
+  }
+  w.skip_unchanged_frames(true);
+  kit::picture blank, sheet;
+  const uint32_t red_pixels[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+  ASSERT_TRUE(sheet.load_pixels(red_pixels, 2, 2)) << sheet.last_error();
+  auto frame = [&](int x, bool with_clear = true, bool with_sheet = false) {
+    w.set_view(0, 0, 0, 1, with_clear);
+    blank.fill_rect(static_cast<float>(x), 5, static_cast<float>(x + 1), 6, 1, 1, 1, 1);
+    if (with_sheet) sheet.blit(0, 0, 2, 2, 30, 30);
+  };
+  struct step {
+    const char* what;
+    std::function<void()> before;  // done before the frame
+    int x;
+    bool with_clear, with_sheet;
+    bool read_mid_frame;
+    int skipped;  // frames skipped so far, after this one
+  };
+  const step steps[] = {
+      {"the first frame", nullptr, 10, true, false, false, 0},
+      {"the same again", nullptr, 10, true, false, false, 1},
+      {"and again", nullptr, 10, true, false, false, 2},
+      {"the mark moved", nullptr, 20, true, false, false, 2},
+      {"the same as the one shown", nullptr, 20, true, false, false, 3},
+      {"not begun by a clear", nullptr, 20, false, false, false, 3},
+      {"not begun by a clear, again", nullptr, 20, false, false, false, 3},
+      {"a picture drawn from a new texture", nullptr, 20, true, true, false, 3},
+      {"the same with the picture", nullptr, 20, true, true, false, 4},
+      {"its texture dropped and made again", [&] { ASSERT_TRUE(sheet.load_pixels(red_pixels, 2, 2)); }, 20, true, true,
+       false, 4},
+      {"read before it is shown", nullptr, 20, true, true, true, 4},
+      {"the window uncovered",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.windowID = SDL_GetWindowID(sdl);
+         e.window.event = SDL_WINDOWEVENT_EXPOSED;
+         SDL_PushEvent(&e);
+         while (w.process_events()) {
+         }
+       },
+       20, true, true, false, 4},
+      {"the same after that", nullptr, 20, true, true, false, 5},
+  };
+  for (const step& s : steps) {
+    const std::string where = std::string(renderer_name(GetParam())) + ": " + s.what;
+    if (s.before) s.before();
+    frame(s.x, s.with_clear, s.with_sheet);
+    if (s.read_mid_frame) expect_near(pixel_at(w, s.x, 5), {255, 255, 255}, 0, where + ", mid-frame");
+    w.flip();
+    EXPECT_EQ(w.unchanged_frames_skipped(), static_cast<uint32_t>(s.skipped)) << where;
+    expect_near(pixel_at(w, s.x, 5), {255, 255, 255}, 0, where);
+    expect_near(pixel_at(w, s.x == 10 ? 20 : 10, 5), {0, 0, 0}, 0, where);
+    if (s.with_sheet) expect_near(pixel_at(w, 30, 30), {255, 0, 0}, 0, where);
+  }
+  // Off, every frame is drawn.
+  w.skip_unchanged_frames(false);
+  frame(20);
+  w.flip();
+  frame(20);
+  w.flip();
+  EXPECT_EQ(w.unchanged_frames_skipped(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, WindowKinds, ::testing::ValuesIn(test_support::both_renderers),

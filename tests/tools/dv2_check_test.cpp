@@ -435,6 +435,92 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
   }
 }
 
+// What a campaign author does with the README alone: a zone of one's own added to the demo's
+// campaign source (a walled room, a door with a script, a creature with a script, the zone's
+// script and dialogue, and the key the door wants in the special items library), built, printed
+// back to its source and rebuilt to the same bytes, and the whole folder checked: no errors and
+// no warnings. The door's script is written with Windows line endings, as an author's editor
+// may leave it.
+TEST_F(DemoCopy, AnAuthorsOwnZoneIsBuiltRoundTrippedAndCheckedClean) {
+  write_text_file(script_path("hermithut.txt"),
+                  "// The hermit's hut: one stone room, its door on the south wall.\n"
+                  "beginzonescript;\n\nvariables;\n\nbody;\n\n"
+                  "beginstate init_state;\n  print_str(\"A hut of stone, and a fire in the hearth.\");\nbreak;\n\n"
+                  "beginstate start_state;\nbreak;\n\n"
+                  "beginstate exit_state;\nbreak;\n\n"
+                  "// Special rectangle 1 (code 110), by the door.\n"
+                  "beginstate 10;\n  if (has_spec_item(10) == 0)\n    print_str(\"The hermit watches you.\");\nbreak;\n");
+  write_text_file(script_path("hermithutdlg.txt"),
+                  "// The hermit talks from tag 1; the hearth (special rectangle 0, code 2) from tag 2.\n"
+                  "begintalkscript;\n\n"
+                  "begintalknode;\n  tag = 1;\n  nextstate = 1;\n"
+                  "  text1 = \"An old man looks up from the fire.\";\n"
+                  "  text2 = \"_You will want the key. Everyone does._\";\n\n"
+                  "begintalknode;\n  state = 1;\n  question = \"May I have the key?\";\n  action = end_talk;\n"
+                  "  text1 = \"_Take it, and shut the door behind you._\";\n"
+                  "  code = set_spec_item(10, 1); break;\n\n"
+                  "begintalknode;\n  tag = 2;\n  action = end_talk;\n  text1 = \"The fire crackles.\";\n");
+  write_text_file(script_path("hermit.txt"),
+                  "// The hermit: sits by his fire and talks when spoken to.\n"
+                  "begincreaturescript;\n\nvariables;\n\nbody;\n\n"
+                  "beginstate init_state;\nbreak;\n\nbeginstate dead_state;\nbreak;\n\n"
+                  "beginstate start_state;\nbreak;\n\n"
+                  "beginstate talking_state;\n  begin_talk_mode(1);\nbreak;\n");
+  write_text_file(script_path("hutdoor.txt"),
+                  "// The hut's door opens only with the hermit's key (special item 10).\r\n"
+                  "beginobjectscript;\r\n\r\nvariables;\r\n\r\nbody;\r\n\r\n"
+                  "beginstate init_state;\r\nbreak;\r\n\r\nbeginstate start_state;\r\nbreak;\r\n\r\n"
+                  "beginstate use_state;\r\n  if (has_spec_item(10) == 0)\r\n    print_str(\"The door is locked.\");\r\n"
+                  "  else\r\n    print_str(\"The key turns.\");\r\nbreak;\r\n");
+  append("textspecitems.txt", "10 = \"Hut Key\";\n110 = \"A heavy iron key from the hermit's belt.\";\n");
+
+  // The room fills tiles 20 to 30 both ways: floorboards (floor 4) walled with stone (terrain
+  // 4), a gap in the south wall at (25, 30) where the door stands; no floor (255) elsewhere.
+  nlohmann::json floor = nlohmann::json::array(), terrain = nlohmann::json::array();
+  for (int y = 0; y < 128; ++y) {
+    const bool room = y >= 20 && y <= 30;
+    floor.push_back(room ? "255*20 4*11 255*97" : "255*128");
+    terrain.push_back(!room ? "0*128" : y == 20 ? "0*20 4*11 0*97" : y == 30 ? "0*20 4*5 0 4*5 0*97" : "0*20 4 0*9 4 0*97");
+  }
+  nlohmann::json zone = nlohmann::json::parse(R"({
+    "name": "Hermit's Hut", "travel_group": 1, "script": "hermithut",
+    "entry_points": [[25, 28], [25, 28], [25, 28], [25, 28]],
+    "layers": [{"bounds": [19, 19, 31, 31],
+                "special_rects": [{"index": 0, "rect": [22, 22, 22, 23], "code": 2},
+                                  {"index": 1, "rect": [28, 24, 29, 26], "code": 110}],
+                "texts": [{"index": 0, "at": [25, 25], "text": "A hermit's hut."}]}, {}],
+    "objects": [{"index": 0, "type": 1, "x": 6528, "y": 7808, "script": "hutdoor"}],
+    "creatures": [{"index": 0, "type": 40, "x": 6272, "y": 5760, "script": "hermit", "attitude_code": 3}]
+  })");
+  zone["layers"][0]["floor"] = floor;
+  zone["layers"][0]["terrain"] = terrain;
+  nlohmann::json source = nlohmann::json::parse(
+      read_text_file(std::string(DRUVEL_SOURCE_DIR) + "/data/sources/campaign.json"), nullptr, true, true);
+  source["zones"].push_back(zone);
+  source["zone_count"] = 7;
+
+  test_support::build_campaign_file(scratch_.path() + "/", source.dump(2));
+  fs::copy_file(scratch_.path() + "/Dv2ScenData.dat", campaign_path(), fs::copy_options::overwrite_existing);
+  // Printed back, the source builds the same file, and that file prints the same source.
+  auto run = [](const std::string& args) {
+    const test_support::tool_result r = test_support::run_campaign_tool(args);
+    EXPECT_EQ(r.exit_code, 0) << args << "\n" << r.output;
+  };
+  const std::string printed = scratch_.path() + "/printed.json", again = scratch_.path() + "/again.dat";
+  run("print \"" + campaign_path() + "\" \"" + printed + "\"");
+  run("build \"" + printed + "\" \"" + again + "\"");
+  EXPECT_EQ(read_text_file(again), read_text_file(campaign_path()));
+  run("print \"" + again + "\" \"" + scratch_.path() + "/printed_again.json\"");
+  EXPECT_EQ(read_text_file(scratch_.path() + "/printed_again.json"), read_text_file(printed));
+  EXPECT_EQ(nlohmann::json::parse(read_text_file(printed))["zones"][6]["creatures"][0]["script"], "hermit");
+
+  const test_support::tool_result r = check();
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find(", 7 zones"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+  EXPECT_EQ(new_lines(r.output), 0) << r.output;
+}
+
 TEST(DataChecker, AFolderWithoutScriptsCannotBeChecked) {
   test_support::scratch_folder empty;
   const test_support::tool_result r = run_tool("dv2_check", "\"" + empty.path() + "\"");
