@@ -3,11 +3,15 @@
 // for machines whose OpenGL drivers fail, so nothing here may create an OpenGL context, not
 // even the test context SDL makes on Linux to decide how to show a software window.
 //
-// Tinted blits (lighting, highlights) do not go through the 2D renderer's colour modulation,
-// which is many times slower than a plain blit and stops at 1: the tinted piece of the sheet is
-// made once as a texture of its own, its colours multiplied (and clamped) by the tint, and kept
-// in a cache keyed by the sheet, the piece and the tint in bytes. Lighting is steady from frame
-// to frame, so a warm frame draws only plain blits. The cache holds at most
+// Tinted, faded and mirrored blits (lighting, highlights, translucent creatures and effects, a
+// creature facing the other way) do not go through the 2D renderer's colour and alpha
+// modulation or its flipping, which take SDL's general per-pixel blitter at several times the
+// cost of a plain blit (and colour modulation stops at 1): the piece of the sheet is made once
+// as a texture of its own, its colours multiplied (and clamped) by the tint, its alpha scaled by
+// the opacity as SDL would scale it, its rows or columns reversed, and kept in a cache keyed by
+// the sheet, the piece, the tint and opacity in bytes and the mirroring. Lighting and opacity
+// are steady from frame to frame, so a warm frame draws only plain blits. A turned piece is
+// still mirrored by SDL, which mirrors it before turning it. The cache holds at most
 // `tint_cache_budget` bytes of pieces and drops the longest unused first. The sheet's pixels
 // for a new piece are read back from its texture, unblended: keeping a second copy of every
 // sheet in memory for the pieces would cost as much again as the sheets themselves.
@@ -56,22 +60,25 @@ struct texture_entry {
 
 constexpr size_t tint_cache_budget = size_t{48} << 20;
 
-// One tinted piece: the sheet, the piece's rectangle and the tint. A tint channel is kept as the
-// multiplier in 255ths up to 2 (510), as the two-pass modulation would have applied it.
+// One made piece: the sheet, the piece's rectangle, the tint, the opacity and the mirroring. A
+// tint channel is kept as the multiplier in 255ths up to 2 (510), as the two-pass modulation
+// would have applied it; the opacity in 255ths; the mirroring as SDL's flip bits.
 struct tint_key {
   uint32_t texture;
   int32_t x, y, w, h;
   uint16_t r, g, b;
+  uint8_t a, flip;
   bool operator==(const tint_key& o) const {
     return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h && r == o.r &&
-           g == o.g && b == o.b;
+           g == o.g && b == o.b && a == o.a && flip == o.flip;
   }
 };
 struct tint_key_hash {
   size_t operator()(const tint_key& k) const {
     uint64_t h = k.texture;
     for (uint64_t v : {uint64_t(uint32_t(k.x)), uint64_t(uint32_t(k.y)), uint64_t(uint32_t(k.w)),
-                       uint64_t(uint32_t(k.h)), uint64_t(k.r) | uint64_t(k.g) << 16 | uint64_t(k.b) << 32})
+                       uint64_t(uint32_t(k.h)), uint64_t(k.r) | uint64_t(k.g) << 16 | uint64_t(k.b) << 32 | uint64_t(k.a) << 48 |
+                           uint64_t(k.flip) << 56})
       h = (h ^ v) * 0x100000001B3ull + (h >> 29);
     return static_cast<size_t>(h);
   }
@@ -380,14 +387,21 @@ class soft_backend final : public backend {
     double angle = -static_cast<double>(d.dest.angle);
 
     const uint16_t r = tint_units(d.colour.r), g = tint_units(d.colour.g), b = tint_units(d.colour.b);
-    if (r != 255 || g != 255 || b != 255) {
-      SDL_Texture* piece = tinted_piece_for(found->first, found->second, src, r, g, b);
+    uint8_t a = to_byte(alpha);
+    // A turned piece is mirrored by SDL as it is turned; only an unturned one is made mirrored.
+    const int made_flip = angle == 0.0 ? flip : 0;
+    if (r != 255 || g != 255 || b != 255 || a != 255 || made_flip != 0) {
+      const tint_key key{found->first, src.x, src.y, src.w, src.h, r, g, b, a,
+                         static_cast<uint8_t>(made_flip)};
+      SDL_Texture* piece = tinted_piece_for(found->second, src, key);
       if (piece != nullptr) {
         texture = piece;
         src = SDL_Rect{0, 0, src.w, src.h};
+        a = 255;
+        flip &= ~made_flip;
       }
     }
-    SDL_SetTextureAlphaMod(texture, to_byte(alpha));
+    SDL_SetTextureAlphaMod(texture, a);
     SDL_SetTextureBlendMode(texture, sdl_blend(d.blend));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     copy(texture, src, dest, angle, flip);
@@ -567,11 +581,10 @@ class soft_backend final : public backend {
     return ok;
   }
 
-  // The tinted copy of a piece of the sheet, made on first use; nullptr when it cannot be made
-  // (the piece is then drawn untinted rather than not at all).
-  SDL_Texture* tinted_piece_for(uint32_t id, const texture_entry& sheet, const SDL_Rect& src,
-                                uint16_t r, uint16_t g, uint16_t b) {
-    const tint_key key{id, src.x, src.y, src.w, src.h, r, g, b};
+  // The tinted, faded and mirrored copy of a piece of the sheet as `key` says, made on first
+  // use; nullptr when it cannot be made (the piece is then drawn as SDL would modulate it).
+  SDL_Texture* tinted_piece_for(const texture_entry& sheet, const SDL_Rect& src,
+                                const tint_key& key) {
     auto found = tint_index_.find(key);
     if (found != tint_index_.end()) {
       tinted_.splice(tinted_.begin(), tinted_, found->second);
@@ -593,9 +606,21 @@ class soft_backend final : public backend {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, src.w, src.h);
     if (texture == nullptr) return nullptr;
+    // The opacity scales each texel's alpha as SDL's modulated blit would before blending.
+    const uint16_t r = key.r, g = key.g, b = key.b;
+    const uint32_t a = key.a;
     for (uint32_t& p : scratch_)
-      p = (p & 0xFF000000u) | tint_channel((p >> 16) & 0xFF, r) << 16 |
+      p = (((p >> 24) * a / 255) << 24) | tint_channel((p >> 16) & 0xFF, r) << 16 |
           tint_channel((p >> 8) & 0xFF, g) << 8 | tint_channel(p & 0xFF, b);
+    if (key.flip & SDL_FLIP_HORIZONTAL)
+      for (int y = 0; y < src.h; ++y)
+        std::reverse(scratch_.begin() + static_cast<ptrdiff_t>(y) * src.w,
+                     scratch_.begin() + static_cast<ptrdiff_t>(y + 1) * src.w);
+    if (key.flip & SDL_FLIP_VERTICAL)
+      for (int y = 0; y < src.h / 2; ++y)
+        std::swap_ranges(scratch_.begin() + static_cast<ptrdiff_t>(y) * src.w,
+                         scratch_.begin() + static_cast<ptrdiff_t>(y + 1) * src.w,
+                         scratch_.begin() + static_cast<ptrdiff_t>(src.h - 1 - y) * src.w);
     SDL_UpdateTexture(texture, nullptr, scratch_.data(), src.w * 4);
     SDL_SetTextureScaleMode(texture, sheet.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     tinted_.push_front(tinted_piece{key, texture, bytes});
