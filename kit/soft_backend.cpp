@@ -248,14 +248,17 @@ class soft_backend final : public backend {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) return 0;
-    // The renderer's own pixel order, so that blits take the fast same-format path.
-    std::vector<uint32_t> native(static_cast<size_t>(width) * height);
+    // The renderer's own pixel order, so that blits take the fast same-format path. The
+    // buffer is kept: sheets come and go with the sprite cache while the game runs.
+    scratch_.resize(static_cast<size_t>(width) * height);
     if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
-                          SDL_PIXELFORMAT_ARGB8888, native.data(), width * 4) != 0 ||
-        SDL_UpdateTexture(texture, nullptr, native.data(), width * 4) != 0) {
+                          SDL_PIXELFORMAT_ARGB8888, scratch_.data(), width * 4) != 0 ||
+        SDL_UpdateTexture(texture, nullptr, scratch_.data(), width * 4) != 0) {
       SDL_DestroyTexture(texture);
       return 0;
     }
+    // A sheet larger than most is not worth holding the buffer for.
+    if (scratch_.capacity() > (size_t{1} << 20)) std::vector<uint32_t>().swap(scratch_);
     SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     uint32_t id = next_id_++;
     texture_entry& entry = textures_[id];
@@ -270,7 +273,11 @@ class soft_backend final : public backend {
     auto found = textures_.find(texture);
     if (found == textures_.end()) return;
     drop_tinted_pieces(texture);
-    kept_.valid = false;
+    // Ids are never given twice, so only a kept layer drawn with this texture goes with it.
+    if (kept_.valid && std::any_of(kept_.calls.begin(), kept_.calls.end(), [&](const layer_call& c) {
+          return c.kind == layer_call::draw && c.blit.texture == texture;
+        }))
+      kept_.valid = false;
     SDL_DestroyTexture(found->second.texture);
     textures_.erase(found);
   }
