@@ -34,6 +34,10 @@ uint32_t pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
   return p;
 }
 
+int difference(rgb a, rgb b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
 class PictureKinds : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -180,6 +184,49 @@ TEST_P(PictureKinds, ASourceReachingPastTheImageDrawsOnlyTheImageWhereItStood) {
       const bool stretched = x >= 30 && x < 40 && y >= 40 && y < 46;
       EXPECT_EQ(red(x, y), plain || mirrored || stretched) << renderer_name(GetParam()) << " at " << x << ", " << y;
     }
+}
+
+// A faded or mirrored piece drawn again after its sheet took other pixels or another filter
+// shows the sheet as it now is, in both mirrors at both opacities.
+TEST_P(PictureKinds, FadedAndMirroredPiecesFollowTheirSheet) {
+  kit::picture p;
+  struct step {
+    const char* what;
+    uint32_t colour;
+    bool linear;
+    rgb left, right;  // at alpha 0.5 over black, the piece mirrored left-right
+  };
+  const step steps[] = {
+      {"red beside blue", 0, false, {0, 0, 100}, {100, 0, 0}},
+      {"the same again", 0, false, {0, 0, 100}, {100, 0, 0}},
+      {"reloaded green beside white", 1, false, {100, 100, 100}, {0, 100, 0}},
+      {"filtered linearly", 1, true, {100, 100, 100}, {0, 100, 0}},
+      {"reloaded red beside blue", 0, true, {0, 0, 100}, {100, 0, 0}},
+  };
+  for (const step& s : steps) {
+    std::vector<uint32_t> pixels(8 * 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        pixels[y * 8 + x] = s.colour == 0 ? (x < 4 ? pixel(200, 0, 0) : pixel(0, 0, 200))
+                                          : (x < 4 ? pixel(0, 200, 0) : pixel(200, 200, 200));
+    p.set_linear_filtering(s.linear);
+    ASSERT_TRUE(p.load_pixels(pixels.data(), 8, 4));
+    window_->set_view(0, 0, 0, 1, true);
+    kit::picture::set_colour(1, 1, 1, 0.5f);
+    p.blit_coloured(0, 0, 8, 4, 10, 10, 1);
+    p.blit_coloured(0, 0, 8, 4, 10, 20, 3);
+    kit::picture::set_colour(1, 1, 1, 1);
+    std::vector<uint8_t> frame(64 * 64 * 4);
+    ASSERT_TRUE(window_->read_pixels(0, 0, 64, 64, frame.data()));
+    window_->flip();
+    for (int row : {11, 21})
+      for (auto [x, want] : {std::pair{11, s.left}, std::pair{16, s.right}}) {
+        const uint8_t* got = frame.data() + (static_cast<size_t>(row) * 64 + x) * 4;
+        EXPECT_LE(difference(rgb{got[0], got[1], got[2]}, want), 2)
+            << renderer_name(GetParam()) << ", " << s.what << " at " << x << ", " << row << ": got "
+            << int(got[0]) << ", " << int(got[1]) << ", " << int(got[2]);
+      }
+  }
 }
 
 TEST_P(PictureKinds, PicturesLoadedBeforeTheWindowUploadOnFirstUse) {
@@ -361,6 +408,21 @@ std::vector<scene_step> scene_steps() {
          p.quads.blit(0, 0, 16, 16, x + 12, y + 12);
        },
        {{14, 14, {240, 40, 40}}, {26, 26, {140, 140, 140}}}},
+      {"a part mirrored both ways at two opacities", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_colour(1, 1, 1, 0.25f);
+         p.quads.blit_coloured(8, 0, 16, 16, x + 12, y + 12, 3);
+         picture::set_colour(1, 1, 1, 0.75f);
+         p.quads.blit_coloured(8, 0, 16, 16, x + 24, y + 12, 3);
+       },
+       {{14, 14, {55, 55, 55}}, {14, 24, {30, 80, 30}}, {26, 14, {85, 85, 85}}, {26, 24, {10, 160, 10}},
+        {22, 14, back}}},
+      {"tinted, faded and mirrored", match::exact,
+       [](pictures& p, float x, float y) {
+         picture::set_colour(0.5f, 1, 2, 0.5f);
+         p.quads.blit_coloured(0, 0, 16, 8, x + 12, y + 12, 1);
+       },
+       {{14, 14, {20, 120, 20}}, {26, 14, {70, 20, 20}}, {14, 21, back}}},
       {"additive at alpha 0.5", match::exact,
        [](pictures& p, float x, float y) {
          picture::set_additive_blending(true);
@@ -436,10 +498,6 @@ const std::vector<uint8_t>& scene(int kind) {
 rgb scene_pixel(const std::vector<uint8_t>& frame, int x, int y) {
   const uint8_t* p = frame.data() + (static_cast<size_t>(y) * scene_width + x) * 4;
   return {p[0], p[1], p[2]};
-}
-
-int difference(rgb a, rgb b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
 class SceneKinds : public ::testing::TestWithParam<int> {};
