@@ -245,20 +245,25 @@ class soft_backend final : public backend {
   int max_texture_side() const override { return max_texture_; }
 
   uint32_t create_texture(int width, int height, const uint8_t* rgba, bool linear) override {
+    // Converted straight into the texture's own memory, in the renderer's own pixel order so
+    // that blits take the fast same-format path: sheets come and go with the sprite cache while
+    // the game runs, and a buffer for each would be filled, converted and copied once more.
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, width, height);
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
     if (texture == nullptr) return 0;
-    // The renderer's own pixel order, so that blits take the fast same-format path. The
-    // buffer is kept: sheets come and go with the sprite cache while the game runs.
-    scratch_.resize(static_cast<size_t>(width) * height);
-    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
-                          SDL_PIXELFORMAT_ARGB8888, scratch_.data(), width * 4) != 0 ||
-        SDL_UpdateTexture(texture, nullptr, scratch_.data(), width * 4) != 0) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
       SDL_DestroyTexture(texture);
       return 0;
     }
-    // A sheet larger than most is not worth holding the buffer for.
-    if (scratch_.capacity() > (size_t{1} << 20)) std::vector<uint32_t>().swap(scratch_);
+    const bool converted = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
+                                             SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(texture);
+    if (!converted) {
+      SDL_DestroyTexture(texture);
+      return 0;
+    }
     SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     uint32_t id = next_id_++;
     texture_entry& entry = textures_[id];
