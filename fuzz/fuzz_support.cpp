@@ -21,7 +21,7 @@
 #include "ui/message_log.h"
 #include "world/creatures.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/items.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"

@@ -20,7 +20,7 @@
 #include "support/scratch_folder.h"
 #include "ui/program_entry.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/utilities.h"
 
 namespace {

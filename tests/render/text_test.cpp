@@ -18,7 +18,7 @@
 #include "ui/settings.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "render/attached_effects.h"

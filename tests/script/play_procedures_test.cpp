@@ -34,7 +34,7 @@
 #include "world/creatures.h"
 #include "world/blockage.h"
 #include "world/definitions.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"

@@ -18,7 +18,7 @@
 #include "ui/character_screen.h"
 #include "ui/settings.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "ui/inventory_screen.h"
 #include "ui/shop_screen.h"
 #include "world/blockage.h"

@@ -7,7 +7,7 @@
 
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/zone.h"
 
 namespace {

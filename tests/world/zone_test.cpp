@@ -11,7 +11,7 @@
 #include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 
 namespace {

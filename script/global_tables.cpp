@@ -1,4 +1,4 @@
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 #include "render/draw.h"
 #include "render/draw_list.h"
