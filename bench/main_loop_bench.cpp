@@ -24,6 +24,7 @@
 #include "script/global_tables.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

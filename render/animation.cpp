@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rules/main_loop.h"
 #include "render/attached_effects.h"
 #include "render/sfx.h"
 #include "script/instances.h"
@@ -11,6 +10,7 @@
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rules/main_loop.h"
 #include "render/draw.h"
 #include "render/sprite_cache.h"
 #include "world/coordinates.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -29,6 +29,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -39,11 +39,11 @@
 #include "world/map_objects.h"
 #include "world/nearby_creatures.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
 // The kit's clock starts at 16384 or later, so the first reading never looks like a stall.
-uint32_t loop_now = 16384;
 uint32_t next_frame_time = 0;
 uint32_t next_ui_step_time = 0;
 uint32_t next_second_step_time = 0;
@@ -58,8 +58,6 @@ uint32_t last_object_turn_time = 0;
 uint32_t fps_window_start = 0;
 int16_t frames_counted = 0;
 uint8_t stall_flag = 0;
-int16_t ui_phase = 0;
-int16_t ui_pulse = 0;
 uint8_t force_visibility_update = 0;
 int16_t pending_zone = -1;
 int16_t pending_zone_level = 0;

@@ -17,6 +17,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

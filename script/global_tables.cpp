@@ -60,6 +60,7 @@ void construct_reading_tables() {
   construct_ability_effects_tables();
   construct_combat_tables();
   construct_main_loop_tables();
+  resync_broken_timers = resync_timers;
   construct_periodic_tables();
   construct_events_tables();
   construct_title_screen_tables();

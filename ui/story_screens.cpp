@@ -37,6 +37,7 @@
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

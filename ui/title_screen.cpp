@@ -19,6 +19,7 @@
 #include "ui/save_load_screen.h"
 #include "world/files.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/medals_screen.h"

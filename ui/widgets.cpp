@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "world/creatures.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/inventory_screen.h"

@@ -10,6 +10,7 @@
 #include "ui/settings.h"
 #include "world/creatures.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 
 namespace {

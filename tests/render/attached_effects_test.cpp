@@ -11,6 +11,7 @@
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -34,6 +34,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -21,6 +21,7 @@
 #include "ui/program_entry.h"
 #include "world/files.h"
 #include "script/global_tables.h"
+#include "world/pass_clock.h"
 #include "world/utilities.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -10,6 +10,7 @@
 #include "world/files.h"
 #include "world/map_body.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -39,6 +39,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -46,6 +46,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/save_games.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

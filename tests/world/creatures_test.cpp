@@ -16,6 +16,7 @@
 #include "world/map_objects.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
