@@ -27,7 +27,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/pass_clock.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -9,7 +9,7 @@
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/summoning.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"

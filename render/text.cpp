@@ -9,7 +9,7 @@
 #include "kit/picture.h"
 #include "render/draw.h"
 #include "render/fonts.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"

@@ -7,7 +7,7 @@
 #include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/health.h"
 #include "rules/movement.h"

@@ -14,7 +14,7 @@
 #include "render/sprite_cache.h"
 #include "rules/ability_engine.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/sfx.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/movement.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"

@@ -10,7 +10,7 @@
 #include "render/markers.h"
 #include "render/sound.h"
 #include "render/sfx.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/main_loop.h"

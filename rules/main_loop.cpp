@@ -17,7 +17,7 @@
 #include "render/text.h"
 #include "rules/ability_effects.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/exits.h"
 #include "rules/groups.h"

@@ -5,7 +5,7 @@
 
 #include "render/map_drawing.h"
 #include "render/missiles.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/exits.h"
 #include "rules/health.h"

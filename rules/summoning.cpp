@@ -6,7 +6,7 @@
 
 #include "render/sfx.h"
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/health.h"
 #include "rules/move_triggers.h"
 #include "rules/movement.h"

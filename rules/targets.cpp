@@ -4,7 +4,7 @@
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/threat.h"
@@ -353,4 +353,25 @@ void order_attack_char(int16_t c, int16_t t) {
   abil_set_target_char(t);
   if (t >= party_slots) set_char_target(t, active_combatant);
   continue_attack(c);
+}
+
+// The foes that hem a cell in: creatures standing with their centre cell on one of its eight
+// neighbours, enemies of the actor and able to act (not asleep, paralysed, charmed or held, and
+// not a creature whose new_abil 24 keeps it out of zones of control).
+int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy) {
+  // Only creatures have foes around them.
+  if (who < 0 || who >= creature_slot_count || !who_on_current_layer(who)) return 0;
+  int count = 0;
+  for (int16_t d = 0; d < 8; ++d) {
+    const point n = offset_loc_by_dir(cx, cy, d, 1);
+    for (int16_t j = 0; j < creature_slot_count; ++j) {
+      if (j == who || !char_is_present(j) || !chars_are_enemies(who, j)) continue;
+      const creature_record& c = creatures[j];
+      if (c.statuses[11] > 0 || c.statuses[12] > 0 || c.statuses[13] > 0 || c.statuses[14] > 0) continue;
+      if (c.new_abil == 24) continue;
+      const point centre = get_who_center_cell(j);
+      if (centre.x == n.x && centre.y == n.y) ++count;
+    }
+  }
+  return count;
 }

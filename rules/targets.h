@@ -58,3 +58,7 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action);
 extern int16_t object_use_value;
 // The player's attack order of party member c on t.
 void order_attack_char(int16_t c, int16_t t);
+
+// The foes that hem a cell in: enemies of the actor that can act, centred on the cell's
+// eight neighbours.
+int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy);

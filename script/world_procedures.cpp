@@ -19,7 +19,7 @@
 #include "render/text.h"
 #include "rules/ability_engine.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/groups.h"
 #include "rules/health.h"

@@ -6,7 +6,7 @@
 #include "render/attached_effects.h"
 #include "render/draw.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "ui/dialogs.h"
 #include "ui/inventory_screen.h"

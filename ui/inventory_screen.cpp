@@ -14,7 +14,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/attacks.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/groups.h"
 #include "rules/main_loop.h"

@@ -11,7 +11,7 @@
 #include "rules/ability_targeting.h"
 #include "rules/attacks.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/pathfinding.h"

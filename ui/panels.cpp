@@ -17,7 +17,7 @@
 #include "render/text.h"
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/health.h"

@@ -15,7 +15,7 @@
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/groups.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"

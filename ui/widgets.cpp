@@ -11,7 +11,7 @@
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/main_loop.h"
 #include "ui/dialogs.h"
 #include "world/creatures.h"

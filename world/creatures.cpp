@@ -8,7 +8,7 @@
 #include "render/sound.h"
 #include "rules/ability_effects.h"
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/movement.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"

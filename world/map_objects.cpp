@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/zones.h"
 #include "ui/message_log.h"
 #include "world/creatures.h"

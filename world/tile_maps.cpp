@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/groups.h"
 #include "ui/message_log.h"

@@ -12,7 +12,7 @@
 
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/movement.h"
@@ -43,7 +43,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/pass_clock.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -14,7 +14,7 @@
 
 #include "render/draw_list.h"
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"

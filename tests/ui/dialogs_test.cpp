@@ -11,7 +11,7 @@
 
 #include "kit/keys.h"
 #include "render/map_drawing.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
 #include "support/fake_clock.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/zones.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "rules/targets.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
 #include "script/global_tables.h"

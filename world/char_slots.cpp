@@ -1,18 +1,10 @@
-#include "rules/char_slots.h"
-#include "ui/mouse.h"
+#include "world/char_slots.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "rules/combat.h"
-#include "rules/main_loop.h"
-#include "rules/movement.h"
-#include "script/instances.h"
 #include "world/creatures.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
-#include "world/blockage.h"
-#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {
@@ -120,39 +112,6 @@ void set_pc_presence(int16_t role, int16_t state) {
     c.health = c.max_health;
     c.vitality = c.max_vitality;
   }
-}
-
-void swap_char_slots(int16_t a, int16_t b) {
-  if (!slot_in_range(a) || !slot_in_range(b) || a == b) return;
-  std::swap(creatures[a], creatures[b]);
-  creatures[a].slot = a;
-  creatures[b].slot = b;
-  auto swapped = [a, b](int16_t& ref) {
-    if (ref == a)
-      ref = b;
-    else if (ref == b)
-      ref = a;
-  };
-  for (int16_t& s : selection_slots) swapped(s);
-  for (creature_record& c : creatures) {
-    if (c.type < 0) continue;
-    swapped(c.target);
-    swapped(c.friend_target);
-    swapped(c.last_attacker);
-    swapped(c.summoner);
-    for (int16_t& t : c.threat_targets) swapped(t);
-  }
-  for (auto& group : party.creature_groups)
-    for (int16_t& m : group) swapped(m);
-  if (active_combatant == a || active_combatant == b) swapped(active_combatant);
-  // The combat order and the exploring turn times follow the creatures, so that neither loses
-  // its place in the round nor takes the other's turn.
-  for (int16_t& s : combat_order) swapped(s);
-  swapped(last_chosen_combatant);
-  std::swap(char_turn_time[a], char_turn_time[b]);
-  std::swap(creature_scripts[a], creature_scripts[b]);
-  if (creature_scripts[a]) creature_scripts[a]->owner = a;
-  if (creature_scripts[b]) creature_scripts[b]->owner = b;
 }
 
 // A usable party member drawn at random. The draw is bounded: after 100 misses (a scripted roll

@@ -1,5 +1,6 @@
 #pragma once
 // Slot tests on the creature table by index, and finding the party's first and main members.
+// Exchanging two slots, which every rule's references follow, is rules/slot_swap.h.
 #include <cstdint>
 
 // 0-229 and in use; a party member must also stand (health >= 0) and be in the party (2).
@@ -36,7 +37,3 @@ int16_t char_in_party(int16_t role);
 // The party member with the role gets the party state (1 absent: health -1; 0 and 2 bring
 // health and vitality back to their maxima).
 void set_pc_presence(int16_t role, int16_t state);
-// Exchanges two creature slots; every reference to either (targets, friendly targets, last
-// attackers, summoners, threat lists, groups, the selection and the scripts' owners) follows
-// its creature.
-void swap_char_slots(int16_t a, int16_t b);
