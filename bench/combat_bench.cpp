@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "rules/combat.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "script/global_tables.h"
 #include "world/map_body.h"

@@ -9,7 +9,8 @@
 
 #include <unistd.h>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
@@ -19,6 +20,7 @@
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "ui/message_log.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/files.h"
 #include "script/global_tables.h"

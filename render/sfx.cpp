@@ -10,7 +10,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "world/char_slots.h"
-#include "rules/summoning.h"
+#include "rules/nearby_effect_seam.h"
 #include "ui/message_log.h"
 #include "ui/program_entry.h"
 #include "world/blockage.h"

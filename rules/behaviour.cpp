@@ -16,6 +16,7 @@
 #include "rules/threat.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

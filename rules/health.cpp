@@ -19,7 +19,7 @@
 #include "rules/groups.h"
 #include "rules/targets.h"
 #include "rules/threat.h"
-#include "script/instances.h"
+#include "script/object_script_seam.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"

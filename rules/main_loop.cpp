@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "render/effect_drawing.h"
+#include "rules/animation_step.h"
 #include "rules/targets.h"
 #include "ui/mouse.h"
 
 #include "kit/window.h"
-#include "render/animation.h"
+#include "world/animation.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/markers.h"
@@ -25,7 +27,7 @@
 #include "rules/move_triggers.h"
 #include "rules/periodic.h"
 #include "rules/zones.h"
-#include "script/instances.h"
+#include "script/object_script_seam.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "ui/character_screen.h"
@@ -33,6 +35,7 @@
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

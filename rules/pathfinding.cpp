@@ -13,6 +13,7 @@
 #include "rules/summoning.h"
 #include "rules/targets.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/items.h"
 #include "world/party_record.h"

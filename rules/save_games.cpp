@@ -1,4 +1,4 @@
-// Save games (see world/save_games.h).
+// Save games (see rules/save_games.h).
 #include "ui/hints.h"
 #include "rules/save_games.h"
 

@@ -6,6 +6,7 @@
 #include "rules/combat.h"
 #include "rules/main_loop.h"
 #include "script/instances.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 

@@ -11,7 +11,7 @@
 #include "rules/move_triggers.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
-#include "script/instances.h"
+#include "script/object_script_seam.h"
 #include "ui/edition.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"

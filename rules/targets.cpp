@@ -8,9 +8,10 @@
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/threat.h"
-#include "script/instances.h"
+#include "script/object_script_seam.h"
 #include "ui/dialogs.h"
 #include "ui/message_log.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -29,9 +30,6 @@ bool in_slot_range(int16_t n) { return n >= 0 && n < creature_slots; }
 // What each creature's walk up to another is for: talk (15) or the held ability (16).
 int16_t approach_purpose[creature_slots];
 bool charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
-bool terrified_or_charmed(const creature_record& c) {
-  return c.statuses[11] > 0 || c.statuses[status_charm] > 0;
-}
 // The party's side in the side tests: attitudes below 10 (the neutral 4 is handled apart), or
 // hostile ones while charmed.
 bool on_party_side(const creature_record& c) {
@@ -80,19 +78,6 @@ void act_on_char(int16_t c, int16_t t, int16_t action) {
 }  // namespace
 
 int16_t object_use_value = -1;
-
-bool char_is_player_controlled(int16_t slot) {
-  if (!in_slot_range(slot)) return false;
-  const creature_record& c = creatures[slot];
-  if (c.type < 0 || c.anim.type == 6) return false;
-  if (terrified_or_charmed(c)) return false;
-  if (slot < party_slots) return true;
-  if (c.summon_level <= 0) return false;
-  const int16_t s = c.summoner;
-  if (!in_slot_range(s) || s >= party_slots || !char_is_present(s)) return false;
-  const int16_t species = get_char_species(c);
-  return species != 1 && species != 2;
-}
 
 bool char_is_hostile(int16_t slot) {
   if (!in_slot_range(slot)) return false;

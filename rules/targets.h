@@ -26,7 +26,6 @@ inline constexpr int16_t target_by_charm = 2;
 inline constexpr int16_t action_talk = 15;
 inline constexpr int16_t action_use_held_ability = 16;
 
-bool char_is_player_controlled(int16_t slot);
 // Attitude 10 or more and not charmed, or below 10 (not neutral) and charmed.
 bool char_is_hostile(int16_t slot);
 // Whether creature c and the who-id x are on opposing sides (an object always is).

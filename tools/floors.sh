@@ -14,6 +14,9 @@ floors=(kit world render rules ui script)
 
 # The seams: the only headers a lower floor may include from a higher one.
 seams=(
+  rules/area_aim_seam.h
+  rules/item_descriptions.h
+  rules/nearby_effect_seam.h
   script/object_script_seam.h
 )
 

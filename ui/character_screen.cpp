@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "kit/picture.h"
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"

@@ -35,6 +35,7 @@
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/equipment.h"
 #include "world/items.h"

@@ -28,6 +28,7 @@
 #include "ui/talk_screen.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "rules/save_games.h"

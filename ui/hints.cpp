@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/text.h"
 #include "world/char_slots.h"
@@ -16,6 +17,7 @@
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/items.h"
 #include "world/party_record.h"

@@ -25,6 +25,7 @@
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -37,6 +37,7 @@
 #include "ui/settings.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/equipment.h"

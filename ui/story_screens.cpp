@@ -2,6 +2,7 @@
 // ui/story_screens.h).
 #include "ui/story_screens.h"
 
+#include "render/effect_drawing.h"
 #include "ui/edition.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 #include "kit/picture.h"
 #include "kit/window.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"

@@ -9,6 +9,19 @@
 
 namespace {
 bool slot_in_range(int16_t n) { return n >= 0 && n < creature_slots; }
+bool group_in_range(int group) { return group >= 0 && group < num_creature_groups; }
+// The creature a member slot names, or -1 for an empty slot. A slot holding a number outside
+// 0-229 (a damaged save) names no creature and counts as empty.
+int16_t slot_creature(int16_t value) {
+  return value >= 0 && value < creature_slots ? value : int16_t{-1};
+}
+bool creature_is_ok(int16_t creature) {
+  return creature >= 0 && creature < creature_slots && char_ok(creatures[creature]);
+}
+bool has_ok_member(int16_t group) { return num_chars_in_group(group) > 0; }
+bool terrified_or_charmed(const creature_record& c) {
+  return c.statuses[11] > 0 || c.statuses[status_charm] > 0;
+}
 }  // namespace
 
 bool char_is_active(int16_t n) {
@@ -126,4 +139,32 @@ int16_t random_party_member() {
     if (n >= 0 && n < party_slots && char_ok(creatures[n])) return n;
   }
   return first;
+}
+
+int16_t num_chars_in_group(int16_t group) {
+  if (!group_in_range(group)) return 0;
+  int16_t count = 0;
+  for (const int16_t slot : party.creature_groups[group])
+    if (creature_is_ok(slot_creature(slot))) ++count;
+  return count;
+}
+
+int16_t first_group_member(int16_t group) {
+  if (!group_in_range(group) || !has_ok_member(group)) return -1;
+  for (const int16_t slot : party.creature_groups[group])
+    if (slot_creature(slot) >= 0) return slot;
+  return -1;  // not reached: a group with an ok member has a used slot
+}
+
+bool char_is_player_controlled(int16_t slot) {
+  if (!slot_in_range(slot)) return false;
+  const creature_record& c = creatures[slot];
+  if (c.type < 0 || c.anim.type == 6) return false;
+  if (terrified_or_charmed(c)) return false;
+  if (slot < party_slots) return true;
+  if (c.summon_level <= 0) return false;
+  const int16_t s = c.summoner;
+  if (!slot_in_range(s) || s >= party_slots || !char_is_present(s)) return false;
+  const int16_t species = get_char_species(c);
+  return species != 1 && species != 2;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/draw.h"
+#include "render/effect_drawing.h"
 #include "render/fonts.h"
 #include "support/renderer_kinds.h"
 #include "support/text_canvas.h"
@@ -21,7 +22,7 @@
 #include "script/global_tables.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "render/animation.h"
+#include "rules/animation_step.h"
+#include "world/animation.h"
 #include "rules/ability_effects.h"
 #include "rules/ability_engine.h"
 #include "rules/health.h"

@@ -27,6 +27,7 @@
 #include "support/demo_world.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "rules/animation_step.h"
 #include "rules/main_loop.h"
 #include "rules/move_triggers.h"
 #include "script/definition_files.h"

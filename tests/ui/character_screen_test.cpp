@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "rules/experience.h"
 #include "world/char_slots.h"
 #include "rules/groups.h"
 #include "support/demo_world.h"

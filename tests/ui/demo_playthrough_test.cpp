@@ -39,6 +39,7 @@
 #include "ui/title_screen.h"
 #include "ui/travel_map.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/files.h"

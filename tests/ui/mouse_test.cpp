@@ -21,6 +21,7 @@
 #include "ui/program_entry.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

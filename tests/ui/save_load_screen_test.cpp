@@ -17,8 +17,8 @@
 
 #include "render/text.h"
 #include "rules/main_loop.h"
-#include "render/animation.h"
-#include "render/attached_effects.h"
+#include "world/animation.h"
+#include "world/attached_effects.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
 #include "kit/keys.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "rules/zones.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
