@@ -5,7 +5,7 @@
 
 #include "rules/combat.h"
 #include "rules/main_loop.h"
-#include "script/instances.h"
+#include "script/object_script_seam.h"
 #include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
@@ -42,7 +42,5 @@ void swap_char_slots(int16_t a, int16_t b) {
   for (int16_t& s : combat_order) swapped(s);
   swapped(last_chosen_combatant);
   std::swap(char_turn_time[a], char_turn_time[b]);
-  std::swap(creature_scripts[a], creature_scripts[b]);
-  if (creature_scripts[a]) creature_scripts[a]->owner = a;
-  if (creature_scripts[b]) creature_scripts[b]->owner = b;
+  swap_char_scripts(a, b);
 }

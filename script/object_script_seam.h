@@ -1,7 +1,8 @@
 #pragma once
-// Seam: a rule or an animation runs, creates or frees the script of a creature, a map object or
-// the zone. The rules and the animation step stand below the interpreter; they reach it through
-// these few calls only, which script/instances.h defines with the rest of the instances.
+// Seam: a rule or an animation runs, creates, frees or exchanges the script of a creature, a map
+// object or the zone. The rules and the animation step stand below the interpreter; they reach
+// it through these few calls only, which script/instances.cpp defines with the rest of the
+// instances.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,9 @@ extern std::array<std::unique_ptr<script_record>, creature_slot_count> creature_
 void free_all_scripts();
 // Destroys and frees one instance (the pointer is emptied).
 void delete_script(std::unique_ptr<script_record>& instance);
+// The scripts of two creature slots exchanged, each run from then on for its new slot (exchanging
+// the slots themselves is rules/slot_swap.h).
+void swap_char_scripts(int16_t a, int16_t b);
 
 void create_zone_script();
 void create_zone_dialogue_script();
