@@ -9,7 +9,7 @@
 #include "script/definition_files.h"
 #include "ui/program_entry.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

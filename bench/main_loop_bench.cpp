@@ -21,9 +21,10 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -14,7 +14,7 @@
 #include "ui/program_entry.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
 

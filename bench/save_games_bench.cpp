@@ -16,11 +16,11 @@
 #include "ui/save_load_screen.h"
 #include "world/creatures.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

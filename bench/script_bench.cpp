@@ -12,7 +12,7 @@
 
 #include "script/interpreter.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/utilities.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 extern char** environ;
 

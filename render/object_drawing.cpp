@@ -8,6 +8,7 @@
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
+#include "rules/item_descriptions.h"
 #include "ui/program_entry.h"
 #include "world/definitions.h"
 #include "world/items.h"

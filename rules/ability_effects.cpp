@@ -10,7 +10,7 @@
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"
 #include "rules/attacks.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/health.h"
 #include "rules/move_triggers.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"
 #include "world/equipment.h"

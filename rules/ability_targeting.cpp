@@ -8,7 +8,7 @@
 #include <string>
 
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"

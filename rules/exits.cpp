@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"

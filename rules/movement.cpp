@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "render/animation.h"
+#include "world/animation.h"
 #include "render/map_drawing.h"
 #include "render/markers.h"
 #include "render/sfx.h"
@@ -14,9 +14,11 @@
 #include "ui/dialogs.h"
 #include "ui/message_log.h"
 #include "world/blockage.h"
+#include "world/char_slots.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

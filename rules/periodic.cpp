@@ -2,7 +2,7 @@
 
 #include "render/map_drawing.h"
 #include "render/missiles.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/health.h"
 #include "ui/dialogs.h"
 #include "ui/panels.h"

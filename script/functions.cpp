@@ -4,7 +4,7 @@
 
 #include "rules/behaviour.h"
 #include "rules/ability_effects.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/groups.h"
 #include "rules/summoning.h"

@@ -5,9 +5,11 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/dialogue.h"
+#include "script/object_script_seam.h"
 #include "script/script_errors.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
@@ -106,6 +108,12 @@ namespace {
 // their tokens, so they wait here, stopped, until that run returns.
 std::vector<std::unique_ptr<script_record>> stopped_scripts;
 }  // namespace
+
+void swap_char_scripts(int16_t a, int16_t b) {
+  std::swap(creature_scripts[a], creature_scripts[b]);
+  if (creature_scripts[a]) creature_scripts[a]->owner = a;
+  if (creature_scripts[b]) creature_scripts[b]->owner = b;
+}
 
 void delete_script(std::unique_ptr<script_record>& instance) {
   if (!instance) return;

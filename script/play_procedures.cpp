@@ -12,7 +12,7 @@
 #include "render/missiles.h"
 #include "render/sfx.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/groups.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rules/groups.h"
+#include "rules/zones.h"
 #include "script/interpreter.h"
 #include "script/play_procedures.h"
 #include "script/script_errors.h"

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "render/attached_effects.h"
+#include "rules/zones.h"
+#include "world/attached_effects.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/sfx.h"
@@ -19,7 +20,7 @@
 #include "render/text.h"
 #include "rules/ability_engine.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/groups.h"
 #include "rules/health.h"
@@ -39,6 +40,7 @@
 #include "ui/mouse.h"
 #include "ui/story_screens.h"
 #include "ui/talk_screen.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

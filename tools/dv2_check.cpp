@@ -36,7 +36,7 @@
 #include "ui/panels.h"
 #include "world/files.h"
 #include "world/definitions.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/zone.h"

@@ -85,7 +85,7 @@
 #include <string>
 #include <vector>
 
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/fonts.h"
 #include "ui/widgets.h"
 

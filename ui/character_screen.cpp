@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "kit/picture.h"
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "rules/slot_swap.h"
+#include "world/char_slots.h"
 #include "rules/experience.h"
 #include "rules/groups.h"
 #include "rules/health.h"

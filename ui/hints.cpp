@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "ui/dialogs.h"
 #include "ui/inventory_screen.h"
@@ -16,6 +17,7 @@
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/items.h"
 #include "world/party_record.h"

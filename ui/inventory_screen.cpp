@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "kit/picture.h"
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "rules/item_descriptions.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/object_drawing.h"
 #include "render/sfx.h"
@@ -14,7 +16,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/attacks.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/groups.h"
 #include "rules/main_loop.h"
@@ -30,6 +32,7 @@
 #include "ui/talk_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/equipment.h"

@@ -23,7 +23,6 @@
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/files.h"
-#include "world/global_tables.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -163,7 +162,6 @@ void close_main_window() {
 }
 
 int run_program() {
-  construct_global_tables();
   sprite_colour_variants = edition_sprite_colour_variants() ? 1 : 0;
   seed_rolls(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(kit::tick_ms()))));
   clear_script_tables();

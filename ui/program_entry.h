@@ -31,7 +31,8 @@ constexpr const char* window_title = "Druvel 2: The Sundering";
 constexpr int16_t smallest_window_width = 1000;
 constexpr int16_t smallest_window_height = 590;
 
-// The whole run: start-up, the main loop until the quit flag or a close, shut-down. 0.
+// The whole run after the start-of-run construction (which the program's entry runs first):
+// start-up, the main loop until the quit flag or a close, shut-down. 0.
 int run_program();
 // Lists the modes of `bits` per pixel into display_mode_list; true when any was listed.
 bool list_display_modes(int16_t bits);

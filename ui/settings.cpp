@@ -5,7 +5,7 @@
 
 #include "kit/display_modes.h"
 #include "render/error_routines.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "script/text_libraries.h"
 #include "ui/message_log.h"
 #include "world/coordinates.h"

@@ -11,7 +11,7 @@
 #include "render/object_drawing.h"
 #include "render/sound.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/main_loop.h"
 #include "rules/shop_stock.h"
 #include "ui/inventory_screen.h"

@@ -2,6 +2,7 @@
 // ui/story_screens.h).
 #include "ui/story_screens.h"
 
+#include "render/effect_drawing.h"
 #include "ui/edition.h"
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 
 #include "kit/picture.h"
 #include "kit/window.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/groups.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
@@ -37,6 +38,7 @@
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

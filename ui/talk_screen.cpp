@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/creature_drawing.h"
 #include "kit/picture.h"
 #include "render/draw.h"

@@ -1,8 +1,9 @@
 #include "ui/title_screen.h"
+#include "render/effect_drawing.h"
 #include "ui/hints.h"
 
 #include "kit/picture.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"
@@ -19,6 +20,7 @@
 #include "ui/save_load_screen.h"
 #include "world/files.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "ui/medals_screen.h"

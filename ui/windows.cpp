@@ -2,7 +2,7 @@
 #include "ui/hints.h"
 #include "ui/windows.h"
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"

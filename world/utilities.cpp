@@ -7,7 +7,6 @@
 #include <random>
 
 #include "kit/clock.h"
-#include "rules/main_loop.h"
 #include "ui/message_log.h"
 
 int16_t game_mode = game_mode_title;
@@ -219,6 +218,8 @@ int32_t round_half_up(double x) {
 
 uint32_t get_time_ms() { return current_clock->now(); }
 
+void (*resync_broken_timers)() = nullptr;
+
 bool time_reached(uint32_t now, uint32_t deadline) {
   if (deadline == deadline_always_due) return true;
   // A deadline more than 8192 ms ahead was pushed there by mistake: fire it now.
@@ -226,7 +227,7 @@ bool time_reached(uint32_t now, uint32_t deadline) {
   if (now < deadline && deadline - now > 10000) {
     add_log_line("ERROR: Just had to reset times because they seemed messed", 1);
     add_log_line("  up. Report this message and say what was going on.", 1);
-    resync_timers();
+    if (resync_broken_timers) resync_broken_timers();
     return false;
   }
   return now >= deadline;

@@ -99,6 +99,11 @@ uint32_t get_time_ms();
 // Whether the deadline is due at now, with the guards against deadlines far ahead (fire at
 // once) and times that look broken (log, resynchronise, not due).
 bool time_reached(uint32_t now, uint32_t deadline);
+// How time_reached resynchronises every deadline of the game when it finds the clock broken:
+// the main loop's resync_timers, which the start-of-run construction installs here (the loop
+// stands above the records, so it hands its repair down rather than being called up). Unset,
+// the broken time is only logged.
+extern void (*resync_broken_timers)();
 void start_stopwatch();
 uint32_t get_stopwatch_ms();
 // Waits ms milliseconds and lets nothing else run. A negative or zero wait returns at once and

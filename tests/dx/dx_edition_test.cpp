@@ -19,7 +19,7 @@
 #include "rules/summoning.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/utilities.h"
 
 // This executable links the DirectX edition, so the edition calls answer as druvel2_dx does.

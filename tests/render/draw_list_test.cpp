@@ -22,7 +22,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_objects.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"

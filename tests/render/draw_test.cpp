@@ -20,7 +20,8 @@
 #include "support/scratch_folder.h"
 #include "ui/program_entry.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/pass_clock.h"
 #include "world/utilities.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"

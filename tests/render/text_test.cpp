@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/draw.h"
+#include "render/effect_drawing.h"
 #include "render/fonts.h"
 #include "support/renderer_kinds.h"
 #include "support/text_canvas.h"
@@ -18,10 +19,10 @@
 #include "ui/settings.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

@@ -16,6 +16,7 @@
 #include "world/blockage.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

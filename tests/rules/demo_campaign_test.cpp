@@ -12,7 +12,7 @@
 
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/movement.h"
@@ -27,6 +27,7 @@
 #include "support/demo_world.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
@@ -42,7 +43,8 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/save_games.h"
+#include "world/pass_clock.h"
+#include "rules/save_games.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -14,7 +14,7 @@
 
 #include "render/draw_list.h"
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
@@ -22,6 +22,7 @@
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -27,6 +27,7 @@
 #include "ui/message_log.h"
 #include "world/files.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

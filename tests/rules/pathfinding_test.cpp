@@ -21,7 +21,7 @@
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

@@ -11,7 +11,7 @@
 #include "support/log_lines.h"
 #include "ui/message_log.h"
 #include "world/definitions.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 using test_support::newest_log_line;
 

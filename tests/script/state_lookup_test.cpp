@@ -9,7 +9,7 @@
 #include "support/log_lines.h"
 #include "support/script_cases.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

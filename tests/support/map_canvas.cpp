@@ -15,7 +15,7 @@
 #include "ui/program_entry.h"
 #include "world/coordinates.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
 

@@ -22,7 +22,7 @@
 #include "ui/settings.h"
 #include "ui/windows.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/utilities.h"
 
 namespace test_support {

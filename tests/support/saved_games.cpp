@@ -20,7 +20,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

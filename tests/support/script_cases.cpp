@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace test_support {
 

@@ -7,7 +7,7 @@
 #include "render/text.h"
 #include "ui/program_entry.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace test_support {
 

@@ -24,7 +24,7 @@
 #include "ui/message_log.h"
 #include "world/definitions.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 #include "world/zone.h"
 

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "rules/char_slots.h"
+#include "rules/experience.h"
+#include "world/char_slots.h"
 #include "rules/groups.h"
 #include "support/demo_world.h"
 #include "support/screen_pictures.h"

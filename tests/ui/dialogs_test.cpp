@@ -11,7 +11,7 @@
 
 #include "kit/keys.h"
 #include "render/map_drawing.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
 #include "support/fake_clock.h"
@@ -39,6 +39,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -26,6 +26,7 @@
 #include "ui/windows.h"
 #include "ui/settings.h"
 #include "ui/title_screen.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/zone.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "rules/combat.h"
 #include "support/log_lines.h"

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "kit/keys.h"
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "rules/groups.h"
 #include "rules/selling.h"

@@ -9,7 +9,7 @@
 #include "support/log_lines.h"
 #include "support/renderer_kinds.h"
 #include "support/text_canvas.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 
 using test_support::newest_log_kind;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/zones.h"
@@ -21,6 +21,7 @@
 #include "ui/program_entry.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

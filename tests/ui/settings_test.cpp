@@ -12,7 +12,7 @@
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 

@@ -11,7 +11,7 @@
 
 #include "kit/keys.h"
 #include "kit/window.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/groups.h"
 #include "rules/main_loop.h"
 #include "support/demo_world.h"

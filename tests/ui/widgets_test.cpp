@@ -18,10 +18,11 @@
 #include "ui/character_screen.h"
 #include "ui/settings.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "ui/inventory_screen.h"
 #include "ui/shop_screen.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 #include <memory>
 
+#include "rules/zones.h"
 #include "support/literal_procedures.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"

@@ -1,3 +1,5 @@
+#include "rules/animation_step.h"
+#include "rules/experience.h"
 #include "rules/main_loop.h"
 #include "world/creatures.h"
 
@@ -16,6 +18,7 @@
 #include "world/map_objects.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "world/items.h"
+#include "rules/item_descriptions.h"
 #include "ui/hints.h"
 
 #include <gtest/gtest.h>

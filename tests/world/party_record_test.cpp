@@ -10,7 +10,7 @@
 #include "script/text_libraries.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Save games (see world/save_games.h).
+// Save games (see rules/save_games.h).
 #include "ui/hints.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "script/instances.h"
 #include "ui/edition.h"

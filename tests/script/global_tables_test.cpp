@@ -1,4 +1,4 @@
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Save games: the four files and their layouts, the round trip, damaged and interrupted saves,
 // the header with its thumbnail and preview, the slot list, quicksave and autosave.
-#include "world/save_games.h"
+#include "rules/save_games.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
+#include "rules/slot_swap.h"
 #include "ui/mouse.h"
 
 #include <gtest/gtest.h>
