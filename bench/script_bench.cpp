@@ -9,7 +9,7 @@
 #include <string>
 
 #include "script/interpreter.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 #include "world/utilities.h"
 

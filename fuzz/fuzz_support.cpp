@@ -18,7 +18,7 @@
 #include "script/definition_files.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/global_tables.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kit/message_box.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/utilities.h"
 
 void fatal_error_box(const char* title, const char* text, int16_t fatal_flag) {

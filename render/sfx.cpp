@@ -12,7 +12,7 @@
 #include "rules/char_slots.h"
 #include "rules/main_loop.h"
 #include "rules/summoning.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/program_entry.h"
 #include "world/blockage.h"
 #include "world/creatures.h"

@@ -10,7 +10,7 @@
 #include "kit/sound.h"
 #include "kit/window.h"
 #include "rules/groups.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

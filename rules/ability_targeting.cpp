@@ -10,7 +10,7 @@
 #include "rules/ability_engine.h"
 #include "rules/char_slots.h"
 #include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -19,7 +19,7 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "script/instances.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"
 #include "ui/windows.h"

@@ -7,7 +7,7 @@
 #include "render/sfx.h"
 #include "rules/char_slots.h"
 #include "rules/movement.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "render/sound.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/blockage.h"

@@ -21,7 +21,7 @@
 #include "rules/threat.h"
 #include "script/instances.h"
 #include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -38,6 +38,7 @@
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/nearby_creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

@@ -12,7 +12,7 @@
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
 #include "ui/dialogs.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -20,7 +20,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 point route_buffer[route_buffer_size];
 int16_t route_length = 0;

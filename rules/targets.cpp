@@ -10,7 +10,7 @@
 #include "rules/threat.h"
 #include "script/instances.h"
 #include "ui/dialogs.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -11,7 +11,7 @@
 #include "script/script_errors.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/map_objects.h"

@@ -8,7 +8,7 @@
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/tokenizer.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 std::array<std::unique_ptr<text_library>, text_library_count> text_libraries;
 

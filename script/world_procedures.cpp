@@ -43,6 +43,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"

@@ -32,7 +32,7 @@
 #include "script/procedures.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
 #include "world/files.h"
 #include "world/definitions.h"

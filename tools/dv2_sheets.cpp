@@ -84,6 +84,7 @@
 #include "render/attached_effects.h"
 #include "render/fonts.h"
 #include "ui/widgets.h"
+#include "world/scroll_bar.h"
 
 using json = nlohmann::json;
 

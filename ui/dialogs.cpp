@@ -24,7 +24,7 @@
 #include "ui/character_screen.h"
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"

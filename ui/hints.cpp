@@ -10,7 +10,7 @@
 #include "rules/combat.h"
 #include "ui/dialogs.h"
 #include "ui/inventory_screen.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"

@@ -23,7 +23,7 @@
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/hints.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/screen_layout.h"
 #include "ui/settings.h"

@@ -16,6 +16,7 @@
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 #include "world/utilities.h"
 
 journal_state_record journal_state;

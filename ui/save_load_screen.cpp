@@ -2,7 +2,7 @@
 #include "ui/mouse.h"
 #include "ui/hints.h"
 #include "ui/save_load_screen.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,11 +26,12 @@
 #include "rules/char_slots.h"
 #include "rules/main_loop.h"
 #include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/items.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/save_games.h"
 #include "world/tile_maps.h"

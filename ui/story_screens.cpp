@@ -2,7 +2,7 @@
 // ui/story_screens.h).
 #include "ui/story_screens.h"
 
-#include "ui/edition.h"
+#include "world/edition.h"
 
 #include <algorithm>
 #include <cstdio>

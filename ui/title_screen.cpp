@@ -9,7 +9,7 @@
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "script/definition_files.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 #include "ui/character_screen.h"
 #include "ui/events.h"
 #include "ui/journal_screen.h"

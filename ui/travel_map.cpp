@@ -12,7 +12,7 @@
 #include "rules/main_loop.h"
 #include "rules/zones.h"
 #include "ui/hints.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"

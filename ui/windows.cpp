@@ -10,6 +10,7 @@
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
 #include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "ui/save_load_screen.h"

@@ -12,7 +12,7 @@
 #include "rules/movement.h"
 #include "rules/main_loop.h"
 #include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
 #include "world/definitions.h"
 #include "world/equipment.h"

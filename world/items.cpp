@@ -10,7 +10,7 @@
 #include "rules/ability_targeting.h"
 #include "rules/char_slots.h"
 #include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/settings.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"

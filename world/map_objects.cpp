@@ -6,7 +6,7 @@
 #include "rules/char_slots.h"
 #include "rules/zones.h"
 #include "rules/main_loop.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"

@@ -6,7 +6,7 @@
 
 #include "kit/memory.h"
 #include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/program_entry.h"
 #include "world/creatures.h"
 #include "world/map_body.h"

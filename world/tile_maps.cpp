@@ -7,7 +7,7 @@
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "rules/groups.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -8,7 +8,7 @@
 
 #include "kit/clock.h"
 #include "rules/main_loop.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 int16_t game_mode = game_mode_title;
 int16_t ui_mode = ui_mode_idle;
@@ -259,4 +259,20 @@ void construct_utilities_tables() {
   quit_flag = 0;
   fatal_error_raised = 0;
   stopwatch_start = 0;
+}
+
+char plain_text_char(unsigned char c) {
+  switch (c) {
+    case 196:
+    case 208:
+      return '-';
+    case 210:
+    case 211:
+      return '"';
+    case 212:
+    case 213:
+      return '\'';
+    default:
+      return c >= 128 ? ' ' : static_cast<char>(c);
+  }
 }

@@ -107,6 +107,9 @@ uint32_t get_stopwatch_ms();
 void wait_ms(int32_t ms);
 // The longest wait_ms will wait.
 constexpr int32_t longest_wait_ms = 32767;
+// The byte as the fonts can show it: the old code page's dashes (196, 208), curly quotes (210,
+// 211) and apostrophes (212, 213) in their plain forms, any other byte of 128 or above a space.
+char plain_text_char(unsigned char c);
 // A place to hang a breakpoint for rare drawing faults; does nothing.
 void debug_error_hook(int16_t error_number);
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rules/zones.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -11,7 +11,7 @@
 #include "support/opengl_use.h"
 #include "support/saved_games.h"
 #include "support/screen_pictures.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 #include "ui/settings.h"
 #include "ui/story_screens.h"
 #include "world/definitions.h"

@@ -6,7 +6,7 @@
 
 #include "kit/message_box.h"
 #include "support/log_lines.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 #include "world/party_record.h"
 #include "world/utilities.h"

@@ -21,7 +21,7 @@
 #include "support/scratch_folder.h"
 #include "support/sound_files.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/settings.h"
 #include "world/files.h"
 #include "world/map_body.h"

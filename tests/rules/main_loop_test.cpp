@@ -20,6 +20,7 @@
 #include "support/world_fixtures.h"
 #include "ui/program_entry.h"
 #include "world/creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"

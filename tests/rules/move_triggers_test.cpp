@@ -23,7 +23,7 @@
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
 #include "ui/dialogs.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/talk_screen.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

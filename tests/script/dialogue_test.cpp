@@ -10,7 +10,7 @@
 #include "script/interpreter.h"
 #include "script/tokenizer.h"
 #include "support/log_lines.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 #include "world/party_record.h"
 

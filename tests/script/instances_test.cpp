@@ -13,7 +13,7 @@
 #include "support/log_lines.h"
 #include "support/script_cases.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"

@@ -8,7 +8,7 @@
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "script/text_libraries.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 
 using test_support::newest_log_kind;

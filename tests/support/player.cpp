@@ -16,7 +16,7 @@
 #include "script/instances.h"
 #include "support/image_files.h"
 #include "support/xvfb.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "ui/settings.h"

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 
 namespace test_support {

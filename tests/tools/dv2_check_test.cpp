@@ -20,7 +20,7 @@
 #include "script/tokenizer.h"
 #include "support/campaign_files.h"
 #include "support/scratch_folder.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 #include "world/files.h"
 #include "world/global_tables.h"

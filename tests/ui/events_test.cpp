@@ -27,6 +27,7 @@
 #include "ui/settings.h"
 #include "ui/title_screen.h"
 #include "world/creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/zone.h"
 #include "render/sfx.h"

@@ -19,6 +19,7 @@
 #include "ui/windows.h"
 #include "world/files.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 #include "world/utilities.h"
 
 namespace {

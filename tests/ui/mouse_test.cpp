@@ -25,6 +25,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

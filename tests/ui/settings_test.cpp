@@ -10,9 +10,10 @@
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/files.h"
 #include "world/global_tables.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 

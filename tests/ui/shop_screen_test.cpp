@@ -26,6 +26,7 @@
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 #include "world/utilities.h"
 
 namespace {

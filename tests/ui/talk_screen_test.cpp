@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/keys.h"
+#include "render/text.h"
 #include "rules/periodic.h"
 #include "rules/zones.h"
 #include "script/dialogue.h"

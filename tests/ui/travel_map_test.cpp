@@ -16,7 +16,7 @@
 #include "support/log_lines.h"
 #include "support/screen_pictures.h"
 #include "ui/events.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/program_entry.h"
 #include "ui/windows.h"
 #include "world/creatures.h"

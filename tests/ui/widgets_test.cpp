@@ -22,6 +22,7 @@
 #include "ui/inventory_screen.h"
 #include "ui/shop_screen.h"
 #include "world/blockage.h"
+#include "world/scroll_bar.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -15,12 +15,13 @@
 #include "ui/inventory_screen.h"
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "world/coordinates.h"
 #include "world/files.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 #include "world/utilities.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "support/campaign_files.h"
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -9,7 +9,7 @@
 
 #include "script/text_libraries.h"
 #include "support/log_lines.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/global_tables.h"
 
 using test_support::fake_clock;
