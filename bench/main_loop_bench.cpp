@@ -17,7 +17,7 @@
 #include "rules/main_loop.h"
 #include "script/instances.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/files.h"

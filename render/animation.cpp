@@ -7,7 +7,7 @@
 #include "render/attached_effects.h"
 #include "render/sfx.h"
 #include "script/instances.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/blockage.h"

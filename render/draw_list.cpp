@@ -17,7 +17,7 @@
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

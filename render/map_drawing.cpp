@@ -17,7 +17,7 @@
 #include "rules/main_loop.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/blockage.h"

@@ -11,7 +11,7 @@
 #include "kit/window.h"
 #include "rules/groups.h"
 #include "world/message_log.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/files.h"

@@ -10,7 +10,7 @@
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "world/message_log.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/zone.h"

@@ -12,7 +12,7 @@
 #include "rules/char_slots.h"
 #include "rules/combat.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/notices.h"

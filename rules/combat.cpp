@@ -21,7 +21,7 @@
 #include "script/instances.h"
 #include "world/message_log.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -6,7 +6,7 @@
 #include "rules/health.h"
 #include "ui/dialogs.h"
 #include "ui/panels.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -23,7 +23,7 @@
 #include "ui/program_entry.h"
 #include "ui/journal_screen.h"
 #include "ui/save_load_screen.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/settings_screen.h"
 #include "ui/talk_screen.h"
 #include "ui/title_screen.h"

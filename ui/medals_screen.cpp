@@ -9,7 +9,7 @@
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/blockage.h"

@@ -35,7 +35,7 @@
 #include "ui/mouse.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"

@@ -2,6 +2,7 @@
 // ui/story_screens.h).
 #include "ui/story_screens.h"
 
+#include "rules/medals.h"
 #include "world/edition.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@
 #include "ui/hints.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -1,4 +1,5 @@
 #include "world/items.h"
+#include "rules/medals.h"
 #include "ui/hints.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include "rules/char_slots.h"
 #include "script/text_libraries.h"
 #include "world/message_log.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

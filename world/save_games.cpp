@@ -13,7 +13,7 @@
 #include "kit/picture.h"
 #include "kit/window.h"
 #include "render/draw.h"
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sfx.h"

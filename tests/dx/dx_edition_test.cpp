@@ -12,7 +12,7 @@
 #include "support/saved_games.h"
 #include "support/screen_pictures.h"
 #include "world/edition.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/story_screens.h"
 #include "world/definitions.h"
 #include "world/party_record.h"

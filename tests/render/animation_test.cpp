@@ -7,7 +7,7 @@
 #include "render/attached_effects.h"
 #include "render/sfx.h"
 #include "support/world_fixtures.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"

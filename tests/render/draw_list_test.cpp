@@ -18,7 +18,7 @@
 #include "support/literal_procedures.h"
 #include "support/map_canvas.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

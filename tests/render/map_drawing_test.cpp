@@ -20,7 +20,7 @@
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/files.h"

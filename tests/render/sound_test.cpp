@@ -22,7 +22,7 @@
 #include "support/sound_files.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/files.h"
 #include "world/map_body.h"
 #include "world/party_record.h"

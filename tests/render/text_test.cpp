@@ -15,7 +15,7 @@
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/global_tables.h"

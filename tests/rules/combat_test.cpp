@@ -21,7 +21,7 @@
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/party_record.h"

@@ -11,7 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/party_record.h"

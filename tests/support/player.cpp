@@ -19,7 +19,7 @@
 #include "world/edition.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/files.h"
 #include "world/global_tables.h"

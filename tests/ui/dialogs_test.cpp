@@ -29,7 +29,7 @@
 #include "ui/program_entry.h"
 #include "ui/save_load_screen.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/settings_screen.h"
 #include "ui/story_screens.h"
 #include "ui/widgets.h"

@@ -24,7 +24,7 @@
 #include "ui/shop_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "world/creatures.h"
 #include "world/notices.h"

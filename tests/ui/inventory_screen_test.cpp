@@ -30,7 +30,7 @@
 #include "ui/mouse.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/talk_screen.h"
 #include "ui/windows.h"
 #include "world/creatures.h"

@@ -15,7 +15,7 @@
 #include "support/image_files.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "world/files.h"
 #include "world/utilities.h"

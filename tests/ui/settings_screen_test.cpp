@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/keys.h"
+#include "rules/medals.h"
 #include "support/key_presses.h"
 #include "support/scratch_folder.h"
 #include "support/screen_pictures.h"

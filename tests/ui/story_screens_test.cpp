@@ -23,7 +23,7 @@
 #include "ui/events.h"
 #include "ui/program_entry.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -28,7 +28,7 @@
 #include "ui/program_entry.h"
 #include "ui/journal_screen.h"
 #include "ui/screen_buttons.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/shop_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -16,7 +16,7 @@
 #include "support/world_fixtures.h"
 #include "support/text_canvas.h"
 #include "ui/character_screen.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/files.h"
 #include "world/global_tables.h"
 #include "ui/inventory_screen.h"

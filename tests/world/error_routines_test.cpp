@@ -1,4 +1,4 @@
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/settings.h"
+#include "world/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "rules/medals.h"
 #include "support/campaign_files.h"
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
