@@ -17,6 +17,7 @@
 #include "rules/main_loop.h"
 #include "script/instances.h"
 #include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

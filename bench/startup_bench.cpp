@@ -31,6 +31,7 @@
 #include "render/map_drawing.h"
 #include "rules/main_loop.h"
 #include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "world/files.h"
 #include "world/global_tables.h"

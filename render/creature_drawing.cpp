@@ -14,7 +14,7 @@
 #include "rules/combat.h"
 #include "rules/main_loop.h"
 #include "script/text_libraries.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"

@@ -6,7 +6,7 @@
 #include "kit/picture.h"
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/utilities.h"
 
 float draw_alpha = 1.0f;

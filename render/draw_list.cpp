@@ -16,7 +16,7 @@
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -16,7 +16,7 @@
 #include "rules/ability_targeting.h"
 #include "rules/main_loop.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"

@@ -10,7 +10,7 @@
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"

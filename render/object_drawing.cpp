@@ -8,7 +8,7 @@
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/map_objects.h"

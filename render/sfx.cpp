@@ -13,7 +13,7 @@
 #include "rules/main_loop.h"
 #include "rules/summoning.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/blockage.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

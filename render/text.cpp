@@ -11,7 +11,7 @@
 #include "render/fonts.h"
 #include "rules/char_slots.h"
 #include "rules/combat.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "ui/windows.h"
 #include "world/creatures.h"

@@ -20,7 +20,7 @@
 #include "rules/movement.h"
 #include "script/instances.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"

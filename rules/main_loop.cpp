@@ -27,7 +27,7 @@
 #include "rules/zones.h"
 #include "script/instances.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/character_screen.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"

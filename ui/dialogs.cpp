@@ -27,7 +27,7 @@
 #include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/save_load_screen.h"
 #include "ui/screen_layout.h"
 #include "ui/settings_screen.h"

@@ -20,7 +20,7 @@
 #include "ui/dialogs.h"
 #include "world/message_log.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/journal_screen.h"
 #include "ui/save_load_screen.h"
 #include "world/settings.h"

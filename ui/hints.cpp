@@ -13,7 +13,7 @@
 #include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
 #include "world/creatures.h"

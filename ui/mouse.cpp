@@ -21,7 +21,7 @@
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/blockage.h"

@@ -33,7 +33,7 @@
 #include "ui/message_log.h"
 #include "world/message_log.h"
 #include "ui/mouse.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"
 #include "ui/widgets.h"

@@ -10,7 +10,7 @@
 #include "kit/window.h"
 #include "render/draw.h"
 #include "ui/dialogs.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/events.h"
 #include "ui/screen_layout.h"
 #include "ui/story_screens.h"

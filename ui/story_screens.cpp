@@ -26,7 +26,7 @@
 #include "script/text_libraries.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"

@@ -13,7 +13,7 @@
 #include "ui/character_screen.h"
 #include "ui/events.h"
 #include "ui/journal_screen.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "ui/settings_screen.h"
 #include "ui/save_load_screen.h"

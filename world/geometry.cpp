@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/utilities.h"
 
 

@@ -7,7 +7,7 @@
 #include "kit/memory.h"
 #include "script/text_libraries.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/blockage.h"

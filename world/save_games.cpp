@@ -22,7 +22,7 @@
 #include "script/instances.h"
 #include "world/edition.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/items.h"

@@ -29,7 +29,7 @@
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -17,7 +17,7 @@
 #include "render/sprite_cache.h"
 #include "support/literal_procedures.h"
 #include "support/map_canvas.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -19,7 +19,7 @@
 #include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"

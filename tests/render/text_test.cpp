@@ -14,7 +14,7 @@
 #include "support/text_canvas.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "ui/windows.h"
 #include "world/creatures.h"

@@ -31,7 +31,7 @@
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
 #include "ui/inventory_screen.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/story_screens.h"
 #include "ui/talk_screen.h"
 #include "ui/travel_map.h"

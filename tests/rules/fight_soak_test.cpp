@@ -44,7 +44,7 @@
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "ui/hints.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -18,7 +18,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/notices.h"
 #include "world/party_record.h"

@@ -10,7 +10,7 @@
 #include "render/missiles.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"

@@ -19,6 +19,7 @@
 #include "world/edition.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "ui/windows.h"
 #include "world/files.h"

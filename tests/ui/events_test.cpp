@@ -20,7 +20,7 @@
 #include "ui/medals_screen.h"
 #include "ui/journal_screen.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/shop_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -28,7 +28,7 @@
 #include "ui/events.h"
 #include "ui/hints.h"
 #include "ui/mouse.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"
 #include "ui/talk_screen.h"

@@ -12,7 +12,7 @@
 #include "support/map_canvas.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"

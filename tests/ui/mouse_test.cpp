@@ -18,7 +18,7 @@
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/hints.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -23,7 +23,7 @@
 #include "ui/inventory_screen.h"
 #include "ui/journal_screen.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/shop_screen.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"

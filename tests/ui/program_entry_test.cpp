@@ -15,6 +15,7 @@
 #include "support/image_files.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
+#include "world/game_window.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
 #include "world/files.h"

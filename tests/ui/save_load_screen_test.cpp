@@ -30,7 +30,7 @@
 #include "ui/dialogs.h"
 #include "world/edition.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -18,7 +18,7 @@
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"

@@ -21,7 +21,7 @@
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"

@@ -25,7 +25,7 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/journal_screen.h"
 #include "ui/screen_buttons.h"
 #include "world/settings.h"

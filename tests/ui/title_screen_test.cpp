@@ -15,7 +15,7 @@
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/settings_screen.h"
 #include "ui/windows.h"
 #include "render/attached_effects.h"

@@ -17,7 +17,7 @@
 #include "support/screen_pictures.h"
 #include "ui/events.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/party_record.h"

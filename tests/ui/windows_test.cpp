@@ -17,7 +17,7 @@
 #include "ui/medals_screen.h"
 #include "world/message_log.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/coordinates.h"
 #include "world/files.h"
 #include "world/party_record.h"

@@ -25,7 +25,7 @@
 #include "support/saved_games.h"
 #include "support/script_cases.h"
 #include "world/message_log.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/map_objects.h"
