@@ -13,7 +13,7 @@
 #include "render/text.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -9,7 +9,7 @@
 
 #include "rules/ability_engine.h"
 #include "rules/char_slots.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -20,7 +20,7 @@
 #include "rules/targets.h"
 #include "rules/threat.h"
 #include "script/instances.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

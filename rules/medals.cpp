@@ -3,7 +3,7 @@
 #include <string>
 
 #include "rules/char_slots.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/message_log.h"

@@ -20,7 +20,7 @@
 #include "rules/pathfinding.h"
 #include "rules/summoning.h"
 #include "script/instances.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "ui/story_screens.h"
 #include "ui/travel_map.h"
 #include "world/message_log.h"

@@ -16,6 +16,7 @@
 #include "world/files.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/text_libraries.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -27,7 +27,7 @@
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/hints.h"

@@ -30,7 +30,7 @@
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "script/tokenizer.h"
 #include "world/message_log.h"
 #include "ui/panels.h"

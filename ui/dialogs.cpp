@@ -20,7 +20,7 @@
 #include "rules/selling.h"
 #include "rules/zones.h"
 #include "script/instances.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "ui/character_screen.h"
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"

@@ -10,7 +10,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"

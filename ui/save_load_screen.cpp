@@ -25,7 +25,7 @@
 #include "rules/ability_engine.h"
 #include "rules/char_slots.h"
 #include "rules/main_loop.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -23,7 +23,7 @@
 #include "rules/summoning.h"
 #include "script/definition_files.h"
 #include "script/instances.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"
 #include "world/game_window.h"

@@ -11,7 +11,7 @@
 #include "rules/char_slots.h"
 #include "rules/movement.h"
 #include "rules/main_loop.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/message_log.h"
 #include "ui/panels.h"
 #include "world/definitions.h"

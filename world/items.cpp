@@ -10,7 +10,7 @@
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"
 #include "rules/char_slots.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/message_log.h"
 #include "world/settings.h"
 #include "ui/windows.h"

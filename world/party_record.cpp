@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "kit/memory.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
 #include "world/creatures.h"

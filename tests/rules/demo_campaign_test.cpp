@@ -22,7 +22,7 @@
 #include "rules/zones.h"
 #include "render/sprite_cache.h"
 #include "script/instances.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "kit/keys.h"
 #include "support/demo_world.h"
 #include "ui/dialogs.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
 #include "world/message_log.h"

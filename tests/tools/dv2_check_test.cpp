@@ -16,7 +16,7 @@
 #include "script/definition_files.h"
 #include "script/dialogue.h"
 #include "script/instances.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "script/tokenizer.h"
 #include "support/campaign_files.h"
 #include "support/scratch_folder.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "support/log_lines.h"
 #include "world/message_log.h"
 #include "world/global_tables.h"
