@@ -17,6 +17,7 @@
 #include "rules/main_loop.h"
 #include "ui/panels.h"
 #include "world/game_window.h"
+#include "world/mouseover.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"

@@ -1,6 +1,6 @@
 #include "rules/ability_targeting.h"
 #include "rules/targets.h"
-#include "ui/hints.h"
+#include "world/mouseover.h"
 
 #include <cmath>
 #include <cstdio>

@@ -18,6 +18,7 @@
 #include "ui/windows.h"
 #include "world/creatures.h"
 #include "world/items.h"
+#include "world/mouseover.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
@@ -27,7 +28,6 @@ hint_box_record hint_boxes[3];
 int16_t last_hint_key = -1;
 uint8_t hint_sparkle_done = 0;
 uint8_t hint5_shown = 0;
-mouseover_box_record mouseover_box;
 
 namespace {
 
@@ -253,18 +253,6 @@ void cut_pointer(point& a, point& b, const short_rect& g) {
   cut(a.y, b.y, g.bottom, true);
 }
 
-mouseover_line* new_mouseover_line(int16_t kind) {
-  if (mouseover_box.last_line >= mouseover_line_count - 1) {
-    print_message("Too many lines in mouseover text.", 1);
-    return nullptr;
-  }
-  mouseover_line& l = mouseover_box.lines[++mouseover_box.last_line];
-  l = mouseover_line{};
-  l.kind = kind;
-  l.indent = mouseover_box.indent;
-  return &l;
-}
-
 const int16_t line_colours[5][3] = {{31, 31, 31}, {31, 21, 21}, {21, 31, 21}, {21, 21, 31}, {25, 25, 25}};
 
 // Lays out (alpha 0: only measures) or draws the lines from (x, y); answers the final y.
@@ -426,55 +414,6 @@ void check_hint_triggers() {
 }
 
 // ---- mouseover box --------------------------------------------------------------------------
-
-void reset_mouseover(const point* corner, const short_rect* rect, int16_t side, int16_t width) {
-  mouseover_box_record& m = mouseover_box;
-  m.hovered = rect ? *rect : short_rect{};
-  if (rect && corner) offset_rect(m.hovered, corner->x, corner->y);
-  m.side = side;
-  m.width = width;
-  m.indent = 0;
-  m.last_line = -1;
-  for (mouseover_line& l : m.lines) l = mouseover_line{};
-}
-
-void reset_mouseover(const short_rect* rect, int16_t side, int16_t width) {
-  reset_mouseover(nullptr, rect, side, width);
-}
-
-void add_mouseover_line(const char* text) {
-  if (!text || !text[0]) return;
-  if (mouseover_line* l = new_mouseover_line(0)) std::snprintf(l->text, sizeof l->text, "%s", text);
-}
-
-void add_mouseover_line_parts(const char* t1, int32_t n1, const char* t2, int32_t n2, const char* t3) {
-  char a[16] = "", b[16] = "", line[512];
-  if (n1 != -1) std::snprintf(a, sizeof a, "%d", static_cast<int>(n1));
-  if (n2 != -1) std::snprintf(b, sizeof b, "%d", static_cast<int>(n2));
-  std::snprintf(line, sizeof line, "%s%s%s%s%s", t1 ? t1 : "", a, t2 ? t2 : "", b, t3 ? t3 : "");
-  add_mouseover_line(line);
-}
-
-void add_mouseover_separator() { new_mouseover_line(1); }
-
-void add_mouseover_spacer(int16_t height) {
-  if (mouseover_line* l = new_mouseover_line(2)) l->indent = height;
-}
-
-void indent_mouseover_line(int16_t n) {
-  if (mouseover_box.last_line >= 0)
-    mouseover_box.lines[mouseover_box.last_line].indent = to16(mouseover_box.indent + n);
-}
-
-void set_mouseover_line_color(int16_t kind) {
-  if (mouseover_box.last_line >= 0) mouseover_box.lines[mouseover_box.last_line].colour = kind;
-}
-
-void set_mouseover_line_large(bool flag) {
-  if (mouseover_box.last_line >= 0) mouseover_box.lines[mouseover_box.last_line].large = flag ? 1 : 0;
-}
-
-void set_mouseover_indent(int16_t n) { mouseover_box.indent = n; }
 
 short_rect place_mouseover_box() {
   const mouseover_box_record& m = mouseover_box;

@@ -5,6 +5,7 @@
 #include "render/draw.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
+#include "world/mouseover.h"
 #include "world/text_libraries.h"
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"

@@ -1,6 +1,6 @@
 #include "world/items.h"
 #include "rules/medals.h"
-#include "ui/hints.h"
+#include "world/mouseover.h"
 
 #include <algorithm>
 #include <cstdio>

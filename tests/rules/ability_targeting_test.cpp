@@ -1,5 +1,5 @@
 #include "rules/ability_targeting.h"
-#include "ui/hints.h"
+#include "world/mouseover.h"
 
 #include <gtest/gtest.h>
 

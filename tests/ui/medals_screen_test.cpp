@@ -1,7 +1,7 @@
 // The medals screen: the medals of the settings file shown earned or not, secret medals' texts,
 // opening and closing, and the screen drawn on both back ends.
 #include "rules/medals.h"
-#include "ui/hints.h"
+#include "world/mouseover.h"
 #include "ui/medals_screen.h"
 
 #include <gtest/gtest.h>

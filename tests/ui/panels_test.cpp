@@ -28,6 +28,7 @@
 #include "ui/windows.h"
 #include "world/coordinates.h"
 #include "world/files.h"
+#include "world/mouseover.h"
 #include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"

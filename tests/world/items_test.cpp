@@ -1,5 +1,5 @@
 #include "world/items.h"
-#include "ui/hints.h"
+#include "world/mouseover.h"
 
 #include <gtest/gtest.h>
 
