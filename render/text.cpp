@@ -1,6 +1,6 @@
 #include "render/text.h"
 #include "ui/mouse.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,6 +19,7 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "script/instances.h"
+#include "world/hint_state.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
 #include "world/settings.h"

@@ -1,5 +1,5 @@
 #include "rules/targets.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"

@@ -10,31 +10,11 @@
 
 // ---- hints ----------------------------------------------------------------------------------
 
-struct hint_box_record {
-  uint8_t shown = 0;
-  short_rect rect{};         // window coordinates; the height is set from the text when drawn
-  char text[512] = "";
-  point line_start{-1, -1};  // the target's centre; x -1: no pointer
-  point line_end{-1, -1};    // on the box's edge
-};
-extern hint_box_record hint_boxes[3];
-extern int16_t last_hint_key;  // hint x 100 + variant of the last hint shown; -1 none
-extern uint8_t hint_sparkle_done;
-extern uint8_t hint5_shown;
-
-// The party record's interface words the tutorial uses: 0 never shown, 1 shown, 2 finished.
-constexpr int ui_flag_combat_hint = 0;
-constexpr int ui_flag_second_hint = 1;
-
 // Shows hint n (0-27) with an optional target (window coordinates of the thing discussed). A
 // hint that was never enabled shows nothing unless forced: the screens ask for their hints
 // every time they could apply, and only the moments that start a lesson (the first selection,
 // a level gained, the combat triggers) enable one. A finished hint never shows again.
 void assert_hint(int16_t n, const short_rect* target = nullptr, bool force = false);
-// The player did what hint n asked. Without force a hint never enabled stays as it was.
-void mark_hint_done(int16_t n, bool force = false);
-void clear_hints();
-bool first_hint_box_shown();
 // Fills box `slot` (0-2): box moved by the window corner, then kept inside window_inset_rect;
 // side 0-3 points from the target's centre to the box's bottom, right, top or left edge; side
 // below 0 draws no pointer.

@@ -24,6 +24,7 @@
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/hints.h"
+#include "world/hint_state.h"
 #include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/screen_layout.h"

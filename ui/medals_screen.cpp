@@ -7,7 +7,7 @@
 #include "rules/main_loop.h"
 #include "world/mouseover.h"
 #include "world/text_libraries.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/inventory_screen.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"

@@ -18,7 +18,7 @@
 #include "rules/targets.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"
 #include "world/game_window.h"

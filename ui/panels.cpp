@@ -28,7 +28,7 @@
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/inventory_screen.h"
 #include "ui/journal_screen.h"
 #include "ui/message_log.h"

@@ -25,7 +25,7 @@
 #include "script/instances.h"
 #include "world/text_libraries.h"
 #include "ui/dialogs.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"

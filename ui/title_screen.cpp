@@ -1,5 +1,5 @@
 #include "ui/title_screen.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 
 #include "kit/picture.h"
 #include "render/attached_effects.h"

@@ -11,7 +11,7 @@
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "rules/zones.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "world/message_log.h"
 #include "ui/mouse.h"
 #include "ui/screen_layout.h"

@@ -1,5 +1,5 @@
 // Window slots (see ui/windows.h).
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/windows.h"
 
 #include "rules/char_slots.h"

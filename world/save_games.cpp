@@ -1,5 +1,5 @@
 // Save games (see world/save_games.h).
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "world/save_games.h"
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "ui/mouse.h"
 #include "world/game_window.h"
 #include "ui/windows.h"
+#include "world/hint_state.h"
 #include "world/mouseover.h"
 #include "world/party_record.h"
 #include "world/utilities.h"

@@ -26,7 +26,7 @@
 #include "support/world_fixtures.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/mouse.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"

@@ -22,6 +22,7 @@
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
 #include "ui/journal_screen.h"
+#include "world/hint_state.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
 #include "ui/shop_screen.h"
