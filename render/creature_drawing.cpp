@@ -1,5 +1,5 @@
 #include "render/creature_drawing.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "world/definitions.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 namespace {

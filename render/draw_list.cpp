@@ -1,5 +1,5 @@
 #include "render/draw_list.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
@@ -25,7 +25,6 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 int32_t draw_list_id[draw_list_size];

@@ -1,7 +1,7 @@
 #include "render/map_drawing.h"
 
 #include "rules/ability_engine.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 #include "ui/hints.h"
 
@@ -30,7 +30,6 @@
 #include "render/creature_drawing.h"
 #include "render/object_drawing.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 point shake_offset{0, 0};

@@ -1,5 +1,5 @@
 #include "rules/health.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
@@ -29,7 +29,6 @@
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "rules/pathfinding.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include "world/party_record.h"
 #include "world/coordinates.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 #include "world/message_log.h"
 

@@ -30,7 +30,7 @@
 #include "world/hint_state.h"
 #include "world/text_libraries.h"
 #include "ui/dialogs.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/hints.h"
 #include "ui/mouse.h"
 #include "world/settings.h"

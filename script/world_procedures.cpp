@@ -34,7 +34,7 @@
 #include "script/procedures.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/inventory_screen.h"
 #include "ui/mouse.h"
 #include "ui/story_screens.h"

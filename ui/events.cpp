@@ -48,9 +48,6 @@ int16_t key_state_table[256];
 uint8_t quickload_armed = 0;
 uint32_t quickload_armed_time = 0;
 
-uint8_t whole_map_view = 0;
-uint8_t show_creature_names = 0;
-uint8_t cutscene_running = 0;
 
 namespace {
 

@@ -12,6 +12,9 @@
 
 int16_t game_mode = game_mode_title;
 int16_t ui_mode = ui_mode_idle;
+uint8_t whole_map_view = 0;
+uint8_t show_creature_names = 0;
+uint8_t cutscene_running = 0;
 uint8_t quit_flag = 0;
 uint8_t fatal_error_raised = 0;
 

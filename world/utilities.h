@@ -22,6 +22,12 @@ constexpr int16_t ui_mode_place_panel_second = 32;
 
 extern int16_t game_mode;
 extern int16_t ui_mode;
+// Held-key views, set by the keyboard poll each pass in play: Tab shows the whole map, Shift
+// the creatures' names.
+extern uint8_t whole_map_view;
+extern uint8_t show_creature_names;
+// Set while a script's cut-scene runs (toggle_cutscene): the panels hide and input waits.
+extern uint8_t cutscene_running;
 
 // Set when the program is to end: by the fatal error routine, the quit commands and a close of
 // the title screen. The main loop stops at the end of its pass.

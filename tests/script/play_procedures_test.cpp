@@ -20,14 +20,13 @@
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "ui/dialogs.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/shop_screen.h"
 #include "ui/talk_screen.h"
 #include "ui/windows.h"
 #include "support/script_cases.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
-#include "support/script_cases.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
 #include "world/coordinates.h"
@@ -41,7 +40,6 @@
 #include "world/party_record.h"
 #include "world/map_body.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 namespace {
