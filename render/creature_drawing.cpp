@@ -1,4 +1,5 @@
 #include "render/creature_drawing.h"
+#include "rules/selection.h"
 #include "world/utilities.h"
 #include "ui/mouse.h"
 

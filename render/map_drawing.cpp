@@ -1,6 +1,7 @@
 #include "render/map_drawing.h"
 
 #include "rules/ability_engine.h"
+#include "rules/selection.h"
 #include "world/utilities.h"
 #include "ui/mouse.h"
 #include "ui/hints.h"

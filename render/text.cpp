@@ -1,5 +1,5 @@
 #include "render/text.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "world/hint_state.h"
 
 #include <algorithm>

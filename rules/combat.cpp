@@ -1,6 +1,6 @@
 #include "rules/combat.h"
 #include "rules/targets.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/hints.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "rules/health.h"
 #include "world/utilities.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rules/selection.h"
 #include "rules/targets.h"
 #include "ui/mouse.h"
 

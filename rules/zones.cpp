@@ -24,7 +24,7 @@
 #include "ui/story_screens.h"
 #include "ui/travel_map.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

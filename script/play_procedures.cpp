@@ -32,7 +32,7 @@
 #include "ui/dialogs.h"
 #include "world/utilities.h"
 #include "ui/hints.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "world/settings.h"
 #include "ui/shop_screen.h"
 #include "ui/talk_screen.h"

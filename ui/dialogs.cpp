@@ -27,7 +27,7 @@
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/panels.h"
 #include "world/game_window.h"
 #include "ui/save_load_screen.h"

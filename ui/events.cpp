@@ -1,4 +1,5 @@
 #include "ui/events.h"
+#include "rules/selection.h"
 #include "rules/targets.h"
 #include "ui/mouse.h"
 

@@ -12,7 +12,7 @@
 #include "ui/inventory_screen.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/panels.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"

@@ -26,7 +26,7 @@
 #include "ui/hints.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"
 #include "ui/talk_screen.h"

@@ -33,7 +33,7 @@
 #include "ui/journal_screen.h"
 #include "ui/message_log.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"

@@ -16,7 +16,7 @@
 #include "rules/shop_stock.h"
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -13,7 +13,7 @@
 #include "rules/zones.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
 #include "world/party_record.h"

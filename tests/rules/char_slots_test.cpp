@@ -1,5 +1,5 @@
 #include "rules/char_slots.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 
 #include <gtest/gtest.h>
 

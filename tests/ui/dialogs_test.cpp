@@ -25,7 +25,7 @@
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "world/game_window.h"
 #include "ui/save_load_screen.h"
 #include "ui/screen_layout.h"

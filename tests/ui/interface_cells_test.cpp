@@ -29,7 +29,7 @@
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
 #include "ui/inventory_screen.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/panels.h"
 #include "world/game_window.h"
 #include "ui/save_load_screen.h"
