@@ -13,7 +13,7 @@
 #include "rules/targets.h"
 #include "script/instances.h"
 #include "ui/talk_screen.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"

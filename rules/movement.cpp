@@ -11,7 +11,7 @@
 #include "rules/main_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"

@@ -4,7 +4,7 @@
 #include "render/missiles.h"
 #include "rules/char_slots.h"
 #include "rules/health.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "ui/panels.h"
 #include "world/settings.h"
 #include "world/coordinates.h"

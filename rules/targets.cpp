@@ -9,7 +9,7 @@
 #include "rules/movement.h"
 #include "rules/threat.h"
 #include "script/instances.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -27,6 +27,7 @@
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
+#include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/text_libraries.h"
 #include "ui/dialogs.h"

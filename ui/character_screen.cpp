@@ -16,6 +16,7 @@
 #include "rules/groups.h"
 #include "rules/health.h"
 #include "rules/main_loop.h"
+#include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/mouseover.h"
 #include "world/text_libraries.h"

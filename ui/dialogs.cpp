@@ -20,6 +20,7 @@
 #include "rules/selling.h"
 #include "rules/zones.h"
 #include "script/instances.h"
+#include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/mouseover.h"
 #include "world/text_libraries.h"

@@ -8,7 +8,7 @@
 #include "render/text.h"
 #include "rules/char_slots.h"
 #include "rules/combat.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "ui/inventory_screen.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"

@@ -17,7 +17,7 @@
 #include "rules/pathfinding.h"
 #include "rules/selection.h"
 #include "rules/targets.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "ui/events.h"
 #include "world/hint_state.h"
 #include "ui/inventory_screen.h"

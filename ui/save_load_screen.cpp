@@ -9,7 +9,7 @@
 
 #include "kit/window.h"
 #include "render/draw.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "world/game_window.h"
 #include "ui/events.h"
 #include "ui/screen_layout.h"

@@ -24,7 +24,7 @@
 #include "script/definition_files.h"
 #include "script/instances.h"
 #include "world/text_libraries.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"

@@ -22,6 +22,7 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
+#include "ui/dialog_seam.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"

@@ -2,6 +2,7 @@
 #include "render/text.h"
 #include "rules/combat.h"
 #include "ui/events.h"
+#include "ui/dialog_seam.h"
 #include "ui/story_screens.h"
 
 #include <gtest/gtest.h>

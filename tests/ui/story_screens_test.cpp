@@ -19,6 +19,7 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
+#include "ui/dialog_seam.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "world/game_window.h"
