@@ -16,6 +16,7 @@
 #include "render/map_drawing.h"
 #include "rules/main_loop.h"
 #include "script/instances.h"
+#include "script/script_runs.h"
 #include "ui/program_entry.h"
 #include "world/game_window.h"
 #include "world/settings.h"

@@ -18,6 +18,7 @@
 #include "script/definition_files.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
+#include "script/script_runs.h"
 #include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/files.h"

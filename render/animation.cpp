@@ -6,7 +6,7 @@
 #include "rules/main_loop.h"
 #include "render/attached_effects.h"
 #include "render/sfx.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "world/settings.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"

@@ -18,7 +18,7 @@
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
 #include "world/game_window.h"

@@ -1,4 +1,5 @@
 #include "rules/health.h"
+#include "script/script_runs.h"
 #include "world/utilities.h"
 #include "rules/selection.h"
 

@@ -26,7 +26,7 @@
 #include "rules/move_triggers.h"
 #include "rules/periodic.h"
 #include "rules/zones.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "ui/events.h"
 #include "world/game_window.h"
 #include "ui/character_screen.h"

@@ -11,7 +11,7 @@
 #include "rules/health.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "ui/talk_screen.h"
 #include "ui/dialog_seam.h"
 #include "world/creatures.h"

@@ -11,7 +11,7 @@
 #include "rules/move_triggers.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "world/edition.h"
 #include "world/message_log.h"
 #include "world/blockage.h"

@@ -8,7 +8,7 @@
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/threat.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "ui/dialog_seam.h"
 #include "world/message_log.h"
 #include "world/coordinates.h"

@@ -19,7 +19,7 @@
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/summoning.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "world/text_libraries.h"
 #include "ui/story_screens.h"
 #include "ui/travel_map.h"

@@ -9,6 +9,7 @@
 
 #include "script/dialogue.h"
 #include "script/script_errors.h"
+#include "script/script_runs.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
 #include "world/message_log.h"

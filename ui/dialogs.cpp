@@ -19,7 +19,7 @@
 #include "rules/main_loop.h"
 #include "rules/selling.h"
 #include "rules/zones.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/mouseover.h"

@@ -22,7 +22,7 @@
 #include "rules/movement.h"
 #include "rules/summoning.h"
 #include "script/definition_files.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "world/text_libraries.h"
 #include "ui/dialog_seam.h"
 #include "world/hint_state.h"

@@ -1,4 +1,5 @@
 // Save games (see world/save_games.h).
+#include "script/script_runs.h"
 #include "world/hint_state.h"
 #include "world/save_games.h"
 

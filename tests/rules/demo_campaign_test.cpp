@@ -21,7 +21,7 @@
 #include "rules/targets.h"
 #include "rules/zones.h"
 #include "render/sprite_cache.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "world/text_libraries.h"
 #include "kit/keys.h"
 #include "support/demo_world.h"

@@ -39,7 +39,7 @@
 #include "rules/main_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "support/data_folder.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"

@@ -9,6 +9,7 @@
 #include "script/dialogue.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
+#include "script/script_runs.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"

@@ -15,6 +15,7 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/zones.h"
+#include "script/script_runs.h"
 #include "script/tokenizer.h"
 #include "ui/inventory_screen.h"
 #include "ui/story_screens.h"

@@ -15,7 +15,7 @@
 
 #include "script/definition_files.h"
 #include "script/dialogue.h"
-#include "script/instances.h"
+#include "script/script_runs.h"
 #include "world/text_libraries.h"
 #include "script/tokenizer.h"
 #include "support/campaign_files.h"

@@ -20,6 +20,7 @@
 #include "rules/combat.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
+#include "script/script_runs.h"
 #include "support/log_lines.h"
 #include "support/renderer_kinds.h"
 #include "support/saved_games.h"
