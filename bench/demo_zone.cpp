@@ -7,7 +7,7 @@
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "script/definition_files.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/files.h"
 #include "script/global_tables.h"
 #include "world/party_record.h"

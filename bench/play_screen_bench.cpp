@@ -9,7 +9,7 @@
 #include "bench/demo_zone.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
 #include "ui/program_entry.h"
 #include "ui/windows.h"

@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "ui/message_log.h"
 #include "script/global_tables.h"
+#include "world/message_log.h"
 #include "world/utilities.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "render/creature_drawing.h"
 #include "render/effect_drawing.h"
-#include "ui/events.h"
+#include "rules/selection.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
@@ -12,15 +13,14 @@
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "script/text_libraries.h"
-#include "ui/program_entry.h"
 #include "world/combat_turn.h"
+#include "world/text_libraries.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 namespace {

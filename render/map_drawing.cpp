@@ -2,7 +2,8 @@
 
 #include "render/effect_drawing.h"
 #include "rules/area_aim_seam.h"
-#include "ui/events.h"
+#include "rules/selection.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 #include "ui/hints.h"
 
@@ -15,8 +16,9 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/game_window.h"
+#include "world/mouseover.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
@@ -29,7 +31,6 @@
 #include "render/object_drawing.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 point shake_offset{0, 0};

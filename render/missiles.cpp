@@ -9,7 +9,7 @@
 #include "render/map_drawing.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"

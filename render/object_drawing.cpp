@@ -9,7 +9,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/item_descriptions.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/map_objects.h"

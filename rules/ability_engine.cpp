@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "world/char_slots.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/equipment.h"
 #include "world/party_record.h"

@@ -11,7 +11,7 @@
 #include "rules/movement.h"
 #include "rules/targets.h"
 #include "script/object_script_seam.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/animation.h"
 #include "world/attached_effects.h"
 #include "world/blockage.h"

@@ -15,7 +15,7 @@
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

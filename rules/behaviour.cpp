@@ -14,7 +14,7 @@
 #include "rules/summoning.h"
 #include "rules/targets.h"
 #include "rules/threat.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/combat_turn.h"
 #include "world/coordinates.h"

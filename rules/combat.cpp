@@ -1,7 +1,7 @@
 #include "rules/combat.h"
 #include "render/effect_drawing.h"
 #include "rules/targets.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/hints.h"
 
 #include <algorithm>
@@ -19,10 +19,11 @@
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
+#include "world/settings.h"
 #include "script/object_script_seam.h"
-#include "ui/message_log.h"
-#include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/hint_state.h"
+#include "world/message_log.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
 #include "world/combat_turn.h"
 #include "world/coordinates.h"

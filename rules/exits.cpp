@@ -4,7 +4,8 @@
 
 #include "world/char_slots.h"
 #include "rules/combat.h"
-#include "ui/settings.h"
+#include "rules/medals.h"
+#include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/party_record.h"
 #include "render/sfx.h"

@@ -12,7 +12,7 @@
 #include "ui/panels.h"
 #include "world/char_slots.h"
 #include "rules/movement.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"

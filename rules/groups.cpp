@@ -3,8 +3,8 @@
 #include <string>
 
 #include "render/sound.h"
-#include "ui/message_log.h"
 #include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/blockage.h"

@@ -1,6 +1,6 @@
 #include "rules/health.h"
-#include "ui/events.h"
-#include "ui/mouse.h"
+#include "world/utilities.h"
+#include "rules/selection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +20,8 @@
 #include "rules/targets.h"
 #include "rules/threat.h"
 #include "script/object_script_seam.h"
-#include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/text_libraries.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -30,7 +30,6 @@
 #include "world/blockage.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 
 namespace {
 

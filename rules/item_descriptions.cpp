@@ -4,15 +4,15 @@
 
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"
-#include "script/text_libraries.h"
-#include "ui/hints.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/char_slots.h"
 #include "world/creatures.h"
 #include "world/equipment.h"
 #include "world/items.h"
 #include "world/utilities.h"
+#include "world/text_libraries.h"
+#include "world/mouseover.h"
 
 namespace {
 

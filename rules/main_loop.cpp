@@ -4,6 +4,7 @@
 
 #include "render/effect_drawing.h"
 #include "rules/animation_step.h"
+#include "rules/selection.h"
 #include "rules/targets.h"
 #include "ui/mouse.h"
 
@@ -29,7 +30,7 @@
 #include "rules/zones.h"
 #include "script/object_script_seam.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/character_screen.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
@@ -41,6 +42,7 @@
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/nearby_creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"

@@ -1,6 +1,6 @@
 #include "rules/pathfinding.h"
-#include "ui/events.h"
-#include "ui/mouse.h"
+#include "world/utilities.h"
+#include "rules/selection.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,9 +19,8 @@
 #include "world/party_record.h"
 #include "world/coordinates.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 point route_buffer[route_buffer_size];
 int16_t route_length = 0;

@@ -1,5 +1,5 @@
 #include "rules/slot_swap.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 
 #include <utility>
 

@@ -27,7 +27,7 @@
 #include "ui/hints.h"
 #include "ui/mouse.h"
 #include "ui/title_screen.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/save_load_screen.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"

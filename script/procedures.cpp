@@ -10,6 +10,7 @@
 #include "script/script_errors.h"
 #include "script/script_world.h"
 #include "script/world_procedures.h"
+#include "world/notices.h"
 
 const procedure_row procedure_table[procedure_table_size] = {
     {"print_num", {0, -1, -1, -1, -1}},                    // 0

@@ -88,6 +88,7 @@
 #include "world/attached_effects.h"
 #include "render/fonts.h"
 #include "ui/widgets.h"
+#include "world/scroll_bar.h"
 
 using json = nlohmann::json;
 

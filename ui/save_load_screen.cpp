@@ -1,16 +1,16 @@
 // The save and load screen and loading a saved game (see ui/save_load_screen.h).
-#include "ui/mouse.h"
-#include "ui/hints.h"
+#include "rules/selection.h"
+#include "world/hint_state.h"
 #include "ui/save_load_screen.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "kit/window.h"
 #include "render/draw.h"
-#include "ui/dialogs.h"
-#include "ui/program_entry.h"
+#include "ui/dialog_seam.h"
+#include "world/game_window.h"
 #include "ui/events.h"
 #include "ui/screen_layout.h"
 #include "ui/story_screens.h"
@@ -25,12 +25,13 @@
 #include "rules/ability_engine.h"
 #include "world/char_slots.h"
 #include "rules/main_loop.h"
-#include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/text_libraries.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/items.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "rules/save_games.h"
 #include "world/tile_maps.h"

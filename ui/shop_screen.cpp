@@ -15,8 +15,8 @@
 #include "rules/main_loop.h"
 #include "rules/shop_stock.h"
 #include "ui/inventory_screen.h"
-#include "ui/message_log.h"
-#include "ui/mouse.h"
+#include "world/message_log.h"
+#include "rules/selection.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -25,6 +25,7 @@
 #include "world/equipment.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/scroll_bar.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -3,7 +3,8 @@
 #include "ui/story_screens.h"
 
 #include "render/effect_drawing.h"
-#include "ui/edition.h"
+#include "world/edition.h"
+#include "rules/medals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,13 +23,13 @@
 #include "rules/movement.h"
 #include "rules/summoning.h"
 #include "script/definition_files.h"
-#include "script/instances.h"
-#include "script/text_libraries.h"
-#include "ui/dialogs.h"
-#include "ui/hints.h"
-#include "ui/program_entry.h"
+#include "script/object_script_seam.h"
+#include "world/text_libraries.h"
+#include "ui/dialog_seam.h"
+#include "world/hint_state.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -14,7 +14,7 @@
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"

@@ -4,6 +4,12 @@
 #include <cstring>
 
 #include "world/pass_clock.h"
+#include "world/attached_effects.h"
+#include "world/settings.h"
+#include "world/creatures.h"
+#include "world/map_objects.h"
+#include "world/blockage.h"
+#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 void init_anim(anim_record& a) {

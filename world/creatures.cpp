@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "world/char_slots.h"
-#include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/text_libraries.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"

@@ -1,4 +1,6 @@
 #include "world/items.h"
+#include "rules/medals.h"
+#include "world/mouseover.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +8,9 @@
 
 #include "render/sound.h"
 #include "world/char_slots.h"
-#include "ui/message_log.h"
-#include "ui/settings.h"
+#include "world/settings.h"
+#include "world/text_libraries.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

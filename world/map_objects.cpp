@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "world/char_slots.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"

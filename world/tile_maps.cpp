@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "world/char_slots.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -7,10 +7,13 @@
 #include <random>
 
 #include "kit/clock.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 int16_t game_mode = game_mode_title;
 int16_t ui_mode = ui_mode_idle;
+uint8_t whole_map_view = 0;
+uint8_t show_creature_names = 0;
+uint8_t cutscene_running = 0;
 uint8_t quit_flag = 0;
 uint8_t fatal_error_raised = 0;
 
@@ -260,4 +263,20 @@ void construct_utilities_tables() {
   quit_flag = 0;
   fatal_error_raised = 0;
   stopwatch_start = 0;
+}
+
+char plain_text_char(unsigned char c) {
+  switch (c) {
+    case 196:
+    case 208:
+      return '-';
+    case 210:
+    case 211:
+      return '"';
+    case 212:
+    case 213:
+      return '\'';
+    default:
+      return c >= 128 ? ' ' : static_cast<char>(c);
+  }
 }

@@ -22,6 +22,12 @@ constexpr int16_t ui_mode_place_panel_second = 32;
 
 extern int16_t game_mode;
 extern int16_t ui_mode;
+// Held-key views, set by the keyboard poll each pass in play: Tab shows the whole map, Shift
+// the creatures' names.
+extern uint8_t whole_map_view;
+extern uint8_t show_creature_names;
+// Set while a script's cut-scene runs (toggle_cutscene): the panels hide and input waits.
+extern uint8_t cutscene_running;
 
 // Set when the program is to end: by the fatal error routine, the quit commands and a close of
 // the title screen. The main loop stops at the end of its pass.
@@ -112,6 +118,9 @@ uint32_t get_stopwatch_ms();
 void wait_ms(int32_t ms);
 // The longest wait_ms will wait.
 constexpr int32_t longest_wait_ms = 32767;
+// The byte as the fonts can show it: the old code page's dashes (196, 208), curly quotes (210,
+// 211) and apostrophes (212, 213) in their plain forms, any other byte of 128 or above a space.
+char plain_text_char(unsigned char c);
 // A place to hang a breakpoint for rare drawing faults; does nothing.
 void debug_error_hook(int16_t error_number);
 

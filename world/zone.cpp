@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

@@ -32,6 +32,7 @@
 #include "support/world_fixtures.h"
 #include "ui/program_entry.h"
 #include "world/combat_turn.h"
+#include "world/game_window.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

@@ -16,7 +16,7 @@
 #include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/files.h"

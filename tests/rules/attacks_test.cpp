@@ -15,6 +15,7 @@
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
 #include "world/map_body.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"

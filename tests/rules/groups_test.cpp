@@ -11,6 +11,7 @@
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
 #include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/blockage.h"

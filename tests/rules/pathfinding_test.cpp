@@ -27,7 +27,7 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 #include "script/definition_files.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 namespace {
 

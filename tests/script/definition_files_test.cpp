@@ -9,7 +9,7 @@
 #include "script/tokenizer.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 #include "script/global_tables.h"
 

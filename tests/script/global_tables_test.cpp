@@ -4,10 +4,11 @@
 
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -10,6 +10,7 @@
 #include "support/script_cases.h"
 #include "ui/message_log.h"
 #include "script/global_tables.h"
+#include "world/message_log.h"
 
 namespace {
 

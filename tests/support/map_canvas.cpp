@@ -12,7 +12,7 @@
 #include "render/text.h"
 #include "script/definition_files.h"
 #include "support/image_files.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/coordinates.h"
 #include "world/files.h"
 #include "script/global_tables.h"

@@ -12,6 +12,7 @@
 
 #include "ui/message_log.h"
 #include "script/global_tables.h"
+#include "world/message_log.h"
 
 namespace test_support {
 

@@ -5,7 +5,7 @@
 #include "render/draw.h"
 #include "render/fonts.h"
 #include "render/text.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/files.h"
 #include "script/global_tables.h"
 

@@ -15,7 +15,7 @@
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
 #include "ui/dialogs.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -30,7 +30,7 @@
 #include "ui/inventory_screen.h"
 #include "ui/events.h"
 #include "ui/mouse.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/save_load_screen.h"
 #include "ui/screen_layout.h"
 #include "ui/shop_screen.h"

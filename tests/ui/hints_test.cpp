@@ -15,8 +15,10 @@
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "ui/mouse.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
+#include "world/hint_state.h"
+#include "world/mouseover.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 

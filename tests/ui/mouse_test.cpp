@@ -1,6 +1,7 @@
 // Clicks, drags and the cursor on the demo's start zone, through the event callback; and the
 // selection list's own rules.
 #include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/talk_screen.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/hints.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/combat_turn.h"
@@ -26,6 +27,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

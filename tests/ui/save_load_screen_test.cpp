@@ -3,6 +3,7 @@
 // what comes back, what is rebuilt from it, which modes the game resumes in, and that a failed
 // load leaves the game as it was.
 #include "ui/save_load_screen.h"
+#include "ui/dialog_seam.h"
 #include "ui/title_screen.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,9 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/dialogs.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -39,12 +40,13 @@
 #include "ui/inventory_screen.h"
 #include "support/scratch_folder.h"
 #include "world/files.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/items.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/pass_clock.h"
 #include "rules/save_games.h"

@@ -16,7 +16,7 @@
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/settings_screen.h"
 #include "ui/windows.h"
 #include "world/attached_effects.h"

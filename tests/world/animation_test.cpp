@@ -8,7 +8,7 @@
 #include "world/attached_effects.h"
 #include "render/sfx.h"
 #include "support/world_fixtures.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/blockage.h"
 #include "world/pass_clock.h"

@@ -1,6 +1,7 @@
 #include "world/char_slots.h"
 #include "rules/slot_swap.h"
 #include "ui/mouse.h"
+#include "rules/selection.h"
 
 #include <gtest/gtest.h>
 

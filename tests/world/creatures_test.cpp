@@ -12,7 +12,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"

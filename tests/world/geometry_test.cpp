@@ -1,4 +1,4 @@
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/geometry.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "support/log_lines.h"
 #include "ui/message_log.h"
 #include "script/global_tables.h"
+#include "world/message_log.h"
 
 using test_support::fake_clock;
 using test_support::newest_log_kind;

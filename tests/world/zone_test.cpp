@@ -9,7 +9,7 @@
 #include "rules/zones.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "script/global_tables.h"

@@ -1,4 +1,4 @@
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "support/log_lines.h"
 #include "ui/message_log.h"
 #include "script/global_tables.h"
+#include "world/message_log.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 
