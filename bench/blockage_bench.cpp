@@ -11,7 +11,7 @@
 #include "world/party_record.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_objects.h"
 #include "world/zone.h"
 

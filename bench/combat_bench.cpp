@@ -4,8 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "rules/combat.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "world/utilities.h"

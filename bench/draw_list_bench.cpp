@@ -12,7 +12,7 @@
 
 #include "render/draw_list.h"
 #include "tests/support/literal_procedures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_objects.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "ui/program_entry.h"
 #include "world/coordinates.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

@@ -10,7 +10,7 @@
 #include "rules/pathfinding.h"
 #include "tests/support/literal_paths.h"
 #include "world/blockage.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

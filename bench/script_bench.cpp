@@ -12,7 +12,8 @@
 
 #include "script/interpreter.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 #include "world/utilities.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "kit/picture.h"
 #include "render/sprite_cache.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

@@ -31,9 +31,10 @@
 #include "render/map_drawing.h"
 #include "rules/main_loop.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/game_window.h"
+#include "world/settings.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 extern char** environ;
 

@@ -23,7 +23,7 @@ endif()
 # no timings, and the slowest programs would otherwise start last and run alone at the end.
 # These run for tens of seconds (minutes under the sanitizers): start them first.
 function(druvel_start_slow_tests_first)
-  set(slow world_save_games_test tools_dv2_campaign_test rules_pathfinding_test
+  set(slow rules_save_games_test tools_dv2_campaign_test rules_pathfinding_test
       tools_dv2_sounds_test render_draw_list_test ui_program_test ui_demo_playthrough_test
       ui_demo_playthrough_dx_test)
   foreach(name ${slow})

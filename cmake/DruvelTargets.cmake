@@ -22,7 +22,7 @@ set(DRUVEL_TEST_HEADERS <gtest/gtest.h> <algorithm> <array> <cstdint> <cstdio> <
 # save file, sample-by-sample sound comparisons, pixel-by-pixel drawing comparisons, a player's
 # search of the map for every click): they keep the configuration's optimisation, and so cannot
 # take the shared header built without it.
-set(DRUVEL_OPTIMISED_TESTS rules_pathfinding_test world_save_games_test tools_dv2_sounds_test
+set(DRUVEL_OPTIMISED_TESTS rules_pathfinding_test rules_save_games_test tools_dv2_sounds_test
     render_creature_drawing_test ui_demo_playthrough_test)
 
 # These are played in both editions: one compile of the source, linked once with each edition;

@@ -1,4 +1,4 @@
-#include "ui/edition.h"
+#include "world/edition.h"
 
 // This edition exists for machines whose OpenGL drivers fail, so it asks the kit for the
 // renderer that never creates an OpenGL context.

@@ -9,7 +9,8 @@
 
 #include <unistd.h>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
@@ -19,14 +20,18 @@
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "ui/message_log.h"
+#include "world/combat_turn.h"
+#include "script/object_script_seam.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/items.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
-#include "world/save_games.h"
+#include "world/pass_clock.h"
+#include "rules/save_games.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -15,14 +15,14 @@
 #include <cstdio>
 
 #include "fuzz/fuzz_support.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/pathfinding.h"
 #include "rules/zones.h"
 #include "ui/save_load_screen.h"
 #include "world/creatures.h"
 #include "world/files.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 
 namespace {
 

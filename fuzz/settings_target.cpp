@@ -2,7 +2,7 @@
 // settings screen lists.
 #include "fuzz/fuzz_support.h"
 #include "ui/events.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 
 std::vector<fuzz::bytes> fuzz_seeds() {
   settings_record record;

@@ -2,6 +2,7 @@
 // interface fetches them.
 #include "fuzz/fuzz_support.h"
 #include "script/text_libraries.h"
+#include "world/text_libraries.h"
 
 namespace {
 constexpr int library = 1;  // the skill names: a library like any other

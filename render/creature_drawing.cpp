@@ -1,25 +1,26 @@
 #include "render/creature_drawing.h"
-#include "ui/events.h"
+#include "render/effect_drawing.h"
+#include "rules/selection.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/draw_list.h"
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/combat.h"
-#include "rules/main_loop.h"
-#include "script/text_libraries.h"
-#include "ui/program_entry.h"
+#include "world/combat_turn.h"
+#include "world/text_libraries.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "kit/picture.h"
 #include "render/sprite_cache.h"
-#include "rules/main_loop.h"
-#include "ui/program_entry.h"
+#include "world/pass_clock.h"
+#include "world/game_window.h"
 #include "world/utilities.h"
 
 float draw_alpha = 1.0f;

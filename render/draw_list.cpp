@@ -1,5 +1,5 @@
 #include "render/draw_list.h"
-#include "ui/events.h"
+#include "world/utilities.h"
 #include "ui/mouse.h"
 
 #include <algorithm>
@@ -15,17 +15,16 @@
 #include "render/sfx.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
-#include "rules/main_loop.h"
-#include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
+#include "world/game_window.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/map_objects.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
 
 int32_t draw_list_id[draw_list_size];

@@ -5,7 +5,7 @@
 
 #include "render/draw.h"
 #include "render/sprite_cache.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/tile_maps.h"

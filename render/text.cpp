@@ -1,6 +1,7 @@
 #include "render/text.h"
-#include "ui/mouse.h"
-#include "ui/hints.h"
+#include "render/effect_drawing.h"
+#include "rules/selection.h"
+#include "world/hint_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,14 +10,15 @@
 #include "kit/picture.h"
 #include "render/draw.h"
 #include "render/fonts.h"
-#include "rules/char_slots.h"
-#include "rules/combat.h"
-#include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/char_slots.h"
+#include "world/settings.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -27,13 +29,6 @@ int16_t current_font = font_12;
 int16_t text_pen_x = 0;
 int16_t text_pen_y = 0;
 int16_t last_text_height = 0;
-
-char terrain_string[notice_size];
-point terrain_string_point{0, 0};
-int16_t terrain_string_range = 0;
-int16_t terrain_string_fade = 0;
-char top_string[notice_size];
-int16_t top_string_fade = 0;
 
 namespace {
 
@@ -165,13 +160,6 @@ short_rect moved_by_window(const short_rect& r, const short_rect& window) {
   return out;
 }
 
-// Copies at most notice_size - 1 characters and the NUL.
-void copy_notice(char* to, const char* from) {
-  const size_t n = strnlen(from, notice_size - 1);
-  std::memcpy(to, from, n);
-  to[n] = '\0';
-}
-
 // One notice: a black box framed in white behind the wrapped text, fading in over ten frames,
 // with two bursts of sparks on its first frame.
 void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& fade,
@@ -193,22 +181,6 @@ void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& f
 }
 
 }  // namespace
-
-char plain_text_char(unsigned char c) {
-  switch (c) {
-    case 196:
-    case 208:
-      return '-';
-    case 210:
-    case 211:
-      return '"';
-    case 212:
-    case 213:
-      return '\'';
-    default:
-      return c >= 128 ? ' ' : static_cast<char>(c);
-  }
-}
 
 void load_font_sheet() {
   if (!font_picture) load_pict(font_picture, 290);
@@ -382,16 +354,6 @@ void draw_caption_over_point(const short_rect& b, const char* text, int16_t rise
 
 // ---- the floating notices --------------------------------------------------------------------
 
-void set_terrain_string_range(const char* text, int16_t tile_x, int16_t tile_y, int16_t range) {
-  terrain_string_point = point{tile_x, tile_y};
-  terrain_string_range = range;
-  char cut[notice_size];
-  copy_notice(cut, text != nullptr ? text : "");
-  if (std::strcmp(cut, terrain_string) == 0) return;
-  std::memcpy(terrain_string, cut, sizeof cut);
-  terrain_string_fade = 0;
-}
-
 void set_top_string(const char* text) {
   char shown[notice_size];
   copy_notice(shown, text != nullptr ? text : "");
@@ -401,13 +363,6 @@ void set_top_string(const char* text) {
   if (std::strcmp(shown, top_string) == 0) return;
   std::memcpy(top_string, shown, sizeof shown);
   top_string_fade = 0;
-}
-
-void clear_top_string() { top_string[0] = '\0'; }
-
-int16_t dismiss_terrain_string() {
-  if (terrain_string_range == -1) terrain_string[0] = '\0';
-  return terrain_string_range;
 }
 
 void draw_floating_notice() {

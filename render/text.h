@@ -73,30 +73,12 @@ void set_current_font(int16_t font);
 // Puts the main character's name, a companion's name and pronouns in place of the codes (in
 // place; text is a buffer of text_buffer_size).
 void substitute_text_codes(char* text);
-// The byte as the fonts can show it: the old code page's dashes (196, 208), curly quotes (210,
-// 211) and apostrophes (212, 213) in their plain forms, any other byte of 128 or above a space.
-char plain_text_char(unsigned char c);
 // True when equal; a null or empty text equals only a null or empty one.
 bool strings_equal(const char* a, const char* b);
 
 // ---- the floating notices --------------------------------------------------------------------
 
-constexpr int notice_size = 512;
-// The terrain string: shown while the acting party member stays within `range` tiles of its
-// point; range -1 is a message of print_message, which stays until the next click or key.
-extern char terrain_string[notice_size];
-extern point terrain_string_point;  // tiles
-extern int16_t terrain_string_range;
-extern int16_t terrain_string_fade;  // 0-100
-extern char top_string[notice_size];
-extern int16_t top_string_fade;
-
-void set_terrain_string_range(const char* text, int16_t tile_x, int16_t tile_y, int16_t range);
 void set_top_string(const char* text);
-void clear_top_string();
-// On a click or key: empties the terrain string when it is a message (range -1); answers the
-// range.
-int16_t dismiss_terrain_string();
 // Both notices, each frame in a zone.
 void draw_floating_notice();
 // "West", "North", "East" and "South" beside the top-left, top-right, bottom-right and

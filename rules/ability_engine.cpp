@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "rules/char_slots.h"
-#include "ui/message_log.h"
+#include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/equipment.h"
 #include "world/party_record.h"

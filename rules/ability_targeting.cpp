@@ -1,6 +1,6 @@
 #include "rules/ability_targeting.h"
 #include "rules/targets.h"
-#include "ui/hints.h"
+#include "world/mouseover.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <string>
 
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
-#include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/char_slots.h"
+#include "world/text_libraries.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

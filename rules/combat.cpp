@@ -1,6 +1,7 @@
 #include "rules/combat.h"
+#include "render/effect_drawing.h"
 #include "rules/targets.h"
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/hints.h"
 
 #include <algorithm>
@@ -14,27 +15,29 @@
 #include "render/sprite_cache.h"
 #include "rules/ability_engine.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
-#include "script/instances.h"
-#include "ui/message_log.h"
-#include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
+#include "script/object_script_seam.h"
+#include "world/hint_state.h"
+#include "world/message_log.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
 int16_t combat_order[combat_order_size];
 int16_t combat_order_pos = combat_order_size;
-int16_t active_combatant = -1;
 int16_t last_chosen_combatant = -1;
 int16_t idle_turn_calls = 0;
 uint8_t end_combat_requested = 0;
@@ -469,23 +472,6 @@ bool who_seen_by_party(int16_t who) {
   return box.right > 0 && party_can_see_rect(box, false);
 }
 
-bool party_can_see_rect(const int_rect& box, bool corners) {
-  const point c[4] = {{box.left - 1, box.top - 1},
-                      {box.left - 1, box.bottom},
-                      {box.right, box.bottom},
-                      {box.right, box.top - 1}};
-  for (int16_t n = 0; n < creature_slots; ++n) {
-    if (!char_is_present(n) || !(n < party_slots || char_is_player_controlled(n))) continue;
-    if (!corners) {
-      if (char_can_see_rect(creatures[n], box)) return true;
-      continue;
-    }
-    for (const point& p : c)
-      if (char_can_see_point(creatures[n], p.x, p.y)) return true;
-  }
-  return false;
-}
-
 int32_t who_party_gap(int16_t who) {
   const int_rect box = get_who_box(who);
   if (box.right <= 0) return no_gap;
@@ -522,4 +508,24 @@ void center_view_on_char(int16_t slot) {
   inset_rect(inner, 30, 30);
   if (rects_overlap(creatures[slot].body.screen_box, inner)) return;
   set_view_center(creatures[slot].body.position.x, creatures[slot].body.position.y);
+}
+
+void end_char_turn(creature_record& c) {
+  if (!is_combat()) return;
+  deduct_char_ap(c, 32000);
+  char_clear_action(c);
+  abil_set_lock(false);
+  abil_reset();
+}
+
+void apply_object_walk_damage() {
+  for (int16_t i = 0; i < map_object_slots; ++i) {
+    const map_object_record& o = map_objects[i];
+    if (!object_on_current_layer(o) || o.walk_damage == 0) continue;
+    for (int16_t pc = 0; pc < party_slots; ++pc) {
+      if (!char_on_current_layer(creatures[pc]) || !char_stands_on_object(pc, i)) continue;
+      damage_char(pc, get_ran(o.walk_damage, 1, 6), 1, false, true);
+      return;
+    }
+  }
 }

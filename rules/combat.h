@@ -30,7 +30,6 @@ static_assert(offsetof(combat_state_block, turn_marker) == 472);
 inline constexpr int combat_order_size = 230;
 extern int16_t combat_order[combat_order_size];  // creature slots; -1 an empty entry
 extern int16_t combat_order_pos;                 // next entry to examine; 230 the round is used up
-extern int16_t active_combatant;                 // whose turn it is; -1 none
 extern int16_t last_chosen_combatant;
 extern int16_t idle_turn_calls;  // idle calls in a row of a non-player actor (5 end its turn)
 extern uint8_t end_combat_requested;
@@ -76,9 +75,6 @@ bool actions_pending();
 bool creatures_or_effects_moving();
 bool visible_actions_pending();
 bool who_seen_by_party(int16_t who);
-// Some present creature that is player-controlled or a party slot sees the world box: its
-// inside, or with `corners` any of the four points just outside its corners.
-bool party_can_see_rect(const int_rect& box, bool corners);
 // The smallest gap in world units between the who-id's box and a standing party member's;
 // 32000 when the box is empty or no party member stands.
 int32_t who_party_gap(int16_t who);
@@ -86,3 +82,11 @@ int32_t who_party_gap(int16_t who);
 bool hostile_in_view();
 void follow_active_with_view();
 void center_view_on_char(int16_t slot);
+
+struct creature_record;
+// In combat, the creature's turn ends: no action points left, no action, the ability engine free.
+void end_char_turn(creature_record& c);
+
+// The first party member on the current layer standing on an object that hurts to walk on takes
+// its damage.
+void apply_object_walk_damage();

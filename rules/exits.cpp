@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
-#include "ui/settings.h"
+#include "rules/medals.h"
+#include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/party_record.h"
 #include "render/sfx.h"

@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "render/effect_drawing.h"
 #include "render/sfx.h"
-#include "rules/char_slots.h"
+#include "render/sound.h"
+#include "rules/health.h"
+#include "ui/hints.h"
+#include "ui/panels.h"
+#include "world/char_slots.h"
 #include "rules/movement.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"
@@ -117,4 +122,42 @@ bool can_use_abil_slot(int16_t c, int16_t slot, bool full, bool show, char* text
     return false;
   }
   return true;
+}
+
+namespace {
+int16_t store16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+}  // namespace
+
+void level_up_char(creature_record& c) {
+  if (!char_is_pc(c) || c.type < 0 || c.level >= 30) return;
+  c.level = static_cast<int16_t>(c.level + 1);
+  c.unspent_points = static_cast<int16_t>(c.unspent_points + 1);
+  static constexpr int16_t stat_by_level[4] = {2, 3, 0, 1};
+  static constexpr const char* gain_text[4] = {"+1 Intelligence", "+1 Endurance", "+1 Strength",
+                                               "+1 Dexterity"};
+  const int k = ((c.level % 4) + 4) % 4;  // a damaged save may hold a negative level
+  c.stats[stat_by_level[k]] = store16(c.stats[stat_by_level[k]] + 1);
+
+  if (c.presence == 2 || (char_is_main_pc(c) && char_ok(c))) {
+    if (!sound_is_playing(8)) play_sound(8);
+    char line[96];
+    std::snprintf(line, sizeof line, "%s is now level %d!", c.name, c.level);
+    add_log_line(line, log_kind_blue);
+    run_text_on_char(c.slot, "Level up!", 4);
+    run_text_on_char(c.slot, gain_text[k], 4);
+    if (char_ok(c)) {
+      const short_rect box = get_roster_box(c.slot);
+      for (int burst = 0; burst < 2; ++burst)
+        spawn_particles_in_rect(box, 1024, 15, -10, 32, 15, 25, 5);
+      // The level gained is what starts the training lesson.
+      assert_hint(static_cast<int16_t>(20 + c.slot), nullptr, true);
+    }
+  }
+  const int16_t old_max_health = c.max_health;
+  const int16_t old_max_vitality = c.max_vitality;
+  recalc_char_maxima(c);
+  if (c.health > 0) {
+    heal_char(c.slot, store16(c.max_health - old_max_health), false);
+    restore_vitality_char(c.slot, store16(c.max_vitality - old_max_vitality), false);
+  }
 }

@@ -20,3 +20,8 @@ void award_party_xp(int16_t amount, int16_t source_level, bool show);
 // checked too). A refusal is printed in red with show and copied into text (size bytes) when
 // text is given.
 bool can_use_abil_slot(int16_t c, int16_t slot, bool full, bool show, char* text, int size);
+
+struct creature_record;
+// A party member gains a level: the statistic of the level, a point to spend, the grown maxima
+// and, in the party, the sound, the log line and the training lesson.
+void level_up_char(creature_record& c);

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "render/sound.h"
-#include "ui/message_log.h"
+#include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
@@ -97,14 +98,6 @@ int16_t what_group_in(int16_t creature) {
   return -1;
 }
 
-int16_t num_chars_in_group(int16_t group) {
-  if (!group_in_range(group)) return 0;
-  int16_t count = 0;
-  for (const int16_t slot : party.creature_groups[group])
-    if (creature_is_ok(slot_creature(slot))) ++count;
-  return count;
-}
-
 int16_t get_group_member(int16_t group, int16_t n) {
   if (!group_in_range(group) || n < 0 || n >= creature_group_size) return -1;
   const int16_t creature = slot_creature(group_slots(group)[n]);
@@ -128,13 +121,6 @@ int16_t random_group_member(int16_t group) {
     if (creature >= 0) return creature;
   }
   return first_group_member(group);
-}
-
-int16_t first_group_member(int16_t group) {
-  if (!group_in_range(group) || !has_ok_member(group)) return -1;
-  for (const int16_t slot : party.creature_groups[group])
-    if (slot_creature(slot) >= 0) return slot;
-  return -1;  // not reached: a group with an ok member has a used slot
 }
 
 void rebuild_party_group() {

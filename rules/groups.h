@@ -27,8 +27,6 @@ void remove_char_from_group(int16_t creature, int16_t group);
 bool char_in_group(int16_t creature, int16_t group);
 // The first group 0-39 holding a char_ok creature; -1 when it is not char_ok or in no group.
 int16_t what_group_in(int16_t creature);
-// The number of slots of the group holding a char_ok creature; 0 for a group outside 0-39.
-int16_t num_chars_in_group(int16_t group);
 // The creature in member slot n (0-9) when it is char_ok; else -1.
 int16_t get_group_member(int16_t group, int16_t n);
 // Every slot of every group holding the creature is emptied (the creature has died).
@@ -36,9 +34,6 @@ void remove_char_from_all_groups(int16_t creature);
 // A used slot drawn at random, its creature answered even when it has died since; -1 for a bad
 // group or one without a char_ok member.
 int16_t random_group_member(int16_t group);
-// The creature of the first used slot, even when it has died since; -1 for a bad group or one
-// without a char_ok member.
-int16_t first_group_member(int16_t group);
 // Group 0 emptied and refilled from the party slots that are char_ok, in slot order. Run at the
 // start of every creature turn and movement step.
 void rebuild_party_group();

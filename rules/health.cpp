@@ -1,6 +1,6 @@
 #include "rules/health.h"
-#include "ui/events.h"
-#include "ui/mouse.h"
+#include "world/utilities.h"
+#include "rules/selection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "render/markers.h"
 #include "render/sound.h"
 #include "render/sfx.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/main_loop.h"
@@ -19,17 +19,17 @@
 #include "rules/groups.h"
 #include "rules/targets.h"
 #include "rules/threat.h"
-#include "script/instances.h"
-#include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "script/object_script_seam.h"
+#include "world/text_libraries.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 
 namespace {
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "render/effect_drawing.h"
+#include "rules/animation_step.h"
+#include "rules/selection.h"
 #include "rules/targets.h"
 #include "ui/mouse.h"
 
 #include "kit/window.h"
-#include "render/animation.h"
+#include "world/animation.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/markers.h"
@@ -17,7 +20,7 @@
 #include "render/text.h"
 #include "rules/ability_effects.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/exits.h"
 #include "rules/groups.h"
@@ -25,25 +28,27 @@
 #include "rules/move_triggers.h"
 #include "rules/periodic.h"
 #include "rules/zones.h"
-#include "script/instances.h"
+#include "script/object_script_seam.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/character_screen.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/nearby_creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
 // The kit's clock starts at 16384 or later, so the first reading never looks like a stall.
-uint32_t loop_now = 16384;
 uint32_t next_frame_time = 0;
 uint32_t next_ui_step_time = 0;
 uint32_t next_second_step_time = 0;
@@ -58,8 +63,6 @@ uint32_t last_object_turn_time = 0;
 uint32_t fps_window_start = 0;
 int16_t frames_counted = 0;
 uint8_t stall_flag = 0;
-int16_t ui_phase = 0;
-int16_t ui_pulse = 0;
 uint8_t force_visibility_update = 0;
 int16_t pending_zone = -1;
 int16_t pending_zone_level = 0;

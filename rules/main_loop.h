@@ -1,6 +1,6 @@
 #pragma once
 // The heartbeat of the game: the main loop, one pass of it, the world tick, and the timers
-// every timed step compares with the one clock reading of the pass.
+// every timed step compares with the one clock reading of the pass (world/pass_clock.h).
 //
 // All times are unsigned 32-bit milliseconds of get_time_ms. Deadlines are tested with
 // time_reached, so a deadline far ahead or a broken time is repaired rather than obeyed.
@@ -10,8 +10,6 @@
 
 // ---- timers ---------------------------------------------------------------------------------
 
-// The clock reading of the current pass (read again after each frame draw).
-extern uint32_t loop_now;
 extern uint32_t next_frame_time;
 extern uint32_t next_ui_step_time;      // 32-ms interface step
 extern uint32_t next_second_step_time;  // 1000-ms step
@@ -33,9 +31,6 @@ extern int16_t frames_counted;
 // Set when more than 1000 ms passed between two clock readings of the loop; the event callback
 // ignores mouse presses while it is set.
 extern uint8_t stall_flag;
-// Interface animation phase 0..255, +4 per interface step, and its triangle wave 0..255.
-extern int16_t ui_phase;
-extern int16_t ui_pulse;
 // The visibility step runs at the next tick whatever its deadline.
 extern uint8_t force_visibility_update;
 // A zone change asked for by a script, the travel map or a dialog; pending_zone -1 = none.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "render/animation.h"
+#include "world/animation.h"
 #include "render/map_drawing.h"
 #include "render/markers.h"
 #include "render/sfx.h"
@@ -11,12 +11,14 @@
 #include "rules/main_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
-#include "ui/dialogs.h"
-#include "ui/message_log.h"
+#include "ui/dialog_seam.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
+#include "world/char_slots.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

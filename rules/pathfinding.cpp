@@ -1,38 +1,29 @@
 #include "rules/pathfinding.h"
-#include "ui/events.h"
-#include "ui/mouse.h"
+#include "world/utilities.h"
+#include "rules/selection.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "render/markers.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"
 #include "rules/targets.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/coordinates.h"
 #include "world/tile_maps.h"
-#include "world/utilities.h"
 #include "world/zone.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 point route_buffer[route_buffer_size];
 int16_t route_length = 0;
-
-point offset_loc_by_dir(int32_t x, int32_t y, int16_t direction, int32_t n) {
-  if (direction < 0 || direction > 7) return point{x, y};
-  if (direction == 0 || direction == 1 || direction == 7) y -= n;
-  if (direction == 1 || direction == 2 || direction == 3) x -= n;
-  if (direction == 3 || direction == 4 || direction == 5) y += n;
-  if (direction == 5 || direction == 6 || direction == 7) x += n;
-  return point{x, y};
-}
 
 namespace {
 

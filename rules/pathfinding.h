@@ -19,10 +19,6 @@ inline constexpr int path_distance_limit = 36;
 extern point route_buffer[route_buffer_size];
 extern int16_t route_length;
 
-// A point moved n units in direction 0-7: 0 up (y - n), 1 up-left, 2 left, 3 down-left,
-// 4 down, 5 down-right, 6 right, 7 up-right. Any other direction leaves the point as it is.
-point offset_loc_by_dir(int32_t x, int32_t y, int16_t direction, int32_t n);
-
 // An exploring leg for a box of w x h path cells (cell_size world units each, 64) from the
 // start to the goal (world units). terrain_only: only map blockage blocks; else creatures too.
 // The route is cell corners in world units.

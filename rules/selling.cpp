@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rules/movement.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/equipment.h"

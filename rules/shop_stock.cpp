@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/files.h"
 #include "world/party_record.h"
 

@@ -1,16 +1,17 @@
 #include "rules/targets.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 
 #include "rules/ability_engine.h"
 #include "rules/attacks.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/threat.h"
-#include "script/instances.h"
-#include "ui/dialogs.h"
-#include "ui/message_log.h"
+#include "world/combat_turn.h"
+#include "script/object_script_seam.h"
+#include "ui/dialog_seam.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
@@ -29,9 +30,6 @@ bool in_slot_range(int16_t n) { return n >= 0 && n < creature_slots; }
 // What each creature's walk up to another is for: talk (15) or the held ability (16).
 int16_t approach_purpose[creature_slots];
 bool charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
-bool terrified_or_charmed(const creature_record& c) {
-  return c.statuses[11] > 0 || c.statuses[status_charm] > 0;
-}
 // The party's side in the side tests: attitudes below 10 (the neutral 4 is handled apart), or
 // hostile ones while charmed.
 bool on_party_side(const creature_record& c) {
@@ -80,19 +78,6 @@ void act_on_char(int16_t c, int16_t t, int16_t action) {
 }  // namespace
 
 int16_t object_use_value = -1;
-
-bool char_is_player_controlled(int16_t slot) {
-  if (!in_slot_range(slot)) return false;
-  const creature_record& c = creatures[slot];
-  if (c.type < 0 || c.anim.type == 6) return false;
-  if (terrified_or_charmed(c)) return false;
-  if (slot < party_slots) return true;
-  if (c.summon_level <= 0) return false;
-  const int16_t s = c.summoner;
-  if (!in_slot_range(s) || s >= party_slots || !char_is_present(s)) return false;
-  const int16_t species = get_char_species(c);
-  return species != 1 && species != 2;
-}
 
 bool char_is_hostile(int16_t slot) {
   if (!in_slot_range(slot)) return false;
@@ -353,4 +338,25 @@ void order_attack_char(int16_t c, int16_t t) {
   abil_set_target_char(t);
   if (t >= party_slots) set_char_target(t, active_combatant);
   continue_attack(c);
+}
+
+// The foes that hem a cell in: creatures standing with their centre cell on one of its eight
+// neighbours, enemies of the actor and able to act (not asleep, paralysed, charmed or held, and
+// not a creature whose new_abil 24 keeps it out of zones of control).
+int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy) {
+  // Only creatures have foes around them.
+  if (who < 0 || who >= creature_slot_count || !who_on_current_layer(who)) return 0;
+  int count = 0;
+  for (int16_t d = 0; d < 8; ++d) {
+    const point n = offset_loc_by_dir(cx, cy, d, 1);
+    for (int16_t j = 0; j < creature_slot_count; ++j) {
+      if (j == who || !char_is_present(j) || !chars_are_enemies(who, j)) continue;
+      const creature_record& c = creatures[j];
+      if (c.statuses[11] > 0 || c.statuses[12] > 0 || c.statuses[13] > 0 || c.statuses[14] > 0) continue;
+      if (c.new_abil == 24) continue;
+      const point centre = get_who_center_cell(j);
+      if (centre.x == n.x && centre.y == n.y) ++count;
+    }
+  }
+  return count;
 }

@@ -26,7 +26,6 @@ inline constexpr int16_t target_by_charm = 2;
 inline constexpr int16_t action_talk = 15;
 inline constexpr int16_t action_use_held_ability = 16;
 
-bool char_is_player_controlled(int16_t slot);
 // Attitude 10 or more and not charmed, or below 10 (not neutral) and charmed.
 bool char_is_hostile(int16_t slot);
 // Whether creature c and the who-id x are on opposing sides (an object always is).
@@ -58,3 +57,7 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action);
 extern int16_t object_use_value;
 // The player's attack order of party member c on t.
 void order_attack_char(int16_t c, int16_t t);
+
+// The foes that hem a cell in: enemies of the actor that can act, centred on the cell's
+// eight neighbours.
+int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy);

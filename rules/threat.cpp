@@ -1,6 +1,6 @@
 #include "rules/threat.h"
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "world/creatures.h"
 #include "world/geometry.h"
 #include "world/map_body.h"

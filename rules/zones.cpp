@@ -12,19 +12,19 @@
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/groups.h"
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/summoning.h"
-#include "script/instances.h"
-#include "script/text_libraries.h"
+#include "script/object_script_seam.h"
+#include "world/text_libraries.h"
 #include "ui/story_screens.h"
 #include "ui/travel_map.h"
-#include "ui/message_log.h"
-#include "ui/mouse.h"
+#include "world/message_log.h"
+#include "rules/selection.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -33,8 +33,9 @@
 #include "world/files.h"
 #include "world/items.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -518,46 +519,42 @@ void spawn_wandering_groups() {
 
 void make_zone_hostile() { add_log_line("Debug: make_zone_hostile called.", log_kind_normal); }
 
-// ---- waypoints --------------------------------------------------------------------------------
+// ---- floor layers -----------------------------------------------------------------------------
 
 namespace {
 
-bool waypoints_see_each_other(const waypoint& a, const waypoint& b) {
-  return dist_max_axis(a.tile.x, a.tile.y, b.tile.x, b.tile.y) <= 6 &&
-         !line_is_blocked(a.tile.x * 256 + 128, a.tile.y * 256 + 128, b.tile.x * 256 + 128, b.tile.y * 256 + 128,
-                          1, false, 0, 0);
-}
-
-void add_link(waypoint& w, int16_t other) {
-  for (int16_t& l : w.links)
-    if (l < 0) {
-      l = other;
-      return;
-    }
+// Everyone standing on a tile that has just turned to water or lava dies there.
+void drown_creatures_on_tile(int x, int y, int bit) {
+  const char* line = bit == 3 ? " is swept under the water and drowns!"
+                              : " is caught by the lava and burns to a cinder!";
+  for (int16_t n = 0; n < creature_slots; ++n) {
+    creature_record& c = creatures[n];
+    if (!char_on_current_layer(c) || c.body.tile.x != x || c.body.tile.y != y) continue;
+    c.health = 0;
+    start_char_death(n);
+    const std::string text = std::string(c.name, strnlen(c.name, sizeof c.name)) + line;
+    add_log_line(text.c_str(), log_kind_normal);
+  }
 }
 
 }  // namespace
 
-void link_all_waypoints() {
-  waypoint* w = current_zone_map().waypoints;
-  for (int i = 0; i < zone_waypoints; ++i)
-    for (int16_t& l : w[i].links) l = -1;
-  for (int16_t i = 0; i < zone_waypoints; ++i) {
-    if (w[i].in_use <= 0) continue;
-    for (int16_t j = static_cast<int16_t>(i + 1); j < zone_waypoints; ++j)
-      if (w[j].in_use > 0 && waypoints_see_each_other(w[i], w[j])) {
-        add_link(w[i], j);
-        add_link(w[j], i);
-      }
+void set_floor_layer(int layer, int x, int y, int bit, int on) {
+  // Scripts pass tiles modulo the map size; the remainder is kept non-negative so a negative
+  // coordinate wraps onto the map instead of indexing before it.
+  x = ((x % zone_tiles) + zone_tiles) % zone_tiles;
+  y = ((y % zone_tiles) + zone_tiles) % zone_tiles;
+  if (!check_tile_edit(layer, x, y)) return;
+  if (bit < 0 || bit > 7) {
+    add_log_line("Error: Floor layer bit out of range.", 1);
+    return;
   }
-}
-
-void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles) {
-  waypoint* w = current_zone_map().waypoints;
-  for (int16_t i = 0; i < zone_waypoints; ++i) {
-    if (w[i].in_use <= 0 || dist_max_axis(w[i].tile.x, w[i].tile.y, tile_x, tile_y) > tiles) continue;
-    for (int16_t& l : w[i].links) l = -1;
-    for (int16_t j = 0; j < zone_waypoints; ++j)
-      if (j != i && w[j].in_use > 0 && waypoints_see_each_other(w[i], w[j])) add_link(w[i], j);
-  }
+  uint8_t& bits = current_zone_record.maps[layer].floor_layer[x][y];
+  if (on > 0)
+    bits = static_cast<uint8_t>(bits | (1u << bit));
+  else
+    bits = static_cast<uint8_t>(bits & ~(1u << bit));
+  after_tile_edit(layer, x, y);
+  if (layer == current_zone_layer() && (bit == 3 || bit == 4) && on > 0)
+    drown_creatures_on_tile(x, y, bit);
 }

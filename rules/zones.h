@@ -24,9 +24,12 @@ bool spawn_creature(int16_t slot, int16_t at_creature);
 void activate_hidden_group(int16_t code);
 void spawn_wandering_groups();
 void make_zone_hostile();
-void link_all_waypoints();
-void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
 
 // The arrival point used for a new game: zone 3, level 1 always starts the party here.
 inline constexpr int32_t new_game_arrival_x = 3072;
 inline constexpr int32_t new_game_arrival_y = 3328;
+
+// A floor-layer bit of a tile set or cleared; water or lava (bits 3, 4) turned on under
+// creatures of the current layer drowns them.
+// x and y are taken modulo 128 (never negative); a bit outside 0-7 is refused.
+void set_floor_layer(int layer, int x, int y, int bit, int on);

@@ -8,7 +8,7 @@
 #include "script/script_errors.h"
 #include "script/token_reading.h"
 #include "script/tokenizer.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 
 const char* const definition_file_names[definition_file_count] = {"dv2floorster.txt", "dv2itemschars.txt",

@@ -11,7 +11,7 @@
 #include "script/script_errors.h"
 #include "script/token_reading.h"
 #include "script/tokenizer.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/party_record.h"
 
 std::array<std::unique_ptr<dialogue_node_record>, dialogue_node_count> dialogue_nodes;

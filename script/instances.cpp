@@ -5,17 +5,20 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/dialogue.h"
+#include "script/object_script_seam.h"
 #include "script/script_errors.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/text_libraries.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -106,6 +109,12 @@ namespace {
 // their tokens, so they wait here, stopped, until that run returns.
 std::vector<std::unique_ptr<script_record>> stopped_scripts;
 }  // namespace
+
+void swap_char_scripts(int16_t a, int16_t b) {
+  std::swap(creature_scripts[a], creature_scripts[b]);
+  if (creature_scripts[a]) creature_scripts[a]->owner = a;
+  if (creature_scripts[b]) creature_scripts[b]->owner = b;
+}
 
 void delete_script(std::unique_ptr<script_record>& instance) {
   if (!instance) return;

@@ -34,30 +34,12 @@ inline constexpr int32_t object_script_reach = 3072;
 
 // Start of run: no instances, no text libraries, no dialogue nodes.
 void clear_script_tables();
-// Deletes every creature and object script, the zone script, the zone dialogue script and
-// every loaded text library (zone entry, new game, loading a game, leaving to the title).
-void free_all_scripts();
 // Destroys and frees one instance (the pointer is emptied).
 void delete_script(std::unique_ptr<script_record>& instance);
 
 // File names of the current zone's scripts; empty when the zone has none.
 std::string zone_script_file_name();
 std::string zone_dialogue_file_name();
-
-void create_zone_script();
-void create_zone_dialogue_script();
-void create_char_script(int n);
-void create_object_script(int n);
-
-// Periodic runs of the owner's current state (nothing when the owner's gates say so).
-void run_zone_script();
-void run_char_script(int n);
-void run_object_script(int n);
-// On-demand runs of state s: the owner's state is saved, set to s and, unless the state run
-// changed it, put back. True when the state ran.
-bool run_zone_script_state(int16_t s);
-bool run_char_script_state(int n, int16_t s);
-bool run_object_script_state(int n, int16_t s);
 
 // After a load: tokenizes the file named in the record again with the record's kind, keeping
 // its variable names and values. True when tokenizing succeeded.

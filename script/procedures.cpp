@@ -4,11 +4,13 @@
 #include <string>
 
 #include "rules/groups.h"
+#include "rules/zones.h"
 #include "script/interpreter.h"
 #include "script/play_procedures.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"
 #include "script/world_procedures.h"
+#include "world/notices.h"
 
 const procedure_row procedure_table[procedure_table_size] = {
     {"print_num", {0, -1, -1, -1, -1}},                    // 0

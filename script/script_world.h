@@ -3,7 +3,7 @@
 // map-object tables, and the slot ranges that every owner and argument is checked against.
 #include <cstdint>
 
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/geometry.h"
 #include "world/map_body.h"
 #include "world/utilities.h"

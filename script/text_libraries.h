@@ -1,67 +1,13 @@
 #pragma once
-// Text libraries: numbered string tables read from script files on first use (skill names and
-// descriptions, medal texts, dialog questions, status names, instructions, special items, the
-// codex, hints and loading tips, story slides and quests).
-//
-// A library file is `begintextlibrary;` followed by entries `12 = "Some text";`, each string
-// 0-619 given at most once. One bad entry fails the whole library: a half-read library would
-// show some texts and silently lose others.
-#include <array>
+// Reading the text libraries' files: each is a script file, tokenized and then parsed entry by
+// entry into its table (world/text_libraries.h holds the tables and answers the strings).
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
 
 struct script_record;
 
-inline constexpr int text_library_count = 40;          // libraries 0-39
-inline constexpr int text_library_string_count = 620;  // strings 0-619
-inline constexpr int text_library_file_count = 12;     // libraries 1-11 have files
-
-// Library numbers that the game reads.
-enum : int16_t {
-  text_library_skills = 1,
-  text_library_full_skills = 2,
-  text_library_medals = 3,
-  text_library_dialogs = 4,
-  text_library_statuses = 5,
-  text_library_docs = 6,
-  text_library_special_items = 7,
-  text_library_codex = 8,
-  text_library_hints = 9,
-  text_library_plot = 10,
-  text_library_quests = 11,
-};
-
-// One loaded library: an owned copy of each string; an entry without a value has no string.
-struct text_library {
-  std::array<std::optional<std::string>, text_library_string_count> strings;
-};
-
-extern std::array<std::unique_ptr<text_library>, text_library_count> text_libraries;
-
-// The file of library n ("textskills.txt" ...), or "" for a number without a file.
-const char* text_library_file_name(int n);
-
-// True when library n is loaded, loading it on first use. A library that fails to load is
-// reported once and not tried again during the run: text is drawn every frame, and re-reading
-// and re-reporting a missing file each time would bury the log.
-bool load_text_library(int n);
 // Reads a tokenized text library (kind 5, owner = library number) into the library table
 // already made for it; false, with the record flagged, on any error.
 bool parse_text_library(script_record& record);
 
-// String n of library lib, loading the library on first use; null when the number is out of
-// range, the library cannot be loaded or the string is absent.
-const std::string* find_text_library_string(int lib, int n);
-
-// Copies string n of library lib into buf (at most size - 1 characters and a NUL), with every
-// '_' turned into '"'. Empty when the string is missing; a string number outside 0-619 logs
-// "Error: Text string out of range.", a string of 512 characters or more logs
-// "Error: String too long" with the number lib * 1000 + n and is cut to 255 characters.
-void get_text_library_string(char* buf, int size, int16_t lib, int16_t n);
-
-// Frees every loaded library (with the script instances: zone entry, loading, new game).
-void free_text_libraries();
 // Start of run: no library loaded, none failed yet.
 void clear_text_library_tables();

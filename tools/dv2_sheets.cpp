@@ -85,9 +85,10 @@
 #include <string>
 #include <vector>
 
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/fonts.h"
 #include "ui/widgets.h"
+#include "world/scroll_bar.h"
 
 using json = nlohmann::json;
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite twice: once optimised with debug
-# information, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the floors of the includes, sets everything up and runs the whole test suite twice:
+# once optimised with debug information, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The floors first: an include that goes around them fails at once, before any build.
+bash tools/floors.sh
 bash tools/setup.sh
 
 jobs=$(nproc)

@@ -25,16 +25,6 @@ inline constexpr int16_t text_entry_window_kind = 25;
 inline constexpr int16_t game_menu_window_kind = 26;
 inline constexpr int16_t choice_window_kind = 27;
 
-// Confirm modes with a meaning outside this module.
-inline constexpr int16_t confirm_title_screen = 1;
-inline constexpr int16_t confirm_overwrite_save = 2;
-inline constexpr int16_t confirm_save_and_quit = 3;
-inline constexpr int16_t confirm_quit_in_combat = 4;
-inline constexpr int16_t confirm_travel_companions = 7;
-inline constexpr int16_t confirm_leave_zone = 8;
-inline constexpr int16_t confirm_dismiss_creature = 11;
-inline constexpr int16_t confirm_leave_zone_closed = 105;
-
 // Text-entry modes.
 inline constexpr int16_t text_entry_character_name = 1;
 inline constexpr int16_t text_entry_typed_command = 2;
@@ -82,9 +72,6 @@ extern const int16_t choice_ability_pairs[8][2];
 
 // ---- the confirm dialog ----------------------------------------------------------------------
 
-// Opens the question `mode` (string <mode> of text library 4) for the creature (-1 none); mode
-// 3 grabs the header and thumbnail first, so a save made from it shows the game.
-void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
 void close_confirm_dialog();
 void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
 void draw_confirm_dialog(int16_t x, int16_t y);
@@ -111,7 +98,6 @@ void draw_game_menu(int16_t x, int16_t y);
 
 // ---- the choice dialog -----------------------------------------------------------------------
 
-void open_choice_dialog(int16_t mode, int16_t value);
 void close_choice_dialog();
 // The lock text of the next lock-picking choice (cut to 255 characters).
 void set_lockpick_dialog_text(const char* text);

@@ -1,5 +1,7 @@
 #include "ui/events.h"
+#include "rules/selection.h"
 #include "rules/targets.h"
+#include "ui/dialog_seam.h"
 #include "ui/mouse.h"
 
 #include "ui/character_screen.h"
@@ -14,23 +16,25 @@
 #include "render/sfx.h"
 #include "render/text.h"
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
 #include "ui/dialogs.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/journal_screen.h"
 #include "ui/save_load_screen.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/settings_screen.h"
 #include "ui/talk_screen.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -47,9 +51,6 @@ int16_t key_state_table[256];
 uint8_t quickload_armed = 0;
 uint32_t quickload_armed_time = 0;
 
-uint8_t whole_map_view = 0;
-uint8_t show_creature_names = 0;
-uint8_t cutscene_running = 0;
 
 namespace {
 

@@ -60,12 +60,6 @@ void get_key_name(int16_t key, int16_t modifier, char* out, int out_size);
 
 // The mouse in window pixels, asked from the kit; tests may put their own source in.
 point current_mouse_point();
-// Held-key views, set by the keyboard poll each pass in play: Tab shows the whole map, Shift
-// the creatures' names.
-extern uint8_t whole_map_view;
-extern uint8_t show_creature_names;
-// Set while a script's cut-scene runs (toggle_cutscene): the panels hide and input waits.
-extern uint8_t cutscene_running;
 void set_mouse_point_source(point (*source)());
 
 // Start-of-run state: every flag clear.

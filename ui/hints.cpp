@@ -3,35 +3,33 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "ui/inventory_screen.h"
-#include "ui/message_log.h"
-#include "ui/mouse.h"
+#include "world/hint_state.h"
+#include "world/message_log.h"
+#include "rules/selection.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
+#include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/items.h"
+#include "world/mouseover.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
-hint_box_record hint_boxes[3];
-int16_t last_hint_key = -1;
-uint8_t hint_sparkle_done = 0;
-uint8_t hint5_shown = 0;
-mouseover_box_record mouseover_box;
 
 namespace {
 
-constexpr int16_t hint_count = 28;
 constexpr int16_t bar_window = 15, inventory_window = 21, choice_window = 27, save_window = 20,
                   character_window = 29;
 
@@ -253,18 +251,6 @@ void cut_pointer(point& a, point& b, const short_rect& g) {
   cut(a.y, b.y, g.bottom, true);
 }
 
-mouseover_line* new_mouseover_line(int16_t kind) {
-  if (mouseover_box.last_line >= mouseover_line_count - 1) {
-    print_message("Too many lines in mouseover text.", 1);
-    return nullptr;
-  }
-  mouseover_line& l = mouseover_box.lines[++mouseover_box.last_line];
-  l = mouseover_line{};
-  l.kind = kind;
-  l.indent = mouseover_box.indent;
-  return &l;
-}
-
 const int16_t line_colours[5][3] = {{31, 31, 31}, {31, 21, 21}, {21, 31, 21}, {21, 21, 31}, {25, 25, 25}};
 
 // Lays out (alpha 0: only measures) or draws the lines from (x, y); answers the final y.
@@ -332,25 +318,6 @@ void assert_hint(int16_t n, const short_rect* target, bool force) {
     if (key >= 0) hint_sparkle_done = 0;
   }
 }
-
-void mark_hint_done(int16_t n, bool force) {
-  if (n < 0 || n >= hint_count) return;
-  const uint8_t state = get_flag(sdf_row_hints, n);
-  if (state == 0 && !force) return;
-  if (n == 2 && state == 2) clear_hints();
-  if (n >= 20 && n <= 27) {
-    for (int16_t k = 20; k <= 27; ++k) set_flag(sdf_row_hints, k, 2);
-  } else {
-    set_flag(sdf_row_hints, n, 2);
-  }
-}
-
-void clear_hints() {
-  for (hint_box_record& h : hint_boxes) h.shown = 0;
-  hint5_shown = 0;
-}
-
-bool first_hint_box_shown() { return hint_boxes[0].shown != 0; }
 
 void draw_hint_boxes() {
   if (game_mode == game_mode_title && !is_modal_window_open()) return;
@@ -426,55 +393,6 @@ void check_hint_triggers() {
 }
 
 // ---- mouseover box --------------------------------------------------------------------------
-
-void reset_mouseover(const point* corner, const short_rect* rect, int16_t side, int16_t width) {
-  mouseover_box_record& m = mouseover_box;
-  m.hovered = rect ? *rect : short_rect{};
-  if (rect && corner) offset_rect(m.hovered, corner->x, corner->y);
-  m.side = side;
-  m.width = width;
-  m.indent = 0;
-  m.last_line = -1;
-  for (mouseover_line& l : m.lines) l = mouseover_line{};
-}
-
-void reset_mouseover(const short_rect* rect, int16_t side, int16_t width) {
-  reset_mouseover(nullptr, rect, side, width);
-}
-
-void add_mouseover_line(const char* text) {
-  if (!text || !text[0]) return;
-  if (mouseover_line* l = new_mouseover_line(0)) std::snprintf(l->text, sizeof l->text, "%s", text);
-}
-
-void add_mouseover_line_parts(const char* t1, int32_t n1, const char* t2, int32_t n2, const char* t3) {
-  char a[16] = "", b[16] = "", line[512];
-  if (n1 != -1) std::snprintf(a, sizeof a, "%d", static_cast<int>(n1));
-  if (n2 != -1) std::snprintf(b, sizeof b, "%d", static_cast<int>(n2));
-  std::snprintf(line, sizeof line, "%s%s%s%s%s", t1 ? t1 : "", a, t2 ? t2 : "", b, t3 ? t3 : "");
-  add_mouseover_line(line);
-}
-
-void add_mouseover_separator() { new_mouseover_line(1); }
-
-void add_mouseover_spacer(int16_t height) {
-  if (mouseover_line* l = new_mouseover_line(2)) l->indent = height;
-}
-
-void indent_mouseover_line(int16_t n) {
-  if (mouseover_box.last_line >= 0)
-    mouseover_box.lines[mouseover_box.last_line].indent = to16(mouseover_box.indent + n);
-}
-
-void set_mouseover_line_color(int16_t kind) {
-  if (mouseover_box.last_line >= 0) mouseover_box.lines[mouseover_box.last_line].colour = kind;
-}
-
-void set_mouseover_line_large(bool flag) {
-  if (mouseover_box.last_line >= 0) mouseover_box.lines[mouseover_box.last_line].large = flag ? 1 : 0;
-}
-
-void set_mouseover_indent(int16_t n) { mouseover_box.indent = n; }
 
 short_rect place_mouseover_box() {
   const mouseover_box_record& m = mouseover_box;

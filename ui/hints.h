@@ -10,31 +10,11 @@
 
 // ---- hints ----------------------------------------------------------------------------------
 
-struct hint_box_record {
-  uint8_t shown = 0;
-  short_rect rect{};         // window coordinates; the height is set from the text when drawn
-  char text[512] = "";
-  point line_start{-1, -1};  // the target's centre; x -1: no pointer
-  point line_end{-1, -1};    // on the box's edge
-};
-extern hint_box_record hint_boxes[3];
-extern int16_t last_hint_key;  // hint x 100 + variant of the last hint shown; -1 none
-extern uint8_t hint_sparkle_done;
-extern uint8_t hint5_shown;
-
-// The party record's interface words the tutorial uses: 0 never shown, 1 shown, 2 finished.
-constexpr int ui_flag_combat_hint = 0;
-constexpr int ui_flag_second_hint = 1;
-
 // Shows hint n (0-27) with an optional target (window coordinates of the thing discussed). A
 // hint that was never enabled shows nothing unless forced: the screens ask for their hints
 // every time they could apply, and only the moments that start a lesson (the first selection,
 // a level gained, the combat triggers) enable one. A finished hint never shows again.
 void assert_hint(int16_t n, const short_rect* target = nullptr, bool force = false);
-// The player did what hint n asked. Without force a hint never enabled stays as it was.
-void mark_hint_done(int16_t n, bool force = false);
-void clear_hints();
-bool first_hint_box_shown();
 // Fills box `slot` (0-2): box moved by the window corner, then kept inside window_inset_rect;
 // side 0-3 points from the target's centre to the box's bottom, right, top or left edge; side
 // below 0 draws no pointer.
@@ -46,36 +26,6 @@ void check_hint_triggers();
 
 // ---- mouseover box --------------------------------------------------------------------------
 
-constexpr int mouseover_line_count = 32;
-struct mouseover_line {
-  int16_t kind = -1;   // -1 empty, 0 text, 1 separator, 2 spacer
-  char text[512] = "";
-  int16_t indent = 0;  // a spacer's height
-  int16_t colour = 0;  // 0 white, 1 red, 2 green, 3 blue, 4 grey
-  uint8_t large = 0;
-};
-struct mouseover_box_record {
-  short_rect hovered{};  // window pixels
-  int16_t side = 0;      // 0 above, 1 left, 2 below, 3 right; each falls back to the opposite
-  int16_t width = 0;
-  int16_t indent = 0;
-  int16_t last_line = -1;
-  mouseover_line lines[mouseover_line_count];
-};
-extern mouseover_box_record mouseover_box;
-
-// Starts a new box for the rectangle (moved by the window corner when one is given).
-void reset_mouseover(const point* corner, const short_rect* rect, int16_t side, int16_t width);
-void reset_mouseover(const short_rect* rect, int16_t side, int16_t width);
-void add_mouseover_line(const char* text);
-// "%s%d%s%d%s", a number of -1 left out.
-void add_mouseover_line_parts(const char* t1, int32_t n1, const char* t2, int32_t n2, const char* t3);
-void add_mouseover_separator();
-void add_mouseover_spacer(int16_t height);
-void indent_mouseover_line(int16_t n);
-void set_mouseover_line_color(int16_t kind);
-void set_mouseover_line_large(bool flag);
-void set_mouseover_indent(int16_t n);
 // Where the box goes this frame (window pixels); empty when nothing is to be drawn.
 short_rect place_mouseover_box();
 void draw_mouseover_box();

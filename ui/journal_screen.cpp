@@ -10,12 +10,13 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 #include "world/utilities.h"
 
 journal_state_record journal_state;

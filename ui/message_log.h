@@ -1,62 +1,7 @@
 #pragma once
-// The game's text console: a ring of the last 60 lines, each with a colour kind, and the
-// choice between the log and the floating message box for texts meant for the player.
+// The message log's panel: its visible lines and scroll bar drawn. The lines themselves and
+// their bookkeeping are world/message_log.h.
 #include <cstdint>
-
-// print_message's floating message box is the terrain string of the text drawing.
-#include "render/text.h"
-#include "ui/widgets.h"
-
-constexpr int log_line_count = 60;
-// Each line is "%-79.79s": 79 characters padded with spaces and the NUL.
-constexpr int log_line_size = 80;
-constexpr int log_line_chars = 79;
-// print_message sends texts of this length or longer to the floating box.
-constexpr int log_longest_message = 69;
-
-// Colour kinds of a line. Other values are stored but never drawn.
-constexpr int16_t log_kind_normal = 0;
-constexpr int16_t log_kind_red = 1;
-constexpr int16_t log_kind_blue = 2;
-constexpr int16_t log_kind_green = 3;
-
-extern char log_lines[log_line_count][log_line_size];
-extern int16_t log_line_kinds[log_line_count];
-// The slot written next, 0-59; the newest line is the one before it.
-extern int16_t log_next_line;
-
-// To the log when the console is shown and the text is shorter than 70 characters, else to
-// the floating message box, which stays until the next click or key.
-void print_message(const char* text, int16_t kind);
-// "%s%s%s%s%s", or "%s%s%s%s%d%s" when number is not negative, then print_message's choice; a
-// line that reaches the log is always of kind 0.
-void print_message_parts(const char* t1, const char* t2, const char* t3, const char* t4,
-                         int32_t number, const char* t5, int16_t kind);
-// Writes one line into the ring (nothing for an empty text), overwriting the oldest.
-void add_log_line(const char* text, int16_t kind);
-void add_log_line_plain(const char* text, int16_t ignored);
-void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4,
-                        int32_t number, const char* t5, int16_t ignored);
-// Composes as print_message_parts does, cuts to 79 characters and logs in the given colour.
-// Script and definition-file errors come through here with the script name and line number.
-void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4,
-                              int32_t number, const char* t5, int16_t kind, int16_t ignored);
-// "Debug Nums: a b c d" in green.
-void print_nums(int16_t a, int16_t b, int16_t c, int16_t d);
-// Every line empty and of kind 0; the write position stays.
-void clear_message_log();
-
-// Start-of-run state: the ring empty and written from slot 0.
-void construct_message_log_tables();
-
-// The log's scroll bar: 60 lines, 6 visible, positions 0-54. Hidden until the panel layout
-// first places it.
-constexpr int log_visible_lines = 6;
-constexpr int16_t log_last_scroll_pos = log_line_count - log_visible_lines;
-extern scroll_bar log_scroll_bar;
-// The panel layout's placement of the bar, every frame: the first sets it up over the 60 lines
-// at the end position, later ones only move it.
-void place_log_scroll_bar(int16_t left, int16_t top, int16_t height);
 
 // The visible lines in the panel whose window corner is (x, y), each in its kind's colour with
 // a black outline, then the scroll bar.

@@ -11,29 +11,31 @@
 #include "rules/ability_targeting.h"
 #include "rules/attacks.h"
 #include "rules/behaviour.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
+#include "rules/selection.h"
 #include "rules/targets.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_seam.h"
 #include "ui/events.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/inventory_screen.h"
-#include "ui/message_log.h"
-#include "ui/program_entry.h"
+#include "world/message_log.h"
+#include "world/game_window.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
-int16_t selection_slots[selection_size];
 who_id hovered_who = -1;
 int16_t cursor_cell = 2;
 uint8_t drag_select_on = 0;
@@ -498,88 +500,6 @@ bool finish_drag_select() {
 }
 
 // ---- selection ---------------------------------------------------------------------------------
-
-bool char_is_selected(int16_t who) {
-  if (who < 0) return false;
-  return std::find(std::begin(selection_slots), std::end(selection_slots), who) != std::end(selection_slots);
-}
-
-int16_t count_selection() {
-  return static_cast<int16_t>(
-      std::count_if(std::begin(selection_slots), std::end(selection_slots), [](int16_t s) { return s >= 0; }));
-}
-
-void clear_selection() { std::fill(std::begin(selection_slots), std::end(selection_slots), int16_t{-1}); }
-
-int16_t get_selected_pc() {
-  for (int16_t n = 0; n < party_slots; ++n)
-    if (char_is_active(n) && char_is_selected(n)) return n;
-  return get_first_pc();
-}
-
-void select_char(int16_t slot) {
-  if (!in_creature_range(slot) || char_is_selected(slot) || !char_is_player_controlled(slot)) return;
-  if (slot < party_slots && creatures[slot].inactive >= 1) return;
-  if (!char_is_active(slot)) return;
-  for (int16_t& s : selection_slots) {
-    if (s >= 0) continue;
-    s = slot;
-    if (get_flag(sdf_row_hints, 0) == 0) set_flag(sdf_row_hints, 0, 1);
-    return;
-  }
-}
-
-void set_pc_inactive(int16_t slot, int16_t flag) {
-  if (slot < 0 || slot >= party_slots || !char_is_active(slot)) return;
-  creature_record& c = creatures[slot];
-  if ((c.inactive != 0) != (flag != 0))
-    add_log_line_parts(c.name, flag ? " is now inactive." : " is active again.", "", "", -1, "", 0);
-  c.inactive = flag;
-  prune_selection();
-}
-
-void remove_selection_entry(int16_t n) {
-  if (n < 0 || n >= selection_size) return;
-  std::copy(selection_slots + n + 1, selection_slots + selection_size, selection_slots + n);
-  selection_slots[selection_size - 1] = -1;
-}
-
-bool selection_has_controllable() {
-  for (int16_t s : selection_slots)
-    if (s >= 0 && char_is_player_controlled(s)) return true;
-  return false;
-}
-
-void prune_selection() {
-  for (int16_t n = 0; n < selection_size;) {
-    const int16_t s = selection_slots[n];
-    if (s >= 0 && (!in_creature_range(s) || char_cannot_be_selected(creatures[s]))) remove_selection_entry(n);
-    else ++n;
-  }
-  if (!selection_has_controllable()) return;
-  for (int16_t n = 0; n < selection_size;) {
-    const int16_t s = selection_slots[n];
-    if (s >= 0 && !char_is_player_controlled(s)) remove_selection_entry(n);
-    else ++n;
-  }
-}
-
-void select_party(int16_t centre) {
-  clear_selection();
-  bool centred = false;
-  for (int16_t s = 0; s < creature_slots; ++s) {
-    if (!char_ok(creatures[s]) || !char_is_player_controlled(s)) continue;
-    if (centre && !centred && s < party_slots) {
-      center_view_on_char(s);
-      centred = true;
-    }
-    select_char(s);
-  }
-}
-
-void set_ui_mode(int16_t mode) {
-  if (mode == 0 || selection_has_controllable()) ui_mode = mode;
-}
 
 void construct_mouse_tables() {
   clear_selection();

@@ -8,9 +8,6 @@
 #include "world/geometry.h"
 #include "world/map_body.h"
 
-// Selection: 20 creature slots, -1 empty, used entries packed at the front.
-constexpr int16_t selection_size = 20;
-extern int16_t selection_slots[selection_size];
 // What lies under the mouse (creature 0-229, object 1000 + slot, -1 none), refreshed at every
 // movement step.
 extern who_id hovered_who;
@@ -52,22 +49,6 @@ who_id grid_hovered_who();
 void note_mouse_press(int16_t x, int16_t y, int16_t button);
 void update_drag_select();
 bool finish_drag_select();
-
-// Selection.
-bool char_is_selected(int16_t who);
-int16_t count_selection();
-void clear_selection();
-// The first active selected party member, else the first standing one.
-int16_t get_selected_pc();
-void select_char(int16_t slot);
-void set_pc_inactive(int16_t slot, int16_t flag);
-void prune_selection();
-void remove_selection_entry(int16_t n);
-bool selection_has_controllable();
-// Selects every standing player-controlled creature; centre != 0 centres the view on the first.
-void select_party(int16_t centre);
-// 0 always; any other mode only while a controllable creature is selected.
-void set_ui_mode(int16_t mode);
 
 // Start-of-run state: nothing selected, hovered or dragged.
 void construct_mouse_tables();

@@ -7,32 +7,27 @@
 #include "kit/clock.h"
 #include "kit/window.h"
 #include "render/draw.h"
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "script/instances.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 #include "ui/events.h"
-#include "ui/message_log.h"
+#include "world/game_window.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/startup_dialog.h"
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/files.h"
-#include "world/global_tables.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
-uint8_t loop_active = 0;
-kit::window* kit_window = nullptr;
-short_rect window_rect;
-short_rect window_inset_rect;
-short_rect game_area_rect;
 std::vector<kit::display_mode> display_mode_list;
 
 namespace {
@@ -74,12 +69,6 @@ void main_window_size(int desktop_width, int desktop_height, int& width, int& he
   if (height < smallest_window_height) height = smallest_window_height;
 }
 
-void set_window_rects(int width, int height) {
-  window_rect = short_rect{0, 0, to16(height), to16(width)};
-  window_inset_rect = window_rect;
-  inset_rect(window_inset_rect, 5, 5);
-}
-
 void create_main_window() {
   if (settings.words[sw_skip_start_dialog] == 0) {
     run_screen_size_dialog();
@@ -113,28 +102,6 @@ void create_main_window() {
   layout_game_area();
 }
 
-void layout_game_area() {
-  const int16_t size = settings.words[sw_game_area_size];
-  if (size == 2) {
-    game_area_rect = window_rect;
-    return;
-  }
-  if (size != 0 && size != 1) return;
-  short_rect r;
-  set_rect(r, 0, 0, to16(size == 0 ? 1600 : 1280), to16(size == 0 ? 1200 : 960));
-  center_rect_in(r, window_rect);
-  if (r.bottom > window_rect.bottom) {
-    const int32_t overflow = r.bottom - window_rect.bottom;
-    r.right = to16(r.right + overflow);
-    r.left = to16(r.left - overflow);
-    r.bottom = window_rect.bottom;
-  }
-  if (r.top < window_rect.top) r.top = window_rect.top;
-  if (r.left < window_rect.left) r.left = window_rect.left;
-  if (r.right > window_rect.right) r.right = window_rect.right;
-  game_area_rect = r;
-}
-
 void init_game() {
   quit_flag = 0;
   loop_active = 1;
@@ -163,7 +130,6 @@ void close_main_window() {
 }
 
 int run_program() {
-  construct_global_tables();
   sprite_colour_variants = edition_sprite_colour_variants() ? 1 : 0;
   seed_rolls(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(kit::tick_ms()))));
   clear_script_tables();

@@ -1,7 +1,7 @@
 #pragma once
 // The save and load screen (window kind 20; ui_mode 21 while saving, 22 while loading) and
 // loading a saved game back into a running game: the files are read and checked by
-// read_saved_game (world/save_games.h); this turns the loaded tables into a game that runs,
+// read_saved_game (rules/save_games.h); this turns the loaded tables into a game that runs,
 // rebuilding everything derived from them.
 #include <cstdint>
 

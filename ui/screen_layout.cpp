@@ -31,17 +31,6 @@ short_rect settings_line_rects[54];
 short_rect settings_row_rects[26];
 short_rect medal_cell_rects[30];
 
-short_rect corners(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
-short_rect sized(int left, int top, int width, int height) {
-  return corners(left, top, left + width, top + height);
-}
-
 namespace {
 
 struct place {

@@ -5,10 +5,6 @@
 
 #include "world/geometry.h"
 
-// A rectangle from its corners, and from its top-left corner and size (window pixels).
-short_rect corners(int left, int top, int right, int bottom);
-short_rect sized(int left, int top, int width, int height);
-
 // Inventory, forge and sell screen: ground and junk-bag cells, the 55 item places (0-19
 // equipped, 20-54 pack) and the small corner box of each place.
 extern short_rect ground_cell_rects[15];

@@ -9,7 +9,7 @@
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"

@@ -6,7 +6,7 @@
 // once.
 #include <cstdint>
 
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/geometry.h"
 
 inline constexpr int16_t settings_window_kind = 38;

@@ -8,10 +8,10 @@
 #include "kit/keys.h"
 #include "kit/picture.h"
 #include "kit/window.h"
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 #include "render/fonts.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/utilities.h"
 
 const char* const graphics_detail_lines[3] = {"Draw All Graphics (Default)", "Partial Graphics",

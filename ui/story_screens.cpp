@@ -2,7 +2,9 @@
 // ui/story_screens.h).
 #include "ui/story_screens.h"
 
-#include "ui/edition.h"
+#include "render/effect_drawing.h"
+#include "world/edition.h"
+#include "rules/medals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,24 +12,24 @@
 
 #include "kit/picture.h"
 #include "kit/window.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/groups.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"
 #include "script/definition_files.h"
-#include "script/instances.h"
-#include "script/text_libraries.h"
-#include "ui/dialogs.h"
-#include "ui/hints.h"
-#include "ui/program_entry.h"
+#include "script/object_script_seam.h"
+#include "world/text_libraries.h"
+#include "ui/dialog_seam.h"
+#include "world/hint_state.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -37,6 +39,7 @@
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

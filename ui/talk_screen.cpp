@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/creature_drawing.h"
 #include "kit/picture.h"
 #include "render/draw.h"
@@ -13,7 +14,7 @@
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"

@@ -1,8 +1,8 @@
 // Window slots (see ui/windows.h).
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/windows.h"
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
@@ -10,8 +10,9 @@
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
 #include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/save_load_screen.h"
 #include "ui/screen_layout.h"
 #include "ui/settings_screen.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kit/memory.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"

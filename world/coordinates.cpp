@@ -1,8 +1,6 @@
 #include "world/coordinates.h"
 
-#include "rules/char_slots.h"
-#include "rules/pathfinding.h"
-#include "rules/targets.h"
+#include "world/char_slots.h"
 #include "world/blockage.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
@@ -97,27 +95,6 @@ int who_cell_dist_approx(int16_t a, int16_t b) {
   return dist_approx(ca.x, ca.y, cb.x, cb.y);
 }
 
-// The foes that hem a cell in: creatures standing with their centre cell on one of its eight
-// neighbours, enemies of the actor and able to act (not asleep, paralysed, charmed or held, and
-// not a creature whose new_abil 24 keeps it out of zones of control).
-int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy) {
-  // Only creatures have foes around them.
-  if (who < 0 || who >= creature_slot_count || !who_on_current_layer(who)) return 0;
-  int count = 0;
-  for (int16_t d = 0; d < 8; ++d) {
-    const point n = offset_loc_by_dir(cx, cy, d, 1);
-    for (int16_t j = 0; j < creature_slot_count; ++j) {
-      if (j == who || !char_is_present(j) || !chars_are_enemies(who, j)) continue;
-      const creature_record& c = creatures[j];
-      if (c.statuses[11] > 0 || c.statuses[12] > 0 || c.statuses[13] > 0 || c.statuses[14] > 0) continue;
-      if (c.new_abil == 24) continue;
-      const point centre = get_who_center_cell(j);
-      if (centre.x == n.x && centre.y == n.y) ++count;
-    }
-  }
-  return count;
-}
-
 // Computed in 64 bits: positions from bad data must not overflow on the way.
 point world_to_iso(int32_t x, int32_t y) {
   return point{static_cast<int32_t>((int64_t{x} - y) * 15 / 64),
@@ -154,4 +131,13 @@ short_rect get_sprite_screen_rect(const int_rect& box, int w, int h) {
   r.right = to_short(r.left + w);
   r.bottom = to_short(s.y);
   return r;
+}
+
+point offset_loc_by_dir(int32_t x, int32_t y, int16_t direction, int32_t n) {
+  if (direction < 0 || direction > 7) return point{x, y};
+  if (direction == 0 || direction == 1 || direction == 7) y -= n;
+  if (direction == 1 || direction == 2 || direction == 3) x -= n;
+  if (direction == 3 || direction == 4 || direction == 5) y += n;
+  if (direction == 5 || direction == 6 || direction == 7) x += n;
+  return point{x, y};
 }

@@ -42,7 +42,6 @@ bool cell_is_blocked(int32_t cx, int32_t cy);
 bool cell_next_to_foe(int32_t cx, int32_t cy, int side);
 int who_cell_dist_max_axis(int16_t a, int16_t b);
 int who_cell_dist_approx(int16_t a, int16_t b);
-int count_foes_next_to_cell(int16_t who, int32_t cx, int32_t cy);
 
 // Screen.
 point world_to_iso(int32_t x, int32_t y);
@@ -51,3 +50,7 @@ point screen_to_world(int32_t sx, int32_t sy);
 short_rect world_rect_to_screen_rect(const int_rect& r);
 // A w x h picture standing on the world box: its feet at the box's bottom-right corner.
 short_rect get_sprite_screen_rect(const int_rect& box, int w, int h);
+
+// A point moved n units in direction 0-7: 0 up (y - n), 1 up-left, 2 left, 3 down-left,
+// 4 down, 5 down-right, 6 right, 7 up-right. Any other direction leaves the point as it is.
+point offset_loc_by_dir(int32_t x, int32_t y, int16_t direction, int32_t n);

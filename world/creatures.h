@@ -1,12 +1,13 @@
 #pragma once
 // Creatures: the 230-slot creature table, the record saved raw with every game, the validity
 // tests, set-up from a creature type, statistics and their bonuses, levels, action points,
-// combat values, sight, facing, the per-tick update and attached visual effects.
+// combat values, sight, facing, actions and attached visual effects. The per-tick update, which
+// runs the rules, is rules/animation_step.h.
 #include <cstddef>
 #include <cstdint>
 
-#include "render/animation.h"
-#include "render/attached_effects.h"
+#include "world/animation.h"
+#include "world/attached_effects.h"
 #include "world/geometry.h"
 #include "world/items.h"
 #include "world/map_body.h"
@@ -252,7 +253,6 @@ int16_t get_char_item_bonus(const creature_record& c, int16_t code, int16_t* lis
 void recalc_char_maxima(creature_record& c);
 void alter_stat(creature_record& c, int16_t n, int16_t amount, bool show);
 void respec_char(creature_record& c);
-void level_up_char(creature_record& c);
 void change_char_level(creature_record& c, int16_t delta);
 // Unsigned 16-bit: experience runs past 32767.
 uint16_t get_char_xp(const creature_record& c);
@@ -281,7 +281,6 @@ bool can_see_char(const creature_record& c, int16_t n);
 void reset_char_ap(creature_record& c);
 void deduct_char_ap(creature_record& c, int32_t n);
 int16_t get_char_ap(const creature_record& c);
-void end_char_turn(creature_record& c);
 int16_t get_char_speed_level(const creature_record& c);
 
 // --- combat values ---
@@ -293,8 +292,7 @@ int16_t get_riposte_chance(const creature_record& c);
 int16_t get_crit_chance(const creature_record& c);
 int16_t count_scarab_slots(const creature_record& c);
 
-// --- per-tick update, actions and animations ---
-void update_char(creature_record& c);
+// --- actions and animations ---
 void char_clear_action(creature_record& c);
 void run_char_animation(creature_record& c, int16_t n, int16_t mode, int32_t step_ms);
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "render/sound.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "world/blockage.h"

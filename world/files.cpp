@@ -7,7 +7,7 @@
 
 #include "kit/folders.h"
 #include "kit/window.h"
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 #include "world/zone.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/utilities.h"
 
 
@@ -462,4 +462,15 @@ bool segment_hits_int_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
 bool rect_on_window(const short_rect& r) {
   short_rect whole{0, 0, to16(rect_height(window_rect)), to16(rect_width(window_rect))};
   return rects_overlap(r, whole);
+}
+
+short_rect corners(int left, int top, int right, int bottom) {
+  short_rect r;
+  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+           static_cast<int16_t>(bottom));
+  return r;
+}
+
+short_rect sized(int left, int top, int width, int height) {
+  return corners(left, top, left + width, top + height);
 }

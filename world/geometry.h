@@ -61,6 +61,9 @@ int_rect make_int_rect(int32_t top, int32_t left, int32_t bottom, int32_t right)
 void set_int_rect(int_rect& r, int32_t top, int32_t left, int32_t bottom, int32_t right);
 // Note the argument order: left, top, right, bottom.
 void set_rect(short_rect& r, int16_t left, int16_t top, int16_t right, int16_t bottom);
+// A rectangle from its corners, and from its top-left corner and size (window pixels).
+short_rect corners(int left, int top, int right, int bottom);
+short_rect sized(int left, int top, int width, int height);
 
 // ---- angles and directions ------------------------------------------------------------------
 

@@ -85,15 +85,6 @@ void init_item_of_type(item_record& item, int16_t type, int16_t property, int16_
 int16_t get_item_sound(const item_record& item);
 void play_item_sound(const item_record& item);
 
-// --- descriptions (lines of the mouseover box) ---
-// Describes the item; colour kind 0 normally, 4 for the "Currently Using" comparison. The
-// creature is a slot or -1.
-void describe_item(const item_record& item, bool show_requirements, int16_t creature,
-                   int16_t colour);
-// The hover description when the mouse rests in rect (relative to the window origin).
-bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,
-                         bool show_requirements, int16_t creature, int16_t side);
-
 // --- floor items ---
 void update_item_screen_rect(item_record& item);
 // Places a copy of item on the floor near (x, y); out receives its floor index when given.

@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rules/char_slots.h"
-#include "rules/zones.h"
-#include "rules/main_loop.h"
-#include "ui/message_log.h"
+#include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "render/sfx.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "rules/health.h"
+#include "world/zone.h"
 
 map_object_record map_objects[map_object_slots]{};
 
@@ -314,18 +313,6 @@ void broadcast_object_message(int32_t x, int32_t y, int16_t radius, int16_t mess
     if (!object_on_current_layer(o)) continue;
     if (dist_approx(o.body.position.x, o.body.position.y, x, y) <= radius * 256)
       o.pending_script_message = message;
-  }
-}
-
-void apply_object_walk_damage() {
-  for (int16_t i = 0; i < map_object_slots; ++i) {
-    const map_object_record& o = map_objects[i];
-    if (!object_on_current_layer(o) || o.walk_damage == 0) continue;
-    for (int16_t pc = 0; pc < party_slots; ++pc) {
-      if (!char_on_current_layer(creatures[pc]) || !char_stands_on_object(pc, i)) continue;
-      damage_char(pc, get_ran(o.walk_damage, 1, 6), 1, false, true);
-      return;
-    }
   }
 }
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/animation.h"
-#include "render/attached_effects.h"
+#include "world/animation.h"
+#include "world/attached_effects.h"
 #include "world/geometry.h"
 #include "world/map_body.h"
 
@@ -110,5 +110,4 @@ int16_t get_nearest_char_to_object(const map_object_record& o, int16_t radius,
 bool object_can_see_rect(const map_object_record& o, const int_rect& r);
 int16_t get_obj_num_tools_needed(const map_object_record& o);
 void broadcast_object_message(int32_t x, int32_t y, int16_t radius, int16_t message);
-void apply_object_walk_damage();
 bool char_stands_on_object(int16_t creature, int16_t object);

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "kit/memory.h"
-#include "script/text_libraries.h"
-#include "ui/message_log.h"
-#include "ui/program_entry.h"
+#include "world/text_libraries.h"
+#include "world/message_log.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/blockage.h"

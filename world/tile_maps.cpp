@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rules/char_slots.h"
-#include "rules/combat.h"
-#include "rules/groups.h"
-#include "ui/message_log.h"
+#include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -15,7 +13,6 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
-#include "rules/targets.h"
 
 uint8_t region_map[zone_tiles][zone_tiles];
 uint8_t visible_tiles[zone_tiles][zone_tiles];
@@ -344,4 +341,21 @@ int16_t get_route_length(const patrol_route& route, int16_t first_point) {
     length += dist_approx(route.points[i].x, route.points[i].y, route.points[i + 1].x,
                           route.points[i + 1].y);
   return static_cast<int16_t>(std::min<int64_t>(length, INT16_MAX));
+}
+
+bool party_can_see_rect(const int_rect& box, bool corners) {
+  const point c[4] = {{box.left - 1, box.top - 1},
+                      {box.left - 1, box.bottom},
+                      {box.right, box.bottom},
+                      {box.right, box.top - 1}};
+  for (int16_t n = 0; n < creature_slots; ++n) {
+    if (!char_is_present(n) || !(n < party_slots || char_is_player_controlled(n))) continue;
+    if (!corners) {
+      if (char_can_see_rect(creatures[n], box)) return true;
+      continue;
+    }
+    for (const point& p : c)
+      if (char_can_see_point(creatures[n], p.x, p.y)) return true;
+  }
+  return false;
 }

@@ -75,3 +75,7 @@ int16_t get_tile_light(int32_t x, int32_t y);
 // the length 0; a length past 32767 stays at 32767.
 int16_t count_route_points(const patrol_route& route);
 int16_t get_route_length(const patrol_route& route, int16_t first_point);
+
+// Some present creature that is player-controlled or a party slot sees the world box: its
+// inside, or with `corners` any of the four points just outside its corners.
+bool party_can_see_rect(const int_rect& box, bool corners);

@@ -7,11 +7,13 @@
 #include <random>
 
 #include "kit/clock.h"
-#include "rules/main_loop.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 int16_t game_mode = game_mode_title;
 int16_t ui_mode = ui_mode_idle;
+uint8_t whole_map_view = 0;
+uint8_t show_creature_names = 0;
+uint8_t cutscene_running = 0;
 uint8_t quit_flag = 0;
 uint8_t fatal_error_raised = 0;
 
@@ -219,6 +221,8 @@ int32_t round_half_up(double x) {
 
 uint32_t get_time_ms() { return current_clock->now(); }
 
+void (*resync_broken_timers)() = nullptr;
+
 bool time_reached(uint32_t now, uint32_t deadline) {
   if (deadline == deadline_always_due) return true;
   // A deadline more than 8192 ms ahead was pushed there by mistake: fire it now.
@@ -226,7 +230,7 @@ bool time_reached(uint32_t now, uint32_t deadline) {
   if (now < deadline && deadline - now > 10000) {
     add_log_line("ERROR: Just had to reset times because they seemed messed", 1);
     add_log_line("  up. Report this message and say what was going on.", 1);
-    resync_timers();
+    if (resync_broken_timers) resync_broken_timers();
     return false;
   }
   return now >= deadline;
@@ -259,4 +263,20 @@ void construct_utilities_tables() {
   quit_flag = 0;
   fatal_error_raised = 0;
   stopwatch_start = 0;
+}
+
+char plain_text_char(unsigned char c) {
+  switch (c) {
+    case 196:
+    case 208:
+      return '-';
+    case 210:
+    case 211:
+      return '"';
+    case 212:
+    case 213:
+      return '\'';
+    default:
+      return c >= 128 ? ' ' : static_cast<char>(c);
+  }
 }

@@ -22,6 +22,12 @@ constexpr int16_t ui_mode_place_panel_second = 32;
 
 extern int16_t game_mode;
 extern int16_t ui_mode;
+// Held-key views, set by the keyboard poll each pass in play: Tab shows the whole map, Shift
+// the creatures' names.
+extern uint8_t whole_map_view;
+extern uint8_t show_creature_names;
+// Set while a script's cut-scene runs (toggle_cutscene): the panels hide and input waits.
+extern uint8_t cutscene_running;
 
 // Set when the program is to end: by the fatal error routine, the quit commands and a close of
 // the title screen. The main loop stops at the end of its pass.
@@ -99,6 +105,11 @@ uint32_t get_time_ms();
 // Whether the deadline is due at now, with the guards against deadlines far ahead (fire at
 // once) and times that look broken (log, resynchronise, not due).
 bool time_reached(uint32_t now, uint32_t deadline);
+// How time_reached resynchronises every deadline of the game when it finds the clock broken:
+// the main loop's resync_timers, which the start-of-run construction installs here (the loop
+// stands above the records, so it hands its repair down rather than being called up). Unset,
+// the broken time is only logged.
+extern void (*resync_broken_timers)();
 void start_stopwatch();
 uint32_t get_stopwatch_ms();
 // Waits ms milliseconds and lets nothing else run. A negative or zero wait returns at once and
@@ -107,6 +118,9 @@ uint32_t get_stopwatch_ms();
 void wait_ms(int32_t ms);
 // The longest wait_ms will wait.
 constexpr int32_t longest_wait_ms = 32767;
+// The byte as the fonts can show it: the old code page's dashes (196, 208), curly quotes (210,
+// 211) and apostrophes (212, 213) in their plain forms, any other byte of 128 or above a space.
+char plain_text_char(unsigned char c);
 // A place to hang a breakpoint for rare drawing faults; does nothing.
 void debug_error_hook(int16_t error_number);
 

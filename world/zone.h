@@ -286,5 +286,14 @@ bool loc_outside_map_bounds(int32_t wx, int32_t wy);
 // gets one red log line and changes nothing.
 void set_terrain(int layer, int x, int y, int terrain);
 void set_floor(int layer, int x, int y, int floor);
-// x and y are taken modulo 128 (never negative); a bit outside 0-7 is refused.
-void set_floor_layer(int layer, int x, int y, int bit, int on);
+
+// The waypoints of the current layer linked to every other in sight within 6 tiles; relinking
+// near a tile does the same for the waypoints within `tiles` of it after the map changed there.
+void link_all_waypoints();
+void relink_waypoints_near(int32_t tile_x, int32_t tile_y, int16_t tiles);
+
+// A tile edit's checks (the layer and the tile on the map; a red log line otherwise) and its
+// common tail on the current layer: the blockage rebuilt there and the waypoints near it
+// relinked.
+bool check_tile_edit(int layer, int x, int y);
+void after_tile_edit(int layer, int x, int y);

@@ -11,15 +11,15 @@
 #include "support/opengl_use.h"
 #include "support/saved_games.h"
 #include "support/screen_pictures.h"
-#include "ui/edition.h"
-#include "ui/settings.h"
+#include "world/edition.h"
+#include "world/settings.h"
 #include "ui/story_screens.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "rules/summoning.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
-#include "world/save_games.h"
+#include "rules/save_games.h"
 #include "world/utilities.h"
 
 // This executable links the DirectX edition, so the edition calls answer as druvel2_dx does.

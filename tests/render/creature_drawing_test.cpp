@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "render/attached_effects.h"
+#include "render/effect_drawing.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
@@ -30,10 +31,13 @@
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "ui/program_entry.h"
+#include "world/combat_turn.h"
+#include "world/game_window.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -18,9 +18,10 @@
 #include "rules/main_loop.h"
 #include "support/image_files.h"
 #include "support/scratch_folder.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/pass_clock.h"
 #include "world/utilities.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

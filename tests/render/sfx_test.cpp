@@ -15,6 +15,7 @@
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
 

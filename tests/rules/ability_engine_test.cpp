@@ -6,7 +6,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 

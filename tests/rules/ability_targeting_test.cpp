@@ -1,5 +1,5 @@
 #include "rules/ability_targeting.h"
-#include "ui/hints.h"
+#include "world/mouseover.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/combat_fixtures.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "world/blockage.h"

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "render/animation.h"
+#include "rules/animation_step.h"
+#include "world/animation.h"
 #include "rules/ability_effects.h"
 #include "rules/ability_engine.h"
 #include "rules/health.h"
@@ -26,6 +27,7 @@
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

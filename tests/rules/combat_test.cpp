@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/animation.h"
+#include "rules/animation_step.h"
+#include "world/animation.h"
 #include "render/sfx.h"
 
 #include <cstdio>
@@ -21,11 +22,15 @@
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
-#include "ui/settings.h"
+#include "world/settings.h"
+#include "world/char_slots.h"
+#include "world/combat_turn.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

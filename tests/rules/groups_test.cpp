@@ -10,6 +10,8 @@
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
 #include "ui/message_log.h"
+#include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
 #include "world/blockage.h"

@@ -1,7 +1,7 @@
 // The main loop's pass and the world tick under the fake clock: catch-up of the movement step,
 // the effect stepper's cadence, creature turn spacing, the freeze of modal screens, the ending
 // slides, pending zone changes and the clock guard.
-#include "ui/mouse.h"
+#include "rules/selection.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "ui/story_screens.h"
@@ -14,14 +14,16 @@
 
 #include "render/draw_list.h"
 #include "rules/ability_engine.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"

@@ -21,13 +21,13 @@
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 #include "script/definition_files.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_body.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"

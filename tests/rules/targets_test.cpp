@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
+#include "world/char_slots.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_body.h"

@@ -10,6 +10,7 @@
 #include "rules/main_loop.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
+#include "script/object_script_seam.h"
 #include "support/data_folder.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
@@ -17,6 +18,7 @@
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -21,7 +21,7 @@
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/files.h"
 #include "world/items.h"
 #include "world/map_body.h"

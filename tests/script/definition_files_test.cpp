@@ -9,9 +9,9 @@
 #include "script/tokenizer.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 using test_support::newest_log_line;
 

@@ -11,7 +11,8 @@
 #include "script/tokenizer.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 #include "world/party_record.h"
 
 using test_support::newest_log_line;

@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
+#include "world/char_slots.h"
 #include "world/creatures.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"

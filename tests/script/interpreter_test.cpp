@@ -12,7 +12,7 @@
 #include "rules/groups.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"

@@ -9,7 +9,8 @@
 #include "support/log_lines.h"
 #include "support/script_cases.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 
 using test_support::newest_log_kind;
 using test_support::newest_log_line;

@@ -12,7 +12,7 @@
 #include "script/interpreter.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 #include "world/files.h"
 

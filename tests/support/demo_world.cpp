@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "rules/animation_step.h"
 #include "rules/main_loop.h"
 #include "rules/move_triggers.h"
 #include "script/definition_files.h"
@@ -10,6 +11,7 @@
 #include "world/files.h"
 #include "world/map_body.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

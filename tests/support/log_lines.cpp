@@ -1,6 +1,6 @@
 #include "support/log_lines.h"
 
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 namespace test_support {
 

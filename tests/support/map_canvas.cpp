@@ -12,10 +12,10 @@
 #include "render/text.h"
 #include "script/definition_files.h"
 #include "support/image_files.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/coordinates.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
 

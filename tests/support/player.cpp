@@ -16,13 +16,14 @@
 #include "script/instances.h"
 #include "support/image_files.h"
 #include "support/xvfb.h"
-#include "ui/edition.h"
+#include "world/edition.h"
 #include "ui/events.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/game_window.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/utilities.h"
 
 namespace test_support {

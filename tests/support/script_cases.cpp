@@ -11,7 +11,8 @@
 #include <cstring>
 
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 
 namespace test_support {
 

@@ -5,9 +5,9 @@
 #include "render/draw.h"
 #include "render/fonts.h"
 #include "render/text.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace test_support {
 

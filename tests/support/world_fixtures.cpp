@@ -1,6 +1,6 @@
 #include "support/world_fixtures.h"
 
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_body.h"
 #include "world/party_record.h"
 

@@ -10,7 +10,7 @@
 #include "support/campaign_files.h"
 #include "support/scratch_folder.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/zone.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include "support/scratch_folder.h"
 #include "world/definitions.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

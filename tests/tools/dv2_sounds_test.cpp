@@ -18,7 +18,7 @@
 #include "support/scratch_folder.h"
 #include "tools/vorbis_writer.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

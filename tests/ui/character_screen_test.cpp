@@ -7,14 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "rules/char_slots.h"
+#include "rules/experience.h"
+#include "world/char_slots.h"
 #include "rules/groups.h"
 #include "support/demo_world.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
 #include "ui/dialogs.h"
-#include "ui/hints.h"
+#include "world/hint_state.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/edition.h"
+#include "world/edition.h"
 
 // The shared tests link the main edition: its window draws through OpenGL and its sprites
 // may carry colour variants.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/draw.h"
 #include "rules/combat.h"
 #include "support/log_lines.h"
@@ -15,8 +15,10 @@
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "ui/mouse.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
+#include "world/hint_state.h"
+#include "world/mouseover.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 

@@ -12,13 +12,14 @@
 #include "support/map_canvas.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/files.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 #include "world/utilities.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The medals screen: the medals of the settings file shown earned or not, secret medals' texts,
 // opening and closing, and the screen drawn on both back ends.
-#include "ui/hints.h"
+#include "rules/medals.h"
+#include "world/mouseover.h"
 #include "ui/medals_screen.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
 #include "ui/screen_layout.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"

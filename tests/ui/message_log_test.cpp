@@ -1,4 +1,4 @@
-#include "ui/message_log.h"
+#include "world/message_log.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,16 @@
 #include <string>
 
 #include "render/fonts.h"
+#include "render/text.h"
 #include "support/log_lines.h"
 #include "support/renderer_kinds.h"
 #include "support/text_canvas.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "ui/message_log.h"
+#include "ui/widgets.h"
+#include "world/notices.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 
 using test_support::newest_log_kind;
 using test_support::newest_log_line;

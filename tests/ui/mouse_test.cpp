@@ -1,13 +1,14 @@
 // Clicks, drags and the cursor on the demo's start zone, through the event callback; and the
 // selection list's own rules.
 #include "ui/mouse.h"
+#include "rules/selection.h"
 #include "ui/talk_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/movement.h"
 #include "rules/zones.h"
@@ -18,13 +19,15 @@
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/hints.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
+#include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"

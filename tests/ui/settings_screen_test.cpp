@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/keys.h"
+#include "rules/medals.h"
 #include "support/key_presses.h"
 #include "support/scratch_folder.h"
 #include "support/screen_pictures.h"
@@ -17,7 +18,7 @@
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/panels.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"

@@ -18,7 +18,7 @@
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -26,6 +26,7 @@
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
+#include "world/scroll_bar.h"
 #include "world/utilities.h"
 
 namespace {

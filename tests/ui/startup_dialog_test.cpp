@@ -12,7 +12,7 @@
 #include "support/image_files.h"
 #include "support/world_fixtures.h"
 #include "ui/program_entry.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/utilities.h"
 
 namespace {

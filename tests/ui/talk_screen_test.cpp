@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/keys.h"
+#include "render/text.h"
 #include "rules/periodic.h"
 #include "rules/zones.h"
 #include "script/dialogue.h"
@@ -24,10 +25,10 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/journal_screen.h"
 #include "ui/screen_buttons.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "ui/shop_screen.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

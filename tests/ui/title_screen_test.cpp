@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "render/effect_drawing.h"
 #include "support/campaign_files.h"
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
@@ -15,10 +16,10 @@
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "ui/settings_screen.h"
 #include "ui/windows.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "support/saved_games.h"

@@ -9,10 +9,11 @@
 #include <vector>
 #include <memory>
 
+#include "rules/zones.h"
 #include "support/literal_procedures.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/definitions.h"
 #include "world/map_body.h"

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "rules/targets.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/zone.h"
 
 namespace {

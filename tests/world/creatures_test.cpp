@@ -1,3 +1,5 @@
+#include "rules/animation_step.h"
+#include "rules/experience.h"
 #include "rules/main_loop.h"
 #include "world/creatures.h"
 
@@ -10,12 +12,13 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

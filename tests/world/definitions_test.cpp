@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

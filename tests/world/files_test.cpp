@@ -12,7 +12,8 @@
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 #include "world/utilities.h"
 #include "world/zone.h"
 

@@ -1,4 +1,4 @@
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/geometry.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "world/items.h"
+#include "rules/item_descriptions.h"
 #include "ui/hints.h"
+#include "world/mouseover.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "support/world_fixtures.h"
 #include "world/coordinates.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
 

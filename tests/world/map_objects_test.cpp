@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "rules/combat.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"

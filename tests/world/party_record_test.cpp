@@ -1,4 +1,4 @@
-#include "ui/program_entry.h"
+#include "world/game_window.h"
 #include "world/party_record.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "script/text_libraries.h"
+#include "world/text_libraries.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 
 using test_support::fake_clock;
 using test_support::newest_log_kind;

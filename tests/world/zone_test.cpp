@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "rules/zones.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 #include "world/party_record.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/edition.h"
+#include "world/edition.h"
 
 int edition_renderer_kind() { return 2; }
 

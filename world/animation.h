@@ -75,9 +75,3 @@ void start_fade(fade_record& f, int32_t kind, uint32_t step_ms);
 // Steps the fade; true when it ended, with the ended code 0 (fade in), 1 (kind 2) or 2 (kind 3).
 bool advance_fade(fade_record& f, int16_t& ended_code);
 float get_fade_alpha(const fade_record& f);
-
-// The 32-ms movement step's animation driver: every creature on the current layer is updated
-// (attacks twice as fast with Fast ability animations) and its attached effects stepped, every
-// map object's animation is stepped (its script runs when it starts or stops animating), and
-// every special effect is stepped.
-void update_animations(uint32_t now);

@@ -1,6 +1,7 @@
-// Save games (see world/save_games.h).
-#include "ui/hints.h"
-#include "world/save_games.h"
+// Save games (see rules/save_games.h).
+#include "rules/save_games.h"
+#include "script/object_script_seam.h"
+#include "world/hint_state.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,16 +14,16 @@
 #include "kit/picture.h"
 #include "kit/window.h"
 #include "render/draw.h"
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
 #include "rules/combat.h"
 #include "script/instances.h"
-#include "ui/edition.h"
-#include "ui/message_log.h"
-#include "ui/program_entry.h"
+#include "world/edition.h"
+#include "world/message_log.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/items.h"

@@ -1,5 +1,7 @@
-#include "rules/char_slots.h"
+#include "world/char_slots.h"
+#include "rules/slot_swap.h"
 #include "ui/mouse.h"
+#include "rules/selection.h"
 
 #include <gtest/gtest.h>
 

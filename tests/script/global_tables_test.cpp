@@ -1,13 +1,14 @@
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"

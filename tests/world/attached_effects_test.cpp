@@ -1,16 +1,18 @@
 // Attached effects and particles: an effect circling its creature and leaving with it, the
 // repeats of motion 0, the bounds of a wanderer, particle bursts that expire, shrinking
 // particles that end at their origin, and a full pool.
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 
 #include <gtest/gtest.h>
 
+#include "render/effect_drawing.h"
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 

@@ -1,4 +1,4 @@
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 #include "kit/message_box.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/message_log.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 

@@ -1,13 +1,11 @@
-#include "render/animation.h"
+#include "world/animation.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "rules/main_loop.h"
-#include "render/attached_effects.h"
-#include "render/sfx.h"
-#include "script/instances.h"
-#include "ui/settings.h"
+#include "world/pass_clock.h"
+#include "world/attached_effects.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/blockage.h"
@@ -120,24 +118,4 @@ float get_fade_alpha(const fade_record& f) {
   if (f.kind == 1) return static_cast<float>(8 - f.steps_left) / 8.0f;
   if (f.kind == 2 || f.kind == 3) return static_cast<float>(f.steps_left) / 8.0f;
   return 1.0f;
-}
-
-void update_animations(uint32_t now) {
-  for (creature_record& c : creatures) {
-    if (!char_on_current_layer(c)) continue;
-    update_char(c);
-    if (settings.words[sw_fast_animations] != 0 && anim_is_attack(c.anim)) {
-      c.anim.next_step_time = now;
-      update_char(c);
-    }
-    for (attached_effect_record& e : c.effects) tick_attached_effects(e);
-  }
-  for (int n = 0; n < map_object_slots; ++n) {
-    map_object_record& o = map_objects[n];
-    if (!object_on_current_layer(o)) continue;
-    const bool was_animating = o.anim.type > 0;
-    update_object_animation(o);
-    if ((o.anim.type > 0) != was_animating) run_object_script(n);
-  }
-  for (sfx_record& s : sfx_table) tick_sfx(s, now);
 }

@@ -66,8 +66,3 @@ void set_default_keys(settings_record& record);
 
 // The game text size setting: larger text asked for.
 bool large_text_setting();
-
-// Medals for progress: when exits are checked and when the ending opens.
-void check_medals();
-// Medal n (0-29): kept in the saved game's flags and, for good, in the settings file.
-void award_medal(int n);

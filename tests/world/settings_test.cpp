@@ -1,4 +1,4 @@
-#include "ui/settings.h"
+#include "world/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "rules/medals.h"
 #include "support/campaign_files.h"
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
 #include "support/world_fixtures.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/files.h"
-#include "world/global_tables.h"
+#include "script/global_tables.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 

@@ -1,9 +1,9 @@
-#include "render/error_routines.h"
+#include "world/error_routines.h"
 
 #include <cstdio>
 
 #include "kit/message_box.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "world/utilities.h"
 
 void fatal_error_box(const char* title, const char* text, int16_t fatal_flag) {

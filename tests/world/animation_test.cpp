@@ -1,15 +1,17 @@
-#include "render/animation.h"
+#include "world/animation.h"
 
 #include <gtest/gtest.h>
 
 #include "rules/ability_engine.h"
+#include "rules/animation_step.h"
 #include "rules/main_loop.h"
-#include "render/attached_effects.h"
+#include "world/attached_effects.h"
 #include "render/sfx.h"
 #include "support/world_fixtures.h"
-#include "ui/settings.h"
+#include "world/settings.h"
 #include "world/creatures.h"
 #include "world/blockage.h"
+#include "world/pass_clock.h"
 #include "world/tile_maps.h"
 
 namespace {

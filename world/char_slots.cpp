@@ -1,22 +1,27 @@
-#include "rules/char_slots.h"
-#include "ui/mouse.h"
+#include "world/char_slots.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "rules/combat.h"
-#include "rules/main_loop.h"
-#include "rules/movement.h"
-#include "script/instances.h"
 #include "world/creatures.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
-#include "world/blockage.h"
-#include "world/tile_maps.h"
 #include "world/utilities.h"
 
 namespace {
 bool slot_in_range(int16_t n) { return n >= 0 && n < creature_slots; }
+bool group_in_range(int group) { return group >= 0 && group < num_creature_groups; }
+// The creature a member slot names, or -1 for an empty slot. A slot holding a number outside
+// 0-229 (a damaged save) names no creature and counts as empty.
+int16_t slot_creature(int16_t value) {
+  return value >= 0 && value < creature_slots ? value : int16_t{-1};
+}
+bool creature_is_ok(int16_t creature) {
+  return creature >= 0 && creature < creature_slots && char_ok(creatures[creature]);
+}
+bool has_ok_member(int16_t group) { return num_chars_in_group(group) > 0; }
+bool terrified_or_charmed(const creature_record& c) {
+  return c.statuses[11] > 0 || c.statuses[status_charm] > 0;
+}
 }  // namespace
 
 bool char_is_active(int16_t n) {
@@ -122,39 +127,6 @@ void set_pc_presence(int16_t role, int16_t state) {
   }
 }
 
-void swap_char_slots(int16_t a, int16_t b) {
-  if (!slot_in_range(a) || !slot_in_range(b) || a == b) return;
-  std::swap(creatures[a], creatures[b]);
-  creatures[a].slot = a;
-  creatures[b].slot = b;
-  auto swapped = [a, b](int16_t& ref) {
-    if (ref == a)
-      ref = b;
-    else if (ref == b)
-      ref = a;
-  };
-  for (int16_t& s : selection_slots) swapped(s);
-  for (creature_record& c : creatures) {
-    if (c.type < 0) continue;
-    swapped(c.target);
-    swapped(c.friend_target);
-    swapped(c.last_attacker);
-    swapped(c.summoner);
-    for (int16_t& t : c.threat_targets) swapped(t);
-  }
-  for (auto& group : party.creature_groups)
-    for (int16_t& m : group) swapped(m);
-  if (active_combatant == a || active_combatant == b) swapped(active_combatant);
-  // The combat order and the exploring turn times follow the creatures, so that neither loses
-  // its place in the round nor takes the other's turn.
-  for (int16_t& s : combat_order) swapped(s);
-  swapped(last_chosen_combatant);
-  std::swap(char_turn_time[a], char_turn_time[b]);
-  std::swap(creature_scripts[a], creature_scripts[b]);
-  if (creature_scripts[a]) creature_scripts[a]->owner = a;
-  if (creature_scripts[b]) creature_scripts[b]->owner = b;
-}
-
 // A usable party member drawn at random. The draw is bounded: after 100 misses (a scripted roll
 // source can keep missing) the first usable member answers; -1 when there is none.
 int16_t random_party_member() {
@@ -167,4 +139,32 @@ int16_t random_party_member() {
     if (n >= 0 && n < party_slots && char_ok(creatures[n])) return n;
   }
   return first;
+}
+
+int16_t num_chars_in_group(int16_t group) {
+  if (!group_in_range(group)) return 0;
+  int16_t count = 0;
+  for (const int16_t slot : party.creature_groups[group])
+    if (creature_is_ok(slot_creature(slot))) ++count;
+  return count;
+}
+
+int16_t first_group_member(int16_t group) {
+  if (!group_in_range(group) || !has_ok_member(group)) return -1;
+  for (const int16_t slot : party.creature_groups[group])
+    if (slot_creature(slot) >= 0) return slot;
+  return -1;  // not reached: a group with an ok member has a used slot
+}
+
+bool char_is_player_controlled(int16_t slot) {
+  if (!slot_in_range(slot)) return false;
+  const creature_record& c = creatures[slot];
+  if (c.type < 0 || c.anim.type == 6) return false;
+  if (terrified_or_charmed(c)) return false;
+  if (slot < party_slots) return true;
+  if (c.summon_level <= 0) return false;
+  const int16_t s = c.summoner;
+  if (!slot_in_range(s) || s >= party_slots || !char_is_present(s)) return false;
+  const int16_t species = get_char_species(c);
+  return species != 1 && species != 2;
 }

@@ -1,4 +1,4 @@
-#include "world/global_tables.h"
+#include "script/global_tables.h"
 
 #include "render/draw.h"
 #include "render/draw_list.h"
@@ -27,7 +27,7 @@
 #include "ui/hints.h"
 #include "ui/mouse.h"
 #include "ui/title_screen.h"
-#include "ui/message_log.h"
+#include "world/message_log.h"
 #include "ui/save_load_screen.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -60,6 +60,7 @@ void construct_reading_tables() {
   construct_ability_effects_tables();
   construct_combat_tables();
   construct_main_loop_tables();
+  resync_broken_timers = resync_timers;
   construct_periodic_tables();
   construct_events_tables();
   construct_title_screen_tables();

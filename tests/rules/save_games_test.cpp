@@ -1,6 +1,6 @@
 // Save games: the four files and their layouts, the round trip, damaged and interrupted saves,
 // the header with its thumbnail and preview, the slot list, quicksave and autosave.
-#include "world/save_games.h"
+#include "rules/save_games.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,17 @@
 #include "rules/combat.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
+#include "script/object_script_seam.h"
 #include "support/log_lines.h"
 #include "support/renderer_kinds.h"
 #include "support/saved_games.h"
 #include "support/script_cases.h"
-#include "ui/message_log.h"
-#include "ui/program_entry.h"
+#include "world/message_log.h"
+#include "world/game_window.h"
 #include "world/creatures.h"
 #include "world/files.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"

@@ -1,13 +1,12 @@
-#include "ui/settings.h"
+#include "world/settings.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "kit/display_modes.h"
-#include "render/error_routines.h"
-#include "rules/char_slots.h"
-#include "script/text_libraries.h"
-#include "ui/message_log.h"
+#include "world/error_routines.h"
+#include "world/char_slots.h"
+#include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/files.h"
@@ -84,31 +83,6 @@ void desktop_size(int& width, int& height) {
   if (kit::get_desktop_size(width, height) && width > 0 && height > 0) return;
   width = 1024;
   height = 768;
-}
-
-bool medal_flag_set(int n) { return get_flag(sdf_row_medals, n) != 0; }
-void set_medal_flag(int n) { set_flag(sdf_row_medals, n, 1); }
-
-// The medal's name: string 2n of text library 3.
-std::string medal_name(int n) {
-  char text[512];
-  get_text_library_string(text, sizeof text, 3, static_cast<int16_t>(2 * n));
-  return text;
-}
-
-// The notice stands over the main party member, or at the view centre when nobody stands.
-void medal_notice_anchor(int16_t& tile_x, int16_t& tile_y) {
-  const int16_t n = get_main_pc();
-  const point t = n >= 0 ? creatures[n].body.tile : view_center_tile;
-  tile_x = static_cast<int16_t>(t.x);
-  tile_y = static_cast<int16_t>(t.y);
-}
-
-// Whether any party member still stands (slots 0-7, char_ok).
-bool party_member_stands() {
-  for (int n = 0; n < party_slots; ++n)
-    if (char_ok(creatures[n])) return true;
-  return false;
 }
 
 }  // namespace
@@ -207,36 +181,3 @@ bool write_settings_file(settings_record& record) {
 bool large_text_setting() { return settings.words[sw_text_size] != 0; }
 
 bool delete_settings_file() { return delete_file(settings_file_path()); }
-
-void award_medal(int n) {
-  if (n < 0 || n >= medal_count) {
-    add_log_line("Error: Medal out of range.", log_kind_red);
-    return;
-  }
-  if (settings.words[sw_first_medal + n] > 0 || medal_flag_set(n)) return;
-  set_medal_flag(n);
-  settings.words[sw_first_medal + n] = 1;
-  const std::string text = "Medal Earned: " + medal_name(n);
-  int16_t x = 0, y = 0;
-  medal_notice_anchor(x, y);
-  set_terrain_string_range(text.c_str(), x, y, 6);
-  write_settings_file(settings);
-}
-
-void check_medals() {
-  if (!party_member_stands()) return;
-  // L is 1 + the lowest difficulty played in this game (0 until recorded).
-  int16_t& lowest = party.misc_words[misc_lowest_difficulty];
-  const int16_t now = static_cast<int16_t>(party.difficulty + 1);
-  if (lowest == 0 || lowest > now) lowest = now;
-  const int L = lowest;
-  const bool won = get_flag(sdf_row_campaign, 16) != 0;
-  const bool fair = party.misc_words[misc_cheat_used] == 0;
-  if (get_flag(0, 28) >= 6) award_medal(17);
-  if (get_flag(5, 13) && get_flag(15, 25)) award_medal(20);
-  if (won && L >= 2) award_medal(10);
-  if (won && L >= 3) award_medal(11);
-  if (won && L == 4) award_medal(12);
-  if (won && get_flag(sdf_row_campaign, 23) == 0 && L >= 2 && fair) award_medal(13);
-  if (won && get_flag(sdf_row_campaign, 23) != 0 && L >= 2 && fair) award_medal(14);
-}

@@ -1,5 +1,6 @@
 #pragma once
 // Slot tests on the creature table by index, and finding the party's first and main members.
+// Exchanging two slots, which every rule's references follow, is rules/slot_swap.h.
 #include <cstdint>
 
 // 0-229 and in use; a party member must also stand (health >= 0) and be in the party (2).
@@ -36,7 +37,13 @@ int16_t char_in_party(int16_t role);
 // The party member with the role gets the party state (1 absent: health -1; 0 and 2 bring
 // health and vitality back to their maxima).
 void set_pc_presence(int16_t role, int16_t state);
-// Exchanges two creature slots; every reference to either (targets, friendly targets, last
-// attackers, summoners, threat lists, groups, the selection and the scripts' owners) follows
-// its creature.
-void swap_char_slots(int16_t a, int16_t b);
+
+// ---- creature groups and control ----
+// The number of slots of the group holding a char_ok creature; 0 for a group outside 0-39.
+int16_t num_chars_in_group(int16_t group);
+// The creature of the first used slot, even when it has died since; -1 for a bad group or one
+// without a char_ok member.
+int16_t first_group_member(int16_t group);
+// The player gives this creature its orders: a party slot, or a creature a present party member
+// summoned, not of species 1 or 2; never one fading in, terrified or charmed.
+bool char_is_player_controlled(int16_t slot);

@@ -1,0 +1,3 @@
+#include "world/combat_turn.h"
+
+int16_t active_combatant = -1;

@@ -1,0 +1,43 @@
+#include "world/game_window.h"
+
+#include "world/settings.h"
+
+uint8_t loop_active = 0;
+kit::window* kit_window = nullptr;
+short_rect window_rect;
+short_rect window_inset_rect;
+short_rect game_area_rect;
+
+namespace {
+
+int16_t to16(int32_t v) { return static_cast<int16_t>(v); }
+
+}  // namespace
+
+void set_window_rects(int width, int height) {
+  window_rect = short_rect{0, 0, to16(height), to16(width)};
+  window_inset_rect = window_rect;
+  inset_rect(window_inset_rect, 5, 5);
+}
+
+void layout_game_area() {
+  const int16_t size = settings.words[sw_game_area_size];
+  if (size == 2) {
+    game_area_rect = window_rect;
+    return;
+  }
+  if (size != 0 && size != 1) return;
+  short_rect r;
+  set_rect(r, 0, 0, to16(size == 0 ? 1600 : 1280), to16(size == 0 ? 1200 : 960));
+  center_rect_in(r, window_rect);
+  if (r.bottom > window_rect.bottom) {
+    const int32_t overflow = r.bottom - window_rect.bottom;
+    r.right = to16(r.right + overflow);
+    r.left = to16(r.left - overflow);
+    r.bottom = window_rect.bottom;
+  }
+  if (r.top < window_rect.top) r.top = window_rect.top;
+  if (r.left < window_rect.left) r.left = window_rect.left;
+  if (r.right > window_rect.right) r.right = window_rect.right;
+  game_area_rect = r;
+}
