@@ -38,8 +38,6 @@ std::string with_support_line(const char* text) {
   return std::string(text) + " For help, write to " + support_address + ".";
 }
 
-int16_t to16(int32_t v) { return static_cast<int16_t>(v); }
-
 }  // namespace
 
 bool list_display_modes(int16_t bits) {
