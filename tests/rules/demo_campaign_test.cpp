@@ -297,7 +297,7 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   const creature_record& pc = creatures[0];
   EXPECT_EQ(pc.level, 1);
   // Strike, Sling Stone, Whirlwind, Call Hound and Stunning Shout, from the Duelist's type.
-  const int16_t wanted[6] = {0, 10, 5, 180, 11, -1};
+  const int16_t wanted[6] = {0, 10, 5, 180, 128, -1};
   for (int16_t s = 0; s < 6; ++s) EXPECT_EQ(pc.abilities[s].ability, wanted[s]) << "slot " << s;
   // The outfit of a new game is made of the demo's own items.
   for (int16_t type : {80, 35, 197}) {
@@ -330,7 +330,7 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
     }
     EXPECT_GE(listed.size(), 3u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), 180), listed.end()) << "Call Wolf";
-    EXPECT_NE(std::find(listed.begin(), listed.end(), 11), listed.end()) << "Stunning Shout";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), 128), listed.end()) << "Stunning Shout";
   }
 }
 
