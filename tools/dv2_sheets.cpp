@@ -1628,8 +1628,9 @@ void word_face(canvas& c, int left, int top, int w, int h, const std::string& la
   std::istringstream in(label);
   for (std::string word; in >> word;) words.push_back(word);
   const int line = label_height(font_12) + 1;
-  int y = symbol >= 0 ? top + h - 3 - line * static_cast<int>(words.size())
-                      : top + (h - line * static_cast<int>(words.size())) / 2;
+  int y = symbol >= 0   ? top + h - 3 - line * static_cast<int>(words.size())
+          : symbol == -2 ? top + 2
+                         : top + (h - line * static_cast<int>(words.size())) / 2;
   for (const std::string& word : words) {
     draw_label(c, font_12, left + w / 2.0, y, word.c_str(), {250, 240, 210});
     y += line;
@@ -1639,7 +1640,7 @@ void word_face(canvas& c, int left, int top, int w, int h, const std::string& la
 struct cell_label {
   int cell;
   std::string text;
-  int symbol;  // -1: the words alone
+  int symbol;  // -1: the words alone, -2: the words alone at the top (the bar draws an item below)
   colour face;
 };
 
