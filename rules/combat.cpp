@@ -28,6 +28,7 @@
 #include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
+#include "world/equipment.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
@@ -51,6 +52,8 @@ constexpr int32_t far_from_party = 4096;  // world units: farther creatures sit 
 constexpr int32_t view_gap = 2304;        // world units: a hostile this near is "in view"
 constexpr int32_t no_gap = 32000;
 constexpr int16_t button_bar_kind = 15;
+
+int16_t store16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
 // The Combat/Peace button inside the button bar.
 short_rect combat_button_rect() {
@@ -528,4 +531,23 @@ void apply_object_walk_damage() {
       return;
     }
   }
+}
+
+void reset_char_ap(creature_record& c) {
+  if (!char_ok(c)) return;
+  int32_t ap = 8000;
+  const int16_t r = get_char_item_bonus(c, 201);
+  if (r > 0) ap += 1000 * get_ran(1, 0, r);
+  if (c.new_abil == 20) ap += 5000;
+  if (char_is_pc(c)) {
+    const int16_t e = get_char_encumbrance(c);
+    if (e > 0 && ap >= 1000) {
+      ap = std::max<int32_t>(2000, ap - 1000 * e);
+      add_log_line("You are encumbered! (You're wearing too much heavy equipment.)", 0);
+      run_text_on_char(c.slot, "Encumbered.", 0);
+    }
+  }
+  c.ap = store16(ap);
+  c.attacked_this_turn = 0;
+  c.turn_flag = 0;
 }

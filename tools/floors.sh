@@ -25,12 +25,8 @@ seams=(
 # shrinks: an upward include that is neither through a seam nor listed here fails the check, and
 # a listed one that has gone must be struck off, so the list always says what is left to do.
 pending=(
-  "world/creatures.cpp -> render/sfx.h"
   "world/equipment.cpp -> render/sound.h"
   "world/equipment.cpp -> ui/inventory_screen.h"
-  "world/items.cpp -> rules/medals.h"
-  "world/items.cpp -> render/sound.h"
-  "world/items.cpp -> render/sfx.h"
   "world/map_objects.cpp -> render/sfx.h"
   "render/creature_drawing.cpp -> rules/selection.h"
   "render/creature_drawing.cpp -> ui/mouse.h"
