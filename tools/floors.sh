@@ -27,7 +27,6 @@ seams=(
 pending=(
   "world/equipment.cpp -> render/sound.h"
   "world/equipment.cpp -> ui/inventory_screen.h"
-  "world/map_objects.cpp -> render/sfx.h"
   "render/creature_drawing.cpp -> rules/selection.h"
   "render/creature_drawing.cpp -> ui/mouse.h"
   "render/draw_list.cpp -> ui/mouse.h"
