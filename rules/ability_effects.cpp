@@ -12,6 +12,7 @@
 #include "rules/attacks.h"
 #include "world/char_slots.h"
 #include "rules/combat.h"
+#include "rules/medals.h"
 #include "rules/health.h"
 #include "rules/move_triggers.h"
 #include "rules/movement.h"
@@ -23,6 +24,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
+#include "world/items.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -776,3 +778,14 @@ void main_pc_launch_special_abil() {
   abil_launch_effect();
   play_sound(165);
 }
+
+void use_item_charge(item_record& item) {
+  if (!item_exists(item)) return;
+  if (item.type == 511) award_medal(25);
+  if (item.amount > 0) {
+    --item.amount;
+    if (item.amount == 0) remove_item(item);
+  }
+}
+
+void play_item_sound(const item_record& item) { play_sound(get_item_sound(item)); }

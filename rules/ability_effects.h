@@ -24,3 +24,9 @@ void show_abil_miss(int16_t c);
 void apply_hit_reactions(int16_t t, int16_t a, int16_t P, int16_t d);
 // The scripts' hard-coded case 4: the main character's special ability 261.
 void main_pc_launch_special_abil();
+
+struct item_record;
+// Spends one charge of a used item; the last charge removes it. Using item 511 earns medal 25.
+void use_item_charge(item_record& item);
+// The sound of handling the item, by its variety.
+void play_item_sound(const item_record& item);

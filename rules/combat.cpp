@@ -28,6 +28,8 @@
 #include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/equipment.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
@@ -35,6 +37,7 @@
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "world/zone.h"
 
 int16_t combat_order[combat_order_size];
 int16_t combat_order_pos = combat_order_size;
@@ -51,6 +54,25 @@ constexpr int32_t far_from_party = 4096;  // world units: farther creatures sit 
 constexpr int32_t view_gap = 2304;        // world units: a hostile this near is "in view"
 constexpr int32_t no_gap = 32000;
 constexpr int16_t button_bar_kind = 15;
+
+const object_type_record* type_of(const map_object_record& o) {
+  if (o.type < 0 || o.type >= num_object_types) return nullptr;
+  return &object_types[o.type];
+}
+
+// After a change to what an object blocks: rebuild the blockage over its box at once and
+// relink the waypoints around it.
+void rebuild_around(const map_object_record& o, int16_t tiles, bool refresh) {
+  mark_blockage_dirty(o.body.box);
+  if (refresh) refresh_dirty_blockage();
+  relink_waypoints_near(o.body.tile.x, o.body.tile.y, tiles);
+}
+
+int16_t slot_of(const map_object_record& o) {
+  return static_cast<int16_t>(&o - map_objects);
+}
+
+int16_t store16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
 // The Combat/Peace button inside the button bar.
 short_rect combat_button_rect() {
@@ -528,4 +550,44 @@ void apply_object_walk_damage() {
       return;
     }
   }
+}
+
+void reset_char_ap(creature_record& c) {
+  if (!char_ok(c)) return;
+  int32_t ap = 8000;
+  const int16_t r = get_char_item_bonus(c, 201);
+  if (r > 0) ap += 1000 * get_ran(1, 0, r);
+  if (c.new_abil == 20) ap += 5000;
+  if (char_is_pc(c)) {
+    const int16_t e = get_char_encumbrance(c);
+    if (e > 0 && ap >= 1000) {
+      ap = std::max<int32_t>(2000, ap - 1000 * e);
+      add_log_line("You are encumbered! (You're wearing too much heavy equipment.)", 0);
+      run_text_on_char(c.slot, "Encumbered.", 0);
+    }
+  }
+  c.ap = store16(ap);
+  c.attacked_this_turn = 0;
+  c.turn_flag = 0;
+}
+
+void kill_object(map_object_record& o, int16_t mode) {
+  const object_type_record* t = type_of(o);
+  if (!t) return;
+  const int16_t slot = slot_of(o);
+  if (mode == 0) {
+    if (o.state == 1) return;
+    o.state = 1;
+    o.blocks = t->block_move_when_destroyed == 1 ? 1 : 0;
+    if (t->effect_when_slain >= 0) {
+      const int32_t shift = (int_rect_width(o.body.box) - 64) / 2;
+      if (sfx_record* s = first_free_sfx())
+        make_sfx(*s, t->effect_when_slain, -1, o.body.position.x + shift, o.body.position.y + shift, 0, "", 0, 0);
+    }
+    set_object_destroyed_in_zone(party.current_zone, slot);
+  } else {
+    o.type = -1;
+  }
+  rebuild_around(o, 8, true);
+  disown_sfx(static_cast<int16_t>(1000 + slot));
 }

@@ -90,3 +90,11 @@ void end_char_turn(creature_record& c);
 // The first party member on the current layer standing on an object that hurts to walk on takes
 // its damage.
 void apply_object_walk_damage();
+
+// The start of a creature's turn: fresh action points (an encumbered party member loses some
+// and is told so over its head) and the turn's flags cleared.
+void reset_char_ap(creature_record& c);
+
+struct map_object_record;
+// mode 0 destroys (the type's effect when slain plays and the zone remembers it), 1 erases.
+void kill_object(map_object_record& o, int16_t mode);

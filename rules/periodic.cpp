@@ -1,7 +1,13 @@
 #include "rules/periodic.h"
 
+#include <algorithm>
+#include <cstdio>
+
+
 #include "render/map_drawing.h"
 #include "render/missiles.h"
+#include "render/sfx.h"
+#include "render/sound.h"
 #include "world/char_slots.h"
 #include "rules/health.h"
 #include "ui/dialog_seam.h"
@@ -12,6 +18,7 @@
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/map_objects.h"
+#include "world/message_log.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
@@ -22,6 +29,10 @@
 int16_t screen_fade_level = 100;
 
 namespace {
+
+int16_t saturate16(int32_t v) {
+  return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
+}
 
 // How each ambient kind 1-15 tries: one roll in 0..chance_range must be 4; the point may move
 // back along one axis (chosen by a coin) or both by up to `shift` units.
@@ -190,3 +201,24 @@ void tick_second_step() {
 }
 
 void construct_periodic_tables() { screen_fade_level = 100; }
+
+void update_floor_item(item_record& item) {
+  const int16_t b = get_item_bounce(item);
+  if (b <= 0) return;
+  set_item_bounce(item, static_cast<int16_t>(b - 1));
+  if (b - 1 != 0 || get_item_variety(item) != 14) return;
+  if (party_dist_max_axis(item.body.position.x, item.body.position.y) > 2048) return;
+  const int16_t value = get_item_value(item);
+  const int16_t n = saturate16(static_cast<int32_t>(value) + roll_percent_of(value, 20));
+  play_sound(5);
+  char line[64];
+  std::snprintf(line, sizeof line, "You get %d coins.", n);
+  add_log_line(line, 0);
+  alter_party_coins(n);
+  remove_item(item);
+  const int16_t main_pc = get_main_pc();
+  if (main_pc >= 0) {
+    std::snprintf(line, sizeof line, "%d coins", n);
+    run_text_on_char(main_pc, line, 4);
+  }
+}

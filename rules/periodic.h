@@ -21,3 +21,7 @@ void spawn_ambient_effect(int16_t kind, int32_t x, int32_t y);
 
 // Start-of-run state: the screen fade full.
 void construct_periodic_tables();
+
+struct item_record;
+// One bounce step of an item on the floor; coins that land near the party are picked up.
+void update_floor_item(item_record& item);

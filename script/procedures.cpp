@@ -11,6 +11,7 @@
 #include "script/script_world.h"
 #include "script/world_procedures.h"
 #include "world/notices.h"
+#include "rules/combat.h"
 
 const procedure_row procedure_table[procedure_table_size] = {
     {"print_num", {0, -1, -1, -1, -1}},                    // 0

@@ -14,24 +14,19 @@ floors=(kit world render rules ui script)
 
 # The seams: the only headers a lower floor may include from a higher one.
 seams=(
+  render/coin_sound_seam.h
   rules/area_aim_seam.h
   rules/item_descriptions.h
   rules/nearby_effect_seam.h
   script/object_script_seam.h
   ui/dialog_seam.h
+  ui/inventory_help_seam.h
 )
 
 # Upward includes that still wait for their move down (or for a seam of their own). The list only
 # shrinks: an upward include that is neither through a seam nor listed here fails the check, and
 # a listed one that has gone must be struck off, so the list always says what is left to do.
 pending=(
-  "world/creatures.cpp -> render/sfx.h"
-  "world/equipment.cpp -> render/sound.h"
-  "world/equipment.cpp -> ui/inventory_screen.h"
-  "world/items.cpp -> rules/medals.h"
-  "world/items.cpp -> render/sound.h"
-  "world/items.cpp -> render/sfx.h"
-  "world/map_objects.cpp -> render/sfx.h"
   "render/creature_drawing.cpp -> rules/selection.h"
   "render/creature_drawing.cpp -> ui/mouse.h"
   "render/draw_list.cpp -> ui/mouse.h"

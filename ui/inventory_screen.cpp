@@ -15,6 +15,7 @@
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
+#include "rules/ability_effects.h"
 #include "rules/attacks.h"
 #include "world/char_slots.h"
 #include "rules/combat.h"

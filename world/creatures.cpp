@@ -10,7 +10,6 @@
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
-#include "render/sfx.h"
 #include "world/blockage.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
@@ -543,25 +542,6 @@ bool can_see_char(const creature_record& c, int16_t n) {
 
 // ---------------------------------------------------------------------------------------------
 // Action points and turns
-
-void reset_char_ap(creature_record& c) {
-  if (!char_ok(c)) return;
-  int32_t ap = 8000;
-  const int16_t r = get_char_item_bonus(c, 201);
-  if (r > 0) ap += 1000 * get_ran(1, 0, r);
-  if (c.new_abil == 20) ap += 5000;
-  if (char_is_pc(c)) {
-    const int16_t e = get_char_encumbrance(c);
-    if (e > 0 && ap >= 1000) {
-      ap = std::max<int32_t>(2000, ap - 1000 * e);
-      add_log_line("You are encumbered! (You're wearing too much heavy equipment.)", 0);
-      run_text_on_char(c.slot, "Encumbered.", 0);
-    }
-  }
-  c.ap = store16(ap);
-  c.attacked_this_turn = 0;
-  c.turn_flag = 0;
-}
 
 void deduct_char_ap(creature_record& c, int32_t n) {
   if (!is_combat() || c.ap <= 0) return;

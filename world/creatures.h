@@ -278,7 +278,6 @@ bool char_can_see_rect(const creature_record& c, const int_rect& r);
 bool can_see_char(const creature_record& c, int16_t n);
 
 // --- action points and turns ---
-void reset_char_ap(creature_record& c);
 void deduct_char_ap(creature_record& c, int32_t n);
 int16_t get_char_ap(const creature_record& c);
 int16_t get_char_speed_level(const creature_record& c);

@@ -1,12 +1,10 @@
 #include "world/items.h"
-#include "rules/medals.h"
 #include "world/mouseover.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "render/sound.h"
 #include "world/char_slots.h"
 #include "world/settings.h"
 #include "world/text_libraries.h"
@@ -16,7 +14,6 @@
 #include "world/definitions.h"
 #include "world/equipment.h"
 #include "world/party_record.h"
-#include "render/sfx.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -49,7 +46,6 @@ int16_t class_rule(const item_type_record& t, int k) {
     default: return t.artificer;
   }
 }
-
 
 // The 37 spots tried around a dropped item, in 64-unit steps, nearest first.
 constexpr int8_t placement_spots[37][2] = {
@@ -187,15 +183,6 @@ int16_t get_item_protection(const item_record& item) {
   return type_ok(item) ? type_of(item).protection : 0;
 }
 
-void use_item_charge(item_record& item) {
-  if (!item_exists(item)) return;
-  if (item.type == 511) award_medal(25);
-  if (item.amount > 0) {
-    --item.amount;
-    if (item.amount == 0) remove_item(item);
-  }
-}
-
 bool item_has_usable_ability(const item_record& item) {
   if (!type_ok(item)) return false;
   const item_type_record& t = type_of(item);
@@ -300,8 +287,6 @@ int16_t get_item_sound(const item_record& item) {
   return 200;
 }
 
-void play_item_sound(const item_record& item) { play_sound(get_item_sound(item)); }
-
 void update_item_screen_rect(item_record& item) {
   if (!type_ok(item)) return;
   move_map_body_by(item.body, 0, 0);
@@ -400,23 +385,3 @@ bool create_floor_item(int16_t type, int32_t x, int32_t y, int16_t property, int
   return place_floor_item(item, x, y, nullptr, layer, false);
 }
 
-void update_floor_item(item_record& item) {
-  const int16_t b = get_item_bounce(item);
-  if (b <= 0) return;
-  set_item_bounce(item, static_cast<int16_t>(b - 1));
-  if (b - 1 != 0 || get_item_variety(item) != 14) return;
-  if (party_dist_max_axis(item.body.position.x, item.body.position.y) > 2048) return;
-  const int16_t value = get_item_value(item);
-  const int16_t n = saturate16(static_cast<int32_t>(value) + roll_percent_of(value, 20));
-  play_sound(5);
-  char line[64];
-  std::snprintf(line, sizeof line, "You get %d coins.", n);
-  add_log_line(line, 0);
-  alter_party_coins(n);
-  remove_item(item);
-  const int16_t main_pc = get_main_pc();
-  if (main_pc >= 0) {
-    std::snprintf(line, sizeof line, "%d coins", n);
-    run_text_on_char(main_pc, line, 4);
-  }
-}

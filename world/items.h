@@ -72,7 +72,6 @@ int16_t get_item_weight(const item_record& item);
 bool item_is_cheap_junk(const item_record& item);
 int16_t get_item_stat_bonus(const item_record& item, int16_t code);
 int16_t get_item_protection(const item_record& item);
-void use_item_charge(item_record& item);
 bool item_has_usable_ability(const item_record& item);
 bool item_is_stackable(const item_record& item);
 bool item_can_merge(const item_record& item);
@@ -83,7 +82,6 @@ void get_item_flavor_text(const item_record& item, char* buf, int size);
 bool char_can_use_item(const item_record& item, int16_t c, bool check_stats);
 void init_item_of_type(item_record& item, int16_t type, int16_t property, int16_t amount);
 int16_t get_item_sound(const item_record& item);
-void play_item_sound(const item_record& item);
 
 // --- floor items ---
 void update_item_screen_rect(item_record& item);
@@ -93,4 +91,3 @@ bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* ou
 bool create_floor_item(int16_t type, int32_t x, int32_t y, int16_t property, int16_t amount,
                        int16_t layer);
 int16_t floor_item_at_loc(int32_t x, int32_t y);
-void update_floor_item(item_record& item);

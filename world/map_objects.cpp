@@ -8,7 +8,6 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
-#include "render/sfx.h"
 #include "world/blockage.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
@@ -58,10 +57,6 @@ void rebuild_around(const map_object_record& o, int16_t tiles, bool refresh) {
   mark_blockage_dirty(o.body.box);
   if (refresh) refresh_dirty_blockage();
   relink_waypoints_near(o.body.tile.x, o.body.tile.y, tiles);
-}
-
-int16_t slot_of(const map_object_record& o) {
-  return static_cast<int16_t>(&o - map_objects);
 }
 
 }  // namespace
@@ -139,27 +134,6 @@ bool init_object_of_type(map_object_record& o, int16_t type, int32_t x, int32_t 
   o.glow_trans = t.glow_trans;
   o.glow_offset = t.glow_offset;
   return true;
-}
-
-void kill_object(map_object_record& o, int16_t mode) {
-  const object_type_record* t = type_of(o);
-  if (!t) return;
-  const int16_t slot = slot_of(o);
-  if (mode == 0) {
-    if (o.state == 1) return;
-    o.state = 1;
-    o.blocks = t->block_move_when_destroyed == 1 ? 1 : 0;
-    if (t->effect_when_slain >= 0) {
-      const int32_t shift = (int_rect_width(o.body.box) - 64) / 2;
-      if (sfx_record* s = first_free_sfx())
-        make_sfx(*s, t->effect_when_slain, -1, o.body.position.x + shift, o.body.position.y + shift, 0, "", 0, 0);
-    }
-    set_object_destroyed_in_zone(party.current_zone, slot);
-  } else {
-    o.type = -1;
-  }
-  rebuild_around(o, 8, true);
-  disown_sfx(static_cast<int16_t>(1000 + slot));
 }
 
 void change_object_type(map_object_record& o, int16_t new_type) {

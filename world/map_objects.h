@@ -85,8 +85,6 @@ bool object_on_current_layer(const map_object_record& o);
 // The script name is cut to 14 characters and kept to file-name-safe characters.
 bool init_object_of_type(map_object_record& o, int16_t type, int32_t x, int32_t y, int16_t state,
                          const char* script_name, int16_t layer);
-// mode 0 destroys, 1 erases.
-void kill_object(map_object_record& o, int16_t mode);
 void change_object_type(map_object_record& o, int16_t new_type);
 void set_object_blockage(map_object_record& o, int16_t flag);
 bool object_blocks_sight(const map_object_record& o);

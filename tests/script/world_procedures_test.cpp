@@ -38,6 +38,7 @@
 #include "world/party_record.h"
 #include "render/text.h"
 #include "world/zone.h"
+#include "rules/combat.h"
 
 using test_support::count_log_lines;
 using test_support::int_variable;

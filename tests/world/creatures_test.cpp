@@ -1,4 +1,5 @@
 #include "rules/animation_step.h"
+#include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/main_loop.h"
 #include "world/creatures.h"

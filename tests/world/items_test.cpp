@@ -1,5 +1,7 @@
 #include "world/items.h"
 #include "rules/item_descriptions.h"
+#include "rules/ability_effects.h"
+#include "rules/periodic.h"
 #include "ui/hints.h"
 #include "world/mouseover.h"
 

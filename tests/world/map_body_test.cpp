@@ -9,6 +9,7 @@
 #include "script/global_tables.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "rules/combat.h"
 
 namespace {
 
