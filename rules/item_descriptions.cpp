@@ -98,17 +98,6 @@ const char* const class_names_forbidden[5] = {"Duelists can't use.", "Stalkers c
                                               "Shamans can't use.", "Sorcerer can't use.",
                                               "Artificers can't use."};
 
-// The five class rules of an item type in class order (Duelist .. Artificer).
-int16_t class_rule(const item_type_record& t, int k) {
-  switch (k) {
-    case 0: return t.duelist;
-    case 1: return t.stalker;
-    case 2: return t.shaman;
-    case 3: return t.sorceress;
-    default: return t.artificer;
-  }
-}
-
 void add_signed_amount_line(const char* format, int32_t amount) {
   char sign_text[16];
   std::snprintf(sign_text, sizeof sign_text, amount < 0 ? "-%d" : "+%d",

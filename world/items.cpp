@@ -36,17 +36,6 @@ void copy_text(char* buf, int size, const char* text) {
   std::snprintf(buf, static_cast<size_t>(size), "%s", text);
 }
 
-// The five class rules of an item type in class order (Duelist .. Artificer).
-int16_t class_rule(const item_type_record& t, int k) {
-  switch (k) {
-    case 0: return t.duelist;
-    case 1: return t.stalker;
-    case 2: return t.shaman;
-    case 3: return t.sorceress;
-    default: return t.artificer;
-  }
-}
-
 // The 37 spots tried around a dropped item, in 64-unit steps, nearest first.
 constexpr int8_t placement_spots[37][2] = {
     {0, 0},   {1, 0},   {0, 1},   {-1, 0},  {0, -1},  {1, 1},   {-1, -1}, {1, -1},
@@ -61,6 +50,16 @@ constexpr int8_t raised_item_shift[16][2] = {
     {-3, 2}, {-3, 0}, {0, -2},  {3, -2}, {-5, 0},  {-3, -2}, {-3, -2}, {0, -4}};
 
 }  // namespace
+
+int16_t class_rule(const item_type_record& t, int k) {
+  switch (k) {
+    case 0: return t.duelist;
+    case 1: return t.stalker;
+    case 2: return t.shaman;
+    case 3: return t.sorceress;
+    default: return t.artificer;
+  }
+}
 
 void construct_item_record(item_record& item) {
   std::memset(static_cast<void*>(&item), 0, sizeof item);

@@ -46,6 +46,10 @@ inline constexpr uint8_t item_flag_for_sale = 4;
 
 // --- queries on an item (an empty item has no type 0-599) ---
 // A type of 600 or more is cleared to -1 on the way: later code relies on that clean-up.
+struct item_type_record;
+// The five class rules of an item type in class order (0 Duelist .. 4 Artificer).
+int16_t class_rule(const item_type_record& t, int k);
+
 bool item_exists(item_record& item);
 bool item_on_current_layer(const item_record& item);
 bool remove_item(item_record& item);
