@@ -55,11 +55,6 @@ constexpr int32_t view_gap = 2304;        // world units: a hostile this near is
 constexpr int32_t no_gap = 32000;
 constexpr int16_t button_bar_kind = 15;
 
-const object_type_record* type_of(const map_object_record& o) {
-  if (o.type < 0 || o.type >= num_object_types) return nullptr;
-  return &object_types[o.type];
-}
-
 // After a change to what an object blocks: rebuild the blockage over its box at once and
 // relink the waypoints around it.
 void rebuild_around(const map_object_record& o, int16_t tiles, bool refresh) {
@@ -71,8 +66,6 @@ void rebuild_around(const map_object_record& o, int16_t tiles, bool refresh) {
 int16_t slot_of(const map_object_record& o) {
   return static_cast<int16_t>(&o - map_objects);
 }
-
-int16_t store16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
 // The Combat/Peace button inside the button bar.
 short_rect combat_button_rect() {
@@ -566,7 +559,7 @@ void reset_char_ap(creature_record& c) {
       run_text_on_char(c.slot, "Encumbered.", 0);
     }
   }
-  c.ap = store16(ap);
+  c.ap = saturate16(ap);
   c.attacked_this_turn = 0;
   c.turn_flag = 0;
 }

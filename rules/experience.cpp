@@ -125,7 +125,6 @@ bool can_use_abil_slot(int16_t c, int16_t slot, bool full, bool show, char* text
 }
 
 namespace {
-int16_t store16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 }  // namespace
 
 void level_up_char(creature_record& c) {
@@ -136,7 +135,7 @@ void level_up_char(creature_record& c) {
   static constexpr const char* gain_text[4] = {"+1 Intelligence", "+1 Endurance", "+1 Strength",
                                                "+1 Dexterity"};
   const int k = ((c.level % 4) + 4) % 4;  // a damaged save may hold a negative level
-  c.stats[stat_by_level[k]] = store16(c.stats[stat_by_level[k]] + 1);
+  c.stats[stat_by_level[k]] = saturate16(c.stats[stat_by_level[k]] + 1);
 
   if (c.presence == 2 || (char_is_main_pc(c) && char_ok(c))) {
     if (!sound_is_playing(8)) play_sound(8);
@@ -157,7 +156,7 @@ void level_up_char(creature_record& c) {
   const int16_t old_max_vitality = c.max_vitality;
   recalc_char_maxima(c);
   if (c.health > 0) {
-    heal_char(c.slot, store16(c.max_health - old_max_health), false);
-    restore_vitality_char(c.slot, store16(c.max_vitality - old_max_vitality), false);
+    heal_char(c.slot, saturate16(c.max_health - old_max_health), false);
+    restore_vitality_char(c.slot, saturate16(c.max_vitality - old_max_vitality), false);
   }
 }

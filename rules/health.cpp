@@ -43,8 +43,6 @@ constexpr int32_t status_quiet_distance = 2304;
 constexpr int32_t damage_quiet_distance = 3072;
 
 bool in_slot_range(int16_t n) { return n >= 0 && n < creature_slots; }
-int16_t store16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
-
 std::string char_name(const creature_record& c) {
   return std::string(c.name, strnlen(c.name, sizeof c.name));
 }
@@ -144,7 +142,7 @@ void heal_char(int16_t slot, int16_t amount, bool show) {
   creature_record& c = creatures[slot];
   // The unconscious and the dying are brought back only by revival, never by a heal.
   if (c.type < 0 || c.health < 0) return;
-  c.health = store16(std::min<int32_t>(c.max_health, int32_t{c.health} + amount));
+  c.health = saturate16(std::min<int32_t>(c.max_health, int32_t{c.health} + amount));
   if (!show) return;
   place_particle(c, 1001, 11, static_cast<int16_t>(amount / 6 + 6), 0);
   log_line(char_name(c) + " is healed for " + std::to_string(amount) + ".");
@@ -155,7 +153,7 @@ void restore_vitality_char(int16_t slot, int16_t amount, bool show) {
   if (!in_slot_range(slot) || amount <= 0) return;
   creature_record& c = creatures[slot];
   if (c.type < 0) return;
-  c.vitality = store16(std::clamp<int32_t>(int32_t{c.vitality} + amount, 0, std::max<int16_t>(0, c.max_vitality)));
+  c.vitality = saturate16(std::clamp<int32_t>(int32_t{c.vitality} + amount, 0, std::max<int16_t>(0, c.max_vitality)));
   if (!show) return;
   log_line(char_name(c) + " gains " + std::to_string(amount) + " vitality.");
   run_text_on_char(slot, (std::to_string(amount) + " Vitality").c_str(), float_heal);
@@ -171,7 +169,7 @@ void ease_health_bars(int16_t slot) {
     int32_t step = d / 32 + 1;
     if (step <= 1) step = d > 0 ? 2 : -2;
     if (d == 1 || d == -1) step = d;
-    shown = store16(std::clamp<int32_t>(shown + step, 0, std::max<int16_t>(0, maximum)));
+    shown = saturate16(std::clamp<int32_t>(shown + step, 0, std::max<int16_t>(0, maximum)));
   };
   ease(c.shown_health, c.health, c.max_health);
   ease(c.shown_vitality, c.vitality, c.max_vitality);
@@ -183,7 +181,7 @@ void alter_cooldowns(int16_t slot, int16_t abil_slot, int16_t amount) {
   if (c.abilities[abil_slot].ability < 0) return;
   int16_t& cooldown = c.cooldowns[abil_slot];
   if (amount <= 0) {
-    cooldown = store16(std::max<int32_t>(0, int32_t{cooldown} + amount));
+    cooldown = saturate16(std::max<int32_t>(0, int32_t{cooldown} + amount));
     return;
   }
   int16_t d = roll_percent_reduction(amount, get_char_item_bonus(c, 214));
@@ -225,17 +223,17 @@ void set_char_status(int16_t slot, int16_t amount, int16_t status, bool show, bo
   if (amount == 0) return;
   int16_t& counter = c.statuses[status];
   if (amount < 0) {
-    counter = store16(std::max<int32_t>(0, int32_t{counter} + amount));
+    counter = saturate16(std::max<int32_t>(0, int32_t{counter} + amount));
     return;
   }
   const int16_t r = status_rows[status].resisted_as;
   int32_t a = amount;
   if (!ignore_resistance) {
-    if (r >= 0 && r != mental_resistance) a = roll_percent_of(store16(a), get_damage_percent(slot, r));
+    if (r >= 0 && r != mental_resistance) a = roll_percent_of(saturate16(a), get_damage_percent(slot, r));
     if (r == mental_resistance && get_ran(1, 0, 100) > get_damage_percent(slot, mental_resistance)) a = 0;
   }
   if (status == status_stun && c.boss_level > 0)
-    a = roll_percent_reduction(store16(a), store16(40 * c.boss_level));
+    a = roll_percent_reduction(saturate16(a), saturate16(40 * c.boss_level));
   if (r == mental_resistance && c.statuses[status_mental_ward] > 0 && a > 0) --a;
   const int16_t species = get_char_species(c);
   if ((r == mental_resistance || r == 4) && species >= 1 && species <= 4) a = 0;
@@ -251,14 +249,14 @@ void set_char_status(int16_t slot, int16_t amount, int16_t status, bool show, bo
   if (opposite >= 0 && c.statuses[opposite] > 0) {
     int16_t& other = c.statuses[opposite];
     if (other >= a) {
-      other = store16(other - a);
+      other = saturate16(other - a);
       a = 0;
     } else {
       a -= other;
       other = 0;
     }
   }
-  if (a > 0) counter = std::max(counter, store16(a));
+  if (a > 0) counter = std::max(counter, saturate16(a));
   if (show) {
     run_text_on_char(slot, status_name(status).c_str(), float_red);
     if (a == 0)
@@ -330,7 +328,7 @@ void update_awareness(int16_t slot) {
   if (foe_tiles <= 3) inc += std::min(2, w / 2);
   if (is_combat()) inc *= 2;
   const int16_t old = c.alertness;
-  c.alertness = store16(std::clamp<int32_t>(c.alertness + inc, 0, 14));
+  c.alertness = saturate16(std::clamp<int32_t>(c.alertness + inc, 0, 14));
   if (c.alertness >= 1 && c.alertness <= 8 && calm && old == 0 && c.attitude >= attitude_hostile_group) {
     // The "?" bubble replaces the creature's previous one.
     if (sfx_record* s = first_free_sfx()) {
@@ -345,8 +343,8 @@ int16_t roll_dot_damage(int16_t slot, int16_t percent, int16_t base) {
   if (!in_slot_range(slot)) return 0;
   const int16_t v = roll_percent_of(creatures[slot].max_health, percent);
   const int16_t d = std::max<int16_t>(1, static_cast<int16_t>(base / 5));
-  const int16_t low = store16(base + get_ran(1, 1, d));
-  const int16_t high = store16(2 * (base + get_ran(1, 1, d)));
+  const int16_t low = saturate16(base + get_ran(1, 1, d));
+  const int16_t high = saturate16(2 * (base + get_ran(1, 1, d)));
   return clamp_short(low, high, v);
 }
 
@@ -415,7 +413,7 @@ void start_char_turn(int16_t slot) {
       c.speed_flag = 0;
     }
   }
-  if (c.statuses[status_haste_turn] > 0) c.ap = store16(int32_t{c.ap} + 5000);
+  if (c.statuses[status_haste_turn] > 0) c.ap = saturate16(int32_t{c.ap} + 5000);
   if (c.inactive) {
     c.ap = 0;
   } else if (c.statuses[status_daze] > 0) {
@@ -425,11 +423,11 @@ void start_char_turn(int16_t slot) {
     run_text_on_char(slot, "Stunned - Miss Turn", float_red);
     c.ap = 0;
   }
-  if (c.speed_level == -1) c.ap = store16(int32_t{c.ap} * 2 / 3);
+  if (c.speed_level == -1) c.ap = saturate16(int32_t{c.ap} * 2 / 3);
   if (c.speed_level == -2) c.ap = 0;
 
   if (on_layer) {
-    if (c.statuses[status_regeneration] > 0) heal_char(slot, store16(20 + get_ran(3, 1, 8)), false);
+    if (c.statuses[status_regeneration] > 0) heal_char(slot, saturate16(20 + get_ran(3, 1, 8)), false);
     for (int16_t s = 0; s < status_count; ++s) {
       if (c.statuses[s] <= 0) continue;
       if (s == 0) damage_char(slot, roll_dot_damage(slot, 10, 8), 4, false, true);
@@ -454,7 +452,7 @@ void start_char_turn(int16_t slot) {
   if (c.health < 0) return;
   if (slot >= party_slots) {
     const creature_type_record* t = c.type < num_creature_types ? &creature_types[c.type] : nullptr;
-    heal_char(slot, store16((t ? t->regen_rate : 0) + c.level / 4 + 1), false);
+    heal_char(slot, saturate16((t ? t->regen_rate : 0) + c.level / 4 + 1), false);
   }
   const int16_t extra = c.new_abil == 22 ? 1 : c.new_abil == 23 ? 2 : 0;
   for (int16_t& cd : c.cooldowns) cd = static_cast<int16_t>(std::max(0, cd - 1 - extra));
@@ -513,7 +511,7 @@ int16_t get_damage_percent(int16_t slot, int16_t t) {
     for (int i = 0; i < levels; ++i) p = scale(p, f);
   }
   p = std::clamp<int32_t>(p, 10, 100);
-  return store16(scale(p, 100 - c.resistances[t]));
+  return saturate16(scale(p, 100 - c.resistances[t]));
 }
 
 void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool show) {
@@ -521,7 +519,7 @@ void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool sho
   creature_record& c = creatures[slot];
   if (c.health < 0) return;
   if (type == damage_plain_loss) {
-    c.health = store16(int32_t{c.health} - amount);
+    c.health = saturate16(int32_t{c.health} - amount);
     return;
   }
   if (slot >= party_slots && !char_is_player_controlled(slot) && dist_to_party(c) >= damage_quiet_distance)
@@ -548,13 +546,13 @@ void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool sho
     const int32_t chance = 10 * (s59 - 6);
     for (int16_t& cd : c.cooldowns)
       if (get_ran(1, 0, 100) < chance && cd > 0) --cd;
-    a = roll_percent_reduction(store16(a), store16(chance));
+    a = roll_percent_reduction(saturate16(a), saturate16(chance));
   }
   if (c.statuses[5] > 0) a = a * 9 / 10;
   if (c.statuses[6] > 0) a = a * 11 / 10;
   const int16_t p = get_damage_percent(slot, type);
   // Each point gets through on its own roll against the percent.
-  a = roll_percent_of(store16(a), p);
+  a = roll_percent_of(saturate16(a), p);
   const std::string name = char_name(c);
   if (a <= 0) {
     if (p <= 0) run_text_on_char(slot, "Immune!", float_green);
@@ -562,7 +560,7 @@ void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool sho
     return;
   }
   if (!kill) {
-    if (show) run_number_on_char(slot, store16(a), float_red);
+    if (show) run_number_on_char(slot, saturate16(a), float_red);
     if (damage_rows[type].sparkle >= 0)
       run_sfx_on_who(slot, damage_rows[type].sparkle, static_cast<int16_t>(std::min<int32_t>(16, a / 8 + 1)), 0);
   }
@@ -586,7 +584,7 @@ void damage_char(int16_t slot, int16_t amount, int16_t type, bool kill, bool sho
     start_char_death(slot);
     return;
   }
-  c.health = store16(int32_t{c.health} - a);
+  c.health = saturate16(int32_t{c.health} - a);
   if (!kill && show) {
     char line[160];
     std::snprintf(line, sizeof line, damage_rows[type].line, name.c_str(), static_cast<int>(a),
@@ -635,9 +633,9 @@ void kill_char(int16_t slot, bool erase) {
       place_ground_marker(slot, c.body.position.x, c.body.position.y,
                           static_cast<int16_t>(t->stain_when_slain % 100 + 10), 8);
     int16_t v = c.level;
-    if (c.boss_level > 0) v = store16(v + 3 * c.boss_level);
-    if (c.new_abil > 0) v = store16(v + 3);
-    v = store16(v + c.health_bonus / 200);
+    if (c.boss_level > 0) v = saturate16(v + 3 * c.boss_level);
+    if (c.new_abil > 0) v = saturate16(v + 3);
+    v = saturate16(v + c.health_bonus / 200);
     auto party_member = [](int16_t n) { return n >= 0 && n < party_slots && char_is_active(n); };
     const bool by_party = party_member(c.target) || party_member(c.last_attacker) ||
                           (in_slot_range(c.target) && party_member(creatures[c.target].summoner) &&

@@ -30,10 +30,6 @@ int16_t screen_fade_level = 100;
 
 namespace {
 
-int16_t saturate16(int32_t v) {
-  return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
-}
-
 // How each ambient kind 1-15 tries: one roll in 0..chance_range must be 4; the point may move
 // back along one axis (chosen by a coin) or both by up to `shift` units.
 struct ambient_kind {

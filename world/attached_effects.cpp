@@ -8,14 +8,9 @@
 
 namespace {
 
-// Counts run from 0 to this and start over.
-constexpr int16_t count_wrap = 30000;
 constexpr int16_t class0_kinds = 30;
 
-int16_t to16(int64_t v) { return static_cast<int16_t>(v); }
-int16_t rnd(int16_t low, int16_t high) { return get_ran(1, low, high); }
-int16_t next_count(int16_t c) { return c >= count_wrap ? 0 : to16(c + 1); }
-int16_t wrap_angle(int32_t a) { return to16(((a % 3600) + 3600) % 3600); }
+using namespace effect_steps;
 
 }  // namespace
 

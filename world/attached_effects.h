@@ -5,6 +5,18 @@
 #include <cstdint>
 
 #include "world/geometry.h"
+#include "world/utilities.h"
+
+// The step arithmetic shared by the effects stepped here and the particles the drawing steps:
+// counts that start over, dice, 16-bit cuts and angles in tenths of a degree.
+namespace effect_steps {
+// Counts run from 0 to this and start over.
+inline constexpr int16_t count_wrap = 30000;
+inline int16_t to16(int64_t v) { return static_cast<int16_t>(v); }
+inline int16_t rnd(int16_t low, int16_t high) { return get_ran(1, low, high); }
+inline int16_t next_count(int16_t c) { return c >= count_wrap ? 0 : to16(c + 1); }
+inline int16_t wrap_angle(int32_t a) { return to16(((a % 3600) + 3600) % 3600); }
+}  // namespace effect_steps
 
 struct attached_effect_record {
   int16_t kind;               // -1 free; kind / 1000 the class (0 small, 1 large, 2 ring)

@@ -32,8 +32,6 @@ const graphic_template_record* template_of(int16_t t) {
   return &graphic_templates[t];
 }
 
-int16_t store16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
-
 bool action_in(const creature_record& c, std::initializer_list<int16_t> codes) {
   return std::find(codes.begin(), codes.end(), c.action) != codes.end();
 }
@@ -62,7 +60,7 @@ void rebuild_stats_from_type(creature_record& c) {
   const creature_type_record* t = type_of(c);
   if (!t) return;
   for (int16_t i = 0; i < stat_count; ++i)
-    c.stats[i] = store16(static_cast<int32_t>(t->statistics[i]) + get_stat_level_bonus(c, i));
+    c.stats[i] = saturate16(static_cast<int32_t>(t->statistics[i]) + get_stat_level_bonus(c, i));
 }
 
 // Drawing facing 0-7 of each direction index 0-63.
@@ -288,7 +286,7 @@ int16_t get_stat(const creature_record& c, int16_t n, bool raw) {
     if (v > 0 && cls >= 0) v += count_char_bonus_picks(c, cls);
     v += get_char_item_bonus(c, n);
   }
-  return v < 0 ? 0 : store16(v);
+  return v < 0 ? 0 : saturate16(v);
 }
 
 int16_t get_stat_level_bonus(const creature_record& c, int16_t n) {
@@ -304,12 +302,12 @@ int16_t get_stat_level_bonus(const creature_record& c, int16_t n) {
   else
     return 0;
   // Summoned allies keep the plain bonus; everyone else scales with the difficulty.
-  if (c.attitude < 10 && c.summon_level != 0) return store16(b);
+  if (c.attitude < 10 && c.summon_level != 0) return saturate16(b);
   switch (party.difficulty) {
-    case 0: return store16(b * 3 / 4);
-    case 2: return store16(b * 3 / 2);
-    case 3: return store16(b * 2);
-    default: return store16(b);
+    case 0: return saturate16(b * 3 / 4);
+    case 2: return saturate16(b * 3 / 2);
+    case 3: return saturate16(b * 2);
+    default: return saturate16(b);
   }
 }
 
@@ -324,7 +322,7 @@ int16_t get_char_item_bonus(const creature_record& c, int16_t code, int16_t* lis
   int32_t sum = 0;
   auto add = [&](int32_t part) {
     sum += part;
-    if (list && part > 0 && count < size) list[count++] = store16(part);
+    if (list && part > 0 && count < size) list[count++] = saturate16(part);
   };
   for (int s = 0; s < char_item_slots; ++s) {
     const item_record& item = c.items[s];
@@ -344,7 +342,7 @@ int16_t get_char_item_bonus(const creature_record& c, int16_t code, int16_t* lis
     default: break;
   }
   if (code == 204) add(5 * count_char_enhancement(c, 10, 0));
-  return store16(sum);
+  return saturate16(sum);
 }
 
 void recalc_char_maxima(creature_record& c) {
@@ -356,16 +354,16 @@ void recalc_char_maxima(creature_record& c) {
   if (c.slot >= party_slots && c.boss_level > 0) h = h * (c.boss_level + 1) + 100 * c.boss_level;
   h = h * (100 + 5 * get_stat(c, 15)) / 100;
   h = h * (100 + 4 * get_stat(c, 43)) / 100;
-  c.max_health = store16(h);
+  c.max_health = saturate16(h);
   if (c.health > c.max_health) c.health = c.max_health;
   const int32_t v = t->base_vitality + 3 * c.level / 2 + 3 * get_stat(c, 3) / 2;
-  c.max_vitality = store16(v);
+  c.max_vitality = saturate16(v);
   if (c.vitality > c.max_vitality) c.vitality = c.max_vitality;
 }
 
 void alter_stat(creature_record& c, int16_t n, int16_t amount, bool show) {
   if (c.type < 0 || amount == 0 || n < 0 || n >= stat_count) return;
-  c.stats[n] = store16(static_cast<int32_t>(c.stats[n]) + amount);
+  c.stats[n] = saturate16(static_cast<int32_t>(c.stats[n]) + amount);
   if (show) {
     char name[64];
     stat_name(name, sizeof name, n);
@@ -401,10 +399,10 @@ void change_char_level(creature_record& c, int16_t delta) {
   // Health is carried over as a ratio in tenths, so a creature never drops to 0 by this.
   const int32_t a = std::max(1, c.health / 10);
   const int32_t b = std::max(1, c.max_health / 10);
-  c.level = store16(c.level + delta);
+  c.level = saturate16(c.level + delta);
   rebuild_stats_from_type(c);
   recalc_char_maxima(c);
-  c.health = store16(std::max<int32_t>(1, a * c.max_health / b));
+  c.health = saturate16(std::max<int32_t>(1, a * c.max_health / b));
 }
 
 uint16_t get_char_xp(const creature_record& c) {
@@ -470,7 +468,7 @@ int16_t get_char_template(const creature_record& c) {
   } else if (c.missile_mode && t->alt_missile_template >= 0) {
     tmpl = t->alt_missile_template;
   }
-  return store16(tmpl);
+  return saturate16(tmpl);
 }
 
 void update_char_screen_rect(creature_record& c) {
@@ -547,7 +545,7 @@ void deduct_char_ap(creature_record& c, int32_t n) {
   if (!is_combat() || c.ap <= 0) return;
   int32_t ap = c.ap - n;
   if (ap < 1000 && !char_is_moving(c)) ap = 0;
-  c.ap = store16(std::max<int32_t>(0, ap));
+  c.ap = saturate16(std::max<int32_t>(0, ap));
 }
 
 int16_t get_char_ap(const creature_record& c) { return c.ap; }
@@ -562,7 +560,7 @@ int16_t get_char_speed_level(const creature_record& c) {
 // Combat values
 
 int16_t get_char_initiative(const creature_record& c) {
-  return store16(c.level / 2 + get_stat(c, 1));
+  return saturate16(c.level / 2 + get_stat(c, 1));
 }
 
 int16_t get_attack_stat(const creature_record& c, int16_t type, bool defending, bool ranged) {
@@ -595,14 +593,14 @@ int16_t get_char_defense(const creature_record& c, int16_t attack_type) {
     const int16_t s = get_stat(c, 74);
     if (s > 6) d += 5 * (s - 6);
   }
-  return store16(d);
+  return saturate16(d);
 }
 
 int16_t get_parry_chance(const creature_record& c) {
   int32_t p = get_char_item_bonus(c, 222);
   const int16_t s13 = get_stat(c, 13);
   if (s13 >= 3) p += 4 * (s13 - 2);
-  return store16(std::min<int32_t>(p, 80));
+  return saturate16(std::min<int32_t>(p, 80));
 }
 
 int16_t get_riposte_chance(const creature_record& c) {
@@ -612,7 +610,7 @@ int16_t get_riposte_chance(const creature_record& c) {
   if (s13 > 6) p += 6 * (s13 - 6);
   if (s28 > 2) p += 5 * (s28 - 2);
   if (s73 > 6) p += 10 * (s73 - 6);
-  return store16(std::min<int32_t>(p, 80));
+  return saturate16(std::min<int32_t>(p, 80));
 }
 
 int16_t get_crit_chance(const creature_record& c) {
@@ -622,7 +620,7 @@ int16_t get_crit_chance(const creature_record& c) {
   if (s30 > 2) p += s30 - 2;
   p += get_stat(c, 59);
   p += count_char_enhancement(c, 5, 1);
-  return store16(5 * p);
+  return saturate16(5 * p);
 }
 
 int16_t count_scarab_slots(const creature_record& c) {

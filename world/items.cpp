@@ -26,11 +26,6 @@ bool type_ok(const item_record& item) { return item.type >= 0 && item.type < ite
 
 const item_type_record& type_of(const item_record& item) { return item_types[item.type]; }
 
-// Game values are 16-bit; products of a value and an amount saturate instead of wrapping.
-int16_t saturate16(int32_t v) {
-  return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
-}
-
 void copy_text(char* buf, int size, const char* text) {
   if (size <= 0) return;
   std::snprintf(buf, static_cast<size_t>(size), "%s", text);

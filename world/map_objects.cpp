@@ -18,11 +18,6 @@ map_object_record map_objects[map_object_slots]{};
 
 namespace {
 
-const object_type_record* type_of(const map_object_record& o) {
-  if (o.type < 0 || o.type >= num_object_types) return nullptr;
-  return &object_types[o.type];
-}
-
 const graphic_template_record* template_of(int16_t t) {
   if (t < 0 || t >= num_graphic_templates) return nullptr;
   return &graphic_templates[t];
@@ -60,6 +55,11 @@ void rebuild_around(const map_object_record& o, int16_t tiles, bool refresh) {
 }
 
 }  // namespace
+
+const object_type_record* type_of(const map_object_record& o) {
+  if (o.type < 0 || o.type >= num_object_types) return nullptr;
+  return &object_types[o.type];
+}
 
 void construct_map_object_record(map_object_record& o) {
   std::memset(static_cast<void*>(&o), 0, sizeof o);

@@ -81,6 +81,8 @@ void construct_map_object_tables();
 void reset_object(map_object_record& o);
 
 bool object_exists(const map_object_record& o);
+// The object's type record; none when its type number is outside the table.
+const struct object_type_record* type_of(const map_object_record& o);
 bool object_on_current_layer(const map_object_record& o);
 // The script name is cut to 14 characters and kept to file-name-safe characters.
 bool init_object_of_type(map_object_record& o, int16_t type, int32_t x, int32_t y, int16_t state,

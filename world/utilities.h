@@ -78,6 +78,11 @@ int queued_rolls_left();
 
 int16_t clamp_short(int16_t low, int16_t high, int16_t value);
 int32_t clamp_int(int32_t low, int32_t high, int32_t value);
+// Game values are 16-bit: a sum or product computed wide is held at the 16-bit limits
+// rather than wrapped.
+inline int16_t saturate16(int32_t v) {
+  return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
 int16_t step_toward_zero(int16_t v);
 // abs(-32768) has no 16-bit answer: it gives 32767.
 int16_t abs_short(int16_t v);
