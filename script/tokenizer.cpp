@@ -243,20 +243,22 @@ bool load_script_text(script_text& text, const char* name) {
 void clean_script_text(script_text& text) {
   if (text.cleaned != 0) return;
   text.cleaned = 1;
-  // One pass does both: whether a byte is blanked depends only on the bytes up to the next one,
-  // and whether it is lower-cased only on the quotes before it that survived the blanking.
+  // One pass does both. A comment is blanked whole up to its line's end, quotes in it included;
+  // outside comments only the quotes that are left decide what is lower-cased.
   char* s = text.bytes.data();
   const size_t n = text.bytes.size();
-  bool comment = false;
   bool quoted = false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[i];
-    if (c == '/' && i + 1 < n && s[i + 1] == '/') comment = true;
-    if (c == '\r' || c == '\n') comment = false;
-    if (comment) c = ' ';
-    if (c == '"') quoted = !quoted;
-    if (!quoted && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    s[i] = c;
+  for (size_t i = 0; i < n;) {
+    const char c = s[i];
+    if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      while (i < n && s[i] != '\r' && s[i] != '\n') s[i++] = ' ';
+      continue;
+    }
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && c >= 'A' && c <= 'Z')
+      s[i] = static_cast<char>(c - 'A' + 'a');
+    ++i;
   }
 }
 

@@ -111,7 +111,8 @@ bool text_is_readable(const std::string& name, script_text& text) {
     report(name, "a NUL byte in line " + std::to_string(line_of(text.bytes, nul)) +
                      ": the game reads the script only up to it");
   clean_script_text(text);
-  if (estimate_token_count(text) > max_script_tokens) {
+  // The estimate counts at most one token a byte: a text that short needs no count.
+  if (text.bytes.size() + 20 > static_cast<size_t>(max_script_tokens) && estimate_token_count(text) > max_script_tokens) {
     report(name, "more tokens than the " + std::to_string(max_script_tokens) + " a script may have");
     return false;
   }
