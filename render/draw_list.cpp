@@ -30,7 +30,7 @@
 int32_t draw_list_id[draw_list_size];
 int32_t draw_list_kind[draw_list_size];
 int32_t draw_list_depth[draw_list_size];
-int_rect draw_list_box[draw_list_size];
+int_rect draw_list_box[draw_list_size]{};
 uint8_t draw_list_fits_tile[draw_list_size];
 int16_t draw_list_count = 0;
 uint8_t draw_list_overflow = 0;

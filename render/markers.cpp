@@ -11,7 +11,7 @@
 #include "world/tile_maps.h"
 #include "world/zone.h"
 
-marker_record marker_table[marker_slots];
+marker_record marker_table[marker_slots]{};
 
 namespace {
 

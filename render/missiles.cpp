@@ -19,7 +19,7 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 
-missile_record missile_table[missile_slots];
+missile_record missile_table[missile_slots]{};
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 
-sfx_record sfx_table[sfx_slots];
+sfx_record sfx_table[sfx_slots]{};
 
 namespace {
 

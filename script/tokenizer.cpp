@@ -1,6 +1,7 @@
 // Script text and tokenizer (see script/tokenizer.h).
 #include "script/tokenizer.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -206,6 +207,7 @@ int16_t convert_script_number(std::string_view digits, bool negative, bool* wrap
 
 script_text_status read_script_text(script_text& text, const char* name) {
   text.bytes.clear();
+  text.cleaned = 0;
   // Script names become file names: they are cleaned to safe characters and looked up without
   // regard to case by the file wrappers; a name that cleaning would change is refused, so a
   // script never opens a file it does not name.
@@ -216,11 +218,15 @@ script_text_status read_script_text(script_text& text, const char* name) {
   if (f == nullptr) return script_text_status::unreadable;
   long size = -1;
   if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
-  if (close_file(f) != 0 || size < 0) return script_text_status::unreadable;
-  if (size > max_script_file_bytes) return script_text_status::too_large;
-  f = open_file(path, 1, true);
-  if (f == nullptr) return script_text_status::unreadable;
-  text.bytes.assign(static_cast<size_t>(size), '\0');
+  if (size < 0 || set_file_pos(f, 1, 0) != 0) {
+    close_file(f);
+    return script_text_status::unreadable;
+  }
+  if (size > max_script_file_bytes) {
+    close_file(f);
+    return script_text_status::too_large;
+  }
+  text.bytes.resize(static_cast<size_t>(size));
   const bool read = size == 0 || read_file_bytes(f, static_cast<size_t>(size), text.bytes.data()) == 0;
   const bool closed = close_file(f) == 0;
   if (!read || !closed) {
@@ -235,25 +241,31 @@ bool load_script_text(script_text& text, const char* name) {
 }
 
 void clean_script_text(script_text& text) {
-  std::string& s = text.bytes;
-  const size_t n = s.size();
-  bool comment = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (s[i] == '/' && i + 1 < n && s[i + 1] == '/') comment = true;
-    if (s[i] == '\r' || s[i] == '\n') comment = false;
-    if (comment) s[i] = ' ';
-  }
+  if (text.cleaned != 0) return;
+  text.cleaned = 1;
+  // One pass does both. A comment is blanked whole up to its line's end, quotes in it included;
+  // outside comments only the quotes that are left decide what is lower-cased.
+  char* s = text.bytes.data();
+  const size_t n = text.bytes.size();
   bool quoted = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    if (!quoted && s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
+  for (size_t i = 0; i < n;) {
+    const char c = s[i];
+    if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      while (i < n && s[i] != '\r' && s[i] != '\n') s[i++] = ' ';
+      continue;
+    }
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && c >= 'A' && c <= 'Z')
+      s[i] = static_cast<char>(c - 'A' + 'a');
+    ++i;
   }
 }
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 uint8_t bracket_kind(char c) {
   switch (c) {
     case '(': return tok_open_paren;
@@ -267,24 +279,42 @@ bool is_operator_char(char c) { return c != 0 && std::strchr("!%&*+-/<=>|", c) !
 
 }  // namespace
 
+namespace {
+
+// The class of a byte for the token estimate, outside quotes (row 0) and inside them (row 1):
+// 0 blank, 1 word, 2 digits, 3 anything else, each byte of which counts alone. Inside quotes a
+// space, '.' and ',' belong to the word.
+constexpr std::array<std::array<uint8_t, 256>, 2> estimate_classes = [] {
+  std::array<std::array<uint8_t, 256>, 2> table{};
+  for (int q = 0; q < 2; ++q)
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      uint8_t cls;
+      if (q == 1 && (c == ' ' || c == '.' || c == ','))
+        cls = 1;
+      else if (c == ' ' || c == '\r' || c == '\t')
+        cls = 0;
+      else if (is_digit(c))
+        cls = 2;
+      else if (is_ascii_letter(c) || c == '_' || c == '"')
+        cls = 1;
+      else
+        cls = 3;
+      table[q][b] = cls;
+    }
+  return table;
+}();
+
+}  // namespace
+
 int32_t estimate_token_count(const script_text& text) {
   int32_t count = 0;
   int previous = -1;
-  bool quoted = false;
+  int quoted = 0;
   for (char c : text.bytes) {
     if (c == 0) break;
-    if (c == '"') quoted = !quoted;
-    int cls;
-    if (quoted && (c == ' ' || c == '.' || c == ','))
-      cls = 1;
-    else if (c == ' ' || c == '\r' || c == '\t')
-      cls = 0;
-    else if (is_digit(c))
-      cls = 2;
-    else if (is_ascii_letter(c) || c == '_' || c == '"')
-      cls = 1;
-    else
-      cls = 3;
+    if (c == '"') quoted ^= 1;
+    const int cls = estimate_classes[quoted][static_cast<unsigned char>(c)];
     if (cls != 0 && (cls != previous || cls == 3)) ++count;
     previous = cls;
   }
@@ -567,10 +597,30 @@ bool prepare_record(script_record& record, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The text hold_script_text gave and the name it was read under; the name is empty when none is held.
+std::string held_name;
+script_text held_text;
+
+}  // namespace
+
+void hold_script_text(const char* name, script_text&& text) {
+  held_name = name == nullptr ? std::string() : std::string(name);
+  held_text = std::move(text);
+}
+
 bool tokenize_script(script_record& record, int16_t kind, const char* name) {
-  if (!prepare_record(record, name)) return false;
+  // A held text is taken by the first reader of its name, whatever becomes of the reading.
   script_text text;
-  if (!load_script_text(text, name)) {
+  const bool held = !held_name.empty() && name != nullptr && held_name == name;
+  if (held) {
+    text = std::move(held_text);
+    held_text = script_text{};
+    held_name.clear();
+  }
+  if (!prepare_record(record, name)) return false;
+  if (!held && !load_script_text(text, name)) {
     add_log_line("Failed to load script text.", log_normal);
     return false;
   }

@@ -87,6 +87,9 @@ struct script_token {
 // The whole text of one script file, NUL-terminated, with 25 spare bytes after it.
 struct script_text {
   std::string bytes;
+  // Set by clean_script_text: cleaning twice changes nothing, so a text cleaned once (by the data
+  // checker, to look at it) is not cleaned again when it is tokenized.
+  uint8_t cleaned = 0;
 };
 
 // No script comes near these sizes; a file beyond them is refused as unreadable rather than
@@ -117,6 +120,12 @@ int32_t estimate_token_count(const script_text& text);
 // so a record tokenized again after a load keeps its memory. True on success; on failure one
 // log line names the script and the fault, and the record is left without tokens.
 bool tokenize_script(script_record& record, int16_t kind, const char* name);
+
+// Hands a text already read for `name` to the next tokenize_script of that name, which takes it
+// in place of reading the file again (the data checker reads each file once, to name what keeps
+// it from being read, then lets the game's own reader tokenize the same text). A later hold
+// replaces an earlier one; a tokenize_script of another name leaves it held.
+void hold_script_text(const char* name, script_text&& text);
 
 // The same scan over text already in memory (tests and tools); `name` is the name the record
 // takes and that error lines carry.

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/draw_list.h"
@@ -91,8 +92,9 @@ int line_of(const std::string& text, size_t at) {
 // says only "Failed to load script text." or "Failed to allocate memory for token list.", and
 // for a script nothing at all, since its kind cannot be read. False when the file is not to be
 // checked further. A file that cannot be opened is left to the game's readers and their lines.
-bool text_is_readable(const std::string& name) {
-  script_text text;
+// The text read, cleaned as the game cleans it, is left in `text` (empty when the file could not
+// be read), so that the file is read once: hold_script_text hands it on to the game's reader.
+bool text_is_readable(const std::string& name, script_text& text) {
   switch (read_script_text(text, name.c_str())) {
     case script_text_status::refused_name:
       report(name, "a file name the game refuses (only letters, digits, '_', '-', '.' and spaces)");
@@ -109,7 +111,8 @@ bool text_is_readable(const std::string& name) {
     report(name, "a NUL byte in line " + std::to_string(line_of(text.bytes, nul)) +
                      ": the game reads the script only up to it");
   clean_script_text(text);
-  if (estimate_token_count(text) > max_script_tokens) {
+  // The estimate counts at most one token a byte: a text that short needs no count.
+  if (text.bytes.size() + 20 > static_cast<size_t>(max_script_tokens) && estimate_token_count(text) > max_script_tokens) {
     report(name, "more tokens than the " + std::to_string(max_script_tokens) + " a script may have");
     return false;
   }
@@ -142,17 +145,14 @@ bool is_text_library(const std::string& name) {
   return false;
 }
 
-// The script kind a file's first word names; -1 when it names none the game runs.
-int16_t script_kind_of(const std::string& name) {
-  script_text text;
-  if (!load_script_text(text, name.c_str())) return -1;
-  clean_script_text(text);
+// The script kind a cleaned text's first word names; -1 when it names none the game runs.
+int16_t script_kind_of(const script_text& text) {
   const std::string& s = text.bytes;
   size_t start = s.find_first_not_of(" \t\r\n");
   if (start == std::string::npos) return -1;
   size_t end = start;
   while (end < s.size() && (std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '_')) ++end;
-  const std::string word = s.substr(start, end - start);
+  const std::string_view word(s.data() + start, end - start);
   if (word == "beginzonescript") return script_kind_zone;
   if (word == "begincreaturescript") return script_kind_creature;
   if (word == "beginobjectscript") return script_kind_object;
@@ -236,10 +236,18 @@ bool check_dialogue(const std::string& name) {
 
 // ---- the values scripts pass ----------------------------------------------------------------
 
+// The table index of a procedure by name, looked up once per name: every call of every script
+// asks after the same few.
 int procedure_index(const char* name) {
-  for (int i = 0; i < procedure_count; ++i)
-    if (std::strcmp(procedure_table[i].name, name) == 0) return i;
-  return -1;
+  static std::map<std::string_view, int> found;
+  const auto [at, first_look] = found.try_emplace(name, -1);
+  if (first_look)
+    for (int i = 0; i < procedure_count; ++i)
+      if (std::strcmp(procedure_table[i].name, name) == 0) {
+        at->second = i;
+        break;
+      }
+  return at->second;
 }
 
 bool is_call_of(const script_call_seen& c, std::initializer_list<const char*> names) {
@@ -517,6 +525,9 @@ void check_zone_pictures(const std::string& at) {
         picture_fault(t.graphic.template_num, 0, t.which_icon_ground, std::max<int16_t>(0, t.graphic.sheet));
     if (!fault.empty()) report(at, "item " + std::to_string(i) + " (type " + std::to_string(p.type) + "): " + fault);
   }
+  // Whether each terrain type is defined, asked once and not at every tile.
+  std::vector<uint8_t> terrain_defined(num_terrain_types);
+  for (int t = 0; t < num_terrain_types; ++t) terrain_defined[t] = type_defined(terrain_types[t].name) ? 1 : 0;
   const int16_t layer_before = party.current_layer;
   for (int layer = 0; layer < zone_layers; ++layer) {
     party.current_layer = static_cast<int16_t>(layer);
@@ -525,12 +536,17 @@ void check_zone_pictures(const std::string& at) {
       int tiles = 0;
     };
     std::map<std::pair<int16_t, std::string>, finding> found;
-    for (int x = 0; x < zone_tiles; ++x)
+    const auto& terrain = z.maps[layer].terrain;
+    for (int x = 0; x < zone_tiles; ++x) {
+      // Most of a map is bare: a column without a terrain piece is passed over whole.
+      int16_t highest = 0;
+      for (const int16_t piece : terrain[x]) highest = std::max(highest, piece);
+      if (highest <= 0) continue;
       for (int y = 0; y < zone_tiles; ++y) {
-        const int16_t piece = z.maps[layer].terrain[x][y];
+        const int16_t piece = terrain[x][y];
         if (piece <= 0) continue;
         std::string fault;
-        if (piece >= num_terrain_types || !type_defined(terrain_types[piece].name)) {
+        if (piece >= num_terrain_types || terrain_defined[piece] == 0) {
           fault = "is not defined";
         } else {
           const wall_sprite ws = choose_wall_sprite(x, y, piece);
@@ -546,6 +562,7 @@ void check_zone_pictures(const std::string& at) {
         finding& f = found[{piece, fault}];
         if (f.tiles++ == 0) f.first = point{x, y};
       }
+    }
     for (const auto& [key, f] : found)
       report(at, "layer " + std::to_string(layer) + " terrain " + std::to_string(key.first) + " at (" +
                      std::to_string(f.first.x) + ", " + std::to_string(f.first.y) + ")" +
@@ -608,14 +625,25 @@ int main(int argc, char** argv) {
   construct_reading_tables();
   data_folder = folder;
 
+  // Each file is read once: the text the first look read is held for the game's reader.
+  script_text text;
   for (const char* name : definition_file_names) {
     const int before = errors;
-    if (text_is_readable(name)) check_file(name, [&] { return load_definition_file(name); });
+    if (text_is_readable(name, text)) {
+      // One that could not be opened is left to the game's reader and its line.
+      if (text.cleaned != 0) hold_script_text(name, std::move(text));
+      check_file(name, [&] { return load_definition_file(name); });
+    }
     if (errors != before) definitions_whole = false;
   }
-  for (int n = 1; n < text_library_file_count; ++n)
-    if (text_is_readable(text_library_file_name(n)))
-      check_file(text_library_file_name(n), [&] { return load_text_library(n); });
+  for (int n = 1; n < text_library_file_count; ++n) {
+    const char* name = text_library_file_name(n);
+    if (text_is_readable(name, text)) {
+      // One that could not be opened is left to the game's reader and its line.
+      if (text.cleaned != 0) hold_script_text(name, std::move(text));
+      check_file(name, [&] { return load_text_library(n); });
+    }
+  }
 
   // The minimap's quest marks: every row the game would refuse is reported.
   check_file(quest_mark_file_name, [] {
@@ -634,8 +662,10 @@ int main(int argc, char** argv) {
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (lower == marks_name) continue;
     if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".txt") != 0) continue;
-    if (!text_is_readable(name)) continue;
-    const int16_t kind = script_kind_of(name);
+    if (!text_is_readable(name, text)) continue;
+    // A file that could not be read names no kind.
+    const int16_t kind = text.cleaned != 0 ? script_kind_of(text) : int16_t{-1};
+    if (kind >= 0) hold_script_text(name.c_str(), std::move(text));
     if (kind == script_kind_dialogue) {
       ++dialogues;
       check_file(name, [&] { return check_dialogue(name); });

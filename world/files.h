@@ -96,9 +96,9 @@ bool load_campaign_header();
 // Reads zone n into the current zone record. On any failure the record is left as it was
 // (a fatal error is raised) and the answer is false.
 bool load_campaign_zone(int n);
-// Reads zone n as the file holds it, placements naming no type included, into out (left as it
-// was on failure, with the same fatal errors). The checker reads through this so it can name
-// each such placement where the game would only leave it out.
+// Reads zone n as the file holds it, placements naming no type included, into out, with the same
+// fatal errors. On failure out may hold part of the zone: read into a scratch record. The checker
+// reads through this so it can name each such placement where the game would only leave it out.
 bool read_campaign_zone(int n, zone_record& out);
 
 // Asks the window to show the finished frame at once (the loading screen's progress).

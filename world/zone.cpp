@@ -10,8 +10,8 @@
 #include "world/definitions.h"
 #include "world/tile_maps.h"
 
-campaign_header_record campaign_header;
-zone_record current_zone_record;
+campaign_header_record campaign_header{};
+zone_record current_zone_record{};
 
 namespace {
 
@@ -65,7 +65,7 @@ namespace {
 // What a layer number outside the zone's two layers gets in place of a map: no floor anywhere
 // and bounds that hold no tile, so every query about it answers "nothing here" and no edit
 // made through it reaches a real layer.
-zone_map no_layer_map;
+zone_map no_layer_map{};
 // The bad layer number last reported, so a query asked for every tile logs it once.
 int reported_bad_layer = 0;
 

@@ -317,6 +317,81 @@ TEST_F(ScriptFiles, ScriptFileNamesAreNeverPaths) {
   }
 }
 
+// A text handed over for a name is what the next reading of that name tokenizes, once; the file
+// is read again after, and a reading of another name leaves it held.
+TEST_F(ScriptFiles, AHeldTextIsTokenizedInPlaceOfItsFileOnce) {
+  script_record r;
+  init_script(r);
+  script_text text;
+  text.bytes = "begincreaturescript;\nint y = 2;\n";
+  hold_script_text("guard.txt", std::move(text));
+  ASSERT_TRUE(tokenize_script(r, script_kind_creature, "empty.txt"));
+  EXPECT_EQ(r.tokens.at(0).kind, tok_end);
+  ASSERT_TRUE(tokenize_script(r, script_kind_creature, "guard.txt")) << newest_log_line();
+  EXPECT_STREQ(r.int_names[0], "y");
+  EXPECT_EQ(r.int_values[0], 2);
+  EXPECT_FALSE(tokenize_script(r, script_kind_creature, "guard.txt"));
+  EXPECT_EQ(newest_log_line(), "guard.txt script failure: Invalid identifier bogus in line 4.");
+
+  // A held text that cannot be tokenized fails as its file would, with its own line.
+  ASSERT_TRUE(load_script_text(text, "guard.txt"));
+  clean_script_text(text);
+  hold_script_text("guard.txt", std::move(text));
+  clear_message_log();
+  EXPECT_FALSE(tokenize_script(r, script_kind_creature, "guard.txt"));
+  EXPECT_EQ(newest_log_line(), "guard.txt script failure: Invalid identifier bogus in line 4.");
+}
+
+// Comments are blanked to the end of their line whatever quotes they hold, and only what lies
+// outside the quotes left after that is lower-cased; cleaning a clean text changes nothing.
+TEST(ScriptText, CleaningBlanksCommentsThenLowerCasesOutsideQuotes) {
+  const struct {
+    std::string text, cleaned;
+  } cases[] = {
+      {"Ab // \"Q\nCd \"Ef\" Gh", "ab      \ncd \"Ef\" gh"},
+      {"\"A // B\" C\nD", "\"A        \nD"},
+      {"X//y\rZ", "x   \rz"},
+      {"A/B/ /C", "a/b/ /c"},
+      {"\"Q\"//\"\nR \"S\" T", "\"Q\"   \nr \"S\" t"},
+      {"END //", "end   "},
+  };
+  for (const auto& c : cases) {
+    script_text text;
+    text.bytes = c.text;
+    clean_script_text(text);
+    EXPECT_EQ(text.bytes, c.cleaned) << c.text;
+    text.cleaned = 0;
+    clean_script_text(text);
+    EXPECT_EQ(text.bytes, c.cleaned) << c.text;
+  }
+}
+
+// The token estimate counts runs of word and digit bytes, and every other visible byte alone;
+// inside quotes a space, '.' and ',' belong to the word, and a NUL ends the text.
+TEST(ScriptText, TheTokenEstimateCountsRunsAndSymbols) {
+  const struct {
+    std::string text;
+    int32_t estimate;
+  } cases[] = {
+      {"", 20},
+      {"abc", 21},
+      {"a b\tc\rd", 24},
+      {"\"a b, c.\"", 21},
+      {"a. b", 23},
+      {"x=12;", 24},
+      {"((", 22},
+      {"a\nb", 23},
+      {"12ab_9", 23},
+      {std::string("a\0b c", 5), 21},
+      {"\x80\xff", 22},
+  };
+  for (const auto& c : cases) {
+    script_text text;
+    text.bytes = c.text;
+    EXPECT_EQ(estimate_token_count(text), c.estimate) << c.text;
+  }
+}
+
 TEST(ScriptTokenizer, LiteralsFillTheTableInOrderUpTo1900) {
   std::string text;
   for (int i = 0; i < 1900; ++i) text += "\"" + std::to_string(i) + "\"\n";

@@ -172,6 +172,34 @@ TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
   }
 }
 
+// Each file is read once and the text handed to the game's reader: a fault in any kind of file
+// is still reported once, at its line, after a comment and capitals that the reading cleans.
+// (What the lost states and nodes then break elsewhere is reported too, as before.)
+TEST_F(DemoCopy, AFaultInEachKindOfFileIsReportedOnceAtItsLine) {
+  const struct {
+    const char* file;
+    const char* text;  // appended; the fault is on its second line
+  } cases[] = {
+      {"dv2objsmisc.txt", "// A Note @\nBEGINDEFINESFX 3; @\n"},
+      {"textquests.txt", "// A Note @\n@\n"},
+      {"oldmill.txt", "// A Note @\nBEGINSTATE 20; @\n"},
+      {"miller.txt", "// A Note @\nBEGINSTATE 20; @\n"},
+      {"oldmilldlg.txt", "// A Note @\nBEGINTALKNODE; @\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    const int line = append(c.file, c.text) + 1;
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << c.file << "\n" << r.output;
+    const std::string expected = std::string(c.file) + ": " + c.file + " script failure: Invalid symbol in line " +
+                                 std::to_string(line) + ".\n";
+    const size_t at = r.output.find(expected);
+    EXPECT_NE(at, std::string::npos) << expected << "in:\n" << r.output;
+    EXPECT_EQ(r.output.find(expected, at + 1), std::string::npos) << expected << "twice in:\n" << r.output;
+  }
+}
+
 TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   fs::remove(script_path("textplot.txt"));
   write_text_file(script_path("notes.txt"), "Remember to feed the cat.\n");
