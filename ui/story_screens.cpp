@@ -131,6 +131,9 @@ int16_t slide_picture() {
 
 bool small_screen() { return rect_height(game_area_rect) < 800; }
 
+// How far a slide's text stands inside its framed box.
+constexpr int16_t slide_text_margin_x = 22, slide_text_margin_y = 22;
+
 // The framed text box of a slide, by its picture, in screen pixels.
 short_rect slide_text_box(int16_t picture, const short_rect& art) {
   const bool small = small_screen();
@@ -471,10 +474,13 @@ void draw_story_slideshow(int16_t, int16_t) {
   const short_rect art = slide_art.visible();
   story.continue_button = corners(art.right - 8 - 46, art.bottom - 8 - 46, art.right - 8, art.bottom - 8);
   short_rect text_box = slide_text_box(picture, art);
+  story.text_box = text_box;
   short_rect whole;
   set_rect(whole, 0, 0, 0, 0);
   draw_border_box(whole, text_box, 1.0f, 2, 0);
-  inset_rect(text_box, 14, 12);
+  // The frame reaches 10 px into the box; the text keeps 12 px clear of it on every side, the
+  // margin of the other framed text boxes.
+  inset_rect(text_box, slide_text_margin_x, slide_text_margin_y);
   const int16_t size = small_screen() ? 12 : 16;
   int16_t numbers[6] = {-1, -1, -1, -1, -1, -1};
   if (story.id >= 10 && story.id <= 15) {

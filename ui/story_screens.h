@@ -58,6 +58,7 @@ struct story_state {
   int16_t last_phase; // ui_phase when the fade last rose
   int16_t picture;    // the loaded picture, -1 none
   short_rect continue_button;  // window pixels
+  short_rect text_box;         // the slide text's framed box as last drawn, screen pixels
   ending_screen ending[40];
 };
 extern story_state story;

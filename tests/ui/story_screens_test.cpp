@@ -363,4 +363,40 @@ TEST(StoryScreenPictures, LoadingGroupAndSlidesLookAlikeOnBothBackEnds) {
   use_random_rolls();
 }
 
+// Light pixels (the glyphs of outlined text) in the band from `from` to `to` pixels inside the
+// rectangle's edges.
+int light_pixels_in_band(const std::vector<uint8_t>& rgba, int width, const short_rect& r, int from, int to) {
+  int n = 0;
+  for (int y = r.top + from; y < r.bottom - from; ++y)
+    for (int x = r.left + from; x < r.right - from; ++x) {
+      const bool inner = x >= r.left + to && x < r.right - to && y >= r.top + to && y < r.bottom - to;
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      if (!inner && p[0] > 200 && p[1] > 200 && p[2] > 200) ++n;
+    }
+  return n;
+}
+
+// A slide's frame reaches 10 px into its box; its text keeps a clear margin inside that, on both
+// back ends and for both the opening's box shapes.
+TEST(StoryScreenPictures, SlideTextKeepsClearOfItsFrame) {
+  for (int16_t id : {10, 12}) {
+    short_rect box{};
+    const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+        1024, 768, "story_slide_margin_" + std::to_string(id), [id] {
+          open_story_slideshow(id, 171);
+          story.fade = 100;
+        },
+        [&box] {
+          const short_rect w = get_window_rect(story_window_kind);
+          draw_story_slideshow(w.left, w.top);
+          box = story.text_box;
+        });
+    ASSERT_TRUE(shot.error.empty()) << shot.error;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_GT(light_pixels_in_band(shot.shots[k], 1024, box, 20, 200), 100) << "no text, slide " << id;
+      EXPECT_EQ(light_pixels_in_band(shot.shots[k], 1024, box, 10, 20), 0) << "slide " << id << ", back end " << k;
+    }
+  }
+}
+
 }  // namespace
