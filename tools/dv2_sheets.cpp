@@ -1434,14 +1434,20 @@ canvas menu_button_art() {
 
 // Graphic 301: forty large glows in 40 x 40 cells on a 41-pixel grid (ten to a row), and the
 // selection plate under a creature at (1, 165)-(48, 199), drawn light so that tints colour it.
+// A glow is a small four-pointed spark, thin rays round a core and the key colour between them:
+// the same cells burst in dozens over buttons (the Combat/Peace button, Record), which must
+// still show through them.
 canvas glow_art(colour base) {
   canvas c(512, 512);
   for (int kind = 0; kind < 40; ++kind) {
     const int left = 1 + (kind % 10) * 41, top = 1 + (kind / 10) * 41;
     c.clip(left, top, left + 40, top + 40);
     const colour tone = hue_step(base, kind);
-    for (int ring = 0; ring < 6; ++ring)
-      c.ellipse(left + 20, top + 20, 18 - ring * 3, 18 - ring * 3, scaled(tone, 0.5 + ring * 0.15));
+    const double cx = left + 20, cy = top + 20;
+    c.line(cx - 10, cy, cx + 10, cy, 1.0, scaled(tone, 0.8));
+    c.line(cx, cy - 10, cx, cy + 10, 1.0, scaled(tone, 0.8));
+    c.ellipse(cx, cy, 3, 3, scaled(tone, 0.9));
+    c.ellipse(cx, cy, 1.5, 1.5, scaled(tone, 1.25));
     c.unclip();
   }
   c.clip(1, 165, 48, 199);
