@@ -28,6 +28,8 @@ int16_t loading_art_number();
 // Where a picture of the given halves' sizes lies, centred in the game area; graphic 176 is
 // scaled down, keeping its proportions, to fit a smaller game area.
 short_rect story_art_rect(int16_t graphic, int32_t width, int32_t height);
+// The loading screen's framed tip box as last drawn, screen pixels.
+short_rect loading_tip_box();
 
 // ---- choose-group screen ----------------------------------------------------------------------
 
