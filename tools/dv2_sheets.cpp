@@ -1434,14 +1434,20 @@ canvas menu_button_art() {
 
 // Graphic 301: forty large glows in 40 x 40 cells on a 41-pixel grid (ten to a row), and the
 // selection plate under a creature at (1, 165)-(48, 199), drawn light so that tints colour it.
+// A glow is a small four-pointed spark, thin rays round a core and the key colour between them:
+// the same cells burst in dozens over buttons (the Combat/Peace button, Record), which must
+// still show through them.
 canvas glow_art(colour base) {
   canvas c(512, 512);
   for (int kind = 0; kind < 40; ++kind) {
     const int left = 1 + (kind % 10) * 41, top = 1 + (kind / 10) * 41;
     c.clip(left, top, left + 40, top + 40);
     const colour tone = hue_step(base, kind);
-    for (int ring = 0; ring < 6; ++ring)
-      c.ellipse(left + 20, top + 20, 18 - ring * 3, 18 - ring * 3, scaled(tone, 0.5 + ring * 0.15));
+    const double cx = left + 20, cy = top + 20;
+    c.line(cx - 10, cy, cx + 10, cy, 1.0, scaled(tone, 0.8));
+    c.line(cx, cy - 10, cx, cy + 10, 1.0, scaled(tone, 0.8));
+    c.ellipse(cx, cy, 3, 3, scaled(tone, 0.9));
+    c.ellipse(cx, cy, 1.5, 1.5, scaled(tone, 1.25));
     c.unclip();
   }
   c.clip(1, 165, 48, 199);
@@ -1716,10 +1722,14 @@ canvas portrait_art(const std::vector<colour>& classes) {
 // bust over the class's name; the sixth cell is the talk screen's ornament, a bronze knot.
 canvas class_button_art(const std::vector<cell_label>& labels, const std::vector<colour>& classes) {
   canvas c(534, 89);
-  raised_face(c, 445, 0, 89, 89, {96, 74, 44});
-  c.diamond(445 + 14, 14, 445 + 75, 75, {60, 44, 26});
-  c.diamond(445 + 20, 20, 445 + 69, 69, {176, 138, 72});
-  c.diamond(445 + 32, 32, 445 + 57, 57, {96, 74, 44});
+  // The knot stands on the window's own background (no face or frame of its own): the talk
+  // screen draws a speaker's framed figure over the left one, which must show one frame only.
+  c.diamond(445 + 4, 4, 445 + 85, 85, {60, 44, 26});
+  c.diamond(445 + 8, 8, 445 + 81, 81, {176, 138, 72});
+  c.diamond(445 + 16, 16, 445 + 73, 73, {60, 44, 26});
+  for (int y = 19; y <= 70; ++y)  // the knot's open middle, where the window shows through
+    for (int x = 445 + 19; x <= 445 + 70; ++x)
+      if (std::abs(x + 0.5 - (445 + 44.5)) + std::abs(y + 0.5 - 44.5) <= 25.5) c.erase(x, y, x + 1, y + 1);
   c.ring(445 + 44.5, 44.5, 6, 3, {226, 196, 120});
   for (int k = 0; k < 5; ++k) {
     raised_face(c, 89 * k, 0, 89, 89, scaled(classes[static_cast<size_t>(k)], 0.8));
@@ -1762,7 +1772,8 @@ canvas window_art(int w, int h, colour base) {
   // stripe there, the bars are the two halves of a red and blue pennant hanging from the windows'
   // top edge: the same cloth (one colour and grain per side, no light across it) fills the bar
   // cells and the pennant around them, so the roster shows plain red and blue bars and a window a
-  // whole pennant with a gilt edge.
+  // whole pennant with a gilt edge. The pennant ends a few pixels below the cells' 93 rows: the
+  // talk screen's text starts under it, and nothing of it may lie behind a line of text.
   auto cloth = [](int x, int y) {
     const colour side = x <= 326 ? colour{178, 42, 38} : colour{52, 92, 200};
     return scaled(side, 0.92 + 0.1 * noise01(x / 2, y / 3, 128));
@@ -1770,15 +1781,15 @@ canvas window_art(int w, int h, colour base) {
   auto pennant = [](int x, int y, int grow) {
     const int half = 21 + grow;
     if (y < 1 || std::abs(x - 327) > half) return false;
-    return y <= 85 + grow || std::abs(x - 327) <= half * (114 + grow * 2 - y) / 29.0;
+    return y <= 94 + grow || std::abs(x - 327) <= half * (101 + grow * 2 - y) / 7.0;
   };
-  for (int y = 1; y < 124; ++y)
+  for (int y = 1; y < 108; ++y)
     for (int x = 300; x < 355; ++x) {
       if (pennant(x, y, 0)) c.set(x, y, cloth(x, y));
       else if (pennant(x, y, 3)) c.set(x, y, scaled({214, 168, 72}, 0.85 + 0.3 * noise01(x, y, 129)));
       else if (pennant(x, y, 4)) c.set(x, y, {40, 30, 20});
     }
-  c.ellipse(327, 101, 4, 4, {236, 196, 90});
+  c.ellipse(327, 96, 3, 3, {236, 196, 90});
   // The button bar: a carved panel with a groove along it.
   raised_face(c, 1, 722, 914, 83, {78, 66, 54});
   c.box(8, 728, 908, 730, {50, 42, 34});

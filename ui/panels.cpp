@@ -424,6 +424,9 @@ void draw_minimap(int16_t x, int16_t y) {
     frame_rect(r, 28, 28, 28, 1);
     ox = x, oy = y;
   } else {
+    // The panel stands over the map: an opaque ground first, so no figure or tree of the map
+    // shows through the frame's translucent fill.
+    fill_rect(corners(x + 8, y, x + 273, y + 263), 2, 2, 2, 1.0f);
     set_draw_tint(-3, -10, -20);
     short_rect frame;
     set_rect(frame, 8, 0, 273, 263);
@@ -432,13 +435,16 @@ void draw_minimap(int16_t x, int16_t y) {
     ox = static_cast<int16_t>(x + 139 - 4 * cx);
     oy = static_cast<int16_t>(y + 128 - 4 * cy);
   }
+  // The outer rows and columns of tiles reach under the frame's 16-px border (6 outside the
+  // box, 10 inside): they are cut at its inner edge rather than drawn over it.
+  const short_rect tile_clip = whole_map_view ? panel : corners(x + 18, y + 10, x + 263, y + 253);
   const tile_range range = shown_tiles();
   const bool show_plain = whole_map_view || over_panel;
   for (int32_t i = range.left; i <= range.right; ++i)
     for (int32_t j = range.top; j <= range.bottom; ++j) {
       float c[4];
       if (!tile_is_explored(i, j) || !minimap_tile_colour(m, i, j, show_plain, c)) continue;
-      fill_rect(sized(ox + 4 * i, oy + 4 * j, 4, 4), c[0], c[1], c[2], c[3]);
+      fill_rect_clipped(sized(ox + 4 * i, oy + 4 * j, 4, 4), tile_clip, c[0], c[1], c[2], c[3]);
     }
   const bool can_hover = !is_modal_window_open();
   for (int k = 0; k < zone_map_places; ++k) {

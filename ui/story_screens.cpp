@@ -131,6 +131,11 @@ int16_t slide_picture() {
 
 bool small_screen() { return rect_height(game_area_rect) < 800; }
 
+short_rect last_tip_box{};  // the loading screen's tip box as last drawn
+
+// How far a slide's text stands inside its framed box.
+constexpr int16_t slide_text_margin_x = 22, slide_text_margin_y = 22;
+
 // The framed text box of a slide, by its picture, in screen pixels.
 short_rect slide_text_box(int16_t picture, const short_rect& art) {
   const bool small = small_screen();
@@ -262,11 +267,18 @@ void draw_loading_screen(int16_t percent, const char* step, const char* tip) {
   loading_art.draw();
   const short_rect seen = loading_art.visible();
   short_rect tip_box = corners(seen.left + 40, seen.bottom - 150, seen.right - 40, seen.bottom - 80);
+  last_tip_box = tip_box;
   short_rect whole;
   set_rect(whole, 0, 0, 0, 0);
   draw_border_box(whole, tip_box, 0.75f, 2, 0);
-  inset_rect(tip_box, 14, 12);
-  draw_outlined_text(tip_box, tip ? tip : "", text_wrapped, 14, 0);
+  // The tip stands in the middle of its box when it fits on one line (measured in the 12-px
+  // font, so scaled up to the 14-px one with room to spare), else wrapped; either way clear of
+  // the frame by the margin of the slides' text.
+  inset_rect(tip_box, slide_text_margin_x, slide_text_margin_y);
+  const char* tip_text = tip ? tip : "";
+  const bool one_line = measure_text_width(tip_text) * 14 / 12 + 16 < rect_width(tip_box);
+  if (one_line) inset_rect(tip_box, 0, -slide_text_margin_y + 10);
+  draw_outlined_text(tip_box, tip_text, one_line ? text_centred : text_wrapped, 14, 0);
   const int32_t bar_left = (seen.left + seen.right) / 2 - 168;
   const short_rect frame = sized(bar_left, seen.bottom - 30 - 35, 336, 35);
   kit::picture* sheet = interface_picture(loading_bar_graphic);
@@ -280,6 +292,8 @@ void draw_loading_screen(int16_t percent, const char* step, const char* tip) {
 }
 
 void free_loading_screen_art() { loading_art.free(); }
+
+short_rect loading_tip_box() { return last_tip_box; }
 
 // ---- choose-group screen ----------------------------------------------------------------------
 
@@ -471,10 +485,13 @@ void draw_story_slideshow(int16_t, int16_t) {
   const short_rect art = slide_art.visible();
   story.continue_button = corners(art.right - 8 - 46, art.bottom - 8 - 46, art.right - 8, art.bottom - 8);
   short_rect text_box = slide_text_box(picture, art);
+  story.text_box = text_box;
   short_rect whole;
   set_rect(whole, 0, 0, 0, 0);
   draw_border_box(whole, text_box, 1.0f, 2, 0);
-  inset_rect(text_box, 14, 12);
+  // The frame reaches 10 px into the box; the text keeps 12 px clear of it on every side, the
+  // margin of the other framed text boxes.
+  inset_rect(text_box, slide_text_margin_x, slide_text_margin_y);
   const int16_t size = small_screen() ? 12 : 16;
   int16_t numbers[6] = {-1, -1, -1, -1, -1, -1};
   if (story.id >= 10 && story.id <= 15) {

@@ -28,6 +28,8 @@ int16_t loading_art_number();
 // Where a picture of the given halves' sizes lies, centred in the game area; graphic 176 is
 // scaled down, keeping its proportions, to fit a smaller game area.
 short_rect story_art_rect(int16_t graphic, int32_t width, int32_t height);
+// The loading screen's framed tip box as last drawn, screen pixels.
+short_rect loading_tip_box();
 
 // ---- choose-group screen ----------------------------------------------------------------------
 
@@ -58,6 +60,7 @@ struct story_state {
   int16_t last_phase; // ui_phase when the fade last rose
   int16_t picture;    // the loaded picture, -1 none
   short_rect continue_button;  // window pixels
+  short_rect text_box;         // the slide text's framed box as last drawn, screen pixels
   ending_screen ending[40];
 };
 extern story_state story;

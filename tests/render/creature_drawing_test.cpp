@@ -332,3 +332,47 @@ TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBack
 }
 
 }  // namespace
+
+namespace {
+
+// The bursts that start a fight: two of ten glows (kind 1003) spinning out of the 60 x 60
+// Combat/Peace button, as combat starts them, drawn over a flat button face after `steps`
+// interface steps. Answers the share of the button's pixels the glows cover.
+double covered_share_of_burst(map_canvas& canvas, int steps, const std::string& png) {
+  const short_rect button = sized(200, 100, 60, 60);
+  srand(7);
+  clear_particles();
+  for (int16_t spin : {int16_t{-60}, int16_t{60}}) spawn_particles_in_rect(button, 1003, 5, spin, 45, 0, 10, 9);
+  for (int n = 0; n < steps; ++n) update_particles();
+  canvas.clear();
+  fill_rect(button, 12, 12, 12, 1.0f);
+  const std::vector<uint8_t> face = canvas.read_all();
+  draw_particles();
+  clear_particles();
+  if (!png.empty()) canvas.save_png(png);
+  const std::vector<uint8_t> shot = canvas.read_all();
+  int covered = 0;
+  for (int y = button.top; y < button.bottom; ++y)
+    for (int x = button.left; x < button.right; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 480 + x) * 4;
+      covered += std::abs(shot[i] - face[i]) + std::abs(shot[i + 1] - face[i + 1]) + std::abs(shot[i + 2] - face[i + 2]) > 40;
+    }
+  return static_cast<double>(covered) / (60 * 60);
+}
+
+}  // namespace
+
+// The glows that burst over the Combat/Peace button (and Record, and the inventory's slots) are
+// sparks with the key colour between their rays: the button shows through them all the way.
+TEST(ParticleBursts, TheCombatButtonShowsThroughTheGlowsThatStartAFight) {
+  for (const int kind : test_support::both_renderers) {
+    map_canvas canvas(480, 320, kind);
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    ASSERT_TRUE(canvas.use_demo_data());
+    for (int steps : {1, 10, 30}) {
+      const std::string png = std::string(DRUVEL_BINARY_DIR) + "/test_pictures/combat_button_burst_" +
+                              test_support::renderer_name(kind) + "_" + std::to_string(steps) + ".png";
+      EXPECT_LT(covered_share_of_burst(canvas, steps, png), 0.5) << steps << " steps, " << test_support::renderer_name(kind);
+    }
+  }
+}

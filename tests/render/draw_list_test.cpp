@@ -15,6 +15,7 @@
 #include "render/draw.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
+#include "support/demo_world.h"
 #include "support/literal_procedures.h"
 #include "support/map_canvas.h"
 #include "world/game_window.h"
@@ -587,3 +588,22 @@ TEST_F(ListDrawing, LightPoolsOnADarkLayer) {
 }
 
 }  // namespace
+
+// ---- the demo's objects ----------------------------------------------------------------------
+
+// Creatures and standing objects are ordered by their boxes, which says nothing when a creature
+// stands inside an object's box: a chest the hero could walk into would be drawn under or over
+// him by chance. Each object of the demo that is used by a click (types 10-19: chests, the
+// mill's fittings) blocks walking.
+TEST(DemoObjects, ObjectsUsedByAClickBlockWalking) {
+  ASSERT_TRUE(test_support::load_demo_world(1));
+  int checked = 0;
+  for (int16_t t = 0; t < num_object_types; ++t) {
+    const object_type_record& type = object_types[t];
+    if (type.object_type < 10 || type.object_type > 19 || std::strcmp(type.name, "Unused") == 0) continue;
+    ++checked;
+    EXPECT_TRUE(type.blockage_type == 2 || type.blockage_type == 3) << type.name << " (object type " << t << ")";
+  }
+  EXPECT_GT(checked, 0);
+  test_support::unload_demo_world();
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/draw.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/text.h"
@@ -375,6 +376,41 @@ std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
   set_mouse_point_source(nullptr);
   read_quest_mark_rows("");
   return shot;
+}
+
+// The minimap stands over the map: nothing of what lies under the panel shows through it, and
+// no tile square is drawn over its frame. Drawn over a magenta ground with the whole zone
+// explored and the view in a corner, so that the shown tiles run to the panel's edges.
+TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
+  constexpr int width = 640, height = 480, x = 100, y = 100;
+  for (const int kind : test_support::both_renderers) {
+    test_support::map_canvas canvas(width, height, kind);
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    ASSERT_TRUE(canvas.use_demo_data());
+    ASSERT_TRUE(load_campaign_header());
+    ASSERT_TRUE(load_campaign_zone(0));
+    party.current_zone = 0;
+    party.current_layer = 0;
+    canvas.explore_all(true);
+    canvas.centre_on_tile(64, 64);
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    test_support::place_creature(0, 64 * 256, 64 * 256, 0, 40);
+    canvas.clear();
+    fill_rect(sized(0, 0, width, height), 31, 0, 31, 1.0f);
+    draw_minimap(x, y);
+    const std::vector<uint8_t> shot = canvas.read_all();
+    EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/minimap_over_magenta_" +
+                                test_support::renderer_name(kind) + ".png"));
+    // The ground shows as magenta, whole or dimmed (red and blue alike, no green).
+    int ground = 0;
+    for (int py = y + 10; py < y + 253; ++py)
+      for (int px = x + 18; px < x + 263; ++px) {
+        const uint8_t* p = &shot[(static_cast<size_t>(py) * width + px) * 4];
+        ground += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
+      }
+    EXPECT_EQ(ground, 0) << test_support::renderer_name(kind);
+  }
 }
 
 TEST(PlayScreen, MapPanelsLogHintAndMouseoverLookAlikeOnBothBackEnds) {

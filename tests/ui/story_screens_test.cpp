@@ -363,4 +363,78 @@ TEST(StoryScreenPictures, LoadingGroupAndSlidesLookAlikeOnBothBackEnds) {
   use_random_rolls();
 }
 
+// Light pixels (the glyphs of outlined text) in the band from `from` to `to` pixels inside the
+// rectangle's edges.
+int light_pixels_in_band(const std::vector<uint8_t>& rgba, int width, const short_rect& r, int from, int to) {
+  int n = 0;
+  for (int y = r.top + from; y < r.bottom - from; ++y)
+    for (int x = r.left + from; x < r.right - from; ++x) {
+      const bool inner = x >= r.left + to && x < r.right - to && y >= r.top + to && y < r.bottom - to;
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      if (!inner && p[0] > 200 && p[1] > 200 && p[2] > 200) ++n;
+    }
+  return n;
+}
+
+// A slide's frame reaches 10 px into its box; its text keeps a clear margin inside that, on both
+// back ends and for both the opening's box shapes.
+TEST(StoryScreenPictures, SlideTextKeepsClearOfItsFrame) {
+  for (int16_t id : {10, 12}) {
+    short_rect box{};
+    const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+        1024, 768, "story_slide_margin_" + std::to_string(id), [id] {
+          open_story_slideshow(id, 171);
+          story.fade = 100;
+        },
+        [&box] {
+          const short_rect w = get_window_rect(story_window_kind);
+          draw_story_slideshow(w.left, w.top);
+          box = story.text_box;
+        });
+    ASSERT_TRUE(shot.error.empty()) << shot.error;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_GT(light_pixels_in_band(shot.shots[k], 1024, box, 20, 200), 100) << "no text, slide " << id;
+      EXPECT_EQ(light_pixels_in_band(shot.shots[k], 1024, box, 10, 20), 0) << "slide " << id << ", back end " << k;
+    }
+  }
+}
+
 }  // namespace
+
+namespace {
+
+// The columns of the leftmost and rightmost light pixel in the rectangle, or {-1, -1}.
+std::pair<int, int> light_columns(const std::vector<uint8_t>& rgba, int width, const short_rect& r) {
+  std::pair<int, int> span{-1, -1};
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      if (p[0] <= 200 || p[1] <= 200 || p[2] <= 200) continue;
+      if (span.first < 0 || x < span.first) span.first = x;
+      span.second = std::max(span.second, x);
+    }
+  return span;
+}
+
+}  // namespace
+
+// While the zone's sheets load ("Preparing Graphics") the loading screen's tip stands in the
+// middle of its framed box, clear of the frame, on both back ends.
+TEST(StoryScreenPictures, TheLoadingTipStandsCentredInItsBox) {
+  short_rect box{};
+  const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+      1024, 768, "loading_screen_tip", [] { use_queued_rolls({3, 90}); },
+      [&box] {
+        draw_loading_screen(90, "Preparing Graphics", "Hold the Tab key to see the whole map at once.");
+        box = loading_tip_box();
+        free_loading_screen_art();
+      });
+  use_random_rolls();
+  ASSERT_TRUE(shot.error.empty()) << shot.error;
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(light_pixels_in_band(shot.shots[k], 1024, box, 10, 20), 0) << "back end " << k;
+    const auto [left, right] = light_columns(shot.shots[k], 1024, box);
+    ASSERT_GE(left, 0) << "no tip, back end " << k;
+    EXPECT_NEAR(left - box.left, box.right - 1 - right, 24) << "back end " << k;
+  }
+}

@@ -224,6 +224,55 @@ TEST_F(DemoTalk, DrawnOnBothBackEndsAlike) {
   }
 }
 
+// The first row at or below `from` with a pixel of light text between left and right (the
+// talk text is drawn in (31, 29, 29)), or -1.
+int first_text_row(const std::vector<uint8_t>& rgba, int width, int left, int right, int from, int to) {
+  for (int y = from; y < to; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) return y;
+    }
+  return -1;
+}
+
+// Pixels of strong red or blue cloth (the roster bars' colours) in the rectangle.
+int cloth_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      const bool red = p[0] > 120 && p[1] < 80 && p[2] < 80;
+      const bool blue = p[2] > 150 && p[0] < 100 && p[1] < 130;
+      if (red || blue) ++n;
+    }
+  return n;
+}
+
+// The window background's top middle holds the roster's red and blue bar cells; none of that
+// cloth may lie behind the conversation's text, from its first line to the Record button.
+TEST_F(DemoTalk, NoBarClothLiesBehindTheText) {
+  canvas_.reset();
+  test_support::unload_demo_world();
+  const auto shots = test_support::draw_on_both_back_ends("talk_screen_text", 697, 586, [] {
+    ASSERT_TRUE(test_support::load_demo_world(2));
+    set_rect(window_rect, 0, 0, 697, 586);
+    game_area_rect = window_rect;
+    enter_zone(0, 0, 0);
+    init_window_slots();
+    load_interface_graphics();
+    load_font_sheet();
+    open_talk_screen(ui_mode, creatures[villager].name, villager, -1, 1, 0);
+    screen_fade_level = 100;
+    draw_talk_screen(0, 0);
+  });
+  ASSERT_TRUE(shots.error.empty()) << shots.error;
+  for (int k = 0; k < 2; ++k) {
+    const int top = first_text_row(shots.shots[k], 697, 170, 535, 40, 520);
+    ASSERT_GE(top, 0) << "no text drawn, back end " << k;
+    EXPECT_EQ(cloth_pixels(shots.shots[k], 697, 170, top, 535, 520), 0) << "from row " << top << ", back end " << k;
+  }
+}
+
 // ---- small conversations of the test's own ------------------------------------------------------
 
 class Talk : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "support/campaign_files.h"
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
+#include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
 #include "ui/events.h"
@@ -165,6 +166,24 @@ TEST_F(TitleScreen, MovingTheMouseAwayFromWhereItWasSparkles) {
   fake_mouse = point{105, 100};
   tick_title_screen();
   EXPECT_EQ(sparkles(), before + 5);
+}
+
+// The intro on both back ends while its pictures overlap: the ring fading in alone, the sign
+// fading in over the ring, both whole, and the ring fading out under the sign. The two back ends
+// blend each translucent picture alike, so the ring shows through the sign the same on both.
+TEST(TitleIntro, EveryStageLooksAlikeOnBothBackEnds) {
+  constexpr int width = 1280, height = 800;
+  for (int16_t t : {8, 48, 100, 140}) {
+    const test_support::screen_pictures shots =
+        test_support::draw_on_both_back_ends("title_intro_" + std::to_string(t), width, height, [t] {
+          set_rect(game_area_rect, 0, 0, width, height);
+          init_title_screen();
+          title_timer = t;
+          draw_title_screen();
+        });
+    ASSERT_TRUE(shots.error.empty()) << shots.error;
+    EXPECT_LT(shots.mismatches, width * height / 1000) << "at step " << t;
+  }
 }
 
 }  // namespace
