@@ -823,6 +823,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   EXPECT_EQ(party.quest_states[rats_quest], 2) << "Mill Cellar: the rats quest before the fight";
 
   // Milestone: the rats fought and beaten. They rush the party at the foot of the steps.
+  if (std::getenv("PLAYTHROUGH_TRACE")) std::fprintf(stderr, "cellar: a fight on arrival %d\n", is_combat() ? 1 : 0);
   if (!is_combat()) walk_to(p, 64, 40, 1);
   if (!is_combat()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
   ASSERT_TRUE(wait_until(p, [] { return is_combat(); }, 2000)) << "Mill Cellar: no fight; " << describe_place();
