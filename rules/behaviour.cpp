@@ -465,7 +465,18 @@ bool continue_attack(int16_t c) {
       move_into_range(c, me.target, true, 30000, g))
     return true;
   const bool controlled = char_is_player_controlled(c);
-  if (controlled) run_text_on_char(c, "Can't reach target.", 1);
+  if (controlled) {
+    run_text_on_char(c, "Can't reach target.", 1);
+    // The caption is small and gone in a moment; a player who clicked a foe that looks close
+    // enough must learn why nothing happened, in the message box while the console is hidden.
+    // Most often the member has already struck this round and may not step up to the foe.
+    if (me.attacked_this_turn > 0)
+      print_message("Move: You can't move in a combat round after you've attacked, used an ability, or been "
+                    "stopped by an enemy. (Click the character or press the space bar to end your turn early.)",
+                    log_kind_red);
+    else
+      print_message("Can't reach target.", log_kind_red);
+  }
   abil_set_lock(false);
   abil_reset();
   me.target = -1;

@@ -617,6 +617,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_GE(watchman, 0) << "Miller's Race: no watchman";
   // The west yard opens into the east court through the doorway at (20, 12).
   ASSERT_TRUE(walk_to(p, 22, 12, 0)) << "Miller's Race: the doorway to the court; " << describe_place();
+  pass_time(p, 300);
+  EXPECT_TRUE(p.screenshot("court"));
   ASSERT_TRUE(talk_to(p, watchman)) << "Miller's Race: the watchman's conversation never opened; " << describe_place();
   EXPECT_TRUE(p.screenshot("talk"));
   ASSERT_TRUE(answer(p, "Where am I?")) << "Miller's Race: the watchman offers" << responses_shown();
@@ -635,6 +637,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
       << "travel map: Brook Meadow never came; " << describe_place();
   ASSERT_EQ(party.current_zone, 4) << "travel map: " << describe_place();
+  pass_time(p, 300);
+  EXPECT_TRUE(p.screenshot("brook_meadow"));
 
   // Milestone: the mill lane from Brook Meadow comes out on the Mill Road.
   ASSERT_TRUE(step_onto(p, 16, 35, [] { return party.current_zone == 0 && game_mode == game_mode_exploring; }))
@@ -819,6 +823,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   EXPECT_EQ(party.quest_states[rats_quest], 2) << "Mill Cellar: the rats quest before the fight";
 
   // Milestone: the rats fought and beaten. They rush the party at the foot of the steps.
+  if (std::getenv("PLAYTHROUGH_TRACE")) std::fprintf(stderr, "cellar: a fight on arrival %d\n", is_combat() ? 1 : 0);
   if (!is_combat()) walk_to(p, 64, 40, 1);
   if (!is_combat()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
   ASSERT_TRUE(wait_until(p, [] { return is_combat(); }, 2000)) << "Mill Cellar: no fight; " << describe_place();
@@ -857,6 +862,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
 
   // Milestone: out by the exit south of the gate, and over the map to Druvel Gate.
   ASSERT_TRUE(walk_to(p, 64, 80, 1)) << "Old Mill: out through the yard gate; " << describe_place();
+  EXPECT_TRUE(p.screenshot("yard_gate"));
   ASSERT_TRUE(step_onto(p, 64, 90, [] { return ui_mode == ui_mode_confirm || game_mode == game_mode_travel_map; }))
       << "Old Mill: the exit south of the gate asked nothing; " << describe_place();
   if (ui_mode == ui_mode_confirm) press(p, kit::key_enter);

@@ -10,6 +10,7 @@
 
 #include "world/char_slots.h"
 #include "rules/combat.h"
+#include "rules/ability_engine.h"
 #include "rules/movement.h"
 #include "rules/zones.h"
 #include "support/demo_world.h"
@@ -27,6 +28,7 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/message_log.h"
 #include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
@@ -364,6 +366,61 @@ TEST_F(Selection, RemovingAnEntryPacksTheListAndModesNeedAControllableSelection)
   set_ui_mode(0);
   EXPECT_EQ(ui_mode, 0);
   EXPECT_EQ(get_selected_pc(), 0) << "nobody selected: the first standing member";
+}
+
+}  // namespace
+
+namespace {
+
+// A foe that stands close but out of melee reach (two cells between the centres) is walked up
+// to and struck; once the member has struck this round it may not step, and the click must say
+// so where a player with the console hidden looks, not only in a caption over the member.
+TEST_F(StartZoneMouse, AClickOnAFoeOutOfReachWalksUpOrSaysWhyNot) {
+  const point w = creatures[8].body.position;
+  creatures[8].attitude = 10;
+  game_mode = game_mode_combat;
+  const char* const no_step =
+      "Move: You can't move in a combat round after you've attacked, used an ability, or been stopped by an enemy. "
+      "(Click the character or press the space bar to end your turn early.)";
+  struct place {
+    point offset;
+    int16_t attacked;
+    bool walks;
+    bool strikes;
+  };
+  for (const place& c : {place{{-192, 0}, 0, false, true}, place{{-192, 0}, 1, false, true},
+                         place{{192, 0}, 0, true, false}, place{{0, 192}, 0, true, false},
+                         place{{192, 0}, 1, false, false}, place{{192, -192}, 1, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "hero at (" << c.offset.x << ", " << c.offset.y << ") from the foe, struck "
+                                    << c.attacked);
+    abil_set_lock(false);
+    abil_reset();
+    creature_record& hero = creatures[0];
+    hero.anim.type = 0;
+    hero.action = 0;
+    move_map_body_to(hero.body, w.x + c.offset.x, w.y + c.offset.y);
+    view_on(0);
+    active_combatant = 0;
+    hero.ap = 8000;
+    hero.attacked_this_turn = c.attacked;
+    hero.items[0] = floor_items[0];
+    hero.items[0].type = 2;  // the demo's broadsword
+    select_party(0);
+    terrain_string[0] = 0;
+    add_log_line("-", 0);
+    const point s = screen_of(8);
+    ASSERT_EQ(find_who_at_point(static_cast<int16_t>(s.x), static_cast<int16_t>(s.y)), 8);
+    click_at(s);
+    EXPECT_EQ(hero.anim.type == 1, c.walks) << "walking up to the foe";
+    EXPECT_EQ(hero.anim.type == 3, c.strikes) << "striking at once";
+    if (!c.walks && !c.strikes) {
+      EXPECT_TRUE(logged(no_step)) << "the reason shown";
+      EXPECT_FALSE(abil_is_locked());
+    }
+  }
+  active_combatant = -1;
+  game_mode = game_mode_exploring;
+  creatures[8].attitude = 4;
 }
 
 }  // namespace
