@@ -36,7 +36,6 @@ pending=(
   "render/map_drawing.cpp -> ui/panels.h"
   "render/map_drawing.cpp -> ui/title_screen.h"
   "render/map_drawing.cpp -> ui/windows.h"
-  "render/sfx.cpp -> rules/summoning.h"
   "render/text.cpp -> rules/selection.h"
   "render/text.cpp -> ui/windows.h"
   "rules/combat.cpp -> ui/hints.h"
