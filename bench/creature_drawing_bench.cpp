@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/demo_zone.h"
+#include "ui/screen_drawing.h"
 #include "kit/window.h"
 #include "render/draw.h"
 #include "render/draw_list.h"

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/demo_zone.h"
+#include "ui/screen_drawing.h"
 #include "kit/picture.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"

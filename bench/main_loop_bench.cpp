@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/clock.h"
+#include "ui/screen_drawing.h"
 #include "kit/window.h"
 #include "render/draw.h"
 #include "render/map_drawing.h"

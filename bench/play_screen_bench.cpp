@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "bench/demo_zone.h"
+#include "ui/screen_drawing.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "world/message_log.h"

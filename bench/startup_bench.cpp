@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "kit/window.h"
+#include "ui/screen_drawing.h"
 #include "render/map_drawing.h"
 #include "rules/main_loop.h"
 #include "ui/program_entry.h"

@@ -1,8 +1,8 @@
 #include "render/creature_drawing.h"
+#include "world/char_slots.h"
+#include "world/mouseover.h"
 #include "render/effect_drawing.h"
-#include "rules/selection.h"
 #include "world/utilities.h"
-#include "ui/mouse.h"
 
 #include <algorithm>
 #include <cstdio>

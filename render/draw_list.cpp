@@ -1,6 +1,6 @@
 #include "render/draw_list.h"
+#include "world/mouseover.h"
 #include "world/utilities.h"
-#include "ui/mouse.h"
 
 #include <algorithm>
 #include <cstdlib>

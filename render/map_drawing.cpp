@@ -2,10 +2,7 @@
 
 #include "render/effect_drawing.h"
 #include "rules/area_aim_seam.h"
-#include "rules/selection.h"
 #include "world/utilities.h"
-#include "ui/mouse.h"
-#include "ui/hints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,12 +12,9 @@
 #include "render/draw_list.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "ui/panels.h"
 #include "world/game_window.h"
 #include "world/mouseover.h"
 #include "world/settings.h"
-#include "ui/title_screen.h"
-#include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -32,6 +26,7 @@
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
+#include "world/char_slots.h"
 
 point shake_offset{0, 0};
 int16_t blend_cells[blend_cells_side][blend_cells_side][8];
@@ -550,39 +545,4 @@ void draw_zone_view() {
   }
   if (debug_drawing_mode == 1 || debug_drawing_mode == 2) draw_debug_labels(debug_drawing_mode);
   draw_floating_notice();
-}
-
-void draw_screen() {
-  kit::window* w = kit::window::current();
-  update_screen_center();
-  if (w) w->set_view(static_cast<float>(shake_offset.x), static_cast<float>(shake_offset.y), 0, 1, true);
-  layout_hud_windows();
-  reset_mouseover(nullptr, 0, 0);
-  const bool in_zone = game_mode == game_mode_exploring || game_mode == game_mode_combat;
-  if (game_mode == game_mode_title) draw_title_screen();
-  if (in_zone) {
-    update_button_bar();
-    draw_zone_view();
-  }
-  if (whole_map_view && in_zone) draw_compass_labels();
-  if (in_zone) {
-    short_rect area = game_area_rect;
-    move_rect_to_origin(area);
-    frame_rect_with_border(game_area_rect, area, 0.5f);
-  }
-  draw_offscreen_arrows();
-  draw_windows();
-  if (!whole_map_view) draw_hint_boxes();
-  draw_particles();
-  draw_mouseover_box();
-  draw_mouse_cursor();
-  if (show_frame_rate) {
-    char text[32];
-    std::snprintf(text, sizeof text, "FPS: %d", frames_last_second);
-    short_rect r;
-    set_rect(r, static_cast<int16_t>(game_area_rect.left + 5), static_cast<int16_t>(game_area_rect.top + 5),
-             static_cast<int16_t>(game_area_rect.left + 200), static_cast<int16_t>(game_area_rect.top + 20));
-    draw_text(r, text, text_top_left, 12, 31, 31, 31);
-  }
-  if (w) w->flip();
 }

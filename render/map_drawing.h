@@ -1,9 +1,9 @@
 #pragma once
-// One frame of the game and the isometric map under it. draw_screen draws the whole frame;
-// inside a zone the map is drawn in two passes: draw_terrain lays down every visible tile's
-// ground, blend layers, floor decoration, dark corners, combat grid and fog edges, and the
-// depth-sorted draw list (render/draw_list.h) then puts walls, creatures, objects, items and
-// effects on top. This module also moves the view: its centre, scrolling by keys and at the
+// The isometric map of a frame; the whole frame, the interface over the map, is
+// ui/screen_drawing.h. Inside a zone the map is drawn in two passes: draw_terrain lays down
+// every visible tile's ground, blend layers, floor decoration, dark corners, combat grid and
+// fog edges, and the depth-sorted draw list (render/draw_list.h) then puts walls, creatures,
+// objects, items and effects on top. This module also moves the view: its centre, scrolling by keys and at the
 // screen edges, and how many tiles are drawn around it.
 //
 // A tile is drawn as a 118 x 80 pixel diamond; tile art lies in cells 119 x 81 pixels, the
@@ -73,8 +73,6 @@ void draw_fog_edges(int32_t x, int32_t y, const short_rect& t, int16_t pass);
 bool draw_terrain();
 // The zone's map: terrain, the sorted list, the highlights and overlays above them.
 void draw_zone_view();
-// Draws and presents one whole frame into the current kit window.
-void draw_screen();
 
 // Whether the frame-rate meter ("fps") is on, and the frames counted in the last second.
 extern uint8_t show_frame_rate;

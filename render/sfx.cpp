@@ -10,7 +10,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "world/char_slots.h"
-#include "rules/summoning.h"
+#include "rules/nearby_effect_seam.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
 #include "world/blockage.h"

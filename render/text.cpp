@@ -1,6 +1,6 @@
 #include "render/text.h"
+#include "world/window_slots.h"
 #include "render/effect_drawing.h"
-#include "rules/selection.h"
 #include "world/hint_state.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "world/char_slots.h"
 #include "world/settings.h"
 #include "world/game_window.h"
-#include "ui/windows.h"
 #include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/notices.h"

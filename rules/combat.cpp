@@ -1,8 +1,9 @@
 #include "rules/combat.h"
+#include "ui/hint_seam.h"
+#include "world/window_slots.h"
 #include "render/effect_drawing.h"
 #include "rules/targets.h"
 #include "rules/selection.h"
-#include "ui/hints.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,6 @@
 #include "world/hint_state.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
-#include "ui/windows.h"
 #include "world/combat_turn.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"

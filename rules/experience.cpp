@@ -8,8 +8,6 @@
 #include "render/sfx.h"
 #include "render/sound.h"
 #include "rules/health.h"
-#include "ui/hints.h"
-#include "ui/panels.h"
 #include "world/char_slots.h"
 #include "rules/movement.h"
 #include "world/message_log.h"
@@ -18,6 +16,8 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "ui/hint_seam.h"
+#include "world/window_slots.h"
 
 namespace {
 

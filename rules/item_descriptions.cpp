@@ -5,7 +5,6 @@
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"
 #include "world/settings.h"
-#include "ui/windows.h"
 #include "world/char_slots.h"
 #include "world/creatures.h"
 #include "world/equipment.h"
@@ -13,6 +12,7 @@
 #include "world/utilities.h"
 #include "world/text_libraries.h"
 #include "world/mouseover.h"
+#include "world/game_window.h"
 
 namespace {
 

@@ -34,7 +34,6 @@
 #include "ui/character_screen.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
-#include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/combat_turn.h"
 #include "world/coordinates.h"
@@ -47,6 +46,7 @@
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "ui/screen_drawing.h"
 
 // The kit's clock starts at 16384 or later, so the first reading never looks like a stall.
 uint32_t next_frame_time = 0;

@@ -11,7 +11,6 @@
 #include "world/char_slots.h"
 #include "rules/health.h"
 #include "ui/dialog_seam.h"
-#include "ui/panels.h"
 #include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -25,6 +24,7 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 #include "ui/inventory_screen.h"
+#include "world/window_slots.h"
 
 int16_t screen_fade_level = 100;
 

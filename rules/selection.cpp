@@ -10,18 +10,11 @@
 #include "world/party_record.h"
 #include "world/utilities.h"
 
-int16_t selection_slots[selection_size];
-
 namespace {
 
 bool in_creature_range(int16_t who) { return who >= 0 && who < creature_slots; }
 
 }  // namespace
-
-bool char_is_selected(int16_t who) {
-  if (who < 0) return false;
-  return std::find(std::begin(selection_slots), std::end(selection_slots), who) != std::end(selection_slots);
-}
 
 int16_t count_selection() {
   return static_cast<int16_t>(
@@ -29,12 +22,6 @@ int16_t count_selection() {
 }
 
 void clear_selection() { std::fill(std::begin(selection_slots), std::end(selection_slots), int16_t{-1}); }
-
-int16_t get_selected_pc() {
-  for (int16_t n = 0; n < party_slots; ++n)
-    if (char_is_active(n) && char_is_selected(n)) return n;
-  return get_first_pc();
-}
 
 void select_char(int16_t slot) {
   if (!in_creature_range(slot) || char_is_selected(slot) || !char_is_player_controlled(slot)) return;

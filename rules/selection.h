@@ -3,15 +3,10 @@
 // and the rules (a creature that falls or leaves drops out).
 #include <cstdint>
 
-// Selection: 20 creature slots, -1 empty, used entries packed at the front.
-constexpr int16_t selection_size = 20;
-extern int16_t selection_slots[selection_size];
-
-bool char_is_selected(int16_t who);
+// The list itself (selection_slots), char_is_selected and get_selected_pc are the creature
+// slots' (world/char_slots.h): the drawing below the rules reads them.
 int16_t count_selection();
 void clear_selection();
-// The first active selected party member, else the first standing one.
-int16_t get_selected_pc();
 void select_char(int16_t slot);
 void set_pc_inactive(int16_t slot, int16_t flag);
 void prune_selection();

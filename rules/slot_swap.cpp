@@ -1,4 +1,5 @@
 #include "rules/slot_swap.h"
+#include "world/char_slots.h"
 #include "rules/selection.h"
 
 #include <utility>

@@ -22,6 +22,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "rules/nearby_effect_seam.h"
 
 const char* const summon_script_names[summon_script_name_count] = {"mobnull", "mobmine", "mobpet", "mobbasic"};
 

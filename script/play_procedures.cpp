@@ -47,6 +47,7 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
+#include "ui/hint_seam.h"
 
 namespace {
 

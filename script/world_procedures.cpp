@@ -28,6 +28,7 @@
 #include "rules/movement.h"
 #include "rules/shop_stock.h"
 #include "rules/summoning.h"
+#include "rules/nearby_effect_seam.h"
 #include "rules/targets.h"
 #include "script/dialogue.h"
 #include "script/instances.h"

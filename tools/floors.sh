@@ -20,6 +20,7 @@ seams=(
   rules/nearby_effect_seam.h
   script/object_script_seam.h
   ui/dialog_seam.h
+  ui/hint_seam.h
   ui/inventory_help_seam.h
 )
 
@@ -27,31 +28,13 @@ seams=(
 # shrinks: an upward include that is neither through a seam nor listed here fails the check, and
 # a listed one that has gone must be struck off, so the list always says what is left to do.
 pending=(
-  "render/creature_drawing.cpp -> rules/selection.h"
-  "render/creature_drawing.cpp -> ui/mouse.h"
-  "render/draw_list.cpp -> ui/mouse.h"
-  "render/map_drawing.cpp -> rules/selection.h"
-  "render/map_drawing.cpp -> ui/mouse.h"
-  "render/map_drawing.cpp -> ui/hints.h"
-  "render/map_drawing.cpp -> ui/panels.h"
-  "render/map_drawing.cpp -> ui/title_screen.h"
-  "render/map_drawing.cpp -> ui/windows.h"
-  "render/sfx.cpp -> rules/summoning.h"
-  "render/text.cpp -> rules/selection.h"
-  "render/text.cpp -> ui/windows.h"
-  "rules/combat.cpp -> ui/hints.h"
-  "rules/combat.cpp -> ui/windows.h"
-  "rules/experience.cpp -> ui/hints.h"
-  "rules/experience.cpp -> ui/panels.h"
-  "rules/item_descriptions.cpp -> ui/windows.h"
   "rules/main_loop.cpp -> ui/mouse.h"
   "rules/main_loop.cpp -> ui/events.h"
   "rules/main_loop.cpp -> ui/character_screen.h"
   "rules/main_loop.cpp -> ui/story_screens.h"
   "rules/main_loop.cpp -> ui/title_screen.h"
-  "rules/main_loop.cpp -> ui/windows.h"
+  "rules/main_loop.cpp -> ui/screen_drawing.h"
   "rules/move_triggers.cpp -> ui/talk_screen.h"
-  "rules/periodic.cpp -> ui/panels.h"
   "rules/periodic.cpp -> ui/inventory_screen.h"
   "rules/save_games.cpp -> script/instances.h"
   "rules/targets.cpp -> ui/inventory_screen.h"

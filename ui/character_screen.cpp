@@ -31,6 +31,8 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "ui/hint_seam.h"
+#include "world/window_slots.h"
 
 int16_t character_screen_mode = 0;
 int16_t character_screen_char = -1;

@@ -49,6 +49,8 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "ui/hint_seam.h"
+#include "world/window_slots.h"
 
 int16_t dialog_return_mode = 0;
 int16_t confirm_dialog_mode = 0;

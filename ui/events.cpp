@@ -59,8 +59,6 @@ namespace {
 // click at the previous press point.
 uint8_t press_taken = 0;
 
-point (*mouse_point_source)() = nullptr;
-
 constexpr int32_t click_slop = 30;  // pixels a release may lie from its press on each axis
 constexpr int32_t code_ctrl_q = kit::key_a + ('q' - 'a');
 
@@ -543,15 +541,6 @@ void get_key_name(int16_t key, int16_t modifier, char* out, int out_size) {
   else if (key >= 81 && key <= 87) shown = named[key - 81];
   std::snprintf(out, static_cast<size_t>(out_size), "%s%s", prefix, shown);
 }
-
-point current_mouse_point() {
-  if (mouse_point_source) return mouse_point_source();
-  int x = 0, y = 0;
-  if (kit_window) kit_window->mouse_position(x, y);
-  return point{x, y};
-}
-
-void set_mouse_point_source(point (*source)()) { mouse_point_source = source; }
 
 void construct_events_tables() {
   mouse_press_point = point{0, 0};

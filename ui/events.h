@@ -58,9 +58,5 @@ bool command_key_pressed(int32_t code, int16_t n);
 // "Shift+a", "F5", "Space" ...: the key editor's and the tooltips' name of a binding.
 void get_key_name(int16_t key, int16_t modifier, char* out, int out_size);
 
-// The mouse in window pixels, asked from the kit; tests may put their own source in.
-point current_mouse_point();
-void set_mouse_point_source(point (*source)());
-
 // Start-of-run state: every flag clear.
 void construct_events_tables();

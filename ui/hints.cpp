@@ -26,6 +26,8 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
+#include "ui/hint_seam.h"
 
 
 namespace {

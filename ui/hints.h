@@ -10,19 +10,14 @@
 
 // ---- hints ----------------------------------------------------------------------------------
 
-// Shows hint n (0-27) with an optional target (window coordinates of the thing discussed). A
-// hint that was never enabled shows nothing unless forced: the screens ask for their hints
-// every time they could apply, and only the moments that start a lesson (the first selection,
-// a level gained, the combat triggers) enable one. A finished hint never shows again.
-void assert_hint(int16_t n, const short_rect* target = nullptr, bool force = false);
+// Asking for a hint (assert_hint) and the combat triggers (check_hint_triggers) are called from
+// the rules too: ui/hint_seam.h declares them.
 // Fills box `slot` (0-2): box moved by the window corner, then kept inside window_inset_rect;
 // side 0-3 points from the target's centre to the box's bottom, right, top or left edge; side
 // below 0 draws no pointer.
 void set_hint_box(point corner, int16_t slot, const short_rect& target, const short_rect& box, int16_t side,
                   const char* text);
 void draw_hint_boxes();
-// The tutorial's reactions at each change of actor in combat.
-void check_hint_triggers();
 
 // ---- mouseover box --------------------------------------------------------------------------
 

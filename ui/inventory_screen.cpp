@@ -44,6 +44,8 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "ui/hint_seam.h"
+#include "world/window_slots.h"
 
 item_record cursor_item = [] {
   item_record item{};

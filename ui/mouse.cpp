@@ -31,15 +31,14 @@
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/map_objects.h"
+#include "world/mouseover.h"
 #include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
 
-who_id hovered_who = -1;
 int16_t cursor_cell = 2;
-uint8_t drag_select_on = 0;
-short_rect drag_select_rect{};
 
 namespace {
 
@@ -373,14 +372,6 @@ void update_mouse_hover() {
   const point m = current_mouse_point();
   hovered_who = find_who_at_point(to16(m.x), to16(m.y));
 }
-
-point grid_mouse_point() {
-  const point m = current_mouse_point();
-  if (!point_in_rect(m.x, m.y, game_area_rect)) return point{-1, -1};
-  return m;
-}
-
-who_id grid_hovered_who() { return hovered_who; }
 
 // ---- the cursor --------------------------------------------------------------------------------
 

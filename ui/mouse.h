@@ -8,16 +8,10 @@
 #include "world/geometry.h"
 #include "world/map_body.h"
 
-// What lies under the mouse (creature 0-229, object 1000 + slot, -1 none), refreshed at every
-// movement step.
-extern who_id hovered_who;
 // The cell of the cursor sheet (graphic 136) drawn last frame: 0 talk/select/use, 1 melee in
 // reach, 2 pointer, 3 cannot go there, 4 the acting character, 6 melee out of reach, 7 missile
 // in range, 8 missile out of range, 9 aiming at a spot.
 extern int16_t cursor_cell;
-// Drag selection: shown by the frame drawer while the flag is set; screen pixels.
-extern uint8_t drag_select_on;
-extern short_rect drag_select_rect;
 
 // Clicks from the event callback at the press point (window pixels).
 void handle_left_click(int16_t x, int16_t y, int16_t flag);
@@ -37,11 +31,6 @@ short_rect get_object_hover_rect(int16_t slot);
 int16_t choose_cursor_cell();
 // Draws the cursor last in each frame.
 void draw_mouse_cursor();
-
-// The combat grid's view of the mouse: its point in the window (x -1 when outside the game
-// area) and what lies under it.
-point grid_mouse_point();
-who_id grid_hovered_who();
 
 // Drag selection. A left press on open map arms it; update_drag_select (each view step while
 // the button is held) shows the box once the mouse has gone 32 pixels from the press; the

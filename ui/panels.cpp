@@ -52,11 +52,11 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "world/window_slots.h"
 
 int16_t button_bar_char = -1;
 int16_t button_icons[button_count];
 int16_t button_states[button_count];
-int16_t button_flash[button_count];
 short_rect button_rects[button_count];
 quest_mark_row quest_mark_table[quest_mark_rows];
 
@@ -140,13 +140,6 @@ int16_t bar_fill_height(int16_t value, int16_t maximum) {
   if (maximum <= 0) return 0;
   const int32_t v = value < 0 ? 0 : (value > maximum ? maximum : value);
   return static_cast<int16_t>(v * bar_height / maximum);
-}
-
-short_rect get_roster_box(int16_t slot) {
-  if (!is_party_slot(slot)) return short_rect{};
-  for (int16_t i = 0; i < window_slot_count; ++i)
-    if (window_slot_kind[i] == slot + 1 && window_slot_visible[i] > 0) return window_slot_rect[i];
-  return short_rect{};
 }
 
 void draw_roster_window(int16_t x, int16_t y) {
@@ -910,11 +903,6 @@ void click_button_bar(int16_t x, int16_t y, int16_t number, bool right) {
       else
         use_quick_item(c, b);
   }
-}
-
-void tick_button_flash() {
-  for (int16_t& f : button_flash)
-    if (f > 0) --f;
 }
 
 // ---- message-log panel -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "world/geometry.h"
+#include "world/window_slots.h"  // button_count
 
 // ---- roster panel ---------------------------------------------------------------------------
 
@@ -21,9 +22,6 @@ void click_roster_box(int16_t x, int16_t y, int16_t slot, int16_t flag);
 // The status icons beside the box whose corner is (x, y).
 void draw_status_icons(int16_t slot, int16_t x, int16_t y);
 void draw_status_icon(int16_t slot, int16_t status, int16_t n, int16_t x, int16_t y);
-// The window rectangle of party slot `slot`'s box (creature drawing places text over it); all
-// zero when the box is not shown.
-short_rect get_roster_box(int16_t slot);
 // The height of a health or vitality bar (93 pixels full) for a value and its maximum; a
 // maximum of 0 or less draws an empty bar.
 int16_t bar_fill_height(int16_t value, int16_t maximum);
@@ -63,12 +61,10 @@ int16_t read_quest_mark_rows(const std::string& text);
 
 // ---- button bar --------------------------------------------------------------------------------
 
-constexpr int16_t button_count = 15;
 constexpr int16_t ability_icon_count = 310;
 extern int16_t button_bar_char;
 extern int16_t button_icons[button_count];
 extern int16_t button_states[button_count];  // 0 usable, 2 greyed
-extern int16_t button_flash[button_count];
 extern short_rect button_rects[button_count];
 extern const std::array<int16_t, ability_icon_count> ability_icon_table;
 // The button-icon cell of an ability; 0 for a number outside the table.
@@ -79,7 +75,6 @@ void draw_button_bar(int16_t x, int16_t y);
 // number -1 with a click point, or a key's button number (110 the combat button) with a point
 // that matches nothing.
 void click_button_bar(int16_t x, int16_t y, int16_t number, bool right);
-void tick_button_flash();
 
 // ---- message-log panel -------------------------------------------------------------------------
 

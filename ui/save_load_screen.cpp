@@ -1,5 +1,6 @@
 // The save and load screen and loading a saved game (see ui/save_load_screen.h).
 #include "rules/selection.h"
+#include "world/window_slots.h"
 #include "world/hint_state.h"
 #include "ui/save_load_screen.h"
 #include "world/edition.h"

@@ -42,6 +42,7 @@
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
 
 int16_t group_choice[5] = {0, 0, 0, 0, 0};
 int16_t group_choice_count = 0;

@@ -23,6 +23,7 @@
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "world/window_slots.h"
 
 talk_state_record talk_state;
 

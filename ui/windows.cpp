@@ -1,6 +1,7 @@
 // Window slots (see ui/windows.h).
 #include "world/hint_state.h"
 #include "ui/windows.h"
+#include "world/window_slots.h"
 
 #include "world/char_slots.h"
 #include "ui/character_screen.h"
@@ -26,10 +27,6 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-
-int16_t window_slot_kind[window_slot_count];
-int16_t window_slot_visible[window_slot_count];
-short_rect window_slot_rect[window_slot_count];
 
 void init_window_slots() {
   for (int16_t i = 0; i < window_slot_count; ++i) {
@@ -68,21 +65,10 @@ void close_windows_of_kind(int16_t kind) {
   clear_hints();
 }
 
-short_rect get_window_rect(int16_t kind) {
-  for (int16_t i = 0; i < window_slot_count; ++i)
-    if (window_slot_kind[i] == kind) return window_slot_rect[i];
-  return short_rect{};
-}
-
 bool window_kind_open(int16_t kind) {
   for (int16_t k : window_slot_kind)
     if (k == kind) return true;
   return false;
-}
-
-bool mouse_in_rect(const short_rect& rect) {
-  const point p = current_mouse_point();
-  return point_in_rect(p.x, p.y, rect);
 }
 
 bool mouse_in_window_rect(point corner, const short_rect& rect) {
@@ -344,6 +330,3 @@ void init_button_bar() {
   }
 }
 
-void update_screen_center() {
-  screen_center = point{(window_rect.left + window_rect.right) / 2, (window_rect.top + window_rect.bottom) / 2};
-}

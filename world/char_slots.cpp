@@ -168,3 +168,18 @@ bool char_is_player_controlled(int16_t slot) {
   const int16_t species = get_char_species(c);
   return species != 1 && species != 2;
 }
+
+// ---- the player's selection ----
+
+int16_t selection_slots[selection_size];
+
+bool char_is_selected(int16_t who) {
+  if (who < 0) return false;
+  return std::find(std::begin(selection_slots), std::end(selection_slots), who) != std::end(selection_slots);
+}
+
+int16_t get_selected_pc() {
+  for (int16_t n = 0; n < party_slots; ++n)
+    if (char_is_active(n) && char_is_selected(n)) return n;
+  return get_first_pc();
+}

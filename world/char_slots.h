@@ -1,6 +1,7 @@
 #pragma once
-// Slot tests on the creature table by index, and finding the party's first and main members.
-// Exchanging two slots, which every rule's references follow, is rules/slot_swap.h.
+// Slot tests on the creature table by index, finding the party's first and main members, and
+// the player's selection list. Exchanging two slots, which every rule's references follow, is
+// rules/slot_swap.h; choosing and pruning the selection is rules/selection.h.
 #include <cstdint>
 
 // 0-229 and in use; a party member must also stand (health >= 0) and be in the party (2).
@@ -47,3 +48,11 @@ int16_t first_group_member(int16_t group);
 // The player gives this creature its orders: a party slot, or a creature a present party member
 // summoned, not of species 1 or 2; never one fading in, terrified or charmed.
 bool char_is_player_controlled(int16_t slot);
+
+// ---- the player's selection ----
+// Selection: 20 creature slots, -1 empty, used entries packed at the front.
+constexpr int16_t selection_size = 20;
+extern int16_t selection_slots[selection_size];
+bool char_is_selected(int16_t who);
+// The first active selected party member, else the first standing one.
+int16_t get_selected_pc();

@@ -1,5 +1,7 @@
 #include "world/game_window.h"
 
+#include "kit/window.h"
+#include "world/coordinates.h"
 #include "world/settings.h"
 
 uint8_t loop_active = 0;
@@ -11,6 +13,8 @@ short_rect game_area_rect;
 namespace {
 
 int16_t to16(int32_t v) { return static_cast<int16_t>(v); }
+
+point (*mouse_point_source)() = nullptr;
 
 }  // namespace
 
@@ -40,4 +44,22 @@ void layout_game_area() {
   if (r.left < window_rect.left) r.left = window_rect.left;
   if (r.right > window_rect.right) r.right = window_rect.right;
   game_area_rect = r;
+}
+
+void update_screen_center() {
+  screen_center = point{(window_rect.left + window_rect.right) / 2, (window_rect.top + window_rect.bottom) / 2};
+}
+
+point current_mouse_point() {
+  if (mouse_point_source) return mouse_point_source();
+  int x = 0, y = 0;
+  if (kit_window) kit_window->mouse_position(x, y);
+  return point{x, y};
+}
+
+void set_mouse_point_source(point (*source)()) { mouse_point_source = source; }
+
+bool mouse_in_rect(const short_rect& rect) {
+  const point p = current_mouse_point();
+  return point_in_rect(p.x, p.y, rect);
 }

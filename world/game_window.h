@@ -24,3 +24,11 @@ extern short_rect game_area_rect;
 void set_window_rects(int width, int height);
 // game_area_rect from settings word 18 and window_rect.
 void layout_game_area();
+// The screen centre becomes the middle of window_rect.
+void update_screen_center();
+
+// The mouse in window pixels, asked from the kit; tests may put their own source in.
+point current_mouse_point();
+void set_mouse_point_source(point (*source)());
+// Whether the mouse lies in a rectangle given in window coordinates.
+bool mouse_in_rect(const short_rect& rect);

@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "world/game_window.h"
 #include "world/message_log.h"
 
 mouseover_box_record mouseover_box;
+who_id hovered_who = -1;
+uint8_t drag_select_on = 0;
+short_rect drag_select_rect{};
+
+point grid_mouse_point() {
+  const point m = current_mouse_point();
+  if (!point_in_rect(m.x, m.y, game_area_rect)) return point{-1, -1};
+  return m;
+}
+
+who_id grid_hovered_who() { return hovered_who; }
 
 namespace {
 

@@ -1,10 +1,24 @@
 #pragma once
 // The mouseover box's lines (the tooltip): filled line by line by whatever code finds the mouse
 // over something, then placed and drawn beside the hovered rectangle at the end of the frame
-// (ui/hints.h).
+// (ui/hints.h). Also what the mouse is over and the drag box: the click rules (ui/mouse.h) set
+// them, the map drawing shows them.
 #include <cstdint>
 
 #include "world/geometry.h"
+#include "world/map_body.h"
+
+// What lies under the mouse (creature 0-229, object 1000 + slot, -1 none), refreshed at every
+// movement step.
+extern who_id hovered_who;
+// Drag selection: shown by the frame drawer while the flag is set; screen pixels.
+extern uint8_t drag_select_on;
+extern short_rect drag_select_rect;
+
+// The combat grid's view of the mouse: its point in the window (x -1 when outside the game
+// area) and what lies under it.
+point grid_mouse_point();
+who_id grid_hovered_who();
 
 constexpr int mouseover_line_count = 32;
 struct mouseover_line {

@@ -37,6 +37,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "ui/screen_drawing.h"
 
 namespace {
 

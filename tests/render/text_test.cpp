@@ -27,6 +27,7 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
 
 using test_support::rgb;
 using test_support::text_canvas;

@@ -25,6 +25,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "world/window_slots.h"
 
 namespace test_support {
 

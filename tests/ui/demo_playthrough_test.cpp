@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "kit/keys.h"
+#include "world/window_slots.h"
+#include "world/mouseover.h"
 #include "rules/ability_engine.h"
 #include "rules/combat.h"
 #include "rules/targets.h"

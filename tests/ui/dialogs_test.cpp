@@ -44,6 +44,7 @@
 #include "world/pass_clock.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "world/window_slots.h"
 
 using test_support::newest_log_line;
 

@@ -1,5 +1,6 @@
 // The event callback, the key table and the keyboard commands, over injected window events.
 #include "render/text.h"
+#include "world/window_slots.h"
 #include "rules/combat.h"
 #include "ui/events.h"
 #include "ui/dialog_seam.h"

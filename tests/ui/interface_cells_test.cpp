@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "kit/image.h"
+#include "ui/screen_drawing.h"
+#include "world/window_slots.h"
 #include "render/draw.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"

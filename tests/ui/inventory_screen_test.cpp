@@ -41,6 +41,7 @@
 #include "world/party_record.h"
 #include "world/map_body.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The medals screen: the medals of the settings file shown earned or not, secret medals' texts,
 // opening and closing, and the screen drawn on both back ends.
 #include "rules/medals.h"
+#include "world/window_slots.h"
+#include "world/game_window.h"
 #include "world/mouseover.h"
 #include "ui/medals_screen.h"
 

@@ -1,6 +1,7 @@
 // Clicks, drags and the cursor on the demo's start zone, through the event callback; and the
 // selection list's own rules.
 #include "ui/mouse.h"
+#include "world/mouseover.h"
 #include "rules/selection.h"
 #include "ui/talk_screen.h"
 

@@ -1,6 +1,7 @@
 // The program entry: window sizes, the game area's layout, the game's one-time initialisation
 // on the demo data and a screenshot of the title screen it opens.
 #include "render/sprite_cache.h"
+#include "ui/screen_drawing.h"
 #include "ui/program_entry.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // what comes back, what is rebuilt from it, which modes the game resumes in, and that a failed
 // load leaves the game as it was.
 #include "ui/save_load_screen.h"
+#include "world/window_slots.h"
 #include "ui/dialog_seam.h"
 #include "ui/title_screen.h"
 

@@ -2,6 +2,7 @@
 // full pack, the opening errors, the demo's own shop rows from its shop file, and the screen
 // drawn on both back ends.
 #include "ui/shop_screen.h"
+#include "world/window_slots.h"
 #include "ui/talk_screen.h"
 
 #include <gtest/gtest.h>

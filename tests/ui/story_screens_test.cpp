@@ -30,6 +30,7 @@
 #include "ui/windows.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
 
 namespace {
 

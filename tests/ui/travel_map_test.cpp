@@ -24,6 +24,7 @@
 #include "world/files.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "world/window_slots.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "world/party_record.h"
 #include "world/scroll_bar.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
 
 namespace {
 
