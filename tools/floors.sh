@@ -21,6 +21,7 @@ seams=(
   script/object_script_seam.h
   ui/dialog_seam.h
   ui/inventory_help_seam.h
+  ui/screen_seam.h
 )
 
 # Upward includes that still wait for their move down (or for a seam of their own). The list only
@@ -50,13 +51,9 @@ pending=(
   "rules/main_loop.cpp -> ui/story_screens.h"
   "rules/main_loop.cpp -> ui/title_screen.h"
   "rules/main_loop.cpp -> ui/windows.h"
-  "rules/move_triggers.cpp -> ui/talk_screen.h"
   "rules/periodic.cpp -> ui/panels.h"
   "rules/periodic.cpp -> ui/inventory_screen.h"
   "rules/save_games.cpp -> script/instances.h"
-  "rules/targets.cpp -> ui/inventory_screen.h"
-  "rules/zones.cpp -> ui/story_screens.h"
-  "rules/zones.cpp -> ui/travel_map.h"
   "ui/program_entry.cpp -> script/instances.h"
   "ui/screen_layout.cpp -> script/dialogue.h"
   "ui/story_screens.cpp -> script/definition_files.h"
