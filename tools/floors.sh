@@ -22,6 +22,7 @@ seams=(
   ui/dialog_seam.h
   ui/inventory_help_seam.h
   ui/screen_seam.h
+  ui/view_input_seam.h
 )
 
 # Upward includes that still wait for their move down (or for a seam of their own). The list only
@@ -45,14 +46,8 @@ pending=(
   "rules/experience.cpp -> ui/hints.h"
   "rules/experience.cpp -> ui/panels.h"
   "rules/item_descriptions.cpp -> ui/windows.h"
-  "rules/main_loop.cpp -> ui/mouse.h"
-  "rules/main_loop.cpp -> ui/events.h"
-  "rules/main_loop.cpp -> ui/character_screen.h"
-  "rules/main_loop.cpp -> ui/story_screens.h"
-  "rules/main_loop.cpp -> ui/title_screen.h"
   "rules/main_loop.cpp -> ui/windows.h"
   "rules/periodic.cpp -> ui/panels.h"
-  "rules/periodic.cpp -> ui/inventory_screen.h"
   "rules/save_games.cpp -> script/instances.h"
   "ui/program_entry.cpp -> script/instances.h"
   "ui/screen_layout.cpp -> script/dialogue.h"
