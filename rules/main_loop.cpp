@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-#include "render/effect_drawing.h"
 #include "rules/animation_step.h"
 #include "rules/selection.h"
 #include "rules/targets.h"
-#include "ui/mouse.h"
+#include "ui/view_input_seam.h"
 
-#include "kit/window.h"
 #include "world/animation.h"
 #include "render/draw_list.h"
-#include "render/map_drawing.h"
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sound.h"
@@ -29,11 +26,7 @@
 #include "rules/periodic.h"
 #include "rules/zones.h"
 #include "script/object_script_seam.h"
-#include "ui/events.h"
 #include "world/game_window.h"
-#include "ui/character_screen.h"
-#include "ui/story_screens.h"
-#include "ui/title_screen.h"
 #include "world/blockage.h"
 #include "world/combat_turn.h"
 #include "world/coordinates.h"
@@ -46,7 +39,6 @@
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "ui/screen_drawing.h"
 
 // The kit's clock starts at 16384 or later, so the first reading never looks like a stall.
 uint32_t next_frame_time = 0;
@@ -75,13 +67,6 @@ constexpr uint32_t stall_gap_ms = 1000;
 constexpr int move_step_catch_ups = 4;
 constexpr int effect_steps_per_tick = 3;
 constexpr int32_t object_wake_radius = 1024;  // world units: 4 tiles
-
-// Step 4 of a pass: a gap of more than a second since the last reading marks a stall, so a
-// press made while the game stood still is not acted on. Then the pass time is read afresh.
-void read_loop_clock() {
-  if (get_time_ms() - loop_now > stall_gap_ms) stall_flag = 1;
-  loop_now = get_time_ms();
-}
 
 bool any_char_within(const map_object_record& o, int16_t radius_tiles) {
   return get_nearest_char_to_object(o, radius_tiles, nullptr, 0, false) >= 0;
@@ -231,83 +216,28 @@ bool run_movement_steps(bool& world_changed) {
 // Step E: dragging, edge scrolling and the arrow keys.
 void run_view_step(bool& world_changed) {
   if (!time_reached(loop_now, next_view_step_time)) return;
-  if (mouse_button_down) update_drag_select();
-  const point mouse = current_mouse_point();
-  scroll_view_at_edges(mouse.x, mouse.y);
-  const bool party_acts = !is_combat() || (active_combatant >= 0 && active_combatant < party_slots);
-  if (ui_mode >= 0 && ui_mode <= 9 && !cutscene_running && party_acts) {
-    if (up_arrow_held()) scroll_view(0, -24);
-    if (left_arrow_held()) scroll_view(-36, 0);
-    if (down_arrow_held()) scroll_view(0, 24);
-    if (right_arrow_held()) scroll_view(36, 0);
-  }
+  steer_view();
   next_view_step_time = loop_now + 32;
   world_changed = true;
 }
 
-// Step 6 of a pass: the 32-ms interface step.
-void run_ui_step() {
-  ui_phase = static_cast<int16_t>((ui_phase + 4) % 256);
-  ui_pulse = static_cast<int16_t>(ui_phase < 128 ? 2 * ui_phase : 511 - 2 * ui_phase);
-  tick_ui_step();
-  update_particles();
-  update_background_sounds();
-  if (game_mode == game_mode_title && ui_mode == ui_mode_idle) tick_title_screen();
-  if (ui_mode == ui_mode_character_screen) step_character_screen_fade();
-  next_ui_step_time = loop_now + 32;
+}  // namespace
+
+void read_loop_clock() {
+  if (get_time_ms() - loop_now > stall_gap_ms) stall_flag = 1;
+  loop_now = get_time_ms();
 }
 
-// Step 8: one frame, counted for the frame-rate meter.
-void draw_frame() {
-  const uint32_t t = get_time_ms();
-  if (t < fps_window_start || t - fps_window_start >= 1000) {
-    frames_last_second = frames_counted;
-    frames_counted = 0;
-    fps_window_start = t;
-  } else {
-    ++frames_counted;
-  }
-  draw_screen();
-  read_loop_clock();
-  next_frame_time = loop_now + 5;
-}
-
-// Step 9: the party gone or the campaign won. True when the victory slides opened (the loop
-// returns at once); the pass polls no keyboard after either ending.
 bool end_of_game_due() {
   if ((!is_exploring() && !is_combat()) || is_modal_window_open()) return false;
   return no_pc_standing() || get_flag(sdf_row_campaign, 16) != 0;
 }
-
-bool open_ending_slides() {
-  stop_background_sounds();
-  wait_ms(2000);
-  if (get_flag(sdf_row_campaign, 16) != 0) {
-    play_sound(2);
-    open_story_slideshow(20, 171);
-    return true;
-  }
-  if (get_flag(sdf_row_campaign, 23) != 0) open_story_slideshow(6, 174);
-  else if (get_flag(sdf_row_campaign, 0) >= 3) open_story_slideshow(5, 174);
-  else open_story_slideshow(4, 174);
-  return false;
-}
-
-}  // namespace
 
 int16_t object_class(int16_t j) {
   if (j < 0 || j >= map_object_slot_count) return -1;
   const int16_t type = map_objects[j].type;
   if (type < 0 || type >= num_object_types) return -1;
   return static_cast<int16_t>(object_types[type].object_type % 10);
-}
-
-// Whether the last call of process_window_events handled a message; the idle wait of the loop
-// reads it.
-bool window_message_handled = false;
-
-void process_window_events() {
-  window_message_handled = kit_window && kit_window->process_events();
 }
 
 void resync_timers() {
@@ -366,42 +296,7 @@ void run_world_tick() {
   }
 }
 
-bool run_main_loop_pass() {
-  process_window_events();
-  read_loop_clock();
-  if ((is_exploring() || is_combat()) && ui_mode >= 0 && ui_mode <= 7) {
-    run_world_tick();
-    if (is_combat()) run_combat_pass();
-  }
-  if (time_reached(loop_now, next_ui_step_time)) run_ui_step();
-  if (time_reached(loop_now, next_second_step_time)) {
-    tick_second_step();
-    tick_background_sound_wait();
-    next_second_step_time = loop_now + 1000;
-  }
-  if (time_reached(loop_now, next_frame_time)) draw_frame();
-  if (end_of_game_due()) {
-    if (open_ending_slides()) return false;
-  } else if (can_poll_keyboard()) {
-    poll_keyboard();
-  }
-  if (kit_window && kit_window->quit_requested()) handle_quit_request();
-  return true;
-}
-
 namespace {
-
-// The deadlines whose change shows that a pass did something, read before and after it.
-struct pass_marks {
-  uint32_t times[9];
-  bool operator==(const pass_marks&) const = default;
-};
-
-pass_marks take_pass_marks() {
-  return {{next_frame_time, next_ui_step_time, next_second_step_time, next_move_step_time,
-           next_effect_step_time, next_view_step_time, next_visibility_time, last_char_turn_time,
-           last_object_turn_time}};
-}
 
 // Milliseconds until the deadline is due by the rule of time_reached, without its repair of
 // broken times (the pass that finds the deadline due makes that).
@@ -433,38 +328,6 @@ uint32_t ms_until_next_due(bool frame_wanted) {
     if (cls == 2 || cls == 3 || cls == 4) wait = std::min(wait, ms_until(now, object_turn_time[j]));
   }
   return wait;
-}
-
-namespace {
-
-// Between passes: when nothing is due and no message waits, sleep until the nearest deadline
-// or the next message instead of spinning. A frame is due again only after something happened
-// that it would show (a message handled, a step run since the last frame drawn), so a still
-// screen is drawn again at the next step rather than every 5 ms. Only with the kit's clock and
-// window: a test's clock moves only when the test moves it.
-void idle_until_due(bool frame_wanted) {
-  if (!kit_window || !clock_is_kit_clock()) return;
-  constexpr uint32_t longest_idle_ms = 100;  // the loop looks at its flags at least this often
-  const uint32_t wait = std::min(ms_until_next_due(frame_wanted), longest_idle_ms);
-  if (wait > 0) kit_window->wait_for_event(wait);
-}
-
-}  // namespace
-
-void run_main_loop() {
-  resync_timers();
-  bool unshown = true;  // something happened that no frame has shown yet
-  while (loop_active && !quit_flag) {
-    const pass_marks before = take_pass_marks();
-    if (!run_main_loop_pass()) return;
-    const pass_marks after = take_pass_marks();
-    const bool drew = after.times[0] != before.times[0];
-    const bool stepped = !std::equal(before.times + 1, before.times + 9, after.times + 1);
-    // A message handled after the frame of its pass (a key acted on by the keyboard poll) may
-    // still change the screen, so a handled message always asks for another frame.
-    unshown = window_message_handled || (!drew && (unshown || stepped));
-    idle_until_due(unshown);
-  }
 }
 
 void begin_game(int16_t flag) {

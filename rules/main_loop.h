@@ -1,6 +1,7 @@
 #pragma once
-// The heartbeat of the game: the main loop, one pass of it, the world tick, and the timers
-// every timed step compares with the one clock reading of the pass (world/pass_clock.h).
+// The heartbeat of the game: the world tick, the loop's deadlines, and the timers every timed
+// step compares with the one clock reading of the pass (world/pass_clock.h). The loop that runs
+// the passes and steps the interface between world ticks is ui/run_loop.h.
 //
 // All times are unsigned 32-bit milliseconds of get_time_ms. Deadlines are tested with
 // time_reached, so a deadline far ahead or a broken time is repaired rather than obeyed.
@@ -56,16 +57,15 @@ int16_t object_class(int16_t j);
 // the last frame). Combat passes, which act on every pass, never wait.
 uint32_t ms_until_next_due(bool frame_wanted);
 
-// Resynchronises the timers, then runs passes until loop_active is cleared, quit_flag is set,
-// or the victory slides have just been opened.
-void run_main_loop();
-// One pass (steps 3 to 11 of the loop). Answers false when the loop must return at once
-// (the victory slides were opened).
-bool run_main_loop_pass();
-// Asks the kit window to process one pending message (the event callback may run meanwhile).
-void process_window_events();
+// Step 4 of a pass: a gap of more than a second since the last reading marks a stall, so a
+// press made while the game stood still is not acted on. Then the pass time is read afresh.
+void read_loop_clock();
+// Step 9 of a pass: the party gone or the campaign won, in play with no modal window open. The
+// pass then opens the ending's slides and polls no keyboard.
+bool end_of_game_due();
 // One world tick: creature turns, object turns, movement, effects, view, visibility, and the
-// draw list when anything ran. Called by the loop in exploring and combat with ui_mode 0-7.
+// draw list when anything ran. Called by the loop in exploring and combat with ui_mode 0-7. The
+// hover under the mouse and the view step's input come from the interface (ui/view_input_seam.h).
 void run_world_tick();
 // Puts every deadline on a fresh clock reading: after a modal screen, a load, the clock guard.
 void resync_timers();

@@ -11,7 +11,7 @@
 #include "rules/health.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
-#include "ui/talk_screen.h"
+#include "ui/screen_seam.h"
 #include "world/combat_turn.h"
 #include "script/object_script_seam.h"
 #include "ui/dialog_seam.h"

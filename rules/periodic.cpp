@@ -23,7 +23,6 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
-#include "ui/inventory_screen.h"
 #include "world/window_slots.h"
 
 int16_t screen_fade_level = 100;
@@ -181,7 +180,6 @@ void tick_world_effects() {
 void tick_ui_step() {
   if (screen_fade_level < 100) screen_fade_level = static_cast<int16_t>(screen_fade_level + 10);
   tick_button_flash();
-  if (ui_mode == 10) sparkle_enhanced_items();
 }
 
 void tick_second_step() {

@@ -21,7 +21,7 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "ui/inventory_screen.h"
+#include "ui/screen_seam.h"
 
 namespace {
 

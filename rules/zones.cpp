@@ -21,8 +21,7 @@
 #include "rules/summoning.h"
 #include "script/object_script_seam.h"
 #include "world/text_libraries.h"
-#include "ui/story_screens.h"
-#include "ui/travel_map.h"
+#include "ui/screen_seam.h"
 #include "world/message_log.h"
 #include "rules/selection.h"
 #include "world/blockage.h"
@@ -291,11 +290,6 @@ void leave_zone() {
   run_zone_script_state(1);
   if (item_record* row = get_zone_item_row(zone))
     for (int i = 0; i < floor_item_count; ++i) row[i] = floor_items[i];
-}
-
-void leave_zone_to_travel_map() {
-  leave_zone();
-  open_travel_map();
 }
 
 // ---- placing the party ------------------------------------------------------------------------

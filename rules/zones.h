@@ -9,7 +9,6 @@
 // with a red line and replaced by a safe value (zone 0, level 0, entry 0).
 void enter_zone(int16_t zone, int16_t level, int16_t entry);
 void leave_zone();
-void leave_zone_to_travel_map();
 // Script procedure: the current zone's other level, the party at tile (x, y).
 void change_layer(int16_t x, int16_t y, int16_t entry);
 // Script procedure: the party (with its pets) moved to tile (x, y) of the current layer, in

@@ -33,6 +33,7 @@
 #include "ui/dialogs.h"
 #include "world/utilities.h"
 #include "ui/hints.h"
+#include "ui/screen_seam.h"
 #include "rules/selection.h"
 #include "world/settings.h"
 #include "ui/shop_screen.h"

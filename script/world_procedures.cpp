@@ -38,6 +38,7 @@
 #include "script/script_world.h"
 #include "world/utilities.h"
 #include "ui/inventory_screen.h"
+#include "ui/screen_seam.h"
 #include "rules/selection.h"
 #include "ui/story_screens.h"
 #include "ui/talk_screen.h"

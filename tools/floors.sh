@@ -22,24 +22,15 @@ seams=(
   ui/dialog_seam.h
   ui/hint_seam.h
   ui/inventory_help_seam.h
+  ui/screen_seam.h
+  ui/view_input_seam.h
 )
 
 # Upward includes that still wait for their move down (or for a seam of their own). The list only
 # shrinks: an upward include that is neither through a seam nor listed here fails the check, and
 # a listed one that has gone must be struck off, so the list always says what is left to do.
 pending=(
-  "rules/main_loop.cpp -> ui/mouse.h"
-  "rules/main_loop.cpp -> ui/events.h"
-  "rules/main_loop.cpp -> ui/character_screen.h"
-  "rules/main_loop.cpp -> ui/story_screens.h"
-  "rules/main_loop.cpp -> ui/title_screen.h"
-  "rules/main_loop.cpp -> ui/screen_drawing.h"
-  "rules/move_triggers.cpp -> ui/talk_screen.h"
-  "rules/periodic.cpp -> ui/inventory_screen.h"
   "rules/save_games.cpp -> script/instances.h"
-  "rules/targets.cpp -> ui/inventory_screen.h"
-  "rules/zones.cpp -> ui/story_screens.h"
-  "rules/zones.cpp -> ui/travel_map.h"
   "ui/program_entry.cpp -> script/instances.h"
   "ui/screen_layout.cpp -> script/dialogue.h"
   "ui/story_screens.cpp -> script/definition_files.h"

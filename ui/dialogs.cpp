@@ -36,6 +36,7 @@
 #include "ui/settings_screen.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
+#include "ui/travel_map.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/combat_turn.h"

@@ -31,6 +31,7 @@
 #include "world/message_log.h"
 #include "rules/selection.h"
 #include "ui/screen_layout.h"
+#include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/talk_screen.h"
 #include "ui/widgets.h"

@@ -24,6 +24,7 @@
 #include "world/message_log.h"
 #include "world/game_window.h"
 #include "ui/title_screen.h"
+#include "ui/view_input_seam.h"
 #include "ui/windows.h"
 #include "world/blockage.h"
 #include "world/combat_turn.h"

@@ -22,7 +22,6 @@ bool handle_map_click(int16_t sx, int16_t sy, int32_t wx, int32_t wy);
 void look_at_point(int16_t x, int16_t y);
 // The creature or object under a screen point; -1 none.
 who_id find_who_at_point(int16_t x, int16_t y);
-void update_mouse_hover();
 // The screen boxes of the hit test: the lower, narrower part of the picture.
 short_rect get_char_hover_rect(int16_t slot);
 short_rect get_object_hover_rect(int16_t slot);

@@ -11,7 +11,7 @@
 #include "render/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/main_loop.h"
+#include "ui/run_loop.h"
 #include "script/instances.h"
 #include "world/edition.h"
 #include "ui/events.h"

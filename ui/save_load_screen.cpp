@@ -14,6 +14,7 @@
 #include "world/game_window.h"
 #include "ui/events.h"
 #include "ui/screen_layout.h"
+#include "ui/screen_seam.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"

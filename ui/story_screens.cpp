@@ -29,6 +29,7 @@
 #include "world/hint_state.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"
+#include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"

@@ -18,11 +18,7 @@ constexpr int16_t loading_bar_graphic = 132;
 
 // ---- loading screen ---------------------------------------------------------------------------
 
-// Draws one complete frame (black game area, the art, the tip box, the bar at percent with the
-// step text on it) and presents it at once: used inside long operations.
-void draw_loading_screen(int16_t percent, const char* step, const char* tip);
-// The art stays loaded between steps until this frees it.
-void free_loading_screen_art();
+// Drawing it and freeing its art are the calls of ui/screen_seam.h, which a zone entry makes.
 // The loaded art's first graphic (its left half), -1 none.
 int16_t loading_art_number();
 // Where a picture of the given halves' sizes lies, centred in the game area; graphic 176 is

@@ -16,6 +16,7 @@
 #include "rules/periodic.h"
 #include "world/message_log.h"
 #include "ui/screen_buttons.h"
+#include "ui/screen_seam.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -176,6 +176,11 @@ void open_travel_map() {
   load_pict(map_picture, static_cast<int16_t>(first_region_map_graphic + region));
 }
 
+void leave_zone_to_travel_map() {
+  leave_zone();
+  open_travel_map();
+}
+
 void click_travel_map(int16_t x, int16_t y, int16_t code) {
   if (game_mode != game_mode_travel_map) return;
   if (!map_offers_a_way()) {

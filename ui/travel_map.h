@@ -26,6 +26,8 @@ bool zone_on_travel_map(int16_t zone);
 
 // Opens the map (nothing when game mode is already 20).
 void open_travel_map();
+// The party leaves the zone (stored, autosaved) for the map: the answer to the leave-zone confirm.
+void leave_zone_to_travel_map();
 // Enters the chosen zone through the chosen entrance and goes back to exploring.
 void close_travel_map();
 // Whether entrance 0-3 of the zone has an arrow the player may pick.

@@ -18,6 +18,7 @@
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/main_loop.h"
+#include "ui/run_loop.h"
 #include "rules/targets.h"
 #include "rules/zones.h"
 #include "render/sprite_cache.h"

@@ -37,6 +37,7 @@
 #include "world/char_slots.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
+#include "ui/run_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
 #include "script/object_script_seam.h"

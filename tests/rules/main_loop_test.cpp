@@ -4,6 +4,7 @@
 #include "rules/selection.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
+#include "ui/run_loop.h"
 #include "ui/story_screens.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "render/sprite_cache.h"
 #include "render/sound.h"
 #include "rules/main_loop.h"
+#include "ui/run_loop.h"
 #include "script/instances.h"
 #include "support/image_files.h"
 #include "support/xvfb.h"

@@ -23,6 +23,7 @@
 #include "rules/targets.h"
 #include "world/char_slots.h"
 #include "rules/main_loop.h"
+#include "ui/run_loop.h"
 #include "rules/movement.h"
 #include "script/dialogue.h"
 #include "support/player.h"

@@ -24,6 +24,7 @@
 #include "ui/events.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"
+#include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"

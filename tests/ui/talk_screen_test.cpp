@@ -28,6 +28,7 @@
 #include "world/game_window.h"
 #include "ui/journal_screen.h"
 #include "ui/screen_buttons.h"
+#include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/shop_screen.h"
 #include "ui/widgets.h"
