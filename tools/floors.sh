@@ -57,7 +57,6 @@ pending=(
   "rules/targets.cpp -> ui/inventory_screen.h"
   "rules/zones.cpp -> ui/story_screens.h"
   "rules/zones.cpp -> ui/travel_map.h"
-  "ui/program_entry.cpp -> script/instances.h"
   "ui/screen_layout.cpp -> script/dialogue.h"
   "ui/story_screens.cpp -> script/definition_files.h"
   "ui/title_screen.cpp -> script/definition_files.h"
