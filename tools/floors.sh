@@ -19,6 +19,7 @@ seams=(
   rules/item_descriptions.h
   rules/nearby_effect_seam.h
   script/object_script_seam.h
+  script/scenario_data_seam.h
   ui/dialog_seam.h
   ui/inventory_help_seam.h
 )
@@ -58,8 +59,6 @@ pending=(
   "rules/zones.cpp -> ui/story_screens.h"
   "rules/zones.cpp -> ui/travel_map.h"
   "ui/screen_layout.cpp -> script/dialogue.h"
-  "ui/story_screens.cpp -> script/definition_files.h"
-  "ui/title_screen.cpp -> script/definition_files.h"
   "ui/talk_screen.h -> script/dialogue.h"
 )
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "script/definition_files.h"
+#include "script/scenario_data_seam.h"
 #include "script/dialogue.h"
 #include "script/object_script_seam.h"
 #include "world/text_libraries.h"
