@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/object_script_seam.h"
 #include "script/script_errors.h"
 #include "script/text_libraries.h"

@@ -29,7 +29,7 @@
 #include "rules/shop_stock.h"
 #include "rules/summoning.h"
 #include "rules/targets.h"
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"

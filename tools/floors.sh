@@ -20,6 +20,7 @@ seams=(
   rules/nearby_effect_seam.h
   script/object_script_seam.h
   script/scenario_data_seam.h
+  script/talk_seam.h
   ui/dialog_seam.h
   ui/inventory_help_seam.h
 )
@@ -58,8 +59,6 @@ pending=(
   "rules/targets.cpp -> ui/inventory_screen.h"
   "rules/zones.cpp -> ui/story_screens.h"
   "rules/zones.cpp -> ui/travel_map.h"
-  "ui/screen_layout.cpp -> script/dialogue.h"
-  "ui/talk_screen.h -> script/dialogue.h"
 )
 
 declare -A rank=()

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "script/scenario_data_seam.h"
-#include "script/dialogue.h"
+#include "script/talk_seam.h"
+#include "world/dialogue_records.h"
 #include "script/object_script_seam.h"
 #include "world/text_libraries.h"
 #include "script/tokenizer.h"

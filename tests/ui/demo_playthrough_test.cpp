@@ -22,7 +22,7 @@
 #include "world/char_slots.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "support/player.h"
 #include "support/saved_games.h"
 #include "ui/character_screen.h"

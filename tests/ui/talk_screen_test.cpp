@@ -14,6 +14,7 @@
 #include "rules/periodic.h"
 #include "rules/zones.h"
 #include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/tokenizer.h"
 #include "support/demo_world.h"
