@@ -19,6 +19,7 @@ seams=(
   rules/item_descriptions.h
   rules/nearby_effect_seam.h
   script/object_script_seam.h
+  script/saved_scripts_seam.h
   script/scenario_data_seam.h
   script/talk_seam.h
   ui/dialog_seam.h
@@ -55,7 +56,6 @@ pending=(
   "rules/move_triggers.cpp -> ui/talk_screen.h"
   "rules/periodic.cpp -> ui/panels.h"
   "rules/periodic.cpp -> ui/inventory_screen.h"
-  "rules/save_games.cpp -> script/instances.h"
   "rules/targets.cpp -> ui/inventory_screen.h"
   "rules/zones.cpp -> ui/story_screens.h"
   "rules/zones.cpp -> ui/travel_map.h"
