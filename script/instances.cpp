@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/dialogue.h"
+#include "script/interpreter.h"
 #include "world/dialogue_records.h"
 #include "script/object_script_seam.h"
 #include "script/saved_scripts_seam.h"

@@ -16,6 +16,7 @@
 #include "script/dialogue.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
+#include "script/interpreter.h"
 #include "script/tokenizer.h"
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
