@@ -4,6 +4,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "script/dialogue.h"
+#include "script/talk_seam.h"
+#include "world/dialogue_records.h"
 #include "script/interpreter.h"
 #include "script/tokenizer.h"
 

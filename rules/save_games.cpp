@@ -1,6 +1,6 @@
 // Save games (see rules/save_games.h).
 #include "rules/save_games.h"
-#include "script/object_script_seam.h"
+#include "script/saved_scripts_seam.h"
 #include "world/hint_state.h"
 
 #include <cstdint>
@@ -20,7 +20,6 @@
 #include "render/sfx.h"
 #include "world/char_slots.h"
 #include "rules/combat.h"
-#include "script/instances.h"
 #include "world/edition.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
@@ -40,9 +39,15 @@ std::array<std::unique_ptr<save_header_record>, save_slot_count> save_slot_heade
 
 namespace {
 
-constexpr int script_block = script_file::size;
-constexpr int script_blocks = creature_slots + map_object_slots + 2;
+constexpr int script_block = saved_script_size;
+constexpr int script_blocks = saved_script_count;
 constexpr int16_t highest_ui_mode = 34;
+
+// The block a save error names for script block n: 12 a creature's, 13 a map object's, 14 the
+// zone script, 15 the zone dialogue.
+int script_block_number(int n) {
+  return n < creature_slots ? 12 : n < creature_slots + map_object_slots ? 13 : n == script_blocks - 2 ? 14 : 15;
+}
 
 static_assert(sizeof(party_record) == save_data::creatures - save_data::party);
 static_assert(sizeof(creature_record) * creature_slots == save_data::map_objects - save_data::creatures);
@@ -185,17 +190,10 @@ bool write_data_contents(save_file_writer& w) {
   }
   // Script states go through one staging block in their file layout; it owns nothing.
   uint8_t staging[script_block];
-  auto put_script = [&](int b, const script_record* record) {
-    if (record)
-      serialise_script_record(*record, staging);
-    else
-      serialise_absent_script_record(staging);
-    return put(b, staging, sizeof staging);
-  };
-  for (int n = 0; ok && n < creature_slots; ++n) ok = put_script(12, creature_scripts[n].get());
-  for (int n = 0; ok && n < map_object_slots; ++n) ok = put_script(13, object_scripts[n].get());
-  ok = ok && put_script(14, zone_script.get());
-  ok = ok && put_script(15, zone_dialogue_script.get());
+  for (int n = 0; ok && n < script_blocks; ++n) {
+    save_script_block(n, staging);
+    ok = put(script_block_number(n), staging, sizeof staging);
+  }
   if (!ok) {
     report_save_error("Couldn't save some data.", save_block_error(block));
     return false;
@@ -411,11 +409,6 @@ bool combat_ok(const combat_state_block& b) {
   return slot_or_none(b.active, creature_slots) && slot_or_none(b.last_chosen, creature_slots);
 }
 
-bool script_block_ok(const uint8_t* block) {
-  int16_t kind;
-  std::memcpy(&kind, block + script_file::kind, sizeof kind);
-  return kind >= script_kind_none && kind <= script_kind_text_library;
-}
 
 template <class T, size_t n, class Check>
 bool all_ok(const T (&table)[n], Check check) {
@@ -503,12 +496,10 @@ bool read_data_file(int16_t slot, loaded_game& g) {
   }
   uint8_t staging[script_block];
   for (int n = 0; n < script_blocks; ++n) {
-    block = n < creature_slots ? 12 : n < creature_slots + map_object_slots ? 13 : n == script_blocks - 2 ? 14 : 15;
-    if (!r.read(staging, script_block) || !script_block_ok(staging)) return fail();
+    block = script_block_number(n);
+    if (!r.read(staging, script_block) || !saved_script_kind_ok(staging)) return fail();
     g.script_at[n] = -1;
-    int16_t kind;
-    std::memcpy(&kind, staging + script_file::kind, sizeof kind);
-    if (kind == script_kind_none) continue;
+    if (saved_script_absent(staging)) continue;
     g.script_at[n] = static_cast<int32_t>(g.script_store.size());
     g.script_store.insert(g.script_store.end(), staging, staging + script_block);
   }
@@ -616,18 +607,10 @@ bool install_loaded_game(loaded_game& g) {
     journal_entries[g.journal_slots[n]] = std::move(entry);
   }
   // Script instances: each slot's saved state is rebuilt with its kind and owner from the slot.
-  free_all_scripts();
-  script_text_cache texts;
-  uint8_t absent[script_block];
-  serialise_absent_script_record(absent);
-  auto saved_state = [&](int n) { return g.script_at[n] < 0 ? absent : g.script_store.data() + g.script_at[n]; };
-  for (int n = 0; n < creature_slots; ++n)
-    restore_saved_script(creature_scripts[n], saved_state(n), script_kind_creature, static_cast<int16_t>(n));
-  for (int n = 0; n < map_object_slots; ++n)
-    restore_saved_script(object_scripts[n], saved_state(creature_slots + n), script_kind_object,
-                         static_cast<int16_t>(n));
-  restore_saved_script(zone_script, saved_state(script_blocks - 2), script_kind_zone, party.current_zone);
-  restore_zone_dialogue_script(saved_state(script_blocks - 1));
+  const uint8_t* saved_states[script_blocks];
+  for (int n = 0; n < script_blocks; ++n)
+    saved_states[n] = g.script_at[n] < 0 ? nullptr : g.script_store.data() + g.script_at[n];
+  restore_saved_scripts(saved_states, party.current_zone);
   return true;
 }
 

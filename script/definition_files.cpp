@@ -1,5 +1,6 @@
 // The definition-file reader (see script/definition_files.h).
 #include "script/definition_files.h"
+#include "script/scenario_data_seam.h"
 
 #include <memory>
 #include <new>

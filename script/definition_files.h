@@ -20,8 +20,7 @@ inline constexpr int definition_block_kinds = 11;
 inline constexpr int definition_file_count = 3;
 extern const char* const definition_file_names[definition_file_count];
 
-// Reads the three definition files into the tables; does nothing after its first complete run.
-void load_scen_data();
+// Reading all three at a game's start is script/scenario_data_seam.h (load_scen_data).
 // Tokenizes and reads one definition file; true when the whole file was read.
 bool load_definition_file(const char* name);
 // Reads a tokenized data-file script into the tables; true when the whole token list was read,

@@ -1,5 +1,6 @@
 // The dialogue engine (see script/dialogue.h).
 #include "script/dialogue.h"
+#include "script/talk_seam.h"
 
 #include <cstring>
 #include <new>
@@ -11,11 +12,9 @@
 #include "script/script_errors.h"
 #include "script/token_reading.h"
 #include "script/tokenizer.h"
+#include "world/dialogue_records.h"
 #include "world/message_log.h"
 #include "world/party_record.h"
-
-std::array<std::unique_ptr<dialogue_node_record>, dialogue_node_count> dialogue_nodes;
-conversation_state conversation;
 
 namespace {
 
@@ -260,12 +259,6 @@ bool check_dialogue_nodes(script_record& record, std::vector<script_call_seen>* 
   return record.error_count == before;
 }
 
-int16_t find_dialogue_node(int16_t tag) {
-  for (int i = 0; i < dialogue_node_count; ++i)
-    if (dialogue_nodes[i] && dialogue_nodes[i]->tag == tag) return static_cast<int16_t>(i);
-  return -1;
-}
-
 bool dialogue_node_blocked(int n) {
   const dialogue_node_record* node = node_at(n);
   if (node == nullptr) return true;
@@ -332,17 +325,4 @@ void enter_dialogue_node(int n) {
     for (char* c = conversation.texts[i]; *c != '\0'; ++c)
       if (*c == '_') *c = '"';
   }
-}
-
-void delete_dialogue_node(int n) {
-  if (n >= 0 && n < dialogue_node_count) dialogue_nodes[n].reset();
-}
-
-void free_dialogue_nodes() {
-  for (int i = 0; i < dialogue_node_count; ++i) delete_dialogue_node(i);
-}
-
-void construct_dialogue_tables() {
-  free_dialogue_nodes();
-  conversation = conversation_state{};
 }

@@ -13,7 +13,7 @@
 #include "rules/movement.h"
 #include "rules/zones.h"
 #include "script/expressions.h"
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/script_world.h"

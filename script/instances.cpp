@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "script/dialogue.h"
+#include "script/interpreter.h"
+#include "world/dialogue_records.h"
 #include "script/object_script_seam.h"
+#include "script/saved_scripts_seam.h"
 #include "script/script_errors.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
@@ -334,4 +337,55 @@ void restore_zone_dialogue_script(const uint8_t* block) {
   restore_saved_script(zone_dialogue_script, block, script_kind_dialogue, -1);
   free_dialogue_nodes();
   if (zone_dialogue_script) parse_dialogue_script(*zone_dialogue_script);
+}
+
+static_assert(saved_script_size == script_file::size);
+
+namespace {
+
+int16_t saved_kind(const uint8_t* block) {
+  int16_t kind;
+  std::memcpy(&kind, block + script_file::kind, sizeof kind);
+  return kind;
+}
+
+}  // namespace
+
+void save_script_block(int n, uint8_t* out) {
+  const script_record* instance = nullptr;
+  if (n >= 0 && n < creature_slot_count)
+    instance = creature_scripts[n].get();
+  else if (n >= creature_slot_count && n < creature_slot_count + map_object_slot_count)
+    instance = object_scripts[n - creature_slot_count].get();
+  else if (n == saved_script_count - 2)
+    instance = zone_script.get();
+  else if (n == saved_script_count - 1)
+    instance = zone_dialogue_script.get();
+  if (instance)
+    serialise_script_record(*instance, out);
+  else
+    serialise_absent_script_record(out);
+}
+
+bool saved_script_kind_ok(const uint8_t* block) {
+  const int16_t kind = saved_kind(block);
+  return kind >= script_kind_none && kind <= script_kind_text_library;
+}
+
+bool saved_script_absent(const uint8_t* block) { return saved_kind(block) == script_kind_none; }
+
+void restore_saved_scripts(const uint8_t* const blocks[saved_script_count], int16_t zone) {
+  // Each slot's saved state is rebuilt with its kind and owner from the slot.
+  free_all_scripts();
+  script_text_cache texts;
+  uint8_t absent[saved_script_size];
+  serialise_absent_script_record(absent);
+  auto saved_state = [&](int n) { return blocks[n] ? blocks[n] : absent; };
+  for (int n = 0; n < creature_slot_count; ++n)
+    restore_saved_script(creature_scripts[n], saved_state(n), script_kind_creature, static_cast<int16_t>(n));
+  for (int n = 0; n < map_object_slot_count; ++n)
+    restore_saved_script(object_scripts[n], saved_state(creature_slot_count + n), script_kind_object,
+                         static_cast<int16_t>(n));
+  restore_saved_script(zone_script, saved_state(saved_script_count - 2), script_kind_zone, zone);
+  restore_zone_dialogue_script(saved_state(saved_script_count - 1));
 }

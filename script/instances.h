@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "script/interpreter.h"
 #include "world/map_body.h"
+
+struct script_record;
 
 extern std::array<std::unique_ptr<script_record>, creature_slot_count> creature_scripts;
 extern std::array<std::unique_ptr<script_record>, map_object_slot_count> object_scripts;

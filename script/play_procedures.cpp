@@ -24,6 +24,7 @@
 #include "rules/targets.h"
 #include "rules/zones.h"
 #include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"

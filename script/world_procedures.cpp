@@ -30,7 +30,7 @@
 #include "rules/summoning.h"
 #include "rules/nearby_effect_seam.h"
 #include "rules/targets.h"
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"

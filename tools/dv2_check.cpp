@@ -28,6 +28,7 @@
 #include "rules/summoning.h"
 #include "script/definition_files.h"
 #include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"

@@ -19,6 +19,9 @@ seams=(
   rules/item_descriptions.h
   rules/nearby_effect_seam.h
   script/object_script_seam.h
+  script/saved_scripts_seam.h
+  script/scenario_data_seam.h
+  script/talk_seam.h
   ui/dialog_seam.h
   ui/hint_seam.h
   ui/inventory_help_seam.h
@@ -30,12 +33,6 @@ seams=(
 # shrinks: an upward include that is neither through a seam nor listed here fails the check, and
 # a listed one that has gone must be struck off, so the list always says what is left to do.
 pending=(
-  "rules/save_games.cpp -> script/instances.h"
-  "ui/program_entry.cpp -> script/instances.h"
-  "ui/screen_layout.cpp -> script/dialogue.h"
-  "ui/story_screens.cpp -> script/definition_files.h"
-  "ui/title_screen.cpp -> script/definition_files.h"
-  "ui/talk_screen.h -> script/dialogue.h"
 )
 
 declare -A rank=()

@@ -12,7 +12,6 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "ui/run_loop.h"
-#include "script/instances.h"
 #include "world/edition.h"
 #include "ui/events.h"
 #include "world/game_window.h"
@@ -130,7 +129,6 @@ void close_main_window() {
 int run_program() {
   sprite_colour_variants = edition_sprite_colour_variants() ? 1 : 0;
   seed_rolls(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(kit::tick_ms()))));
-  clear_script_tables();
   init_window_slots();
   init_file_paths();
   load_settings();

@@ -1,8 +1,8 @@
 // Fixed screen rectangles (see ui/screen_layout.h).
 #include "ui/screen_layout.h"
 
-#include "script/dialogue.h"
 #include "ui/screen_buttons.h"
+#include "world/dialogue_records.h"
 
 short_rect ground_cell_rects[15];
 short_rect item_place_rects[55];

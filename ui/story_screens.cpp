@@ -22,7 +22,7 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"
-#include "script/definition_files.h"
+#include "script/scenario_data_seam.h"
 #include "script/object_script_seam.h"
 #include "world/text_libraries.h"
 #include "ui/dialog_seam.h"

@@ -14,6 +14,7 @@
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
+#include "script/talk_seam.h"
 #include "world/message_log.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_seam.h"

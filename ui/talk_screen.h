@@ -1,12 +1,12 @@
 #pragma once
 // The talk screen (window kind 31, interface sub-mode 18): the current dialogue node's text, the
 // speaker's portrait or figure, and up to eight numbered responses. The dialogue engine
-// (script/dialogue.h) owns the nodes, their actions and the answers; this screen opens and closes
-// the window, places nodes, draws them with a cross-fade and turns clicks and number keys into
-// choices.
+// (script/dialogue.h) reads the nodes (world/dialogue_records.h) and runs their actions into the
+// answers; this screen opens and closes the window, places nodes, draws them with a cross-fade
+// and turns clicks and number keys into choices.
 #include <cstdint>
 
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "world/geometry.h"
 
 inline constexpr int16_t talk_window_kind = 31;

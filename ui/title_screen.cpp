@@ -10,7 +10,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
-#include "script/definition_files.h"
+#include "script/scenario_data_seam.h"
 #include "world/edition.h"
 #include "ui/character_screen.h"
 #include "ui/events.h"

@@ -12,7 +12,6 @@
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/zones.h"
-#include "script/dialogue.h"
 #include "script/instances.h"
 #include "script/tokenizer.h"
 #include "script/definition_files.h"

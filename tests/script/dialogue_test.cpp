@@ -6,6 +6,8 @@
 #include <string>
 
 #include "script/dialogue.h"
+#include "script/talk_seam.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/tokenizer.h"

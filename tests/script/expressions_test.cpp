@@ -6,7 +6,7 @@
 #include <string>
 
 #include "rules/groups.h"
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/interpreter.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "script/dialogue.h"
+#include "script/talk_seam.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/object_script_seam.h"

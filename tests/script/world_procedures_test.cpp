@@ -22,7 +22,7 @@
 #include "ui/talk_screen.h"
 #include "ui/windows.h"
 #include "support/demo_world.h"
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "support/fake_clock.h"

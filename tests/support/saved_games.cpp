@@ -9,6 +9,7 @@
 #include "render/missiles.h"
 #include "render/sfx.h"
 #include "script/instances.h"
+#include "script/interpreter.h"
 #include "script/object_script_seam.h"
 #include "support/map_canvas.h"
 #include "ui/save_load_screen.h"

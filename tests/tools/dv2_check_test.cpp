@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "script/definition_files.h"
-#include "script/dialogue.h"
+#include "script/scenario_data_seam.h"
+#include "script/talk_seam.h"
+#include "world/dialogue_records.h"
 #include "script/object_script_seam.h"
 #include "world/text_libraries.h"
 #include "script/tokenizer.h"

@@ -25,7 +25,7 @@
 #include "rules/main_loop.h"
 #include "ui/run_loop.h"
 #include "rules/movement.h"
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "support/player.h"
 #include "support/saved_games.h"
 #include "ui/character_screen.h"

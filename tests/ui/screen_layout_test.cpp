@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "script/dialogue.h"
+#include "world/dialogue_records.h"
 #include "ui/screen_layout.h"
 
 namespace {
