@@ -7,7 +7,7 @@
 #include "render/draw.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "world/game_window.h"
 #include "world/blockage.h"

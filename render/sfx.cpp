@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/draw.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "world/char_slots.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/missiles.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sfx.h"
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/missiles.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sfx.h"
 #include "rules/ability_effects.h"
 #include "rules/ability_engine.h"

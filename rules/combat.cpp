@@ -11,7 +11,7 @@
 
 #include "render/map_drawing.h"
 #include "render/missiles.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "rules/ability_engine.h"

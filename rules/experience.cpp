@@ -6,7 +6,7 @@
 
 #include "render/effect_drawing.h"
 #include "render/sfx.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "rules/health.h"
 #include "world/char_slots.h"
 #include "rules/movement.h"

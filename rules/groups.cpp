@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/sound.h"
+#include "world/sound.h"
 #include "world/char_slots.h"
 #include "world/message_log.h"
 #include "world/creatures.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "render/markers.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sfx.h"
 #include "world/char_slots.h"
 #include "rules/combat.h"

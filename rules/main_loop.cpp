@@ -11,7 +11,7 @@
 #include "render/draw_list.h"
 #include "render/markers.h"
 #include "render/missiles.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"

@@ -7,7 +7,7 @@
 #include "render/map_drawing.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "world/char_slots.h"
 #include "rules/health.h"
 #include "ui/dialog_seam.h"

@@ -8,7 +8,7 @@
 #include "render/map_drawing.h"
 #include "render/markers.h"
 #include "render/missiles.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"

@@ -6,7 +6,7 @@
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/text.h"
 #include "render/sprite_cache.h"
 #include "rules/ability_effects.h"

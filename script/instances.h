@@ -17,7 +17,7 @@
 
 struct script_record;
 
-extern std::array<std::unique_ptr<script_record>, creature_slot_count> creature_scripts;
+// creature_scripts, like the other calls from below, is declared in script/object_script_seam.h.
 extern std::array<std::unique_ptr<script_record>, map_object_slot_count> object_scripts;
 extern std::unique_ptr<script_record> zone_script;
 extern std::unique_ptr<script_record> zone_dialogue_script;
@@ -35,8 +35,6 @@ inline constexpr int32_t object_script_reach = 3072;
 
 // Start of run: no instances, no text libraries, no dialogue nodes.
 void clear_script_tables();
-// Destroys and frees one instance (the pointer is emptied).
-void delete_script(std::unique_ptr<script_record>& instance);
 
 // File names of the current zone's scripts; empty when the zone has none.
 std::string zone_script_file_name();

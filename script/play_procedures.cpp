@@ -26,6 +26,7 @@
 #include "script/dialogue.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
+#include "script/object_script_seam.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "ui/dialog_seam.h"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the include lines keep to the floors. The game's folders stand as floors, lowest
 # first: kit/ world/ render/ rules/ ui/ script/. A file includes headers of its own floor or
-# below; a lower floor reaches up only through the seam headers listed below, each of which
-# names its seam in its first comment ("// Seam: ...").
+# below; a floor above world/ reaches up only through the seam headers listed below, each of
+# which names its seam in its first comment ("// Seam: "). kit/ and world/ reach up not at all.
 #
 # Lists every upward include (the top-level .cpp and .h files of the six folders, include lines
 # `#include "folder/..."`) and exits 1, naming the file and the include, on one that does not go
-# through a listed seam, or on a listed seam header whose first comment does not name its seam.
+# through a listed seam, on any upward include from kit/ or world/, or on a listed seam header
+# whose first comment does not name its seam.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,6 @@ floors=(kit world render rules ui script)
 
 # The seams: the only headers a lower floor may include from a higher one.
 seams=(
-  render/coin_sound_seam.h
   rules/area_aim_seam.h
   rules/item_descriptions.h
   rules/nearby_effect_seam.h
@@ -24,23 +24,14 @@ seams=(
   script/talk_seam.h
   ui/dialog_seam.h
   ui/hint_seam.h
-  ui/inventory_help_seam.h
   ui/screen_seam.h
   ui/view_input_seam.h
-)
-
-# Upward includes that still wait for their move down (or for a seam of their own). The list only
-# shrinks: an upward include that is neither through a seam nor listed here fails the check, and
-# a listed one that has gone must be struck off, so the list always says what is left to do.
-pending=(
 )
 
 declare -A rank=()
 for i in "${!floors[@]}"; do rank[${floors[$i]}]=$((i + 1)); done
 declare -A is_seam=()
 for s in "${seams[@]}"; do is_seam[$s]=1; done
-declare -A is_pending=() still_pending=()
-for p in "${pending[@]}"; do is_pending[$p]=1; done
 
 status=0
 upward=0
@@ -52,24 +43,18 @@ for folder in "${floors[@]}"; do
       [ -n "${rank[$up]:-}" ] || continue
       [ "${rank[$up]}" -gt "${rank[$folder]}" ] || continue
       upward=$((upward + 1))
-      if [ -n "${is_seam[$target]:-}" ]; then
+      if [ "$folder" = kit ] || [ "$folder" = world ]; then
+        # The records and the platform stand on their own: no seam reaches up from them.
+        echo "floors: $file includes $target: $folder/ includes nothing above it" >&2
+        status=1
+      elif [ -n "${is_seam[$target]:-}" ]; then
         echo "seam  $file -> $target"
-      elif [ -n "${is_pending[$file -> $target]:-}" ]; then
-        still_pending[$file -> $target]=1
-        echo "to move  $file -> $target"
       else
         echo "floors: $file includes $target, a higher floor, not through a seam" >&2
         status=1
       fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
   done
-done
-
-for p in "${pending[@]}"; do
-  if [ -z "${still_pending[$p]:-}" ]; then
-    echo "floors: $p is no longer included: strike it off the pending list" >&2
-    status=1
-  fi
 done
 
 for s in "${seams[@]}"; do
@@ -87,7 +72,7 @@ for s in "${seams[@]}"; do
 done
 
 if [ "$status" -eq 0 ]; then
-  echo "floors: $upward upward includes: $((upward - ${#pending[@]})) through the ${#seams[@]} seams, ${#pending[@]} still to move"
+  echo "floors: $upward upward includes, all through the ${#seams[@]} seams"
 else
   echo "floors: $upward upward includes; an include goes around the floors" >&2
 fi

@@ -9,7 +9,7 @@
 #include "render/effect_drawing.h"
 #include "world/attached_effects.h"
 #include "render/draw.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/slot_swap.h"

@@ -8,7 +8,7 @@
 #include "kit/picture.h"
 #include "render/draw.h"
 #include "render/map_drawing.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/text.h"
 #include "rules/ability_targeting.h"
 #include "rules/attacks.h"

@@ -1,5 +1,6 @@
 // The inventory, forge and sell screen (see ui/inventory_screen.h).
 #include "ui/inventory_screen.h"
+#include "world/notices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include "render/draw.h"
 #include "render/object_drawing.h"
 #include "render/sfx.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/ability_effects.h"
@@ -65,7 +66,6 @@ point inventory_drop_point{0, 0};
 int16_t inventory_help_page = 0;
 int16_t inventory_scroll = 0;
 int16_t inventory_saved_mode = 0;
-char inventory_help_line[512] = "";
 int16_t inventory_ground_list[inventory_ground_list_size];
 picture_slot inventory_background_picture;
 picture_slot inventory_portrait_picture;
@@ -499,10 +499,6 @@ void clear_sale_marks() {
 }  // namespace
 
 // ---- opening and closing -----------------------------------------------------------------------
-
-void set_inventory_help_line(const char* text) {
-  std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text ? text : "");
-}
 
 void set_inventory_help_line() {
   if (inventory_sell_mode)

@@ -40,7 +40,6 @@ extern point inventory_drop_point;
 extern int16_t inventory_help_page;
 extern int16_t inventory_scroll;
 extern int16_t inventory_saved_mode;
-extern char inventory_help_line[512];
 extern int16_t inventory_ground_list[inventory_ground_list_size];
 extern picture_slot inventory_background_picture;  // graphic 130
 extern picture_slot inventory_portrait_picture;    // graphic 420 + role, loaded when drawn
@@ -54,9 +53,9 @@ void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode,
 // Sells the marked items (sell mode), restores ui_mode, resyncs the timers and closes kind 21.
 void close_inventory_screen();
 
-// The mode's instruction line; or a given text (a result or refusal).
+// The mode's instruction line (the line itself and its setter for a given text are
+// world/notices.h).
 void set_inventory_help_line();
-void set_inventory_help_line(const char* text);
 // Fills the ground list: the floor items put away in the container (modes 1 and 2) or lying
 // near the party in sight (mode 0).
 void list_inventory_ground_items();

@@ -6,7 +6,7 @@
 
 #include "kit/picture.h"
 #include "render/draw.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"

@@ -12,7 +12,7 @@
 #include "render/map_drawing.h"
 #include "render/object_drawing.h"
 #include "render/sfx.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/ability_engine.h"

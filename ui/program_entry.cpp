@@ -8,7 +8,7 @@
 #include "kit/window.h"
 #include "render/draw.h"
 #include "world/error_routines.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "ui/run_loop.h"

@@ -8,7 +8,7 @@
 #include "render/effect_drawing.h"
 #include "render/map_drawing.h"
 #include "ui/screen_drawing.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
 #include "rules/periodic.h"

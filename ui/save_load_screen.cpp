@@ -21,7 +21,7 @@
 #include "ui/windows.h"
 
 #include "render/map_drawing.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/ability_engine.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "render/draw.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "ui/events.h"

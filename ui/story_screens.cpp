@@ -14,7 +14,7 @@
 #include "kit/window.h"
 #include "world/attached_effects.h"
 #include "render/draw.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "world/char_slots.h"

@@ -9,7 +9,7 @@
 #include "render/creature_drawing.h"
 #include "kit/picture.h"
 #include "render/draw.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"

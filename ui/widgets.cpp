@@ -9,7 +9,7 @@
 
 #include "kit/picture.h"
 #include "render/draw.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "render/text.h"
 #include "world/char_slots.h"
 #include "rules/main_loop.h"

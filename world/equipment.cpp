@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "render/coin_sound_seam.h"
+#include "world/sound.h"
 #include "world/message_log.h"
+#include "world/notices.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "ui/inventory_help_seam.h"
 
 namespace {
 

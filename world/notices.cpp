@@ -1,5 +1,6 @@
 #include "world/notices.h"
 
+#include <cstdio>
 #include <cstring>
 
 char terrain_string[notice_size];
@@ -8,6 +9,12 @@ int16_t terrain_string_range = 0;
 int16_t terrain_string_fade = 0;
 char top_string[notice_size];
 int16_t top_string_fade = 0;
+
+char inventory_help_line[notice_size] = "";
+
+void set_inventory_help_line(const char* text) {
+  std::snprintf(inventory_help_line, sizeof inventory_help_line, "%s", text ? text : "");
+}
 
 void copy_notice(char* to, const char* from) {
   const size_t n = strnlen(from, notice_size - 1);

@@ -16,6 +16,13 @@ extern int16_t terrain_string_fade;  // 0-100
 extern char top_string[notice_size];
 extern int16_t top_string_fade;
 
+// The inventory screen's help line: the open mode's instruction, or the result of the last
+// action there. The item rules set it too (equipping refused in combat), so it lives with the
+// other notices; the inventory screen draws it.
+extern char inventory_help_line[notice_size];
+// Sets the help line to the text (empty for none).
+void set_inventory_help_line(const char* text);
+
 // Copies at most notice_size - 1 characters and the NUL.
 void copy_notice(char* to, const char* from);
 void set_terrain_string_range(const char* text, int16_t tile_x, int16_t tile_y, int16_t range);

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "render/sound.h"
+#include "world/sound.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"

@@ -11,7 +11,7 @@
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "render/sprite_cache.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "rules/main_loop.h"
 #include "ui/run_loop.h"
 #include "script/instances.h"

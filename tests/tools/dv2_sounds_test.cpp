@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kit/sound.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "support/saved_games.h"
 #include "support/scratch_folder.h"
 #include "tools/vorbis_writer.h"

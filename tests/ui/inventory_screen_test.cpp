@@ -2,6 +2,7 @@
 // callback, equipping, moving, splitting, merging, dropping, picking up and selling, the junk
 // bag and the forge; a thousand random clicks that must neither lose nor make an item; and the
 // screen drawn on both back ends.
+#include "world/notices.h"
 #include "ui/inventory_screen.h"
 
 #include <gtest/gtest.h>

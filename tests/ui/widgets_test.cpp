@@ -11,7 +11,7 @@
 
 #include "kit/picture.h"
 #include "kit/sound.h"
-#include "render/sound.h"
+#include "world/sound.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
 #include "support/text_canvas.h"

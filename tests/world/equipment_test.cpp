@@ -1,3 +1,4 @@
+#include "world/notices.h"
 #include "world/equipment.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // zone ambience, under SDL's dummy audio driver (which plays in real time into nothing) and
 // the fake clock. Every sound of the fixture folder is a 4-second tone, long enough to be
 // still playing wherever a test looks.
-#include "render/sound.h"
+#include "world/sound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

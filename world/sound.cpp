@@ -1,4 +1,4 @@
-#include "render/sound.h"
+#include "world/sound.h"
 
 #include <cstdio>
 #include <initializer_list>
