@@ -21,8 +21,11 @@
 // until the layer ends and compared with the ones that made the kept picture: the same calls
 // show the kept picture again in one unblended copy; the same calls moved by whole pixels
 // (the view scrolled) show the kept picture moved and draw only the strips it no longer
-// covers. Anything else draws the calls as they came and keeps the result. The comparison is
-// of every call, so a change of lighting, fog, zone or sheet can never show a stale floor.
+// covers. Calls that changed where a later unchanged call paints every pixel over them with an
+// opaque picture (the title's moving strip behind its solid background) change nothing that
+// shows, so the kept picture is shown then too. Anything else draws the calls as they came and
+// keeps the result. The comparison is of every call, so a change of lighting, fog, zone or
+// sheet can never show a stale floor.
 #include <SDL.h>
 
 #include <algorithm>
@@ -56,6 +59,7 @@ struct texture_entry {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   bool linear = false;
+  bool opaque = false;  // every texel's alpha is full
 };
 
 constexpr size_t tint_cache_budget = size_t{48} << 20;
@@ -198,6 +202,27 @@ SDL_Rect exact_area(const layer_call& c) {
                   static_cast<int>(r.height)};
 }
 
+// Whether every pixel's alpha is full.
+bool all_opaque(const uint8_t* rgba, int width, int height) {
+  const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (size_t i = 0; i < n; ++i)
+    if (rgba[i * 4 + 3] != 255) return false;
+  return true;
+}
+
+// `a` less `hole`: up to four rectangles added to `out`.
+void subtract_rect(const SDL_Rect& a, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
+  SDL_Rect cut{0, 0, 0, 0};
+  if (SDL_IntersectRect(&a, &hole, &cut) != SDL_TRUE) {
+    out.push_back(a);
+    return;
+  }
+  if (cut.y > a.y) out.push_back(SDL_Rect{a.x, a.y, a.w, cut.y - a.y});
+  if (cut.y + cut.h < a.y + a.h) out.push_back(SDL_Rect{a.x, cut.y + cut.h, a.w, a.y + a.h - cut.y - cut.h});
+  if (cut.x > a.x) out.push_back(SDL_Rect{a.x, cut.y, cut.x - a.x, cut.h});
+  if (cut.x + cut.w < a.x + a.w) out.push_back(SDL_Rect{cut.x + cut.w, cut.y, a.x + a.w - cut.x - cut.w, cut.h});
+}
+
 SDL_Rect within(const SDL_Rect& a, const SDL_Rect& area) {
   SDL_Rect r{0, 0, 0, 0};
   if (SDL_IntersectRect(&a, &area, &r) != SDL_TRUE) return SDL_Rect{0, 0, 0, 0};
@@ -271,6 +296,7 @@ class soft_backend final : public backend {
     entry.width = width;
     entry.height = height;
     entry.linear = linear;
+    entry.opaque = all_opaque(rgba, width, height);
     return id;
   }
 
@@ -449,6 +475,15 @@ class soft_backend final : public backend {
       drawn_since_clear_ = true;
       return;
     }
+    if (usable && changes_hidden(width, height)) {
+      // The same picture as the kept one; the new calls stand for it from now on.
+      clear_pending_ = false;
+      show_kept(SDL_Rect{0, 0, width, height}, SDL_Rect{0, 0, width, height});
+      drawn_since_clear_ = true;
+      kept_.calls.swap(layer_calls_);
+      layer_calls_.clear();
+      return;
+    }
     apply_clear();
     if (!(usable && draw_moved_layer(width, height)))
       for (const layer_call& c : layer_calls_) draw_call(c);
@@ -570,6 +605,74 @@ class soft_backend final : public backend {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     return true;
+  }
+
+  // The pixels a call surely paints over with full opacity, whatever lay there: an unturned
+  // blit at full opacity and normal blending of a piece of an opaque texture. Empty otherwise.
+  // Placed on whole pixels it paints exactly its rectangle; otherwise its edges are taken a
+  // pixel in, so that no rounding of the placement can leave a pixel out.
+  SDL_Rect opaque_area(const layer_call& c) const {
+    const SDL_Rect none{0, 0, 0, 0};
+    if (c.kind != layer_call::draw) return none;
+    const textured_draw& d = c.blit;
+    if (d.dest.angle != 0 || d.blend != blend_mode::normal || to_byte(d.colour.a) != 255) return none;
+    auto found = textures_.find(d.texture);
+    if (found == textures_.end() || !found->second.opaque) return none;
+    const texture_entry& t = found->second;
+    // A piece reaching past the texture is cut, and its placement with it.
+    if (std::lround(d.src_left) < 0 || std::lround(d.src_top) < 0 ||
+        std::lround(d.src_right) > t.width || std::lround(d.src_bottom) > t.height ||
+        std::lround(d.src_right - d.src_left) <= 0 || std::lround(d.src_bottom - d.src_top) <= 0)
+      return none;
+    const float left = d.dest.centre_x - d.dest.width * 0.5f, top = d.dest.centre_y - d.dest.height * 0.5f;
+    constexpr float far_out = 1 << 20;
+    if (!(std::fabs(left) < far_out && std::fabs(top) < far_out && d.dest.width < far_out &&
+          d.dest.height < far_out))
+      return none;
+    if (whole(left) && whole(top) && whole(d.dest.width) && whole(d.dest.height))
+      return SDL_Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(d.dest.width),
+                      static_cast<int>(d.dest.height)};
+    const int x1 = static_cast<int>(std::ceil(left)) + 1, y1 = static_cast<int>(std::ceil(top)) + 1;
+    const int x2 = static_cast<int>(std::floor(left + d.dest.width)) - 1;
+    const int y2 = static_cast<int>(std::floor(top + d.dest.height)) - 1;
+    if (x2 <= x1 || y2 <= y1) return none;
+    return SDL_Rect{x1, y1, x2 - x1, y2 - y1};
+  }
+
+  // Whether the layer's calls draw the kept picture although some differ from the kept ones:
+  // every pixel that a changed call (as it was or as it is) could touch inside the window is
+  // painted over by the opaque area of a later call that is the same in both.
+  bool changes_hidden(int width, int height) {
+    const size_t n = layer_calls_.size();
+    if (n != kept_.calls.size()) return false;
+    const SDL_Rect window{0, 0, width, height};
+    constexpr size_t most_changed = 64;  // beyond this the picture has plainly changed
+    hidden_.clear();
+    size_t last_changed = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (same_call(layer_calls_[i], kept_.calls[i])) continue;
+      for (const layer_call* c : {&layer_calls_[i], &kept_.calls[i]}) {
+        const SDL_Rect r = within(call_bounds(*c), window);
+        if (r.w > 0 && r.h > 0) hidden_.push_back({r, i});
+      }
+      if (hidden_.size() > most_changed) return false;
+      last_changed = i + 1;
+    }
+    if (last_changed == 0) return false;  // nothing changed: shown as the same calls
+    for (size_t j = last_changed; j < n && !hidden_.empty(); ++j) {
+      if (!same_call(layer_calls_[j], kept_.calls[j])) continue;
+      const SDL_Rect cover = opaque_area(layer_calls_[j]);
+      if (cover.w <= 0 || cover.h <= 0) continue;
+      left_over_.clear();
+      for (const auto& [area, index] : hidden_) {
+        pieces_.clear();
+        subtract_rect(area, cover, pieces_);
+        for (const SDL_Rect& p : pieces_) left_over_.push_back({p, index});
+      }
+      if (left_over_.size() > 4 * most_changed) return false;
+      hidden_.swap(left_over_);
+    }
+    return hidden_.empty();
   }
 
   // Copies the frame as drawn so far into the kept picture.
@@ -709,6 +812,9 @@ class soft_backend final : public backend {
   bool layer_on_clear_ = false;
   float layer_origin_x_ = 0, layer_origin_y_ = 0;
   std::vector<layer_call> layer_calls_;
+  // Scratch of `changes_hidden`: what is still to be covered, with the changed call's index.
+  std::vector<std::pair<SDL_Rect, size_t>> hidden_, left_over_;
+  std::vector<SDL_Rect> pieces_;
   colour_f clear_colour_;
   bool drawn_since_clear_ = true;  // nothing is known of a frame until it is cleared
   bool clear_pending_ = false;

@@ -4,6 +4,7 @@
 #include "world/hint_state.h"
 
 #include "kit/picture.h"
+#include "kit/window.h"
 #include "world/attached_effects.h"
 #include "render/draw.h"
 #include "world/sound.h"
@@ -212,7 +213,13 @@ void tick_title_screen() {
 void draw_title_screen() {
   const int16_t t = title_timer;
   if (t >= intro_end) {
+    // The menu is a kept layer: the 2D back end shows its last picture again while nothing of
+    // it that shows has changed (the strip moves behind the background every other step), so
+    // a title frame at rest costs a copy rather than a whole frame of stretched pictures.
+    kit::window* w = kit::window::current();
+    if (w) w->begin_kept_layer(static_cast<float>(title_origin.x), static_cast<float>(title_origin.y));
     draw_menu(t);
+    if (w) w->end_kept_layer();
     draw_title_message();
   }
   draw_intro(t);

@@ -281,7 +281,19 @@ struct layer_frame {
   float cut = 0;                  // taken off the right of the tinted piece, as a clip does
   bool empty = false;             // nothing drawn in the layer
   bool read_inside = false;       // the frame read before the layer ends
+  float under = -1;               // with 0 or more, a piece moved this far right under a cover
+  bool see_through = false;       // the cover has a transparent pixel
+  bool cover_between = false;     // the cover placed half a pixel off the grid
+  bool cover_first = false;       // the cover drawn before the piece, not over it
 };
+
+// The cover: 18 x 12 opaque pixels, or with one transparent pixel at (4, 4).
+std::vector<uint32_t> cover_pixels(bool see_through) {
+  std::vector<uint32_t> px(18 * 12);
+  for (uint32_t i = 0; i < px.size(); ++i) px[i] = (0x30 + i) | 0x6000u | 0xFF000000u;
+  if (see_through) px[4 * 18 + 4] = 0;
+  return px;
+}
 
 std::vector<uint32_t> layer_sheet_pixels(uint32_t salt) {
   std::vector<uint32_t> px(64 * 64);
@@ -308,8 +320,13 @@ void draw_layer_pieces(kit::picture& sheet, const layer_frame& f) {
   if (f.transformed) sheet.blit_rotated(0, 0, 20, 20, 30 + mx, 20 + my, 30, 1.5f, 0.8f);
 }
 
-std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, const layer_frame& f,
-                                      uint32_t& salt) {
+// The covers of `under`: opaque, and with a transparent pixel.
+struct layer_covers {
+  kit::picture opaque, see_through;
+};
+
+std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, layer_covers& covers,
+                                      const layer_frame& f, uint32_t& salt) {
   if (f.reload) {
     salt += 40;
     EXPECT_TRUE(sheet.load_pixels(layer_sheet_pixels(salt).data(), 64, 64));
@@ -327,6 +344,14 @@ std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, const
                  f.transformed && ((row ^ col) & 1) != 0);
     }
   if (!f.empty) draw_layer_pieces(sheet, f);
+  if (f.under >= 0) {
+    // A piece that moves from frame to frame with a cover drawn over it, stretched twice over.
+    const float x = f.cover_between ? 56.5f : 56;
+    kit::picture& cover = f.see_through ? covers.see_through : covers.opaque;
+    if (f.cover_first) cover.blit_stretched(0, 0, 18, 12, x, 26, x + 36, 50, 1);
+    sheet.blit(3, 5, 15, 17, 60 + f.under, 30);
+    if (!f.cover_first) cover.blit_stretched(0, 0, 18, 12, x, 26, x + 36, 50, 1);
+  }
   std::vector<uint8_t> rgba(96 * 64 * 4);
   if (f.read_inside) EXPECT_TRUE(w.read_pixels(0, 0, 96, 64, rgba.data()));
   w.end_kept_layer();
@@ -369,6 +394,17 @@ const layer_frame layer_frames[] = {
     {"the same empty layer", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, true},
     {"read before the layer ends", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, true},
     {"after a layer read half way", 25, 3, 32, 3, 0.25f, 0.6f},
+    {"a piece under an opaque cover", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 2},
+    {"the piece moved under the cover", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 6},
+    {"the piece moved out past the cover", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 26},
+    {"back under the cover", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4},
+    {"a cover with a see-through pixel", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4, true},
+    {"the piece moved under it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 5, true},
+    {"a cover between pixels", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 5, false, true},
+    {"the piece moved under it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 1, false, true},
+    {"the piece moved out past it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 30, false, true},
+    {"the cover drawn before the piece", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4, false, false, true},
+    {"the piece moved over it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 6, false, false, true},
 };
 
 // `hold`: as the game runs, with a frame's calls held until it is shown (so the layer's marks
@@ -381,8 +417,11 @@ std::vector<std::vector<uint8_t>> draw_layer_frames(int kind, bool keep, bool ho
   kit::picture sheet;
   uint32_t salt = 0;
   EXPECT_TRUE(sheet.load_pixels(layer_sheet_pixels(salt).data(), 64, 64));
+  layer_covers covers;
+  EXPECT_TRUE(covers.opaque.load_pixels(cover_pixels(false).data(), 18, 12));
+  EXPECT_TRUE(covers.see_through.load_pixels(cover_pixels(true).data(), 18, 12));
   std::vector<std::vector<uint8_t>> frames;
-  for (const layer_frame& f : layer_frames) frames.push_back(draw_layer_frame(w, sheet, f, salt));
+  for (const layer_frame& f : layer_frames) frames.push_back(draw_layer_frame(w, sheet, covers, f, salt));
   return frames;
 }
 
@@ -406,6 +445,11 @@ TEST_P(WindowKinds, KeptLayersDrawExactlyWhatTheirCallsDrawFrameAfterFrame) {
   EXPECT_NE(fresh[15], fresh[16]);
   EXPECT_NE(fresh[18], fresh[19]);
   EXPECT_NE(fresh[22], fresh[23]);
+  // A piece moved out from under the cover or seen through it shows.
+  EXPECT_NE(fresh[31], fresh[32]);
+  EXPECT_NE(fresh[34], fresh[35]);
+  EXPECT_NE(fresh[37], fresh[38]);
+  EXPECT_NE(fresh[39], fresh[40]);
 }
 
 // A frame drawn as the one on the screen is not drawn again; everything that could make the

@@ -5,9 +5,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <string>
 
+#include "kit/window.h"
+#include "render/draw.h"
 #include "render/effect_drawing.h"
+#include "render/map_drawing.h"
+#include "ui/screen_drawing.h"
+#include "render/sprite_cache.h"
+#include "script/definition_files.h"
+#include "script/global_tables.h"
+#include "support/image_files.h"
+#include "support/screen_pictures.h"
 #include "support/campaign_files.h"
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
@@ -183,6 +194,79 @@ TEST(TitleIntro, EveryStageLooksAlikeOnBothBackEnds) {
         });
     ASSERT_TRUE(shots.error.empty()) << shots.error;
     EXPECT_LT(shots.mismatches, width * height / 1000) << "at step " << t;
+  }
+}
+
+// The menu on the 2D back end at 1280 x 800 with the demo's pictures: the frames its kept layer
+// must leave exactly as drawing the menu afresh leaves them, while the strip moves behind the
+// background, the fade ends and a screen opens over the menu.
+class TitleFrames : public ::testing::Test {
+ protected:
+  static constexpr int width = 1280, height = 800;
+  void SetUp() override {
+    construct_global_tables();
+    data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+    window_ = std::make_unique<kit::window>(kit::renderer_2d);
+    ASSERT_TRUE(window_->create(width, height, 32, true, "title frames")) << window_->last_error();
+    make_blank_picture();
+    set_rect(window_rect, 0, 0, width, height);
+    game_area_rect = window_rect;
+    fake_mouse = point{1200, 100};
+    set_mouse_point_source(read_fake_mouse);
+    ASSERT_TRUE(load_interface_graphics());
+    init_title_screen();
+    title_timer = 256;
+  }
+  void TearDown() override {
+    set_mouse_point_source(nullptr);
+    construct_global_tables();
+    free_blank_picture();
+    window_.reset();
+    window_rect = game_area_rect = short_rect{};
+    data_folder.clear();
+  }
+  std::vector<uint8_t> frame() {
+    draw_screen();
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    EXPECT_TRUE(window_->read_pixels(0, 0, width, height, rgba.data()));
+    return rgba;
+  }
+  std::unique_ptr<kit::window> window_;
+};
+
+TEST_F(TitleFrames, EveryFrameIsTheFrameDrawnAfreshAsTheStripMovesBehindTheMenu) {
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures/";
+  std::filesystem::create_directories(folder);
+  struct step {
+    const char* name;
+    int ticks;           // 32-ms steps of the title before the frame
+    bool modal = false;  // the instructions open over the menu
+  };
+  const step steps[] = {
+      {"fading_in", 0}, {"fading_on", 1},   {"faded_in", 40}, {"still", 0},
+      {"strip_half", 1}, {"strip_moved", 1}, {"strip_on", 2},  {"strip_wrapped", 3800},
+      {"instructions_open", 1, true},       {"menu_again", 1},
+  };
+  frame();  // the pictures loaded
+  for (const step& s : steps) {
+    for (int n = 0; n < s.ticks; ++n) tick_title_screen();
+    if (s.modal) click_title_screen(0, 0, 102);
+    if (!s.modal) close_journal_screen();
+    window_->keep_layers(false);
+    const std::vector<uint8_t> fresh = frame();
+    window_->keep_layers(true);
+    const std::vector<uint8_t> kept = frame();
+    const int mismatches = test_support::write_mismatch_picture(
+        folder + "kept_title_" + std::string(s.name) + "_diff.png", kept, fresh, width, height, 2);
+    EXPECT_EQ(mismatches, 0) << s.name;
+    if (std::string(s.name) == "strip_moved") {
+      test_support::png_spec layout;
+      layout.width = width;
+      layout.height = height;
+      layout.color_type = 2;
+      for (size_t i = 0; i < kept.size(); i += 4) layout.rows.insert(layout.rows.end(), {kept[i], kept[i + 1], kept[i + 2]});
+      test_support::write_bytes(folder + "kept_title_" + s.name + ".png", test_support::png_file(layout));
+    }
   }
 }
 
