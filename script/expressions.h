@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/script_world.h"
+#include "world/geometry.h"
 
 struct script_record;
 

@@ -26,6 +26,7 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
+#include "world/message_log.h"
 
 const char* const function0_names[function0_count] = {
     "difficulty",               // 0

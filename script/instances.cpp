@@ -25,6 +25,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "script/script_world.h"
 
 std::array<std::unique_ptr<script_record>, creature_slot_count> creature_scripts;
 std::array<std::unique_ptr<script_record>, map_object_slot_count> object_scripts;

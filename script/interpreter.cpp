@@ -12,6 +12,8 @@
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/message_log.h"
+#include "script/script_world.h"
 
 // ---------------------------------------------------------------------------------------------
 // Error lines

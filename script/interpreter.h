@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "world/geometry.h"
 #include "script/expressions.h"
-#include "script/script_world.h"
 #include "script/tokenizer.h"
 
 // One loaded script of any kind. In memory the token array, the literals and the string

@@ -51,6 +51,8 @@
 #include "world/tile_maps.h"
 #include "world/zone.h"
 #include "ui/hint_seam.h"
+#include "world/message_log.h"
+#include "script/script_world.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "script/world_procedures.h"
 #include "world/notices.h"
 #include "rules/combat.h"
+#include "world/message_log.h"
 
 const procedure_row procedure_table[procedure_table_size] = {
     {"print_num", {0, -1, -1, -1, -1}},                    // 0

@@ -3,10 +3,7 @@
 // map-object tables, and the slot ranges that every owner and argument is checked against.
 #include <cstdint>
 
-#include "world/message_log.h"
-#include "world/geometry.h"
 #include "world/map_body.h"
-#include "world/utilities.h"
 
 // Slot ranges of the creature and map-object tables.
 inline bool creature_slot_in_range(int slot) { return slot >= 0 && slot < creature_slot_count; }

@@ -12,6 +12,7 @@
 #include "script/script_errors.h"
 #include "world/definitions.h"
 #include "world/files.h"
+#include "world/message_log.h"
 
 namespace {
 

@@ -53,6 +53,7 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/zone.h"
+#include "world/message_log.h"
 
 namespace {
 

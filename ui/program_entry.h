@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kit/display_modes.h"
-#include "world/geometry.h"
 
 // The display modes the start-up dialog offers, at most 50.
 extern std::vector<kit::display_mode> display_mode_list;

@@ -3,7 +3,6 @@
 // right, and the title line. Rectangles are relative to the window's top-left corner.
 #include <cstdint>
 
-#include "ui/screen_layout.h"  // corners
 #include "world/geometry.h"
 
 inline constexpr int16_t screen_window_width = 697;

@@ -5,7 +5,6 @@
 // screen's sell mode.
 #include <cstdint>
 
-#include "world/items.h"
 
 constexpr int16_t shop_ui_mode = 27;
 constexpr int16_t shop_window_kind = 33;

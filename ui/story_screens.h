@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "world/geometry.h"
-#include "world/pass_clock.h"
 
 constexpr int16_t story_window_kind = 37;
 constexpr int16_t choose_group_window_kind = 39;

@@ -18,6 +18,7 @@
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+#include "world/message_log.h"
 
 using test_support::int_variable;
 using test_support::load_script;

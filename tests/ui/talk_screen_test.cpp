@@ -39,6 +39,7 @@
 #include "world/files.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/message_log.h"
 
 namespace {
 
