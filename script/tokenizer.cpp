@@ -103,59 +103,72 @@ constexpr const char* control_words[10] = {"if", "while", "else"};
 enum : int { type_short = 0, type_int = 1, type_string = 2, type_location = 3 };
 
 struct keyword_hit {
-  uint8_t kind;
-  int16_t value;
+  uint8_t kind = tok_end;  // tok_end: the word is not in this group
+  int16_t value = 0;
 };
-using keyword_map = std::unordered_map<std::string_view, keyword_hit>;
 
-// The first table in look-up order that holds a word decides its kind, so each map is filled
-// in that order and keeps the first entry for a word.
-void add_table(keyword_map& map, const char* const* words, int count, uint8_t kind) {
+// A word's meaning in the two groups of tables the scanner consults, one on each side of the
+// script's own variable names: one map holds both, so a word is hashed and looked up once.
+struct keyword_entry {
+  keyword_hit before_variables;
+  keyword_hit after_variables;
+};
+using keyword_map = std::unordered_map<std::string_view, keyword_entry>;
+using keyword_group = keyword_hit keyword_entry::*;
+
+// The first table in look-up order that holds a word decides its kind within its group, so
+// each group is filled in that order and keeps the first entry for a word.
+void add_word(keyword_map& map, keyword_group group, const char* word, keyword_hit hit) {
+  keyword_hit& slot = map[word].*group;
+  if (slot.kind == tok_end) slot = hit;
+}
+
+void add_table(keyword_map& map, keyword_group group, const char* const* words, int count, uint8_t kind) {
   for (int i = 0; i < count; ++i)
-    if (words[i] != nullptr && words[i][0] != 0)
-      map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
+    if (words[i] != nullptr && words[i][0] != 0) add_word(map, group, words[i], keyword_hit{kind, static_cast<int16_t>(i)});
 }
 
 // The same for a table read through an accessor by index.
-void add_named(keyword_map& map, int count, const char* (*name_of)(int), uint8_t kind) {
+void add_named(keyword_map& map, keyword_group group, int count, const char* (*name_of)(int), uint8_t kind) {
   for (int i = 0; i < count; ++i) {
     const char* word = name_of(i);
-    if (word != nullptr && word[0] != 0) map.try_emplace(word, keyword_hit{kind, static_cast<int16_t>(i)});
+    if (word != nullptr && word[0] != 0) add_word(map, group, word, keyword_hit{kind, static_cast<int16_t>(i)});
   }
 }
 
 struct keyword_maps {
-  keyword_map before_variables[2];  // [0] other scripts, [1] data files
-  keyword_map after_variables[2];
+  keyword_map words[2];  // [0] other scripts, [1] data files
 };
 
 keyword_maps build_keyword_maps() {
   keyword_maps k;
   for (int d = 0; d < 2; ++d) {
     const bool data_file = d == 1;
-    keyword_map& before = k.before_variables[d];
-    add_table(before, block_definers, 40, tok_block);
+    keyword_map& map = k.words[d];
+    map.reserve(1024);
+    constexpr keyword_group before = &keyword_entry::before_variables;
+    add_table(map, before, block_definers, 40, tok_block);
     if (data_file) {
-      add_named(before, numeric_definition_field_slots, numeric_definition_field_name, tok_numeric_field);
-      add_named(before, array_definition_field_slots, array_definition_field_name, tok_array_field);
-      add_named(before, string_definition_field_slots, string_definition_field_name, tok_string_field);
+      add_named(map, before, numeric_definition_field_slots, numeric_definition_field_name, tok_numeric_field);
+      add_named(map, before, array_definition_field_slots, array_definition_field_name, tok_array_field);
+      add_named(map, before, string_definition_field_slots, string_definition_field_name, tok_string_field);
     }
-    add_table(before, type_keywords, 10, tok_type);
+    add_table(map, before, type_keywords, 10, tok_type);
 
-    keyword_map& after = k.after_variables[d];
+    constexpr keyword_group after = &keyword_entry::after_variables;
     for (const named_constant& c : named_constants)
-      if (c.word != nullptr) after.try_emplace(c.word, keyword_hit{tok_number, c.value});
+      if (c.word != nullptr) add_word(map, after, c.word, keyword_hit{tok_number, c.value});
     if (!data_file)
       for (int i = 0; i < procedure_table_size; ++i)
         if (procedure_table[i].name != nullptr && procedure_table[i].name[0] != 0)
-          after.try_emplace(procedure_table[i].name, keyword_hit{tok_procedure, static_cast<int16_t>(i)});
-    add_table(after, function0_names, function0_count, tok_function0);
-    if (!data_file) add_table(after, function1_names, function1_count, tok_function1);
-    add_table(after, control_words, 10, tok_control);
+          add_word(map, after, procedure_table[i].name, keyword_hit{tok_procedure, static_cast<int16_t>(i)});
+    add_table(map, after, function0_names, function0_count, tok_function0);
+    if (!data_file) add_table(map, after, function1_names, function1_count, tok_function1);
+    add_table(map, after, control_words, 10, tok_control);
     if (!data_file) {
-      add_table(after, function2_names, function2_count, tok_function2);
-      add_table(after, function3_names, function3_count, tok_function3);
-      add_table(after, location_function_names, location_function_count, tok_function0);
+      add_table(map, after, function2_names, function2_count, tok_function2);
+      add_table(map, after, function3_names, function3_count, tok_function3);
+      add_table(map, after, location_function_names, location_function_count, tok_function0);
     }
   }
   return k;
@@ -169,9 +182,9 @@ const keyword_maps& keywords() {
 }  // namespace
 
 int find_block_definer(std::string_view word) {
-  const auto& map = keywords().before_variables[0];
+  const auto& map = keywords().words[0];
   const auto it = map.find(word);
-  return it != map.end() && it->second.kind == tok_block ? it->second.value : -1;
+  return it != map.end() && it->second.before_variables.kind == tok_block ? it->second.before_variables.value : -1;
 }
 
 namespace {
@@ -494,15 +507,17 @@ class scanner {
       tokenizer_failure(r_, " script failure: Token longer than max length in line ", line_);
       return false;
     }
-    const bool data_file = r_.kind == script_kind_data;
-    const keyword_maps& k = keywords();
-    if (auto it = k.before_variables[data_file].find(w); it != k.before_variables[data_file].end()) {
-      if (it->second.kind == tok_type) {
+    const keyword_map& map = keywords().words[r_.kind == script_kind_data];
+    const auto it = map.find(w);
+    const keyword_entry* entry = it != map.end() ? &it->second : nullptr;
+    if (entry != nullptr && entry->before_variables.kind != tok_end) {
+      const keyword_hit& hit = entry->before_variables;
+      if (hit.kind == tok_type) {
         declaring_ = true;
-        declared_type_ = it->second.value;
+        declared_type_ = hit.value;
         declared_ = -1;
       }
-      return store(it->second.kind, it->second.value);
+      return store(hit.kind, hit.value);
     }
     if (int v = find_name(r_.int_names, int_variable_count, w); v >= 0)
       return store(tok_int_var, static_cast<int16_t>(v));
@@ -510,9 +525,10 @@ class scanner {
       return store(tok_location_var, static_cast<int16_t>(v));
     if (int v = find_name(r_.string_names, string_variable_count, w); v >= 0)
       return store(tok_string_var, static_cast<int16_t>(v));
-    if (auto it = k.after_variables[data_file].find(w); it != k.after_variables[data_file].end()) {
-      if (it->second.kind == tok_number) return number_token(it->second.value);
-      return store(it->second.kind, it->second.value);
+    if (entry != nullptr && entry->after_variables.kind != tok_end) {
+      const keyword_hit& hit = entry->after_variables;
+      if (hit.kind == tok_number) return number_token(hit.value);
+      return store(hit.kind, hit.value);
     }
     if (declaring_) return declare(w);
     const std::string word_text(w);
