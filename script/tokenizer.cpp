@@ -229,9 +229,8 @@ script_text_status read_script_text(script_text& text, const char* name) {
   const std::string path = "Scripts" + path_separator + file_name;
   file_handle f = open_file(path, 1, true);
   if (f == nullptr) return script_text_status::unreadable;
-  long size = -1;
-  if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
-  if (size < 0 || set_file_pos(f, 1, 0) != 0) {
+  const long size = file_length(f);
+  if (size < 0) {
     close_file(f);
     return script_text_status::unreadable;
   }

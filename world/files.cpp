@@ -153,6 +153,8 @@ int set_file_pos(file_handle f, int mode, long offset) {
   return std::fseek(f, offset, whence) == 0 ? 0 : 1;
 }
 
+long file_length(file_handle f) { return kit::open_file_length(f); }
+
 int flush_file(file_handle f) {
   if (!f) return 1;
   return std::fflush(f) == 0 ? 0 : 1;

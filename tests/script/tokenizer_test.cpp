@@ -1,6 +1,7 @@
 #include "script/tokenizer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -304,6 +305,24 @@ TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
   EXPECT_EQ(r.tokens.at(0).kind, tok_end);
   EXPECT_STREQ(r.name, "empty.txt");
   EXPECT_EQ(r.kind, script_kind_creature);
+}
+
+// Only a plain file is a script's text: a folder or a pipe under a script's name is unreadable,
+// and reading one never waits or takes the folder's size for a text's.
+TEST_F(ScriptFiles, OnlyAPlainFileIsReadAsAScript) {
+  std::filesystem::create_directories(root_ / "Druvel 2 Files" / "Scripts" / "folder.txt");
+  ASSERT_EQ(mkfifo((root_ / "Druvel 2 Files" / "Scripts" / "pipe.txt").c_str(), 0600), 0);
+  // A writer holds the pipe open, so opening it to read does not wait.
+  std::FILE* writer = std::fopen((root_ / "Druvel 2 Files" / "Scripts" / "pipe.txt").c_str(), "r+");
+  ASSERT_NE(writer, nullptr);
+  script_text text;
+  EXPECT_EQ(read_script_text(text, "folder.txt"), script_text_status::unreadable);
+  EXPECT_TRUE(text.bytes.empty());
+  EXPECT_EQ(read_script_text(text, "pipe.txt"), script_text_status::unreadable);
+  EXPECT_TRUE(text.bytes.empty());
+  std::fclose(writer);
+  EXPECT_EQ(read_script_text(text, "guard.txt"), script_text_status::ok);
+  EXPECT_EQ(text.bytes, "beginCreatureScript;\r\nint X = 5;\r\n\"Hi There\"\r\nbogus");
 }
 
 TEST_F(ScriptFiles, ScriptFileNamesAreNeverPaths) {
