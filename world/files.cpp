@@ -117,9 +117,13 @@ std::string find_in_folder(const std::string& folder, const std::string& name) {
 }
 
 file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
-  std::string path = name;
-  if (in_data_folder) path = mode == 1 ? find_in_folder(data_folder, name) : data_folder + name;
-  return std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
+  if (!in_data_folder) return std::fopen(name.c_str(), mode == 1 ? "rb" : "wb");
+  if (mode != 1) return std::fopen((data_folder + name).c_str(), "wb");
+  // The name as written is tried first: it is almost always right, and opening it answers what
+  // looking it up first would. Only a miss looks for it without regard to case.
+  if (file_handle f = std::fopen((data_folder + name).c_str(), "rb")) return f;
+  const std::string found = find_in_folder(data_folder, name);
+  return found == data_folder + name ? nullptr : std::fopen(found.c_str(), "rb");
 }
 
 int read_file_bytes(file_handle f, size_t count, void* buffer) {

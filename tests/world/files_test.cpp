@@ -153,6 +153,16 @@ TEST_F(Files, DataNamesAreSanitisedAndFoundWithoutRegardToCase) {
   ASSERT_NE(f, nullptr);
   close_file(f);
   EXPECT_EQ(find_in_folder(data_folder, "nothing.txt"), data_folder + "nothing.txt");
+  EXPECT_EQ(open_file("Scripts/nothing.txt", 1, true), nullptr);
+
+  // The name as written wins over another spelling of it.
+  write_text_file(data_folder + "Scripts/townhall.txt", "exact");
+  f = open_file("Scripts/townhall.txt", 1, true);
+  ASSERT_NE(f, nullptr);
+  char read[6] = {};
+  EXPECT_EQ(read_file_bytes(f, 5, read), 0);
+  EXPECT_STREQ(read, "exact");
+  close_file(f);
 }
 
 class CampaignFile : public Files {
