@@ -680,13 +680,19 @@ int main(int argc, char** argv) {
   }
 
   for (const auto& [name, facts] : scripts_read) check_call_values(name, facts.calls);
-  if (campaign_readable)
+  if (campaign_readable) {
+    // One opening serves every zone; a file that cannot be opened now is read zone by zone,
+    // each read saying why it failed.
+    file_handle campaign = open_file(campaign_file_name, 1, true);
     for (int n = 0; n < zone_count; ++n)
-      if (read_campaign_zone(n, current_zone_record)) {
+      if (campaign != nullptr ? read_campaign_zone_from(campaign, n, current_zone_record)
+                              : read_campaign_zone(n, current_zone_record)) {
         check_zone(n);
         // Pictures are named by the definitions: without all of them, every one would fail.
         if (definitions_whole) check_zone_pictures(zone_place(n));
       }
+    if (campaign != nullptr) close_file(campaign);
+  }
 
   // A script no zone, placement or creature type names never runs: most often a misspelt name.
   if (campaign_readable) {

@@ -197,21 +197,33 @@ bool load_campaign_header() {
   return true;
 }
 
-bool read_campaign_zone(int n, zone_record& out) {
-  file_handle f = open_file(campaign_file_name, 1, true);
-  if (!f) return give_up(f, "Couldn't open campaign file.");
+bool read_campaign_zone_from(file_handle f, int n, zone_record& out) {
+  const auto fail = [](const char* text) {
+    fatal_error(text);
+    return false;
+  };
   // A position that cannot be set stops the load: reading from wherever the file happens to
   // stand would fill the zone with the wrong bytes. A negative zone has no position at all.
   if (n < 0 ||
       set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
-    return give_up(f, "Load zone error: Couldn't set campaign file position.");
+    return fail("Load zone error: Couldn't set campaign file position.");
   // A zone beyond the 100 the header can list lies beyond any campaign file's end: it fails as
   // the read past the end would.
-  if (n >= max_zones) return give_up(f, "Load zone error: Couldn't read zone.");
+  if (n >= max_zones) return fail("Load zone error: Couldn't read zone.");
   // Read straight into the caller's record: the game's loader passes a scratch record and puts
   // it in play only once the read succeeded, and the checker looks at no zone that failed.
-  if (read_file_bytes(f, sizeof(zone_record), &out) != 0) return give_up(f, "Load zone error: Couldn't read zone.");
+  if (read_file_bytes(f, sizeof(zone_record), &out) != 0) return fail("Load zone error: Couldn't read zone.");
   terminate_zone_texts(out);
+  return true;
+}
+
+bool read_campaign_zone(int n, zone_record& out) {
+  file_handle f = open_file(campaign_file_name, 1, true);
+  if (!f) return give_up(f, "Couldn't open campaign file.");
+  if (!read_campaign_zone_from(f, n, out)) {
+    close_file(f);
+    return false;
+  }
   if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");
   return true;
 }

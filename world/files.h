@@ -103,6 +103,9 @@ bool load_campaign_zone(int n);
 // fatal errors. On failure out may hold part of the zone: read into a scratch record. The checker
 // reads through this so it can name each such placement where the game would only leave it out.
 bool read_campaign_zone(int n, zone_record& out);
+// The same from a campaign file the caller opened (open_file) and still owns, so that one who
+// reads every zone opens the file once. The file stays open whatever the answer.
+bool read_campaign_zone_from(file_handle f, int n, zone_record& out);
 
 // Asks the window to show the finished frame at once (the loading screen's progress).
 void present_window();
