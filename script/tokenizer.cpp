@@ -317,18 +317,42 @@ constexpr std::array<std::array<uint8_t, 256>, 2> estimate_classes = [] {
   return table;
 }();
 
+// estimate_classes folded into steps over a state of (quoted, class of the byte before): a run
+// of word or digit bytes counts once, any other visible byte alone, a blank none. A text's
+// start is as a blank before it. A NUL ends the text as the game's scan ends there.
+constexpr uint8_t estimate_counts = 1, estimate_stop = 2;
+constexpr int estimate_state_shift = 2;
+constexpr std::array<std::array<uint8_t, 256>, 8> estimate_steps = [] {
+  std::array<std::array<uint8_t, 256>, 8> table{};
+  for (int quoted = 0; quoted < 2; ++quoted)
+    for (int previous = 0; previous < 4; ++previous)
+      for (int b = 0; b < 256; ++b) {
+        if (b == 0) {
+          table[quoted * 4 + previous][b] = estimate_stop;
+          continue;
+        }
+        const int now_quoted = b == '"' ? quoted ^ 1 : quoted;
+        const int cls = estimate_classes[now_quoted][b];
+        const bool counts = cls != 0 && (cls != previous || cls == 3);
+        table[quoted * 4 + previous][b] =
+            static_cast<uint8_t>((now_quoted * 4 + cls) << estimate_state_shift | (counts ? estimate_counts : 0));
+      }
+  return table;
+}();
+
 }  // namespace
 
 int32_t estimate_token_count(const script_text& text) {
+  // One table step a byte: the state is whether the byte stands in quotes and the class of the
+  // byte before it; each entry holds the next state, whether the byte starts a token, and
+  // whether it ends the text.
   int32_t count = 0;
-  int previous = -1;
-  int quoted = 0;
-  for (char c : text.bytes) {
-    if (c == 0) break;
-    if (c == '"') quoted ^= 1;
-    const int cls = estimate_classes[quoted][static_cast<unsigned char>(c)];
-    if (cls != 0 && (cls != previous || cls == 3)) ++count;
-    previous = cls;
+  unsigned state = 0;
+  for (const char c : text.bytes) {
+    const uint8_t step = estimate_steps[state][static_cast<unsigned char>(c)];
+    if (step & estimate_stop) break;
+    count += step & estimate_counts;
+    state = step >> estimate_state_shift;
   }
   return count + 20;
 }
