@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -603,6 +604,15 @@ bool read_campaign_header(const std::string& folder) {
   return true;
 }
 
+// Ends the run once its report is out. What the checks built (the tables, the scripts read, their
+// maps and strings) is left for the system to take back with the process: taking it apart
+// piece by piece would cost more than several of the checks.
+[[noreturn]] void finish(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -712,11 +722,11 @@ int main(int argc, char** argv) {
 
   if (errors > 0) {
     std::printf("dv2_check: %d error%s in %s\n", errors, errors == 1 ? "" : "s", folder.c_str());
-    return 1;
+    finish(1);
   }
   std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones",
               folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues, zone_count);
   if (warnings > 0) std::printf(" (%d warning%s)", warnings, warnings == 1 ? "" : "s");
   std::printf("\n");
-  return 0;
+  finish(0);
 }
