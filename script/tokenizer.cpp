@@ -491,9 +491,12 @@ class scanner {
       tokenizer_failure(r_, " script failure: Overlong operator in line ", line_);
       return false;
     }
-    for (int k = 0; k < operator_table_size; ++k)
-      if (operator_names[k] != nullptr && run == operator_names[k])
+    for (int k = 0; k < operator_table_size; ++k) {
+      const char* name = operator_names[k];
+      // Compared a byte at a time: a name is one or two bytes and ends with its NUL.
+      if (name != nullptr && name[0] == run[0] && (run.size() == 1 ? name[1] == 0 : name[1] == run[1] && name[2] == 0))
         return store(tok_operator, static_cast<int16_t>(k));
+    }
     if (run == "=") return store(tok_assign, 0);
     add_log_line_parts(r_.name, " script failure: Invalid operator ", " in line ", "", line_, ".", 0);
     return false;
@@ -560,9 +563,16 @@ class scanner {
     return false;
   }
 
+  // A name fills its slot up to a NUL; one the word's length matches only if its NUL stands
+  // right after the word, so no name is measured first.
   static int find_name(const char (*names)[variable_name_size], int count, std::string_view w) {
+    if (w.empty() || w.size() >= static_cast<size_t>(variable_name_size)) {
+      for (int v = 0; v < count; ++v)
+        if (names[v][0] != 0 && w == std::string_view(names[v], strnlen(names[v], variable_name_size))) return v;
+      return -1;
+    }
     for (int v = 0; v < count; ++v)
-      if (names[v][0] != 0 && w == names[v]) return v;
+      if (names[v][0] == w[0] && names[v][w.size()] == 0 && std::memcmp(names[v], w.data(), w.size()) == 0) return v;
     return -1;
   }
 
