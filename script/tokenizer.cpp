@@ -256,21 +256,32 @@ void clean_script_text(script_text& text) {
   if (text.cleaned != 0) return;
   text.cleaned = 1;
   // One pass does both. A comment is blanked whole up to its line's end, quotes in it included;
-  // outside comments only the quotes that are left decide what is lower-cased.
+  // outside comments only the quotes that are left decide what is lower-cased. Most bytes are
+  // none of '/', '"' or a capital, and a table tells them apart in one look.
+  enum : uint8_t { plain, slash, quote, capital };
+  static constexpr std::array<uint8_t, 256> kinds = [] {
+    std::array<uint8_t, 256> table{};
+    table['/'] = slash;
+    table['"'] = quote;
+    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = capital;
+    return table;
+  }();
   char* s = text.bytes.data();
   const size_t n = text.bytes.size();
   bool quoted = false;
-  for (size_t i = 0; i < n;) {
-    const char c = s[i];
-    if (c == '/' && i + 1 < n && s[i + 1] == '/') {
-      while (i < n && s[i] != '\r' && s[i] != '\n') s[i++] = ' ';
-      continue;
+  for (size_t i = 0; i < n; ++i) {
+    switch (kinds[static_cast<unsigned char>(s[i])]) {
+      case plain: break;
+      case slash:
+        if (i + 1 < n && s[i + 1] == '/') {
+          while (i < n && s[i] != '\r' && s[i] != '\n') s[i++] = ' ';
+          --i;  // the line end itself is looked at next
+        }
+        break;
+      case quote: quoted = !quoted; break;
+      default:
+        if (!quoted) s[i] = static_cast<char>(s[i] - 'A' + 'a');
     }
-    if (c == '"')
-      quoted = !quoted;
-    else if (!quoted && c >= 'A' && c <= 'Z')
-      s[i] = static_cast<char>(c - 'A' + 'a');
-    ++i;
   }
 }
 
