@@ -476,16 +476,18 @@ std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row)
            " x " + std::to_string(tmpl.icon_height) + ")";
   if (sheet < 0 || sheet > 9) return "its sheet " + std::to_string(sheet) + " is outside 0 to 9";
   const int16_t n = static_cast<int16_t>(1000 + t * 10 + sheet);
-  const std::string name = "G" + std::to_string(n) + " (template " + std::to_string(t) + ", sheet " +
-                           std::to_string(sheet) + ")";
+  // Named only in a fault: most cells of most maps are sound, and asked for again and again.
+  const auto name = [&] {
+    return "G" + std::to_string(n) + " (template " + std::to_string(t) + ", sheet " + std::to_string(sheet) + ")";
+  };
   const graphic_file_facts& file = graphic_file(n);
-  if (!file.present) return "its picture " + name + " is missing from " + graphic_folder_name(n);
+  if (!file.present) return "its picture " + name() + " is missing from " + graphic_folder_name(n);
   if (!file.size_known) return std::string();
   const int32_t w = file.width, h = file.height;
   const int32_t right = 1 + (column + 1) * (tmpl.icon_width + 1) - 1;
   const int32_t bottom = 1 + (row + 1) * (tmpl.icon_height + 1) - 1;
   if (column < 0 || row < 0 || right > w || bottom > h)
-    return "its cell (column " + std::to_string(column) + ", row " + std::to_string(row) + ") lies outside " + name +
+    return "its cell (column " + std::to_string(column) + ", row " + std::to_string(row) + ") lies outside " + name() +
            ", " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
   return std::string();
 }
