@@ -239,24 +239,23 @@ bool check_dialogue(const std::string& name) {
 
 // ---- the values scripts pass ----------------------------------------------------------------
 
-// The table index of a procedure by name, looked up once per name: every call of every script
-// asks after the same few.
-int procedure_index(const char* name) {
-  static std::map<std::string_view, int> found;
-  const auto [at, first_look] = found.try_emplace(name, -1);
-  if (first_look)
-    for (int i = 0; i < procedure_count; ++i)
+// The procedures whose calls are looked into, each group named by the procedures' own names
+// and turned into table indices once: every call of every script is asked after them.
+struct procedure_group {
+  int16_t indices[4] = {-1, -1, -1, -1};
+  bool has(int16_t index) const { return index >= 0 && std::find(std::begin(indices), std::end(indices), index) != std::end(indices); }
+};
+
+procedure_group group_of(std::initializer_list<const char*> names) {
+  procedure_group group;
+  int at = 0;
+  for (const char* name : names)
+    for (int i = 0; i < procedure_count && at < static_cast<int>(std::size(group.indices)); ++i)
       if (std::strcmp(procedure_table[i].name, name) == 0) {
-        at->second = i;
+        group.indices[at++] = static_cast<int16_t>(i);
         break;
       }
-  return at->second;
-}
-
-bool is_call_of(const script_call_seen& c, std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (c.index == procedure_index(n)) return true;
-  return false;
+  return group;
 }
 
 int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign file)
@@ -270,18 +269,22 @@ bool type_defined(const char* name) { return !definitions_whole || std::strcmp(n
 // call (a flag off the table, a zone the campaign does not hold, an item type never defined)
 // or would do to no effect (a special item without a name shows nothing in the journal).
 void check_call_values(const std::string& file, const std::vector<script_call_seen>& calls) {
+  static const procedure_group flag_calls = group_of({"set_flag", "sf", "inc_flag"});
+  static const procedure_group zone_calls = group_of({"change_level", "close_zone", "clear_zone"});
+  static const procedure_group special_item_calls = group_of({"set_spec_item"});
+  static const procedure_group item_calls = group_of({"reward_give", "drop_item", "take_item", "put_object_on_navpoint"});
   for (const script_call_seen& c : calls) {
     const int16_t* v = c.args.values;
-    if (is_call_of(c, {"set_flag", "sf", "inc_flag"}) && c.is_literal[0] && c.is_literal[1] &&
+    if (flag_calls.has(c.index) && c.is_literal[0] && c.is_literal[1] &&
         !flag_in_range(v[0], v[1]))
       report_line(file, c.line,
                   "flag (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ") is off the table of flags (rows 0 to " +
                       std::to_string(sdf_rows - 1) + ", columns 0 to " + std::to_string(sdf_columns - 1) + ")");
-    if (is_call_of(c, {"change_level", "close_zone", "clear_zone"}) && c.is_literal[0] && zone_count > 0 &&
+    if (zone_calls.has(c.index) && c.is_literal[0] && zone_count > 0 &&
         (v[0] < 0 || v[0] >= zone_count))
       report_line(file, c.line, "zone " + std::to_string(v[0]) + " is not in the campaign (zones 0 to " +
                                     std::to_string(zone_count - 1) + ")");
-    if (is_call_of(c, {"set_spec_item"}) && c.is_literal[0]) {
+    if (special_item_calls.has(c.index) && c.is_literal[0]) {
       char text[64] = {};
       if (v[0] >= 0 && v[0] < num_special_items)
         get_text_library_string(text, sizeof text, text_library_special_items, v[0]);
@@ -291,7 +294,7 @@ void check_call_values(const std::string& file, const std::vector<script_call_se
       else if (text[0] == '\0')
         report_line(file, c.line, "special item " + std::to_string(v[0]) + " has no name in the special items library");
     }
-    if (is_call_of(c, {"reward_give", "drop_item", "take_item", "put_object_on_navpoint"}) && c.is_literal[0] &&
+    if (item_calls.has(c.index) && c.is_literal[0] &&
         (v[0] < 0 || v[0] >= num_item_types || !type_defined(item_types[v[0]].name)))
       report_line(file, c.line, "item type " + std::to_string(v[0]) + " is not defined");
   }
@@ -302,9 +305,10 @@ void check_call_values(const std::string& file, const std::vector<script_call_se
 // The tags a script's calls open conversations at (begin_talk_mode, talk_no_exit), each with
 // the line of its call.
 std::vector<std::pair<int16_t, int>> talk_tags(const script_facts& facts) {
+  static const procedure_group talk_calls = group_of({"begin_talk_mode", "talk_no_exit"});
   std::vector<std::pair<int16_t, int>> tags;
   for (const script_call_seen& c : facts.calls)
-    if (is_call_of(c, {"begin_talk_mode", "talk_no_exit"}) && c.is_literal[0]) tags.emplace_back(c.args.values[0], c.line);
+    if (talk_calls.has(c.index) && c.is_literal[0]) tags.emplace_back(c.args.values[0], c.line);
   return tags;
 }
 
