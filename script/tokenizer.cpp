@@ -298,7 +298,12 @@ uint8_t bracket_kind(char c) {
   }
 }
 
-bool is_operator_char(char c) { return c != 0 && std::strchr("!%&*+-/<=>|", c) != nullptr; }
+constexpr std::array<bool, 256> operator_chars = [] {
+  std::array<bool, 256> table{};
+  for (const char* c = "!%&*+-/<=>|"; *c != 0; ++c) table[static_cast<unsigned char>(*c)] = true;
+  return table;
+}();
+bool is_operator_char(char c) { return operator_chars[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
