@@ -112,6 +112,12 @@ bool folder_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+long open_file_length(std::FILE* file) {
+  struct stat info;
+  if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<long>(info.st_size);
+}
+
 std::optional<std::string> documents_folder() {
   std::optional<std::string> home = absolute_env("HOME");
   std::optional<std::string> documents = absolute_env("XDG_DOCUMENTS_DIR");

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ std::string current_directory();
 bool file_exists(const std::string& path);
 // True for an existing folder (or a link to one).
 bool folder_exists(const std::string& path);
+// The length in bytes of an open file, from one look at the file itself (no seeking, which
+// makes a buffered reader fetch the file's last block only to throw it away); -1 for anything
+// but a plain file (a pipe or a device has no length to tell) or when it cannot be told.
+long open_file_length(std::FILE* file);
 
 // The user's documents folder: XDG_DOCUMENTS_DIR from the environment, else the one named in
 // the user-dirs file (user-dirs.dirs in XDG_CONFIG_HOME, else in ~/.config), else

@@ -104,59 +104,72 @@ constexpr const char* control_words[10] = {"if", "while", "else"};
 enum : int { type_short = 0, type_int = 1, type_string = 2, type_location = 3 };
 
 struct keyword_hit {
-  uint8_t kind;
-  int16_t value;
+  uint8_t kind = tok_end;  // tok_end: the word is not in this group
+  int16_t value = 0;
 };
-using keyword_map = std::unordered_map<std::string_view, keyword_hit>;
 
-// The first table in look-up order that holds a word decides its kind, so each map is filled
-// in that order and keeps the first entry for a word.
-void add_table(keyword_map& map, const char* const* words, int count, uint8_t kind) {
+// A word's meaning in the two groups of tables the scanner consults, one on each side of the
+// script's own variable names: one map holds both, so a word is hashed and looked up once.
+struct keyword_entry {
+  keyword_hit before_variables;
+  keyword_hit after_variables;
+};
+using keyword_map = std::unordered_map<std::string_view, keyword_entry>;
+using keyword_group = keyword_hit keyword_entry::*;
+
+// The first table in look-up order that holds a word decides its kind within its group, so
+// each group is filled in that order and keeps the first entry for a word.
+void add_word(keyword_map& map, keyword_group group, const char* word, keyword_hit hit) {
+  keyword_hit& slot = map[word].*group;
+  if (slot.kind == tok_end) slot = hit;
+}
+
+void add_table(keyword_map& map, keyword_group group, const char* const* words, int count, uint8_t kind) {
   for (int i = 0; i < count; ++i)
-    if (words[i] != nullptr && words[i][0] != 0)
-      map.try_emplace(words[i], keyword_hit{kind, static_cast<int16_t>(i)});
+    if (words[i] != nullptr && words[i][0] != 0) add_word(map, group, words[i], keyword_hit{kind, static_cast<int16_t>(i)});
 }
 
 // The same for a table read through an accessor by index.
-void add_named(keyword_map& map, int count, const char* (*name_of)(int), uint8_t kind) {
+void add_named(keyword_map& map, keyword_group group, int count, const char* (*name_of)(int), uint8_t kind) {
   for (int i = 0; i < count; ++i) {
     const char* word = name_of(i);
-    if (word != nullptr && word[0] != 0) map.try_emplace(word, keyword_hit{kind, static_cast<int16_t>(i)});
+    if (word != nullptr && word[0] != 0) add_word(map, group, word, keyword_hit{kind, static_cast<int16_t>(i)});
   }
 }
 
 struct keyword_maps {
-  keyword_map before_variables[2];  // [0] other scripts, [1] data files
-  keyword_map after_variables[2];
+  keyword_map words[2];  // [0] other scripts, [1] data files
 };
 
 keyword_maps build_keyword_maps() {
   keyword_maps k;
   for (int d = 0; d < 2; ++d) {
     const bool data_file = d == 1;
-    keyword_map& before = k.before_variables[d];
-    add_table(before, block_definers, 40, tok_block);
+    keyword_map& map = k.words[d];
+    map.reserve(1024);
+    constexpr keyword_group before = &keyword_entry::before_variables;
+    add_table(map, before, block_definers, 40, tok_block);
     if (data_file) {
-      add_named(before, numeric_definition_field_slots, numeric_definition_field_name, tok_numeric_field);
-      add_named(before, array_definition_field_slots, array_definition_field_name, tok_array_field);
-      add_named(before, string_definition_field_slots, string_definition_field_name, tok_string_field);
+      add_named(map, before, numeric_definition_field_slots, numeric_definition_field_name, tok_numeric_field);
+      add_named(map, before, array_definition_field_slots, array_definition_field_name, tok_array_field);
+      add_named(map, before, string_definition_field_slots, string_definition_field_name, tok_string_field);
     }
-    add_table(before, type_keywords, 10, tok_type);
+    add_table(map, before, type_keywords, 10, tok_type);
 
-    keyword_map& after = k.after_variables[d];
+    constexpr keyword_group after = &keyword_entry::after_variables;
     for (const named_constant& c : named_constants)
-      if (c.word != nullptr) after.try_emplace(c.word, keyword_hit{tok_number, c.value});
+      if (c.word != nullptr) add_word(map, after, c.word, keyword_hit{tok_number, c.value});
     if (!data_file)
       for (int i = 0; i < procedure_table_size; ++i)
         if (procedure_table[i].name != nullptr && procedure_table[i].name[0] != 0)
-          after.try_emplace(procedure_table[i].name, keyword_hit{tok_procedure, static_cast<int16_t>(i)});
-    add_table(after, function0_names, function0_count, tok_function0);
-    if (!data_file) add_table(after, function1_names, function1_count, tok_function1);
-    add_table(after, control_words, 10, tok_control);
+          add_word(map, after, procedure_table[i].name, keyword_hit{tok_procedure, static_cast<int16_t>(i)});
+    add_table(map, after, function0_names, function0_count, tok_function0);
+    if (!data_file) add_table(map, after, function1_names, function1_count, tok_function1);
+    add_table(map, after, control_words, 10, tok_control);
     if (!data_file) {
-      add_table(after, function2_names, function2_count, tok_function2);
-      add_table(after, function3_names, function3_count, tok_function3);
-      add_table(after, location_function_names, location_function_count, tok_function0);
+      add_table(map, after, function2_names, function2_count, tok_function2);
+      add_table(map, after, function3_names, function3_count, tok_function3);
+      add_table(map, after, location_function_names, location_function_count, tok_function0);
     }
   }
   return k;
@@ -170,9 +183,9 @@ const keyword_maps& keywords() {
 }  // namespace
 
 int find_block_definer(std::string_view word) {
-  const auto& map = keywords().before_variables[0];
+  const auto& map = keywords().words[0];
   const auto it = map.find(word);
-  return it != map.end() && it->second.kind == tok_block ? it->second.value : -1;
+  return it != map.end() && it->second.before_variables.kind == tok_block ? it->second.before_variables.value : -1;
 }
 
 namespace {
@@ -217,9 +230,8 @@ script_text_status read_script_text(script_text& text, const char* name) {
   const std::string path = "Scripts" + path_separator + file_name;
   file_handle f = open_file(path, 1, true);
   if (f == nullptr) return script_text_status::unreadable;
-  long size = -1;
-  if (set_file_pos(f, 2, 0) == 0) size = std::ftell(f);
-  if (size < 0 || set_file_pos(f, 1, 0) != 0) {
+  const long size = file_length(f);
+  if (size < 0) {
     close_file(f);
     return script_text_status::unreadable;
   }
@@ -245,21 +257,32 @@ void clean_script_text(script_text& text) {
   if (text.cleaned != 0) return;
   text.cleaned = 1;
   // One pass does both. A comment is blanked whole up to its line's end, quotes in it included;
-  // outside comments only the quotes that are left decide what is lower-cased.
+  // outside comments only the quotes that are left decide what is lower-cased. Most bytes are
+  // none of '/', '"' or a capital, and a table tells them apart in one look.
+  enum : uint8_t { plain, slash, quote, capital };
+  static constexpr std::array<uint8_t, 256> kinds = [] {
+    std::array<uint8_t, 256> table{};
+    table['/'] = slash;
+    table['"'] = quote;
+    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = capital;
+    return table;
+  }();
   char* s = text.bytes.data();
   const size_t n = text.bytes.size();
   bool quoted = false;
-  for (size_t i = 0; i < n;) {
-    const char c = s[i];
-    if (c == '/' && i + 1 < n && s[i + 1] == '/') {
-      while (i < n && s[i] != '\r' && s[i] != '\n') s[i++] = ' ';
-      continue;
+  for (size_t i = 0; i < n; ++i) {
+    switch (kinds[static_cast<unsigned char>(s[i])]) {
+      case plain: break;
+      case slash:
+        if (i + 1 < n && s[i + 1] == '/') {
+          while (i < n && s[i] != '\r' && s[i] != '\n') s[i++] = ' ';
+          --i;  // the line end itself is looked at next
+        }
+        break;
+      case quote: quoted = !quoted; break;
+      default:
+        if (!quoted) s[i] = static_cast<char>(s[i] - 'A' + 'a');
     }
-    if (c == '"')
-      quoted = !quoted;
-    else if (!quoted && c >= 'A' && c <= 'Z')
-      s[i] = static_cast<char>(c - 'A' + 'a');
-    ++i;
   }
 }
 
@@ -276,7 +299,12 @@ uint8_t bracket_kind(char c) {
   }
 }
 
-bool is_operator_char(char c) { return c != 0 && std::strchr("!%&*+-/<=>|", c) != nullptr; }
+constexpr std::array<bool, 256> operator_chars = [] {
+  std::array<bool, 256> table{};
+  for (const char* c = "!%&*+-/<=>|"; *c != 0; ++c) table[static_cast<unsigned char>(*c)] = true;
+  return table;
+}();
+bool is_operator_char(char c) { return operator_chars[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -306,18 +334,42 @@ constexpr std::array<std::array<uint8_t, 256>, 2> estimate_classes = [] {
   return table;
 }();
 
+// estimate_classes folded into steps over a state of (quoted, class of the byte before): a run
+// of word or digit bytes counts once, any other visible byte alone, a blank none. A text's
+// start is as a blank before it. A NUL ends the text as the game's scan ends there.
+constexpr uint8_t estimate_counts = 1, estimate_stop = 2;
+constexpr int estimate_state_shift = 2;
+constexpr std::array<std::array<uint8_t, 256>, 8> estimate_steps = [] {
+  std::array<std::array<uint8_t, 256>, 8> table{};
+  for (int quoted = 0; quoted < 2; ++quoted)
+    for (int previous = 0; previous < 4; ++previous)
+      for (int b = 0; b < 256; ++b) {
+        if (b == 0) {
+          table[quoted * 4 + previous][b] = estimate_stop;
+          continue;
+        }
+        const int now_quoted = b == '"' ? quoted ^ 1 : quoted;
+        const int cls = estimate_classes[now_quoted][b];
+        const bool counts = cls != 0 && (cls != previous || cls == 3);
+        table[quoted * 4 + previous][b] =
+            static_cast<uint8_t>((now_quoted * 4 + cls) << estimate_state_shift | (counts ? estimate_counts : 0));
+      }
+  return table;
+}();
+
 }  // namespace
 
 int32_t estimate_token_count(const script_text& text) {
+  // One table step a byte: the state is whether the byte stands in quotes and the class of the
+  // byte before it; each entry holds the next state, whether the byte starts a token, and
+  // whether it ends the text.
   int32_t count = 0;
-  int previous = -1;
-  int quoted = 0;
-  for (char c : text.bytes) {
-    if (c == 0) break;
-    if (c == '"') quoted ^= 1;
-    const int cls = estimate_classes[quoted][static_cast<unsigned char>(c)];
-    if (cls != 0 && (cls != previous || cls == 3)) ++count;
-    previous = cls;
+  unsigned state = 0;
+  for (const char c : text.bytes) {
+    const uint8_t step = estimate_steps[state][static_cast<unsigned char>(c)];
+    if (step & estimate_stop) break;
+    count += step & estimate_counts;
+    state = step >> estimate_state_shift;
   }
   return count + 20;
 }
@@ -456,9 +508,12 @@ class scanner {
       tokenizer_failure(r_, " script failure: Overlong operator in line ", line_);
       return false;
     }
-    for (int k = 0; k < operator_table_size; ++k)
-      if (operator_names[k] != nullptr && run == operator_names[k])
+    for (int k = 0; k < operator_table_size; ++k) {
+      const char* name = operator_names[k];
+      // Compared a byte at a time: a name is one or two bytes and ends with its NUL.
+      if (name != nullptr && name[0] == run[0] && (run.size() == 1 ? name[1] == 0 : name[1] == run[1] && name[2] == 0))
         return store(tok_operator, static_cast<int16_t>(k));
+    }
     if (run == "=") return store(tok_assign, 0);
     add_log_line_parts(r_.name, " script failure: Invalid operator ", " in line ", "", line_, ".", 0);
     return false;
@@ -495,15 +550,17 @@ class scanner {
       tokenizer_failure(r_, " script failure: Token longer than max length in line ", line_);
       return false;
     }
-    const bool data_file = r_.kind == script_kind_data;
-    const keyword_maps& k = keywords();
-    if (auto it = k.before_variables[data_file].find(w); it != k.before_variables[data_file].end()) {
-      if (it->second.kind == tok_type) {
+    const keyword_map& map = keywords().words[r_.kind == script_kind_data];
+    const auto it = map.find(w);
+    const keyword_entry* entry = it != map.end() ? &it->second : nullptr;
+    if (entry != nullptr && entry->before_variables.kind != tok_end) {
+      const keyword_hit& hit = entry->before_variables;
+      if (hit.kind == tok_type) {
         declaring_ = true;
-        declared_type_ = it->second.value;
+        declared_type_ = hit.value;
         declared_ = -1;
       }
-      return store(it->second.kind, it->second.value);
+      return store(hit.kind, hit.value);
     }
     if (int v = find_name(r_.int_names, int_variable_count, w); v >= 0)
       return store(tok_int_var, static_cast<int16_t>(v));
@@ -511,9 +568,10 @@ class scanner {
       return store(tok_location_var, static_cast<int16_t>(v));
     if (int v = find_name(r_.string_names, string_variable_count, w); v >= 0)
       return store(tok_string_var, static_cast<int16_t>(v));
-    if (auto it = k.after_variables[data_file].find(w); it != k.after_variables[data_file].end()) {
-      if (it->second.kind == tok_number) return number_token(it->second.value);
-      return store(it->second.kind, it->second.value);
+    if (entry != nullptr && entry->after_variables.kind != tok_end) {
+      const keyword_hit& hit = entry->after_variables;
+      if (hit.kind == tok_number) return number_token(hit.value);
+      return store(hit.kind, hit.value);
     }
     if (declaring_) return declare(w);
     const std::string word_text(w);
@@ -522,9 +580,16 @@ class scanner {
     return false;
   }
 
+  // A name fills its slot up to a NUL; one the word's length matches only if its NUL stands
+  // right after the word, so no name is measured first.
   static int find_name(const char (*names)[variable_name_size], int count, std::string_view w) {
+    if (w.empty() || w.size() >= static_cast<size_t>(variable_name_size)) {
+      for (int v = 0; v < count; ++v)
+        if (names[v][0] != 0 && w == std::string_view(names[v], strnlen(names[v], variable_name_size))) return v;
+      return -1;
+    }
     for (int v = 0; v < count; ++v)
-      if (names[v][0] != 0 && w == names[v]) return v;
+      if (names[v][0] == w[0] && names[v][w.size()] == 0 && std::memcmp(names[v], w.data(), w.size()) == 0) return v;
     return -1;
   }
 

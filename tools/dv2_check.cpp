@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -238,24 +239,23 @@ bool check_dialogue(const std::string& name) {
 
 // ---- the values scripts pass ----------------------------------------------------------------
 
-// The table index of a procedure by name, looked up once per name: every call of every script
-// asks after the same few.
-int procedure_index(const char* name) {
-  static std::map<std::string_view, int> found;
-  const auto [at, first_look] = found.try_emplace(name, -1);
-  if (first_look)
-    for (int i = 0; i < procedure_count; ++i)
+// The procedures whose calls are looked into, each group named by the procedures' own names
+// and turned into table indices once: every call of every script is asked after them.
+struct procedure_group {
+  int16_t indices[4] = {-1, -1, -1, -1};
+  bool has(int16_t index) const { return index >= 0 && std::find(std::begin(indices), std::end(indices), index) != std::end(indices); }
+};
+
+procedure_group group_of(std::initializer_list<const char*> names) {
+  procedure_group group;
+  int at = 0;
+  for (const char* name : names)
+    for (int i = 0; i < procedure_count && at < static_cast<int>(std::size(group.indices)); ++i)
       if (std::strcmp(procedure_table[i].name, name) == 0) {
-        at->second = i;
+        group.indices[at++] = static_cast<int16_t>(i);
         break;
       }
-  return at->second;
-}
-
-bool is_call_of(const script_call_seen& c, std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (c.index == procedure_index(n)) return true;
-  return false;
+  return group;
 }
 
 int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign file)
@@ -269,18 +269,22 @@ bool type_defined(const char* name) { return !definitions_whole || std::strcmp(n
 // call (a flag off the table, a zone the campaign does not hold, an item type never defined)
 // or would do to no effect (a special item without a name shows nothing in the journal).
 void check_call_values(const std::string& file, const std::vector<script_call_seen>& calls) {
+  static const procedure_group flag_calls = group_of({"set_flag", "sf", "inc_flag"});
+  static const procedure_group zone_calls = group_of({"change_level", "close_zone", "clear_zone"});
+  static const procedure_group special_item_calls = group_of({"set_spec_item"});
+  static const procedure_group item_calls = group_of({"reward_give", "drop_item", "take_item", "put_object_on_navpoint"});
   for (const script_call_seen& c : calls) {
     const int16_t* v = c.args.values;
-    if (is_call_of(c, {"set_flag", "sf", "inc_flag"}) && c.is_literal[0] && c.is_literal[1] &&
+    if (flag_calls.has(c.index) && c.is_literal[0] && c.is_literal[1] &&
         !flag_in_range(v[0], v[1]))
       report_line(file, c.line,
                   "flag (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ") is off the table of flags (rows 0 to " +
                       std::to_string(sdf_rows - 1) + ", columns 0 to " + std::to_string(sdf_columns - 1) + ")");
-    if (is_call_of(c, {"change_level", "close_zone", "clear_zone"}) && c.is_literal[0] && zone_count > 0 &&
+    if (zone_calls.has(c.index) && c.is_literal[0] && zone_count > 0 &&
         (v[0] < 0 || v[0] >= zone_count))
       report_line(file, c.line, "zone " + std::to_string(v[0]) + " is not in the campaign (zones 0 to " +
                                     std::to_string(zone_count - 1) + ")");
-    if (is_call_of(c, {"set_spec_item"}) && c.is_literal[0]) {
+    if (special_item_calls.has(c.index) && c.is_literal[0]) {
       char text[64] = {};
       if (v[0] >= 0 && v[0] < num_special_items)
         get_text_library_string(text, sizeof text, text_library_special_items, v[0]);
@@ -290,7 +294,7 @@ void check_call_values(const std::string& file, const std::vector<script_call_se
       else if (text[0] == '\0')
         report_line(file, c.line, "special item " + std::to_string(v[0]) + " has no name in the special items library");
     }
-    if (is_call_of(c, {"reward_give", "drop_item", "take_item", "put_object_on_navpoint"}) && c.is_literal[0] &&
+    if (item_calls.has(c.index) && c.is_literal[0] &&
         (v[0] < 0 || v[0] >= num_item_types || !type_defined(item_types[v[0]].name)))
       report_line(file, c.line, "item type " + std::to_string(v[0]) + " is not defined");
   }
@@ -301,9 +305,10 @@ void check_call_values(const std::string& file, const std::vector<script_call_se
 // The tags a script's calls open conversations at (begin_talk_mode, talk_no_exit), each with
 // the line of its call.
 std::vector<std::pair<int16_t, int>> talk_tags(const script_facts& facts) {
+  static const procedure_group talk_calls = group_of({"begin_talk_mode", "talk_no_exit"});
   std::vector<std::pair<int16_t, int>> tags;
   for (const script_call_seen& c : facts.calls)
-    if (is_call_of(c, {"begin_talk_mode", "talk_no_exit"}) && c.is_literal[0]) tags.emplace_back(c.args.values[0], c.line);
+    if (talk_calls.has(c.index) && c.is_literal[0]) tags.emplace_back(c.args.values[0], c.line);
   return tags;
 }
 
@@ -475,16 +480,18 @@ std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row)
            " x " + std::to_string(tmpl.icon_height) + ")";
   if (sheet < 0 || sheet > 9) return "its sheet " + std::to_string(sheet) + " is outside 0 to 9";
   const int16_t n = static_cast<int16_t>(1000 + t * 10 + sheet);
-  const std::string name = "G" + std::to_string(n) + " (template " + std::to_string(t) + ", sheet " +
-                           std::to_string(sheet) + ")";
+  // Named only in a fault: most cells of most maps are sound, and asked for again and again.
+  const auto name = [&] {
+    return "G" + std::to_string(n) + " (template " + std::to_string(t) + ", sheet " + std::to_string(sheet) + ")";
+  };
   const graphic_file_facts& file = graphic_file(n);
-  if (!file.present) return "its picture " + name + " is missing from " + graphic_folder_name(n);
+  if (!file.present) return "its picture " + name() + " is missing from " + graphic_folder_name(n);
   if (!file.size_known) return std::string();
   const int32_t w = file.width, h = file.height;
   const int32_t right = 1 + (column + 1) * (tmpl.icon_width + 1) - 1;
   const int32_t bottom = 1 + (row + 1) * (tmpl.icon_height + 1) - 1;
   if (column < 0 || row < 0 || right > w || bottom > h)
-    return "its cell (column " + std::to_string(column) + ", row " + std::to_string(row) + ") lies outside " + name +
+    return "its cell (column " + std::to_string(column) + ", row " + std::to_string(row) + ") lies outside " + name() +
            ", " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
   return std::string();
 }
@@ -603,6 +610,15 @@ bool read_campaign_header(const std::string& folder) {
   return true;
 }
 
+// Ends the run once its report is out. What the checks built (the tables, the scripts read, their
+// maps and strings) is left for the system to take back with the process: taking it apart
+// piece by piece would cost more than several of the checks.
+[[noreturn]] void finish(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -680,13 +696,19 @@ int main(int argc, char** argv) {
   }
 
   for (const auto& [name, facts] : scripts_read) check_call_values(name, facts.calls);
-  if (campaign_readable)
+  if (campaign_readable) {
+    // One opening serves every zone; a file that cannot be opened now is read zone by zone,
+    // each read saying why it failed.
+    file_handle campaign = open_file(campaign_file_name, 1, true);
     for (int n = 0; n < zone_count; ++n)
-      if (read_campaign_zone(n, current_zone_record)) {
+      if (campaign != nullptr ? read_campaign_zone_from(campaign, n, current_zone_record)
+                              : read_campaign_zone(n, current_zone_record)) {
         check_zone(n);
         // Pictures are named by the definitions: without all of them, every one would fail.
         if (definitions_whole) check_zone_pictures(zone_place(n));
       }
+    if (campaign != nullptr) close_file(campaign);
+  }
 
   // A script no zone, placement or creature type names never runs: most often a misspelt name.
   if (campaign_readable) {
@@ -706,11 +728,11 @@ int main(int argc, char** argv) {
 
   if (errors > 0) {
     std::printf("dv2_check: %d error%s in %s\n", errors, errors == 1 ? "" : "s", folder.c_str());
-    return 1;
+    finish(1);
   }
   std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones",
               folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues, zone_count);
   if (warnings > 0) std::printf(" (%d warning%s)", warnings, warnings == 1 ? "" : "s");
   std::printf("\n");
-  return 0;
+  finish(0);
 }

@@ -117,9 +117,13 @@ std::string find_in_folder(const std::string& folder, const std::string& name) {
 }
 
 file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
-  std::string path = name;
-  if (in_data_folder) path = mode == 1 ? find_in_folder(data_folder, name) : data_folder + name;
-  return std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
+  if (!in_data_folder) return std::fopen(name.c_str(), mode == 1 ? "rb" : "wb");
+  if (mode != 1) return std::fopen((data_folder + name).c_str(), "wb");
+  // The name as written is tried first: it is almost always right, and opening it answers what
+  // looking it up first would. Only a miss looks for it without regard to case.
+  if (file_handle f = std::fopen((data_folder + name).c_str(), "rb")) return f;
+  const std::string found = find_in_folder(data_folder, name);
+  return found == data_folder + name ? nullptr : std::fopen(found.c_str(), "rb");
 }
 
 int read_file_bytes(file_handle f, size_t count, void* buffer) {
@@ -152,6 +156,8 @@ int set_file_pos(file_handle f, int mode, long offset) {
   if (!f) return 1;
   return std::fseek(f, offset, whence) == 0 ? 0 : 1;
 }
+
+long file_length(file_handle f) { return kit::open_file_length(f); }
 
 int flush_file(file_handle f) {
   if (!f) return 1;
@@ -191,21 +197,33 @@ bool load_campaign_header() {
   return true;
 }
 
-bool read_campaign_zone(int n, zone_record& out) {
-  file_handle f = open_file(campaign_file_name, 1, true);
-  if (!f) return give_up(f, "Couldn't open campaign file.");
+bool read_campaign_zone_from(file_handle f, int n, zone_record& out) {
+  const auto fail = [](const char* text) {
+    fatal_error(text);
+    return false;
+  };
   // A position that cannot be set stops the load: reading from wherever the file happens to
   // stand would fill the zone with the wrong bytes. A negative zone has no position at all.
   if (n < 0 ||
       set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
-    return give_up(f, "Load zone error: Couldn't set campaign file position.");
+    return fail("Load zone error: Couldn't set campaign file position.");
   // A zone beyond the 100 the header can list lies beyond any campaign file's end: it fails as
   // the read past the end would.
-  if (n >= max_zones) return give_up(f, "Load zone error: Couldn't read zone.");
+  if (n >= max_zones) return fail("Load zone error: Couldn't read zone.");
   // Read straight into the caller's record: the game's loader passes a scratch record and puts
   // it in play only once the read succeeded, and the checker looks at no zone that failed.
-  if (read_file_bytes(f, sizeof(zone_record), &out) != 0) return give_up(f, "Load zone error: Couldn't read zone.");
+  if (read_file_bytes(f, sizeof(zone_record), &out) != 0) return fail("Load zone error: Couldn't read zone.");
   terminate_zone_texts(out);
+  return true;
+}
+
+bool read_campaign_zone(int n, zone_record& out) {
+  file_handle f = open_file(campaign_file_name, 1, true);
+  if (!f) return give_up(f, "Couldn't open campaign file.");
+  if (!read_campaign_zone_from(f, n, out)) {
+    close_file(f);
+    return false;
+  }
   if (close_file(f) != 0) fatal_error("Load zone error: Couldn't close zone.");
   return true;
 }

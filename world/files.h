@@ -68,6 +68,9 @@ int close_file(file_handle f);
 // Mode 1 from the start, 2 from the end, 3 from the current position; another mode does
 // nothing and answers 0.
 int set_file_pos(file_handle f, int mode, long offset);
+// The length in bytes of a file opened for reading, its position untouched; -1 when it is not a
+// plain file or its length cannot be told.
+long file_length(file_handle f);
 // Pushes what the file's buffer holds to the system; 0 on success, 1 on failure.
 int flush_file(file_handle f);
 // Gives an open file a buffer of `bytes` (before its first read or write), so a file read or
@@ -100,6 +103,9 @@ bool load_campaign_zone(int n);
 // fatal errors. On failure out may hold part of the zone: read into a scratch record. The checker
 // reads through this so it can name each such placement where the game would only leave it out.
 bool read_campaign_zone(int n, zone_record& out);
+// The same from a campaign file the caller opened (open_file) and still owns, so that one who
+// reads every zone opens the file once. The file stays open whatever the answer.
+bool read_campaign_zone_from(file_handle f, int n, zone_record& out);
 
 // Asks the window to show the finished frame at once (the loading screen's progress).
 void present_window();

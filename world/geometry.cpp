@@ -1,6 +1,8 @@
 #include "world/geometry.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -19,9 +21,24 @@ struct geometry_tables {
   double sin_dir[direction_count] = {};
   double sin_deg[360] = {};
   double cos_deg[360] = {};
-  uint8_t dist[distance_table_side * distance_table_side] = {};
 };
 geometry_tables tables;
+
+// The whole part of the distance from (0, 0) to (dx, dy), at dx * side + dy. Built by the
+// compiler, so it lies ready in the program file and costs no start-up work. Walking dy upward
+// the root only grows, so each entry starts from the one before it.
+constexpr std::array<uint8_t, distance_table_side * distance_table_side> distance_roots = [] {
+  std::array<uint8_t, distance_table_side * distance_table_side> table{};
+  for (int dx = 0; dx < distance_table_side; ++dx) {
+    int root = dx;
+    for (int dy = 0; dy < distance_table_side; ++dy) {
+      const int square = dx * dx + dy * dy;
+      while ((root + 1) * (root + 1) <= square) ++root;
+      table[static_cast<size_t>(dx * distance_table_side + dy)] = static_cast<uint8_t>(root);
+    }
+  }
+  return table;
+}();
 
 // World boxes come from files and scripts too: sums of their coordinates wrap the way 32-bit
 // machine arithmetic does instead of being undefined.
@@ -78,10 +95,6 @@ void init_geometry_tables() {
     tables.sin_deg[deg] = std::sin(degrees_to_radians(deg));
     tables.cos_deg[deg] = std::cos(degrees_to_radians(deg));
   }
-  for (int dx = 0; dx < distance_table_side; ++dx)
-    for (int dy = 0; dy < distance_table_side; ++dy)
-      tables.dist[dx * distance_table_side + dy] =
-          static_cast<uint8_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
 }
 
 double geometry_half_pi() { return tables.half_pi; }
@@ -89,7 +102,7 @@ double geometry_pi() { return tables.pi; }
 double sin_degree(int32_t degrees) { return tables.sin_deg[((degrees % 360) + 360) % 360]; }
 double cos_degree(int32_t degrees) { return tables.cos_deg[((degrees % 360) + 360) % 360]; }
 double direction_lower_bound(int32_t d) { return tables.lower_bound[dir_index(d)]; }
-const uint8_t* distance_table() { return tables.dist; }
+const uint8_t* distance_table() { return distance_roots.data(); }
 
 double degrees_to_radians(double degrees) {
   if (!std::isfinite(degrees)) return 0.0;
@@ -166,7 +179,7 @@ int32_t dist_approx(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     dy >>= 1;
     ++s;
   }
-  return hold_int32(int64_t{tables.dist[dx * distance_table_side + dy]} << s);
+  return hold_int32(int64_t{distance_roots[static_cast<size_t>(dx * distance_table_side + dy)]} << s);
 }
 
 // ---- tests on values and points -------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -150,6 +151,38 @@ TEST(Folders, FileExistsAndTheProcessFolders) {
   char resolved[4096];
   ASSERT_NE(realpath(scratch.path().c_str(), resolved), nullptr);
   EXPECT_EQ(now, resolved);
+}
+
+// Only a plain file has a length to tell, and telling it leaves the read position at the start.
+TEST(Folders, OpenFileLengthIsAPlainFilesOwn) {
+  test_support::scratch_folder scratch;
+  struct sized {
+    const char* name;
+    std::size_t bytes;
+  };
+  for (const sized& c : {sized{"empty", 0}, sized{"one", 1}, sized{"pages", 3 * 4096 + 17}}) {
+    test_support::write_bytes(scratch.file(c.name), std::vector<unsigned char>(c.bytes, 'a'));
+    std::FILE* f = std::fopen(scratch.file(c.name).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(kit::open_file_length(f), static_cast<long>(c.bytes)) << c.name;
+    EXPECT_EQ(std::ftell(f), 0) << c.name;
+    std::fclose(f);
+  }
+
+  std::FILE* folder = std::fopen(scratch.path().c_str(), "rb");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(kit::open_file_length(folder), -1) << "a folder";
+  std::fclose(folder);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::FILE* pipe_end = fdopen(ends[0], "rb");
+  ASSERT_NE(pipe_end, nullptr);
+  EXPECT_EQ(kit::open_file_length(pipe_end), -1) << "a pipe";
+  std::fclose(pipe_end);
+  close(ends[1]);
+
+  EXPECT_EQ(kit::open_file_length(nullptr), -1);
 }
 
 TEST(Folders, CaseInsensitiveLookup) {

@@ -1,6 +1,7 @@
 #include "script/tokenizer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -183,6 +184,35 @@ TEST(ScriptTokenizer, RedeclarationFindsTheVariableAndKeepsItsValue) {
   EXPECT_EQ(int_variable(r, "a"), 77);
 }
 
+// A word names a variable only when the whole name matches: names that begin alike, or that are
+// the start of a longer word, stay apart, and each operator is found by its own bytes.
+TEST(ScriptTokenizer, NamesAndOperatorsMatchWhole) {
+  script_record r;
+  const std::string longest(18, 'v');
+  ASSERT_TRUE(load_script(r, script_kind_zone,
+                          "int ab, abc, b, " + longest + "; location abcd; string a;\n"
+                          "abc ab b abcd a " + longest + " < <= = == != % >"));
+  struct expected {
+    uint8_t kind;
+    int16_t value;
+  } const want[] = {{tok_int_var, 1},  {tok_int_var, 0},  {tok_int_var, 2}, {tok_location_var, 0},
+                    {tok_string_var, 0}, {tok_int_var, 3}, {tok_operator, 8}, {tok_operator, 10},
+                    {tok_assign, 0},     {tok_operator, 6}, {tok_operator, 11},
+                    {tok_operator, 12},  {tok_operator, 7}};
+  const std::vector<int> kinds = token_kinds(r);
+  ASSERT_GE(kinds.size(), std::size(want));
+  const size_t first = kinds.size() - std::size(want);
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(r.tokens[first + i].kind, want[i].kind) << i;
+    EXPECT_EQ(r.tokens[first + i].value, want[i].value) << i;
+  }
+  // Longer or shorter than every name: no variable, so an identifier the game refuses.
+  for (const std::string& word : {longest + "v", std::string(24, 'v'), std::string("abcde")}) {
+    EXPECT_FALSE(load_script(r, script_kind_zone, "int " + longest + ", abcd;\n" + word)) << word;
+    EXPECT_EQ(newest_log_line(), "test.txt script failure: Invalid identifier " + word + " in line 2.") << word;
+  }
+}
+
 TEST(ScriptTokenizer, VariableLimits) {
   script_record r;
   EXPECT_FALSE(load_script(r, script_kind_zone, "int " + std::string(19, 'v') + ";"));
@@ -304,6 +334,24 @@ TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
   EXPECT_EQ(r.tokens.at(0).kind, tok_end);
   EXPECT_STREQ(r.name, "empty.txt");
   EXPECT_EQ(r.kind, script_kind_creature);
+}
+
+// Only a plain file is a script's text: a folder or a pipe under a script's name is unreadable,
+// and reading one never waits or takes the folder's size for a text's.
+TEST_F(ScriptFiles, OnlyAPlainFileIsReadAsAScript) {
+  std::filesystem::create_directories(root_ / "Druvel 2 Files" / "Scripts" / "folder.txt");
+  ASSERT_EQ(mkfifo((root_ / "Druvel 2 Files" / "Scripts" / "pipe.txt").c_str(), 0600), 0);
+  // A writer holds the pipe open, so opening it to read does not wait.
+  std::FILE* writer = std::fopen((root_ / "Druvel 2 Files" / "Scripts" / "pipe.txt").c_str(), "r+");
+  ASSERT_NE(writer, nullptr);
+  script_text text;
+  EXPECT_EQ(read_script_text(text, "folder.txt"), script_text_status::unreadable);
+  EXPECT_TRUE(text.bytes.empty());
+  EXPECT_EQ(read_script_text(text, "pipe.txt"), script_text_status::unreadable);
+  EXPECT_TRUE(text.bytes.empty());
+  std::fclose(writer);
+  EXPECT_EQ(read_script_text(text, "guard.txt"), script_text_status::ok);
+  EXPECT_EQ(text.bytes, "beginCreatureScript;\r\nint X = 5;\r\n\"Hi There\"\r\nbogus");
 }
 
 TEST_F(ScriptFiles, ScriptFileNamesAreNeverPaths) {

@@ -153,6 +153,16 @@ TEST_F(Files, DataNamesAreSanitisedAndFoundWithoutRegardToCase) {
   ASSERT_NE(f, nullptr);
   close_file(f);
   EXPECT_EQ(find_in_folder(data_folder, "nothing.txt"), data_folder + "nothing.txt");
+  EXPECT_EQ(open_file("Scripts/nothing.txt", 1, true), nullptr);
+
+  // The name as written wins over another spelling of it.
+  write_text_file(data_folder + "Scripts/townhall.txt", "exact");
+  f = open_file("Scripts/townhall.txt", 1, true);
+  ASSERT_NE(f, nullptr);
+  char read[6] = {};
+  EXPECT_EQ(read_file_bytes(f, 5, read), 0);
+  EXPECT_STREQ(read, "exact");
+  close_file(f);
 }
 
 class CampaignFile : public Files {
@@ -186,6 +196,27 @@ TEST_F(CampaignFile, ReadsZoneTwoOfThree) {
 
 // A zone carries its placements into every save made in it, and a save naming an unknown type
 // cannot be loaded: such placements are left out as the zone comes in, with one red line.
+// One opening serves zones read in any order, and a zone that cannot be read leaves the file
+// fit for the next.
+TEST_F(CampaignFile, OneOpeningReadsEveryZone) {
+  test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(3));
+  file_handle f = open_file(campaign_file_name, 1, true);
+  ASSERT_NE(f, nullptr);
+  auto zone = std::make_unique<zone_record>();
+  struct step {
+    int zone;
+    bool read;
+    const char* script;
+  } steps[] = {{2, true, "zone2"}, {0, true, "zone0"}, {3, false, ""}, {1, true, "zone1"}, {-1, false, ""}, {2, true, "zone2"}};
+  for (const step& s : steps) {
+    quit_flag = 0;
+    EXPECT_EQ(read_campaign_zone_from(f, s.zone, *zone), s.read) << s.zone;
+    EXPECT_EQ(quit_flag, s.read ? 0 : 1) << s.zone;
+    if (s.read) EXPECT_STREQ(zone->script, s.script) << s.zone;
+  }
+  EXPECT_EQ(close_file(f), 0);
+}
+
 TEST_F(CampaignFile, PlacementsNamingNoTypeAreLeftOutWithOneRedLine) {
   test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(1));
   std::string bytes = read_text_file(campaign_path());
