@@ -1767,29 +1767,29 @@ canvas window_art(int w, int h, colour base) {
   c.box(747 + 23, 524 + 5, 747 + 115, 524 + 97, {40, 32, 26});
   c.erase(747 + 25, 524 + 7, 747 + 113, 524 + 95);
   c.box(747 + 103, 524 + 3, 747 + 127, 524 + 98, {30, 26, 22});
-  // The health and vitality bars lie inside the window backgrounds' rectangles, at the top
-  // middle of the large one and the top edge of the small dialog's. So that windows show no stray
-  // stripe there, the bars are the two halves of a red and blue pennant hanging from the windows'
-  // top edge: the same cloth (one colour and grain per side, no light across it) fills the bar
-  // cells and the pennant around them, so the roster shows plain red and blue bars and a window a
-  // whole pennant with a gilt edge. The pennant ends a few pixels below the cells' 93 rows: the
-  // talk screen's text starts under it, and nothing of it may lie behind a line of text.
-  auto cloth = [](int x, int y) {
-    const colour side = x <= 326 ? colour{178, 42, 38} : colour{52, 92, 200};
-    return scaled(side, 0.92 + 0.1 * noise01(x / 2, y / 3, 128));
-  };
-  auto pennant = [](int x, int y, int grow) {
-    const int half = 21 + grow;
-    if (y < 1 || std::abs(x - 327) > half) return false;
-    return y <= 94 + grow || std::abs(x - 327) <= half * (101 + grow * 2 - y) / 7.0;
-  };
-  for (int y = 1; y < 108; ++y)
-    for (int x = 300; x < 355; ++x) {
-      if (pennant(x, y, 0)) c.set(x, y, cloth(x, y));
-      else if (pennant(x, y, 3)) c.set(x, y, scaled({214, 168, 72}, 0.85 + 0.3 * noise01(x, y, 129)));
-      else if (pennant(x, y, 4)) c.set(x, y, {40, 30, 20});
+  // The health and vitality bars (11 x 93 at (315, 1) and (327, 1)) lie inside the window
+  // backgrounds' rectangles, at the top middle of the large one and the top edge of the small
+  // dialog's, so every window shows them behind its title. They are the window's own grain,
+  // tinted only a little red and blue and fading into it on every side: against the roster box's
+  // dark strip they still read as a red and a blue bar, while over a window they stay a soft
+  // stripe like the frame's ornament that any text reads clearly over.
+  for (int y = 1; y < 112; ++y)
+    for (int x = 300; x < 353; ++x) {
+      // Full inside the cells and the one column between them, then a smooth fall outside.
+      const double out_x = x < 315 ? 315 - x : (x > 337 ? x - 337 : 0);
+      const double out_y = y > 93 ? y - 93 : 0;
+      const double fx = std::clamp(1.0 - out_x / 14.0, 0.0, 1.0), fy = std::clamp(1.0 - out_y / 18.0, 0.0, 1.0);
+      const double t = fx * fx * (3 - 2 * fx) * fy * fy * (3 - 2 * fy);
+      if (t <= 0) continue;
+      // A faint weave, so even a few rows of a nearly empty bar show grain.
+      const colour p = scaled(c.at(x, y), 1 + t * (0.1 * noise01(x / 2, y / 3, 128) - 0.05));
+      const std::array<double, 3> tint = x <= 326 ? std::array<double, 3>{1.6, 0.82, 0.76}
+                                                  : std::array<double, 3>{0.78, 0.95, 1.8};
+      auto mix = [&](uint8_t v, double k) {
+        return static_cast<uint8_t>(std::clamp(v * (1 + (k - 1) * t), 0.0, 255.0));
+      };
+      c.set(x, y, {mix(p.r, tint[0]), mix(p.g, tint[1]), mix(p.b, tint[2])});
     }
-  c.ellipse(327, 96, 3, 3, {236, 196, 90});
   // The button bar: a carved panel with a groove along it.
   raised_face(c, 1, 722, 914, 83, {78, 66, 54});
   c.box(8, 728, 908, 730, {50, 42, 34});
