@@ -48,6 +48,8 @@
 //     { "number": 131, "art": "class_buttons", "labels": [[0, "Duelist"], ...], "colours": [..] },
 //     { "number": 420, "art": "bust", "size": [184, 274], "colour": [..], "woman": 0 },
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
+//     { "number": 170, "art": "backdrop", "size": [640, 720], "colour": [..], "half": 0 },  // a
+//                                           // background's left (0) or right (1) half, seamless
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
 //     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
 //     { "number": 158, "art": "title_buttons" },  // the title screen's six labelled buttons
@@ -1180,6 +1182,42 @@ canvas panel_art(int w, int h, colour base, colour key) {
   return c;
 }
 
+// One half of a two-picture background (n the left, n + 1 the right): both halves take one
+// colour, and the right half's grain goes on from the left half's edge, so the pair joins without
+// a seam. The grain also wraps over the pair's width, since the title's strip repeats the pair
+// side by side. Only the pair's outer edges get the light and dark rims.
+canvas backdrop_art(int w, int h, colour base, colour key, int half) {
+  canvas c(w, h, key);
+  const int span = 2 * w;
+  // Patches about a tenth of the height, a whole number of them across the pair.
+  const int cells = std::max(2, static_cast<int>(std::lround(span / std::max(4.0, h / 10.0))));
+  const double scale = static_cast<double>(span) / cells;
+  auto wrapped_patch = [&](int gx, int y) {
+    const double fx = gx / scale, fy = y / scale;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const double tx = fx - x0, ty = fy - y0;
+    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const int xa = x0 % cells, xb = (x0 + 1) % cells;
+    const double a = noise01(xa, y0, 140), b = noise01(xb, y0, 140);
+    const double cc = noise01(xa, y0 + 1, 140), d = noise01(xb, y0 + 1, 140);
+    return (a + (b - a) * sx) * (1 - sy) + (cc + (d - cc) * sx) * sy;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int gx = x + half * w;
+      colour p = scaled(base, 0.9 + 0.2 * wrapped_patch(gx, y));
+      // The same faint check as the windows, counted across the pair.
+      if (gx % 16 >= 8 && y % 16 >= 8) p = scaled(p, 1.06);
+      c.set(x, y, p);
+    }
+  const colour light = scaled(base, 1.5), dark = scaled(base, 0.5);
+  c.box(0, 0, w, 2, light);
+  c.box(0, h - 2, w, h, dark);
+  if (half == 0) c.box(0, 0, 2, h, light);
+  else c.box(w - 2, 0, w, h, dark);
+  return c;
+}
+
 // Graphic 135: a soft glow in each light pool's source rectangle (pool 1 has none), on the black
 // key. The glow stays well above black to its rim, since the pools are blended, not added.
 canvas light_pool_art(colour base) {
@@ -1899,7 +1937,7 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
 
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
-  check_keys(p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman"}, where);
+  check_keys(p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman", "half"}, where);
   if (!p.contains("number")) throw source_error(where + ": \"number\" is missing");
   const int number = int_in(p, "number", 0, 32767, 0, where);
   if (!p.contains("art") || !p.at("art").is_string()) throw source_error(where + ": \"art\" is missing");
@@ -1930,6 +1968,10 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
+  } else if (art == "backdrop") {
+    const auto [w, h] = pair_in(p, "size", 4, 4096, where);
+    write_file(data_folder, number,
+               backdrop_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number), int_in(p, "half", 0, 1, 0, where)));
   } else if (art == "logo") {
     const auto [w, h] = pair_in(p, "size", 64, 4096, where);
     write_file(data_folder, number, logo_art(w, h));
@@ -1977,7 +2019,7 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons, icon_panel, logo, plank, instruction_moving or instruction_combat");
+    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, backdrop, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons, icon_panel, logo, plank, instruction_moving or instruction_combat");
   }
   return 1;
 }
