@@ -663,6 +663,101 @@ void draw_steps(canvas& c, footing f) {
   }
 }
 
+// The cellar door: an oak door of upright planks with iron straps and a ring, in a stone frame
+// on a threshold, standing along the tile's upper-right edge direction. `open` runs 0 (shut) to 1
+// (swung in, the dark doorway showing); `broken` leaves split planks hanging in the frame.
+void draw_door(canvas& c, footing f, double open, bool broken) {
+  // A point of the door's plane: u across (-1 left .. 1 right), `up` pixels above the ground.
+  // It stands a little in front of the tile's middle, so its lintel stays inside the cell.
+  const double base = f.by + 10;
+  auto at = [&](double u, double up) { return std::pair<double, double>{f.cx + 30 * u, base - 20 * u - up}; };
+  const colour stone{138, 128, 114}, oak{128, 84, 46}, iron{52, 50, 54};
+  // Threshold and the frame's two posts and lintel, a little proud of the doorway.
+  iso_block(c, f.cx, base + 2, 38, 24, 6, scaled(stone, 0.9));
+  c.polygon({at(-1.25, 0), at(1.25, 0), at(1.25, 98), at(-1.25, 98)}, scaled(stone, 0.75));
+  c.polygon({at(-1.25, 86), at(1.25, 86), at(1.25, 98), at(-1.25, 98)}, stone);
+  for (double u : {-1.25, 1.0})
+    c.polygon({at(u, 0), at(u + 0.25, 0), at(u + 0.25, 86), at(u, 86)}, scaled(stone, u < 0 ? 1.1 : 0.85));
+  // The doorway's darkness behind the leaf.
+  c.polygon({at(-1, 0), at(1, 0), at(1, 86), at(-1, 86)}, {22, 18, 16});
+  // The leaf, hinged on the left: as it opens its free edge swings toward the hinge.
+  const double right = broken ? 0.1 : 1 - 1.6 * open;
+  const int planks = 5;
+  for (int k = 0; k < planks; ++k) {
+    const double u0 = -1 + (right + 1) * k / planks, u1 = -1 + (right + 1) * (k + 1) / planks;
+    // A broken door keeps ragged stumps of its planks, each its own height.
+    const double top = broken ? 20 + 40 * noise01(k, 1, 91) : 86;
+    const colour tone = scaled(oak, 0.85 + 0.3 * noise01(k, 0, 92) - 0.25 * open);
+    c.polygon({at(u0, 0), at(u1, 0), at(u1, top), at(u0, top)}, tone);
+    const auto g0 = at(u1, 0), g1 = at(u1, top);
+    c.line(g0.first, g0.second, g1.first, g1.second, 1.2, scaled(oak, 0.45));
+  }
+  if (broken) {
+    // Split planks lying on the ground in front.
+    c.line(f.cx - 30, base + 6, f.cx + 16, base + 14, 6, scaled(oak, 0.8));
+    c.line(f.cx - 6, base, f.cx + 30, base + 4, 5, scaled(oak, 0.95));
+    return;
+  }
+  // Two iron straps across the leaf and the ring handle near its free edge.
+  for (double up : {20.0, 66.0}) {
+    const auto s0 = at(-1, up), s1 = at(right, up);
+    c.line(s0.first, s0.second, s1.first, s1.second, 5, iron);
+    c.line(s0.first, s0.second - 2, s1.first, s1.second - 2, 1, {110, 106, 112});
+  }
+  if (open < 0.5) {
+    const auto ring = at(right - 0.35, 42);
+    c.ring(ring.first, ring.second + 5, 6, 2.2, {200, 170, 90});
+    c.ellipse(ring.first, ring.second - 1, 2.5, 2.5, iron);
+  }
+}
+
+// The grain chest: a low wooden box with a curved lid, iron corner bands and a brass lock plate.
+// Open, its lid stands up behind and the sacks of grain inside show; broken, the lid is gone and
+// its front is split.
+void draw_chest(canvas& c, footing f, bool open, bool broken) {
+  const colour wood{146, 96, 52}, iron{56, 54, 58}, brass{214, 176, 84};
+  auto grain = [](colour face, int x, int y, bool) {
+    return scaled(face, 0.85 + 0.25 * noise01(x / 6, y, 93) + 0.05 * noise01(x, y, 94));
+  };
+  const double hw = 40, hh = 26, height = 34;
+  if (open) {
+    // The raised lid behind the box, its inside darker.
+    c.polygon({{f.cx - hw, f.by - height}, {f.cx, f.by - hh - height}, {f.cx, f.by - hh - height - 46},
+               {f.cx - hw, f.by - height - 46}},
+              scaled(wood, 0.7));
+    c.polygon({{f.cx, f.by - hh - height}, {f.cx + hw, f.by - height}, {f.cx + hw, f.by - height - 46},
+               {f.cx, f.by - hh - height - 46}},
+              scaled(wood, 0.55));
+  }
+  iso_block(c, f.cx, f.by, hw, hh, height, wood, grain);
+  const double top = f.by - height;
+  if (open || broken) {
+    // The box's inside: dark wood and, in an open chest, the sacks of grain.
+    c.polygon({{f.cx - hw + 5, top}, {f.cx, top - hh + 4}, {f.cx + hw - 5, top}, {f.cx, top + hh - 4}}, {40, 28, 18});
+    if (open) {
+      lump(c, f.cx - 10, top - 2, 14, 9, {220, 200, 150}, 95, 0.15);
+      lump(c, f.cx + 12, top + 2, 13, 8, {206, 186, 140}, 96, 0.15);
+    }
+  } else {
+    // The lid: a lighter slab a little wider than the box.
+    iso_block(c, f.cx, top + 2, hw + 3, hh + 2, 10, scaled(wood, 1.15), grain);
+  }
+  // Iron bands down the front corner and the two ends.
+  c.line(f.cx, f.by + hh, f.cx, top + hh, 4, iron);
+  c.line(f.cx - hw + 3, f.by - 2, f.cx - hw + 3, top - 2, 3, iron);
+  c.line(f.cx + hw - 3, f.by - 2, f.cx + hw - 3, top - 2, 3, iron);
+  if (broken) {
+    c.line(f.cx - 24, f.by - 4, f.cx - 8, f.by - 24, 3, {30, 20, 14});
+    c.line(f.cx + 14, f.by + 6, f.cx + 26, f.by - 16, 3, {30, 20, 14});
+    return;
+  }
+  // The brass lock plate on the left face, below the lid's edge.
+  c.box(static_cast<int>(f.cx - hw / 2 - 5), static_cast<int>(top + hh / 2 + 2), static_cast<int>(f.cx - hw / 2 + 5),
+        static_cast<int>(top + hh / 2 + 14), brass);
+  c.box(static_cast<int>(f.cx - hw / 2 - 1), static_cast<int>(top + hh / 2 + 6), static_cast<int>(f.cx - hw / 2 + 1),
+        static_cast<int>(top + hh / 2 + 11), {40, 30, 20});
+}
+
 // An item icon in a w x h cell: a silhouette of the thing itself with a dark outline, so that
 // it reads on any floor and in the inventory's slots.
 bool draw_item_picture(canvas& c, const std::string& name, int left, int top, int w, int h) {
@@ -865,6 +960,12 @@ bool draw_named_cell(canvas& c, const std::string& name, int left, int top, int 
     bale(18, 10);
   } else if (name == "cellar_steps") {
     draw_steps(c, f);
+  } else if (name == "door" || name == "door_ajar" || name == "door_half" || name == "door_open" ||
+             name == "door_broken") {
+    const double open = name == "door_ajar" ? 0.3 : name == "door_half" ? 0.6 : name == "door_open" ? 0.95 : 0.0;
+    draw_door(c, f, open, name == "door_broken");
+  } else if (name == "chest" || name == "chest_open" || name == "chest_broken") {
+    draw_chest(c, f, name == "chest_open", name == "chest_broken");
   } else if (name == "earth" || name == "earth_patch") {
     // Bare soil; each variant has its own pebbles and darker patches.
     const int seed = 20 + frame;
@@ -958,6 +1059,20 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   // Named pictures, one list per sheet: each cell drawn as its own picture, the frame counts
   // the lists' lengths.
   std::vector<std::string> pictures[10];
+  // Frame counts for the sheets drawn in the template's shape; a sheet with named pictures
+  // takes its count from its list instead.
+  if (t.contains("frames")) {
+    if (!t.at("frames").is_array() || t.at("frames").size() > 10)
+      throw source_error(where + ": \"frames\" must list up to ten frame counts");
+    for (size_t s = 0; s < t.at("frames").size(); ++s) {
+      const json& f = t.at("frames")[s];
+      if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 64)
+        throw source_error(where + ": frame counts run 0 to 64");
+      frames[s] = f.get<int>();
+    }
+  } else if (!t.contains("pictures")) {
+    throw source_error(where + ": \"frames\" must list up to ten frame counts");
+  }
   if (t.contains("pictures")) {
     const json& lists = t.at("pictures");
     if (!lists.is_array() || lists.size() > 10) throw source_error(where + ": \"pictures\" must list up to ten sheets");
@@ -968,16 +1083,7 @@ int write_template(const json& t, const std::string& data_folder, int index) {
         if (!n.is_string()) throw source_error(where + ": picture names must be texts");
         pictures[s].push_back(n.get<std::string>());
       }
-      frames[s] = static_cast<int>(pictures[s].size());
-    }
-  } else {
-    if (!t.contains("frames") || !t.at("frames").is_array() || t.at("frames").size() > 10)
-      throw source_error(where + ": \"frames\" must list up to ten frame counts");
-    for (size_t s = 0; s < t.at("frames").size(); ++s) {
-      const json& f = t.at("frames")[s];
-      if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 64)
-        throw source_error(where + ": frame counts run 0 to 64");
-      frames[s] = f.get<int>();
+      if (!pictures[s].empty()) frames[s] = static_cast<int>(pictures[s].size());
     }
   }
   std::string layout = "strip";
