@@ -186,22 +186,27 @@ struct font_style {
   int16_t pen;          // stroke thickness in pixels
   int16_t bearing;      // blank columns right of the ink, inside the glyph
   int16_t offset;       // blank lines above a capital, below `top`
+  int16_t across;       // pixels a capital's stroke box spans across (its cap - pen for square glyphs)
 };
 
 constexpr font_style styles[font_count] = {
-    {4, 18, 8, 1, 0, 1},   // 12
-    {0, 19, 11, 1, 1, 1},  // 15
-    {3, 21, 10, 1, 1, 1},  // 14
-    {1, 21, 12, 2, 1, 1},  // 16
-    {0, 28, 18, 2, 2, 1},  // 24
+    {4, 18, 8, 1, 0, 1, 7},     // 12
+    {0, 19, 11, 1, 1, 1, 10},   // 15
+    {3, 21, 10, 1, 1, 1, 9},    // 14
+    // The 16-point font is a little condensed: the help texts set in it must fit their fixed
+    // boxes (the travel map's 350 x 90), and its heavy pen keeps the narrower letters clear.
+    {1, 21, 12, 2, 1, 1, 8},    // 16
+    {0, 28, 18, 2, 2, 1, 16},   // 24
 };
 
 constexpr int glyph_gap = 2;  // black columns between glyphs on the sheet
 
 // Pixel offset of grid value u: u * (cap - pen) / 6, rounded half up.
 constexpr int grid_to_pixels(const font_style& f, int u) { return (u * (f.cap - f.pen) * 2 + 6) / 12; }
+// The same across the glyph: u * across / 6.
+constexpr int grid_across(const font_style& f, int u) { return (u * f.across * 2 + 6) / 12; }
 
-constexpr int ink_width(const font_style& f, int g) { return grid_to_pixels(f, designs[g].width) + f.pen; }
+constexpr int ink_width(const font_style& f, int g) { return grid_across(f, designs[g].width) + f.pen; }
 
 struct built_tables {
   font_metric_table fonts[font_count];
@@ -311,7 +316,7 @@ std::vector<uint8_t> draw_font_sheet() {
       for (int k = 0; k < p.count; ++k) {
         const stroke& st = p.strokes[k];
         auto at = [&](int i, int& x, int& y) {
-          x = left + grid_to_pixels(s, st.points[i].x);
+          x = left + grid_across(s, st.points[i].x);
           y = top + grid_to_pixels(s, st.points[i].y);
         };
         int x0, y0;

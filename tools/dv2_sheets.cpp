@@ -48,6 +48,8 @@
 //     { "number": 131, "art": "class_buttons", "labels": [[0, "Duelist"], ...], "colours": [..] },
 //     { "number": 420, "art": "bust", "size": [184, 274], "colour": [..], "woman": 0 },
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
+//     { "number": 170, "art": "backdrop", "size": [640, 720], "colour": [..], "half": 0 },  // a
+//                                           // background's left (0) or right (1) half, seamless
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
 //     { "number": 135, "art": "light_pools", "colour": [..] },  // glows where the pools are read
 //     { "number": 158, "art": "title_buttons" },  // the title screen's six labelled buttons
@@ -661,6 +663,101 @@ void draw_steps(canvas& c, footing f) {
   }
 }
 
+// The cellar door: an oak door of upright planks with iron straps and a ring, in a stone frame
+// on a threshold, standing along the tile's upper-right edge direction. `open` runs 0 (shut) to 1
+// (swung in, the dark doorway showing); `broken` leaves split planks hanging in the frame.
+void draw_door(canvas& c, footing f, double open, bool broken) {
+  // A point of the door's plane: u across (-1 left .. 1 right), `up` pixels above the ground.
+  // It stands a little in front of the tile's middle, so its lintel stays inside the cell.
+  const double base = f.by + 10;
+  auto at = [&](double u, double up) { return std::pair<double, double>{f.cx + 30 * u, base - 20 * u - up}; };
+  const colour stone{138, 128, 114}, oak{128, 84, 46}, iron{52, 50, 54};
+  // Threshold and the frame's two posts and lintel, a little proud of the doorway.
+  iso_block(c, f.cx, base + 2, 38, 24, 6, scaled(stone, 0.9));
+  c.polygon({at(-1.25, 0), at(1.25, 0), at(1.25, 98), at(-1.25, 98)}, scaled(stone, 0.75));
+  c.polygon({at(-1.25, 86), at(1.25, 86), at(1.25, 98), at(-1.25, 98)}, stone);
+  for (double u : {-1.25, 1.0})
+    c.polygon({at(u, 0), at(u + 0.25, 0), at(u + 0.25, 86), at(u, 86)}, scaled(stone, u < 0 ? 1.1 : 0.85));
+  // The doorway's darkness behind the leaf.
+  c.polygon({at(-1, 0), at(1, 0), at(1, 86), at(-1, 86)}, {22, 18, 16});
+  // The leaf, hinged on the left: as it opens its free edge swings toward the hinge.
+  const double right = broken ? 0.1 : 1 - 1.6 * open;
+  const int planks = 5;
+  for (int k = 0; k < planks; ++k) {
+    const double u0 = -1 + (right + 1) * k / planks, u1 = -1 + (right + 1) * (k + 1) / planks;
+    // A broken door keeps ragged stumps of its planks, each its own height.
+    const double top = broken ? 20 + 40 * noise01(k, 1, 91) : 86;
+    const colour tone = scaled(oak, 0.85 + 0.3 * noise01(k, 0, 92) - 0.25 * open);
+    c.polygon({at(u0, 0), at(u1, 0), at(u1, top), at(u0, top)}, tone);
+    const auto g0 = at(u1, 0), g1 = at(u1, top);
+    c.line(g0.first, g0.second, g1.first, g1.second, 1.2, scaled(oak, 0.45));
+  }
+  if (broken) {
+    // Split planks lying on the ground in front.
+    c.line(f.cx - 30, base + 6, f.cx + 16, base + 14, 6, scaled(oak, 0.8));
+    c.line(f.cx - 6, base, f.cx + 30, base + 4, 5, scaled(oak, 0.95));
+    return;
+  }
+  // Two iron straps across the leaf and the ring handle near its free edge.
+  for (double up : {20.0, 66.0}) {
+    const auto s0 = at(-1, up), s1 = at(right, up);
+    c.line(s0.first, s0.second, s1.first, s1.second, 5, iron);
+    c.line(s0.first, s0.second - 2, s1.first, s1.second - 2, 1, {110, 106, 112});
+  }
+  if (open < 0.5) {
+    const auto ring = at(right - 0.35, 42);
+    c.ring(ring.first, ring.second + 5, 6, 2.2, {200, 170, 90});
+    c.ellipse(ring.first, ring.second - 1, 2.5, 2.5, iron);
+  }
+}
+
+// The grain chest: a low wooden box with a curved lid, iron corner bands and a brass lock plate.
+// Open, its lid stands up behind and the sacks of grain inside show; broken, the lid is gone and
+// its front is split.
+void draw_chest(canvas& c, footing f, bool open, bool broken) {
+  const colour wood{146, 96, 52}, iron{56, 54, 58}, brass{214, 176, 84};
+  auto grain = [](colour face, int x, int y, bool) {
+    return scaled(face, 0.85 + 0.25 * noise01(x / 6, y, 93) + 0.05 * noise01(x, y, 94));
+  };
+  const double hw = 40, hh = 26, height = 34;
+  if (open) {
+    // The raised lid behind the box, its inside darker.
+    c.polygon({{f.cx - hw, f.by - height}, {f.cx, f.by - hh - height}, {f.cx, f.by - hh - height - 46},
+               {f.cx - hw, f.by - height - 46}},
+              scaled(wood, 0.7));
+    c.polygon({{f.cx, f.by - hh - height}, {f.cx + hw, f.by - height}, {f.cx + hw, f.by - height - 46},
+               {f.cx, f.by - hh - height - 46}},
+              scaled(wood, 0.55));
+  }
+  iso_block(c, f.cx, f.by, hw, hh, height, wood, grain);
+  const double top = f.by - height;
+  if (open || broken) {
+    // The box's inside: dark wood and, in an open chest, the sacks of grain.
+    c.polygon({{f.cx - hw + 5, top}, {f.cx, top - hh + 4}, {f.cx + hw - 5, top}, {f.cx, top + hh - 4}}, {40, 28, 18});
+    if (open) {
+      lump(c, f.cx - 10, top - 2, 14, 9, {220, 200, 150}, 95, 0.15);
+      lump(c, f.cx + 12, top + 2, 13, 8, {206, 186, 140}, 96, 0.15);
+    }
+  } else {
+    // The lid: a lighter slab a little wider than the box.
+    iso_block(c, f.cx, top + 2, hw + 3, hh + 2, 10, scaled(wood, 1.15), grain);
+  }
+  // Iron bands down the front corner and the two ends.
+  c.line(f.cx, f.by + hh, f.cx, top + hh, 4, iron);
+  c.line(f.cx - hw + 3, f.by - 2, f.cx - hw + 3, top - 2, 3, iron);
+  c.line(f.cx + hw - 3, f.by - 2, f.cx + hw - 3, top - 2, 3, iron);
+  if (broken) {
+    c.line(f.cx - 24, f.by - 4, f.cx - 8, f.by - 24, 3, {30, 20, 14});
+    c.line(f.cx + 14, f.by + 6, f.cx + 26, f.by - 16, 3, {30, 20, 14});
+    return;
+  }
+  // The brass lock plate on the left face, below the lid's edge.
+  c.box(static_cast<int>(f.cx - hw / 2 - 5), static_cast<int>(top + hh / 2 + 2), static_cast<int>(f.cx - hw / 2 + 5),
+        static_cast<int>(top + hh / 2 + 14), brass);
+  c.box(static_cast<int>(f.cx - hw / 2 - 1), static_cast<int>(top + hh / 2 + 6), static_cast<int>(f.cx - hw / 2 + 1),
+        static_cast<int>(top + hh / 2 + 11), {40, 30, 20});
+}
+
 // An item icon in a w x h cell: a silhouette of the thing itself with a dark outline, so that
 // it reads on any floor and in the inventory's slots.
 bool draw_item_picture(canvas& c, const std::string& name, int left, int top, int w, int h) {
@@ -863,6 +960,12 @@ bool draw_named_cell(canvas& c, const std::string& name, int left, int top, int 
     bale(18, 10);
   } else if (name == "cellar_steps") {
     draw_steps(c, f);
+  } else if (name == "door" || name == "door_ajar" || name == "door_half" || name == "door_open" ||
+             name == "door_broken") {
+    const double open = name == "door_ajar" ? 0.3 : name == "door_half" ? 0.6 : name == "door_open" ? 0.95 : 0.0;
+    draw_door(c, f, open, name == "door_broken");
+  } else if (name == "chest" || name == "chest_open" || name == "chest_broken") {
+    draw_chest(c, f, name == "chest_open", name == "chest_broken");
   } else if (name == "earth" || name == "earth_patch") {
     // Bare soil; each variant has its own pebbles and darker patches.
     const int seed = 20 + frame;
@@ -956,6 +1059,20 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   // Named pictures, one list per sheet: each cell drawn as its own picture, the frame counts
   // the lists' lengths.
   std::vector<std::string> pictures[10];
+  // Frame counts for the sheets drawn in the template's shape; a sheet with named pictures
+  // takes its count from its list instead.
+  if (t.contains("frames")) {
+    if (!t.at("frames").is_array() || t.at("frames").size() > 10)
+      throw source_error(where + ": \"frames\" must list up to ten frame counts");
+    for (size_t s = 0; s < t.at("frames").size(); ++s) {
+      const json& f = t.at("frames")[s];
+      if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 64)
+        throw source_error(where + ": frame counts run 0 to 64");
+      frames[s] = f.get<int>();
+    }
+  } else if (!t.contains("pictures")) {
+    throw source_error(where + ": \"frames\" must list up to ten frame counts");
+  }
   if (t.contains("pictures")) {
     const json& lists = t.at("pictures");
     if (!lists.is_array() || lists.size() > 10) throw source_error(where + ": \"pictures\" must list up to ten sheets");
@@ -966,16 +1083,7 @@ int write_template(const json& t, const std::string& data_folder, int index) {
         if (!n.is_string()) throw source_error(where + ": picture names must be texts");
         pictures[s].push_back(n.get<std::string>());
       }
-      frames[s] = static_cast<int>(pictures[s].size());
-    }
-  } else {
-    if (!t.contains("frames") || !t.at("frames").is_array() || t.at("frames").size() > 10)
-      throw source_error(where + ": \"frames\" must list up to ten frame counts");
-    for (size_t s = 0; s < t.at("frames").size(); ++s) {
-      const json& f = t.at("frames")[s];
-      if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 64)
-        throw source_error(where + ": frame counts run 0 to 64");
-      frames[s] = f.get<int>();
+      if (!pictures[s].empty()) frames[s] = static_cast<int>(pictures[s].size());
     }
   }
   std::string layout = "strip";
@@ -1177,6 +1285,42 @@ canvas panel_art(int w, int h, colour base, colour key) {
   // A faint check so that scaling and tiling show.
   for (int y = 8; y < h - 2; y += 16)
     for (int x = 8; x < w - 2; x += 16) c.box(x, y, std::min(x + 8, w - 2), std::min(y + 8, h - 2), scaled(base, 1.06));
+  return c;
+}
+
+// One half of a two-picture background (n the left, n + 1 the right): both halves take one
+// colour, and the right half's grain goes on from the left half's edge, so the pair joins without
+// a seam. The grain also wraps over the pair's width, since the title's strip repeats the pair
+// side by side. Only the pair's outer edges get the light and dark rims.
+canvas backdrop_art(int w, int h, colour base, colour key, int half) {
+  canvas c(w, h, key);
+  const int span = 2 * w;
+  // Patches about a tenth of the height, a whole number of them across the pair.
+  const int cells = std::max(2, static_cast<int>(std::lround(span / std::max(4.0, h / 10.0))));
+  const double scale = static_cast<double>(span) / cells;
+  auto wrapped_patch = [&](int gx, int y) {
+    const double fx = gx / scale, fy = y / scale;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const double tx = fx - x0, ty = fy - y0;
+    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const int xa = x0 % cells, xb = (x0 + 1) % cells;
+    const double a = noise01(xa, y0, 140), b = noise01(xb, y0, 140);
+    const double cc = noise01(xa, y0 + 1, 140), d = noise01(xb, y0 + 1, 140);
+    return (a + (b - a) * sx) * (1 - sy) + (cc + (d - cc) * sx) * sy;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int gx = x + half * w;
+      colour p = scaled(base, 0.9 + 0.2 * wrapped_patch(gx, y));
+      // The same faint check as the windows, counted across the pair.
+      if (gx % 16 >= 8 && y % 16 >= 8) p = scaled(p, 1.06);
+      c.set(x, y, p);
+    }
+  const colour light = scaled(base, 1.5), dark = scaled(base, 0.5);
+  c.box(0, 0, w, 2, light);
+  c.box(0, h - 2, w, h, dark);
+  if (half == 0) c.box(0, 0, 2, h, light);
+  else c.box(w - 2, 0, w, h, dark);
   return c;
 }
 
@@ -1767,29 +1911,29 @@ canvas window_art(int w, int h, colour base) {
   c.box(747 + 23, 524 + 5, 747 + 115, 524 + 97, {40, 32, 26});
   c.erase(747 + 25, 524 + 7, 747 + 113, 524 + 95);
   c.box(747 + 103, 524 + 3, 747 + 127, 524 + 98, {30, 26, 22});
-  // The health and vitality bars lie inside the window backgrounds' rectangles, at the top
-  // middle of the large one and the top edge of the small dialog's. So that windows show no stray
-  // stripe there, the bars are the two halves of a red and blue pennant hanging from the windows'
-  // top edge: the same cloth (one colour and grain per side, no light across it) fills the bar
-  // cells and the pennant around them, so the roster shows plain red and blue bars and a window a
-  // whole pennant with a gilt edge. The pennant ends a few pixels below the cells' 93 rows: the
-  // talk screen's text starts under it, and nothing of it may lie behind a line of text.
-  auto cloth = [](int x, int y) {
-    const colour side = x <= 326 ? colour{178, 42, 38} : colour{52, 92, 200};
-    return scaled(side, 0.92 + 0.1 * noise01(x / 2, y / 3, 128));
-  };
-  auto pennant = [](int x, int y, int grow) {
-    const int half = 21 + grow;
-    if (y < 1 || std::abs(x - 327) > half) return false;
-    return y <= 94 + grow || std::abs(x - 327) <= half * (101 + grow * 2 - y) / 7.0;
-  };
-  for (int y = 1; y < 108; ++y)
-    for (int x = 300; x < 355; ++x) {
-      if (pennant(x, y, 0)) c.set(x, y, cloth(x, y));
-      else if (pennant(x, y, 3)) c.set(x, y, scaled({214, 168, 72}, 0.85 + 0.3 * noise01(x, y, 129)));
-      else if (pennant(x, y, 4)) c.set(x, y, {40, 30, 20});
+  // The health and vitality bars (11 x 93 at (315, 1) and (327, 1)) lie inside the window
+  // backgrounds' rectangles, at the top middle of the large one and the top edge of the small
+  // dialog's, so every window shows them behind its title. They are the window's own grain,
+  // tinted only a little red and blue and fading into it on every side: against the roster box's
+  // dark strip they still read as a red and a blue bar, while over a window they stay a soft
+  // stripe like the frame's ornament that any text reads clearly over.
+  for (int y = 1; y < 112; ++y)
+    for (int x = 300; x < 353; ++x) {
+      // Full inside the cells and the one column between them, then a smooth fall outside.
+      const double out_x = x < 315 ? 315 - x : (x > 337 ? x - 337 : 0);
+      const double out_y = y > 93 ? y - 93 : 0;
+      const double fx = std::clamp(1.0 - out_x / 14.0, 0.0, 1.0), fy = std::clamp(1.0 - out_y / 18.0, 0.0, 1.0);
+      const double t = fx * fx * (3 - 2 * fx) * fy * fy * (3 - 2 * fy);
+      if (t <= 0) continue;
+      // A faint weave, so even a few rows of a nearly empty bar show grain.
+      const colour p = scaled(c.at(x, y), 1 + t * (0.1 * noise01(x / 2, y / 3, 128) - 0.05));
+      const std::array<double, 3> tint = x <= 326 ? std::array<double, 3>{1.6, 0.82, 0.76}
+                                                  : std::array<double, 3>{0.78, 0.95, 1.8};
+      auto mix = [&](uint8_t v, double k) {
+        return static_cast<uint8_t>(std::clamp(v * (1 + (k - 1) * t), 0.0, 255.0));
+      };
+      c.set(x, y, {mix(p.r, tint[0]), mix(p.g, tint[1]), mix(p.b, tint[2])});
     }
-  c.ellipse(327, 96, 3, 3, {236, 196, 90});
   // The button bar: a carved panel with a groove along it.
   raised_face(c, 1, 722, 914, 83, {78, 66, 54});
   c.box(8, 728, 908, 730, {50, 42, 34});
@@ -1899,7 +2043,7 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
 
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
-  check_keys(p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman"}, where);
+  check_keys(p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman", "half"}, where);
   if (!p.contains("number")) throw source_error(where + ": \"number\" is missing");
   const int number = int_in(p, "number", 0, 32767, 0, where);
   if (!p.contains("art") || !p.at("art").is_string()) throw source_error(where + ": \"art\" is missing");
@@ -1930,6 +2074,10 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
+  } else if (art == "backdrop") {
+    const auto [w, h] = pair_in(p, "size", 4, 4096, where);
+    write_file(data_folder, number,
+               backdrop_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number), int_in(p, "half", 0, 1, 0, where)));
   } else if (art == "logo") {
     const auto [w, h] = pair_in(p, "size", 64, 4096, where);
     write_file(data_folder, number, logo_art(w, h));
@@ -1977,7 +2125,7 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons, icon_panel, logo, plank, instruction_moving or instruction_combat");
+    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, backdrop, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons, icon_panel, logo, plank, instruction_moving or instruction_combat");
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,3 +275,24 @@ TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
 }
 
 }  // namespace
+
+// The title's, loading and story backgrounds are each drawn as two pictures side by side (n on
+// the left, n + 1 on the right): where they meet, the pixels on either side of the join match,
+// so no seam splits the screen into two tints.
+TEST_F(SheetTool, TheDemoBackgroundHalvesJoinWithoutASeam) {
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  for (int16_t left : {145, 147, 170, 172, 174, 176, 178, 199, 310, 312, 314, 316, 318, 320}) {
+    kit::image_rgba a, b;
+    std::string error;
+    ASSERT_TRUE(kit::decode_image_file(graphic_file_path(left), a, error)) << left << ": " << error;
+    ASSERT_TRUE(kit::decode_image_file(graphic_file_path(static_cast<int16_t>(left + 1)), b, error)) << error;
+    ASSERT_EQ(a.height, b.height) << left;
+    // The mean difference across the join, between the rims at top and bottom.
+    double total = 0;
+    for (int y = 2; y < a.height - 2; ++y) {
+      const auto l = at(a, a.width - 1, y), r = at(b, 0, y);
+      for (int k = 0; k < 3; ++k) total += std::abs(l[k] - r[k]);
+    }
+    EXPECT_LT(total / (3.0 * (a.height - 4)), 6.0) << "G" << left << " | G" << left + 1;
+  }
+}

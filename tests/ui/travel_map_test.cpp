@@ -195,6 +195,35 @@ TEST(TravelMapPicture, TheMapLooksAlikeOnBothBackEnds) {
   EXPECT_LT(shot.mismatches, 1024 * 768 / 1000);
 }
 
+// The help text stays inside its framed box (16, 16, 350 x 90): no light text pixel lies on the
+// box's bottom frame or below it, on either back end.
+TEST(TravelMapPicture, TheHelpTextFitsItsBox) {
+  constexpr int width = 1024, height = 768;
+  short_rect w{};
+  const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+      width, height, "travel_map_help",
+      [&w] {
+        load_campaign_header();
+        party.zone_states[3] = 3;
+        party.zone_states[4] = 1;
+        party.misc_words[misc_travel_map_a] = 0;
+        game_mode = game_mode_travel_map;
+        open_window(travel_map_window_kind, travel_map_width, travel_map_height, 0, 0);
+        w = get_window_rect(travel_map_window_kind);
+      },
+      [&w] { draw_travel_map(w.left, w.top); });
+  ASSERT_TRUE(shot.error.empty()) << shot.error;
+  for (int k = 0; k < 2; ++k) {
+    int light = 0;
+    for (int y = w.top + 16 + 90 - 10; y < w.top + 16 + 90 + 12; ++y)
+      for (int x = w.left + 16; x < w.left + 16 + 350; ++x) {
+        const uint8_t* p = &shot.shots[k][(static_cast<size_t>(y) * width + x) * 4];
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light;
+      }
+    EXPECT_EQ(light, 0) << "back end " << k;
+  }
+}
+
 // The name plate of a zone at the map's right edge stays on the map: on a screen wider than
 // the map, nothing is drawn beside it.
 TEST(TravelMapPicture, TheNamePlateOfAZoneAtTheEdgeStaysOnTheMap) {
