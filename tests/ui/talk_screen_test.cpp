@@ -203,17 +203,22 @@ TEST_F(DemoTalk, LeavingByKeyOrButtonOnlyWhenACreatureSpeaksWithoutTheNoExitFlag
   }
 }
 
+// The demo's start zone with the interface loaded on a window of the talk screen's own size.
+void load_demo_talk_window() {
+  ASSERT_TRUE(test_support::load_demo_world(2));
+  set_rect(window_rect, 0, 0, 697, 586);
+  game_area_rect = window_rect;
+  enter_zone(0, 0, 0);
+  init_window_slots();
+  load_interface_graphics();
+  load_font_sheet();
+}
+
 TEST_F(DemoTalk, DrawnOnBothBackEndsAlike) {
   canvas_.reset();
   test_support::unload_demo_world();
   const auto shots = test_support::draw_on_both_back_ends("talk_screen", 697, 586, [] {
-    ASSERT_TRUE(test_support::load_demo_world(2));
-    set_rect(window_rect, 0, 0, 697, 586);
-    game_area_rect = window_rect;
-    enter_zone(0, 0, 0);
-    init_window_slots();
-    load_interface_graphics();
-    load_font_sheet();
+    load_demo_talk_window();
     party.coins = 37;
     open_talk_screen(ui_mode, creatures[villager].name, villager, -1, 1, 0);
     draw_talk_screen(0, 0);
@@ -258,13 +263,7 @@ TEST_F(DemoTalk, NoBarClothLiesBehindTheText) {
   canvas_.reset();
   test_support::unload_demo_world();
   const auto shots = test_support::draw_on_both_back_ends("talk_screen_text", 697, 586, [] {
-    ASSERT_TRUE(test_support::load_demo_world(2));
-    set_rect(window_rect, 0, 0, 697, 586);
-    game_area_rect = window_rect;
-    enter_zone(0, 0, 0);
-    init_window_slots();
-    load_interface_graphics();
-    load_font_sheet();
+    load_demo_talk_window();
     open_talk_screen(ui_mode, creatures[villager].name, villager, -1, 1, 0);
     screen_fade_level = 100;
     draw_talk_screen(0, 0);
