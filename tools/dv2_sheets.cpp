@@ -1975,10 +1975,13 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
   // The label plate (52, 109), 37 x 20.
   raised_face(c, 52, 109, 37, 20, {150, 120, 70});
   c.box(56, 118, 85, 120, scaled({150, 120, 70}, 0.6));
-  // The unspent training points mark (84, 183), 34 x 34: a gold star with a plus.
+  // The unspent training points mark (84, 183), 34 x 34: a gold badge with a plus over the word
+  // "Info". It is the button that opens the training screen, and the level-up tip calls it "the
+  // Info button", so the word is on its face.
   c.ellipse(101, 200, 16, 16, {60, 40, 10});
   lump(c, 101, 200, 14, 14, {240, 190, 60}, 183, 0.1);
-  draw_symbol(c, 12, 101, 201, 10, {255, 250, 220});
+  draw_symbol(c, 12, 101, 195, 7, {255, 250, 220});
+  draw_label(c, font_12, 101, 203, "Info", {255, 250, 220});
   // The Combat/Peace button, 64 x 64: crossed swords at (209, 66) to start a fight, red at (209,
   // 131) in combat, where it makes peace (the log and the hints name it "the Peace button").
   for (int k = 0; k < 2; ++k) {

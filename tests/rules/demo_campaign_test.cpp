@@ -44,6 +44,7 @@
 #include "world/items.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
+#include "world/tile_maps.h"
 #include "world/pass_clock.h"
 #include "rules/save_games.h"
 #include "world/utilities.h"
@@ -380,6 +381,39 @@ TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
   EXPECT_EQ(found.type, 10);
   EXPECT_EQ(found.amount, 2);
   EXPECT_EQ(inventory_ground_list[1], -1) << "nothing else is in it";
+}
+
+// One click sends the hero along the demo's ways however far the spot: up the road, across the
+// mill yard to the cellar door, and back out of the yard to the road. A walk beyond a few tiles
+// is planned over the zone's waypoints; a zone without them refuses every far click.
+TEST_F(DemoCampaign, OneClickWalksTheDemosWaysWhateverTheDistance) {
+  struct walk {
+    const char* way;
+    int16_t zone;
+    point from, to;  // tiles
+  };
+  const walk walks[] = {
+      {"up Mill Road", mill_road, {64, 96}, {64, 70}},
+      {"down Mill Road", mill_road, {63, 30}, {65, 60}},
+      {"from the yard gate to the cellar door", old_mill, {64, 73}, {69, 58}},
+      {"from the cellar door out to the road", old_mill, {69, 58}, {63, 88}},
+      {"from the yard's far corner to the gate", old_mill, {52, 52}, {63, 76}},
+  };
+  start_new_game();
+  for (const walk& w : walks) {
+    SCOPED_TRACE(w.way);
+    enter_zone(w.zone, 0, 0);
+    set_flag(10, 1, 2);  // Osk has hailed the party: no talk stops the walk
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) mark_tile_explored(x, y);
+    place_char_at_loc(0, w.from.x * 256, w.from.y * 256, w.to.x * 256, w.to.y * 256, false);
+    order_party_move(point{w.to.x * 256, w.to.y * 256});
+    ASSERT_TRUE(char_is_moving(creatures[0]));
+    EXPECT_TRUE(run_until([&w] {
+      const point at = creatures[0].body.position;
+      return !char_is_moving(creatures[0]) && std::abs(at.x / 256 - w.to.x) <= 1 && std::abs(at.y / 256 - w.to.y) <= 1;
+    }, 60000)) << "stopped at tile " << creatures[0].body.position.x / 256 << ", " << creatures[0].body.position.y / 256;
+  }
 }
 
 // The interface writes a stack's count only for types with charges: without them the chest's two

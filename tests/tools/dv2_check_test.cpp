@@ -604,6 +604,20 @@ TEST(DemoData, ReadsAsTheGameExpects) {
     EXPECT_STREQ(conversation.answers[0].text, "What happened to the grain carts?");
   }
   EXPECT_STREQ(conversation.texts[5], "\"Back again. What can I do for you?\"");
+
+  // Osk's hail as the party steps into his yard is their first meeting: speaking to him after it
+  // greets the party as already known, and the hail records that he told of the rats.
+  std::memset(party.personalities_met, 0, sizeof party.personalities_met);
+  set_flag(10, 4, 0);
+  for (const int16_t tag : {int16_t{3}, int16_t{1}}) {
+    conversation = conversation_state{};
+    conversation.start_tag = tag;
+    conversation.personality = personality;
+    enter_dialogue_node(find_dialogue_node(tag));
+  }
+  EXPECT_LT(conversation.text_numbers[0], 0);
+  EXPECT_GE(conversation.text_numbers[4], 0);
+  EXPECT_EQ(get_flag(10, 4), 1);
   data_folder = previous;
 }
 

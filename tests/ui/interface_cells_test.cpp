@@ -236,6 +236,41 @@ TEST_F(InterfaceCells, ThePlayScreensCellsAllShowSomething) {
   EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
+// The mill yard's whole map, while the party holds Osk's key: the cellar door carries its name,
+// and the rats quest's mark lies on the door's tile, so both lead a player to the door.
+TEST_F(InterfaceCells, TheMillYardsWholeMapLeadsToTheCellarDoor) {
+  ASSERT_TRUE(load_campaign_zone(1));
+  party.current_zone = 1;
+  party.current_layer = 0;
+  test_support::place_creature(0, 64 * 256, 72 * 256, 0, 40);
+  canvas_->explore_all(true);
+  canvas_->centre_on_tile(64, 72);
+  ASSERT_GT(load_quest_mark_table(), 0);
+  party.quest_states[1] = 2;
+  const zone_map& m = current_zone_record.maps[0];
+  int16_t door = -1;
+  for (int16_t k = 0; k < zone_map_places; ++k)
+    if (m.place_locs[k].x >= 0 && std::strncmp(m.place_names[k], "Cellar door", zone_map_place_chars) == 0) door = k;
+  ASSERT_GE(door, 0) << "no place names the cellar door";
+  // The cellar door is the placement whose script is the door's.
+  point cellar_door{-1, -1};
+  for (const object_placement& o : current_zone_record.objects)
+    if (o.type >= 0 && std::strncmp(o.script, "milldoor", placement_script_chars) == 0) cellar_door = point{o.x / 256, o.y / 256};
+  ASSERT_GE(cellar_door.x, 0);
+  EXPECT_EQ(m.place_locs[door].x, cellar_door.x);
+  EXPECT_EQ(m.place_locs[door].y, cellar_door.y);
+  bool marked = false;
+  for (const quest_mark_row& q : quest_mark_table)
+    if (q.quest == 1 && q.state == 2 && q.zone == 1 && q.layer == 0)
+      marked = marked || (q.x == cellar_door.x && q.y == cellar_door.y);
+  EXPECT_TRUE(marked) << "the rats quest's mark is not on the cellar door";
+  party.map_panel[0] = 1, party.map_panel[1] = 980, party.map_panel[2] = 20;
+  whole_map_view = 1;
+  build_draw_list();
+  draw("interface_whole_map_mill_yard", [] { draw_screen(); });
+  whole_map_view = 0;
+}
+
 TEST_F(InterfaceCells, EveryAbilityAndSkillIconShowsItsOwnPicture) {
   stand_party();
   creature_record& c = creatures[0];
