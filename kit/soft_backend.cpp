@@ -653,7 +653,7 @@ class soft_backend final : public backend {
       if (same_call(layer_calls_[i], kept_.calls[i])) continue;
       for (const layer_call* c : {&layer_calls_[i], &kept_.calls[i]}) {
         const SDL_Rect r = within(call_bounds(*c), window);
-        if (r.w > 0 && r.h > 0) hidden_.push_back({r, i});
+        if (r.w > 0 && r.h > 0) hidden_.push_back(r);
       }
       if (hidden_.size() > most_changed) return false;
       last_changed = i + 1;
@@ -664,11 +664,7 @@ class soft_backend final : public backend {
       const SDL_Rect cover = opaque_area(layer_calls_[j]);
       if (cover.w <= 0 || cover.h <= 0) continue;
       left_over_.clear();
-      for (const auto& [area, index] : hidden_) {
-        pieces_.clear();
-        subtract_rect(area, cover, pieces_);
-        for (const SDL_Rect& p : pieces_) left_over_.push_back({p, index});
-      }
+      for (const SDL_Rect& area : hidden_) subtract_rect(area, cover, left_over_);
       if (left_over_.size() > 4 * most_changed) return false;
       hidden_.swap(left_over_);
     }
@@ -812,9 +808,8 @@ class soft_backend final : public backend {
   bool layer_on_clear_ = false;
   float layer_origin_x_ = 0, layer_origin_y_ = 0;
   std::vector<layer_call> layer_calls_;
-  // Scratch of `changes_hidden`: what is still to be covered, with the changed call's index.
-  std::vector<std::pair<SDL_Rect, size_t>> hidden_, left_over_;
-  std::vector<SDL_Rect> pieces_;
+  // Scratch of `changes_hidden`: the areas of changed calls still to be covered.
+  std::vector<SDL_Rect> hidden_, left_over_;
   colour_f clear_colour_;
   bool drawn_since_clear_ = true;  // nothing is known of a frame until it is cleared
   bool clear_pending_ = false;

@@ -471,9 +471,7 @@ bool continue_attack(int16_t c) {
     // enough must learn why nothing happened, in the message box while the console is hidden.
     // Most often the member has already struck this round and may not step up to the foe.
     if (me.attacked_this_turn > 0)
-      print_message("Move: You can't move in a combat round after you've attacked, used an ability, or been "
-                    "stopped by an enemy. (Click the character or press the space bar to end your turn early.)",
-                    log_kind_red);
+      print_message(move_after_attack_refusal, log_kind_red);
     else
       print_message("Can't reach target.", log_kind_red);
   }

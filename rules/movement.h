@@ -13,6 +13,12 @@
 inline constexpr int32_t move_retry_wait_ms = 500;
 inline constexpr int16_t move_retry_limit = 8;
 
+// The refusal of a step for a combatant that has already struck, used an ability or been
+// stopped this round: said when the player orders a walk and when a clicked foe is out of reach.
+inline constexpr const char* move_after_attack_refusal =
+    "Move: You can't move in a combat round after you've attacked, used an ability, or been stopped by an "
+    "enemy. (Click the character or press the space bar to end your turn early.)";
+
 // Starts a move of the creature to a world point. allow_nearby: a goal the creature cannot
 // stand on may be replaced by a standable neighbour one creature width away. path_mode 0
 // straight only, 1 a path may be searched, 2 always searches (combat always does). new_order 1

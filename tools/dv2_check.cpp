@@ -613,10 +613,11 @@ bool read_campaign_header(const std::string& folder) {
 // Ends the run once its report is out. What the checks built (the tables, the scripts read, their
 // maps and strings) is left for the system to take back with the process: taking it apart
 // piece by piece would cost more than several of the checks.
+// A report that could not be written is a failed run, whatever it would have said.
 [[noreturn]] void finish(int code) {
-  std::fflush(stdout);
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   std::fflush(stderr);
-  std::_Exit(code);
+  std::_Exit(written ? code : 1);
 }
 
 }  // namespace

@@ -185,9 +185,7 @@ bool click_empty_ground(int16_t actor, int32_t wx, int32_t wy) {
     ui_mode = ui_mode_idle;
   }
   if (is_combat() && in_creature_range(active_combatant) && creatures[active_combatant].attacked_this_turn > 0) {
-    print_message("Move: You can't move in a combat round after you've attacked, used an ability, or been stopped "
-                  "by an enemy. (Click the character or press the space bar to end your turn early.)",
-                  1);
+    print_message(move_after_attack_refusal, 1);
     return false;
   }
   order_party_move(point{wx, wy});
