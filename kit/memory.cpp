@@ -1,9 +1,11 @@
 #include "kit/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace kit {
@@ -41,6 +43,56 @@ void clear_memory(void* block, std::size_t bytes) {
   }
   std::memset(start, 0, first_whole - begin);
   std::memset(reinterpret_cast<void*>(last_whole), 0, end - last_whole);
+}
+
+bool prefer_large_heap_pages(std::size_t bytes) {
+#if defined(__GLIBC__)
+  constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+  // A block reaching up to the boundary, never touched and never freed (held here, so that a
+  // leak check counts it as in use): the pages under it are never written, so it costs address
+  // space only. Asked once in a run.
+  static void* filler = nullptr;
+  if (bytes < large || filler != nullptr) return false;
+  // The allocator's own settings: blocks below `bytes` from the heap, not from maps of their own,
+  // and no trimming of the heap's top, which would hand the large pages back.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes + large));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes + large));
+  // The allocator is called through pointers the optimiser cannot see through: it may otherwise
+  // drop or merge blocks whose addresses only this function looks at.
+  void* (*volatile allocate)(std::size_t) = std::malloc;
+  void (*volatile release)(void*) = std::free;
+  // The heap grows from its top: two small blocks show where the next block will start and
+  // that blocks follow each other as expected (16-byte headers, 32-byte smallest blocks).
+  auto* first = static_cast<unsigned char*>(allocate(1));
+  auto* second = static_cast<unsigned char*>(allocate(1));
+  if (first == nullptr || second == nullptr || second - first != 32) {
+    release(second);
+    release(first);
+    return false;
+  }
+  const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(second) + 32;
+  // Their room is taken again by the next small blocks, in pages already in use.
+  release(second);
+  release(first);
+  std::uintptr_t aligned = (next + large - 1) & ~(large - 1);
+  if (aligned - next < 32) aligned += large;
+  filler = allocate(aligned - next - 8);
+  void* body = allocate(bytes);
+  if (filler == nullptr || reinterpret_cast<std::uintptr_t>(body) != aligned) {
+    release(body);
+    release(filler);
+    filler = nullptr;
+    return false;
+  }
+  const std::uintptr_t end = (aligned + bytes) & ~(large - 1);
+  const bool asked = madvise(body, end - aligned, MADV_HUGEPAGE) == 0;
+  // Back to the heap's top: the next blocks are cut from the start of the large pages.
+  release(body);
+  return asked;
+#else
+  (void)bytes;
+  return false;
+#endif
 }
 
 }  // namespace kit

@@ -14,4 +14,13 @@ namespace kit {
 // back as the program file holds them rather than as zero.
 void clear_memory(void* block, std::size_t bytes);
 
+// Asks that the next `bytes` of the heap come in large (2 MB) pages, for a short-lived program
+// that fills many small tables: the system then takes one page fault per 2 MB it touches rather
+// than one per 4 KB, and on a virtual machine each fault is dear. Blocks of up to `bytes` stay
+// in the heap, and freed memory is kept rather than handed back, so that what is asked for is
+// what gets used. Where the allocator is not the system's own (a sanitizer's) or the system
+// will not give large pages, nothing but those two settings changes. True when the large pages
+// were asked for.
+bool prefer_large_heap_pages(std::size_t bytes);
+
 }  // namespace kit

@@ -244,6 +244,10 @@ int16_t autotile_wall_piece(int32_t x, int32_t y, int16_t piece) {
 }
 
 wall_sprite choose_wall_sprite(int32_t x, int32_t y, int16_t piece) {
+  return choose_wall_sprite(current_zone_map(), x, y, piece);
+}
+
+wall_sprite choose_wall_sprite(const zone_map& m, int32_t x, int32_t y, int16_t piece) {
   wall_sprite ws;
   if (piece <= 0 || piece >= num_terrain_types) return ws;
   const terrain_type_record& tr = terrain_types[piece];
@@ -251,7 +255,6 @@ wall_sprite choose_wall_sprite(int32_t x, int32_t y, int16_t piece) {
   ws.template_num = tr.graphic.template_num;
   ws.sheet = tr.graphic.sheet;
   ws.column = tr.first_icon;
-  const zone_map& m = current_zone_map();
   if (piece >= 1 && piece <= 70) {
     const int style = piece <= 35 ? 0 : 1;
     const int16_t p = static_cast<int16_t>(piece - 35 * style);
@@ -530,9 +533,10 @@ void find_sort_pairs(int n) {
 // An arrangement's hash: the sum over positions p of key[p] x key[entry at p] (64-bit keys,
 // wrapping), so an exchange updates it with four products. Two arrangements that differ by
 // an exchange of e and f at p and q differ by (key[p] - key[q]) x (key[e] - key[f]).
+// Built by the compiler: no program pays for the table at start-up.
 struct arrangement_keys {
-  uint64_t key[draw_list_size];
-  arrangement_keys() {
+  uint64_t key[draw_list_size] = {};
+  constexpr arrangement_keys() {
     uint64_t x = 0x2545f4914f6cdd1dull;
     for (uint64_t& k : key) {
       x += 0x9e3779b97f4a7c15ull;
@@ -542,7 +546,7 @@ struct arrangement_keys {
     }
   }
 };
-const arrangement_keys keys;
+constexpr arrangement_keys keys;
 
 uint64_t placement_hash(int position, int entry) {
   return keys.key[position] * keys.key[entry];

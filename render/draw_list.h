@@ -11,6 +11,8 @@
 
 #include "world/geometry.h"
 
+struct zone_map;
+
 constexpr int draw_list_size = 1200;
 // More entries than this at the end of a build sets draw_list_overflow.
 constexpr int draw_list_overflow_count = 1198;
@@ -82,7 +84,9 @@ struct wall_sprite {
   int16_t column = 0;
   int16_t effects = 0;
 };
+// On the current layer's map, or on the map `m` (the data checker looks at zones not in play).
 wall_sprite choose_wall_sprite(int32_t x, int32_t y, int16_t piece);
+wall_sprite choose_wall_sprite(const zone_map& m, int32_t x, int32_t y, int16_t piece);
 
 // Start-of-run state: the list empty, the overflow flag clear.
 void construct_draw_list_tables();

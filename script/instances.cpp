@@ -50,9 +50,9 @@ bool same_name_ignoring_case(const char* a, const char* b) {
 
 // The zone's script name after the 14-character cut (written back into the zone record), or
 // empty when the zone has no scripts.
-std::string zone_script_base_name() {
-  char* name = current_zone_record.script;
-  cut_script_name(name, sizeof current_zone_record.script);
+std::string zone_script_base_name(zone_record& zone) {
+  char* name = zone.script;
+  cut_script_name(name, sizeof zone.script);
   if (name[0] == '\0' || same_name_ignoring_case(name, null_zone_script_name)) return std::string();
   return name;
 }
@@ -159,15 +159,18 @@ void free_all_scripts() {
   free_text_libraries();
 }
 
-std::string zone_script_file_name() {
-  const std::string base = zone_script_base_name();
+std::string zone_script_file_name(zone_record& zone) {
+  const std::string base = zone_script_base_name(zone);
   return base.empty() ? base : base + ".txt";
 }
 
-std::string zone_dialogue_file_name() {
-  const std::string base = zone_script_base_name();
+std::string zone_dialogue_file_name(zone_record& zone) {
+  const std::string base = zone_script_base_name(zone);
   return base.empty() ? base : base.substr(0, dialogue_base_name_chars) + "dlg.txt";
 }
+
+std::string zone_script_file_name() { return zone_script_file_name(current_zone_record); }
+std::string zone_dialogue_file_name() { return zone_dialogue_file_name(current_zone_record); }
 
 void create_zone_script() {
   delete_script(zone_script);

@@ -16,6 +16,7 @@
 #include "world/map_body.h"
 
 struct script_record;
+struct zone_record;
 
 // creature_scripts, like the other calls from below, is declared in script/object_script_seam.h.
 extern std::array<std::unique_ptr<script_record>, map_object_slot_count> object_scripts;
@@ -36,9 +37,12 @@ inline constexpr int32_t object_script_reach = 3072;
 // Start of run: no instances, no text libraries, no dialogue nodes.
 void clear_script_tables();
 
-// File names of the current zone's scripts; empty when the zone has none.
+// File names of the current zone's scripts, or of the zone in `zone`; empty when the zone has
+// none. The name is cut to what a file name can take in the record itself, as the game keeps it.
 std::string zone_script_file_name();
 std::string zone_dialogue_file_name();
+std::string zone_script_file_name(zone_record& zone);
+std::string zone_dialogue_file_name(zone_record& zone);
 
 // After a load: tokenizes the file named in the record again with the record's kind, keeping
 // its variable names and values. True when tokenizing succeeded.

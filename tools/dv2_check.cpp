@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/memory.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
@@ -49,6 +50,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The heap a check of a campaign uses, with room to spare: the demo's takes under 1 MB, a zone's
+// record 284,652 bytes of it.
+constexpr std::size_t heap_reserve_bytes = std::size_t{8} << 20;
 
 int errors = 0;
 
@@ -325,17 +330,16 @@ bool contains(const std::vector<T>& list, const T& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// The zone in current_zone_record, read by the game's loader: its record's faults, and every
-// file, type, state and tag it names.
+// A zone read by the game's loader: its record's faults, and every file, type, state and tag it
+// names.
 std::string zone_place(int n) {
   return std::string(campaign_file_name) + ": zone " + std::to_string(n) + " (" +
          std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) + ")";
 }
 
-void check_zone(int n) {
+void check_zone(int n, zone_record& z) {
   const std::string at = zone_place(n);
-  for (const std::string& fault : find_zone_record_faults(current_zone_record)) report(at, fault);
-  const zone_record& z = current_zone_record;
+  for (const std::string& fault : find_zone_record_faults(z)) report(at, fault);
 
   // A script the zone names must exist and be of the kind its owner runs.
   auto script_of_kind = [&](const std::string& file, int16_t kind, const std::string& owner) -> const script_facts* {
@@ -353,20 +357,21 @@ void check_zone(int n) {
     return &it->second;
   };
 
-  const std::string zone_file = zone_script_file_name();
+  const std::string zone_file = zone_script_file_name(z);
+  const std::string dialogue_file = zone_dialogue_file_name(z);
   const script_facts* zone_script_facts = nullptr;
   const script_facts* dialogue = nullptr;
   if (!zone_file.empty()) {
     zone_script_facts = script_of_kind(zone_file, script_kind_zone, "the zone");
     // The game opens the zone's dialogue by this name alone.
-    dialogue = script_of_kind(zone_dialogue_file_name(), script_kind_dialogue, "the zone's dialogue");
+    dialogue = script_of_kind(dialogue_file, script_kind_dialogue, "the zone's dialogue");
   }
   auto check_tags = [&](const script_facts* facts, const std::string& file) {
     if (facts == nullptr || dialogue == nullptr) return;
     for (const auto& [tag, line] : talk_tags(*facts))
       if (!contains(dialogue->tags, tag))
         report(at, file + " line " + std::to_string(line) + ": opens the conversation at tag " + std::to_string(tag) +
-                       ", which no node of " + zone_dialogue_file_name() + " has");
+                       ", which no node of " + dialogue_file + " has");
   };
   check_tags(zone_script_facts, zone_file);
 
@@ -379,7 +384,7 @@ void check_zone(int n) {
                                std::to_string(code);
       if (code < 0) continue;
       if (code < 100 && dialogue != nullptr && !contains(dialogue->tags, code))
-        report(at, rect + " opens a conversation at a tag no node of " + zone_dialogue_file_name() + " has");
+        report(at, rect + " opens a conversation at a tag no node of " + dialogue_file + " has");
       const int16_t state = static_cast<int16_t>(code % 100);
       if (code >= 100 && zone_script_facts != nullptr && !contains(zone_script_facts->states, state))
         report(at, rect + " runs state " + std::to_string(state) + ", which " + zone_file + " does not have");
@@ -496,12 +501,11 @@ std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row)
   return std::string();
 }
 
-// Everything the zone in current_zone_record places that is drawn from a picture: creatures,
-// objects and items by their types' pictures, terrain by its own or, for the wall pieces, by the
-// layer's wall style (as the map drawing chooses it). A terrain fault is named once per layer,
-// terrain type and cause, with the first tile and how many tiles share it.
-void check_zone_pictures(const std::string& at) {
-  const zone_record& z = current_zone_record;
+// Everything a zone places that is drawn from a picture: creatures, objects and items by their
+// types' pictures, terrain by its own or, for the wall pieces, by the layer's wall style (as the
+// map drawing chooses it). A terrain fault is named once per layer, terrain type and cause, with
+// the first tile and how many tiles share it.
+void check_zone_pictures(const std::string& at, const zone_record& z) {
   for (int i = 0; i < zone_creature_starts; ++i) {
     const creature_start_record& c = z.creatures[i];
     if (c.type < 0 || c.type >= num_creature_types || !type_defined(creature_types[c.type].name)) continue;
@@ -537,9 +541,7 @@ void check_zone_pictures(const std::string& at) {
   // Whether each terrain type is defined, asked once and not at every tile.
   std::vector<uint8_t> terrain_defined(num_terrain_types);
   for (int t = 0; t < num_terrain_types; ++t) terrain_defined[t] = type_defined(terrain_types[t].name) ? 1 : 0;
-  const int16_t layer_before = party.current_layer;
   for (int layer = 0; layer < zone_layers; ++layer) {
-    party.current_layer = static_cast<int16_t>(layer);
     struct finding {
       point first;
       int tiles = 0;
@@ -558,7 +560,7 @@ void check_zone_pictures(const std::string& at) {
         if (piece >= num_terrain_types || terrain_defined[piece] == 0) {
           fault = "is not defined";
         } else {
-          const wall_sprite ws = choose_wall_sprite(x, y, piece);
+          const wall_sprite ws = choose_wall_sprite(z.maps[layer], x, y, piece);
           // A terrain type without a picture draws nothing, as meant; a wall piece whose
           // style names no template draws nothing either, which an author never means.
           if (ws.template_num < 0 && terrain_types[piece].first_icon >= 0 && piece <= 70)
@@ -578,7 +580,6 @@ void check_zone_pictures(const std::string& at) {
                      (f.tiles > 1 ? " and " + std::to_string(f.tiles - 1) + " more tiles" : std::string()) + ": " +
                      key.second);
   }
-  party.current_layer = layer_before;
 }
 
 // Reads the campaign header with the game's loader and holds the file's size to the zones it
@@ -629,6 +630,9 @@ int main(int argc, char** argv) {
   }
   std::string folder = argv[1];
   if (folder.empty() || folder.back() != '/') folder += '/';
+  // Everything the checks build lives on the heap, a zone's record too: in large pages, the
+  // whole run takes a handful of page faults there instead of a few hundred.
+  kit::prefer_large_heap_pages(heap_reserve_bytes);
   std::error_code ec;
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(folder + "Scripts", ec))
@@ -701,12 +705,12 @@ int main(int argc, char** argv) {
     // One opening serves every zone; a file that cannot be opened now is read zone by zone,
     // each read saying why it failed.
     file_handle campaign = open_file(campaign_file_name, 1, true);
+    auto zone = std::make_unique<zone_record>();
     for (int n = 0; n < zone_count; ++n)
-      if (campaign != nullptr ? read_campaign_zone_from(campaign, n, current_zone_record)
-                              : read_campaign_zone(n, current_zone_record)) {
-        check_zone(n);
+      if (campaign != nullptr ? read_campaign_zone_from(campaign, n, *zone) : read_campaign_zone(n, *zone)) {
+        check_zone(n, *zone);
         // Pictures are named by the definitions: without all of them, every one would fail.
-        if (definitions_whole) check_zone_pictures(zone_place(n));
+        if (definitions_whole) check_zone_pictures(zone_place(n), *zone);
       }
     if (campaign != nullptr) close_file(campaign);
   }

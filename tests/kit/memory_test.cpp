@@ -63,3 +63,23 @@ TEST(ClearMemory, ClearedPagesCanBeWrittenAndClearedAgain) {
 }
 
 }  // namespace
+
+// The large-page request cuts the heap at a 2 MB boundary with blocks of its own: a slip in that
+// arithmetic would corrupt the allocator's bookkeeping, which the next allocations and frees
+// (of every size class, around the boundary and past it) would show.
+TEST(LargeHeapPages, TheHeapStillHandsOutSoundBlocksAfterTheRequest) {
+  EXPECT_FALSE(kit::prefer_large_heap_pages(4096)) << "less than one large page asks for nothing";
+  kit::prefer_large_heap_pages(std::size_t{6} << 20);
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 1; size <= (std::size_t{3} << 20); size = size * 3 + 7) {
+    for (int copy = 0; copy < 3; ++copy) {
+      blocks.emplace_back(new uint8_t[size]);
+      sizes.push_back(size);
+      std::fill_n(blocks.back().get(), size, static_cast<uint8_t>(blocks.size()));
+    }
+    blocks[blocks.size() - 2].reset();  // a hole among the live blocks
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i]) EXPECT_EQ(first_not(blocks[i].get(), 0, sizes[i], static_cast<uint8_t>(i + 1)), -1) << i;
+}
