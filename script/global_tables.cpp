@@ -56,6 +56,9 @@ void construct_reading_tables() {
   construct_sound_tables();
   construct_definition_file_tables();
   clear_script_tables();
+}
+
+void construct_play_tables() {
   construct_ability_engine_tables();
   construct_ability_effects_tables();
   construct_combat_tables();
@@ -95,5 +98,6 @@ void construct_world_tables() {
 
 void construct_global_tables() {
   construct_reading_tables();
+  construct_play_tables();
   construct_world_tables();
 }

@@ -4,15 +4,19 @@
 // anything else; tests run it to reset the world between cases.
 //
 // Each module that owns tables gives a construct_<module>_tables() (or its own clear function)
-// and adds one call to one of the two groups below, in the order the tables are listed there.
+// and adds one call to one of the three groups below, in the order the tables are listed there.
 
-// Everything: the reading tables, then the world tables.
+// Everything: the reading tables, the play tables, then the world tables.
 void construct_global_tables();
 
 // The tables that reading a data folder uses: definitions, scripts and text libraries,
-// dialogue, the message log, and the interface and rules state around them. A tool that only
+// dialogue, the message log and the drawing tables the picture checks ask. A tool that only
 // reads data (dv2_check) constructs these alone.
 void construct_reading_tables();
+
+// The rules' and the screens' own state: abilities and combat, the main loop and its timers,
+// and every screen of the interface.
+void construct_play_tables();
 
 // The live world: the party record and zone item store, creatures, map objects, floor items,
 // the zone, blockage and tile maps, and what is drawn on the map. These are the large tables
