@@ -1,5 +1,6 @@
 // The kit picture: loading, its texture rule and colour key, and one scene drawn with both
 // back ends, compared with each other and with the colours it must give.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,6 +255,77 @@ TEST_P(PictureKinds, PicturesOutlivingTheirWindowAreHarmless) {
   std::vector<uint8_t> back;
   EXPECT_FALSE(p.read_pixels(back));
   p.unload();
+}
+
+// The 2D back end makes plain copies (unscaled, at full opacity, normal or additive) itself
+// on SDL's software renderer; they land on the pixels and blend to the colours SDL's own blit
+// gives, placed where SDL places a copy: its corner's fractions dropped toward zero.
+TEST(Soft2D, PlainCopiesAreSdlsOwnBlitsToTheBit) {
+  constexpr int side = 64, sheet_w = 24, sheet_h = 12;
+  kit::window w(kit::renderer_2d);
+  ASSERT_TRUE(w.create(side, side, 32, true, "picture test")) << w.last_error();
+  std::vector<uint32_t> back(side * side), sheet(sheet_w * sheet_h);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      back[y * side + x] = pixel(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y));
+  for (int y = 0; y < sheet_h; ++y)
+    for (int x = 0; x < sheet_w; ++x) {
+      const int alpha = y < 4 ? (x * 11 + y * 64) % 256 : (x / 3 + y) % 3 == 0 ? 0 : 255;
+      sheet[y * sheet_w + x] = pixel(static_cast<uint8_t>(255 - x * 9), static_cast<uint8_t>(y * 20),
+                                     static_cast<uint8_t>(x * 7 + 40), static_cast<uint8_t>(alpha));
+    }
+  kit::picture background, sprites;
+  ASSERT_TRUE(background.load_pixels(back.data(), side, side));
+  ASSERT_TRUE(sprites.load_pixels(sheet.data(), sheet_w, sheet_h));
+
+  SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(0, sheet_w, sheet_h, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(want, nullptr);
+  ASSERT_NE(piece, nullptr);
+  SDL_ConvertPixels(side, side, SDL_PIXELFORMAT_RGBA32, back.data(), side * 4, SDL_PIXELFORMAT_RGB888,
+                    want->pixels, want->pitch);
+  SDL_ConvertPixels(sheet_w, sheet_h, SDL_PIXELFORMAT_RGBA32, sheet.data(), sheet_w * 4,
+                    SDL_PIXELFORMAT_ARGB8888, piece->pixels, piece->pitch);
+
+  struct placed {
+    float x, y;
+    int at_x, at_y;  // where SDL puts it
+    bool additive;
+    SDL_Rect from;
+  };
+  const placed copies[] = {
+      {3, 2, 3, 2, false, {0, 0, sheet_w, sheet_h}},
+      {30.75f, 5.5f, 30, 5, false, {0, 0, sheet_w, sheet_h}},
+      {-5.5f, 40.25f, -5, 40, false, {2, 1, 20, 11}},
+      {50, 55.9f, 50, 55, true, {0, 0, sheet_w, sheet_h}},
+      {10.5f, 20.5f, 10, 20, true, {5, 0, 12, 8}},
+      {-3, -4, -3, -4, false, {0, 0, sheet_w, sheet_h}},
+  };
+  w.set_view(0, 0, 0, 1, true);
+  background.blit(0, 0, side, side, 0, 0);
+  for (const placed& c : copies) {
+    kit::picture::set_additive_blending(c.additive);
+    sprites.blit(static_cast<float>(c.from.x), static_cast<float>(c.from.y), static_cast<float>(c.from.x + c.from.w),
+                 static_cast<float>(c.from.y + c.from.h), c.x, c.y);
+    SDL_SetSurfaceBlendMode(piece, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_Rect from = c.from, to{c.at_x, c.at_y, 0, 0};
+    ASSERT_EQ(SDL_BlitSurface(piece, &from, want, &to), 0) << SDL_GetError();
+  }
+  kit::picture::set_additive_blending(false);
+  std::vector<uint8_t> got(side * side * 4), expected(side * side * 4);
+  ASSERT_TRUE(w.read_pixels(0, 0, side, side, got.data()));
+  SDL_ConvertPixels(side, side, SDL_PIXELFORMAT_RGB888, want->pixels, want->pitch, SDL_PIXELFORMAT_RGBA32,
+                    expected.data(), side * 4);
+  SDL_FreeSurface(want);
+  SDL_FreeSurface(piece);
+  int wrong = 0;
+  for (int i = 0; i < side * side && wrong < 5; ++i)
+    if (std::memcmp(&got[i * 4], &expected[i * 4], 3) != 0) {
+      ++wrong;
+      ADD_FAILURE() << "at " << i % side << ", " << i / side << ": got " << int(got[i * 4]) << ", "
+                    << int(got[i * 4 + 1]) << ", " << int(got[i * 4 + 2]) << "; SDL gives " << int(expected[i * 4])
+                    << ", " << int(expected[i * 4 + 1]) << ", " << int(expected[i * 4 + 2]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, PictureKinds, ::testing::ValuesIn(test_support::both_renderers),

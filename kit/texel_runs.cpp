@@ -1,0 +1,115 @@
+#include "kit/texel_runs.h"
+
+#include <algorithm>
+
+namespace kit::detail {
+namespace {
+
+constexpr uint32_t colour_bits = 0x00FFFFFFu;
+
+// SDL's per-pixel alpha blend of a texel of alpha 1..254 over a pixel: each colour channel
+// s * a / 256 + d * (255 - a) / 256, each part rounded down. Red and blue are worked side by
+// side in one word and green alone; no part passes its lane, and their sum never passes 255.
+inline uint32_t blend_normal(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24, rest = 255 - a;
+  const uint32_t red_blue = (((s & 0x00FF00FFu) * a) >> 8 & 0x00FF00FFu) +
+                            (((d & 0x00FF00FFu) * rest) >> 8 & 0x00FF00FFu);
+  const uint32_t green = (((s & 0x0000FF00u) * a) >> 8 & 0x0000FF00u) +
+                         (((d & 0x0000FF00u) * rest) >> 8 & 0x0000FF00u);
+  return (d & ~colour_bits) | red_blue | green;
+}
+
+// SDL's additive blend: the texel's colour scaled by its alpha (exactly, in 255ths) when the
+// alpha is not full, added to the pixel's and held at 255.
+inline uint32_t add_channel(uint32_t s, uint32_t d, uint32_t a, int shift) {
+  uint32_t c = s >> shift & 0xFF;
+  if (a < 255) c = c * a / 255;
+  return std::min<uint32_t>(255, c + (d >> shift & 0xFF)) << shift;
+}
+
+inline uint32_t blend_additive(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  return (d & ~colour_bits) | add_channel(s, d, a, 16) | add_channel(s, d, a, 8) |
+         add_channel(s, d, a, 0);
+}
+
+void copy_span(const uint32_t* from, uint32_t* to, int count, bool opaque, run_blend blend) {
+  if (blend == run_blend::normal) {
+    if (opaque) {
+      for (int i = 0; i < count; ++i) to[i] = (from[i] & colour_bits) | (to[i] & ~colour_bits);
+    } else {
+      for (int i = 0; i < count; ++i) to[i] = blend_normal(from[i], to[i]);
+    }
+  } else {
+    for (int i = 0; i < count; ++i) to[i] = blend_additive(from[i], to[i]);
+  }
+}
+
+}  // namespace
+
+texel_runs describe_texels(const uint32_t* argb, int width, int height, size_t pitch) {
+  texel_runs out;
+  if (width <= 0 || height <= 0 || width > widest_described_sheet) return out;
+  out.row_first.reserve(static_cast<size_t>(height) + 1);
+  for (int y = 0; y < height; ++y) {
+    out.row_first.push_back(static_cast<uint32_t>(out.runs.size()));
+    const uint32_t* row = argb + static_cast<size_t>(y) * pitch;
+    int x = 0;
+    while (x < width) {
+      const uint32_t alpha = row[x] >> 24;
+      if (alpha == 0) {
+        ++x;
+        continue;
+      }
+      const bool opaque = alpha == 255;
+      int end = x + 1;
+      while (end < width) {
+        const uint32_t next = row[end] >> 24;
+        if (next == 0 || (next == 255) != opaque) break;
+        ++end;
+      }
+      texel_run run{};
+      run.start = static_cast<uint16_t>(x);
+      run.length = static_cast<uint16_t>(end - x) & 0x7FFF;
+      run.opaque = opaque ? 1 : 0;
+      out.runs.push_back(run);
+      x = end;
+    }
+  }
+  out.row_first.push_back(static_cast<uint32_t>(out.runs.size()));
+  out.runs.shrink_to_fit();
+  return out;
+}
+
+void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch,
+               const pixel_rect& piece, int x, int y, const pixel_rect& clip, run_blend blend,
+               frame_pixels& frame) {
+  // The frame pixels the piece reaches, and the texels they take.
+  const int64_t left = std::max<int64_t>({x, clip.x, 0});
+  const int64_t top = std::max<int64_t>({y, clip.y, 0});
+  const int64_t right = std::min<int64_t>({int64_t{x} + piece.w, int64_t{clip.x} + clip.w, frame.width});
+  const int64_t bottom = std::min<int64_t>({int64_t{y} + piece.h, int64_t{clip.y} + clip.h, frame.height});
+  if (left >= right || top >= bottom) return;
+  const int first_texel = piece.x + static_cast<int>(left - x);
+  const int end_texel = piece.x + static_cast<int>(right - x);
+  const size_t rows = runs.row_first.empty() ? 0 : runs.row_first.size() - 1;
+  for (int64_t py = top; py < bottom; ++py) {
+    const size_t row = static_cast<size_t>(piece.y + (py - y));
+    if (row >= rows) return;
+    const texel_run* run = runs.runs.data() + runs.row_first[row];
+    const texel_run* const row_end = runs.runs.data() + runs.row_first[row + 1];
+    // The first run ending past the piece's left edge.
+    run = std::partition_point(run, row_end, [&](const texel_run& r) {
+      return r.start + r.length <= first_texel;
+    });
+    const uint32_t* texels = sheet + row * sheet_pitch;
+    uint32_t* pixels = frame.pixels + static_cast<size_t>(py) * frame.pitch;
+    for (; run != row_end && run->start < end_texel; ++run) {
+      const int from = std::max<int>(run->start, first_texel);
+      const int to = std::min<int>(run->start + run->length, end_texel);
+      copy_span(texels + from, pixels + (x + (from - piece.x)), to - from, run->opaque != 0, blend);
+    }
+  }
+}
+
+}  // namespace kit::detail
