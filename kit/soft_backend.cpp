@@ -16,6 +16,16 @@
 // for a new piece are read back from its texture, unblended: keeping a second copy of every
 // sheet in memory for the pieces would cost as much again as the sheets themselves.
 //
+// On SDL's software renderer the plain blits themselves (unscaled, unturned, at full opacity,
+// normal or additive: most of a frame's) are made here straight onto the window's surface that
+// the renderer draws on, after SDL has drawn what it still holds. SDL's blitter visits every
+// texel of a piece, and a sprite's are mostly clear; each sheet's rows are described once, on
+// its first plain blit, as runs of texels that show (kit/texel_runs.h), so a blit touches only
+// what it changes, copies opaque runs whole and blends the rest with SDL's own arithmetic. The
+// pixels are SDL's to the bit, placed as SDL places a blit; the runs cost a few bytes a run,
+// not a second copy of the sheet. The texels are read where the renderer keeps them (a
+// streaming texture's memory, which the software renderer never moves).
+//
 // The floor of the map is most of a frame's pixels and rarely changes while the view stands:
 // the game draws it as a kept layer (`begin_layer` .. `end_layer`). Its calls are held back
 // until the layer ends and compared with the ones that made the kept picture: the same calls
