@@ -20,7 +20,7 @@
 // normal or additive: most of a frame's) are made here straight onto the window's surface that
 // the renderer draws on, after SDL has drawn what it still holds. SDL's blitter visits every
 // texel of a piece, and a sprite's are mostly clear; each sheet's rows are described once, on
-// its first plain blit, as runs of texels that show (kit/texel_runs.h), so a blit touches only
+// its first plain blit, as runs of texels that show (kit/frame_drawing.h), so a blit touches only
 // what it changes, copies opaque runs whole and blends the rest with SDL's own arithmetic. The
 // pixels are SDL's to the bit, placed as SDL places a blit; the runs cost a few bytes a run,
 // not a second copy of the sheet. The texels are read where the renderer keeps them (a
@@ -48,7 +48,7 @@
 
 #include "kit/backend.h"
 #include "kit/draw_geometry.h"
-#include "kit/texel_runs.h"
+#include "kit/frame_drawing.h"
 
 namespace kit::detail {
 namespace {
@@ -397,7 +397,7 @@ class soft_backend final : public backend {
       float top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]});
       float bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
       SDL_FRect r{left, top, right - left, bottom - top};
-      SDL_RenderFillRectF(renderer_, &r);
+      if (!fill_directly(r, colour, blend)) SDL_RenderFillRectF(renderer_, &r);
       return;
     }
     SDL_Vertex v[4];
@@ -699,23 +699,28 @@ class soft_backend final : public backend {
     return hidden_.empty();
   }
 
-  // Copies the frame as drawn so far into the kept picture.
+  // Copies the frame as drawn so far into the kept picture. On the software renderer the
+  // picture is kept in the frame's own format, so that showing it is SDL's plain row copy
+  // instead of its per-pixel conversion.
   bool keep_frame(int width, int height) {
-    if (kept_.texture != nullptr && (kept_.width != width || kept_.height != height)) {
+    SDL_Surface* frame = direct_frame();
+    const Uint32 format = frame != nullptr ? frame->format->format : SDL_PIXELFORMAT_ARGB8888;
+    if (kept_.texture != nullptr &&
+        (kept_.width != width || kept_.height != height || kept_.format != format)) {
       SDL_DestroyTexture(kept_.texture);
       kept_.texture = nullptr;
     }
     if (kept_.texture == nullptr) {
-      kept_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+      kept_.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (kept_.texture == nullptr) return false;
       kept_.width = width;
       kept_.height = height;
+      kept_.format = format;
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(kept_.texture, nullptr, &pixels, &pitch) != 0) return false;
-    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch) == 0;
     SDL_UnlockTexture(kept_.texture);
     return ok;
   }
@@ -859,19 +864,46 @@ class soft_backend final : public backend {
     if (!t.runs)
       t.runs = std::make_unique<texel_runs>(describe_texels(t.texels, t.width, t.height, t.pitch));
     if (t.runs->row_first.empty()) return false;
-    // What SDL still holds back is drawn first, so that the frame keeps the order of the calls.
-    SDL_RenderFlush(renderer_);
-    pixel_rect clip{0, 0, frame->w, frame->h};
-    if (SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE) {
-      SDL_Rect c{0, 0, 0, 0};
-      SDL_RenderGetClipRect(renderer_, &c);
-      clip = pixel_rect{c.x, c.y, c.w, c.h};
-    }
-    frame_pixels to{static_cast<uint32_t*>(frame->pixels), static_cast<size_t>(frame->pitch / 4),
-                    frame->w, frame->h};
-    copy_runs(*t.runs, t.texels, t.pitch, pixel_rect{src.x, src.y, src.w, src.h}, x, y, clip,
-              blend == blend_mode::additive ? run_blend::additive : run_blend::normal, to);
+    frame_pixels to = begin_direct(frame);
+    copy_runs(*t.runs, t.texels, t.pitch, pixel_rect{src.x, src.y, src.w, src.h}, x, y,
+              direct_clip(frame), run_of(blend), to);
     return true;
+  }
+
+  // An unturned filled rectangle made straight onto the software renderer's frame, as SDL
+  // would fill it. False, with nothing drawn, when the frame cannot be reached.
+  bool fill_directly(const SDL_FRect& r, const SDL_Color& colour, blend_mode blend) {
+    constexpr float far_out = 1 << 28;
+    if (!(std::fabs(r.x) < far_out && std::fabs(r.y) < far_out && r.w < far_out && r.h < far_out))
+      return false;
+    SDL_Surface* frame = direct_frame();
+    if (frame == nullptr) return false;
+    frame_pixels to = begin_direct(frame);
+    // SDL drops the fractions (toward zero) and fills at least one pixel each way.
+    const pixel_rect rect{static_cast<int>(r.x), static_cast<int>(r.y),
+                          std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+    fill_frame(rect, direct_clip(frame), colour.r, colour.g, colour.b, colour.a, run_of(blend), to);
+    return true;
+  }
+
+  static run_blend run_of(blend_mode blend) {
+    return blend == blend_mode::additive ? run_blend::additive : run_blend::normal;
+  }
+
+  // The frame to draw on directly, once SDL has drawn what it still holds back, so that the
+  // frame keeps the order of the calls.
+  frame_pixels begin_direct(SDL_Surface* frame) {
+    SDL_RenderFlush(renderer_);
+    return frame_pixels{static_cast<uint32_t*>(frame->pixels), static_cast<size_t>(frame->pitch / 4),
+                        frame->w, frame->h};
+  }
+
+  // The renderer's clip, which direct drawing keeps to as SDL's own does.
+  pixel_rect direct_clip(const SDL_Surface* frame) const {
+    if (SDL_RenderIsClipEnabled(renderer_) != SDL_TRUE) return pixel_rect{0, 0, frame->w, frame->h};
+    SDL_Rect c{0, 0, 0, 0};
+    SDL_RenderGetClipRect(renderer_, &c);
+    return pixel_rect{c.x, c.y, c.w, c.h};
   }
 
   void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dest, double angle,
@@ -900,6 +932,7 @@ class soft_backend final : public backend {
   struct kept_layer {
     SDL_Texture* texture = nullptr;  // the frame as it stood when the layer ended
     int width = 0, height = 0;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     bool valid = false;
     colour_f clear;
     float origin_x = 0, origin_y = 0;

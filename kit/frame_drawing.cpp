@@ -1,4 +1,4 @@
-#include "kit/texel_runs.h"
+#include "kit/frame_drawing.h"
 
 #include <algorithm>
 
@@ -31,6 +31,18 @@ inline uint32_t blend_additive(uint32_t s, uint32_t d) {
   const uint32_t a = s >> 24;
   return (d & ~colour_bits) | add_channel(s, d, a, 16) | add_channel(s, d, a, 8) |
          add_channel(s, d, a, 0);
+}
+
+// The frame pixels of a `w` x `h` rectangle at (x, y) inside `clip` and the frame: left, top,
+// right and bottom, the last two outside. Empty when left >= right or top >= bottom.
+struct area {
+  int64_t left, top, right, bottom;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+area visible_area(int x, int y, int w, int h, const pixel_rect& clip, const frame_pixels& frame) {
+  return area{std::max<int64_t>({x, clip.x, 0}), std::max<int64_t>({y, clip.y, 0}),
+              std::min<int64_t>({int64_t{x} + w, int64_t{clip.x} + clip.w, frame.width}),
+              std::min<int64_t>({int64_t{y} + h, int64_t{clip.y} + clip.h, frame.height})};
 }
 
 void copy_span(const uint32_t* from, uint32_t* to, int count, bool opaque, run_blend blend) {
@@ -85,11 +97,9 @@ void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch
                const pixel_rect& piece, int x, int y, const pixel_rect& clip, run_blend blend,
                frame_pixels& frame) {
   // The frame pixels the piece reaches, and the texels they take.
-  const int64_t left = std::max<int64_t>({x, clip.x, 0});
-  const int64_t top = std::max<int64_t>({y, clip.y, 0});
-  const int64_t right = std::min<int64_t>({int64_t{x} + piece.w, int64_t{clip.x} + clip.w, frame.width});
-  const int64_t bottom = std::min<int64_t>({int64_t{y} + piece.h, int64_t{clip.y} + clip.h, frame.height});
-  if (left >= right || top >= bottom) return;
+  const area to = visible_area(x, y, piece.w, piece.h, clip, frame);
+  if (to.empty()) return;
+  const int64_t left = to.left, top = to.top, right = to.right, bottom = to.bottom;
   const int first_texel = piece.x + static_cast<int>(left - x);
   const int end_texel = piece.x + static_cast<int>(right - x);
   const size_t rows = runs.row_first.empty() ? 0 : runs.row_first.size() - 1;
@@ -108,6 +118,31 @@ void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch
       const int from = std::max<int>(run->start, first_texel);
       const int to = std::min<int>(run->start + run->length, end_texel);
       copy_span(texels + from, pixels + (x + (from - piece.x)), to - from, run->opaque != 0, blend);
+    }
+  }
+}
+
+void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uint8_t green,
+                uint8_t blue, uint8_t alpha, run_blend blend, frame_pixels& frame) {
+  const area to = visible_area(rect.x, rect.y, rect.w, rect.h, clip, frame);
+  if (to.empty()) return;
+  const uint32_t a = alpha, rest = 255 - a;
+  const uint32_t r = red * a / 255, g = green * a / 255, b = blue * a / 255;
+  for (int64_t py = to.top; py < to.bottom; ++py) {
+    uint32_t* pixels = frame.pixels + static_cast<size_t>(py) * frame.pitch;
+    if (blend == run_blend::normal) {
+      for (int64_t px = to.left; px < to.right; ++px) {
+        const uint32_t d = pixels[px];
+        pixels[px] = (d & ~colour_bits) | (r + (d >> 16 & 0xFF) * rest / 255) << 16 |
+                     (g + (d >> 8 & 0xFF) * rest / 255) << 8 | (b + (d & 0xFF) * rest / 255);
+      }
+    } else {
+      for (int64_t px = to.left; px < to.right; ++px) {
+        const uint32_t d = pixels[px];
+        pixels[px] = (d & ~colour_bits) | std::min<uint32_t>(255, r + (d >> 16 & 0xFF)) << 16 |
+                     std::min<uint32_t>(255, g + (d >> 8 & 0xFF)) << 8 |
+                     std::min<uint32_t>(255, b + (d & 0xFF));
+      }
     }
   }
 }

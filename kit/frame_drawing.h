@@ -1,11 +1,12 @@
 #pragma once
-// Kit-internal: copies of sprite pieces straight onto a 32-bit frame, for the 2D back end on
-// SDL's software renderer. A sheet of sprites is mostly texels of no opacity at all, which SDL's
+// Kit-internal: drawing straight onto a 32-bit frame, for the 2D back end on SDL's software
+// renderer: copies of sprite pieces, and filled rectangles. A sheet of sprites is mostly texels of no opacity at all, which SDL's
 // blending blitter still visits one at a time, testing each. Here each row of a sheet is
 // described once as its runs of texels that show, the fully opaque ones apart, so that a copy
 // visits only the texels that change the frame and copies opaque runs whole. The blending is
 // SDL's own to the bit (its per-pixel alpha blitter for a normal copy, its general blitter for
-// an additive one), so a piece looks the same whichever way it was copied.
+// an additive one), so a piece looks the same whichever way it was copied. Filled rectangles
+// blend as SDL's rectangle filler does, without its general per-pixel path.
 //
 // Texels and frame pixels are 32-bit words: a texel 0xAARRGGBB, a frame pixel 0x..RRGGBB whose
 // top byte nothing shows (SDL's XRGB window surface); a copy leaves that byte as it was.
@@ -50,5 +51,12 @@ enum class run_blend : uint8_t { normal, additive };
 void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch,
                const pixel_rect& piece, int x, int y, const pixel_rect& clip, run_blend blend,
                frame_pixels& frame);
+
+// Fills `rect` (clipped to `clip` and the frame) with the colour at `alpha`, blended as SDL's
+// renderer blends a filled rectangle: normal, the colour scaled by alpha over the pixel scaled
+// by its complement; additive, the scaled colour added and held at 255. Each in 255ths,
+// rounded down.
+void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uint8_t green,
+                uint8_t blue, uint8_t alpha, run_blend blend, frame_pixels& frame);
 
 }  // namespace kit::detail

@@ -1,6 +1,7 @@
 // Copies of sprite pieces by their runs of showing texels, against SDL's own blit of the same
-// piece onto the same frame: the 2D back end makes its plain copies this way, and its pictures
-// must be SDL's to the bit.
+// piece onto the same frame, and filled rectangles against SDL's renderer filling the same: the
+// 2D back end draws its plain copies and fills this way, and its pictures must be SDL's to the
+// bit.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,12 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/texel_runs.h"
+#include "kit/frame_drawing.h"
 
 namespace {
 
 using kit::detail::copy_runs;
 using kit::detail::describe_texels;
+using kit::detail::fill_frame;
 using kit::detail::frame_pixels;
 using kit::detail::pixel_rect;
 using kit::detail::run_blend;
@@ -123,6 +125,52 @@ TEST(TexelRuns, CopiesGiveSdlsOwnBlitsPixels) {
           ADD_FAILURE() << c.what << " at " << x << ", " << y << ": got " << std::hex << got << ", SDL gives " << want;
       }
     EXPECT_EQ(wrong, 0) << c.what;
+  }
+}
+
+TEST(FrameFills, GiveSdlsRenderersPixels) {
+  struct fill_case {
+    pixel_rect rect, clip;  // clip w 0: the whole frame
+    uint8_t alpha;
+    run_blend blend;
+  };
+  const fill_case cases[] = {
+      {{5, 5, 30, 20}, {}, 128, run_blend::normal},
+      {{5, 5, 30, 20}, {}, 77, run_blend::additive},
+      {{-10, -3, 200, 100}, {}, 255, run_blend::normal},
+      {{-10, -3, 200, 100}, {}, 255, run_blend::additive},
+      {{0, 0, frame_w, frame_h}, {}, 1, run_blend::normal},
+      {{0, 0, frame_w, frame_h}, {}, 0, run_blend::normal},
+      {{10, 2, 50, 30}, {20, 0, 9, frame_h}, 200, run_blend::normal},
+      {{70, 30, 20, 20}, {0, 0, 72, 33}, 254, run_blend::additive},
+  };
+  for (const fill_case& c : cases) {
+    surfaces sdl, ours;
+    const pixel_rect clip = c.clip.w == 0 ? pixel_rect{0, 0, frame_w, frame_h} : c.clip;
+    const uint8_t r = 201, g = 17, b = 140;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(sdl.frame);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    const SDL_Rect sdl_clip{clip.x, clip.y, clip.w, clip.h}, to{c.rect.x, c.rect.y, c.rect.w, c.rect.h};
+    SDL_RenderSetClipRect(renderer, &sdl_clip);
+    SDL_SetRenderDrawBlendMode(renderer, c.blend == run_blend::additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, r, g, b, c.alpha);
+    SDL_RenderFillRect(renderer, &to);
+    SDL_RenderFlush(renderer);
+    SDL_DestroyRenderer(renderer);
+
+    frame_pixels frame{static_cast<uint32_t*>(ours.frame->pixels), static_cast<size_t>(ours.frame->pitch / 4),
+                       frame_w, frame_h};
+    fill_frame(c.rect, clip, r, g, b, c.alpha, c.blend, frame);
+    int wrong = 0;
+    for (int y = 0; y < frame_h; ++y)
+      for (int x = 0; x < frame_w; ++x) {
+        const uint32_t want = surfaces::texel(sdl.frame, x, y) & 0xFFFFFF;
+        const uint32_t got = surfaces::texel(ours.frame, x, y) & 0xFFFFFF;
+        if (got != want && ++wrong <= 3)
+          ADD_FAILURE() << "alpha " << int(c.alpha) << " at " << x << ", " << y << ": got " << std::hex << got
+                        << ", SDL gives " << want;
+      }
+    EXPECT_EQ(wrong, 0) << "alpha " << int(c.alpha);
   }
 }
 
