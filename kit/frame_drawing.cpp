@@ -128,13 +128,19 @@ void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uin
   if (to.empty()) return;
   const uint32_t a = alpha, rest = 255 - a;
   const uint32_t r = red * a / 255, g = green * a / 255, b = blue * a / 255;
+  const uint32_t colour = r << 16 | g << 8 | b;
   for (int64_t py = to.top; py < to.bottom; ++py) {
     uint32_t* pixels = frame.pixels + static_cast<size_t>(py) * frame.pitch;
     if (blend == run_blend::normal) {
+      // The pixel's part, d * rest / 255 for each channel, with x / 255 taken as
+      // (x + 1 + x / 256) / 256, exact for every x up to 255 * 255; red and blue side by side.
       for (int64_t px = to.left; px < to.right; ++px) {
         const uint32_t d = pixels[px];
-        pixels[px] = (d & ~colour_bits) | (r + (d >> 16 & 0xFF) * rest / 255) << 16 |
-                     (g + (d >> 8 & 0xFF) * rest / 255) << 8 | (b + (d & 0xFF) * rest / 255);
+        uint32_t red_blue = (d & 0x00FF00FFu) * rest;
+        red_blue = (red_blue + 0x00010001u + (red_blue >> 8 & 0x00FF00FFu)) >> 8 & 0x00FF00FFu;
+        uint32_t green_part = (d >> 8 & 0xFF) * rest;
+        green_part = (green_part + 1 + (green_part >> 8)) >> 8;
+        pixels[px] = (d & ~colour_bits) | (colour + red_blue + (green_part << 8));
       }
     } else {
       for (int64_t px = to.left; px < to.right; ++px) {
