@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit::detail {
 namespace {
 
@@ -45,16 +49,59 @@ area visible_area(int x, int y, int w, int h, const pixel_rect& clip, const fram
               std::min<int64_t>({int64_t{y} + h, int64_t{clip.y} + clip.h, frame.height})};
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time, each channel in a 16-bit lane: the same products, shifts and sums as
+// the single-pixel forms above, so the same results.
+inline __m128i each_alpha(__m128i s, bool high_pair) {
+  __m128i a = _mm_srli_epi32(s, 24);
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+  return high_pair ? _mm_unpackhi_epi32(a, a) : _mm_unpacklo_epi32(a, a);
+}
+
+inline __m128i blend_normal_pair(__m128i s, __m128i d, __m128i a) {
+  const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, a), 8),
+                       _mm_srli_epi16(_mm_mullo_epi16(d, rest), 8));
+}
+
+// c * a / 255 exactly, as (x + 1 + x / 256) / 256 with x = c * a.
+inline __m128i scale_pair(__m128i s, __m128i a) {
+  const __m128i x = _mm_mullo_epi16(s, a);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
 void copy_span(const uint32_t* from, uint32_t* to, int count, bool opaque, run_blend blend) {
-  if (blend == run_blend::normal) {
-    if (opaque) {
-      for (int i = 0; i < count; ++i) to[i] = (from[i] & colour_bits) | (to[i] & ~colour_bits);
-    } else {
-      for (int i = 0; i < count; ++i) to[i] = blend_normal(from[i], to[i]);
-    }
-  } else {
-    for (int i = 0; i < count; ++i) to[i] = blend_additive(from[i], to[i]);
+  int i = 0;
+  if (blend == run_blend::normal && opaque) {
+    for (; i < count; ++i) to[i] = (from[i] & colour_bits) | (to[i] & ~colour_bits);
+    return;
   }
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(static_cast<int>(colour_bits));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    __m128i out;
+    if (blend == run_blend::normal) {
+      out = _mm_packus_epi16(
+          blend_normal_pair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), each_alpha(s, false)),
+          blend_normal_pair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), each_alpha(s, true)));
+    } else {
+      __m128i add = s;
+      if (!opaque)
+        add = _mm_packus_epi16(scale_pair(_mm_unpacklo_epi8(s, zero), each_alpha(s, false)),
+                               scale_pair(_mm_unpackhi_epi8(s, zero), each_alpha(s, true)));
+      out = _mm_adds_epu8(d, _mm_and_si128(add, colour));
+    }
+    out = _mm_or_si128(_mm_and_si128(out, colour), _mm_andnot_si128(colour, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
+  }
+#endif
+  if (blend == run_blend::normal)
+    for (; i < count; ++i) to[i] = blend_normal(from[i], to[i]);
+  else
+    for (; i < count; ++i) to[i] = blend_additive(from[i], to[i]);
 }
 
 }  // namespace
