@@ -24,7 +24,9 @@
 // what it changes, copies opaque runs whole and blends the rest with SDL's own arithmetic. The
 // pixels are SDL's to the bit, placed as SDL places a blit; the runs cost a few bytes a run,
 // not a second copy of the sheet. The texels are read where the renderer keeps them (a
-// streaming texture's memory, which the software renderer never moves).
+// streaming texture's memory, which the software renderer never moves). Unturned fills are
+// made there too, with SDL's rounding, and the kept floor below is kept in the frame's own
+// format, so that showing it again is a plain row copy.
 //
 // The floor of the map is most of a frame's pixels and rarely changes while the view stands:
 // the game draws it as a kept layer (`begin_layer` .. `end_layer`). Its calls are held back
