@@ -16,6 +16,18 @@
 // for a new piece are read back from its texture, unblended: keeping a second copy of every
 // sheet in memory for the pieces would cost as much again as the sheets themselves.
 //
+// On SDL's software renderer the plain blits themselves (unscaled, unturned, at full opacity,
+// normal or additive: most of a frame's) are made here straight onto the window's surface that
+// the renderer draws on, after SDL has drawn what it still holds. SDL's blitter visits every
+// texel of a piece, and a sprite's are mostly clear; each sheet's rows are described once, on
+// its first plain blit, as runs of texels that show (kit/frame_drawing.h), so a blit touches only
+// what it changes, copies opaque runs whole and blends the rest with SDL's own arithmetic. The
+// pixels are SDL's to the bit, placed as SDL places a blit; the runs cost a few bytes a run,
+// not a second copy of the sheet. The texels are read where the renderer keeps them (a
+// streaming texture's memory, which the software renderer never moves). Unturned fills are
+// made there too, with SDL's rounding, and the kept floor below is kept in the frame's own
+// format, so that showing it again is a plain row copy.
+//
 // The floor of the map is most of a frame's pixels and rarely changes while the view stands:
 // the game draws it as a kept layer (`begin_layer` .. `end_layer`). Its calls are held back
 // until the layer ends and compared with the ones that made the kept picture: the same calls
@@ -31,12 +43,14 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "kit/backend.h"
 #include "kit/draw_geometry.h"
+#include "kit/frame_drawing.h"
 
 namespace kit::detail {
 namespace {
@@ -55,11 +69,21 @@ bool is_right_angle(float degrees) {
   return turn == 0.0;
 }
 
+// A texture's own texels where the software renderer keeps them (null with any other driver),
+// and their runs for copies straight onto the frame, described on the first such copy.
+struct direct_texels {
+  const uint32_t* texels = nullptr;
+  size_t pitch = 0;  // in texels
+  int width = 0, height = 0;
+  std::unique_ptr<texel_runs> runs;
+};
+
 struct texture_entry {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   bool linear = false;
   bool opaque = false;  // every texel's alpha is full
+  direct_texels direct;
 };
 
 constexpr size_t tint_cache_budget = size_t{48} << 20;
@@ -91,6 +115,7 @@ struct tinted_piece {
   tint_key key;
   SDL_Texture* texture;
   size_t bytes;
+  direct_texels direct;
 };
 
 // A channel's multiplier in 255ths: the normal part (up to 255) and the part above 1.
@@ -251,9 +276,10 @@ bool alike_within(const layer_call& a, const layer_call& b, const SDL_Rect& area
 
 class soft_backend final : public backend {
  public:
-  explicit soft_backend(SDL_Renderer* renderer) : renderer_(renderer) {
+  soft_backend(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
+    software_ = info.name != nullptr && SDL_strcmp(info.name, "software") == 0;
     max_texture_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 16384,
                             info.max_texture_height > 0 ? info.max_texture_height : 16384);
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
@@ -297,6 +323,7 @@ class soft_backend final : public backend {
     entry.height = height;
     entry.linear = linear;
     entry.opaque = all_opaque(rgba, width, height);
+    if (software_) entry.direct = direct_texels_at(pixels, pitch, width, height);
     return id;
   }
 
@@ -372,7 +399,7 @@ class soft_backend final : public backend {
       float top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]});
       float bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
       SDL_FRect r{left, top, right - left, bottom - top};
-      SDL_RenderFillRectF(renderer_, &r);
+      if (!fill_directly(r, colour, blend)) SDL_RenderFillRectF(renderer_, &r);
       return;
     }
     SDL_Vertex v[4];
@@ -410,6 +437,7 @@ class soft_backend final : public backend {
     auto found = textures_.find(d.texture);
     if (found == textures_.end()) return;
     SDL_Texture* texture = found->second.texture;
+    direct_texels* direct = &found->second.direct;
     float alpha = std::clamp(d.colour.a, 0.0f, 1.0f);
     if (alpha <= 0.0f) return;
 
@@ -431,14 +459,16 @@ class soft_backend final : public backend {
     if (r != 255 || g != 255 || b != 255 || a != 255 || made_flip != 0) {
       const tint_key key{found->first, src.x, src.y, src.w, src.h, r, g, b, a,
                          static_cast<uint8_t>(made_flip)};
-      SDL_Texture* piece = tinted_piece_for(found->second, src, key);
+      tinted_piece* piece = tinted_piece_for(found->second, src, key);
       if (piece != nullptr) {
-        texture = piece;
+        texture = piece->texture;
+        direct = &piece->direct;
         src = SDL_Rect{0, 0, src.w, src.h};
         a = 255;
         flip &= ~made_flip;
       }
     }
+    if (angle == 0.0 && flip == 0 && a == 255 && copy_directly(*direct, src, dest, d.blend)) return;
     SDL_SetTextureAlphaMod(texture, a);
     SDL_SetTextureBlendMode(texture, sdl_blend(d.blend));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -671,35 +701,40 @@ class soft_backend final : public backend {
     return hidden_.empty();
   }
 
-  // Copies the frame as drawn so far into the kept picture.
+  // Copies the frame as drawn so far into the kept picture. On the software renderer the
+  // picture is kept in the frame's own format, so that showing it is SDL's plain row copy
+  // instead of its per-pixel conversion.
   bool keep_frame(int width, int height) {
-    if (kept_.texture != nullptr && (kept_.width != width || kept_.height != height)) {
+    SDL_Surface* frame = direct_frame();
+    const Uint32 format = frame != nullptr ? frame->format->format : SDL_PIXELFORMAT_ARGB8888;
+    if (kept_.texture != nullptr &&
+        (kept_.width != width || kept_.height != height || kept_.format != format)) {
       SDL_DestroyTexture(kept_.texture);
       kept_.texture = nullptr;
     }
     if (kept_.texture == nullptr) {
-      kept_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+      kept_.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (kept_.texture == nullptr) return false;
       kept_.width = width;
       kept_.height = height;
+      kept_.format = format;
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(kept_.texture, nullptr, &pixels, &pitch) != 0) return false;
-    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch) == 0;
     SDL_UnlockTexture(kept_.texture);
     return ok;
   }
 
   // The tinted, faded and mirrored copy of a piece of the sheet as `key` says, made on first
   // use; nullptr when it cannot be made (the piece is then drawn as SDL would modulate it).
-  SDL_Texture* tinted_piece_for(const texture_entry& sheet, const SDL_Rect& src,
-                                const tint_key& key) {
+  tinted_piece* tinted_piece_for(const texture_entry& sheet, const SDL_Rect& src,
+                                 const tint_key& key) {
     auto found = tint_index_.find(key);
     if (found != tint_index_.end()) {
       tinted_.splice(tinted_.begin(), tinted_, found->second);
-      return found->second->texture;
+      return &*found->second;
     }
     if (src.x < 0 || src.y < 0 || src.x + src.w > sheet.width || src.y + src.h > sheet.height)
       return nullptr;
@@ -715,7 +750,7 @@ class soft_backend final : public backend {
     scratch_.resize(static_cast<size_t>(src.w) * src.h);
     if (!read_piece(sheet.texture, src, scratch_.data())) return nullptr;
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, src.w, src.h);
+                                             SDL_TEXTUREACCESS_STREAMING, src.w, src.h);
     if (texture == nullptr) return nullptr;
     // The opacity scales each texel's alpha as SDL's modulated blit would before blending.
     const uint16_t r = key.r, g = key.g, b = key.b;
@@ -732,12 +767,22 @@ class soft_backend final : public backend {
         std::swap_ranges(scratch_.begin() + static_cast<ptrdiff_t>(y) * src.w,
                          scratch_.begin() + static_cast<ptrdiff_t>(y + 1) * src.w,
                          scratch_.begin() + static_cast<ptrdiff_t>(src.h - 1 - y) * src.w);
-    SDL_UpdateTexture(texture, nullptr, scratch_.data(), src.w * 4);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+      SDL_DestroyTexture(texture);
+      return nullptr;
+    }
+    for (int y = 0; y < src.h; ++y)
+      std::copy_n(scratch_.data() + static_cast<size_t>(y) * src.w, src.w,
+                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch));
+    SDL_UnlockTexture(texture);
     SDL_SetTextureScaleMode(texture, sheet.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    tinted_.push_front(tinted_piece{key, texture, bytes});
+    tinted_.push_front(tinted_piece{key, texture, bytes, {}});
+    if (software_) tinted_.front().direct = direct_texels_at(pixels, pitch, src.w, src.h);
     tint_index_[key] = tinted_.begin();
     tint_bytes_ += bytes;
-    return texture;
+    return &tinted_.front();
   }
 
   // The piece `src` of a sheet's texture as ARGB8888 pixels, exactly as stored: copied
@@ -774,6 +819,95 @@ class soft_backend final : public backend {
     }
   }
 
+  direct_texels direct_texels_at(void* pixels, int pitch, int width, int height) const {
+    direct_texels t;
+    if (pitch % 4 != 0) return t;
+    t.texels = static_cast<const uint32_t*>(pixels);
+    t.pitch = static_cast<size_t>(pitch / 4);
+    t.width = width;
+    t.height = height;
+    return t;
+  }
+
+  // The software renderer's frame, when copies may be made straight onto it: the window's own
+  // surface in the 32-bit format the copies write, the renderer drawing on it (no render
+  // target), and the window showing (SDL draws nothing on a hidden one). Null otherwise.
+  SDL_Surface* direct_frame() {
+    if (!software_ || SDL_GetRenderTarget(renderer_) != nullptr ||
+        (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
+      return nullptr;
+    SDL_Surface* frame = SDL_GetWindowSurface(window_);
+    int width = 0, height = 0;
+    if (frame == nullptr || frame->format->format != SDL_PIXELFORMAT_RGB888 ||
+        frame->pitch % 4 != 0 || SDL_MUSTLOCK(frame) ||
+        SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || frame->w != width ||
+        frame->h != height)
+      return nullptr;
+    return frame;
+  }
+
+  // A plain copy (unscaled, unturned, unmirrored, at full opacity; normal or additive) made
+  // straight onto the software renderer's frame, pixel for pixel as SDL would make it, but
+  // passing over the piece's clear texels instead of testing each one. False, with nothing
+  // drawn, when the copy is not such a one or the frame cannot be reached.
+  bool copy_directly(direct_texels& t, const SDL_Rect& src, const SDL_FRect& dest, blend_mode blend) {
+    if (t.texels == nullptr) return false;
+    constexpr float far_out = 1 << 28;
+    if (!(std::fabs(dest.x) < far_out && std::fabs(dest.y) < far_out && dest.w < far_out &&
+          dest.h < far_out))
+      return false;
+    // SDL places a copy on whole pixels by dropping the fractions (toward zero) of its corner
+    // and size, and copies it unscaled when the size then is the piece's.
+    const int x = static_cast<int>(dest.x), y = static_cast<int>(dest.y);
+    if (static_cast<int>(dest.w) != src.w || static_cast<int>(dest.h) != src.h) return false;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > t.width || src.y + src.h > t.height) return false;
+    SDL_Surface* frame = direct_frame();
+    if (frame == nullptr) return false;
+    if (!t.runs)
+      t.runs = std::make_unique<texel_runs>(describe_texels(t.texels, t.width, t.height, t.pitch));
+    if (t.runs->row_first.empty()) return false;
+    frame_pixels to = begin_direct(frame);
+    copy_runs(*t.runs, t.texels, t.pitch, pixel_rect{src.x, src.y, src.w, src.h}, x, y,
+              direct_clip(frame), run_of(blend), to);
+    return true;
+  }
+
+  // An unturned filled rectangle made straight onto the software renderer's frame, as SDL
+  // would fill it. False, with nothing drawn, when the frame cannot be reached.
+  bool fill_directly(const SDL_FRect& r, const SDL_Color& colour, blend_mode blend) {
+    constexpr float far_out = 1 << 28;
+    if (!(std::fabs(r.x) < far_out && std::fabs(r.y) < far_out && r.w < far_out && r.h < far_out))
+      return false;
+    SDL_Surface* frame = direct_frame();
+    if (frame == nullptr) return false;
+    frame_pixels to = begin_direct(frame);
+    // SDL drops the fractions (toward zero) and fills at least one pixel each way.
+    const pixel_rect rect{static_cast<int>(r.x), static_cast<int>(r.y),
+                          std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+    fill_frame(rect, direct_clip(frame), colour.r, colour.g, colour.b, colour.a, run_of(blend), to);
+    return true;
+  }
+
+  static run_blend run_of(blend_mode blend) {
+    return blend == blend_mode::additive ? run_blend::additive : run_blend::normal;
+  }
+
+  // The frame to draw on directly, once SDL has drawn what it still holds back, so that the
+  // frame keeps the order of the calls.
+  frame_pixels begin_direct(SDL_Surface* frame) {
+    SDL_RenderFlush(renderer_);
+    return frame_pixels{static_cast<uint32_t*>(frame->pixels), static_cast<size_t>(frame->pitch / 4),
+                        frame->w, frame->h};
+  }
+
+  // The renderer's clip, which direct drawing keeps to as SDL's own does.
+  pixel_rect direct_clip(const SDL_Surface* frame) const {
+    if (SDL_RenderIsClipEnabled(renderer_) != SDL_TRUE) return pixel_rect{0, 0, frame->w, frame->h};
+    SDL_Rect c{0, 0, 0, 0};
+    SDL_RenderGetClipRect(renderer_, &c);
+    return pixel_rect{c.x, c.y, c.w, c.h};
+  }
+
   void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dest, double angle,
             int flip) {
     if (angle == 0.0 && flip == 0)
@@ -783,7 +917,9 @@ class soft_backend final : public backend {
                         static_cast<SDL_RendererFlip>(flip));
   }
 
+  SDL_Window* window_;
   SDL_Renderer* renderer_;
+  bool software_ = false;  // SDL's software renderer: copies may be made straight onto its frame
   std::unordered_map<uint32_t, texture_entry> textures_;
   uint32_t next_id_ = 1;
   int max_texture_ = 0;
@@ -798,6 +934,7 @@ class soft_backend final : public backend {
   struct kept_layer {
     SDL_Texture* texture = nullptr;  // the frame as it stood when the layer ended
     int width = 0, height = 0;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     bool valid = false;
     colour_f clear;
     float origin_x = 0, origin_y = 0;
@@ -849,7 +986,7 @@ std::unique_ptr<backend> make_soft_backend(SDL_Window* window, std::string& erro
     error = std::string("The 2D renderer could not start: ") + SDL_GetError();
     return nullptr;
   }
-  return std::make_unique<soft_backend>(renderer);
+  return std::make_unique<soft_backend>(window, renderer);
 }
 
 }  // namespace kit::detail

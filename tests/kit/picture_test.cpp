@@ -1,5 +1,6 @@
 // The kit picture: loading, its texture rule and colour key, and one scene drawn with both
 // back ends, compared with each other and with the colours it must give.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,6 +255,105 @@ TEST_P(PictureKinds, PicturesOutlivingTheirWindowAreHarmless) {
   std::vector<uint8_t> back;
   EXPECT_FALSE(p.read_pixels(back));
   p.unload();
+}
+
+// The 2D back end makes plain copies (unscaled, at full opacity, normal or additive) and
+// unturned fills itself on SDL's software renderer. They give SDL's own pixels to the bit:
+// placed where SDL's renderer places them and blended as it blends, here against SDL's
+// software renderer drawing the same calls on a frame of its own.
+TEST(Soft2D, OwnCopiesAndFillsAreSdlsToTheBit) {
+  constexpr int side = 64, sheet_w = 24, sheet_h = 12;
+  kit::window w(kit::renderer_2d);
+  ASSERT_TRUE(w.create(side, side, 32, true, "picture test")) << w.last_error();
+  std::vector<uint32_t> back(side * side), sheet(sheet_w * sheet_h);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      back[y * side + x] = pixel(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y));
+  for (int y = 0; y < sheet_h; ++y)
+    for (int x = 0; x < sheet_w; ++x) {
+      const int alpha = y < 4 ? (x * 11 + y * 64) % 256 : (x / 3 + y) % 3 == 0 ? 0 : 255;
+      sheet[y * sheet_w + x] = pixel(static_cast<uint8_t>(255 - x * 9), static_cast<uint8_t>(y * 20),
+                                     static_cast<uint8_t>(x * 7 + 40), static_cast<uint8_t>(alpha));
+    }
+  kit::picture background, sprites;
+  ASSERT_TRUE(background.load_pixels(back.data(), side, side));
+  ASSERT_TRUE(sprites.load_pixels(sheet.data(), sheet_w, sheet_h));
+
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(frame, nullptr);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+  ASSERT_NE(sdl, nullptr) << SDL_GetError();
+  // Textures in the renderer's own order, as the back end makes them: SDL blends other orders
+  // with other blitters.
+  auto texture_of = [&](const std::vector<uint32_t>& rgba, int width, int height) {
+    std::vector<uint32_t> argb(rgba.size());
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4, SDL_PIXELFORMAT_ARGB8888,
+                      argb.data(), width * 4);
+    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_UpdateTexture(t, nullptr, argb.data(), width * 4);
+    return t;
+  };
+  SDL_Texture* sdl_back = texture_of(back, side, side);
+  SDL_Texture* sdl_sheet = texture_of(sheet, sheet_w, sheet_h);
+  SDL_SetTextureBlendMode(sdl_back, SDL_BLENDMODE_BLEND);
+
+  struct call {
+    bool fill;
+    float x, y;      // a copy's top left, or a fill's left and top
+    SDL_Rect from;   // a copy's piece
+    float w, h;      // a fill's size
+    bool additive;
+    uint8_t alpha;   // a fill's
+  };
+  const call calls[] = {
+      {false, 3, 2, {0, 0, sheet_w, sheet_h}, 0, 0, false, 0},
+      {false, 30.75f, 5.5f, {0, 0, sheet_w, sheet_h}, 0, 0, false, 0},
+      {false, -5.5f, 40.25f, {2, 1, 20, 11}, 0, 0, false, 0},
+      {false, 50, 55.75f, {0, 0, sheet_w, sheet_h}, 0, 0, true, 0},
+      {false, 10.5f, 20.5f, {5, 0, 12, 8}, 0, 0, true, 0},
+      {false, -3, -4, {0, 0, sheet_w, sheet_h}, 0, 0, false, 0},
+      {true, 4.5f, 30.25f, {}, 20.25f, 6.5f, false, 100},
+      {true, -2.5f, 50.5f, {}, 9, 30, true, 200},
+      {true, 40.25f, 3.75f, {}, 0.5f, 0.25f, false, 255},  // under a pixel still fills one
+      {true, 56, -4, {}, 30, 10, false, 1},
+      {true, 20, 40, {}, 12, 12, false, 255},
+  };
+  w.set_view(0, 0, 0, 1, true);
+  background.blit(0, 0, side, side, 0, 0);
+  SDL_Rect whole{0, 0, side, side};
+  SDL_RenderCopy(sdl, sdl_back, &whole, &whole);
+  for (const call& c : calls) {
+    kit::picture::set_additive_blending(c.additive);
+    const SDL_BlendMode mode = c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (c.fill) {
+      const uint8_t r = 250, g = 120, b = 33;
+      background.fill_rect(c.x, c.y, c.x + c.w, c.y + c.h, r / 255.0f, g / 255.0f, b / 255.0f, c.alpha / 255.0f);
+      SDL_SetRenderDrawBlendMode(sdl, mode);
+      SDL_SetRenderDrawColor(sdl, r, g, b, c.alpha);
+      const SDL_FRect to{c.x, c.y, c.w, c.h};
+      SDL_RenderFillRectF(sdl, &to);
+    } else {
+      sprites.blit(static_cast<float>(c.from.x), static_cast<float>(c.from.y), static_cast<float>(c.from.x + c.from.w),
+                   static_cast<float>(c.from.y + c.from.h), c.x, c.y);
+      SDL_SetTextureBlendMode(sdl_sheet, mode);
+      const SDL_FRect to{c.x, c.y, static_cast<float>(c.from.w), static_cast<float>(c.from.h)};
+      SDL_RenderCopyF(sdl, sdl_sheet, &c.from, &to);
+    }
+  }
+  kit::picture::set_additive_blending(false);
+  std::vector<uint8_t> got(side * side * 4), expected(side * side * 4);
+  ASSERT_TRUE(w.read_pixels(0, 0, side, side, got.data()));
+  ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), side * 4), 0);
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(frame);
+  int wrong = 0;
+  for (int i = 0; i < side * side && wrong < 5; ++i)
+    if (std::memcmp(&got[i * 4], &expected[i * 4], 3) != 0) {
+      ++wrong;
+      ADD_FAILURE() << "at " << i % side << ", " << i / side << ": got " << int(got[i * 4]) << ", "
+                    << int(got[i * 4 + 1]) << ", " << int(got[i * 4 + 2]) << "; SDL gives " << int(expected[i * 4])
+                    << ", " << int(expected[i * 4 + 1]) << ", " << int(expected[i * 4 + 2]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, PictureKinds, ::testing::ValuesIn(test_support::both_renderers),
