@@ -380,15 +380,18 @@ void check_zone(int n, zone_record& z) {
   for (int layer = 0; layer < zone_layers; ++layer)
     for (int i = 0; i < zone_special_rects; ++i) {
       const int16_t code = z.maps[layer].special_codes[i];
-      const std::string rect = "layer " + std::to_string(layer) + " special rectangle " + std::to_string(i) + ": code " +
-                               std::to_string(code);
       if (code < 0) continue;
+      // Named only in a fault: most rectangles of most zones are unused or sound.
+      const auto rect = [&] {
+        return "layer " + std::to_string(layer) + " special rectangle " + std::to_string(i) + ": code " +
+               std::to_string(code);
+      };
       if (code < 100 && dialogue != nullptr && !contains(dialogue->tags, code))
-        report(at, rect + " opens a conversation at a tag no node of " + dialogue_file + " has");
+        report(at, rect() + " opens a conversation at a tag no node of " + dialogue_file + " has");
       const int16_t state = static_cast<int16_t>(code % 100);
       if (code >= 100 && zone_script_facts != nullptr && !contains(zone_script_facts->states, state))
-        report(at, rect + " runs state " + std::to_string(state) + ", which " + zone_file + " does not have");
-      if (code >= 100 && zone_file.empty()) report(at, rect + " runs a state, but the zone has no script");
+        report(at, rect() + " runs state " + std::to_string(state) + ", which " + zone_file + " does not have");
+      if (code >= 100 && zone_file.empty()) report(at, rect() + " runs a state, but the zone has no script");
     }
 
   // A placed creature or object: its type defined, and the script it runs (its own, else its
