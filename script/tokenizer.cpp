@@ -2,9 +2,13 @@
 #include "script/tokenizer.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/expressions.h"
 #include "script/interpreter.h"
@@ -359,19 +363,110 @@ constexpr std::array<std::array<uint8_t, 256>, 8> estimate_steps = [] {
 
 }  // namespace
 
-int32_t estimate_token_count(const script_text& text) {
-  // One table step a byte: the state is whether the byte stands in quotes and the class of the
-  // byte before it; each entry holds the next state, whether the byte starts a token, and
-  // whether it ends the text.
+namespace {
+
+// One table step a byte: the state is whether the byte stands in quotes and the class of the
+// byte before it; each entry holds the next state, whether the byte starts a token, and whether
+// it ends the text. Counts from `state` (a text's start is state 0).
+int32_t estimate_bytewise(const char* bytes, size_t n, unsigned state) {
   int32_t count = 0;
-  unsigned state = 0;
-  for (const char c : text.bytes) {
-    const uint8_t step = estimate_steps[state][static_cast<unsigned char>(c)];
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t step = estimate_steps[state][static_cast<unsigned char>(bytes[i])];
     if (step & estimate_stop) break;
     count += step & estimate_counts;
     state = step >> estimate_state_shift;
   }
-  return count + 20;
+  return count;
+}
+
+#if defined(__SSE2__)
+
+// The bytes of 64 that equal `c`, one bit a byte.
+inline uint64_t bytes_equal(const __m128i (&v)[4], char c) {
+  const __m128i k = _mm_set1_epi8(c);
+  uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i)
+    bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], k)))) << (16 * i);
+  return bits;
+}
+
+// The bytes of 64 that lie in `from` .. `from + count - 1`, one bit a byte.
+inline uint64_t bytes_within(const __m128i (&v)[4], char from, int count) {
+  // Shifted so the range starts at the lowest signed byte: one signed compare then tells it.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(-128 - from));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + count));
+  uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i moved = _mm_add_epi8(v[i], shift);
+    bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmplt_epi8(moved, limit)))) << (16 * i);
+  }
+  return bits;
+}
+
+// Each bit the parity of itself and every bit below it: which bytes stand after an odd count of
+// quotes, their own included.
+inline uint64_t running_parity(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+inline int bit_count(uint64_t x) { return std::popcount(x); }
+
+// The byte steps above, 64 bytes at a time: each byte's class as a bit mask, the quotes' parity
+// by a running xor, and a word or digit byte counted where the byte before it is not of its
+// class. A script's text is mostly words, blanks and punctuation, and one look at a byte at a
+// time is most of what tokenizing costs.
+int32_t estimate_in_blocks(const char* bytes, size_t n) {
+  int32_t count = 0;
+  uint64_t quoted = 0;  // all ones while the text stands inside quotes
+  uint64_t word_before = 0, digit_before = 0;  // the class of the byte before the block
+  size_t at = 0;
+  for (; at + 64 <= n; at += 64) {
+    __m128i v[4];
+    for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16 * i));
+    const uint64_t nul = bytes_equal(v, 0);
+    // Bytes from a NUL on are not looked at; the rest is counted below, byte by byte.
+    if (nul != 0) break;
+    const uint64_t quote = bytes_equal(v, '"');
+    const uint64_t space = bytes_equal(v, ' ');
+    const uint64_t inside = running_parity(quote) ^ quoted;
+    const uint64_t letter = bytes_within(v, 'a', 26) | bytes_within(v, 'A', 26) | bytes_equal(v, '_') | quote;
+    const uint64_t word = letter | (inside & (space | bytes_equal(v, '.') | bytes_equal(v, ',')));
+    const uint64_t digit = bytes_within(v, '0', 10);
+    const uint64_t blank = (space & ~inside) | bytes_equal(v, '\r') | bytes_equal(v, '\t');
+    const uint64_t other = ~(word | digit | blank);
+    count += bit_count(other) + bit_count(word & ~(word << 1 | word_before)) +
+             bit_count(digit & ~(digit << 1 | digit_before));
+    quoted = inside >> 63 ? ~uint64_t{0} : 0;
+    word_before = word >> 63;
+    digit_before = digit >> 63;
+  }
+  if (at >= n) return count;
+  // The rest, and any block with a NUL in it, a byte at a time from the state the blocks left.
+  unsigned state = (quoted != 0 ? 4u : 0u) + (word_before ? 1u : digit_before ? 2u : 0u);
+  if (at > 0 && state % 4 == 0) {
+    // Blank or other before: the table tells them apart by the byte itself.
+    const char last = bytes[at - 1];
+    state += estimate_classes[state / 4][static_cast<unsigned char>(last)];
+  }
+  return count + estimate_bytewise(bytes + at, n - at, state);
+}
+
+#endif
+
+}  // namespace
+
+int32_t estimate_token_count(const script_text& text) {
+#if defined(__SSE2__)
+  return estimate_in_blocks(text.bytes.data(), text.bytes.size()) + 20;
+#else
+  return estimate_bytewise(text.bytes.data(), text.bytes.size(), 0) + 20;
+#endif
 }
 
 namespace {

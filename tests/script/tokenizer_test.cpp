@@ -440,6 +440,58 @@ TEST(ScriptText, TheTokenEstimateCountsRunsAndSymbols) {
   }
 }
 
+namespace {
+
+// The estimate as its rule reads, one byte at a time: a long text must count the same, where
+// quotes, runs and a NUL fall across any boundary.
+int32_t estimate_by_the_rule(const std::string& text) {
+  auto class_of = [](char c, bool quoted) {
+    if (quoted && (c == ' ' || c == '.' || c == ',')) return 1;
+    if (c == ' ' || c == '\r' || c == '\t') return 0;
+    if (c >= '0' && c <= '9') return 2;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '"') return 1;
+    return 3;
+  };
+  int32_t count = 20;
+  bool quoted = false;
+  int before = 0;
+  for (const char c : text) {
+    if (c == 0) break;
+    if (c == '"') quoted = !quoted;
+    const int now = class_of(c, quoted);
+    if (now != 0 && (now != before || now == 3)) ++count;
+    before = now;
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST(ScriptText, TheTokenEstimateOfALongTextCountsAsByteByByte) {
+  // Bytes of every class, quotes and capitals often, so that runs and quoted stretches cross
+  // every 16- and 64-byte boundary.
+  const std::string alphabet = std::string("aZ_9\"\" .,;(\r\n\t=-x7\x80\xff") + std::string(1, '\0');
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 400; ++round) {
+    std::string text(static_cast<size_t>(next() % 300), ' ');
+    // A NUL in a fifth of the texts; none in the rest.
+    const size_t letters = alphabet.size() - (round % 5 == 0 ? 0 : 1);
+    for (char& c : text) c = alphabet[next() % letters];
+    script_text t;
+    t.bytes = text;
+    ASSERT_EQ(estimate_token_count(t), estimate_by_the_rule(text)) << "round " << round;
+  }
+  // Long runs: a word, a quoted stretch and digits each longer than a block.
+  for (const std::string& text : {std::string(200, 'a') + "1" + std::string(130, '2'),
+                                  "\"" + std::string(150, ' ') + "\" x" + std::string(70, ' ') + "(",
+                                  std::string(64, 'b') + std::string(64, ' ') + std::string(64, '.')}) {
+    script_text t;
+    t.bytes = text;
+    EXPECT_EQ(estimate_token_count(t), estimate_by_the_rule(text)) << text;
+  }
+}
+
 TEST(ScriptTokenizer, LiteralsFillTheTableInOrderUpTo1900) {
   std::string text;
   for (int i = 0; i < 1900; ++i) text += "\"" + std::to_string(i) + "\"\n";
