@@ -310,6 +310,32 @@ constexpr std::array<bool, 256> operator_chars = [] {
 }();
 bool is_operator_char(char c) { return operator_chars[static_cast<unsigned char>(c)]; }
 
+// The bytes a word goes on with: letters, digits and '_'.
+constexpr std::array<bool, 256> word_chars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char b = static_cast<char>(c);
+    table[c] = is_ascii_letter(b) || is_digit(b) || b == '_';
+  }
+  return table;
+}();
+
+// Each one-byte operator's index in the operator table (the first that names it), -1 where none
+// does: every assignment's '=' would otherwise be compared with the whole table first.
+const std::array<int8_t, 256>& one_byte_operators() {
+  static const std::array<int8_t, 256> table = [] {
+    std::array<int8_t, 256> t;
+    t.fill(-1);
+    for (int k = operator_table_size - 1; k >= 0; --k) {
+      const char* name = operator_names[k];
+      if (name != nullptr && name[0] != 0 && name[1] == 0)
+        t[static_cast<unsigned char>(name[0])] = static_cast<int8_t>(k);
+    }
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 namespace {
@@ -515,7 +541,9 @@ class scanner {
         continue;
       }
       if (c == ' ' || c == '\t') {
-        ++i;
+        // Indentation comes in runs.
+        do ++i;
+        while (i < n_ && (s_[i] == ' ' || s_[i] == '\t'));
         continue;
       }
       bool ok;
@@ -603,11 +631,16 @@ class scanner {
       tokenizer_failure(r_, " script failure: Overlong operator in line ", line_);
       return false;
     }
-    for (int k = 0; k < operator_table_size; ++k) {
-      const char* name = operator_names[k];
-      // Compared a byte at a time: a name is one or two bytes and ends with its NUL.
-      if (name != nullptr && name[0] == run[0] && (run.size() == 1 ? name[1] == 0 : name[1] == run[1] && name[2] == 0))
+    if (run.size() == 1) {
+      if (const int k = one_byte_operators()[static_cast<unsigned char>(run[0])]; k >= 0)
         return store(tok_operator, static_cast<int16_t>(k));
+    } else {
+      for (int k = 0; k < operator_table_size; ++k) {
+        const char* name = operator_names[k];
+        // Compared a byte at a time: a name is one or two bytes and ends with its NUL.
+        if (name != nullptr && name[0] == run[0] && name[1] == run[1] && name[2] == 0)
+          return store(tok_operator, static_cast<int16_t>(k));
+      }
     }
     if (run == "=") return store(tok_assign, 0);
     add_log_line_parts(r_.name, " script failure: Invalid operator ", " in line ", "", line_, ".", 0);
@@ -616,8 +649,8 @@ class scanner {
 
   bool literal(size_t& i) {
     const size_t from = i + 1;
-    size_t j = from;
-    while (j < n_ && s_[j] != 0 && s_[j] != '"') ++j;
+    // The text ends with a NUL: the scan stops at the quote, a NUL or the end.
+    const size_t j = from + std::strcspn(s_ + from, "\"");
     if (j >= n_ || s_[j] != '"' || j - from > static_cast<size_t>(max_literal_length)) {
       tokenizer_failure(r_, " script failure: Overlong or unending string in line ", line_);
       return false;
@@ -639,7 +672,7 @@ class scanner {
 
   bool word(size_t& i) {
     const size_t from = i;
-    while (i < n_ && (is_ascii_letter(s_[i]) || is_digit(s_[i]) || s_[i] == '_')) ++i;
+    while (i < n_ && word_chars[static_cast<unsigned char>(s_[i])]) ++i;
     const std::string_view w(s_ + from, i - from);
     if (w.size() > static_cast<size_t>(max_word_length)) {
       tokenizer_failure(r_, " script failure: Token longer than max length in line ", line_);
