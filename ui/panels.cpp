@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "render/draw.h"
@@ -514,10 +514,19 @@ void click_minimap(int16_t x, int16_t y) {
 
 // ---- quest marks -------------------------------------------------------------------------------
 
+namespace {
+
+// What parts a row's numbers: the C locale's white space.
+bool is_quest_mark_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+// Rows and words are cut by hand: a text stream would set up the whole locale machinery, which
+// costs more than reading the file.
 int16_t read_quest_mark_rows(const std::string& text) {
   for (quest_mark_row& r : quest_mark_table) r = quest_mark_row{};
-  std::istringstream in(text);
-  std::string line;
   int16_t kept = 0;
   int line_number = 0;
   auto refuse = [&](const char* why) {
@@ -525,16 +534,23 @@ int16_t read_quest_mark_rows(const std::string& text) {
     std::snprintf(message, sizeof message, "Error: quest mark line %d %s.", line_number, why);
     add_log_line(message, log_kind_red);
   };
-  while (std::getline(in, line)) {
+  // Each '\n' ends a row; the last row needs none, and an empty end is no row.
+  for (size_t at = 0; at < text.size();) {
+    const size_t row_end = std::min(text.find('\n', at), text.size());
+    const std::string_view line(text.data() + at, row_end - at);
+    at = row_end + 1;
     ++line_number;
     const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    std::istringstream fields(line);
+    if (first == std::string_view::npos || line[first] == '#') continue;
     long v[6];
     int count = 0;
-    std::string word;
     bool numbers = true;
-    while (fields >> word) {
+    for (size_t p = 0;;) {
+      while (p < line.size() && is_quest_mark_blank(line[p])) ++p;
+      if (p == line.size()) break;
+      const size_t word_start = p;
+      while (p < line.size() && !is_quest_mark_blank(line[p])) ++p;
+      const std::string word(line.substr(word_start, p - word_start));
       char* end = nullptr;
       const long n = std::strtol(word.c_str(), &end, 10);
       // The whole word must be the number: a NUL byte inside it ("5<NUL>x") ends the C string

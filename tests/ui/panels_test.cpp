@@ -307,6 +307,26 @@ TEST_F(Panels, QuestMarkRowsAreReadAndBadOnesRefused) {
   }
 }
 
+// Rows end at a line feed (the last may lack one) and any C white space parts the numbers.
+TEST_F(Panels, QuestMarkRowsArePartedAsTheFileLaysThemOut) {
+  const struct {
+    std::string text;
+    int16_t kept;
+    std::string newest;  // the newest log line after reading, or "" for none
+  } cases[] = {
+      {"1 2 0 0 5 6", 1, ""},
+      {"\v1\f2\t0 0 5\r6\n", 1, ""},
+      {"\n\n1 2 0 0 5 6 7\n", 0, "Error: quest mark line 3 needs six whole numbers: quest state zone layer x y."},
+      {"1 2 0 0 5 6\n\n\n2 2 0 0", 1, "Error: quest mark line 4 needs six whole numbers: quest state zone layer x y."},
+      {"1 2 0 0 5 +6\n-1 2 0 0 5 6", 1, "Error: quest mark line 2 has a number out of range."},
+  };
+  for (const auto& c : cases) {
+    add_log_line("-", log_kind_normal);
+    EXPECT_EQ(read_quest_mark_rows(c.text), c.kept) << c.text;
+    EXPECT_EQ(test_support::newest_log_line(0), c.newest.empty() ? "-" : c.newest) << c.text;
+  }
+}
+
 TEST_F(Panels, TheDemoDefinesItsQuestMarks) {
   data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
   const int16_t before = log_next_line;
