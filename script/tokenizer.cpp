@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -118,7 +118,75 @@ struct keyword_entry {
   keyword_hit before_variables;
   keyword_hit after_variables;
 };
-using keyword_map = std::unordered_map<std::string_view, keyword_entry>;
+
+// Words to their entries, by open addressing in a power-of-two table kept at most half full: a
+// word is hashed once and found within a probe or two, and filling the table allocates nothing
+// per word. The words are the tables' own texts, which live as long as the program.
+class keyword_map {
+ public:
+  // The entry of `word`, made empty when the word is new. Never called with an empty word.
+  keyword_entry& operator[](std::string_view word) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    slot& s = slots_[place_of(word)];
+    if (s.word.empty()) {
+      s.word = word;
+      ++count_;
+    }
+    return s.entry;
+  }
+
+  // The entry of `word`, or null when the tables do not hold it.
+  const keyword_entry* find(std::string_view word) const {
+    if (word.empty() || slots_.empty()) return nullptr;
+    const slot& s = slots_[place_of(word)];
+    return s.word.empty() ? nullptr : &s.entry;
+  }
+
+ private:
+  struct slot {
+    std::string_view word;  // empty: a free slot
+    keyword_entry entry;
+  };
+
+  // From the word's first and last bytes (up to eight each) and its length, in a few steps
+  // whatever its length: two words alike there only share a probe sequence.
+  static size_t hash(std::string_view word) {
+    const size_t n = word.size();
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, word.data(), 8);
+      std::memcpy(&b, word.data() + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t x, y;
+      std::memcpy(&x, word.data(), 4);
+      std::memcpy(&y, word.data() + n - 4, 4);
+      a = x, b = y;
+    } else if (n > 0) {
+      a = static_cast<unsigned char>(word[0]) | static_cast<unsigned char>(word[n / 2]) << 8 |
+          static_cast<unsigned char>(word[n - 1]) << 16;
+    }
+    const uint64_t h = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ n;
+    return static_cast<size_t>(h ^ h >> 29 ^ h >> 47);
+  }
+
+  // The slot holding `word`, or the free one where it would go.
+  size_t place_of(std::string_view word) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash(word) & mask;
+    while (!slots_[i].word.empty() && slots_[i].word != word) i = (i + 1) & mask;
+    return i;
+  }
+
+  void grow() {
+    std::vector<slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, slot{});
+    for (const slot& s : old)
+      if (!s.word.empty()) slots_[place_of(s.word)] = s;
+  }
+
+  std::vector<slot> slots_;
+  size_t count_ = 0;
+};
 using keyword_group = keyword_hit keyword_entry::*;
 
 // The first table in look-up order that holds a word decides its kind within its group, so
@@ -150,7 +218,6 @@ keyword_maps build_keyword_maps() {
   for (int d = 0; d < 2; ++d) {
     const bool data_file = d == 1;
     keyword_map& map = k.words[d];
-    map.reserve(1024);
     constexpr keyword_group before = &keyword_entry::before_variables;
     add_table(map, before, block_definers, 40, tok_block);
     if (data_file) {
@@ -188,8 +255,8 @@ const keyword_maps& keywords() {
 
 int find_block_definer(std::string_view word) {
   const auto& map = keywords().words[0];
-  const auto it = map.find(word);
-  return it != map.end() && it->second.before_variables.kind == tok_block ? it->second.before_variables.value : -1;
+  const keyword_entry* entry = map.find(word);
+  return entry != nullptr && entry->before_variables.kind == tok_block ? entry->before_variables.value : -1;
 }
 
 namespace {
@@ -679,8 +746,7 @@ class scanner {
       return false;
     }
     const keyword_map& map = keywords().words[r_.kind == script_kind_data];
-    const auto it = map.find(w);
-    const keyword_entry* entry = it != map.end() ? &it->second : nullptr;
+    const keyword_entry* entry = map.find(w);
     if (entry != nullptr && entry->before_variables.kind != tok_end) {
       const keyword_hit& hit = entry->before_variables;
       if (hit.kind == tok_type) {
