@@ -342,6 +342,24 @@ void clean_script_text(script_text& text) {
   const size_t n = text.bytes.size();
   bool quoted = false;
   for (size_t i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    // Sixteen bytes without a '/' or a '"' are lowered together, or left whole inside quotes.
+    while (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i slash_or_quote =
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+      if (_mm_movemask_epi8(slash_or_quote) != 0) break;
+      if (!quoted) {
+        // 'A'..'Z' moved to the lowest signed bytes, so one signed compare finds them.
+        const __m128i capital = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - 'A'))),
+                                               _mm_set1_epi8(static_cast<char>(-128 + 26)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i),
+                         _mm_add_epi8(v, _mm_and_si128(capital, _mm_set1_epi8('a' - 'A'))));
+      }
+      i += 16;
+    }
+    if (i >= n) break;
+#endif
     switch (kinds[static_cast<unsigned char>(s[i])]) {
       case plain: break;
       case slash:

@@ -465,7 +465,39 @@ int32_t estimate_by_the_rule(const std::string& text) {
   return count;
 }
 
+// Cleaning as its rule reads: a "//" blanks to its line's end, and a capital outside quotes
+// is lowered.
+std::string cleaned_by_the_rule(std::string text) {
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i < text.size() && text[i] != '\r' && text[i] != '\n') text[i++] = ' ';
+      if (i == text.size()) break;
+    }
+    if (text[i] == '"') quoted = !quoted;
+    if (!quoted && text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace
+
+TEST(ScriptText, ALongTextIsCleanedAsByteByByte) {
+  // Capitals everywhere; quotes and slashes sparse enough that whole 16-byte stretches, inside
+  // quotes and out, hold none of them.
+  const std::string alphabet = "abcXYZ@[`{ ;(){}=19\n\r\t.,\x80\xc1\"/";
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 400; ++round) {
+    std::string text(static_cast<size_t>(next() % 400), ' ');
+    const size_t plain = alphabet.size() - 2;
+    for (char& c : text) c = alphabet[next() % 24 == 0 ? plain + next() % 2 : next() % plain];
+    script_text t;
+    t.bytes = text;
+    clean_script_text(t);
+    ASSERT_EQ(t.bytes, cleaned_by_the_rule(text)) << "round " << round << ": " << text;
+  }
+}
 
 TEST(ScriptText, TheTokenEstimateOfALongTextCountsAsByteByByte) {
   // Bytes of every class, quotes and capitals often, so that runs and quoted stretches cross
