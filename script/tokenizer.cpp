@@ -301,6 +301,8 @@ script_text_status read_script_text(script_text& text, const char* name) {
   const std::string path = "Scripts" + path_separator + file_name;
   file_handle f = open_file(path, 1, true);
   if (f == nullptr) return script_text_status::unreadable;
+  // Read whole in one piece below: no buffer needed.
+  set_file_unbuffered(f);
   const long size = file_length(f);
   if (size < 0) {
     close_file(f);

@@ -171,6 +171,11 @@ int set_file_buffer(file_handle f, size_t bytes) {
   return std::setvbuf(f, nullptr, _IOFBF, bytes) == 0 ? 0 : 1;
 }
 
+int set_file_unbuffered(file_handle f) {
+  if (!f) return 1;
+  return std::setvbuf(f, nullptr, _IONBF, 0) == 0 ? 0 : 1;
+}
+
 bool delete_file(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);

@@ -76,6 +76,10 @@ int flush_file(file_handle f);
 // Gives an open file a buffer of `bytes` (before its first read or write), so a file read or
 // written in many records goes to the system in few large pieces. 0 on success, 1 on failure.
 int set_file_buffer(file_handle f, size_t bytes);
+// Sends an open file's reads straight to the system (before its first read), for a file read
+// whole in one piece: a buffer would only be sized with a look at the file and then copied
+// from. 0 on success, 1 on failure.
+int set_file_unbuffered(file_handle f);
 // Removes a file; true when it is gone (or was never there).
 bool delete_file(const std::string& path);
 // Moves a finished file into place over any older one; true on success.
