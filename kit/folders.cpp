@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -105,6 +106,34 @@ std::string current_directory() {
 bool file_exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+long long plain_file_length(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<long long>(info.st_size);
+}
+
+bool list_plain_files(const std::string& folder, std::vector<std::string>& names, int& error) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    error = errno;
+    return false;
+  }
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    bool plain = entry->d_type == DT_REG;
+    // Only a link, or an entry the system does not type, needs a look at what it is.
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) plain = file_exists(folder + '/' + entry->d_name);
+    if (plain) names.emplace_back(name);
+    errno = 0;
+  }
+  // A listing the system broke off is a folder that cannot be read.
+  error = errno;
+  closedir(dir);
+  return error == 0;
 }
 
 bool folder_exists(const std::string& path) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -17,6 +18,14 @@ std::string current_directory();
 bool file_exists(const std::string& path);
 // True for an existing folder (or a link to one).
 bool folder_exists(const std::string& path);
+// The length in bytes of an existing plain file (or of the file a link leads to); -1 for a
+// folder, anything else that is not a plain file, and a missing path.
+long long plain_file_length(const std::string& path);
+
+// The names of the plain files in `folder` (and of links to plain files), in the order the
+// system lists them. A link that leads nowhere names no file. False, with the system's error
+// number in `error`, when the folder cannot be opened or its listing breaks off.
+bool list_plain_files(const std::string& folder, std::vector<std::string>& names, int& error);
 // The length in bytes of an open file, from one look at the file itself (no seeking, which
 // makes a buffered reader fetch the file's last block only to throw it away); -1 for anything
 // but a plain file (a pipe or a device has no length to tell) or when it cannot be told.

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
+#include "kit/folders.h"
 #include "kit/memory.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
@@ -586,50 +583,16 @@ void check_zone_pictures(const std::string& at, const zone_record& z) {
   }
 }
 
-// The names of the plain files in `folder`, and links to them, in the order the system lists
-// them; false with the system's error number in `error` when the folder cannot be read. A link
-// whose target cannot be looked at is left out; when such a link is the last entry listed, its
-// error stands as the listing's, as it always has for this checker.
-bool list_plain_files(const std::string& folder, std::vector<std::string>& names, int& error) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) {
-    error = errno;
-    return false;
-  }
-  error = 0;
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    error = 0;
-    bool plain = entry->d_type == DT_REG;
-    // Only a link, or an entry the system does not type, needs a look at what it is.
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat info;
-      if (stat((folder + '/' + entry->d_name).c_str(), &info) == 0)
-        plain = S_ISREG(info.st_mode);
-      else
-        error = errno;
-    }
-    if (plain) names.emplace_back(name);
-    errno = 0;
-  }
-  // A listing cut short by the system is a folder that cannot be read.
-  if (errno != 0) error = errno;
-  closedir(dir);
-  return error == 0;
-}
-
 // Reads the campaign header with the game's loader and holds the file's size to the zones it
 // lists. False when the zones cannot be read (each cause reported).
 bool read_campaign_header(const std::string& folder) {
   // Only a plain file (or a link to one) has a size to hold the zones to.
-  struct stat info;
-  if (stat((folder + campaign_file_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const long long length = kit::plain_file_length(folder + campaign_file_name);
+  if (length < 0) {
     report(campaign_file_name, "missing: the game reads every zone from it");
     return false;
   }
-  const uintmax_t size = static_cast<uintmax_t>(info.st_size);
+  const uintmax_t size = static_cast<uintmax_t>(length);
   if (size < static_cast<uintmax_t>(campaign_header_bytes) || !load_campaign_header()) {
     report(campaign_file_name, "shorter than its " + std::to_string(campaign_header_bytes) + "-byte header");
     return false;
@@ -673,7 +636,7 @@ int main(int argc, char** argv) {
   // whole run takes a handful of page faults there instead of a few hundred.
   kit::prefer_large_heap_pages(heap_reserve_bytes);
   std::vector<std::string> names;
-  if (int error = 0; !list_plain_files(folder + "Scripts", names, error)) {
+  if (int error = 0; !kit::list_plain_files(folder + "Scripts", names, error)) {
     std::fprintf(stderr, "dv2_check: cannot read %sScripts: %s\n", folder.c_str(), std::strerror(error));
     return 2;
   }

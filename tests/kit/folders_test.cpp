@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -183,6 +184,43 @@ TEST(Folders, OpenFileLengthIsAPlainFilesOwn) {
   close(ends[1]);
 
   EXPECT_EQ(kit::open_file_length(nullptr), -1);
+}
+
+// A listing names the plain files and the links that lead to one; a folder, a link to a folder
+// and a link that leads nowhere name none, wherever the system lists them. A link leading
+// nowhere used to make the whole listing fail when it happened to come last.
+TEST(Folders, ListingNamesThePlainFilesAndTheLinksToThem) {
+  test_support::scratch_folder scratch;
+  test_support::write_bytes(scratch.file("a.txt"), std::vector<unsigned char>(5, 'a'));
+  test_support::write_bytes(scratch.file("b.txt"), std::vector<unsigned char>(7, 'b'));
+  kit::make_directory(scratch.file("inner"));
+  ASSERT_EQ(symlink(scratch.file("a.txt").c_str(), scratch.file("to_a").c_str()), 0);
+  ASSERT_EQ(symlink(scratch.file("inner").c_str(), scratch.file("to_inner").c_str()), 0);
+  for (const char* name : {"gone_first", "zz_gone_last"})
+    ASSERT_EQ(symlink(scratch.file("missing").c_str(), scratch.file(name).c_str()), 0);
+  std::vector<std::string> names;
+  int error = -1;
+  ASSERT_TRUE(kit::list_plain_files(scratch.path(), names, error));
+  EXPECT_EQ(error, 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "to_a"}));
+
+  EXPECT_EQ(kit::plain_file_length(scratch.file("b.txt")), 7);
+  EXPECT_EQ(kit::plain_file_length(scratch.file("to_a")), 5);
+  for (const char* name : {"inner", "to_inner", "gone_first", "no_such_file"})
+    EXPECT_EQ(kit::plain_file_length(scratch.file(name)), -1) << name;
+
+  // Alone in its folder, the link leading nowhere is surely the last entry listed.
+  kit::make_directory(scratch.file("only_gone"));
+  ASSERT_EQ(symlink(scratch.file("missing").c_str(), scratch.file("only_gone/gone").c_str()), 0);
+  names.clear();
+  EXPECT_TRUE(kit::list_plain_files(scratch.file("only_gone"), names, error));
+  EXPECT_TRUE(names.empty());
+
+  names.clear();
+  EXPECT_FALSE(kit::list_plain_files(scratch.file("no_such_folder"), names, error));
+  EXPECT_NE(error, 0);
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(Folders, CaseInsensitiveLookup) {
