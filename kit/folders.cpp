@@ -6,7 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -26,16 +27,30 @@ std::optional<std::string> absolute_env(const char* name) {
   return without_trailing_separators(value);
 }
 
+// A small text file's bytes, or nothing when it cannot be read. Read with the C library: a C++
+// file stream would make every program that lists a folder set up the whole locale machinery.
+std::string small_file_text(const std::string& path) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
 // The documents entry of the user-dirs file: XDG_DOCUMENTS_DIR="$HOME/..." or an absolute
 // quoted path.
 std::optional<std::string> documents_from_user_dirs(const std::optional<std::string>& home) {
   std::optional<std::string> config = absolute_env("XDG_CONFIG_HOME");
   if (!config && home) config = *home + "/.config";
   if (!config) return std::nullopt;
-  std::ifstream file(*config + "/user-dirs.dirs");
+  const std::string text = small_file_text(*config + "/user-dirs.dirs");
   const std::string key = "XDG_DOCUMENTS_DIR=\"";
-  std::string line;
-  while (std::getline(file, line)) {
+  for (std::string::size_type at = 0; at < text.size();) {
+    const std::string::size_type end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
     if (line.compare(0, key.size(), key) != 0) continue;
     std::string::size_type close = line.find('"', key.size());
     if (close == std::string::npos) continue;

@@ -13,7 +13,6 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <utility>
 #include <vector>
@@ -28,7 +27,7 @@ namespace {
 // gigabytes before the decoder notices the data is missing. The game's sheets are far smaller.
 constexpr uint32_t max_image_side = 16384;
 constexpr uint64_t max_image_pixels = uint64_t{64} * 1024 * 1024;
-constexpr std::streamoff max_image_file_bytes = std::streamoff{256} * 1024 * 1024;
+constexpr std::int64_t max_image_file_bytes = std::int64_t{256} * 1024 * 1024;
 
 const char* size_problem(uint64_t width, uint64_t height) {
   if (width == 0 || height == 0) return "the image has no pixels";
@@ -375,19 +374,30 @@ bool decode_image_file(const std::string& path, image_rgba& out, std::string& er
       close(fd);
     }
   }
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
+  // Read with the C library: a C++ file stream would make every program that can load a picture
+  // set up the whole locale machinery at start-up.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
     error = path + ": couldn't open the file";
     return false;
   }
-  std::streamoff length = file.tellg();
-  if (length < 0 || length > max_image_file_bytes) {
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  bool too_large = false;
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    if (static_cast<std::int64_t>(bytes.size() + got) > max_image_file_bytes) {
+      too_large = true;
+      break;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (too_large) {
     error = path + ": the file is too large to be an image";
     return false;
   }
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), length)) {
+  if (failed) {
     error = path + ": couldn't read the file";
     return false;
   }

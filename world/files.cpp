@@ -1,16 +1,15 @@
 #include "world/files.h"
 
 #include <cctype>
-#include <filesystem>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
-#include <system_error>
 
 #include "kit/folders.h"
 #include "kit/window.h"
 #include "world/error_routines.h"
 #include "world/zone.h"
 
-namespace fs = std::filesystem;
 
 const std::string path_separator = "/";
 std::string data_folder;
@@ -176,17 +175,15 @@ int set_file_unbuffered(file_handle f) {
   return std::setvbuf(f, nullptr, _IONBF, 0) == 0 ? 0 : 1;
 }
 
+// The C library's own calls, which do what the file system library's would here (a missing file
+// counts as deleted): that library would bring the locale machinery into every tool at start-up.
 bool delete_file(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-  return !ec;
+  return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
 bool rename_file(const std::string& from, const std::string& to) {
   if (file_fault_hook && file_fault_hook(file_operation::rename)) return false;
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  return !ec;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool load_campaign_header() {

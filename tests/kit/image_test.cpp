@@ -1,3 +1,4 @@
+#include "kit/folders.h"
 #include "kit/image.h"
 
 #include <png.h>
@@ -333,6 +334,11 @@ TEST(DecodeImage, FromFilesChosenByContentsNotName) {
   test_support::write_bytes(folder.file("empty.png"), {});
   EXPECT_FALSE(kit::decode_image_file(folder.file("empty.png"), got, error));
   EXPECT_EQ(error, folder.file("empty.png") + ": not a BMP, PNG or JPEG image");
+
+  // Neither can be mapped: read as a stream, and refused with the reason.
+  kit::make_directory(folder.file("folder.png"));
+  EXPECT_FALSE(kit::decode_image_file(folder.file("folder.png"), got, error));
+  EXPECT_EQ(error, folder.file("folder.png") + ": couldn't read the file");
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/campaign_files.h"
+#include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/scratch_folder.h"
 #include "ui/message_log.h"
@@ -135,6 +137,28 @@ TEST_F(Files, Wrappers) {
   EXPECT_EQ(read_file_bytes(nullptr, 1, buffer), 1);
   EXPECT_EQ(write_file_bytes(nullptr, 1, buffer), 1);
   EXPECT_EQ(close_file(nullptr), 1);
+}
+
+// Saving writes beside the old file and renames over it; clearing a slot deletes. A file already
+// gone counts as deleted, a rename from nowhere fails and leaves its target as it was.
+TEST_F(Files, DeletingAndRenaming) {
+  const std::string a = scratch.file("a.bin"), b = scratch.file("b.bin");
+  test_support::write_bytes(a, std::vector<unsigned char>(3, 'a'));
+  test_support::write_bytes(b, std::vector<unsigned char>(5, 'b'));
+  EXPECT_TRUE(rename_file(a, b));
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(fs::file_size(b), 3u) << "the rename replaces the old file";
+  EXPECT_FALSE(rename_file(a, b));
+  EXPECT_EQ(fs::file_size(b), 3u);
+  EXPECT_TRUE(delete_file(b));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(delete_file(b)) << "already gone";
+  EXPECT_TRUE(delete_file(scratch.file("no_such_folder/c.bin"))) << "gone with its folder";
+  // A folder with something in it is not deleted.
+  fs::create_directory(scratch.file("full"));
+  test_support::write_bytes(scratch.file("full/c.bin"), std::vector<unsigned char>(1, 'c'));
+  EXPECT_FALSE(delete_file(scratch.file("full")));
+  EXPECT_TRUE(fs::exists(scratch.file("full/c.bin")));
 }
 
 TEST_F(Files, DataNamesAreSanitisedAndFoundWithoutRegardToCase) {
