@@ -10,7 +10,6 @@
 #include "world/error_routines.h"
 #include "world/zone.h"
 
-
 const std::string path_separator = "/";
 std::string data_folder;
 std::string save_root;
