@@ -61,21 +61,19 @@ bool prefer_large_heap_pages(std::size_t bytes) {
   // drop or merge blocks whose addresses only this function looks at.
   void* (*volatile allocate)(std::size_t) = std::malloc;
   void (*volatile release)(void*) = std::free;
-  // The heap grows from its top: two small blocks show where the next block will start and
-  // that blocks follow each other as expected (16-byte headers, 32-byte smallest blocks).
-  auto* first = static_cast<unsigned char*>(allocate(1));
-  auto* second = static_cast<unsigned char*>(allocate(1));
-  if (first == nullptr || second == nullptr || second - first != 32) {
-    release(second);
-    release(first);
-    return false;
-  }
-  const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(second) + 32;
-  // Their room is taken again by the next small blocks, in pages already in use.
-  release(second);
-  release(first);
+  // Where the next block will start: the heap's top, which ends at the system's break and
+  // holds the allocator's free room there. Blocks freed earlier are not asked: the next block
+  // is too large for any of them to be likely, and the check below finds it if one is.
+  const struct mallinfo2 info = mallinfo2();
+  const std::uintptr_t brk_end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (brk_end == static_cast<std::uintptr_t>(-1) || info.keepcost < 32 || info.keepcost > brk_end) return false;
+  // A block's address is 16 bytes past the start of its room (the allocator's header).
+  const std::uintptr_t next = brk_end - info.keepcost + 16;
   std::uintptr_t aligned = (next + large - 1) & ~(large - 1);
   if (aligned - next < 32) aligned += large;
+  // Every header the allocator writes here stays outside the large pages until they are asked
+  // for (a page touched before would stay small): the filler's room ends 16 bytes short of the
+  // boundary, where the body's header goes, and the body ends past the pages asked for.
   filler = allocate(aligned - next - 8);
   void* body = allocate(bytes);
   if (filler == nullptr || reinterpret_cast<std::uintptr_t>(body) != aligned) {
@@ -85,7 +83,7 @@ bool prefer_large_heap_pages(std::size_t bytes) {
     return false;
   }
   const std::uintptr_t end = (aligned + bytes) & ~(large - 1);
-  const bool asked = madvise(body, end - aligned, MADV_HUGEPAGE) == 0;
+  const bool asked = madvise(reinterpret_cast<void*>(aligned), end - aligned, MADV_HUGEPAGE) == 0;
   // Back to the heap's top: the next blocks are cut from the start of the large pages.
   release(body);
   return asked;

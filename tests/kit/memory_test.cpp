@@ -10,6 +10,22 @@
 
 namespace {
 
+// Whether blocks come from the C library's own allocator: a sanitizer brings its own, which the
+// large-page request leaves alone.
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMORY_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMORY_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__GLIBC__) && !defined(MEMORY_TEST_SANITIZED)
+constexpr bool system_allocator = true;
+#else
+constexpr bool system_allocator = false;
+#endif
+#undef MEMORY_TEST_SANITIZED
+
 // Zero-initialised static storage, the kind the game's large tables live in.
 uint8_t static_table[3 * 1024 * 1024 + 123];
 
@@ -69,7 +85,11 @@ TEST(ClearMemory, ClearedPagesCanBeWrittenAndClearedAgain) {
 // (of every size class, around the boundary and past it) would show.
 TEST(LargeHeapPages, TheHeapStillHandsOutSoundBlocksAfterTheRequest) {
   EXPECT_FALSE(kit::prefer_large_heap_pages(4096)) << "less than one large page asks for nothing";
-  kit::prefer_large_heap_pages(std::size_t{6} << 20);
+  // A program has allocated and freed before it asks (the checker its folder's name): the
+  // allocator keeps those blocks and hands them out first, which must not stop the request.
+  for (std::size_t size : {1, 24, 40, 100, 500, 3000}) std::make_unique<char[]>(size).reset();
+  const bool asked = kit::prefer_large_heap_pages(std::size_t{6} << 20);
+  if (system_allocator) EXPECT_TRUE(asked) << "the system's own allocator cuts the heap for large pages";
   std::vector<std::unique_ptr<uint8_t[]>> blocks;
   std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= (std::size_t{3} << 20); size = size * 3 + 7) {
