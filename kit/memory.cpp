@@ -4,9 +4,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace kit {
 
@@ -90,6 +92,28 @@ bool prefer_large_heap_pages(std::size_t bytes) {
 #else
   (void)bytes;
   return false;
+#endif
+}
+
+void prepare_pages_for_writing(std::vector<memory_block> blocks) {
+#if defined(MADV_POPULATE_WRITE)
+  const std::uintptr_t page = page_bytes();
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> pages;
+  pages.reserve(blocks.size());
+  for (const memory_block& b : blocks) {
+    if (b.start == nullptr || b.bytes == 0) continue;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(b.start);
+    pages.emplace_back(begin & ~(page - 1), (begin + b.bytes + page - 1) & ~(page - 1));
+  }
+  std::sort(pages.begin(), pages.end());
+  for (std::size_t i = 0; i < pages.size();) {
+    std::uintptr_t begin = pages[i].first, end = pages[i].second;
+    for (++i; i < pages.size() && pages[i].first <= end; ++i) end = std::max(end, pages[i].second);
+    // A refusal (an older system, memory not mapped) changes nothing: the writes fault as usual.
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)blocks;
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <vector>
 
 namespace kit {
 
@@ -22,5 +23,18 @@ void clear_memory(void* block, std::size_t bytes);
 // will not give large pages, nothing but those two settings changes. True when the large pages
 // were asked for.
 bool prefer_large_heap_pages(std::size_t bytes);
+
+// A stretch of memory a program is about to write.
+struct memory_block {
+  void* start = nullptr;
+  std::size_t bytes = 0;
+};
+
+// Makes the pages under the blocks ready for writing (their own copies, for a program's
+// initialised data) in one request per run of neighbouring pages, before the program writes
+// them. Each page's first write would otherwise take a page fault of its own, and on a virtual
+// machine a fault costs about twice what the same page costs inside one request. Where the
+// system cannot (before Linux 5.14) the pages are left to fault as usual.
+void prepare_pages_for_writing(std::vector<memory_block> blocks);
 
 }  // namespace kit

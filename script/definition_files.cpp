@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "script/interpreter.h"
 #include "script/script_errors.h"
@@ -165,6 +167,12 @@ bool parse_scen_data(script_record& record) {
     add_log_line("Error: Scenario data file bad header.", log_normal);
     return false;
   }
+  // The records the blocks will write, each block's definer followed by its number.
+  std::vector<std::pair<int, int>> written;
+  for (std::size_t i = 0; i + 1 < record.tokens.size() && record.tokens[i].kind != tok_end; ++i)
+    if (record.tokens[i].kind == tok_block && record.tokens[i + 1].kind == tok_number)
+      written.emplace_back(record.tokens[i].value, record.tokens[i + 1].value);
+  prepare_definition_records(written);
   return scen_data_reader(record).read();
 }
 

@@ -4,6 +4,9 @@
 #include <iterator>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "kit/memory.h"
 
 graphic_template_record graphic_templates[num_graphic_templates];
 creature_type_record creature_types[num_creature_types];
@@ -616,6 +619,14 @@ int find_string_definition_field(std::string_view word) { return find_key(string
 int definition_table_size(int kind) {
   const table_place* t = find_table(kind);
   return t ? t->count : 0;
+}
+
+void prepare_definition_records(const std::vector<std::pair<int, int>>& records) {
+  std::vector<kit::memory_block> blocks;
+  blocks.reserve(records.size());
+  for (const auto& [kind, n] : records)
+    if (unsigned char* bytes = record_bytes(kind, n)) blocks.push_back({bytes, find_table(kind)->record_size});
+  kit::prepare_pages_for_writing(std::move(blocks));
 }
 
 bool copy_definition_record(int kind, int from, int to) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "world/geometry.h"
 
@@ -594,6 +596,11 @@ int find_string_definition_field(std::string_view word);
 
 // Records in the table of a kind; 0 for a number that names no table.
 int definition_table_size(int kind);
+// Makes the records about to be written (kind, number) ready for writing in one go, before a
+// definition file is read into them: the tables are the program's initialised data, where each
+// page's first write would otherwise be a page fault of its own. Pairs naming no record are
+// passed over.
+void prepare_definition_records(const std::vector<std::pair<int, int>>& records);
 // Copies record `from` over record `to` of a kind (`import` and the inheritance of blocks).
 // False when either number is outside the table.
 bool copy_definition_record(int kind, int from, int to);

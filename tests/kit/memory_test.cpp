@@ -103,3 +103,34 @@ TEST(LargeHeapPages, TheHeapStillHandsOutSoundBlocksAfterTheRequest) {
   for (std::size_t i = 0; i < blocks.size(); ++i)
     if (blocks[i]) EXPECT_EQ(first_not(blocks[i].get(), 0, sizes[i], static_cast<uint8_t>(i + 1)), -1) << i;
 }
+
+namespace {
+
+// Initialised static storage, the kind the game's definition tables live in: its pages start as
+// the program file's, and getting them ready for writing must keep every byte.
+uint8_t initialised_table[5 * 4096 + 77] = {1, 2, 3};
+
+}  // namespace
+
+// Preparing pages only changes when they are faulted in: what they hold, on the heap or in
+// initialised data, stays; blocks in any order, overlapping, empty or null are all taken.
+TEST(PreparePagesForWriting, KeepsEveryByteAndLeavesThePagesWritable) {
+  // The table is not written before: its pages are still the program file's.
+  std::vector<uint8_t> heap(300 * 1024);
+  for (std::size_t i = 0; i < heap.size(); ++i) heap[i] = static_cast<uint8_t>(i * 13 + 5);
+  kit::prepare_pages_for_writing({{initialised_table + 3 * 4096 + 10, 4096},
+                                  {heap.data() + 1000, 200 * 1024},
+                                  {initialised_table + 5, 100},
+                                  {initialised_table + 3 * 4096, 3},
+                                  {nullptr, 4096},
+                                  {heap.data(), 0},
+                                  {heap.data() + 150 * 1024, 100 * 1024}});
+  EXPECT_EQ(initialised_table[0], 1);
+  EXPECT_EQ(initialised_table[1], 2);
+  EXPECT_EQ(initialised_table[2], 3);
+  EXPECT_EQ(first_not(initialised_table, 3, sizeof initialised_table, 0), -1) << "initialised data changed";
+  for (std::size_t i = 0; i < heap.size(); ++i)
+    ASSERT_EQ(heap[i], static_cast<uint8_t>(i * 13 + 5)) << "heap, byte " << i;
+  std::fill(std::begin(initialised_table), std::end(initialised_table), uint8_t{9});
+  EXPECT_EQ(first_not(initialised_table, 0, sizeof initialised_table, 9), -1);
+}

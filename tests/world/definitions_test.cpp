@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -546,6 +547,17 @@ TEST_F(DefinitionsTest, ObjectFootprintKeywordsAreMultiplesOf64From64To256) {
     ASSERT_TRUE(set_definition_number(def_kind_object, 3, height, value));
     EXPECT_EQ(object_types[3].height, stored);
   }
+}
+
+// Getting records ready before a file is read into them writes nothing, and pairs that name no
+// record (a kind without a table, numbers outside it) are passed over.
+TEST_F(DefinitionsTest, PreparingRecordsChangesNone) {
+  const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(creature_types),
+                                    reinterpret_cast<const uint8_t*>(creature_types + num_creature_types));
+  prepare_definition_records({{def_kind_creature, 0}, {def_kind_creature, 255}, {def_kind_creature, 256},
+                              {def_kind_creature, -1}, {9, 3}, {0, 1}, {def_kind_template, 399}});
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const uint8_t*>(creature_types)));
+  EXPECT_STREQ(graphic_templates[399].name, "Unused");
 }
 
 TEST_F(DefinitionsTest, CopyingARecord) {
