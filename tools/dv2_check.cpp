@@ -41,7 +41,6 @@
 #include "ui/panels.h"
 #include "world/files.h"
 #include "world/definitions.h"
-#include "script/global_tables.h"
 #include "world/items.h"
 #include "world/party_record.h"
 #include "world/zone.h"
@@ -127,9 +126,10 @@ bool text_is_readable(const std::string& name, script_text& text) {
 
 // Runs one check and reports what it logged. A check that fails without a line of its own
 // (there is none such in the game's readers, but a tool should not stay silent) is reported.
+// The log is not cleared first: only the lines written since are read, and each is written
+// whole.
 template <class Check>
 void check_file(const std::string& file, Check check) {
-  clear_message_log();
   const int16_t first = log_next_line;
   const int before = errors;
   const bool ok = check();
@@ -642,9 +642,10 @@ int main(int argc, char** argv) {
   }
   std::sort(names.begin(), names.end());
 
-  // Only the tables the readers use: the world's large tables (creatures, objects, the zone item
-  // store, blockage) would cost most of the run in page faults and are never looked at here.
-  construct_reading_tables();
+  // No table is constructed. The checker is a fresh process: every table the readers use (the
+  // definitions, the texts, the scripts, the message log) is as the program image holds it,
+  // which is what its construction would put back, and writing each again would cost a page
+  // fault apiece for nothing. The computed tables (directions and angles) are never read here.
   data_folder = folder;
 
   // Each file is read once: the text the first look read is held for the game's reader.

@@ -192,12 +192,6 @@ void construct_definition_tables_second() {
 }
 
 void construct_definition_tables() {
-  // The first construction of a run finds every table as the program's image holds it, which
-  // is its start state: the comparison would only read each of the tables' pages (half a
-  // megabyte, a page fault per few pages) to find nothing to write. Every program constructs
-  // its tables before it reads or writes any of them.
-  static bool first_of_run = true;
-  if (std::exchange(first_of_run, false)) return;
   construct_definition_tables_first();
   construct_definition_tables_second();
 }
