@@ -143,6 +143,10 @@ std::string graphic_file_path(int16_t n) {
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   const std::string base = std::string(graphic_folder_name(n)) + "/G" + std::to_string(n);
   for (const char* ext : graphic_extensions) {
+    // A file under its exact name is what the search below would find first: one look instead
+    // of one per folder in the path and another at the file.
+    std::string exact = folder + "/" + base + ext;
+    if (kit::file_exists(exact)) return exact;
     std::optional<std::string> found = kit::find_path_ignoring_case(folder, base + ext);
     if (found && kit::file_exists(*found)) return *found;
   }

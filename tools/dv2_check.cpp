@@ -426,11 +426,14 @@ void check_zone(int n, zone_record& z) {
 
 // The pixel size of a graphic file, from its header (BMP and PNG); false when it cannot be told.
 bool picture_size(const std::string& path, int32_t& width, int32_t& height) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  file_handle f = open_file(path.c_str(), 1, false);
   if (f == nullptr) return false;
+  // A header's few bytes, read as asked: a buffer would first look the file over and fetch a
+  // whole block.
+  set_file_unbuffered(f);
   unsigned char h[32] = {};
   const size_t got = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
+  close_file(f);
   auto le32 = [&](int at) { return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24); };
   auto be32 = [&](int at) { return static_cast<int32_t>(static_cast<uint32_t>(h[at]) << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]); };
   if (got >= 26 && h[0] == 'B' && h[1] == 'M') {
