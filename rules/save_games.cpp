@@ -290,12 +290,17 @@ struct loaded_game {
   std::vector<int16_t> journal_slots;
 };
 
-std::string last_refusal;
+// Made on first use, as most runs refuse nothing: a text at namespace scope would be set up, and
+// its page written, by every program at start-up.
+std::string& last_refusal() {
+  static std::string text;
+  return text;
+}
 
 // Every refused load is told through here: a red line for the running game, and the text kept
 // for a screen that draws no log (the title screen).
 void refuse_load(const char* text) {
-  last_refusal = text;
+  last_refusal() = text;
   print_error_message(text);
 }
 
@@ -751,7 +756,7 @@ bool save_game(const char* title, int16_t slot) {
   return true;
 }
 
-const std::string& last_load_refusal() { return last_refusal; }
+const std::string& last_load_refusal() { return last_refusal(); }
 
 bool read_saved_game(int16_t slot) {
   if (slot < 0 || slot >= save_slot_count) {

@@ -298,7 +298,7 @@ script_text_status read_script_text(script_text& text, const char* name) {
   // script never opens a file it does not name.
   const std::string file_name = name == nullptr ? std::string() : sanitize_data_name(name);
   if (file_name.empty() || file_name != lower_case(name)) return script_text_status::refused_name;
-  const std::string path = "Scripts" + path_separator + file_name;
+  const std::string path = std::string("Scripts") + path_separator + file_name;
   file_handle f = open_file(path, 1, true);
   if (f == nullptr) return script_text_status::unreadable;
   // Read whole in one piece below: no buffer needed.

@@ -70,11 +70,7 @@ int16_t inventory_ground_list[inventory_ground_list_size];
 picture_slot inventory_background_picture;
 picture_slot inventory_portrait_picture;
 
-const short_rect screen_ok_button_rect = [] {
-  short_rect r;
-  set_rect(r, 622, 533, 668, 579);
-  return r;
-}();
+const short_rect screen_ok_button_rect = corners(622, 533, 668, 579);
 
 namespace {
 

@@ -89,15 +89,19 @@ void draw_title_notice() {
 }
 
 // Why the last load from the title went back to it: the title draws no message log, so the
-// refusal is drawn here, above the notice, until play begins.
-std::string title_message;
+// refusal is drawn here, above the notice, until play begins. Made on first use: a text at
+// namespace scope would be set up, and its page written, by every program at start-up.
+std::string& title_message() {
+  static std::string text;
+  return text;
+}
 
 void draw_title_message() {
-  if (title_message.empty()) return;
+  if (title_message().empty()) return;
   short_rect r;
   set_rect(r, static_cast<int16_t>(game_area_rect.left + 40), static_cast<int16_t>(game_area_rect.bottom - 240),
            static_cast<int16_t>(game_area_rect.right - 40), static_cast<int16_t>(game_area_rect.bottom - 160));
-  draw_outlined_text(r, title_message.c_str(), text_wrapped, 15, 2);
+  draw_outlined_text(r, title_message().c_str(), text_wrapped, 15, 2);
 }
 
 void draw_menu(int16_t t) {
@@ -252,11 +256,11 @@ void click_title_screen(int16_t x, int16_t y, int16_t button) {
   }
 }
 
-void show_title_message(const char* text) { title_message = text ? text : ""; }
-const std::string& shown_title_message() { return title_message; }
+void show_title_message(const char* text) { title_message() = text ? text : ""; }
+const std::string& shown_title_message() { return title_message(); }
 
 void close_title_screen(int16_t flag) {
-  title_message.clear();
+  title_message().clear();
   for (title_picture& p : title_pictures)
     if (p.number != 140) free_pict(p.slot);
   load_scen_data();

@@ -10,7 +10,7 @@
 #include "world/error_routines.h"
 #include "world/zone.h"
 
-const std::string path_separator = "/";
+const char path_separator[] = "/";
 std::string data_folder;
 std::string save_root;
 uint8_t save_root_ok = 1;
@@ -62,7 +62,7 @@ bool create_save_folders() {
   std::string path = with_separator(save_root) + company_folder;
   bool ok = kit::make_directory(path);
   if (ok) {
-    path += path_separator + saved_games_folder_name;
+    path.append(path_separator).append(saved_games_folder_name);
     ok = kit::make_directory(path);
   }
   if (!ok) {

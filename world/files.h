@@ -14,7 +14,7 @@
 struct zone_record;
 
 // The separator between path parts.
-extern const std::string path_separator;
+extern const char path_separator[];
 // The data folder, ending with the separator.
 extern std::string data_folder;
 // The user's save root (documents, else application data); empty when none.

@@ -477,13 +477,3 @@ bool rect_on_window(const short_rect& r) {
   return rects_overlap(r, whole);
 }
 
-short_rect corners(int left, int top, int right, int bottom) {
-  short_rect r;
-  set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom));
-  return r;
-}
-
-short_rect sized(int left, int top, int width, int height) {
-  return corners(left, top, left + width, top + height);
-}

@@ -61,9 +61,16 @@ int_rect make_int_rect(int32_t top, int32_t left, int32_t bottom, int32_t right)
 void set_int_rect(int_rect& r, int32_t top, int32_t left, int32_t bottom, int32_t right);
 // Note the argument order: left, top, right, bottom.
 void set_rect(short_rect& r, int16_t left, int16_t top, int16_t right, int16_t bottom);
-// A rectangle from its corners, and from its top-left corner and size (window pixels).
-short_rect corners(int left, int top, int right, int bottom);
-short_rect sized(int left, int top, int width, int height);
+// A rectangle from its corners, and from its top-left corner and size (window pixels). Built by
+// the compiler where the numbers are constants: the screens' fixed rectangles are then data,
+// set up by no code at start-up.
+constexpr short_rect corners(int left, int top, int right, int bottom) {
+  return short_rect{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(bottom),
+                    static_cast<int16_t>(right)};
+}
+constexpr short_rect sized(int left, int top, int width, int height) {
+  return corners(left, top, left + width, top + height);
+}
 
 // ---- angles and directions ------------------------------------------------------------------
 
