@@ -709,6 +709,8 @@ int main(int argc, char** argv) {
     // One opening serves every zone; a file that cannot be opened now is read zone by zone,
     // each read saying why it failed.
     file_handle campaign = open_file(campaign_file_name, 1, true);
+    // Each zone is read whole: a buffer would only add a read of its own for its last bytes.
+    set_file_unbuffered(campaign);
     auto zone = std::make_unique<zone_record>();
     for (int n = 0; n < zone_count; ++n)
       if (campaign != nullptr ? read_campaign_zone_from(campaign, n, *zone) : read_campaign_zone(n, *zone)) {

@@ -586,13 +586,18 @@ int16_t load_quest_mark_table() {
     // A campaign without quest marks is fine: the minimap shows none.
     return read_quest_mark_rows(text);
   }
-  char buffer[4096];
+  // Read straight into the text: a buffer of the C library's would first look the file over.
+  set_file_unbuffered(f);
+  constexpr size_t piece = 4096;
+  size_t size = 0;
   for (;;) {
-    const size_t got = std::fread(buffer, 1, sizeof buffer, f);
-    if (got == 0) break;
-    text.append(buffer, got);
-    if (text.size() > 1 << 20) break;  // far beyond 140 rows
+    text.resize(size + piece);
+    const size_t got = std::fread(text.data() + size, 1, piece, f);
+    size += got;
+    // A short read is the file's end (or a fault): asking again would only read nothing.
+    if (got < piece || size > 1 << 20) break;  // far beyond 140 rows
   }
+  text.resize(size);
   close_file(f);
   return read_quest_mark_rows(text);
 }

@@ -188,6 +188,8 @@ bool rename_file(const std::string& from, const std::string& to) {
 bool load_campaign_header() {
   file_handle f = open_file(campaign_file_name, 1, true);
   if (!f) return give_up(f, "Couldn't open campaign file.");
+  // One read of the header's size, not two of a buffer's.
+  set_file_unbuffered(f);
   // Read into a scratch copy first: a short file leaves the header in use untouched.
   auto header = std::make_unique<campaign_header_record>();
   if (read_file_bytes(f, sizeof(campaign_header_record), header.get()) != 0)
@@ -221,6 +223,8 @@ bool read_campaign_zone_from(file_handle f, int n, zone_record& out) {
 bool read_campaign_zone(int n, zone_record& out) {
   file_handle f = open_file(campaign_file_name, 1, true);
   if (!f) return give_up(f, "Couldn't open campaign file.");
+  // The zone is read whole: a buffer would only add a read of its own for the last bytes.
+  set_file_unbuffered(f);
   if (!read_campaign_zone_from(f, n, out)) {
     close_file(f);
     return false;

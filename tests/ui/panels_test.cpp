@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "render/map_drawing.h"
 #include "render/text.h"
 #include "rules/combat.h"
+#include "support/scratch_folder.h"
 #include "support/screen_pictures.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
@@ -325,6 +328,27 @@ TEST_F(Panels, QuestMarkRowsArePartedAsTheFileLaysThemOut) {
     EXPECT_EQ(read_quest_mark_rows(c.text), c.kept) << c.text;
     EXPECT_EQ(test_support::newest_log_line(0), c.newest.empty() ? "-" : c.newest) << c.text;
   }
+}
+
+// The file is read a piece at a time: a row cut by a piece's end, and rows after several pieces
+// of comments, are read as the rows they are.
+TEST_F(Panels, AQuestMarkFileLongerThanOnePieceIsReadWhole) {
+  test_support::scratch_folder folder;
+  std::filesystem::create_directories(folder.file("Scripts"));
+  std::string text;
+  while (text.size() < 4096 - 6) text += "# padding to the end of the first piece\n";
+  text.resize(4096 - 6);
+  text += "\n3 1 2 0 10 20\n";  // its row starts 5 bytes before the first piece ends
+  while (text.size() < 3 * 4096) text += "# more padding\n";
+  text += "4 2 1 1 30 40\n";
+  std::ofstream(std::filesystem::path(folder.file("Scripts")) / "dv2questmarks.txt", std::ios::binary) << text;
+  data_folder = folder.path() + "/";
+  ASSERT_EQ(load_quest_mark_table(), 2);
+  EXPECT_EQ(quest_mark_table[0].quest, 3);
+  EXPECT_EQ(quest_mark_table[0].y, 20);
+  EXPECT_EQ(quest_mark_table[1].quest, 4);
+  EXPECT_EQ(quest_mark_table[1].y, 40);
+  data_folder.clear();
 }
 
 TEST_F(Panels, TheDemoDefinesItsQuestMarks) {
