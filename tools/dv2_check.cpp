@@ -426,7 +426,7 @@ void check_zone(int n, zone_record& z) {
 
 // The pixel size of a graphic file, from its header (BMP and PNG); false when it cannot be told.
 bool picture_size(const std::string& path, int32_t& width, int32_t& height) {
-  file_handle f = open_file(path.c_str(), 1, false);
+  file_handle f = open_file(path, 1, false);
   if (f == nullptr) return false;
   // A header's few bytes, read as asked: a buffer would first look the file over and fetch a
   // whole block.
