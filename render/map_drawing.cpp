@@ -310,7 +310,7 @@ void draw_grid_cell(const short_rect& t, int32_t cx, int32_t cy) {
   const short_rect dest = make_rect(left, top, w, h);
   const kit::picture* pict = interface_picture(133);
   const point hovered = hovered_grid_cell();
-  const bool area_mode = ui_mode == 7;
+  const bool area_mode = ui_mode == ui_mode_pick_area;
   // Aiming an area: the ability's target point follows the mouse's cell (its centre).
   if (area_mode) {
     const point mouse = grid_mouse_point();

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int16_t first_wall_piece = 180, last_wall_piece = 187;
-constexpr int16_t shop_ui_mode = 27;
 
 int16_t to16(int64_t v) { return static_cast<int16_t>(v); }
 
@@ -175,7 +174,7 @@ void draw_item_in_cell(const short_rect& window, item_record& item, const short_
     at.top = to16(cell.bottom - 12);
     draw_outlined_text_in_window(window, at, text, text_top_left, 10, 0);
   }
-  if (layout == 0 && ui_mode == shop_ui_mode) {
+  if (layout == 0 && ui_mode == ui_mode_shop) {
     const int16_t price = get_item_sell_price(item);
     if (price > 0) {
       std::snprintf(text, sizeof text, "%d", price);

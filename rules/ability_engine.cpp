@@ -174,7 +174,7 @@ void abil_end_use() {
 
 bool abil_engine_settled() {
   if (!E.locked || E.effect_in_progress) return true;
-  if (ui_mode >= 1 && ui_mode <= 7) return true;  // a targeting mode waits for the player
+  if (ui_mode_is_targeting(ui_mode)) return true;  // a targeting mode waits for the player
   const creature_record* u = user_record();
   return u && char_ok(*u) && u->anim.type == 3 && !u->anim.ended;
 }

@@ -135,11 +135,11 @@ void prompt_ability_target(int16_t c, int16_t roster_slot, int16_t ability, int1
     return;
   }
   if (t >= 0 && t <= 3) {
-    prompt(a, ": Select target (or hit Escape to cancel).", 3);
+    prompt(a, ": Select target (or hit Escape to cancel).", ui_mode_pick_creature);
   } else if (t == 4 || t == 5) {
-    prompt(a, ": Select target space (or hit Escape to cancel).", t == 4 ? 7 : 6);
+    prompt(a, ": Select target space (or hit Escape to cancel).", t == 4 ? ui_mode_pick_area : ui_mode_pick_space);
   } else if (t == 10 || t == 11) {
-    prompt(a, ": Select friendly character (or hit Escape to cancel).", 2);
+    prompt(a, ": Select friendly character (or hit Escape to cancel).", ui_mode_pick_friend);
   } else if (t >= 21 && t <= 24) {
     start_ability_use(c);
   } else {

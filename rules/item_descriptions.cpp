@@ -220,7 +220,7 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
   get_item_flavor_text(item, flavor, sizeof flavor);
   add_mouseover_line(flavor);
 
-  const bool requirements = show_requirements || ui_mode == 27;
+  const bool requirements = show_requirements || ui_mode == ui_mode_shop;
   const bool usable = char_is_usable(creature);
   if (requirements && usable && !char_can_use_item(item, creature, true))
     add_requirement_lines(t);
@@ -260,7 +260,7 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
 bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,
                          bool show_requirements, int16_t creature, int16_t side) {
   if (abil_is_locked()) return false;
-  if (ui_mode != 0 && ui_mode != 10 && ui_mode != 27) return false;
+  if (ui_mode != ui_mode_idle && ui_mode != ui_mode_inventory && ui_mode != ui_mode_shop) return false;
   short_rect r = rect;
   r.left = static_cast<int16_t>(r.left + window_origin.x);
   r.right = static_cast<int16_t>(r.right + window_origin.x);

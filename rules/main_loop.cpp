@@ -314,7 +314,7 @@ uint32_t ms_until_next_due(bool frame_wanted) {
   if (frame_wanted) wait = std::min(wait, ms_until(now, next_frame_time));
   if (end_of_game_due()) return 0;
   if (game_mode != game_mode_exploring && game_mode != game_mode_combat) return wait;
-  if (ui_mode < 0 || ui_mode > 7) return wait;
+  if (!ui_mode_lets_world_run(ui_mode)) return wait;
   if (is_combat() || force_visibility_update || pending_zone >= 0) return 0;
   for (uint32_t t : {next_move_step_time, next_effect_step_time, next_view_step_time, next_visibility_time})
     wait = std::min(wait, ms_until(now, t));

@@ -141,7 +141,7 @@ void run_move_triggers() {
     }
   }
   int16_t& wait = party.misc_words[misc_leave_zone_countdown];
-  if (at_exit && ui_mode < 10) {
+  if (at_exit && !ui_mode_is_screen(ui_mode)) {
     if (wait == 0) {
       const bool finale = get_flag(sdf_row_campaign, 0) >= 100 && zone == 16;
       open_confirm_dialog(ui_mode, finale ? leave_prompt_mode_finale : leave_prompt_mode, -1);

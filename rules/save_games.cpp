@@ -41,7 +41,6 @@ namespace {
 
 constexpr int script_block = saved_script_size;
 constexpr int script_blocks = saved_script_count;
-constexpr int16_t highest_ui_mode = 34;
 
 // The block a save error names for script block n: 12 a creature's, 13 a map object's, 14 the
 // zone script, 15 the zone dialogue.
@@ -322,7 +321,7 @@ bool header_ok(const save_header_record& h) {
   if (h.magic != save_header_magic) return false;
   const int16_t g = h.game_mode;
   if (g != game_mode_exploring && g != game_mode_combat && g != game_mode_travel_map) return false;
-  return h.ui_mode >= 0 && h.ui_mode <= highest_ui_mode;
+  return h.ui_mode >= ui_mode_idle && h.ui_mode <= ui_mode_highest;
 }
 
 bool party_ok(const party_record& p) {

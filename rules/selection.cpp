@@ -84,5 +84,5 @@ void select_party(int16_t centre) {
 }
 
 void set_ui_mode(int16_t mode) {
-  if (mode == 0 || selection_has_controllable()) ui_mode = mode;
+  if (mode == ui_mode_idle || selection_has_controllable()) ui_mode = mode;
 }

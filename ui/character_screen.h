@@ -10,7 +10,6 @@
 constexpr int16_t character_window_kind = 29;
 constexpr int16_t character_window_width = 697;
 constexpr int16_t character_window_height = 586;
-constexpr int16_t ui_mode_character_screen = 15;
 
 // The screen's mode (0 create, 1 train, 3 view) and the creature slot it shows. Other screens
 // read them: a clicked party portrait moves the view mode to that member.

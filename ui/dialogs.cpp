@@ -53,7 +53,7 @@
 #include "ui/hint_seam.h"
 #include "world/window_slots.h"
 
-int16_t dialog_return_mode = 0;
+int16_t dialog_return_mode = ui_mode_idle;
 int16_t confirm_dialog_mode = 0;
 int16_t confirm_dialog_creature = -1;
 int16_t text_entry_mode = 0;
@@ -63,7 +63,7 @@ char text_entry_error[256] = "";
 int16_t game_menu_variant = 0;
 int16_t game_menu_hovered = -1;
 picture_slot game_menu_picture;
-int16_t choice_return_mode = 0;
+int16_t choice_return_mode = ui_mode_idle;
 int16_t choice_dialog_mode = 0;
 int16_t choice_dialog_value = 0;
 int16_t choice_dialog_chooser = -1;
@@ -166,7 +166,7 @@ void confirm_ok_action(int16_t mode, int16_t creature) {
       open_save_load_screen(ui_mode, 0);
       // Only a save screen that really opened may end the program when it closes; one that was
       // refused (an item on the cursor) must not leave the flag waiting for a later save.
-      if (ui_mode == save_screen_ui_mode) save_quit_after_saving = 1;
+      if (ui_mode == ui_mode_save_screen) save_quit_after_saving = 1;
       break;
     case confirm_quit_in_combat: end_the_program(); break;
     case confirm_travel_companions: close_choose_group_screen(); break;
@@ -455,7 +455,7 @@ void draw_confirm_dialog(int16_t x, int16_t y) {
 // ---- the text-entry dialog ---------------------------------------------------------------------
 
 void open_text_entry_dialog(int16_t return_mode, int16_t mode, int16_t slot) {
-  if (!is_world_ui_idle() && ui_mode != 10 && ui_mode != 15 && ui_mode != 16) return;
+  if (!is_world_ui_idle() && ui_mode != ui_mode_inventory && !ui_mode_is_character_screen(ui_mode)) return;
   dialog_return_mode = return_mode;
   text_entry_mode = mode;
   text_entry_slot = slot;
@@ -852,7 +852,7 @@ void draw_choice_dialog(int16_t x, int16_t y) {
 }
 
 void construct_dialog_tables() {
-  dialog_return_mode = 0;
+  dialog_return_mode = ui_mode_idle;
   confirm_dialog_mode = 0;
   confirm_dialog_creature = -1;
   text_entry_mode = 0;
@@ -862,7 +862,7 @@ void construct_dialog_tables() {
   game_menu_variant = 0;
   game_menu_hovered = -1;
   free_pict(game_menu_picture);
-  choice_return_mode = 0;
+  choice_return_mode = ui_mode_idle;
   choice_dialog_mode = 0;
   choice_dialog_value = 0;
   choice_dialog_chooser = -1;

@@ -15,11 +15,7 @@
 #include "render/sprite_cache.h"
 #include "world/geometry.h"
 
-// Interface sub-modes and window kinds of the four dialogs.
-inline constexpr int16_t ui_mode_confirm = 20;
-inline constexpr int16_t ui_mode_text_entry = 24;
-inline constexpr int16_t ui_mode_game_menu = 19;
-inline constexpr int16_t ui_mode_choice = 25;
+// Window kinds of the four dialogs.
 inline constexpr int16_t confirm_window_kind = 24;
 inline constexpr int16_t text_entry_window_kind = 25;
 inline constexpr int16_t game_menu_window_kind = 26;

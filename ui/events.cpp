@@ -162,28 +162,40 @@ struct screen_keys {
   int16_t enter;
 };
 constexpr screen_keys screen_key_table[] = {
-    {10, 1, 1},    {15, 101, 100}, {17, 0, 0},     {18, 101, 100}, {19, 100, -1},
-    {20, 101, 100}, {21, 101, 100}, {22, 101, 100}, {24, 101, 100}, {25, 1, 0},
-    {26, 100, 100}, {27, 100, 100}, {28, 100, 100}, {33, 101, 100}, {34, 100, 100},
+    {ui_mode_inventory, 1, 1},
+    {ui_mode_character_screen, 101, 100},
+    {ui_mode_medals, 0, 0},
+    {ui_mode_talking, 101, 100},
+    {ui_mode_game_menu, 100, -1},
+    {ui_mode_confirm, 101, 100},
+    {ui_mode_save_screen, 101, 100},
+    {ui_mode_load_screen, 101, 100},
+    {ui_mode_text_entry, 101, 100},
+    {ui_mode_choice, 1, 0},
+    {ui_mode_journal, 100, 100},
+    {ui_mode_shop, 100, 100},
+    {ui_mode_story_slides, 100, 100},
+    {ui_mode_settings, 101, 100},
+    {ui_mode_choose_group, 100, 100},
 };
 
 // Hands button b to the click handler of the screen open in ui_mode m (keys carry no point).
 void click_screen(int16_t m, int16_t b) {
   switch (m) {
-    case 10: click_inventory_screen(0, 0, b, true); break;
-    case 15: click_character_screen(0, 0, b); break;
-    case 17: click_medals_screen(0, 0, b); break;
-    case 18: click_talk_screen(0, 0, b); break;
-    case 19: click_game_menu(0, 0, b, false); break;
-    case 20: click_confirm_dialog(0, 0, b); break;
-    case 21: case 22: click_save_load_screen(0, 0, b); break;
-    case 24: click_text_entry_dialog(0, 0, b); break;
-    case 25: click_choice_dialog(0, 0, b, true); break;
-    case 26: click_journal_screen(0, 0, b); break;
-    case 27: click_shop_screen(0, 0, b); break;
-    case 28: click_story_slideshow(0, 0, b); break;
-    case 33: click_settings_screen(0, 0, b); break;
-    case 34: click_choose_group_screen(0, 0, b); break;
+    case ui_mode_inventory: click_inventory_screen(0, 0, b, true); break;
+    case ui_mode_character_screen: click_character_screen(0, 0, b); break;
+    case ui_mode_medals: click_medals_screen(0, 0, b); break;
+    case ui_mode_talking: click_talk_screen(0, 0, b); break;
+    case ui_mode_game_menu: click_game_menu(0, 0, b, false); break;
+    case ui_mode_confirm: click_confirm_dialog(0, 0, b); break;
+    case ui_mode_save_screen: case ui_mode_load_screen: click_save_load_screen(0, 0, b); break;
+    case ui_mode_text_entry: click_text_entry_dialog(0, 0, b); break;
+    case ui_mode_choice: click_choice_dialog(0, 0, b, true); break;
+    case ui_mode_journal: click_journal_screen(0, 0, b); break;
+    case ui_mode_shop: click_shop_screen(0, 0, b); break;
+    case ui_mode_story_slides: click_story_slideshow(0, 0, b); break;
+    case ui_mode_settings: click_settings_screen(0, 0, b); break;
+    case ui_mode_choose_group: click_choose_group_screen(0, 0, b); break;
     default: break;
   }
 }
@@ -202,24 +214,25 @@ bool escape_or_enter_on_screen(int16_t m, int32_t code) {
 
 void title_screen_keys(int32_t code) {
   switch (ui_mode) {
-    case 0:
+    case ui_mode_idle:
       click_title_screen(0, 0, 200);
-      if (command_key_pressed(code, 18)) open_journal_screen(0, 2);
+      if (command_key_pressed(code, 18)) open_journal_screen(ui_mode_idle, 2);
       if (command_key_pressed(code, 25)) click_title_screen(0, 0, 110);
       if (command_key_pressed(code, 24)) load_quicksave_slot();
       return;
-    case 15:
-      if (escape_or_enter_on_screen(15, code)) return;
+    case ui_mode_character_screen:
+      if (escape_or_enter_on_screen(ui_mode_character_screen, code)) return;
       type_into(character_name_field, code);
       return;
-    case 17: case 20: case 21: case 22: case 26: case 28: case 33:
-      if (!escape_or_enter_on_screen(ui_mode, code) && ui_mode == 33) capture_shortcut_key(code);
+    case ui_mode_medals: case ui_mode_confirm: case ui_mode_save_screen: case ui_mode_load_screen:
+    case ui_mode_journal: case ui_mode_story_slides: case ui_mode_settings:
+      if (!escape_or_enter_on_screen(ui_mode, code) && ui_mode == ui_mode_settings) capture_shortcut_key(code);
       return;
-    case 24:
+    case ui_mode_text_entry:
       // The dialogs a new game opens here (its name, its difficulty) cancel and confirm as in play.
       if (!escape_or_enter_on_screen(ui_mode, code)) type_into(text_entry_field, code);
       return;
-    case 25:
+    case ui_mode_choice:
       escape_or_enter_on_screen(ui_mode, code);
       return;
     default:
@@ -279,12 +292,12 @@ void idle_play_keys(int32_t code) {
 // Step 7: keys in play while a targeting mode or a screen is open.
 void open_screen_play_keys(int32_t code) {
   const int16_t m = ui_mode;
-  if (m >= 1 && m <= 7) {
+  if (ui_mode_is_targeting(m)) {
     if (is_escape_key(code)) {
       const int16_t user = abil_get_user();
       if (user >= 0) run_text_on_char(user, "Action cancelled.", 0);
       cancel_action();
-    } else if (m == 2) {
+    } else if (m == ui_mode_pick_friend) {
       select_by_roster_position(code);
     }
     return;
@@ -374,7 +387,7 @@ void handle_key_command(int32_t code) {
     handle_quit_request();
     return;
   }
-  if (ui_mode != 33 && ctrl_key_down()) {
+  if (ui_mode != ui_mode_settings && ctrl_key_down()) {
     if (!cutscene_running && !abil_effect_in_progress()) handle_ctrl_shortcut(code);
     return;
   }

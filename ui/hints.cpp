@@ -100,7 +100,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
   const point none{0, 0};
   switch (n) {
     case 0:
-      if (ui_mode == 10) {
+      if (ui_mode == ui_mode_inventory) {
         const point inv = window_corner(inventory_window);
         const short_rect window_box = corners(-200, 100, 0, 250);
         if (party_wears_item_type(20)) {
@@ -195,7 +195,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
       return 500;
     }
     case 7:
-      if (ui_mode == 21) {
+      if (ui_mode == ui_mode_save_screen) {
         const point sv = window_corner(save_window);
         const short_rect b0 = corners(-200, 100, 0, 250), b1 = moved(b0, 0, 75), b2 = moved(b1, 0, 90);
         set_hint_box(sv, 0, t, b0, -1,
@@ -217,7 +217,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
       break;
   }
   if (n >= 20 && n <= 27) {
-    if (ui_mode == 15 || ui_mode == 16) {
+    if (ui_mode_is_character_screen(ui_mode)) {
       const point cw = window_corner(character_window);
       const short_rect b0 = corners(-220, 120, -10, 230);
       set_hint_box(cw, 0, t, b0, -1,

@@ -352,7 +352,7 @@ void click_sell_slot(creature_record& c, int16_t s) {
     mark_item_for_sale(item, 1);
     play_sound(5);
   } else {
-    open_text_entry_dialog(inventory_ui_mode, 4, s);
+    open_text_entry_dialog(ui_mode_inventory, 4, s);
   }
 }
 
@@ -434,7 +434,7 @@ void pick_from_slot(creature_record& c, int16_t s, bool pack) {
   if (pack && ctrl_key_down()) {
     move_to_junk_bag(item);
   } else if (shift_key_down() && item_is_stackable(item) && item.amount > 1) {
-    open_text_entry_dialog(inventory_ui_mode, 3, s);
+    open_text_entry_dialog(ui_mode_inventory, 3, s);
   } else {
     cursor_item = item;
     empty_item(item);
@@ -590,7 +590,7 @@ void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode,
   free_pict(inventory_portrait_picture);
   if (!inventory_background_picture) load_pict(inventory_background_picture, background_graphic);
   inventory_saved_mode = ui_mode;
-  ui_mode = inventory_ui_mode;
+  ui_mode = ui_mode_inventory;
   inventory_scroll = 0;
   set_inventory_help_line();
   if (!shown_active) clear_selection();
@@ -619,7 +619,7 @@ void close_inventory_screen() {
   free_pict(inventory_portrait_picture);
   ui_mode = inventory_saved_mode;
   // A conversation that the inventory (a sale) was opened from ends in the idle world.
-  if (ui_mode == ui_mode_talking) talk_state.return_mode = 0;
+  if (ui_mode == ui_mode_talking) talk_state.return_mode = ui_mode_idle;
   resync_timers();
   close_windows_of_kind(inventory_window_kind);
   clear_particles();
@@ -672,7 +672,7 @@ void combine_forge_items() {
 
 void sparkle_enhanced_items() {
   creature_record* c = shown();
-  if (!c || inventory_help_page != 0 || ui_mode != inventory_ui_mode) return;
+  if (!c || inventory_help_page != 0 || ui_mode != ui_mode_inventory) return;
   for (int16_t s = 0; s < char_item_slots; ++s) {
     const item_record& item = c->items[s];
     if (!has(item) || item.enhancement == 0) continue;
@@ -685,7 +685,7 @@ void sparkle_enhanced_items() {
 // ---- clicks ------------------------------------------------------------------------------------
 
 void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key) {
-  if (ui_mode != inventory_ui_mode) return;
+  if (ui_mode != ui_mode_inventory) return;
   if (code != -1) {
     x = -1;
     y = -1;

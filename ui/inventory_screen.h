@@ -20,7 +20,6 @@ extern item_record cursor_item;
 constexpr int16_t inventory_ground = 0;
 constexpr int16_t inventory_container = 1;
 constexpr int16_t inventory_forge = 2;
-constexpr int16_t inventory_ui_mode = 10;
 constexpr int16_t inventory_window_kind = 21;
 constexpr int16_t inventory_window_width = 697;
 constexpr int16_t inventory_window_height = 586;

@@ -24,7 +24,6 @@ journal_state_record journal_state;
 
 namespace {
 
-constexpr int16_t journal_ui_mode = 26;
 constexpr int16_t sound_button = 11;
 constexpr int16_t sound_choice = 12;
 constexpr int16_t instructions_library = 6;
@@ -217,7 +216,7 @@ short_rect journal_delete_rect() { return corners(detail_left, 545, detail_left 
 void open_journal_screen(int16_t return_mode, int16_t view) {
   if (view < journal_view_journal || view > journal_view_codex) return;
   if (view != journal_view_instructions && !is_world_ui_idle()) return;
-  ui_mode = journal_ui_mode;
+  ui_mode = ui_mode_journal;
   open_window(journal_window_kind, screen_window_width, screen_window_height, 0, 0);
   journal_state.return_mode = return_mode;
   journal_state.view = view;
@@ -238,7 +237,7 @@ void build_journal_list() {
 }
 
 void close_journal_screen() {
-  if (ui_mode != journal_ui_mode) return;
+  if (ui_mode != ui_mode_journal) return;
   ui_mode = journal_state.return_mode;
   resync_timers();
   close_windows_of_kind(journal_window_kind);
@@ -246,7 +245,7 @@ void close_journal_screen() {
 }
 
 void click_journal_screen(int16_t x, int16_t y, int16_t code) {
-  if (ui_mode != journal_ui_mode) return;
+  if (ui_mode != ui_mode_journal) return;
   if (code == 100 || (code == -1 && click_in(ok_button_rect(), x, y))) {
     play_sound(sound_button);
     close_journal_screen();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "world/geometry.h"
+#include "world/utilities.h"
 
 inline constexpr int16_t journal_window_kind = 32;
 inline constexpr int16_t journal_visible_lines = 23;
@@ -22,7 +23,7 @@ enum : int16_t {
 };
 
 struct journal_state_record {
-  int16_t return_mode = 0;
+  int16_t return_mode = ui_mode_idle;
   int16_t view = 0;
   int16_t selected = 0;  // an index into the whole list; past its end nothing is selected
   int16_t special_items[60] = {};

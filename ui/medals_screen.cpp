@@ -17,7 +17,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
-int16_t medals_return_mode = 0;
+int16_t medals_return_mode = ui_mode_idle;
 picture_slot earned_medals_picture;
 picture_slot unearned_medals_picture;
 
@@ -59,7 +59,7 @@ void describe_medal(int16_t n, const short_rect& on_screen) {
 
 void open_medals_screen(int16_t, int16_t) {
   medals_return_mode = ui_mode;
-  ui_mode = medals_ui_mode;
+  ui_mode = ui_mode_medals;
   open_window(medals_window_kind, window_width, window_height, 0, 0);
   if (!earned_medals_picture) load_pict(earned_medals_picture, earned_graphic);
   if (!unearned_medals_picture) load_pict(unearned_medals_picture, unearned_graphic);
@@ -75,7 +75,7 @@ void close_medals_screen() {
 }
 
 void click_medals_screen(int16_t x, int16_t y, int16_t code) {
-  if (ui_mode != medals_ui_mode) return;
+  if (ui_mode != ui_mode_medals) return;
   if (code != -1 || point_in_rect(x, y, screen_ok_button_rect)) close_medals_screen();
 }
 

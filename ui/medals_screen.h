@@ -5,7 +5,6 @@
 
 #include "render/sprite_cache.h"
 
-constexpr int16_t medals_ui_mode = 17;
 constexpr int16_t medals_window_kind = 35;
 constexpr int16_t medal_text_library = 3;
 

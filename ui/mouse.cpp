@@ -116,7 +116,7 @@ void click_creature(int16_t actor, int16_t target) {
       if (species == 1) {
         disarm_mine(active_combatant, target);
       } else {
-        set_ui_mode(0);
+        set_ui_mode(ui_mode_idle);
         order_attack_char(active_combatant, target);
       }
     } else {
@@ -159,12 +159,12 @@ void click_object(int16_t actor, int16_t slot) {
 }
 
 bool click_empty_ground(int16_t actor, int32_t wx, int32_t wy) {
-  if (ui_mode == 3 || ui_mode == 4) {
+  if (ui_mode == ui_mode_pick_creature || ui_mode == ui_mode_pick_creature_alt) {
     print_message("Move: You can't move when targeting an ability. (Press Escape to cancel the ability.)", 1);
     return false;
   }
-  if (ui_mode == 6 || ui_mode == 7) {
-    if (ui_mode == 6 && is_combat() && !rect_is_passable(get_cell_rect_at(wx, wy), nullptr, true)) {
+  if (ui_mode == ui_mode_pick_space || ui_mode == ui_mode_pick_area) {
+    if (ui_mode == ui_mode_pick_space && is_combat() && !rect_is_passable(get_cell_rect_at(wx, wy), nullptr, true)) {
       print_message("You need to select an empty space to use this ability.", 1);
       return true;
     }
@@ -218,10 +218,10 @@ void handle_left_click(int16_t x, int16_t y, int16_t) {
     return;
   }
   if (!play_mode() || is_modal_window_open() || cutscene_running) return;
-  if (ui_mode == ui_mode_idle || (ui_mode >= 2 && ui_mode <= 7)) {
+  if (ui_mode == ui_mode_idle || (ui_mode >= ui_mode_pick_friend && ui_mode <= ui_mode_targeting_last)) {
     const point w = screen_to_world(x, y);
     handle_map_click(x, y, w.x, w.y);
-  } else if (ui_mode == ui_mode_place_panel_first || ui_mode == ui_mode_place_panel_second) {
+  } else if (ui_mode == ui_mode_place_map_panel || ui_mode == ui_mode_place_roster_panel) {
     ui_mode = ui_mode_idle;
   }
 }
@@ -232,9 +232,9 @@ void handle_right_click(int16_t x, int16_t y) {
   y = to16(y + 3);
   if (click_windows(x, y, 1)) return;
   if (!play_mode()) return;
-  if (ui_mode == ui_mode_idle || (ui_mode >= 2 && ui_mode <= 5)) {
+  if (ui_mode == ui_mode_idle || (ui_mode >= ui_mode_pick_friend && ui_mode <= ui_mode_pick_object)) {
     if (!cutscene_running) look_at_point(x, y);
-  } else if (ui_mode == ui_mode_place_panel_first || ui_mode == ui_mode_place_panel_second) {
+  } else if (ui_mode == ui_mode_place_map_panel || ui_mode == ui_mode_place_roster_panel) {
     ui_mode = ui_mode_idle;
   }
 }
@@ -267,19 +267,19 @@ bool handle_map_click(int16_t sx, int16_t sy, int32_t wx, int32_t wy) {
   if (target < 0) return click_empty_ground(actor, wx, wy);
 
   switch (ui_mode) {
-    case 0:
+    case ui_mode_idle:
       if (who_is_char(target)) click_creature(actor, target);
       else if (who_is_object(target)) click_object(actor, static_cast<int16_t>(who_object_slot(target)));
       break;
-    case 2:
+    case ui_mode_pick_friend:
       if (who_is_char(target) && abil_can_target_this_char(target, true)) {
         creatures[actor].friend_target = target;
         approach_and_act_on_char(actor, target, action_use_held_ability);
         ui_mode = ui_mode_idle;
       }
       break;
-    case 3:
-    case 7:
+    case ui_mode_pick_creature:
+    case ui_mode_pick_area:
       if (!who_is_char(target)) break;
       if (get_char_species(creatures[target]) == 1) {
         print_message("Attack: You can't attack mines. To attempt to disarm it, stand next to it and select it.", 1);
@@ -290,7 +290,7 @@ bool handle_map_click(int16_t sx, int16_t sy, int32_t wx, int32_t wy) {
         ui_mode = ui_mode_idle;
       }
       break;
-    case 6:
+    case ui_mode_pick_space:
       print_message("You need to select an empty space to target this ability.", 1);
       break;
     default:
@@ -325,7 +325,7 @@ short_rect get_object_hover_rect(int16_t slot) {
 }
 
 who_id find_who_at_point(int16_t x, int16_t y) {
-  const bool objects_count = ui_mode != 6 && ui_mode != 7;
+  const bool objects_count = ui_mode != ui_mode_pick_space && ui_mode != ui_mode_pick_area;
   const point w = screen_to_world(x, y);
 
   for (int16_t s = 0; s < creature_slots; ++s) {
@@ -384,18 +384,18 @@ int16_t choose_cursor_cell() {
   const bool creature = who_is_char(who);
   const bool usable_object = who_is_object(who) && object_is_usable(map_objects[who_object_slot(who)]);
   switch (ui_mode) {
-    case 2:
+    case ui_mode_pick_friend:
       if (creature) return chars_are_enemies(who, actor) ? 6 : 0;
       return 2;
-    case 3:
-    case 4:
+    case ui_mode_pick_creature:
+    case ui_mode_pick_creature_alt:
       return creature ? 0 : 2;
-    case 5:
+    case ui_mode_pick_object:
       return usable_object ? 0 : 2;
-    case 6:
-    case 7:
+    case ui_mode_pick_space:
+    case ui_mode_pick_area:
       return 9;
-    case 10:
+    case ui_mode_inventory:
       return 2;
     default:
       break;

@@ -176,7 +176,7 @@ void click_roster_window(int16_t x, int16_t y) {
   if (click_panel_frame(x, y, party.roster_panel[0], sized(15, 5, 15, 14), sized(9, 3, 118, 19),
                         "Move Roster Window: Finish what you're doing first.",
                         "Move Roster Window: Select where you would like to place the roster window.",
-                        ui_mode_place_panel_second))
+                        ui_mode_place_roster_panel))
     clear_hints();
 }
 
@@ -294,7 +294,7 @@ void click_roster_box(int16_t x, int16_t y, int16_t slot, int16_t flag) {
       say_red("Inventory: Finish what you're doing first.");
       return;
     }
-    if (abil_is_locked() || (ui_mode >= 1 && ui_mode <= 7)) cancel_action();
+    if (abil_is_locked() || ui_mode_is_targeting(ui_mode)) cancel_action();
     if (is_combat() && slot != active_combatant) {
       say_red("Inventory: This character must be active to see the inventory.");
       return;
@@ -302,7 +302,7 @@ void click_roster_box(int16_t x, int16_t y, int16_t slot, int16_t flag) {
     open_inventory_screen(slot, c.body.position.x, c.body.position.y, 0, 0, -1);
     return;
   }
-  if (ui_mode == 2) {
+  if (ui_mode == ui_mode_pick_friend) {
     // Choosing a friend for the held ability.
     if (!char_is_active(slot)) {
       say_red("You can't use this ability on an unconscious character.");
@@ -325,7 +325,7 @@ void click_roster_box(int16_t x, int16_t y, int16_t slot, int16_t flag) {
     open_character_screen(c.unspent_points > 0 ? 1 : 3, 0, slot);
     return;
   }
-  if (ui_mode == 24) return;
+  if (ui_mode == ui_mode_text_entry) return;
   if (char_is_active(slot)) {
     c.inactive = 0;
     clear_selection();
@@ -347,7 +347,7 @@ void click_map_window_frame(int16_t x, int16_t y) {
   click_panel_frame(x, y, party.map_panel[0], sized(12, 5, 15, 14), sized(7, 3, 268, 20),
                     "Move Map Window: Finish what you're doing first.",
                     "Move Map Window: Select where you would like to place the map window.",
-                    ui_mode_place_panel_first);
+                    ui_mode_place_map_panel);
 }
 
 namespace {

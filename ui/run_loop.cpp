@@ -31,7 +31,7 @@ void run_ui_step() {
   ui_phase = static_cast<int16_t>((ui_phase + 4) % 256);
   ui_pulse = static_cast<int16_t>(ui_phase < 128 ? 2 * ui_phase : 511 - 2 * ui_phase);
   tick_ui_step();
-  if (ui_mode == 10) sparkle_enhanced_items();
+  if (ui_mode == ui_mode_inventory) sparkle_enhanced_items();
   update_particles();
   update_background_sounds();
   if (game_mode == game_mode_title && ui_mode == ui_mode_idle) tick_title_screen();
@@ -85,7 +85,7 @@ void steer_view() {
   const point mouse = current_mouse_point();
   scroll_view_at_edges(mouse.x, mouse.y);
   const bool party_acts = !is_combat() || (active_combatant >= 0 && active_combatant < party_slots);
-  if (ui_mode >= 0 && ui_mode <= 9 && !cutscene_running && party_acts) {
+  if (ui_mode_below_screens(ui_mode) && !cutscene_running && party_acts) {
     if (up_arrow_held()) scroll_view(0, -24);
     if (left_arrow_held()) scroll_view(-36, 0);
     if (down_arrow_held()) scroll_view(0, 24);
@@ -96,7 +96,7 @@ void steer_view() {
 bool run_main_loop_pass() {
   process_window_events();
   read_loop_clock();
-  if ((is_exploring() || is_combat()) && ui_mode >= 0 && ui_mode <= 7) {
+  if ((is_exploring() || is_combat()) && ui_mode_lets_world_run(ui_mode)) {
     run_world_tick();
     if (is_combat()) run_combat_pass();
   }

@@ -260,7 +260,7 @@ void open_save_load_screen(int16_t, int16_t load_flag) {
   if (save_load_screen_refuses(load_flag)) return;
   clear_hints();
   save_load_flag = load_flag != 0 ? 1 : 0;
-  ui_mode = save_load_flag ? load_screen_ui_mode : save_screen_ui_mode;
+  ui_mode = save_load_flag ? ui_mode_load_screen : ui_mode_save_screen;
   open_window(save_load_window_kind, screen_width, screen_height, 0, 0);
   if (save_load_flag == 0) {
     fill_save_header();
@@ -291,7 +291,7 @@ void close_save_load_screen(bool) {
 }
 
 void click_save_load_screen(int16_t x, int16_t y, int16_t code) {
-  if (ui_mode != save_screen_ui_mode && ui_mode != load_screen_ui_mode) return;
+  if (ui_mode != ui_mode_save_screen && ui_mode != ui_mode_load_screen) return;
   if (code == 100 || mouse_on(x, y, code, ok_button)) {
     press_ok();
     return;

@@ -8,8 +8,6 @@
 #include "world/geometry.h"
 
 inline constexpr int16_t save_load_window_kind = 20;
-inline constexpr int16_t save_screen_ui_mode = 21;
-inline constexpr int16_t load_screen_ui_mode = 22;
 
 // Where the chosen save's preview is drawn, relative to the window: three quarters of its
 // 256 x 192, top right, so that it stays clear of the slot lines below.

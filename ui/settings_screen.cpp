@@ -242,7 +242,7 @@ void open_settings_screen(int16_t page) {
   settings_screen.page = page == 1 ? 1 : 0;
   settings_screen.editing = -1;
   settings_screen.copy = settings;
-  ui_mode = settings_ui_mode;
+  ui_mode = ui_mode_settings;
   open_window(settings_window_kind, screen_window_width, screen_window_height, 0, 0);
   settings_screen.opening_difficulty = party.difficulty;
 }
@@ -267,7 +267,7 @@ void close_settings_screen(bool cancelled) {
 }
 
 void click_settings_screen(int16_t x, int16_t y, int16_t code) {
-  if (ui_mode != settings_ui_mode) return;
+  if (ui_mode != ui_mode_settings) return;
   if (code == 100 || (code == -1 && click_in(ok_button_rect(), x, y))) {
     play_sound(sound_button);
     close_settings_screen(false);
@@ -279,7 +279,7 @@ void click_settings_screen(int16_t x, int16_t y, int16_t code) {
 
 void capture_shortcut_key(int32_t code) {
   settings_screen_record& s = settings_screen;
-  if (ui_mode != settings_ui_mode || s.page != 1 || s.editing < 0) return;
+  if (ui_mode != ui_mode_settings || s.page != 1 || s.editing < 0) return;
   static constexpr int16_t modifier_order[] = {1, 2, 3, 4, 0};
   for (int16_t key = 0; key < 100; ++key)
     for (int16_t modifier : modifier_order) {

@@ -10,7 +10,6 @@
 #include "world/geometry.h"
 
 inline constexpr int16_t settings_window_kind = 38;
-inline constexpr int16_t settings_ui_mode = 33;
 inline constexpr int16_t settings_option_rows = 26;
 inline constexpr int16_t settings_key_lines = 54;
 

@@ -29,7 +29,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 
-int16_t shop_return_mode = 0;
+int16_t shop_return_mode = ui_mode_idle;
 int16_t shop_number = -1;
 int16_t shop_cost_adjustment = 0;
 int16_t shop_buyer = -1;
@@ -157,7 +157,7 @@ void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t adjustment, int1
   std::snprintf(shop_description, sizeof shop_description, "%s", description ? description : "");
   shop_message[0] = 0;
   init_shop_stocks();
-  ui_mode = shop_ui_mode;
+  ui_mode = ui_mode_shop;
   open_window(shop_window_kind, window_width, window_height, 0, 0);
   const short_rect& top = shop_row_rects[0];
   const short_rect& bottom = shop_row_rects[shop_visible_rows - 1];
@@ -167,17 +167,17 @@ void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t adjustment, int1
 }
 
 void close_shop_screen() {
-  if (ui_mode != shop_ui_mode) return;
+  if (ui_mode != ui_mode_shop) return;
   ui_mode = shop_return_mode;
   resync_timers();
   close_windows_of_kind(shop_window_kind);
   init_scroll_bar(shop_scroll_bar);
   // The conversation behind the shop ends in the idle world, whatever it was opened from.
-  talk_state.return_mode = 0;
+  talk_state.return_mode = ui_mode_idle;
 }
 
 void click_shop_screen(int16_t x, int16_t y, int16_t code) {
-  if (ui_mode != shop_ui_mode) return;
+  if (ui_mode != ui_mode_shop) return;
   if (code == 100 || (code == -1 && point_in_rect(x, y, screen_ok_button_rect))) {
     play_sound(11);
     close_shop_screen();

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 
-constexpr int16_t shop_ui_mode = 27;
 constexpr int16_t shop_window_kind = 33;
 constexpr int16_t shop_visible_rows = 12;
 constexpr int16_t shop_unlimited_entry = 28000;

@@ -10,8 +10,6 @@
 
 constexpr int16_t story_window_kind = 37;
 constexpr int16_t choose_group_window_kind = 39;
-constexpr int16_t ui_mode_story_slides = 28;
-constexpr int16_t ui_mode_choose_group = 34;
 // The progress bar's frame (1, 588) and fill (1, 624), each 336 x 35, on this sheet.
 constexpr int16_t loading_bar_graphic = 132;
 

@@ -8,6 +8,7 @@
 
 #include "world/dialogue_records.h"
 #include "world/geometry.h"
+#include "world/utilities.h"
 
 inline constexpr int16_t talk_window_kind = 31;
 inline constexpr int16_t talk_text_lines = 10;
@@ -21,7 +22,7 @@ struct talk_page {
 };
 
 struct talk_state_record {
-  int16_t return_mode = 0;
+  int16_t return_mode = ui_mode_idle;
   int16_t start_tag = -1;
   int16_t current_node = -1;
   char speaker[512] = {};    // the zone's name when no creature speaks

@@ -243,7 +243,7 @@ void click_title_screen(int16_t x, int16_t y, int16_t button) {
     switch (i) {
       case 0: open_character_screen(0, 0, 0); break;
       case 1: open_save_load_screen(ui_mode_idle, 1); break;
-      case 2: open_journal_screen(0, 2); break;
+      case 2: open_journal_screen(ui_mode_idle, 2); break;
       case 3: open_settings_screen(0); break;
       case 4: open_medals_screen(0, 0); break;
       default:

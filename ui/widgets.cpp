@@ -77,7 +77,7 @@ void draw_window_background(int16_t x, int16_t y, int16_t style) {
 void pick_party_member(int16_t slot) {
   if (slot < 0 || slot >= creature_slots) return;
   const bool usable = char_is_usable(slot);
-  const bool character_screen_open = ui_mode == 15 || ui_mode == 16;
+  const bool character_screen_open = ui_mode_is_character_screen(ui_mode);
   if (character_screen_open && character_screen_mode == 3 && usable) character_screen_char = slot;
   if (is_combat()) return;
   if (usable) shop_buyer = slot;

@@ -87,7 +87,7 @@ int16_t clamp16(int32_t v, int32_t low, int32_t high) {
   return static_cast<int16_t>(v);
 }
 
-bool placing_panel() { return ui_mode == ui_mode_place_panel_first || ui_mode == ui_mode_place_panel_second; }
+bool placing_panel() { return ui_mode == ui_mode_place_map_panel || ui_mode == ui_mode_place_roster_panel; }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ void layout_hud_windows() {
     int16_t& visible = window_slot_visible[i];
     if (kind == 0) {
       int16_t* roster = party.roster_panel;
-      if (ui_mode == ui_mode_place_panel_second) {
+      if (ui_mode == ui_mode_place_roster_panel) {
         roster[1] = clamp16(mouse.x, a.left + 10, a.right - 144);
         roster[2] = clamp16(mouse.y, -32768, 32767);
       }
@@ -122,7 +122,7 @@ void layout_hud_windows() {
       next_box_y = r.bottom;
     } else if (kind >= 1 && kind <= 8) {
       const int16_t slot = static_cast<int16_t>(kind - 1);
-      if (char_is_usable(slot) && ui_mode != ui_mode_place_panel_second && party.roster_panel[0] == 1) {
+      if (char_is_usable(slot) && ui_mode != ui_mode_place_roster_panel && party.roster_panel[0] == 1) {
         visible = 1;
         r = sized(party.roster_panel[1], next_box_y, 134, 101);
         next_box_y += 101;
@@ -131,7 +131,7 @@ void layout_hud_windows() {
       }
     } else if (kind == 10) {
       int16_t* map = party.map_panel;
-      if (ui_mode == ui_mode_place_panel_first) {
+      if (ui_mode == ui_mode_place_map_panel) {
         map[1] = clamp16(mouse.x, a.left + 10, a.right - 289);
         map[2] = clamp16(mouse.y, -32768, 32767);
       }
@@ -142,7 +142,7 @@ void layout_hud_windows() {
       move_rect_into(r, bounds);
       minimap_top = r.bottom;
     } else if (kind == 11) {
-      visible = party.map_panel[0] == 1 && ui_mode != ui_mode_place_panel_first ? 1 : 0;
+      visible = party.map_panel[0] == 1 && ui_mode != ui_mode_place_map_panel ? 1 : 0;
       r = sized(get_window_rect(10).left, minimap_top, 279, 263);
       if (whole_map_view) {
         visible = 1;
@@ -231,31 +231,31 @@ bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t 
       // Only the log's scroll bar counts; the rest of the panel lets the map have the click.
       return click_scroll_bar(log_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top));
     case 20:
-      if (ui_mode != 21 && ui_mode != 22) return false;
+      if (ui_mode != ui_mode_save_screen && ui_mode != ui_mode_load_screen) return false;
       click_save_load_screen(x, y, code);
       return true;
     case 21:
-      if (ui_mode != 10) return false;
+      if (ui_mode != ui_mode_inventory) return false;
       click_inventory_screen(x, y, code, false);
       return true;
     case 24:
-      if (ui_mode != 20) return false;
+      if (ui_mode != ui_mode_confirm) return false;
       click_confirm_dialog(x, y, code);
       return true;
     case 25:
-      if (ui_mode != 24) return false;
+      if (ui_mode != ui_mode_text_entry) return false;
       click_text_entry_dialog(x, y, code);
       return true;
     case 26:
-      if (ui_mode != 19) return false;
+      if (ui_mode != ui_mode_game_menu) return false;
       click_game_menu(x, y, code, false);
       return true;
     case 27:
-      if (ui_mode != 25) return false;
+      if (ui_mode != ui_mode_choice) return false;
       click_choice_dialog(x, y, code, false);
       return true;
     case 29:
-      if (ui_mode != 15 && ui_mode != 16) return false;
+      if (!ui_mode_is_character_screen(ui_mode)) return false;
       click_character_screen(x, y, code);
       return true;
     case 31:
@@ -263,7 +263,7 @@ bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t 
       click_talk_screen(x, y, code);
       return true;
     case 32:
-      if (ui_mode != 26) return false;
+      if (ui_mode != ui_mode_journal) return false;
       // The bar keeps screen places; the lines it shows follow it at once.
       if (click_scroll_bar(journal_scroll_bar, static_cast<int16_t>(x + r.left), static_cast<int16_t>(y + r.top))) {
         build_journal_list();
@@ -272,7 +272,7 @@ bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t 
       click_journal_screen(x, y, code);
       return true;
     case 33:
-      if (ui_mode != 27) return false;
+      if (ui_mode != ui_mode_shop) return false;
       // The shop keeps its bar in window places, as the click is here.
       if (click_scroll_bar(shop_scroll_bar, x, y)) return true;
       click_shop_screen(x, y, code);
@@ -280,15 +280,15 @@ bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t 
     case 35: click_medals_screen(x, y, code); return true;
     case 36: click_travel_map(x, y, code); return true;
     case 37:
-      if (ui_mode != 28) return false;
+      if (ui_mode != ui_mode_story_slides) return false;
       click_story_slideshow(x, y, code);
       return true;
     case 38:
-      if (ui_mode != 33) return false;
+      if (ui_mode != ui_mode_settings) return false;
       click_settings_screen(x, y, code);
       return true;
     case 39:
-      if (ui_mode != 34) return false;
+      if (ui_mode != ui_mode_choose_group) return false;
       click_choose_group_screen(x, y, code);
       return true;
     default:

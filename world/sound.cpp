@@ -57,7 +57,6 @@ namespace {
 const char* const sounds_folder_name = "Druvel 2 Sounds";
 constexpr int16_t opening_music = 2;
 constexpr int16_t title_music_loop = 22;
-constexpr int16_t ui_mode_story_slides = 28;
 // Weather words of the party record that change the ambience of a zone's ground layer.
 constexpr int16_t weather_snow = 4;
 constexpr int16_t weather_rain = 2;

@@ -86,10 +86,10 @@ bool is_world_ui_idle() {
 
 bool is_modal_window_open() {
   if (game_mode == game_mode_travel_map) return true;
-  if (game_mode == game_mode_title) return ui_mode > 9;
+  if (game_mode == game_mode_title) return ui_mode_is_screen(ui_mode);
   if (game_mode == game_mode_exploring || game_mode == game_mode_combat)
-    return ui_mode > 9 && ui_mode != ui_mode_place_panel_first &&
-           ui_mode != ui_mode_place_panel_second;
+    return ui_mode_is_screen(ui_mode) && ui_mode != ui_mode_place_map_panel &&
+           ui_mode != ui_mode_place_roster_panel;
   return false;
 }
 

@@ -13,12 +13,51 @@ constexpr int16_t game_mode_exploring = 10;
 constexpr int16_t game_mode_combat = 15;
 constexpr int16_t game_mode_travel_map = 20;
 
-// ui_mode: 0 idle, 1-7 targeting, 10 and above a modal screen, 18 the talk window, 31 and 32
-// placing a panel.
+// ui_mode values. A saved game's header holds the word, so the numbers never change.
 constexpr int16_t ui_mode_idle = 0;
+// 1 to 7 hold an ability aimed by the next click; the world still runs under them.
+constexpr int16_t ui_mode_targeting_first = 1;
+constexpr int16_t ui_mode_pick_friend = 2;       // a friendly character
+constexpr int16_t ui_mode_pick_creature = 3;     // a target creature
+constexpr int16_t ui_mode_pick_creature_alt = 4; // aimed like 3; the rules test it, nothing sets it
+constexpr int16_t ui_mode_pick_object = 5;       // a usable object; tested, never set
+constexpr int16_t ui_mode_pick_space = 6;        // an empty spot (a summons, a teleport)
+constexpr int16_t ui_mode_pick_area = 7;         // the centre of an area of effect
+constexpr int16_t ui_mode_targeting_last = 7;
+// 8 and 9 are never set; 10 and above are the modal screens, which stop the world.
+constexpr int16_t ui_mode_screen_first = 10;
+constexpr int16_t ui_mode_inventory = 10;
+constexpr int16_t ui_mode_character_screen = 15;
+constexpr int16_t ui_mode_training = 16;         // tested with 15, never set
+constexpr int16_t ui_mode_medals = 17;
 constexpr int16_t ui_mode_talking = 18;
-constexpr int16_t ui_mode_place_panel_first = 31;
-constexpr int16_t ui_mode_place_panel_second = 32;
+constexpr int16_t ui_mode_game_menu = 19;
+constexpr int16_t ui_mode_confirm = 20;
+constexpr int16_t ui_mode_save_screen = 21;      // 21 + the save and load screen's mode
+constexpr int16_t ui_mode_load_screen = 22;
+constexpr int16_t ui_mode_text_entry = 24;
+constexpr int16_t ui_mode_choice = 25;
+constexpr int16_t ui_mode_journal = 26;
+constexpr int16_t ui_mode_shop = 27;
+constexpr int16_t ui_mode_story_slides = 28;
+constexpr int16_t ui_mode_place_map_panel = 31;    // the next click puts the map panel down
+constexpr int16_t ui_mode_place_roster_panel = 32; // the same for the roster panel
+constexpr int16_t ui_mode_settings = 33;
+constexpr int16_t ui_mode_choose_group = 34;
+constexpr int16_t ui_mode_highest = 34;
+
+// The ranges the loop and the input read the word by.
+constexpr bool ui_mode_is_targeting(int16_t m) {
+  return m >= ui_mode_targeting_first && m <= ui_mode_targeting_last;
+}
+// Idle or targeting: the world tick and the combat pass run.
+constexpr bool ui_mode_lets_world_run(int16_t m) { return m >= ui_mode_idle && m <= ui_mode_targeting_last; }
+// Below the modal screens: the keys of play and the party's own input are taken.
+constexpr bool ui_mode_below_screens(int16_t m) { return m >= ui_mode_idle && m < ui_mode_screen_first; }
+constexpr bool ui_mode_is_screen(int16_t m) { return m >= ui_mode_screen_first; }
+constexpr bool ui_mode_is_character_screen(int16_t m) {
+  return m == ui_mode_character_screen || m == ui_mode_training;
+}
 
 extern int16_t game_mode;
 extern int16_t ui_mode;

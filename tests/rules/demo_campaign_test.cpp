@@ -374,7 +374,7 @@ TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
   order_party_move(point{64 * 256, 74 * 256});
   ASSERT_TRUE(run_until([] { return creatures[0].body.position.y / 256 == 74 && !char_is_moving(creatures[0]); }));
   approach_and_use_object(0, 1, -1);
-  ASSERT_TRUE(run_until([] { return ui_mode == inventory_ui_mode; }));
+  ASSERT_TRUE(run_until([] { return ui_mode == ui_mode_inventory; }));
   ASSERT_EQ(inventory_mode, inventory_container);
   ASSERT_GE(inventory_ground_list[0], 0);
   const item_record& found = floor_items[inventory_ground_list[0]];

@@ -607,7 +607,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
 
   // Milestone: the lost rider's sword beside the party, picked up by G and the grid's first key.
   press(p, kit::kit_key_from_sdl_key(SDLK_g));
-  ASSERT_EQ(ui_mode, inventory_ui_mode) << "Miller's Race: G opened nothing";
+  ASSERT_EQ(ui_mode, ui_mode_inventory) << "Miller's Race: G opened nothing";
   pass_time(p, 200);
   press(p, kit::kit_key_from_sdl_key(SDLK_a));
   const int sword_slot = item_slot_of(hero, broadsword);
@@ -655,21 +655,21 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
                                  << "); " << describe_place();
   ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
   ASSERT_TRUE(answer(p, "Show us what you have.")) << "Mill Road: Hedda offers" << responses_shown();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == shop_ui_mode; }, 1000)) << "Mill Road: the shop never opened";
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_shop; }, 1000)) << "Mill Road: the shop never opened";
   const int32_t coins_before = party.coins;
   const int held_before = items_held(hero);
   click_at(p, middle_in_window(shop_window_kind, shop_price_rects[0]));
   EXPECT_LT(party.coins, coins_before) << "Mill Road: buying from Hedda cost nothing";
   EXPECT_EQ(items_held(hero), held_before + 1) << "Mill Road: the bought item is not in the pack";
   press(p, kit::key_escape);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode != shop_ui_mode; }, 1000)) << "Mill Road: the shop never closed";
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode != ui_mode_shop; }, 1000)) << "Mill Road: the shop never closed";
   ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
 
   // Milestone: the sword sold to Hedda; the coins rise by what she pays for it.
   ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened again; " << describe_place();
   ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
   ASSERT_TRUE(answer(p, "We have things to sell.")) << "Mill Road: Hedda offers" << responses_shown();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == inventory_ui_mode && inventory_sell_mode != 0; }, 1000))
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_inventory && inventory_sell_mode != 0; }, 1000))
       << "Mill Road: Hedda's selling never opened";
   pass_time(p, 200);
   EXPECT_TRUE(p.screenshot("selling"));
@@ -680,7 +680,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   const int32_t coins_before_sale = party.coins;
   click_at(p, middle_in_window(inventory_window_kind, item_place_rects[sword_at]));
   press(p, kit::key_enter);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode != inventory_ui_mode; }, 1000)) << "Mill Road: the selling never ended";
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode != ui_mode_inventory; }, 1000)) << "Mill Road: the selling never ended";
   EXPECT_EQ(item_slot_of(hero, broadsword), -1) << "Mill Road: the sword is still in the pack";
   EXPECT_EQ(party.coins, coins_before_sale + sword_price) << "Mill Road: the sale paid";
   ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
@@ -688,7 +688,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
 
   // The inventory, opened by its key and closed by Escape.
   press(p, kit::kit_key_from_sdl_key(SDLK_i));
-  ASSERT_EQ(ui_mode, inventory_ui_mode) << "Mill Road: I opened no inventory";
+  ASSERT_EQ(ui_mode, ui_mode_inventory) << "Mill Road: I opened no inventory";
   pass_time(p, 300);
   EXPECT_TRUE(p.screenshot("inventory"));
   press(p, kit::key_escape);
@@ -710,7 +710,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   // Milestone: the grain chest by the yard gate, clicked, holds two healing draughts; the grid's
   // first key takes them.
   ASSERT_TRUE(use_object(p, 1)) << "Old Mill: the grain chest is not on the screen; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == inventory_ui_mode; }, 8000)) << "Old Mill: the chest never opened; " << describe_place();
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_inventory; }, 8000)) << "Old Mill: the chest never opened; " << describe_place();
   ASSERT_EQ(inventory_mode, inventory_container);
   pass_time(p, 200);
   EXPECT_TRUE(p.screenshot("grain_chest"));
@@ -754,18 +754,18 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   // again: the two saves hold the same game.
   // A moment's standing still first, so that the party's sight has caught up with its last step.
   pass_time(p, 600);
-  ASSERT_TRUE(open_from_game_menu(p, 2, save_screen_ui_mode)) << "save: the game menu's Save opened nothing";
+  ASSERT_TRUE(open_from_game_menu(p, 2, ui_mode_save_screen)) << "save: the game menu's Save opened nothing";
   const int16_t first_slot = save_chosen_slot;
   ASSERT_GE(first_slot, 0);
   press(p, kit::key_enter);
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "save: the save screen never closed";
   ASSERT_TRUE(std::filesystem::exists(save_file_path(first_slot, "data"))) << "save: no data file";
-  ASSERT_TRUE(open_from_game_menu(p, 3, load_screen_ui_mode)) << "load: the game menu's Load opened nothing";
+  ASSERT_TRUE(open_from_game_menu(p, 3, ui_mode_load_screen)) << "load: the game menu's Load opened nothing";
   ASSERT_EQ(save_chosen_slot, first_slot) << "load: the load screen offers another slot";
   press(p, kit::key_enter);
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000))
       << "load: the game never came back; " << describe_place();
-  ASSERT_TRUE(open_from_game_menu(p, 2, save_screen_ui_mode)) << "save again: the game menu's Save opened nothing";
+  ASSERT_TRUE(open_from_game_menu(p, 2, ui_mode_save_screen)) << "save again: the game menu's Save opened nothing";
   const int16_t second_slot = save_chosen_slot;
   ASSERT_NE(second_slot, first_slot);
   press(p, kit::key_enter);

@@ -165,7 +165,7 @@ TEST_F(Dialogs, SaveBeforeQuittingOpensTheSaveScreenAndEndsTheProgramWhenItClose
   handle_quit_request();
   ASSERT_EQ(confirm_dialog_mode, confirm_save_and_quit);
   press(kit::key_enter);
-  EXPECT_EQ(ui_mode, save_screen_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_save_screen);
   EXPECT_EQ(save_quit_after_saving, 1);
   EXPECT_EQ(quit_flag, 0);
   press(kit::key_escape);  // even Cancel ends it
@@ -374,7 +374,7 @@ TEST_F(Dialogs, TheGameMenuOpensOnEscapeAndItsButtonsOpenTheirScreens) {
   EXPECT_EQ(game_menu_hovered, 3);
   EXPECT_EQ(ui_mode, ui_mode_game_menu) << "hovering only records";
   click_game_menu(static_cast<int16_t>(load.left + 5), static_cast<int16_t>(load.top + 5), -1, false);
-  EXPECT_EQ(ui_mode, load_screen_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_load_screen);
   EXPECT_FALSE(window_kind_open(game_menu_window_kind));
   press(kit::key_escape);
 
@@ -383,7 +383,7 @@ TEST_F(Dialogs, TheGameMenuOpensOnEscapeAndItsButtonsOpenTheirScreens) {
     int16_t game;
     int16_t ui;
     int16_t confirm;
-  } cases[] = {{2, game_mode_exploring, save_screen_ui_mode, -1},
+  } cases[] = {{2, game_mode_exploring, ui_mode_save_screen, -1},
                {8, game_mode_exploring, ui_mode_confirm, confirm_title_screen},
                {9, game_mode_exploring, ui_mode_confirm, confirm_save_and_quit},
                {9, game_mode_combat, ui_mode_confirm, confirm_quit_in_combat},
@@ -405,7 +405,7 @@ TEST_F(Dialogs, TheGameMenuOpensOnEscapeAndItsButtonsOpenTheirScreens) {
   open_game_menu(0);
   click_game_menu(0, 0, 106, false);
   EXPECT_FALSE(window_kind_open(game_menu_window_kind));
-  EXPECT_EQ(ui_mode, settings_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_settings);
   EXPECT_TRUE(window_kind_open(settings_window_kind));
   EXPECT_EQ(settings_screen.page, 1) << "the keyboard page";
   close_windows_of_kind(settings_window_kind);

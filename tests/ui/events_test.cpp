@@ -104,7 +104,7 @@ TEST_F(Events, RightAndMiddleReleasesGoToTheRightClickAtThePressPoint) {
   // A right click while a panel is being placed ends the placing; a left click elsewhere in
   // the window would not reach it.
   for (int button : {2, 3}) {
-    ui_mode = ui_mode_place_panel_first;
+    ui_mode = ui_mode_place_map_panel;
     click(50, 60, 70, 40, button);
     EXPECT_EQ(ui_mode, ui_mode_idle) << "button " << button;
   }
@@ -285,7 +285,7 @@ TEST_F(Events, ACommandBoundWithControlNeverFiresOutsideTheSettingsScreen) {
   ui_mode = ui_mode_idle;
   hold(kit::vk_control, true);
   press(letter('s'));
-  EXPECT_EQ(ui_mode, save_screen_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_save_screen);
   hold(kit::vk_control, false);
   press(kit::key_escape);
   EXPECT_EQ(ui_mode, ui_mode_idle);

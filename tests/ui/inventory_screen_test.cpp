@@ -122,7 +122,7 @@ class InventoryScreen : public ::testing::Test {
 
 TEST_F(InventoryScreen, OpensForAUsableCreatureAndClosesOnEscapeOnlyWithAnEmptyCursor) {
   open();
-  EXPECT_EQ(ui_mode, inventory_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_inventory);
   EXPECT_TRUE(window_kind_open(inventory_window_kind));
   EXPECT_EQ(inventory_shown_char, 0);
   EXPECT_STREQ(inventory_help_line,
@@ -131,7 +131,7 @@ TEST_F(InventoryScreen, OpensForAUsableCreatureAndClosesOnEscapeOnlyWithAnEmptyC
 
   cursor_item = test_support::make_item(short_sword);
   press(kit::key_escape);
-  EXPECT_EQ(ui_mode, inventory_ui_mode) << "the cursor holds an item";
+  EXPECT_EQ(ui_mode, ui_mode_inventory) << "the cursor holds an item";
   EXPECT_STREQ(inventory_help_line, "Put down the item before leaving the inventory screen.");
   construct_item_record(cursor_item);
   press(kit::key_enter);
@@ -225,7 +225,7 @@ TEST_F(InventoryScreen, StacksMergeWithoutPassingTheLargestAmountAndShiftOpensTh
   EXPECT_TRUE(window_kind_open(text_entry_window_kind));
   EXPECT_EQ(text_entry_mode, text_entry_pick_up_count);
   EXPECT_EQ(text_entry_slot, 20);
-  EXPECT_EQ(dialog_return_mode, inventory_ui_mode);
+  EXPECT_EQ(dialog_return_mode, ui_mode_inventory);
   EXPECT_EQ(pc().items[20].amount, 9) << "the dialog splits; the click alone moves nothing";
   EXPECT_EQ(cursor_item.type, -1);
 }
@@ -336,11 +336,11 @@ TEST_F(InventoryScreen, TheForgeEnhancesAnItemWithARunestone) {
   give(23, jerkin);
   const point at = forge.body.position;
   open_inventory_screen(0, at.x, at.y, inventory_forge, 0, -1);
-  EXPECT_EQ(ui_mode, inventory_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_inventory);
   EXPECT_EQ(inventory_help_page, 4) << "the forge help shows once";
   click_at(screen_ok_button_rect);
   EXPECT_EQ(inventory_help_page, 0);
-  EXPECT_EQ(ui_mode, inventory_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_inventory);
   click_at(combine_button);
   EXPECT_STREQ(inventory_help_line, "You need to put an item onto the anvil first.");
   for (int16_t s : {20, 21, 22}) {
@@ -405,7 +405,7 @@ void run_random_clicks(uint32_t seed, int16_t sell) {
   const auto reopen = [&] {
     ui_mode = ui_mode_idle;
     open_inventory_screen(0, party_x, party_y, inventory_ground, sell, sell ? 0 : -1);
-    ASSERT_EQ(ui_mode, inventory_ui_mode);
+    ASSERT_EQ(ui_mode, ui_mode_inventory);
   };
   reopen();
   for (int i = 0; i < 1000; ++i) {
@@ -441,7 +441,7 @@ void run_random_clicks(uint32_t seed, int16_t sell) {
     if (!sale_click) {
       EXPECT_EQ(after.coins, before.coins);
     }
-    if (ui_mode != inventory_ui_mode) reopen();
+    if (ui_mode != ui_mode_inventory) reopen();
   }
   hold(kit::vk_shift, false);
   hold(kit::vk_control, false);
@@ -453,7 +453,7 @@ TEST_F(InventoryScreen, ClosingBackIntoATalkEndsThatTalkInTheIdleWorld) {
   ui_mode = ui_mode_talking;
   talk_state.return_mode = 26;
   open(inventory_ground, 1);
-  ASSERT_EQ(ui_mode, inventory_ui_mode);
+  ASSERT_EQ(ui_mode, ui_mode_inventory);
   press(kit::key_enter);
   EXPECT_EQ(ui_mode, ui_mode_talking);
   EXPECT_EQ(talk_state.return_mode, 0);

@@ -83,10 +83,10 @@ TEST_F(MedalsScreen, AwardedMedalsOutliveANewGame) {
 TEST_F(MedalsScreen, OpensOverTheTitleAndClosesOnOkOrAnyKey) {
   game_mode = game_mode_title;
   open_medals_screen(0, 0);
-  EXPECT_EQ(ui_mode, medals_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_medals);
   EXPECT_TRUE(window_kind_open(medals_window_kind));
   click_medals_screen(300, 300, -1);
-  EXPECT_EQ(ui_mode, medals_ui_mode) << "a click away from OK";
+  EXPECT_EQ(ui_mode, ui_mode_medals) << "a click away from OK";
   const point ok = rect_center(screen_ok_button_rect);
   click_medals_screen(static_cast<int16_t>(ok.x), static_cast<int16_t>(ok.y), -1);
   EXPECT_EQ(ui_mode, 0);

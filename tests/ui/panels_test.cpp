@@ -163,7 +163,7 @@ TEST_F(Panels, TheBarsButtonsOpenTheirScreens) {
     int16_t second_value;
   } cases[] = {
       {2, ui_mode_choice, choice_window_kind, &choice_dialog_mode, choice_use_ability, &choice_dialog_value, 0},
-      {3, inventory_ui_mode, inventory_window_kind, &inventory_shown_char, 0, &inventory_mode, inventory_ground},
+      {3, ui_mode_inventory, inventory_window_kind, &inventory_shown_char, 0, &inventory_mode, inventory_ground},
       {4, 26, journal_window_kind, &journal_state.view, journal_view_quests, &journal_state.return_mode, ui_mode_idle},
       {5, 26, journal_window_kind, &journal_state.view, journal_view_instructions, &journal_state.return_mode,
        ui_mode_idle},
@@ -238,7 +238,7 @@ TEST_F(Panels, TheRosterAndMapHeadersToggleAndStartPlacing) {
   click_roster_window(20, 10);
   EXPECT_EQ(party.roster_panel[0], 0);
   click_roster_window(60, 10);
-  EXPECT_EQ(ui_mode, ui_mode_place_panel_second);
+  EXPECT_EQ(ui_mode, ui_mode_place_roster_panel);
   // Too long for the log: it goes to the floating message box.
   EXPECT_STREQ(terrain_string, "Move Roster Window: Select where you would like to place the roster window.");
   click_roster_window(60, 10);
@@ -250,7 +250,7 @@ TEST_F(Panels, TheRosterAndMapHeadersToggleAndStartPlacing) {
   click_map_window_frame(15, 10);
   EXPECT_EQ(party.map_panel[0], 1);
   click_map_window_frame(150, 10);
-  EXPECT_EQ(ui_mode, ui_mode_place_panel_first);
+  EXPECT_EQ(ui_mode, ui_mode_place_map_panel);
   EXPECT_EQ(test_support::newest_log_line(), "Move Map Window: Select where you would like to place the map window.");
 }
 
@@ -270,7 +270,7 @@ TEST_F(Panels, ARosterBoxClickGivesTheHeldItemOrPicksTheMember) {
   EXPECT_EQ(shop_buyer, 1) << "picked for the screens that follow the roster";
 
   click_roster_box(20, 80, 1, -1);  // the inventory icon
-  EXPECT_EQ(ui_mode, inventory_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_inventory);
   EXPECT_TRUE(window_kind_open(inventory_window_kind));
   EXPECT_EQ(inventory_shown_char, 1);
   EXPECT_EQ(inventory_mode, inventory_ground);

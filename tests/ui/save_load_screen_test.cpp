@@ -342,7 +342,7 @@ class SaveLoadScreen : public LoadSavedGame {
 
 TEST_F(SaveLoadScreen, SaveWithATypedTitleThenListAndLoadItThroughTheKeyboard) {
   ctrl('s');
-  ASSERT_EQ(ui_mode, save_screen_ui_mode);
+  ASSERT_EQ(ui_mode, ui_mode_save_screen);
   EXPECT_TRUE(window_kind_open(save_load_window_kind));
   EXPECT_EQ(save_chosen_slot, 0) << "the first free slot";
   EXPECT_EQ(save_name_field.max_length, 24);
@@ -356,10 +356,10 @@ TEST_F(SaveLoadScreen, SaveWithATypedTitleThenListAndLoadItThroughTheKeyboard) {
 
   world.build_game(55);  // another game is running
   ctrl('o');
-  ASSERT_EQ(ui_mode, load_screen_ui_mode);
+  ASSERT_EQ(ui_mode, ui_mode_load_screen);
   EXPECT_EQ(save_chosen_slot, 0) << "the first slot in use";
   type_keys("x");  // nothing to type into while loading
-  EXPECT_EQ(ui_mode, load_screen_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_load_screen);
   press_key(kit::key_enter);
   EXPECT_EQ(party.coins, 1234);
   EXPECT_EQ(ui_mode, ui_mode_idle);
@@ -437,7 +437,7 @@ TEST_F(SaveLoadScreen, AFailedSaveBeforeQuittingKeepsTheGameRunning) {
   handle_quit_request();
   ASSERT_EQ(confirm_dialog_mode, confirm_save_and_quit);
   press_key(kit::key_enter);
-  ASSERT_EQ(ui_mode, save_screen_ui_mode);
+  ASSERT_EQ(ui_mode, ui_mode_save_screen);
   ASSERT_EQ(save_chosen_slot, 0);
   press_key(kit::key_enter);
   EXPECT_EQ(quit_flag, 0);

@@ -84,7 +84,7 @@ TEST_F(SettingsScreen, EachOptionRowChangesItsWord) {
     SCOPED_TRACE(::testing::Message() << "row " << c.row << " from " << c.before);
     settings.words[c.word] = c.before;
     open_settings_screen(0);
-    ASSERT_EQ(ui_mode, settings_ui_mode);
+    ASSERT_EQ(ui_mode, ui_mode_settings);
     click_at(settings_row_rects[c.row]);
     EXPECT_EQ(settings_screen.copy.words[c.word], c.after);
     EXPECT_EQ(settings.words[c.word], c.before) << "only the copy changes";

@@ -80,7 +80,7 @@ TEST_F(ShopScreen, PricesFollowTheAdjustment) {
 TEST_F(ShopScreen, BuyingTheLastUnitRemovesTheRowAndAnUnlimitedOneStays) {
   stock({broadsword + 1000, chain_shirt, shop_unlimited_entry + arrows});
   begin_shop_mode(0, 50, 0, 0, "Stall", "A table of odds and ends.");
-  ASSERT_EQ(ui_mode, shop_ui_mode);
+  ASSERT_EQ(ui_mode, ui_mode_shop);
   EXPECT_EQ(shop_buyer, 0);
   buy(1);  // the chain shirt, the only one
   EXPECT_EQ(party.coins, 500 - 120);

@@ -135,7 +135,7 @@ TEST_F(DemoTalk, AWholeConversationWithTheVillagerOpensHerShopAndRecordsIt) {
   // A click on the first response, where it was drawn: her stall opens over the talk.
   draw();
   click_at(talk_state.response_rects[0]);
-  ASSERT_EQ(ui_mode, shop_ui_mode);
+  ASSERT_EQ(ui_mode, ui_mode_shop);
   EXPECT_TRUE(window_kind_open(shop_window_kind));
   EXPECT_TRUE(window_kind_open(talk_window_kind));
   EXPECT_EQ(shop_return_mode, ui_mode_talking) << "the shop opens with the talk as its return";

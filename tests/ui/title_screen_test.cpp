@@ -91,7 +91,7 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   // The medals are a screen of their own.
   init_window_slots();
   click_title_screen(0, 0, 104);
-  EXPECT_EQ(ui_mode, medals_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_medals);
   EXPECT_TRUE(window_kind_open(medals_window_kind));
   close_medals_screen();
   EXPECT_EQ(ui_mode, ui_mode_idle);
@@ -103,7 +103,7 @@ TEST_F(TitleScreen, ButtonsByNumberAndByPointOpenTheirScreens) {
   EXPECT_TRUE(window_kind_open(journal_window_kind));
   close_journal_screen();
   click_title_screen(0, 0, 103);
-  EXPECT_EQ(ui_mode, settings_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_settings);
   EXPECT_EQ(settings_screen.page, 0);
   close_settings_screen(true);
   EXPECT_EQ(ui_mode, 0);
@@ -119,7 +119,7 @@ TEST_F(TitleScreen, TheLoadButtonOpensTheLoadScreenByNumberAndByPoint) {
   init_window_slots();
   title_timer = 512;
   click_title_screen(0, 0, 101);
-  EXPECT_EQ(ui_mode, load_screen_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_load_screen);
   EXPECT_TRUE(window_kind_open(save_load_window_kind));
   click_save_load_screen(0, 0, 101);
   EXPECT_EQ(ui_mode, ui_mode_idle);
@@ -128,7 +128,7 @@ TEST_F(TitleScreen, TheLoadButtonOpensTheLoadScreenByNumberAndByPoint) {
   const short_rect& load = title_button_rects[1];
   click_title_screen(static_cast<int16_t>(load.right - 1 + title_origin.x),
                      static_cast<int16_t>(load.bottom - 1 + title_origin.y), -1);
-  EXPECT_EQ(ui_mode, load_screen_ui_mode);
+  EXPECT_EQ(ui_mode, ui_mode_load_screen);
   click_save_load_screen(0, 0, 101);
 }
 

@@ -163,7 +163,7 @@ TEST_F(Windows, TheCompassLabelsOfTheWholeMapAreHiddenByNoPanel) {
 
 TEST_F(Windows, ThePlacedRosterHeaderFollowsTheMouseClampedToTheGameArea) {
   test_support::make_creature(0, 0, 0);
-  ui_mode = ui_mode_place_panel_second;
+  ui_mode = ui_mode_place_roster_panel;
   struct place_case {
     point mouse;
     int16_t x, y;
@@ -240,7 +240,7 @@ TEST_F(Windows, ClicksGoToTheTopmostWindowThatTakesThem) {
   EXPECT_FALSE(window_kind_open(journal_window_kind));
   EXPECT_EQ(ui_mode, ui_mode_idle);
   // In its mode, with its OK button over the bar's journal button, the click closes the medals.
-  ui_mode = medals_ui_mode;
+  ui_mode = ui_mode_medals;
   medals_return_mode = ui_mode_idle;
   place_window_under(35, point{screen_ok_button_rect.left + 5, screen_ok_button_rect.top + 5}, x, y);
   EXPECT_TRUE(click_windows(x, y, 0));
