@@ -8,7 +8,7 @@
 // tables, each text library, each script tokenized as the kind its header names (with its
 // init state looked up, as creating its instance does), and each dialogue read into nodes.
 // Every line the game writes to its message log is printed after the file's name, exactly as
-// the game words it. The exit code is 0 when nothing was reported, 1 otherwise, 2 when the
+// the game words it, whole (the log itself would cut it to 79 characters). The exit code is 0 when nothing was reported, 1 otherwise, 2 when the
 // folder cannot be read.
 
 #include <algorithm>
@@ -54,22 +54,10 @@ constexpr std::size_t heap_reserve_bytes = std::size_t{8} << 20;
 
 int errors = 0;
 
-// Prints the log lines written since `first` (the ring's write position before the file was
-// read), each after the file's name, and counts them.
-void report_since(int16_t first, const std::string& file) {
-  int16_t slot = first;
-  int lines = 0;
-  while (slot != log_next_line && lines < log_line_count) {
-    std::string line = log_lines[slot];
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty()) {
-      std::printf("%s: %s\n", file.c_str(), line.c_str());
-      ++errors;
-    }
-    slot = static_cast<int16_t>((slot + 1) % log_line_count);
-    ++lines;
-  }
-}
+// The lines the game's readers log while the checker reads a file: the message log's sink
+// while checking, so that none is lost to the log's 60 lines or cut to its 79 characters.
+std::vector<std::string> logged;
+void collect_log_line(const char* text, int16_t) { logged.emplace_back(text); }
 
 int warnings = 0;
 
@@ -124,16 +112,18 @@ bool text_is_readable(const std::string& name, script_text& text) {
   return true;
 }
 
-// Runs one check and reports what it logged. A check that fails without a line of its own
-// (there is none such in the game's readers, but a tool should not stay silent) is reported.
-// The log is not cleared first: only the lines written since are read, and each is written
-// whole.
+// Runs one check and prints each line it logged after the file's name, whole. A check that
+// fails without a line of its own (there is none such in the game's readers, but a tool should
+// not stay silent) is reported.
 template <class Check>
 void check_file(const std::string& file, Check check) {
-  const int16_t first = log_next_line;
+  logged.clear();
   const int before = errors;
   const bool ok = check();
-  report_since(first, file);
+  for (const std::string& line : logged) {
+    std::printf("%s: %s\n", file.c_str(), line.c_str());
+    ++errors;
+  }
   if (!ok && errors == before) {
     report(file, "could not be read");
   }
@@ -650,6 +640,7 @@ int main(int argc, char** argv) {
   // which is what its construction would put back, and writing each again would cost a page
   // fault apiece for nothing. The computed tables (directions and angles) are never read here.
   data_folder = folder;
+  log_sink = collect_log_line;
 
   // Each file is read once: the text the first look read is held for the game's reader.
   script_text text;

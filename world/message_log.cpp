@@ -12,6 +12,7 @@ char log_lines[log_line_count][log_line_size];
 int16_t log_line_kinds[log_line_count];
 int16_t log_next_line = 0;
 scroll_bar log_scroll_bar;
+log_line_sink log_sink = nullptr;
 
 namespace {
 
@@ -59,6 +60,10 @@ void print_message_parts(const char* t1, const char* t2, const char* t3, const c
 
 void add_log_line(const char* text, int16_t kind) {
   if (text == nullptr || text[0] == '\0') return;
+  if (log_sink != nullptr) {
+    log_sink(text, kind);
+    return;
+  }
   char plain[log_line_chars + 1];
   size_t n = 0;
   for (; n < static_cast<size_t>(log_line_chars) && text[n] != '\0'; ++n)
@@ -83,7 +88,8 @@ void add_log_line_parts(const char* t1, const char* t2, const char* t3, const ch
 void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4,
                               int32_t number, const char* t5, int16_t kind, int16_t) {
   std::string text = compose_parts(t1, t2, t3, t4, number, t5);
-  if (text.size() > static_cast<size_t>(log_line_chars)) text.resize(log_line_chars);
+  // A sink takes the line whole; only the ring's width cuts it.
+  if (log_sink == nullptr && text.size() > static_cast<size_t>(log_line_chars)) text.resize(log_line_chars);
   add_log_line(text.c_str(), kind);
 }
 

@@ -33,6 +33,11 @@ void print_message_parts(const char* t1, const char* t2, const char* t3, const c
                          int32_t number, const char* t5, int16_t kind);
 // Writes one line into the ring (nothing for an empty text), overwriting the oldest.
 void add_log_line(const char* text, int16_t kind);
+// While set, every line bound for the ring goes here instead, whole: as composed, neither cut to
+// the ring's 79 characters nor padded, and none lost to the ring's 60. The data checker collects
+// what the game's readers log this way, in a list of its own; the game never sets it.
+using log_line_sink = void (*)(const char* text, int16_t kind);
+extern log_line_sink log_sink;
 void add_log_line_plain(const char* text, int16_t ignored);
 void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4,
                         int32_t number, const char* t5, int16_t ignored);

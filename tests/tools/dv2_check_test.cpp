@@ -213,6 +213,29 @@ TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   EXPECT_EQ(new_lines(r.output), 3) << r.output;
 }
 
+// The game's log keeps 60 lines of 79 characters; the checker keeps every line it is given,
+// whole: 60 and 75 faults in one script are each reported, with their full text.
+TEST_F(DemoCopy, EveryFaultIsReportedWholeHoweverMany) {
+  for (const int faults : {60, 75}) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    // The longest name a script may have, so that every line passes 79 characters.
+    const std::string name = "manyfaultsinone.txt";
+    std::string text = "begincreaturescript;\nbody;\nbeginstate init_state;\nbreak;\nbeginstate start_state;\nbreak;\n";
+    for (int i = 0; i < faults; ++i) text += "beginstate " + std::to_string(10 + i) + ";\n print_str(1);\nbreak;\n";
+    write_text_file(script_path(name), text);
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    for (int i = 0; i < faults; ++i) {
+      const std::string expected = name + ": " + name + " Error: Wrong number/type of procedure parameters in line " +
+                                   std::to_string(8 + 3 * i) + ".\n";
+      EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "in:\n" << r.output;
+    }
+    EXPECT_EQ(new_lines(r.output), faults) << r.output;
+    EXPECT_EQ(r.output.find("could not be read"), std::string::npos) << r.output;
+  }
+}
+
 // Faults the game meets only when a state first runs (and then never runs that script again)
 // are found by reading every state of every script, and every node's condition and code.
 TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "render/fonts.h"
 #include "render/text.h"
@@ -41,6 +43,24 @@ TEST_F(MessageLog, LinesArePaddedTo79AndCut) {
   add_log_line(long_text.c_str(), 0);
   EXPECT_EQ(std::string(log_lines[1]), std::string(79, 'x'));
   EXPECT_EQ(log_lines[1][79], '\0');
+}
+
+// A sink takes every line whole, however long and however many, and the ring is left as it was.
+TEST_F(MessageLog, ASinkTakesEveryLineWholeInsteadOfTheRing) {
+  static std::vector<std::pair<std::string, int16_t>> taken;
+  taken.clear();
+  log_sink = [](const char* text, int16_t kind) { taken.emplace_back(text, kind); };
+  const std::string long_text = std::string(100, 'x') + " in line 7.";
+  for (int i = 0; i < log_line_count + 15; ++i)
+    add_log_line_parts_color("a.txt", " Error: ", long_text.c_str(), "", i, ".", log_kind_red, 0);
+  add_log_line("", 0);
+  log_sink = nullptr;
+  ASSERT_EQ(taken.size(), static_cast<size_t>(log_line_count + 15));
+  EXPECT_EQ(taken[0].first, "a.txt Error: " + long_text + "0.");
+  EXPECT_EQ(taken.back().first, "a.txt Error: " + long_text + std::to_string(log_line_count + 14) + ".");
+  EXPECT_EQ(taken.back().second, log_kind_red);
+  EXPECT_EQ(log_next_line, 0);
+  EXPECT_EQ(log_lines[0][0], '\0');
 }
 
 TEST_F(MessageLog, EmptyTextWritesNothing) {
