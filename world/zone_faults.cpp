@@ -1,7 +1,11 @@
 // Faults of a zone record (see world/zone_faults.h).
 #include "world/zone_faults.h"
 
+#include <map>
+#include <utility>
+
 #include "world/definitions.h"
+#include "world/party_record.h"
 
 namespace {
 
@@ -26,23 +30,56 @@ void check_placement(std::vector<std::string>& out, const std::string& at, int t
                   ") is off the map (world units, 0 to " + std::to_string(map_units - 1) + ")");
 }
 
+std::string rect_text(const int_rect& r) {
+  return "[" + std::to_string(r.top) + ", " + std::to_string(r.left) + ", " + std::to_string(r.bottom) + ", " +
+         std::to_string(r.right) + "]";
+}
+
 // A rectangle in tiles, {top, left, bottom, right} with every edge inside: top <= bottom and
-// left <= right, on the map.
-void check_rect(std::vector<std::string>& out, const std::string& at, const int_rect& r) {
-  if (r.left > r.right || r.top > r.bottom)
-    out.push_back(at + "rectangle [" + std::to_string(r.top) + ", " + std::to_string(r.left) + ", " +
-                  std::to_string(r.bottom) + ", " + std::to_string(r.right) +
-                  "] is reversed (top, left, bottom, right: top <= bottom, left <= right)");
-  else if (!tile_ok(r.left) || !tile_ok(r.right) || !tile_ok(r.top) || !tile_ok(r.bottom))
+// left <= right, on the map. True when it is sound.
+bool check_rect(std::vector<std::string>& out, const std::string& at, const int_rect& r) {
+  if (r.left > r.right || r.top > r.bottom) {
+    out.push_back(at + "rectangle " + rect_text(r) + " is reversed (top, left, bottom, right: top <= bottom, left <= right)");
+    return false;
+  }
+  if (!tile_ok(r.left) || !tile_ok(r.right) || !tile_ok(r.top) || !tile_ok(r.bottom)) {
     out.push_back(at + "rectangle is off the map (tiles, 0 to 127)");
+    return false;
+  }
+  return true;
+}
+
+// Whether a world position lies in a layer's bounds as the game places and walks things: every
+// tile of the bounds, their edges included.
+bool in_bounds(const int_rect& b, int32_t x, int32_t y) {
+  return x / 256 >= b.left && x / 256 <= b.right && y / 256 >= b.top && y / 256 <= b.bottom;
+}
+
+// Creatures given one creature group that are sure to stand in it together: those placed at
+// the zone's entry, and those a script brings in at once by one event code. A group holds 10;
+// the game refuses the rest one by one.
+void check_group_sizes(std::vector<std::string>& out, const zone_record& z) {
+  std::map<std::pair<int16_t, int16_t>, int> given;  // (group, event code or 0) -> creatures so far
+  for (int i = 0; i < zone_creature_starts; ++i) {
+    const creature_start_record& c = z.creatures[i];
+    if (c.type < 0 || c.group < 1 || c.group >= num_creature_groups) continue;
+    const int16_t code = c.event_code > 0 ? c.event_code : int16_t{0};
+    if (++given[{c.group, code}] != creature_group_size + 1) continue;
+    out.push_back(where("creature", i) + "it is the " + std::to_string(creature_group_size + 1) + "th creature " +
+                  (code > 0 ? "of event code " + std::to_string(code) + " " : std::string("placed at entry ")) +
+                  "given creature group " + std::to_string(c.group) + ", which holds " +
+                  std::to_string(creature_group_size) + " (\"assigned to full group\")");
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> find_zone_record_faults(const zone_record& z) {
   std::vector<std::string> out;
+  bool bounds_sound[zone_layers];
   for (int layer = 0; layer < zone_layers; ++layer) {
     const zone_map& m = z.maps[layer];
+    bounds_sound[layer] = check_rect(out, "layer " + std::to_string(layer) + " bounds: ", m.bounds);
     for (int i = 0; i < zone_special_rects; ++i)
       if (m.special_codes[i] != -1) check_rect(out, where("special rectangle", i, layer), m.special_rects[i]);
     for (int i = 0; i < zone_exit_rects; ++i) {
@@ -63,6 +100,11 @@ std::vector<std::string> find_zone_record_faults(const zone_record& z) {
     if (!tile_ok(p.x) || !tile_ok(p.y))
       out.push_back(where("entry point", i) + "(" + std::to_string(p.x) + ", " + std::to_string(p.y) +
                     ") is off the map (tiles, 0 to 127)");
+    // The travel map brings the party in on layer 0 at any entry point.
+    else if (bounds_sound[0] && !in_bounds(z.maps[0].bounds, p.x * 256, p.y * 256))
+      out.push_back(where("entry point", i) + "(" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                    ") lies outside layer 0's bounds " + rect_text(z.maps[0].bounds) +
+                    ": the party cannot be placed there (\"Couldn't place party when entering zone.\")");
   }
   for (int i = 0; i < zone_item_placements; ++i) {
     const item_placement& p = z.items[i];
@@ -87,6 +129,20 @@ std::vector<std::string> find_zone_record_faults(const zone_record& z) {
       if (c.start_items[k] >= num_item_types)
         out.push_back(at + "start item type " + std::to_string(c.start_items[k]) + " lies past the table of " +
                       std::to_string(num_item_types));
+    // One placed at entry appears where it starts: on no floor it is never seen, outside the
+    // bounds never reached. (A script may bring a hidden one in beside another creature.)
+    if (c.event_code > 0 || c.layer < 0 || c.layer >= zone_layers || c.x < 0 || c.x >= map_units || c.y < 0 ||
+        c.y >= map_units)
+      continue;
+    const zone_map& m = z.maps[c.layer];
+    const std::string position = "position (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") ";
+    if (m.floor[c.x / 256][c.y / 256] == 255)
+      out.push_back(at + position + "lies on tile (" + std::to_string(c.x / 256) + ", " + std::to_string(c.y / 256) +
+                    "), which has no floor (255): it is never seen");
+    else if (bounds_sound[c.layer] && !in_bounds(m.bounds, c.x, c.y))
+      out.push_back(at + position + "lies outside layer " + std::to_string(c.layer) + "'s bounds " +
+                    rect_text(m.bounds) + ": it can never be reached");
   }
+  check_group_sizes(out, z);
   return out;
 }

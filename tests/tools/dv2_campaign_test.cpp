@@ -204,6 +204,11 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
        "zones[0]: layer 0 special rectangle 0: rectangle [10, 12, 11, 11] is reversed"},
       {R"({"zones": [{"layers": [{"exits": [[0, 0, 3, 128], [-1, -1, -1, -1], [-1, -1, -1, -1], [-1, -1, -1, -1]]}]}]})",
        "zones[0]: layer 0 exit 0: rectangle is off the map (tiles, 0 to 127)"},
+      {R"({"zones": [{"layers": [{"bounds": [97, 97, 30, 30]}]}]})",
+       "zones[0]: layer 0 bounds: rectangle [97, 97, 30, 30] is reversed"},
+      {R"({"zones": [{"layers": [{"bounds": [30, 30, 97, 97]}], "entry_points": [[64, 36], [32, 64], [64, 98], [95, 64]]}]})",
+       "zones[0]: entry point 2: (64, 98) lies outside layer 0's bounds [30, 30, 97, 97]: the party cannot be placed "
+       "there (\"Couldn't place party when entering zone.\")"},
       {R"({"zone_count": 2, "zones": [{}]})", "campaign.zone_count: 2 differs from the 1 zones listed"},
       // Header lines of zones the file does not hold come after the listed zones.
       {R"({"zones": [{"name": "A"}, {}], "header_entries": [{"index": 1, "name": "B"}]})",

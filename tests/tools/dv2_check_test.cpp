@@ -309,6 +309,35 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: attitude 7 is outside 0 to 5\n"},
       {"reversed rectangle", zone1([](zone_record& z) { z.maps[0].special_rects[0] = int_rect{20, 5, 10, 6}; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: rectangle [20, 5, 10, 6] is reversed"},
+      {"reversed bounds", zone1([](zone_record& z) { z.maps[0].bounds = int_rect{97, 97, 30, 30}; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 bounds: rectangle [97, 97, 30, 30] is reversed"},
+      {"entry point outside the bounds", zone1([](zone_record& z) { z.entry_points[2] = point{3, 64}; z.maps[0].bounds.left = 4; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): entry point 2: (3, 64) lies outside layer 0's bounds [0, 4, 127, 127]: the "
+       "party cannot be placed there (\"Couldn't place party when entering zone.\")\n"},
+      {"creature on no floor", zone1([](zone_record& z) {
+         creature_start_record& c = z.creatures[0];
+         c.layer = 0, c.x = 20 * 256 + 100, c.y = 30 * 256 + 7;
+         z.maps[0].floor[20][30] = 255;
+       }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (5220, 7687) lies on tile (20, 30), which has no floor "
+       "(255): it is never seen\n"},
+      {"creature outside the bounds", zone1([](zone_record& z) {
+         z.creatures[0].layer = 1, z.creatures[0].x = 30 * 256, z.creatures[0].y = 60 * 256;
+         z.maps[1].floor[30][60] = 4;
+       }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (7680, 15360) lies outside layer 1's bounds [40, 40, 87, "
+       "87]: it can never be reached\n"},
+      {"creature group overfull", zone1([](zone_record& z) {
+         for (int i = 0; i < 11; ++i) z.creatures[30 + i] = z.creatures[0], z.creatures[30 + i].group = 3;
+       }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 40: it is the 11th creature placed at entry given creature group 3, "
+       "which holds 10 (\"assigned to full group\")\n"},
+      {"hidden creatures overfill their group", zone1([](zone_record& z) {
+         for (int i = 0; i < 11; ++i)
+           z.creatures[30 + i] = z.creatures[0], z.creatures[30 + i].group = 4, z.creatures[30 + i].event_code = 2;
+       }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 40: it is the 11th creature of event code 2 given creature group 4, "
+       "which holds 10 (\"assigned to full group\")\n"},
       {"type never defined", zone1([](zone_record& z) { z.creatures[0].type = 250; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: type 250 is not defined\n"},
       {"type past its table", zone1([](zone_record& z) { z.items[0].type = 600, z.items[0].x = z.items[0].y = 100; }),
