@@ -198,7 +198,7 @@ bool procedure_arguments_fit(int index, const procedure_args& args) {
 // Which scripts a procedure serves. Most serve every kind; these act on the owner object, the
 // owner creature, the owner's position, or the conversation in progress.
 const char* procedure_kind_refusal(int index, int16_t kind) {
-  enum serves { objects, creatures_only, creatures_and_objects, dialogues };
+  enum serves { objects, creatures_only, creatures_and_objects, dialogues, state_keepers };
   struct rule {
     int16_t index;
     serves who;
@@ -214,6 +214,8 @@ const char* procedure_kind_refusal(int index, int16_t kind) {
       {141, creatures_and_objects}, {145, creatures_and_objects},
       {90, dialogues}, {91, dialogues}, {92, dialogues}, {93, dialogues}, {135, dialogues},
       {136, dialogues}, {151, dialogues},
+      // set_state: only zone, creature and object scripts have a state to set.
+      {10, state_keepers},
   };
   static const char* const call_error = " Error: Procedure call error in line ";
   for (const rule& r : rules) {
@@ -225,6 +227,9 @@ const char* procedure_kind_refusal(int index, int16_t kind) {
         return kind == script_kind_creature || kind == script_kind_object ? nullptr : call_error;
       case dialogues:
         return kind == script_kind_dialogue ? nullptr : " Error: Dialogue-only procedure in line ";
+      case state_keepers:
+        return kind == script_kind_zone || kind == script_kind_creature || kind == script_kind_object ? nullptr
+                                                                                                       : call_error;
     }
   }
   return nullptr;
@@ -286,7 +291,8 @@ bool run_script_procedure(script_record& record, int index, int line, const proc
         add_log_line("Error: Can't use set_state with value below 2.", log_red);
         return false;
       }
-      // Dialogue scripts, data files and libraries keep no state: nothing to set.
+      // An owner slot out of its table keeps no state either (the kinds without one were
+      // refused above).
       if (!owner_keeps_state(record)) return procedure_call_error(record, line);
       set_owner_script_state(record, args.values[0]);
       return true;

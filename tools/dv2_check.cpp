@@ -36,6 +36,7 @@
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "world/text_libraries.h"
+#include "script/token_reading.h"
 #include "script/tokenizer.h"
 #include "world/message_log.h"
 #include "ui/panels.h"
@@ -183,6 +184,32 @@ void report_wrapped_numbers(const script_record& record) {
     report_line(record.name, line, "a number outside -32768 to 32767, which the game cuts to another");
 }
 
+bool is_set_state(int16_t procedure) {
+  return procedure >= 0 && procedure < procedure_count && std::strcmp(procedure_table[procedure].name, "set_state") == 0;
+}
+
+// The states a script moves to, each of which it must have: the start state, which the game
+// runs from the init state on unless the init state sets another, and every state a literal
+// set_state names (a value below 2 is set_state's own refusal).
+void check_state_moves(const script_record& record, int32_t init, const script_facts& facts) {
+  bool init_sets_state = false;
+  for (int32_t i = init; !init_sets_state && token_at(record, i).kind != tok_end; ++i) {
+    const script_token& t = token_at(record, i);
+    if (t.kind == tok_block && t.value == block_begin_state) break;
+    init_sets_state = t.kind == tok_procedure && is_set_state(t.value);
+  }
+  const auto has_state = [&](int16_t n) { return std::find(facts.states.begin(), facts.states.end(), n) != facts.states.end(); };
+  if (!init_sets_state && !has_state(2))
+    report_line(record.name, token_at(record, init - 3).line,
+                "its init state leaves the state at 0, so the game runs start_state (2) next, which the script does "
+                "not have (\"State not found - 2\")");
+  for (const script_call_seen& c : facts.calls)
+    if (is_set_state(c.index) && c.is_literal[0] && c.args.values[0] >= 2 && !has_state(c.args.values[0]))
+      report_line(record.name, c.line,
+                  "set_state(" + std::to_string(c.args.values[0]) + ") moves to a state the script does not have "
+                  "(\"State not found - " + std::to_string(c.args.values[0]) + "\")");
+}
+
 // A zone, creature or object script: tokenized, its header checked and its init state found,
 // as creating the instance does before the first run.
 bool check_script(const std::string& name, int16_t kind) {
@@ -204,13 +231,38 @@ bool check_script(const std::string& name, int16_t kind) {
     add_log_line_parts_color(record.name, bad_header, "", "", -1, "", log_kind_red, 0);
     return false;
   }
-  if (find_script_state(record, 0) < 0) {
+  const int32_t init = find_script_state(record, 0);
+  if (init < 0) {
     if (record.error_flag == 0)
       add_log_line_parts_color(record.name, " Error: State not found - ", "0", "", -1, "", log_kind_red, 0);
     return false;
   }
   // Every state read as its first run would read it, so a fault shows here and not in play.
-  return check_script_states(record, &facts.calls);
+  const bool ok = check_script_states(record, &facts.calls);
+  check_state_moves(record, init, facts);
+  return ok;
+}
+
+// A node's action on a flag (dep_on_sdf reads flag (a, b), set_sdf and set_to_1 set it): a
+// flag off the table is an error line whenever the node is entered. Values the action leaves
+// out are -1, as the node keeps them.
+void check_dialogue_actions(const script_record& record) {
+  static const int16_t action_word = static_cast<int16_t>(find_block_definer("action"));
+  for (int32_t i = 0; token_at(record, i).kind != tok_end; ++i) {
+    if (!token_matches(record, i, tok_block, action_word) || !token_is_char(record, i + 1, tok_assign)) continue;
+    int16_t v[dialogue_action_values] = {-1, -1, -1, -1, -1};
+    for (int k = 0; k < dialogue_action_values && token_is_char(record, i + 2 + k, tok_number); ++k)
+      v[k] = record.tokens[i + 2 + k].value;
+    const char* what = v[0] == action_dep_on_sdf ? "dep_on_sdf reads"
+                       : v[0] == action_set_sdf  ? "set_sdf sets"
+                       : v[0] == action_set_to_1 ? "set_to_1 sets"
+                                                 : nullptr;
+    if (what != nullptr && !flag_in_range(v[1], v[2]))
+      report_line(record.name, record.tokens[i].line,
+                  std::string("its action ") + what + " flag (" + std::to_string(v[1]) + ", " + std::to_string(v[2]) +
+                      "), which is off the table of flags (rows 0 to " + std::to_string(sdf_rows - 1) +
+                      ", columns 0 to " + std::to_string(sdf_columns - 1) + ")");
+  }
 }
 
 // A dialogue script, read into nodes as the zone dialogue.
@@ -221,6 +273,7 @@ bool check_dialogue(const std::string& name) {
   script_facts& facts = scripts_read[lower_case(name)];
   facts.kind = script_kind_dialogue;
   report_wrapped_numbers(*zone_dialogue_script);
+  check_dialogue_actions(*zone_dialogue_script);
   bool ok = parse_dialogue_script(*zone_dialogue_script);
   ok = check_dialogue_nodes(*zone_dialogue_script, &facts.calls) && ok;
   for (const auto& node : dialogue_nodes)

@@ -505,6 +505,11 @@ TEST(PlayProcedures, DialogueNodeCode) {
       {"change_tag(7);", [] { EXPECT_EQ(conversation.start_tag, 7); }},
       {"add_string(9);",
        [] { EXPECT_TRUE(logged("testdlg.txt Error: Procedure call error in line 2.")) << newest_log_line(); }},
+      // A conversation keeps no state of a zone, creature or object to set, whatever the value.
+      {"set_state(1);",
+       [] { EXPECT_TRUE(logged("testdlg.txt Error: Procedure call error in line 2.")) << newest_log_line(); }},
+      {"set_state(3);",
+       [] { EXPECT_TRUE(logged("testdlg.txt Error: Procedure call error in line 2.")) << newest_log_line(); }},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.code);

@@ -276,6 +276,9 @@ TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
       // A break inside an if does not end the state: what follows is read too.
       {"oldmill.txt", "beginstate 20;\n if (visits == 1) break;\n print_num(2)\nbreak;\n",
        "oldmill.txt: oldmill.txt Error: Missing semicolon in line ", 3},
+      // A conversation has no state of a zone, creature or object to set.
+      {"oldmilldlg.txt", "begintalknode;\n tag = 40;\n code = set_state(3); break;\n",
+       "oldmilldlg.txt: oldmilldlg.txt Error: Procedure call error in line ", 2},
       {"oldmilldlg.txt", "begintalknode;\n tag = 40;\n condition = 1 +;\n",
        "oldmilldlg.txt: oldmilldlg.txt Error: Bad expression in line ", 2},
       {"oldmilldlg.txt", "begintalknode;\n tag = 40;\n code = print_num(1) break;\n",
@@ -378,10 +381,57 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
   expect_each_reported(cases);
 }
 
+// What the game meets only after the first run: the state each script moves to, and the flag
+// a conversation's action touches.
+TEST_F(DemoCopy, StatesAScriptMovesToAndFlagsAnActionTouchesAreChecked) {
+  // The line a text appended to a demo file begins on.
+  auto appended_line = [](const char* file) {
+    const std::string text = read_text_file(demo_folder + "/Scripts/" + file);
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')) + (text.back() == '\n' ? 0 : 1);
+  };
+  // The line of the demo file's init state.
+  auto init_line = [](const char* file) {
+    const std::string text = read_text_file(demo_folder + "/Scripts/" + file);
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + text.find("beginstate init_state;"), '\n'));
+  };
+  auto without_start_state = [this](const char* file) {
+    return [this, file] {
+      std::string text = read_text_file(script_path(file));
+      const std::string start = "beginstate start_state;\nbreak;\n";
+      ASSERT_NE(text.find(start), std::string::npos) << file;
+      write_text_file(script_path(file), text.erase(text.find(start), start.size()));
+    };
+  };
+  auto append_to = [this](const char* file, const char* text) { return [this, file, text] { append(file, text); }; };
+  const std::string no_start = ": its init state leaves the state at 0, so the game runs start_state (2) next, which the "
+                               "script does not have (\"State not found - 2\")\n";
+  const breakage_case cases[] = {
+      {"zone script without its start state", without_start_state("oldmill.txt"),
+       "oldmill.txt: line " + std::to_string(init_line("oldmill.txt")) + no_start},
+      {"creature script without its start state", without_start_state("villager.txt"),
+       "villager.txt: line " + std::to_string(init_line("villager.txt")) + no_start},
+      {"object script without its start state", without_start_state("milldoor.txt"),
+       "milldoor.txt: line " + std::to_string(init_line("milldoor.txt")) + no_start},
+      {"set_state to a state the script lacks", append_to("miller.txt", "beginstate 20;\n set_state(7);\nbreak;\n"),
+       "miller.txt: line " + std::to_string(appended_line("miller.txt") + 1) +
+           ": set_state(7) moves to a state the script does not have (\"State not found - 7\")\n"},
+      {"action setting a flag off the table", append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = 2 200 0 1;\n"),
+       "oldmilldlg.txt: line " + std::to_string(appended_line("oldmilldlg.txt") + 2) +
+           ": its action set_sdf sets flag (200, 0), which is off the table of flags (rows 0 to 109, columns 0 to 79)\n"},
+      {"action reading a flag it leaves out", append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = dep_on_sdf;\n"),
+       "oldmilldlg.txt: line " + std::to_string(appended_line("oldmilldlg.txt") + 2) +
+           ": its action dep_on_sdf reads flag (-1, -1), which is off the table of flags (rows 0 to 109, columns 0 to 79)\n"},
+      {"action setting a flag to 1 off the table", append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = set_to_1 5 80;\n"),
+       "oldmilldlg.txt: line " + std::to_string(appended_line("oldmilldlg.txt") + 2) +
+           ": its action set_to_1 sets flag (5, 80), which is off the table of flags (rows 0 to 109, columns 0 to 79)\n"},
+  };
+  expect_each_reported(cases);
+}
+
 // A script nothing names never runs: a warning, not an error (the game accepts it), and one a
 // creature type names, or a summons runs, is in use.
 TEST_F(DemoCopy, AScriptNothingNamesIsAWarning) {
-  write_text_file(script_path("unused.txt"), "begincreaturescript;\nbody;\nbeginstate 0; break;\n");
+  write_text_file(script_path("unused.txt"), "begincreaturescript;\nbody;\nbeginstate 0; break;\nbeginstate 2; break;\n");
   const test_support::tool_result r = check();
   EXPECT_NE(r.output.find("unused.txt: warning: no zone, creature or object of the campaign uses it, so it never runs\n"),
             std::string::npos)
