@@ -265,6 +265,30 @@ void check_dialogue_actions(const script_record& record) {
   }
 }
 
+// The definition file and line of each creature type's block (its last, as the last one read
+// holds), for the checks made once every definition is read.
+struct block_place {
+  const char* file = nullptr;
+  int line = 0;
+};
+block_place creature_blocks[num_creature_types];
+
+// A definition file read into the tables as the game reads it, with the numbers it had to cut
+// to 16 bits named (`wrapped` counts them: a cut number still reads).
+bool check_definition_file(const char* name, int& wrapped) {
+  script_record record;
+  if (!tokenize_script(record, script_kind_data, name)) return false;
+  report_wrapped_numbers(record);
+  wrapped += static_cast<int>(record.wrapped_number_lines.size());
+  static const int16_t creature_block = static_cast<int16_t>(find_block_definer("begindefinecreature"));
+  for (int32_t i = 0; token_at(record, i).kind != tok_end; ++i)
+    if (token_matches(record, i, tok_block, creature_block) && token_is_char(record, i + 1, tok_number)) {
+      const int16_t t = record.tokens[i + 1].value;
+      if (t >= 0 && t < num_creature_types) creature_blocks[t] = block_place{name, record.tokens[i].line};
+    }
+  return parse_scen_data(record);
+}
+
 // A dialogue script, read into nodes as the zone dialogue.
 bool check_dialogue(const std::string& name) {
   zone_dialogue_script = std::make_unique<script_record>();
@@ -451,6 +475,10 @@ void check_zone(int n, zone_record& z) {
     if (c.type < 0 || c.type >= num_creature_types) continue;
     const creature_type_record& t = creature_types[c.type];
     placed("creature " + std::to_string(i), c.type, t.name, c.script, t.default_script, script_kind_creature);
+    // Past the table is the record's own fault; types 0 and below are never given.
+    for (const int16_t item : c.start_items)
+      if (item > 0 && item < num_item_types && !type_defined(item_types[item].name))
+        report(at, "creature " + std::to_string(i) + ": start item type " + std::to_string(item) + " is not defined");
   }
   for (int i = 0; i < zone_object_placements; ++i) {
     const object_placement& o = z.objects[i];
@@ -462,6 +490,26 @@ void check_zone(int n, zone_record& z) {
     const item_placement& p = z.items[i];
     if (p.type >= 0 && p.type < num_item_types && !type_defined(item_types[p.type].name))
       report(at, "item " + std::to_string(i) + ": type " + std::to_string(p.type) + " is not defined");
+  }
+}
+
+// ---- the definitions' links ----------------------------------------------------------------
+
+// The items a creature type starts with, given whenever one of the type appears: an item type
+// never defined gives it an item of nothing but defaults, named "Unused".
+void check_creature_start_items() {
+  for (int t = 0; t < num_creature_types; ++t) {
+    const creature_type_record& type = creature_types[t];
+    if (!type_defined(type.name) || creature_blocks[t].file == nullptr) continue;
+    for (int k = 0; k < num_creature_start_items; ++k) {
+      const int16_t item = type.start_items[k];
+      // Types 0 and below are never given.
+      if (item > 0 && (item >= num_item_types || !type_defined(item_types[item].name)))
+        report_line(creature_blocks[t].file, creature_blocks[t].line,
+                    "creature type " + std::to_string(t) + " (" + type.name + "): start item " + std::to_string(k) +
+                        " is item type " + std::to_string(item) + ", which is not defined (the creature carries an "
+                        "item named \"Unused\")");
+    }
   }
 }
 
@@ -699,13 +747,15 @@ int main(int argc, char** argv) {
   script_text text;
   for (const char* name : definition_file_names) {
     const int before = errors;
+    int wrapped = 0;
     if (text_is_readable(name, text)) {
       // One that could not be opened is left to the game's reader and its line.
       if (text.cleaned != 0) hold_script_text(name, std::move(text));
-      check_file(name, [&] { return load_definition_file(name); });
+      check_file(name, [&] { return check_definition_file(name, wrapped); });
     }
-    if (errors != before) definitions_whole = false;
+    if (errors - wrapped != before) definitions_whole = false;
   }
+  if (definitions_whole) check_creature_start_items();
   for (int n = 1; n < text_library_file_count; ++n) {
     const char* name = text_library_file_name(n);
     if (text_is_readable(name, text)) {

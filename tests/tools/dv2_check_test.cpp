@@ -301,6 +301,11 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
   // Zone 1 is the Old Mill (script oldmill, dialogue oldmilldlg); its creature start 0 is Osk.
   auto zone1 = [this](std::function<void(zone_record&)> edit) { return [this, edit] { edit_zone(1, edit); }; };
   auto append_to = [this](const char* file, const char* text) { return [this, file, text] { append(file, text); }; };
+  // The lines a demo file has (its last ends with a line break).
+  auto lines_of = [](const char* file) {
+    const std::string text = read_text_file(demo_folder + "/Scripts/" + file);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
   const breakage_case cases[] = {
       {"creature off the map", zone1([](zone_record& z) { z.creatures[0].x = 40000; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (40000, "},
@@ -377,6 +382,18 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
        "item type 599 is not defined\n"},
       {"number past 16 bits", append_to("oldmill.txt", "beginstate 20;\n print_num(40000);\nbreak;\n"),
        "a number outside -32768 to 32767, which the game cuts to another\n"},
+      // A definition file cuts its numbers as a script does: 70000 would read as 4464.
+      {"number past 16 bits in a definition file",
+       append_to("dv2itemschars.txt", "begindefinecreature 45;\n cr_name = \"Hedda\";\n cr_base_health = 70000;\n"),
+       "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 3) +
+           ": a number outside -32768 to 32767, which the game cuts to another\n"},
+      {"creature type's start item never defined",
+       append_to("dv2itemschars.txt", "begindefinecreature 45;\n cr_name = \"Hedda\";\n cr_start_item 0 = 599;\n"),
+       "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 1) +
+           ": creature type 45 (Hedda): start item 0 is item type 599, which is not defined (the creature carries an "
+           "item named \"Unused\")\n"},
+      {"creature start's item never defined", zone1([](zone_record& z) { z.creatures[0].start_items[1] = 599; }),
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: start item type 599 is not defined\n"},
   };
   expect_each_reported(cases);
 }
