@@ -85,28 +85,37 @@ bool decode_whole_bmp24(const uint8_t* data, std::size_t size, image_rgba& out) 
   return true;
 }
 
-bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
-  // Check the size the header claims before SDL allocates for it. The old 12-byte header
-  // holds 16-bit sizes; every later one 32-bit sizes, the height negative for top-down rows.
+// The size a BMP's header claims, checked as the decoder checks it before anything is
+// allocated: false, with the reason, for a size the decoder refuses. The old 12-byte header
+// holds 16-bit sizes; every later one 32-bit sizes, the height negative for top-down rows (in
+// 64 bits, so that the lowest height turns positive too).
+bool read_bmp_size(const uint8_t* data, std::size_t size, uint64_t& width, uint64_t& height, std::string& error) {
   if (size < 26) {
     error = "BMP: the file ends before its header does";
     return false;
   }
-  uint32_t header_size = read_le32(data + 14);
-  int64_t width = 0, height = 0;
+  const uint32_t header_size = read_le32(data + 14);
+  int64_t w = 0, h = 0;
   if (header_size == 12) {
-    width = read_le16(data + 18);
-    height = read_le16(data + 20);
+    w = read_le16(data + 18);
+    h = read_le16(data + 20);
   } else {
-    width = static_cast<int32_t>(read_le32(data + 18));
-    height = static_cast<int32_t>(read_le32(data + 22));
+    w = static_cast<int32_t>(read_le32(data + 18));
+    h = static_cast<int32_t>(read_le32(data + 22));
   }
-  if (width < 0) width = 0;
-  if (const char* problem = size_problem(static_cast<uint64_t>(width),
-                                         static_cast<uint64_t>(height < 0 ? -height : height))) {
+  width = static_cast<uint64_t>(w < 0 ? 0 : w);
+  height = static_cast<uint64_t>(h < 0 ? -h : h);
+  if (const char* problem = size_problem(width, height)) {
     error = std::string("BMP: ") + problem;
     return false;
   }
+  return true;
+}
+
+bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
+  // Check the size the header claims before SDL allocates for it.
+  uint64_t width = 0, height = 0;
+  if (!read_bmp_size(data, size, width, height, error)) return false;
 
   if (size > static_cast<std::size_t>(INT32_MAX)) {
     error = "BMP: the image is too large";
@@ -325,21 +334,71 @@ bool decode_jpeg(const uint8_t* data, std::size_t size, image_rgba& out, std::st
 
 }  // namespace
 
+namespace {
+
+enum class image_kind { none, bmp, png, jpeg };
+
+// The format a file's first bytes name.
+image_kind kind_of_image(const uint8_t* data, std::size_t size) {
+  static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (data == nullptr) return image_kind::none;
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return image_kind::bmp;
+  if (size >= 8 && std::memcmp(data, png_signature, 8) == 0) return image_kind::png;
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return image_kind::jpeg;
+  return image_kind::none;
+}
+
+const char* const not_an_image = "not a BMP, PNG or JPEG image";
+
+}  // namespace
+
+image_header read_image_header(const uint8_t* data, std::size_t size) {
+  image_header header;
+  uint64_t width = 0, height = 0;
+  switch (kind_of_image(data, size)) {
+    case image_kind::none: header.refusal = not_an_image; return header;
+    case image_kind::jpeg: return header;  // its size lies in a segment further on
+    case image_kind::bmp:
+      if (!read_bmp_size(data, size, width, height, header.refusal)) return header;
+      break;
+    case image_kind::png: {
+      // The first chunk, which the decoder requires to be the header: length, "IHDR", then
+      // the width and the height, big-endian.
+      if (size < 24) {
+        header.refusal = "PNG: the file ends before its header does";
+        return header;
+      }
+      if (std::memcmp(data + 12, "IHDR", 4) != 0) {
+        header.refusal = "PNG: the file does not begin with its header";
+        return header;
+      }
+      auto be32 = [&](std::size_t at) {
+        return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | data[at + 3];
+      };
+      width = be32(16), height = be32(20);
+      if (const char* problem = size_problem(width, height)) {
+        header.refusal = std::string("PNG: ") + problem;
+        return header;
+      }
+      break;
+    }
+  }
+  header.size_known = true;
+  header.width = static_cast<int>(width);
+  header.height = static_cast<int>(height);
+  return header;
+}
+
 bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out,
                          std::string& error) {
   out = image_rgba{};
   error.clear();
   bool ok = false;
-  static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (data != nullptr && size >= 2 && data[0] == 'B' && data[1] == 'M') {
-    ok = decode_bmp(data, size, out, error);
-  } else if (data != nullptr && size >= 8 && std::memcmp(data, png_signature, 8) == 0) {
-    ok = decode_png(data, size, out, error);
-  } else if (data != nullptr && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 &&
-             data[2] == 0xFF) {
-    ok = decode_jpeg(data, size, out, error);
-  } else {
-    error = "not a BMP, PNG or JPEG image";
+  switch (kind_of_image(data, size)) {
+    case image_kind::bmp: ok = decode_bmp(data, size, out, error); break;
+    case image_kind::png: ok = decode_png(data, size, out, error); break;
+    case image_kind::jpeg: ok = decode_jpeg(data, size, out, error); break;
+    case image_kind::none: error = not_an_image; break;
   }
   if (!ok) out = image_rgba{};
   return ok;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kit/folders.h"
+#include "kit/image.h"
 #include "kit/memory.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
@@ -515,28 +516,18 @@ void check_creature_start_items() {
 
 // ---- pictures -------------------------------------------------------------------------------
 
-// The pixel size of a graphic file, from its header (BMP and PNG); false when it cannot be told.
-bool picture_size(const std::string& path, int32_t& width, int32_t& height) {
+// What a graphic file's header tells, read by the kit's own reader of picture headers, which
+// guards what the decoders guard. A file that cannot be opened tells nothing.
+kit::image_header picture_header(const std::string& path) {
   file_handle f = open_file(path, 1, false);
-  if (f == nullptr) return false;
+  if (f == nullptr) return kit::image_header{};
   // A header's few bytes, read as asked: a buffer would first look the file over and fetch a
   // whole block.
   set_file_unbuffered(f);
-  unsigned char h[32] = {};
+  uint8_t h[kit::image_header_bytes] = {};
   const size_t got = std::fread(h, 1, sizeof h, f);
   close_file(f);
-  auto le32 = [&](int at) { return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24); };
-  auto be32 = [&](int at) { return static_cast<int32_t>(static_cast<uint32_t>(h[at]) << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]); };
-  if (got >= 26 && h[0] == 'B' && h[1] == 'M') {
-    width = le32(18), height = le32(22);
-    if (height < 0) height = -height;  // stored top-down
-    return true;
-  }
-  if (got >= 24 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') {
-    width = be32(16), height = be32(20);
-    return true;
-  }
-  return false;
+  return kit::read_image_header(h, got);
 }
 
 // A graphic file as the first look found it. Every placement and every terrain tile drawn from a
@@ -544,8 +535,7 @@ bool picture_size(const std::string& path, int32_t& width, int32_t& height) {
 // looked up and its header read once.
 struct graphic_file_facts {
   bool present = false;
-  bool size_known = false;
-  int32_t width = 0, height = 0;
+  kit::image_header header;
 };
 
 const graphic_file_facts& graphic_file(int16_t n) {
@@ -555,7 +545,7 @@ const graphic_file_facts& graphic_file(int16_t n) {
     graphic_file_facts& file = at->second;
     const std::string path = graphic_file_path(n);
     file.present = !path.empty();
-    file.size_known = file.present && picture_size(path, file.width, file.height);
+    if (file.present) file.header = picture_header(path);
   }
   return at->second;
 }
@@ -586,8 +576,9 @@ std::string picture_fault(int16_t t, int16_t sheet, int16_t column, int16_t row)
   };
   const graphic_file_facts& file = graphic_file(n);
   if (!file.present) return "its picture " + name() + " is missing from " + graphic_folder_name(n);
-  if (!file.size_known) return std::string();
-  const int32_t w = file.width, h = file.height;
+  if (!file.header.refusal.empty()) return "its picture " + name() + " cannot be read: " + file.header.refusal;
+  if (!file.header.size_known) return std::string();
+  const int32_t w = file.header.width, h = file.header.height;
   const int32_t right = 1 + (column + 1) * (tmpl.icon_width + 1) - 1;
   const int32_t bottom = 1 + (row + 1) * (tmpl.icon_height + 1) - 1;
   if (column < 0 || row < 0 || right > w || bottom > h)

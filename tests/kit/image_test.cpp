@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -315,6 +316,48 @@ TEST(DecodeImage, UnknownAndEmptyData) {
   EXPECT_EQ(error, "not a BMP, PNG or JPEG image");
   EXPECT_FALSE(kit::decode_image_memory(nullptr, 0, got, error));
   EXPECT_EQ(error, "not a BMP, PNG or JPEG image");
+}
+
+// A file's first bytes alone, as the data checker reads a sheet: the size the decoder would give,
+// or the reason it would refuse the file, the lowest 32-bit height among them.
+TEST(ImageHeader, TellsTheDecodersSizeOrItsRefusalFromTheFirstBytes) {
+  const kit::image_rgba image = test_support::patterned_image(5, 3, 4);
+  std::vector<uint8_t> lowest_height = test_support::bmp_file(image, 24, false);
+  lowest_height[22] = lowest_height[23] = lowest_height[24] = 0, lowest_height[25] = 0x80;
+  std::vector<uint8_t> no_ihdr = test_support::png_file(png_spec{5, 3, PNG_COLOR_TYPE_GRAY, 8, false,
+                                                                 std::vector<uint8_t>(15, 7), {}, {}});
+  no_ihdr[12] = 'X';
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool size_known;
+    const char* refusal;
+  } cases[] = {
+      {"BMP, rows bottom-up", test_support::bmp_file(image, 24, false), true, ""},
+      {"BMP, rows top-down", test_support::bmp_file(image, 8, true), true, ""},
+      {"BMP of SDL's writer", test_support::sdl_bmp_file(image), true, ""},
+      {"PNG", test_support::png_file(png_spec{5, 3, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8_t>(15, 7), {}, {}}),
+       true, ""},
+      {"JPEG: its size lies further on", test_support::jpeg_file(image, 75), false, ""},
+      {"BMP of the lowest height", lowest_height, false, "BMP: the image is too large"},
+      {"BMP cut in its header", {'B', 'M', 0, 0, 0}, false, "BMP: the file ends before its header does"},
+      {"PNG without its header chunk", no_ihdr, false, "PNG: the file does not begin with its header"},
+      {"no picture", {'G', 'I', 'F', '8', '9', 'a'}, false, "not a BMP, PNG or JPEG image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const kit::image_header header =
+        kit::read_image_header(c.bytes.data(), std::min(c.bytes.size(), kit::image_header_bytes));
+    EXPECT_EQ(header.size_known, c.size_known);
+    EXPECT_EQ(header.refusal, c.refusal);
+    kit::image_rgba got;
+    std::string error;
+    EXPECT_EQ(decode(c.bytes, got, error), header.refusal.empty()) << error;
+    if (header.size_known) {
+      EXPECT_EQ(header.width, 5);
+      EXPECT_EQ(header.height, 3);
+    }
+  }
 }
 
 TEST(DecodeImage, FromFilesChosenByContentsNotName) {

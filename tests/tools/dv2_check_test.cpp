@@ -488,7 +488,18 @@ TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
     fs::remove(graphic_path(n));
     write_text_file(graphic_path(n), bmp);
   };
+  // The same with the lowest 32-bit height, which a top-down picture's reader must not negate:
+  // the game refuses the picture, and the checker says why.
+  auto sheet_of_lowest_height = [&](int n) {
+    tiny_sheet(n);
+    std::string bmp = read_text_file(graphic_path(n));
+    bmp[22] = bmp[23] = bmp[24] = 0, bmp[25] = static_cast<char>(0x80);
+    write_text_file(graphic_path(n), bmp);
+  };
   const breakage_case cases[] = {
+      {"sheet's header refused", [&] { sheet_of_lowest_height(osk_sheet); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture " +
+           osk_sheet_name + " cannot be read: BMP: the image is too large\n"},
       {"sheet missing", [&] { fs::remove(graphic_path(osk_sheet)); },
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture " +
            osk_sheet_name + " is missing from Graphics A\n"},
