@@ -492,6 +492,24 @@ void check_zone(int n, zone_record& z) {
     if (p.type >= 0 && p.type < num_item_types && !type_defined(item_types[p.type].name))
       report(at, "item " + std::to_string(i) + ": type " + std::to_string(p.type) + " is not defined");
   }
+
+  // The party arrives on layer 1 only where a script's change_level brings it: the entry point
+  // it names must lie in layer 1's bounds (layer 0's hold every entry point, by the record's own
+  // rules). Reversed bounds are a fault of their own.
+  static const procedure_group level_calls = group_of({"change_level"});
+  const int_rect& lower = z.maps[1].bounds;
+  if (lower.left > lower.right || lower.top > lower.bottom) return;
+  for (const auto& [file, facts] : scripts_read)
+    for (const script_call_seen& c : facts.calls) {
+      const int16_t* v = c.args.values;
+      if (!level_calls.has(c.index) || !c.is_literal[0] || !c.is_literal[1] || !c.is_literal[2] || v[0] != n ||
+          v[1] != 1 || v[2] < 0 || v[2] >= zone_entry_points)
+        continue;
+      const std::string fault = entry_point_fault(z, 1, v[2]);
+      if (!fault.empty())
+        report_line(file, c.line, "change_level brings the party to entry point " + std::to_string(v[2]) + " of zone " +
+                                      std::to_string(n) + " on layer 1: " + fault);
+    }
 }
 
 // ---- the definitions' links ----------------------------------------------------------------

@@ -74,6 +74,14 @@ void check_group_sizes(std::vector<std::string>& out, const zone_record& z) {
 
 }  // namespace
 
+std::string entry_point_fault(const zone_record& z, int layer, int entry) {
+  const point& p = z.entry_points[entry];
+  const int_rect& b = z.maps[layer].bounds;
+  if (!tile_ok(p.x) || !tile_ok(p.y) || in_bounds(b, p.x * 256, p.y * 256)) return std::string();
+  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") lies outside layer " + std::to_string(layer) +
+         "'s bounds " + rect_text(b) + ": the party cannot be placed there (\"Couldn't place party when entering zone.\")";
+}
+
 std::vector<std::string> find_zone_record_faults(const zone_record& z) {
   std::vector<std::string> out;
   bool bounds_sound[zone_layers];
@@ -101,10 +109,8 @@ std::vector<std::string> find_zone_record_faults(const zone_record& z) {
       out.push_back(where("entry point", i) + "(" + std::to_string(p.x) + ", " + std::to_string(p.y) +
                     ") is off the map (tiles, 0 to 127)");
     // The travel map brings the party in on layer 0 at any entry point.
-    else if (bounds_sound[0] && !in_bounds(z.maps[0].bounds, p.x * 256, p.y * 256))
-      out.push_back(where("entry point", i) + "(" + std::to_string(p.x) + ", " + std::to_string(p.y) +
-                    ") lies outside layer 0's bounds " + rect_text(z.maps[0].bounds) +
-                    ": the party cannot be placed there (\"Couldn't place party when entering zone.\")");
+    else if (const std::string fault = bounds_sound[0] ? entry_point_fault(z, 0, i) : std::string(); !fault.empty())
+      out.push_back(where("entry point", i) + fault);
   }
   for (int i = 0; i < zone_item_placements; ++i) {
     const item_placement& p = z.items[i];

@@ -322,6 +322,14 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
       {"entry point outside the bounds", zone1([](zone_record& z) { z.entry_points[2] = point{3, 64}; z.maps[0].bounds.left = 4; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): entry point 2: (3, 64) lies outside layer 0's bounds [0, 4, 127, 127]: the "
        "party cannot be placed there (\"Couldn't place party when entering zone.\")\n"},
+      // Zone 1's layer 1 holds tiles 40 to 87 both ways.
+      {"entry point outside layer 1's bounds", [this] {
+         edit_zone(1, [](zone_record& z) { z.entry_points[3] = point{20, 64}; });
+         append("oldmill.txt", "beginstate 20;\n change_level(1, 1, 3, 0, -1);\nbreak;\n");
+       },
+       "oldmill.txt: line " + std::to_string(lines_of("oldmill.txt") + 2) +
+           ": change_level brings the party to entry point 3 of zone 1 on layer 1: (20, 64) lies outside layer 1's "
+           "bounds [40, 40, 87, 87]: the party cannot be placed there (\"Couldn't place party when entering zone.\")\n"},
       {"creature on no floor", zone1([](zone_record& z) {
          creature_start_record& c = z.creatures[0];
          c.layer = 0, c.x = 20 * 256 + 100, c.y = 30 * 256 + 7;
@@ -552,6 +560,42 @@ TEST_F(DemoCopy, EveryStatementFormWrittenWellPasses) {
   const test_support::tool_result r = check();
   EXPECT_EQ(r.output.find("forms.txt: forms.txt"), std::string::npos) << r.output;
   EXPECT_EQ(new_lines(r.output), 0) << r.output;
+}
+
+// Scripts at the edges of what the game accepts, each in place of the villagers' script (which
+// the Mill Road's creatures run): the checker must find nothing in any.
+TEST_F(DemoCopy, LegalButUnusualScriptsPassClean) {
+  std::string twenty = "int v0";
+  for (int i = 1; i < 20; ++i) twenty += ", v" + std::to_string(i);
+  const std::string states = "beginstate start_state;\nbreak;\nbeginstate talking_state;\n  begin_talk_mode(1);\nbreak;\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"twenty variables", "begincreaturescript;\nvariables;\n" + twenty + ";\nbody;\nbeginstate init_state;\n  v19 = v0 + 1;\nbreak;\n" + states},
+      {"a 510-character string",
+       "begincreaturescript;\nbody;\nbeginstate init_state;\n  print_str(\"" + std::string(510, 'w') + "\");\nbreak;\n" + states},
+      {"else if",
+       "begincreaturescript;\nvariables;\nint n = 2;\nbody;\nbeginstate init_state;\n"
+       "  if (n == 1) print_num(1);\n  else if (n == 2) {\n    print_num(2);\n  } else if (n == 3)\n    print_num(3);\n"
+       "  else print_num(4);\nbreak;\n" + states},
+      {"no final line break", "begincreaturescript;\nbody;\nbeginstate init_state;\nbreak;\n" + states + "beginstate 3;\nbreak;"},
+      {"upper-case keywords",
+       "BeginCreatureScript;\nVARIABLES;\nINT Count = 1;\nBODY;\nBEGINSTATE INIT_STATE;\n  IF (COUNT == 1) PRINT_STR(\"Kept As Written\");\n"
+       "BREAK;\nBEGINSTATE START_STATE;\nBREAK;\nBeginState Talking_State;\n  Begin_Talk_Mode(1);\nBreak;\n"},
+      {"a comment in UTF-8",
+       "// Hedda \xe2\x80\x94 caf\xc3\xa9 na\xc3\xafve \xe2\x9c\x93\nbegincreaturescript;\nbody;\n"
+       "beginstate init_state; // \xc3\xa9t\xc3\xa9\nbreak;\n" + states},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    write_text_file(script_path("villager.txt"), c.text);
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
+    EXPECT_EQ(new_lines(r.output), 0) << c.name << "\n" << r.output;
+    EXPECT_EQ(r.output.find("warning"), std::string::npos) << c.name << "\n" << r.output;
+  }
 }
 
 // Files the game cannot read whole: the checker names the cause, where the game's own line
