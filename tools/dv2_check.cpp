@@ -266,17 +266,19 @@ void check_dialogue_actions(const script_record& record) {
   }
 }
 
-// The definition file and line of each creature type's block (its last, as the last one read
-// holds), for the checks made once every definition is read.
+// The definition file (its number among them, from 1) and line of each creature type's block
+// (its last, as the last one read holds), for the checks made once every definition is read.
+// Small, as every page the checker first touches costs a fault.
 struct block_place {
-  const char* file = nullptr;
-  int line = 0;
+  int16_t line = 0;
+  uint8_t file = 0;  // 0: no block
 };
 block_place creature_blocks[num_creature_types];
 
 // A definition file read into the tables as the game reads it, with the numbers it had to cut
 // to 16 bits named (`wrapped` counts them: a cut number still reads).
-bool check_definition_file(const char* name, int& wrapped) {
+bool check_definition_file(int file, int& wrapped) {
+  const char* name = definition_file_names[file];
   script_record record;
   if (!tokenize_script(record, script_kind_data, name)) return false;
   report_wrapped_numbers(record);
@@ -285,7 +287,8 @@ bool check_definition_file(const char* name, int& wrapped) {
   for (int32_t i = 0; token_at(record, i).kind != tok_end; ++i)
     if (token_matches(record, i, tok_block, creature_block) && token_is_char(record, i + 1, tok_number)) {
       const int16_t t = record.tokens[i + 1].value;
-      if (t >= 0 && t < num_creature_types) creature_blocks[t] = block_place{name, record.tokens[i].line};
+      if (t >= 0 && t < num_creature_types)
+        creature_blocks[t] = block_place{record.tokens[i].line, static_cast<uint8_t>(file + 1)};
     }
   return parse_scen_data(record);
 }
@@ -519,12 +522,13 @@ void check_zone(int n, zone_record& z) {
 void check_creature_start_items() {
   for (int t = 0; t < num_creature_types; ++t) {
     const creature_type_record& type = creature_types[t];
-    if (!type_defined(type.name) || creature_blocks[t].file == nullptr) continue;
+    const block_place& block = creature_blocks[t];
+    if (!type_defined(type.name) || block.file == 0) continue;
     for (int k = 0; k < num_creature_start_items; ++k) {
       const int16_t item = type.start_items[k];
       // Types 0 and below are never given.
       if (item > 0 && (item >= num_item_types || !type_defined(item_types[item].name)))
-        report_line(creature_blocks[t].file, creature_blocks[t].line,
+        report_line(definition_file_names[block.file - 1], block.line,
                     "creature type " + std::to_string(t) + " (" + type.name + "): start item " + std::to_string(k) +
                         " is item type " + std::to_string(item) + ", which is not defined (the creature carries an "
                         "item named \"Unused\")");
@@ -754,13 +758,14 @@ int main(int argc, char** argv) {
 
   // Each file is read once: the text the first look read is held for the game's reader.
   script_text text;
-  for (const char* name : definition_file_names) {
+  for (int file = 0; file < definition_file_count; ++file) {
+    const char* name = definition_file_names[file];
     const int before = errors;
     int wrapped = 0;
     if (text_is_readable(name, text)) {
       // One that could not be opened is left to the game's reader and its line.
       if (text.cleaned != 0) hold_script_text(name, std::move(text));
-      check_file(name, [&] { return check_definition_file(name, wrapped); });
+      check_file(name, [&] { return check_definition_file(file, wrapped); });
     }
     if (errors - wrapped != before) definitions_whole = false;
   }
