@@ -8,8 +8,8 @@
 // tables, each text library, each script tokenized as the kind its header names (with its
 // init state looked up, as creating its instance does), and each dialogue read into nodes.
 // Every line the game writes to its message log is printed after the file's name, exactly as
-// the game words it, whole (the log itself would cut it to 79 characters). The exit code is 0 when nothing was reported, 1 otherwise, 2 when the
-// folder cannot be read.
+// the game words it and whole (the log itself would cut it to 79 characters). The exit code is
+// 0 when nothing was reported, 1 otherwise, 2 when the folder cannot be read.
 
 #include <algorithm>
 #include <cctype>
