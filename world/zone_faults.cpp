@@ -141,12 +141,13 @@ std::vector<std::string> find_zone_record_faults(const zone_record& z) {
         c.y >= map_units)
       continue;
     const zone_map& m = z.maps[c.layer];
-    const std::string position = "position (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") ";
+    // Named only in a fault: most creatures stand where they should.
+    const auto position = [&] { return at + "position (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") "; };
     if (m.floor[c.x / 256][c.y / 256] == 255)
-      out.push_back(at + position + "lies on tile (" + std::to_string(c.x / 256) + ", " + std::to_string(c.y / 256) +
+      out.push_back(position() + "lies on tile (" + std::to_string(c.x / 256) + ", " + std::to_string(c.y / 256) +
                     "), which has no floor (255): it is never seen");
     else if (bounds_sound[c.layer] && !in_bounds(m.bounds, c.x, c.y))
-      out.push_back(at + position + "lies outside layer " + std::to_string(c.layer) + "'s bounds " +
+      out.push_back(position() + "lies outside layer " + std::to_string(c.layer) + "'s bounds " +
                     rect_text(m.bounds) + ": it can never be reached");
   }
   check_group_sizes(out, z);
