@@ -559,7 +559,11 @@ void build_ending_screens() {
   set(12, 314, {});
   set(13, 316, {140, S == 316 ? (E == 1 ? 141 : E == 2 ? 142 : -1) : -1});
   set(14, 318, {S >= 318 ? 144 : -1, S == 318 ? 145 : -1, S == 318 && E == 2 ? 149 : -1});
-  set(15, 320, {S == 320 ? 148 : -1, edition_ending_slide_after_148(static_cast<int16_t>(E))});
+  // The editions differ only in the ending state that shows 148; in the others screen 15 keeps
+  // the main edition's line, so no edition turns to a slide with nothing on it.
+  const int16_t after_148 = S == 320 ? edition_ending_slide_after_148(static_cast<int16_t>(E))
+                                     : static_cast<int16_t>(E == 1 ? 150 : E == 2 ? 149 : -1);
+  set(15, 320, {S == 320 ? 148 : -1, after_148});
   for (int s = 16; s < 40; ++s) story.ending[s].picture = S;
   set(16, S, {S == 316 ? 153 : S == 318 ? 154 : 155});
   set(17, S, {get_flag(9, 38) == 3 ? 169 : -1});

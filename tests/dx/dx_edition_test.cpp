@@ -2,11 +2,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "kit/keys.h"
 #include "kit/picture.h"
 #include "kit/window.h"
 #include "render/creature_drawing.h"
 #include "render/sprite_cache.h"
+#include "support/key_presses.h"
 #include "support/map_canvas.h"
 #include "support/opengl_use.h"
 #include "support/saved_games.h"
@@ -21,6 +26,7 @@
 #include "world/creatures.h"
 #include "rules/save_games.h"
 #include "world/utilities.h"
+#include "world/window_slots.h"
 
 // This executable links the DirectX edition, so the edition calls answer as druvel2_dx does.
 
@@ -98,6 +104,47 @@ TEST(DirectXEdition, TheLastEndingStateShowsTwoSlidesWithoutTheFlag) {
   EXPECT_EQ(story.ending[15].picture, 320);
   EXPECT_EQ(story.ending[15].lines[0], 148);
   EXPECT_EQ(story.ending[15].lines[1], 149);
+  test_support::reset_world();
+}
+
+// The demo's winning ending (SDF(100,23) and SDF(100,24) at 0, the council's thanks in SDF(7,20)),
+// read through with Enter as a player reads it: every press turns to a slide with words on it,
+// one press for each of the slides its text library writes, and the last press returns to the
+// title. The slide after 148 is this edition's own only in the ending state that shows 148;
+// anywhere else it would be a slide with nothing on it, which a player counting slides takes
+// for a press that was lost. Each slide is written under test_pictures.
+TEST(DirectXEdition, EachEnterTurnsTheDemosEndingToASlideWithWords) {
+  test_support::reset_world();
+  test_support::map_canvas canvas(1024, 768, edition_renderer_kind());
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  set_flag(sdf_row_campaign, 16, 1);
+  set_flag(7, 20, 1);
+  game_mode = game_mode_exploring;
+  open_story_slideshow(20, 171);
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
+  std::filesystem::create_directories(folder);
+  std::vector<int> screens;
+  for (int press = 0; press < 40 && ui_mode == ui_mode_story_slides; ++press) {
+    screens.push_back(story.screen);
+    story.fade = 100;
+    canvas.clear();
+    const short_rect w = get_window_rect(story_window_kind);
+    draw_story_slideshow(w.left, w.top);
+    EXPECT_TRUE(canvas.save_png(folder + "/dx_ending_slide_" + std::to_string(press) + ".png"));
+    const std::vector<uint8_t> rgba = canvas.read_all();
+    int light = 0;
+    const short_rect& box = story.text_box;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * 1024 + x) * 4];
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light;
+      }
+    EXPECT_GT(light, 100) << "ending screen " << story.screen << " shows no words";
+    test_support::press_key(kit::key_enter);
+  }
+  EXPECT_EQ(screens, (std::vector<int>{0, 1, 6, 9, 10, 11, 13, 16, 18, 19, 22}));
+  EXPECT_EQ(game_mode, game_mode_title);
   test_support::reset_world();
 }
 
