@@ -237,6 +237,7 @@ void abil_place_in_mouseover(bool heading, bool costs, int16_t colour) {
     std::snprintf(buf, sizeof buf, "%.*s", static_cast<int>(strnlen(a->name, sizeof a->name)), a->name);
     add_mouseover_line(buf);
     set_mouseover_line_color(colour);
+    set_mouseover_line_large(true);
     add_mouseover_spacer(2);
   }
   const int16_t skill = a->skill_ability_linked_to;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "support/fake_clock.h"
 #include "support/key_presses.h"
 #include "support/log_lines.h"
+#include "support/map_canvas.h"
+#include "support/mouse_events.h"
 #include "support/saved_games.h"
 #include "support/renderer_kinds.h"
 #include "support/screen_pictures.h"
@@ -24,6 +27,7 @@
 #include "ui/character_screen.h"
 #include "ui/dialog_seam.h"
 #include "ui/events.h"
+#include "ui/hints.h"
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"
 #include "rules/selection.h"
@@ -39,6 +43,7 @@
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/map_objects.h"
+#include "world/mouseover.h"
 #include "world/notices.h"
 #include "world/party_record.h"
 #include "world/pass_clock.h"
@@ -598,6 +603,80 @@ TEST(DialogPictures, EachDialogLooksAlikeOnBothBackEnds) {
       EXPECT_EQ(outside, 0) << c.name << " on " << test_support::renderer_name(test_support::both_renderers[k]);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The cap heights of the mouseover box's white text lines, from the top of the rectangle: for
+// each run of rows holding white ink (its blue and grey lines and its frame are left out), the
+// ink in the stem of the line's first letter, a capital that stands on the line.
+std::vector<int> white_line_cap_heights(const std::vector<uint8_t>& rgba, int width, const short_rect& r) {
+  auto white = [&](int x, int y) {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return p[0] > 200 && p[1] > 200 && p[2] > 200;
+  };
+  std::vector<int> heights;
+  int top = -1;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    bool ink = false;
+    for (int x = r.left; y < r.bottom && x < r.right && !ink; ++x) ink = white(x, y);
+    if (ink && top < 0) top = y;
+    if (ink || top < 0) continue;
+    int first = r.right;
+    for (int yy = top; yy < y; ++yy)
+      for (int x = r.left; x < first; ++x)
+        if (white(x, yy)) first = x;
+    int most = 0;  // the stem, in one of the letter's first columns
+    for (int x = first; x < first + 4 && x < r.right; ++x) {
+      int n = 0;
+      for (int yy = top; yy < y; ++yy) n += white(x, yy) ? 1 : 0;
+      most = std::max(most, n);
+    }
+    heights.push_back(most);
+    top = -1;
+  }
+  return heights;
+}
+
+// The ability list with the mouse over the hero's first ability: the description's heading, the
+// ability's name, stands in the large font above the description's lines, as the other
+// descriptions' headings do. The picture is kept under test_pictures.
+TEST(DialogPictures, AnAbilitysHoveredHeadingIsInTheLargeFont) {
+  test_support::reset_world();
+  test_support::map_canvas canvas(1024, 768);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  window_inset_rect = window_rect;
+  inset_rect(window_inset_rect, 5, 5);
+  layout_play_screen();
+  init_window_slots();
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  creature_record& hero = test_support::make_creature(0, 0);
+  hero.abilities[choice_ability_slots[0]].ability = 3;  // Firebolt
+  select_party(0);
+  open_choice_dialog(choice_use_ability, 0);
+  const short_rect window = get_window_rect(choice_window_kind);
+  const short_rect& icon = choice_icon_rects[0];
+  test_support::fake_mouse = point{window.left + (icon.left + icon.right) / 2, window.top + (icon.top + icon.bottom) / 2};
+  set_mouse_point_source(test_support::read_fake_mouse);
+  canvas.clear();
+  reset_mouseover(nullptr, 0, 0);
+  draw_choice_dialog(window.left, window.top);
+  const short_rect box = place_mouseover_box();
+  draw_mouseover_box();
+  set_mouse_point_source(nullptr);
+  EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/ability_hover_heading.png"));
+  ASSERT_STREQ(mouseover_box.lines[0].text, "Firebolt");
+  EXPECT_EQ(mouseover_box.lines[0].large, 1);
+  // Drawn: the heading's capital stands taller than the targeting line's under it.
+  const std::vector<int> heights = white_line_cap_heights(canvas.read_all(), 1024, box);
+  ASSERT_GE(heights.size(), 2u);
+  EXPECT_GE(heights[0], heights[1] + 2) << "heading " << heights[0] << " px, next line " << heights[1] << " px";
+  close_choice_dialog();
+  test_support::reset_world();
 }
 
 }  // namespace
