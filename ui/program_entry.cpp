@@ -46,13 +46,17 @@ bool list_display_modes(int16_t bits) {
 
 void run_screen_size_dialog() {
   if (!list_display_modes(32)) list_display_modes(16);
-  if (display_mode_list.empty())
+  if (display_mode_list.empty()) {
     fatal_error_box("Resolution Error",
                     with_support_line("Druvel 2 requires a resolution of at least 1024 x 600 at Millions "
                                       "of Colors to run. The game is unable to set the monitor to a "
                                       "proper resolution.")
                         .c_str(),
                     1);
+    // A dialog with nothing to choose from after the player was told the game cannot run would
+    // only keep a program that is already quitting waiting for an answer.
+    return;
+  }
   run_startup_dialog();
 }
 

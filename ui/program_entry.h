@@ -21,7 +21,7 @@ constexpr int16_t smallest_window_height = 590;
 int run_program();
 // Lists the modes of `bits` per pixel into display_mode_list; true when any was listed.
 bool list_display_modes(int16_t bits);
-// The mode list, then the modal dialog (its "Resolution Error" when nothing suits).
+// The mode list, then the modal dialog; when nothing suits, the fatal "Resolution Error" alone.
 void run_screen_size_dialog();
 // Dialog when asked for, the kit window, the event callback, the rectangles.
 void create_main_window();

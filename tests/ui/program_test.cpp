@@ -257,6 +257,38 @@ void press_space(const std::string& display) {
   XCloseDisplay(d);
 }
 
+// Presses and releases Return in the topmost window of the screen (a message box takes its keys
+// in its own window, whatever holds the focus). False when there is no such window.
+bool press_return_in_top_window(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  Window root = 0, parent = 0, top = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(d, RootWindow(d, DefaultScreen(d)), &root, &parent, &children, &count)) {
+    for (unsigned int i = count; i-- > 0 && top == 0;) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) top = children[i];
+    }
+    if (children) XFree(children);
+  }
+  if (top != 0)
+    for (const int type : {KeyPress, KeyRelease}) {
+      XKeyEvent e{};
+      e.type = type;
+      e.display = d;
+      e.window = top;
+      e.root = root;
+      e.time = CurrentTime;
+      e.same_screen = True;
+      e.keycode = XKeysymToKeycode(d, XK_Return);
+      XSendEvent(d, top, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    }
+  XFlush(d);
+  XCloseDisplay(d);
+  return top != 0;
+}
+
 std::string edition_label(const std::string& program) {
   return program == DRUVEL2_DX_PROGRAM ? "dx" : "main";
 }
@@ -290,6 +322,39 @@ TEST_P(Program, ShowsTheDialogThenTheTitleInARealWindow) {
   const run_result r = close_program(pid);
   EXPECT_TRUE(r.alive_before_close);
   EXPECT_EQ(r.exit_status, 0);
+}
+
+// On a display smaller than every mode the game can use (800 x 600), a first start (no
+// settings file) tells the player in the "Resolution Error" box, and once that is answered the
+// program ends with a failure: no start-up dialog with an empty list waits for a second answer.
+// The box, and the screen after it, are kept under test_pictures.
+TEST_P(Program, TheResolutionErrorEndsTheProgramWithoutTheStartupDialog) {
+  xvfb_server x("800x600x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string program = GetParam();
+  const std::string label = edition_label(program);
+  test_support::scratch_folder home;
+  const std::string err = home.file("stderr.txt");
+  const pid_t pid = start_program(program, home.path(), "x11", x.display(), "", err);
+  const test_support::png_spec box = wait_and_capture(x.display(), "xvfb_" + label + "_resolution_error");
+  EXPECT_GT(lit_pixels(box), 5000) << "the error box shows";
+  EXPECT_TRUE(press_return_in_top_window(x.display())) << "no window to answer";
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!ended) {
+    wait_and_capture(x.display(), "xvfb_" + label + "_after_resolution_error");
+    close_program(pid);
+    FAIL() << "the program still runs after the fatal error was answered";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string text = test_support::read_text_file(err);
+  EXPECT_NE(text.find("Resolution Error: Druvel 2 requires a resolution of at least 1024 x 600"), std::string::npos)
+      << text;
 }
 
 }  // namespace
