@@ -59,6 +59,27 @@ constexpr int highest_sheet_number = 4999;
 // Sheets that could not be loaded even after the cache was emptied, by file number.
 std::bitset<highest_sheet_number + 1> missing_sheets;
 
+// Graphics whose file is there but could not be read, by number: each is named once a run, however
+// often the cache or a screen asks for it again.
+std::bitset<32768> unreadable_graphics_named;
+
+// A file that exists but does not decode (damaged, cut short, not a picture) is a fault in the data
+// folder the player or author must hear of: one red log line, and the same on standard error
+// followed by the decoder's reason with the whole path.
+void name_unreadable_graphic(int16_t n, const std::string& path, const std::string& reason) {
+  if (n < 0 || unreadable_graphics_named.test(static_cast<size_t>(n))) return;
+  unreadable_graphics_named.set(static_cast<size_t>(n));
+  const size_t file = path.rfind('/');
+  const std::string shown =
+      std::string(graphic_folder_name(n)) + "/" + path.substr(file == std::string::npos ? 0 : file + 1);
+  char line[160];
+  std::snprintf(line, sizeof line, "Error: Graphic %d couldn't be read (%s).", n, shown.c_str());
+  add_log_line(line, log_kind_red);
+  const std::string why = reason.empty() ? "\"" + path + "\"" : reason;
+  std::fprintf(stderr, "%s %s\n", line, why.c_str());
+  std::fflush(stderr);
+}
+
 // The party reload inside reset_sprite_cache fetches sprites with get_sprite, whose own failure
 // path resets the cache: without this a missing party sheet would recurse for ever.
 bool reloading_party = false;
@@ -213,7 +234,10 @@ bool load_pict_file(picture_slot& slot, int16_t n, int16_t coloradj) {
       recolour_pixels(rgba, count, coloradj);
     });
   }
-  if (!loaded) return false;
+  if (!loaded) {
+    name_unreadable_graphic(n, path, pict->last_error());
+    return false;
+  }
   slot = std::move(pict);
   return true;
 }
@@ -475,5 +499,6 @@ void construct_sprite_cache_tables() {
   graphics_failure_count = 0;
   draw_list_overflow = 0;
   missing_sheets.reset();
+  unreadable_graphics_named.reset();
   reloading_party = false;
 }

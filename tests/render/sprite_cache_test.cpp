@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,7 @@
 #include "world/files.h"
 #include "script/global_tables.h"
 #include "world/map_objects.h"
+#include "world/message_log.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -460,6 +462,43 @@ TEST_F(SpriteCache, LoadPictRefusesDuplicatesAndCountsFailures) {
   EXPECT_FALSE(load_pict(stopped, 133));
   EXPECT_FALSE(stopped);
   EXPECT_EQ(quit_flag, 1);
+}
+
+// A picture file that is there but cannot be read (here random bytes under a picture's name) is
+// named once, in the log and on standard error, however often it is asked for again; a file that
+// is simply missing stays as quiet as before.
+TEST_F(SpriteCache, AnUnreadablePictureIsNamedOnce) {
+  std::vector<uint8_t> noise(600);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7919 + 13) % 251);
+  test_support::write_bytes(folder_.path() + "/Graphics Core/G158.bmp", noise);
+  test_support::write_bytes(folder_.path() + "/Graphics A/G1002.png", noise);
+  clear_message_log();
+  ::testing::internal::CaptureStderr();
+  for (int round = 0; round < 3; ++round) {
+    picture_slot slot;
+    EXPECT_FALSE(load_pict(slot, 158));
+    EXPECT_FALSE(slot);
+    EXPECT_FALSE(load_sprite(spec_of(0, 2), 4, 4));
+    picture_slot missing;
+    EXPECT_FALSE(load_pict(missing, 159));
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string first = "Error: Graphic 158 couldn't be read (Graphics Core/G158.bmp).";
+  const std::string second = "Error: Graphic 1002 couldn't be read (Graphics A/G1002.png).";
+  std::vector<std::string> logged;
+  for (int i = 0; i < log_line_count; ++i) {
+    std::string line(log_lines[i]);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) logged.push_back(line);
+  }
+  EXPECT_EQ(logged, (std::vector<std::string>{first, second}));
+  const size_t at = said.find(first + " ");
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(first, at + 1), std::string::npos) << "named twice: " << said;
+  EXPECT_NE(said.find("/Graphics Core/G158.bmp"), std::string::npos) << "the whole path: " << said;
+  EXPECT_NE(said.find(second), std::string::npos) << said;
+  EXPECT_EQ(said.find("159"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 TEST_F(SpriteCache, InterfaceGraphicsNeedTheFirstSevenOnly) {
