@@ -143,9 +143,20 @@ void load_settings_for_desktop(int desktop_width, int desktop_height) {
     // medal it still showed is kept: medals earned over many games must not vanish because a
     // write was cut short. (Words never read stay 0, so they count as not earned.)
     build_default_settings(settings, desktop_width, desktop_height);
-    if (read.words[sw_format] == 1)
+    const bool medals_kept = read.words[sw_format] == 1;
+    if (medals_kept)
       for (int n = 0; n < medal_count; ++n)
         if (read.words[sw_first_medal + n] == 1) settings.words[sw_first_medal + n] = 1;
+    // A first start has no file, and says nothing. A file that is there but unusable is said
+    // once, before the start-up dialog it brings back, so that the player does not take the
+    // defaults for a configuration lost without cause.
+    const std::string path = settings_file_path();
+    if (file_exists(path)) {
+      std::fprintf(stderr,
+                   "Druvel Error: The preferences file \"%s\" is damaged. The default settings are used%s\n",
+                   path.c_str(), medals_kept ? "; its medals are kept." : ".");
+      std::fflush(stderr);
+    }
   }
   settings.words[sw_block_marker] = 5;
 }

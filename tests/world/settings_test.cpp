@@ -78,7 +78,10 @@ TEST_F(Settings, FileLivesBesideTheSavedGames) {
 }
 
 TEST_F(Settings, DefaultsWithoutAFile) {
+  // A first start has no file to complain of.
+  testing::internal::CaptureStderr();
   load_settings_for_desktop(desktop_w, desktop_h);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const settings_record want = expected_defaults();
   EXPECT_EQ(image_of(settings), image_of(want));
   EXPECT_EQ(sizeof settings, 446u);
@@ -108,7 +111,9 @@ TEST_F(Settings, BlockMarkerIsForcedToFive) {
   r.words[192] = 9;
   r.words[sw_scroll_speed] = 2;
   write_file(image_of(r));
+  testing::internal::CaptureStderr();
   load_settings_for_desktop(desktop_w, desktop_h);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a good file is read without a word";
   EXPECT_EQ(settings.words[192], 5);
   EXPECT_EQ(settings.words[sw_scroll_speed], 2);  // the rest is used as read
 }
@@ -124,7 +129,12 @@ TEST_F(Settings, ShortFileGivesTheDefaultsButKeepsItsMedals) {
   settings_record partial{};
   EXPECT_FALSE(read_settings_file(partial));
 
+  // Said once, naming the file, before the defaults bring the start-up dialog back.
+  testing::internal::CaptureStderr();
   load_settings_for_desktop(desktop_w, desktop_h);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Druvel Error: The preferences file \"" + settings_file_path() +
+                "\" is damaged. The default settings are used; its medals are kept.\n");
   settings_record want = expected_defaults();
   want.words[sw_first_medal + 3] = 1;
   want.words[sw_first_medal + 29] = 1;
@@ -187,7 +197,11 @@ TEST_F(Settings, AFileOfAnotherFormatGivesTheDefaults) {
   other.words[sw_sound_volume] = 0;
   for (const std::string& bytes : {std::string(sizeof(settings_record), '\xFF'), image_of(other)}) {
     write_file(bytes);
+    testing::internal::CaptureStderr();
     load_settings_for_desktop(desktop_w, desktop_h);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Druvel Error: The preferences file \"" + settings_file_path() +
+                  "\" is damaged. The default settings are used.\n");
     EXPECT_EQ(image_of(settings), image_of(expected_defaults()));
   }
 }
