@@ -1911,6 +1911,27 @@ canvas window_art(int w, int h, colour base) {
   c.box(747 + 23, 524 + 5, 747 + 115, 524 + 97, {40, 32, 26});
   c.erase(747 + 25, 524 + 7, 747 + 113, 524 + 95);
   c.box(747 + 103, 524 + 3, 747 + 127, 524 + 98, {30, 26, 22});
+  // Its two buttons over the frame's left edge, where the box takes their clicks: the Info
+  // button (6, 12)-(39, 45), which opens the character screen (to train once a level is gained,
+  // as the level-up tip says), and the pack (6, 62)-(40, 95), which opens the inventory.
+  auto roster_button = [&c](int left, int top, int width, int height, colour face, const char* label) {
+    c.box(747 + left - 1, 524 + top - 1, 747 + left + width + 1, 524 + top + height + 1, {30, 26, 22});
+    raised_face(c, 747 + left, 524 + top, width, height, face);
+    draw_label(c, font_12, 747 + left + width / 2.0, 524 + top + height - 13, label, {255, 250, 220});
+  };
+  const colour outline{24, 20, 16}, ink{250, 244, 226};
+  roster_button(6, 12, 33, 33, {70, 96, 150}, "Info");
+  const double info_x = 747 + 6 + 16.5;
+  for (const auto& [grow, tone] : {std::pair{1.0, outline}, std::pair{0.0, ink}}) {
+    c.ellipse(info_x, 524 + 12 + 6, 2.2 + grow, 2.2 + grow, tone);
+    c.line(info_x, 524 + 12 + 11, info_x, 524 + 12 + 19, 3 + 2 * grow, tone);
+  }
+  roster_button(6, 62, 34, 33, {118, 86, 52}, "Pack");
+  const double pack_x = 747 + 6 + 17;
+  c.ellipse(pack_x, 524 + 62 + 12, 9, 7, outline);
+  c.ellipse(pack_x, 524 + 62 + 12, 8, 6, {196, 160, 104});
+  c.box(static_cast<int>(pack_x) - 3, 524 + 62 + 2, static_cast<int>(pack_x) + 4, 524 + 62 + 7, {196, 160, 104});
+  c.line(pack_x - 4, 524 + 62 + 6, pack_x + 4, 524 + 62 + 6, 1, outline);
   // The health and vitality bars (11 x 93 at (315, 1) and (327, 1)) lie inside the window
   // backgrounds' rectangles, at the top middle of the large one and the top edge of the small
   // dialog's, so every window shows them behind its title. They are the window's own grain,
@@ -1975,13 +1996,13 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
   // The label plate (52, 109), 37 x 20.
   raised_face(c, 52, 109, 37, 20, {150, 120, 70});
   c.box(56, 118, 85, 120, scaled({150, 120, 70}, 0.6));
-  // The unspent training points mark (84, 183), 34 x 34: a gold badge with a plus over the word
-  // "Info". It is the button that opens the training screen, and the level-up tip calls it "the
-  // Info button", so the word is on its face.
-  c.ellipse(101, 200, 16, 16, {60, 40, 10});
-  lump(c, 101, 200, 14, 14, {240, 190, 60}, 183, 0.1);
-  draw_symbol(c, 12, 101, 195, 7, {255, 250, 220});
-  draw_label(c, font_12, 101, 203, "Info", {255, 250, 220});
+  // The unspent training points mark (84, 183), 34 x 34, which the roster box lays over its pack
+  // button: a small gold badge with a plus in the upper right corner, the rest clear, so that the
+  // pack button under it still reads as the pack. Training is the Info button's, above it.
+  c.erase(84, 183, 118, 217);
+  c.ellipse(84 + 26, 183 + 8, 8, 8, {60, 40, 10});
+  lump(c, 84 + 26, 183 + 8, 7, 7, {240, 190, 60}, 183, 0.1);
+  draw_symbol(c, 12, 84 + 26, 183 + 9, 4.5, {255, 250, 220});
   // The Combat/Peace button, 64 x 64: crossed swords at (209, 66) to start a fight, red at (209,
   // 131) in combat, where it makes peace (the log and the hints name it "the Peace button").
   for (int k = 0; k < 2; ++k) {

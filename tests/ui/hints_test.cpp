@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "world/attached_effects.h"
 #include "render/draw.h"
+#include "render/fonts.h"
 #include "rules/combat.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
+#include "ui/character_screen.h"
 #include "ui/mouse.h"
+#include "ui/panels.h"
 #include "world/game_window.h"
 #include "ui/windows.h"
 #include "world/hint_state.h"
@@ -278,6 +282,91 @@ TEST(HintDrawing, HintAndMouseoverBoxLookAlikeOnBothBackEnds) {
   for (size_t i = 0; i < shots[0].size(); ++i) differ += std::abs(shots[0][i] - shots[1][i]) > 8;
   EXPECT_LT(differ, width * height / 200);
   game_mode = game_mode_title;
+}
+
+}  // namespace
+
+namespace {
+
+// Where a word is written, light on its dark outline, in the demo's 12-point label font (as the
+// interface sheets write their labels): the centre of the first place in the rectangle where
+// every pixel of the word's glyphs is light; (-1, -1) when the word is nowhere there.
+point find_label(const std::vector<uint8_t>& rgba, int width, const short_rect& r, const char* word) {
+  static const std::vector<uint8_t> mask = draw_font_sheet();
+  const font_metric_table& f = font_metrics[font_12];
+  std::vector<point> ink;
+  int pen = 0;
+  for (const char* t = word; *t; ++t) {
+    const int g = char_glyphs[static_cast<unsigned char>(*t)];
+    const glyph_metric& m = f.glyphs[g];
+    const int top = glyph_row(g) * font_row_height + f.top;
+    if (g != no_glyph)
+      for (int dy = 0; dy < f.bottom - f.top; ++dy)
+        for (int dx = 0; dx < m.right - m.left; ++dx)
+          if (mask[static_cast<size_t>(top + dy) * font_sheet_width + m.left + dx]) ink.push_back(point{pen + dx, dy});
+    pen += m.right - m.left + f.spacing;
+  }
+  int right = 0, bottom = 0;
+  for (const point& p : ink) right = std::max(right, p.x), bottom = std::max(bottom, p.y);
+  auto light = [&](int x, int y) {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return p[0] > 200 && p[1] > 200 && p[2] > 160;
+  };
+  for (int y = r.top; y + bottom < r.bottom; ++y)
+    for (int x = r.left; x + right < r.right; ++x) {
+      bool all = !ink.empty();
+      for (size_t i = 0; i < ink.size() && all; ++i) all = light(x + ink[i].x, y + ink[i].y);
+      if (all) return point{x + right / 2, y + bottom / 2};
+    }
+  return point{-1, -1};
+}
+
+// A hero who has gained a level: its roster box shows the level-up hint, "Press the Info button
+// to learn how to train your character.", pointing at the box's statistics icon. The button
+// with "Info" on its face is that icon: the hint points at it, and a click on it opens the
+// character screen to train. The screen is kept under test_pictures.
+TEST(HintPictures, TheLevelUpHintsInfoButtonOpensTraining) {
+  test_support::reset_world();
+  test_support::map_canvas canvas(1280, 800);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  window_inset_rect = window_rect;
+  inset_rect(window_inset_rect, 5, 5);
+  init_window_slots();
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  creature_record& hero = test_support::place_creature(0, 62 * 256, 64 * 256, 0, 40);
+  hero.role = 0;
+  hero.shown_health = hero.max_health;
+  hero.shown_vitality = hero.max_vitality;
+  hero.unspent_points = 1;
+  party.roster_panel[0] = 1, party.roster_panel[1] = 20, party.roster_panel[2] = 20;
+  party.map_panel[0] = 0;
+  party.console_shown = 0;
+  layout_hud_windows();
+  assert_hint(20, nullptr, true);
+  hint_sparkle_done = 1;
+  canvas.clear();
+  draw_windows();
+  draw_hint_boxes();
+  EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/level_up_hint.png"));
+  ASSERT_TRUE(first_hint_box_shown());
+  EXPECT_NE(std::string(hint_boxes[0].text).find("Press the Info button"), std::string::npos);
+
+  const short_rect box = get_roster_box(0);
+  const point info = find_label(canvas.read_all(), 1280, box, "Info");
+  ASSERT_GE(info.x, 0) << "no button in the roster box says Info";
+  const short_rect stats_icon = corners(box.left + 6, box.top + 12, box.left + 39, box.top + 45);
+  EXPECT_TRUE(point_in_rect(info.x, info.y, stats_icon))
+      << "Info is written at (" << info.x - box.left << ", " << info.y - box.top << ") of the box";
+  EXPECT_TRUE(point_in_rect(hint_boxes[0].line_start.x - 1, hint_boxes[0].line_start.y, stats_icon))
+      << "the hint points elsewhere";
+  click_roster_box(static_cast<int16_t>(info.x - box.left), static_cast<int16_t>(info.y - box.top), 0, -1);
+  EXPECT_EQ(ui_mode, ui_mode_character_screen) << "the Info button opens something else";
+  EXPECT_EQ(character_screen_mode, 1) << "not the training";
+  if (ui_mode == ui_mode_character_screen) close_character_screen(true);
+  clear_hints();
+  test_support::reset_world();
 }
 
 }  // namespace
