@@ -14,6 +14,7 @@
 
 #include "kit/keys.h"
 #include "rules/main_loop.h"
+#include "support/campaign_files.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/mouse_events.h"
@@ -267,6 +268,78 @@ TEST_F(Events, SpaceEndsTheActivePartyMembersTurnInCombatOnly) {
   press(kit::key_space);
   EXPECT_LE(c.ap, 0);
   EXPECT_EQ(ui_mode, ui_mode_idle);
+  active_combatant = -1;
+}
+
+// The README's key table, as a new player reads it: each row's key cell and what it says.
+std::vector<std::pair<std::string, std::string>> readme_key_rows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  const std::string text = test_support::read_text_file(std::string(DRUVEL_SOURCE_DIR) + "/README.md");
+  size_t at = text.find("| key | what it does |");
+  if (at == std::string::npos) return rows;
+  at = text.find('\n', text.find('\n', at) + 1) + 1;  // past the header and its rule
+  while (at < text.size() && text[at] == '|') {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    const size_t split = line.find(" | ");
+    rows.emplace_back(line.substr(2, split - 2), line.substr(split + 3));
+    at = end + 1;
+  }
+  return rows;
+}
+
+// The README holds the game's keys as the game has them: every command it names is found under
+// its default key (the key editor's name for it, Shift+/ for the training), and the Space row says
+// what Space does, which is to end the turn at once, with no question (the click on the acting
+// character is the one that asks first).
+TEST_F(Events, TheReadmesKeyTableSaysWhatTheDefaultKeysDo) {
+  const auto rows = readme_key_rows();
+  ASSERT_FALSE(rows.empty()) << "no key table in the README";
+  auto row_of = [&rows](int16_t command) -> const std::pair<std::string, std::string>* {
+    char name[32];
+    get_key_name(settings.words[sw_first_key + command], settings.words[sw_first_modifier + command], name,
+                 sizeof name);
+    std::string wanted(name);
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), ::toupper);
+    for (const auto& row : rows) {
+      std::string cell = row.first;
+      std::transform(cell.begin(), cell.end(), cell.begin(), ::toupper);
+      for (char& ch : cell)
+        if (ch == ',' || ch == '(' || ch == ')') ch = ' ';
+      size_t from = 0;
+      while ((from = cell.find(wanted, from)) != std::string::npos) {
+        const size_t after = from + wanted.size();
+        if ((from == 0 || cell[from - 1] == ' ') && (after == cell.size() || cell[after] == ' ')) return &row;
+        ++from;
+      }
+    }
+    return nullptr;
+  };
+  struct named { int16_t command; const char* what; } commands[] = {
+      {1, "abilities"}, {2, "training"}, {3, "inventory"}, {7, "fight"},      {18, "instructions"},
+      {21, "missile"},  {23, "quicksave"}, {24, "quickload"}, {25, "turn"}, {59, "console"},
+  };
+  for (const named& c : commands) {
+    const auto* row = row_of(c.command);
+    if (row == nullptr) {
+      ADD_FAILURE() << "command " << c.command << " (" << c.what << ") has no row under its key";
+      continue;
+    }
+    EXPECT_NE(row->second.find(c.what), std::string::npos) << row->first << ": " << row->second;
+  }
+  ASSERT_NE(row_of(25), nullptr);
+  const std::string space = row_of(25)->second;
+  EXPECT_NE(space.find("turn at once"), std::string::npos) << space;
+  EXPECT_EQ(space.find("twice"), std::string::npos) << space;
+
+  // And so it does: with points left and no question asked.
+  creature_record& c = test_support::make_creature(0, 0);
+  c.ap = 8000;
+  active_combatant = 0;
+  game_mode = game_mode_combat;
+  press(kit::key_space);
+  EXPECT_LE(c.ap, 0);
+  EXPECT_EQ(end_turn_asked, 0);
   active_combatant = -1;
 }
 

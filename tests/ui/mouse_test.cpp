@@ -197,6 +197,15 @@ TEST_F(StartZoneMouse, ADragSelectsTheMembersInsideItsBoxAndIsNoClick) {
 TEST_F(StartZoneMouse, AClickOnTheWatchmanWalksUpAndTalks) {
   ASSERT_TRUE(char_ok(creatures[8]));
   const point w = creatures[8].body.position;
+  // From five tiles off the leader walks up first; the talk waits for the walk's end.
+  move_map_body_to(creatures[0].body, w.x + 5 * 256, w.y);
+  view_on(8);
+  click_at(screen_of(8));
+  EXPECT_EQ(ui_mode, ui_mode_idle) << "the talk opened from afar";
+  EXPECT_TRUE(char_is_moving(creatures[0])) << "the leader does not walk up";
+  stop_char_moving(0);
+  poll_keyboard();
+  // From near by (within about three tiles between the two) it opens at once.
   move_map_body_to(creatures[0].body, w.x + 192, w.y);
   view_on(8);
   ASSERT_EQ(find_who_at_point(static_cast<int16_t>(screen_of(8).x), static_cast<int16_t>(screen_of(8).y)), 8);
