@@ -233,8 +233,23 @@ test_support::png_spec wait_and_capture(const std::string& display, const std::s
   return shot;
 }
 
-// Presses and releases the space bar in the window that has the keyboard focus, as a player's
-// key would arrive.
+// Sends a press and a release of the key to the window, as a player's key would arrive there.
+void send_key(Display* d, Window to, KeySym key) {
+  for (const int type : {KeyPress, KeyRelease}) {
+    XKeyEvent e{};
+    e.type = type;
+    e.display = d;
+    e.window = to;
+    e.root = RootWindow(d, DefaultScreen(d));
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(d, key);
+    XSendEvent(d, to, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+  }
+  XFlush(d);
+}
+
+// Presses and releases the space bar in the window that has the keyboard focus.
 void press_space(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return;
@@ -242,18 +257,7 @@ void press_space(const std::string& display) {
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
   if (focus == None || focus == PointerRoot) focus = RootWindow(d, DefaultScreen(d));
-  for (const int type : {KeyPress, KeyRelease}) {
-    XKeyEvent e{};
-    e.type = type;
-    e.display = d;
-    e.window = focus;
-    e.root = RootWindow(d, DefaultScreen(d));
-    e.time = CurrentTime;
-    e.same_screen = True;
-    e.keycode = XKeysymToKeycode(d, XK_space);
-    XSendEvent(d, focus, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-  }
-  XFlush(d);
+  send_key(d, focus, XK_space);
   XCloseDisplay(d);
 }
 
@@ -272,19 +276,7 @@ bool press_return_in_top_window(const std::string& display) {
     }
     if (children) XFree(children);
   }
-  if (top != 0)
-    for (const int type : {KeyPress, KeyRelease}) {
-      XKeyEvent e{};
-      e.type = type;
-      e.display = d;
-      e.window = top;
-      e.root = root;
-      e.time = CurrentTime;
-      e.same_screen = True;
-      e.keycode = XKeysymToKeycode(d, XK_Return);
-      XSendEvent(d, top, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-    }
-  XFlush(d);
+  if (top != 0) send_key(d, top, XK_Return);
   XCloseDisplay(d);
   return top != 0;
 }
