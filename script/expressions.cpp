@@ -295,6 +295,7 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
 bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_t& value) {
   const expression_cache& cache = r.expressions;
   const uint32_t generation = cache.generation;
+  DRUVEL_INVARIANT(first >= 0 && count >= 0 && static_cast<size_t>(first) + count <= cache.code.size());
   const expression_step* code = cache.code.data() + first;
   const int16_t* const vars = r.int_values;
   // The value on top is kept out of the stack, in `top`; the stack holds the values under it
@@ -319,6 +320,7 @@ bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_
         const uint32_t before = r.error_count;
         const int16_t v = call_script_function0(r, s.value, s.line);
         if (!after_call(before)) return false;
+        DRUVEL_INVARIANT(sp <= expression_area);
         stack[sp++] = top, top = v;
         break;
       }
@@ -330,6 +332,7 @@ bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_
         break;
       }
       case step_call2: {
+        DRUVEL_INVARIANT(sp >= 1);
         const uint32_t before = r.error_count;
         const int16_t v = call_script_function2(r, s.value, stack[sp - 1], top, s.line);
         if (!after_call(before)) return false;
@@ -337,6 +340,7 @@ bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_
         break;
       }
       case step_call3: {
+        DRUVEL_INVARIANT(sp >= 2);
         const uint32_t before = r.error_count;
         const int16_t v = call_script_function3(r, s.value, stack[sp - 2], stack[sp - 1], top, s.line);
         if (!after_call(before)) return false;

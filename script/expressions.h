@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/invariants.h"
+#include "script/tokenizer.h"
 #include "world/geometry.h"
 
 struct script_record;
@@ -284,23 +286,28 @@ static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
 }  // namespace expression_code
 
 // One step of a translated expression that calls nothing and cannot fail: `top` is the value on
-// top, `stack` the values under it, `sp` their count. False for a step it does not take (a call
-// or a fault), which the caller carries out itself. Inline: a run applies it at nearly every
-// step of a longer expression.
-[[gnu::always_inline]] inline bool apply_plain_step(const expression_step& s, int16_t& top, int16_t* stack, int& sp, const int16_t* vars) {
+// top, `stack` the values under it (room for expression_area + 1), `sp` their count. False for a
+// step it does not take (a call or a fault), which the caller carries out itself. Inline: a run
+// applies it at nearly every step of a longer expression. The translator alone keeps the depth
+// within the stack; the sanitizer build checks it at every push and pop.
+[[gnu::always_inline]] inline bool apply_plain_step(const expression_step& s, int16_t& top, int16_t* stack, int& sp,
+                                                     const int16_t* vars) {
   using namespace expression_code;
-#define DRUVEL_STEP_OPERATOR(name, op)                                                  \
-  case step_##name: top = apply_operator<op>(stack[--sp], top); break;              \
-  case step_##name##_number: top = apply_operator<op>(top, s.value); break;         \
-  case step_##name##_variable: top = apply_operator<op>(top, vars[s.value]); break; \
-  case step_variable_##name##_number:                                               \
-    stack[sp++] = top;                                                              \
-    top = apply_operator<op>(vars[s.value], s.number);                              \
+#define DRUVEL_PUSH(v) (DRUVEL_INVARIANT(sp <= expression_area), stack[sp++] = (v))
+#define DRUVEL_POP() (DRUVEL_INVARIANT(sp > 0), stack[--sp])
+#define DRUVEL_VARIABLE(i) (DRUVEL_INVARIANT((i) >= 0 && (i) < int_variable_count), vars[i])
+#define DRUVEL_STEP_OPERATOR(name, op)                                                         \
+  case step_##name: top = apply_operator<op>(DRUVEL_POP(), top); break;                    \
+  case step_##name##_number: top = apply_operator<op>(top, s.value); break;                \
+  case step_##name##_variable: top = apply_operator<op>(top, DRUVEL_VARIABLE(s.value)); break; \
+  case step_variable_##name##_number:                                                      \
+    DRUVEL_PUSH(top);                                                                      \
+    top = apply_operator<op>(DRUVEL_VARIABLE(s.value), s.number);                          \
     break;
   switch (s.op) {
-    case step_number: stack[sp++] = top, top = s.value; break;
-    case step_variable: stack[sp++] = top, top = vars[s.value]; break;
-    case step_other_operator: sp -= 1, top = 0; break;
+    case step_number: DRUVEL_PUSH(top), top = s.value; break;
+    case step_variable: DRUVEL_PUSH(top), top = DRUVEL_VARIABLE(s.value); break;
+    case step_other_operator: DRUVEL_INVARIANT(sp > 0), sp -= 1, top = 0; break;
     DRUVEL_STEP_OPERATOR(add, op_add)
     DRUVEL_STEP_OPERATOR(sub, op_sub)
     DRUVEL_STEP_OPERATOR(mul, op_mul)
@@ -317,6 +324,9 @@ static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
     default: return false;
   }
 #undef DRUVEL_STEP_OPERATOR
+#undef DRUVEL_VARIABLE
+#undef DRUVEL_POP
+#undef DRUVEL_PUSH
   return true;
 }
 

@@ -654,7 +654,11 @@ class statement_runner {
         at = locate(pos);
         continue;
       }
+      DRUVEL_INVARIANT(static_cast<size_t>(at) < r_.expressions.statements.size());
       const statement_plan& p = plans[at];
+      DRUVEL_INVARIANT(p.variable >= 0 && p.variable < int_variable_count);
+      DRUVEL_INVARIANT(p.first >= 0 && p.count >= 0 &&
+                       static_cast<size_t>(p.first) + p.count <= r_.expressions.code.size());
       bool onward = true;
       switch (p.kind) {
         case plan_jump: break;

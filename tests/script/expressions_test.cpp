@@ -669,3 +669,46 @@ TEST(ScriptExpressions, TranslatedExpressionsAnswerAsTheTokenByTokenEvaluation) 
   }
   use_random_rolls();
 }
+
+// The sanitizer build stops at a step that would leave the stack or read past the variables;
+// only a translator at fault could write such steps, so the other builds check nothing there.
+TEST(ScriptExpressionInvariants, AStepOffTheStackOrTheVariablesStopsTheSanitizerBuild) {
+#if !defined(DRUVEL_CHECK_INVARIANTS)
+  GTEST_SKIP() << "only the sanitizer build checks the interpreter's invariants";
+#else
+  using namespace expression_code;
+  struct step_case {
+    const char* name;
+    expression_step step;
+    int depth;  // values under the top before the step
+    const char* message;
+  };
+  const step_case cases[] = {
+      {"an operator with nothing under the top", {step_add, 1, 0, 0}, 0, "invariant failed: sp > 0"},
+      {"a push onto a full stack", {step_number, 1, 7, 0}, expression_area + 1, "invariant failed: sp <= expression_area"},
+      {"a variable past the table", {step_variable, 1, int_variable_count, 0}, 0, "invariant failed: .*int_variable_count"},
+      {"a negative variable", {step_add_variable, 1, -1, 0}, 0, "invariant failed: .*int_variable_count"},
+  };
+  for (const step_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          int16_t stack[expression_area + 1] = {};
+          int16_t vars[int_variable_count] = {};
+          int16_t top = 0;
+          int sp = c.depth;
+          apply_plain_step(c.step, top, stack, sp, vars);
+        },
+        c.message);
+  }
+  // Within its bounds the same step runs.
+  int16_t stack[expression_area + 1] = {};
+  int16_t vars[int_variable_count] = {};
+  int16_t top = 3;
+  int sp = 1;
+  stack[0] = 4;
+  EXPECT_TRUE(apply_plain_step(expression_step{step_add, 1, 0, 0}, top, stack, sp, vars));
+  EXPECT_EQ(top, 7);
+  EXPECT_EQ(sp, 0);
+#endif
+}
