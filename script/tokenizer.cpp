@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
+// The sixteen-byte paths where the processor has SSE2; the scalar paths beside them are the
+// same work a byte at a time, and a test program built with DRUVEL_SCALAR_ONLY runs them too.
+#if defined(DRUVEL_TOKENIZER_SSE2) && !defined(DRUVEL_SCALAR_ONLY)
+#define DRUVEL_TOKENIZER_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -344,7 +347,7 @@ void clean_script_text(script_text& text) {
   const size_t n = text.bytes.size();
   bool quoted = false;
   for (size_t i = 0; i < n; ++i) {
-#if defined(__SSE2__)
+#if defined(DRUVEL_TOKENIZER_SSE2)
     // Sixteen bytes without a '/' or a '"' are lowered together, or left whole inside quotes.
     while (i + 16 <= n) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -492,7 +495,7 @@ int32_t estimate_bytewise(const char* bytes, size_t n, unsigned state) {
   return count;
 }
 
-#if defined(__SSE2__)
+#if defined(DRUVEL_TOKENIZER_SSE2)
 
 // The bytes of 64 that equal `c`, one bit a byte.
 inline uint64_t bytes_equal(const __m128i (&v)[4], char c) {
@@ -575,7 +578,7 @@ int32_t estimate_in_blocks(const char* bytes, size_t n) {
 }  // namespace
 
 int32_t estimate_token_count(const script_text& text) {
-#if defined(__SSE2__)
+#if defined(DRUVEL_TOKENIZER_SSE2)
   return estimate_in_blocks(text.bytes.data(), text.bytes.size()) + 20;
 #else
   return estimate_bytewise(text.bytes.data(), text.bytes.size(), 0) + 20;
