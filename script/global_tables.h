@@ -10,8 +10,9 @@
 void construct_global_tables();
 
 // The tables that reading a data folder uses: definitions, scripts and text libraries,
-// dialogue, the message log and the drawing tables the picture checks ask. A tool that only
-// reads data (dv2_check) constructs these alone.
+// dialogue, the message log and the drawing tables the picture checks ask. The data checker
+// (dv2_check), a fresh process, constructs not even these: the program image already holds
+// what this construction writes, which tests/tools/dv2_check_tables_test.cpp keeps true.
 void construct_reading_tables();
 
 // The rules' and the screens' own state: abilities and combat, the main loop and its timers,

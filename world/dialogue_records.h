@@ -57,6 +57,7 @@ struct conversation_state {
   int16_t start_tag = -1;
   int16_t personality = -1;
   uint8_t end_flag = 0;  // the node ends the conversation
+  uint8_t unused = 0;    // named, so that a reset writes the byte as the program image holds it
   int16_t text_numbers[dialogue_text_count] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t text_shown[dialogue_text_count] = {};
   char texts[dialogue_text_count][dialogue_text_size] = {};
