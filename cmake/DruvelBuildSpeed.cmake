@@ -19,16 +19,45 @@ if(DRUVEL_LINKER AND NOT DRUVEL_LINKER STREQUAL "default")
   add_link_options(-fuse-ld=${DRUVEL_LINKER})
 endif()
 
-# CTest starts the costliest tests first once it has timed a run, but a fresh build folder has
-# no timings, and the slowest programs would otherwise start last and run alone at the end.
-# These run for tens of seconds (minutes under the sanitizers): start them first.
-function(druvel_start_slow_tests_first)
-  set(slow rules_save_games_test tools_dv2_campaign_test rules_pathfinding_test
-      tools_dv2_sounds_test render_draw_list_test ui_program_test ui_demo_playthrough_test
-      ui_demo_playthrough_dx_test)
-  foreach(name ${slow})
-    if(TEST ${name})
-      set_tests_properties(${name} PROPERTIES COST 1000)
+# The slow tests and their own cost: CPU seconds (user + system) of one run alone, optimised and
+# under the sanitizers, measured on this project's own machines. CTest starts the costliest
+# first (a fresh build folder has no timings of its own, and the slowest would otherwise start
+# last and run alone at the end), and each test's time limit follows its own cost: ten times
+# it, and never below CTest's usual 600 s. A machine loaded several times over still passes a
+# working test; a hung one still stops.
+set(DRUVEL_SLOW_TESTS
+  # name                        optimised  sanitizers
+  ui_demo_playthrough_test      150        200
+  ui_demo_playthrough_dx_test   12         60
+  ui_program_test               16         41
+  rules_save_games_test         10         80
+  rules_pathfinding_test        10         4
+  tools_dv2_campaign_test       5          30
+  tools_dv2_sounds_test         7          20
+  render_draw_list_test         9          40
+  tools_dv2_check_test          9          39
+  ui_story_screens_test         10         35)
+
+# These programs hold several long cases: each case is a test of its own, so that CTest runs
+# them side by side and each has the whole limit.
+set(DRUVEL_SPLIT_TESTS ui_demo_playthrough_test ui_demo_playthrough_dx_test ui_program_test)
+
+# druvel_test_cost(target cost_var timeout_var): the cost and the limit of a test program.
+function(druvel_test_cost target cost_var timeout_var)
+  set(cost 0)
+  list(FIND DRUVEL_SLOW_TESTS ${target} at)
+  if(at GREATER_EQUAL 0)
+    if(DRUVEL_SANITIZE)
+      math(EXPR at "${at} + 2")
+    else()
+      math(EXPR at "${at} + 1")
     endif()
-  endforeach()
+    list(GET DRUVEL_SLOW_TESTS ${at} cost)
+  endif()
+  math(EXPR timeout "${cost} * 10")
+  if(timeout LESS 600)
+    set(timeout 600)
+  endif()
+  set(${cost_var} ${cost} PARENT_SCOPE)
+  set(${timeout_var} ${timeout} PARENT_SCOPE)
 endfunction()

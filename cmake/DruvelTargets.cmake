@@ -33,11 +33,23 @@ set(DRUVEL_TESTS_IN_BOTH_EDITIONS ui_demo_playthrough_test)
 function(druvel_add_test target edition)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE druvel_test_support ${edition} GTest::gtest_main)
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    TIMEOUT 600
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  druvel_test_cost(${target} cost timeout)
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(target IN_LIST DRUVEL_SPLIT_TESTS)
+    # The cases are listed when CTest runs, from the program itself. The environment is set by
+    # a file of our own read after that list: the discovery would cut its list at the first ;.
+    gtest_discover_tests(${target} TEST_PREFIX "${target}." EXTRA_ARGS --gtest_brief=1
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      TEST_LIST ${target}_cases PROPERTIES TIMEOUT ${timeout} COST ${cost})
+    set(environment_file ${CMAKE_BINARY_DIR}/${target}_environment.cmake)
+    file(WRITE ${environment_file}
+      "if(${target}_cases)\n  set_tests_properties(\${${target}_cases} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT ${timeout} COST ${cost} ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # One test executable per module: tests/<folder>/<module>_test.cpp becomes

@@ -116,7 +116,9 @@ void wait_for_sdl(pid_t pid) {
 }
 
 // Closes a running program by SIGTERM (SDL makes it the window's close request) and waits
-// for it. A program that ignores the close is killed after ten seconds, and fails the test.
+// for it. A program that ignores the close is killed after a minute, and fails the test: its
+// shut-down (the sounds' wait, the settings file, the sanitizers' leak check at exit) can take
+// many seconds on a loaded machine.
 run_result close_program(pid_t pid) {
   run_result r;
   int status = 0;
@@ -124,7 +126,7 @@ run_result close_program(pid_t pid) {
   r.alive_before_close = waitpid(pid, &status, WNOHANG) == 0;
   if (r.alive_before_close) {
     kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (kill(pid, 0) == 0) {
       kill(pid, SIGKILL);
