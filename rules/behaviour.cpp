@@ -216,6 +216,120 @@ bool abil_use_condition_met(int16_t c, const ability_record& ab, point* out) {
   return true;
 }
 
+namespace {
+
+// Before acting, a creature with the points for it moves: toward a foe it cannot see, away to
+// the distance its strategy keeps, or into reach of the most hated foe. True when the turn's
+// work is done (a move started, or the turn ended).
+bool move_before_acting(int16_t c, bool near_foe, bool has_ranged, int16_t strategy) {
+  creature_record& me = creatures[c];
+  if (!can_see_char(me, me.target) && best_threat_target(c, near_foe ? 1 : 10) >= 0)
+    me.target = best_threat_target(c, 10);
+  if (!can_see_char(me, me.target)) {
+    if (move_into_range(c, me.target, true, ap_steps(me), 5) || move_into_range(c, me.target, true, 10000, 5))
+      return true;
+    me.target = -1;
+    clear_threats(c);
+    end_turn(me);
+    return true;
+  }
+  if (strategy == 1 || strategy == 2) {
+    // Keep 4 or 8 cells away; the retreat is counted in cells, shorter tries after longer.
+    const int32_t keep = 4 * strategy;
+    const int32_t d = cells_apart(c, me.target);
+    const int32_t steps = std::min<int32_t>(keep - d - 1, ap_steps(me));
+    if (d < keep && steps > 0) {
+      const int16_t n = static_cast<int16_t>(steps);
+      if (flee_char(c, me.target, n, true) || flee_char(c, me.target, static_cast<int16_t>(std::max(1, n / 2)), true) ||
+          flee_char(c, me.target, 1, true))
+        return true;
+    }
+    if (char_is_moving(me)) return true;
+  }
+  if (strategy == 0 && !near_foe && !has_ranged) {
+    const int16_t b = best_threat_target(c, ap_steps(me));
+    if (target_present(b) && move_into_range(c, b, false, ap_steps(me), 1)) {
+      me.target = b;
+      return true;
+    }
+    if (cells_apart(c, me.target) > 1) {
+      int16_t d = 0;
+      me.target = get_foe_target(c, 2048, true, 0, &d);
+      if (me.target < 0) {
+        end_turn(me);
+        return true;
+      }
+      if (cells_apart(c, me.target) > 1) {
+        if (move_into_range(c, me.target, false, ap_steps(me), 1) || move_into_range(c, me.target, false, 10000, 1) ||
+            move_into_range(c, me.target, true, 10000, 1))
+          return true;
+        me.target = -1;
+        clear_threats(c);
+        end_turn(me);
+        return true;
+      }
+    }
+  }
+  if (strategy == 0 && near_foe && !has_ranged) {
+    const int16_t b = best_threat_target(c, 2);
+    if (target_present(b) && cells_apart(c, b) > 1 && move_into_range(c, b, true, 1, 1)) {
+      me.target = b;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The ability slot to use this turn, and the spot to aim it at where its use condition names one.
+int16_t choose_ability_slot(int16_t c, bool has_ranged, point& aim) {
+  creature_record& me = creatures[c];
+  int16_t slot = -1;
+  if (has_ranged) {
+    for (int pass = 0; pass < 2 && slot < 0; ++pass) {
+      const int16_t avoided_reach = pass == 0 ? 0 : 1;
+      for (int16_t s = 39; s >= 1 && slot < 0; --s) {
+        if (!slot_ready(me, s) || get_ran(1, 0, 100) >= 35) continue;
+        const ability_record& ab = abilities[me.abilities[s].ability];
+        if (get_abil_reach(ab) == avoided_reach) continue;
+        if (abil_use_condition_met(c, ab, &aim)) slot = s;
+      }
+    }
+  }
+  if (me.forced_ability >= 0 && me.forced_ability < char_ability_slots &&
+      me.abilities[me.forced_ability].ability >= 0)
+    slot = me.forced_ability;
+  if (c < party_slots) slot = 0;
+  if (slot < 0) slot = me.abilities[1].ability >= 0 && cells_apart(c, me.target) > 1 ? 1 : 0;
+  return slot;
+}
+
+// Turns to the most hated foe within the reach of the ability in `slot`, or to any foe there when
+// the current one is out of it. False when the turn ended (a missile user sees no foe).
+bool retarget_within_reach(int16_t c, int16_t slot) {
+  creature_record& me = creatures[c];
+  const int16_t ability = me.abilities[slot].ability;
+  const int16_t reach = ability >= 0 ? get_abil_reach(ability) : -1;
+  if (reach == 0 || reach == 1) {
+    const int32_t span = reach == 0 ? 1 : 2 * int32_t{get_abil_range(ability, 0)} - 1;
+    for (int16_t i = 0; i < creature_slots; ++i) {
+      if (i == c || !char_is_present(i) || !chars_are_enemies(c, i)) continue;
+      if (cells_apart(c, i) > span) continue;
+      if (reach == 1 && !can_see_char(me, i)) continue;
+      const bool hated_more = get_threat(c, i) > get_threat(c, me.target);
+      const bool current_poor = reach == 0 ? cells_apart(c, me.target) > 1
+                                           : cells_apart(c, me.target) >= 10 || !can_see_char(me, me.target);
+      if (hated_more || current_poor) me.target = i;
+    }
+    if (reach == 1 && !can_see_char(me, me.target)) {
+      end_turn(me);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void take_ai_combat_turn(int16_t c) {
   if (abil_is_locked() || !in_slot_range(c) || creatures[c].type < 0) return;
   creature_record& me = creatures[c];
@@ -269,103 +383,13 @@ void take_ai_combat_turn(int16_t c) {
   const bool near_foe = cell_next_to_foe(my_cell.x, my_cell.y, get_side_class(c));
   const int16_t strategy = static_cast<int16_t>(((me.strategy % 10) + 10) % 10);
 
-  if (!me.attacked_this_turn && me.ap >= 2000) {
-    if (!can_see_char(me, me.target) && best_threat_target(c, near_foe ? 1 : 10) >= 0)
-      me.target = best_threat_target(c, 10);
-    if (!can_see_char(me, me.target)) {
-      if (move_into_range(c, me.target, true, ap_steps(me), 5) || move_into_range(c, me.target, true, 10000, 5))
-        return;
-      me.target = -1;
-      clear_threats(c);
-      end_turn(me);
-      return;
-    }
-    if (strategy == 1 || strategy == 2) {
-      // Keep 4 or 8 cells away; the retreat is counted in cells, shorter tries after longer.
-      const int32_t keep = 4 * strategy;
-      const int32_t d = cells_apart(c, me.target);
-      const int32_t steps = std::min<int32_t>(keep - d - 1, ap_steps(me));
-      if (d < keep && steps > 0) {
-        const int16_t n = static_cast<int16_t>(steps);
-        if (flee_char(c, me.target, n, true) || flee_char(c, me.target, static_cast<int16_t>(std::max(1, n / 2)), true) ||
-            flee_char(c, me.target, 1, true))
-          return;
-      }
-      if (char_is_moving(me)) return;
-    }
-    if (strategy == 0 && !near_foe && !has_ranged) {
-      const int16_t b = best_threat_target(c, ap_steps(me));
-      if (target_present(b) && move_into_range(c, b, false, ap_steps(me), 1)) {
-        me.target = b;
-        return;
-      }
-      if (cells_apart(c, me.target) > 1) {
-        int16_t d = 0;
-        me.target = get_foe_target(c, 2048, true, 0, &d);
-        if (me.target < 0) {
-          end_turn(me);
-          return;
-        }
-        if (cells_apart(c, me.target) > 1) {
-          if (move_into_range(c, me.target, false, ap_steps(me), 1) || move_into_range(c, me.target, false, 10000, 1) ||
-              move_into_range(c, me.target, true, 10000, 1))
-            return;
-          me.target = -1;
-          clear_threats(c);
-          end_turn(me);
-          return;
-        }
-      }
-    }
-    if (strategy == 0 && near_foe && !has_ranged) {
-      const int16_t b = best_threat_target(c, 2);
-      if (target_present(b) && cells_apart(c, b) > 1 && move_into_range(c, b, true, 1, 1)) {
-        me.target = b;
-        return;
-      }
-    }
-  }
+  if (!me.attacked_this_turn && me.ap >= 2000 && move_before_acting(c, near_foe, has_ranged, strategy)) return;
 
-  // The slot to use.
-  int16_t slot = -1;
   point aim{-1, -1};
-  if (has_ranged) {
-    for (int pass = 0; pass < 2 && slot < 0; ++pass) {
-      const int16_t avoided_reach = pass == 0 ? 0 : 1;
-      for (int16_t s = 39; s >= 1 && slot < 0; --s) {
-        if (!slot_ready(me, s) || get_ran(1, 0, 100) >= 35) continue;
-        const ability_record& ab = abilities[me.abilities[s].ability];
-        if (get_abil_reach(ab) == avoided_reach) continue;
-        if (abil_use_condition_met(c, ab, &aim)) slot = s;
-      }
-    }
-  }
-  if (me.forced_ability >= 0 && me.forced_ability < char_ability_slots &&
-      me.abilities[me.forced_ability].ability >= 0)
-    slot = me.forced_ability;
-  if (c < party_slots) slot = 0;
-  if (slot < 0) slot = me.abilities[1].ability >= 0 && cells_apart(c, me.target) > 1 ? 1 : 0;
+  const int16_t slot = choose_ability_slot(c, has_ranged, aim);
+  if (!retarget_within_reach(c, slot)) return;
 
-  // Retargeting toward the most hated foe within the chosen ability's reach.
   const int16_t ability = me.abilities[slot].ability;
-  const int16_t reach = ability >= 0 ? get_abil_reach(ability) : -1;
-  if (reach == 0 || reach == 1) {
-    const int32_t span = reach == 0 ? 1 : 2 * int32_t{get_abil_range(ability, 0)} - 1;
-    for (int16_t i = 0; i < creature_slots; ++i) {
-      if (i == c || !char_is_present(i) || !chars_are_enemies(c, i)) continue;
-      if (cells_apart(c, i) > span) continue;
-      if (reach == 1 && !can_see_char(me, i)) continue;
-      const bool hated_more = get_threat(c, i) > get_threat(c, me.target);
-      const bool current_poor = reach == 0 ? cells_apart(c, me.target) > 1
-                                           : cells_apart(c, me.target) >= 10 || !can_see_char(me, me.target);
-      if (hated_more || current_poor) me.target = i;
-    }
-    if (reach == 1 && !can_see_char(me, me.target)) {
-      end_turn(me);
-      return;
-    }
-  }
-
   if (ability < 0 || ability >= num_abilities) {
     deduct_char_ap(me, 2000);  // nothing to use: a pause
     return;
