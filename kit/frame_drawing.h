@@ -1,16 +1,17 @@
 #pragma once
-// Kit-internal: drawing straight onto a 32-bit frame, for the 2D back end on SDL's software
-// renderer: copies of sprite pieces, and filled rectangles. A sheet of sprites is mostly texels
-// of no opacity at all, which SDL's blending blitter still visits one at a time, testing each.
-// Here each row of a sheet is described once as its runs of texels that show, the fully opaque
-// ones apart, so that a copy visits only the texels that change the frame and copies opaque
-// runs whole. The blending is SDL's own to the bit (its per-pixel alpha blitter for a normal
-// copy, its general blitter for an additive one), so a piece looks the same whichever way it
-// was copied. Filled rectangles blend as SDL's rectangle filler does, without its general
-// per-pixel path.
+// Kit-internal: drawing straight onto a 32-bit frame, for the 2D back end, which composes its
+// frames itself and leaves the rest to SDL's software renderer: copies of sprite pieces, and
+// filled rectangles. A sheet of sprites is mostly texels of no opacity at all, which SDL's
+// blending blitter still visits one at a time, testing each. Here each row of a sheet is
+// described once as its runs of texels that show, the fully opaque ones apart, so that a copy
+// visits only the texels that change the frame and copies opaque runs whole. The blending is
+// SDL's own to the bit (its per-pixel alpha blitter for a normal copy, its general blitter for an
+// additive one), so a piece looks the same whichever way it was copied. Filled rectangles blend
+// as SDL's rectangle filler does, without its general per-pixel path.
 //
 // Texels and frame pixels are 32-bit words: a texel 0xAARRGGBB, a frame pixel 0x..RRGGBB whose
-// top byte nothing shows (SDL's XRGB window surface); a copy leaves that byte as it was.
+// top byte nothing shows (SDL's XRGB8888 order, the 2D back end's frame); a copy leaves that
+// byte as it was.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

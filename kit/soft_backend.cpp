@@ -1,32 +1,39 @@
-// The 2D-renderer drawing back end of the DirectX edition: SDL's 2D renderer with any driver
-// but OpenGL (Direct3D where SDL offers it, the software renderer here). This edition exists
-// for machines whose OpenGL drivers fail, so nothing here may create an OpenGL context, not
-// even the test context SDL makes on Linux to decide how to show a software window.
+// The 2D drawing back end of the DirectX edition. This edition exists for machines whose
+// OpenGL drivers fail, so nothing here may create an OpenGL context, not even the test context
+// SDL makes on Linux to decide how to show a software window.
+//
+// The back end composes every frame itself in memory of its own, and reaches SDL only through
+// its documented calls:
+// - Each sheet's texels are ours, 32-bit words 0xAARRGGBB, converted once when the texture is
+//   made; reading a sheet back, tinting a piece or describing its rows reads them here.
+// - The frame is an SDL surface of ours in SDL's XRGB8888 order. Most of a frame is drawn onto
+//   it here (kit/frame_drawing.h); what is left (turned and scaled copies, turned fills, lines)
+//   is drawn by SDL's software renderer made for that surface (`SDL_CreateSoftwareRenderer`).
+//   The two take turns: SDL's queued drawing is flushed (`SDL_RenderFlush`) before a pixel is
+//   touched here, and a surface SDL says must be locked is locked while it is.
+// - A finished frame is copied onto the window's surface and shown (`SDL_GetWindowSurface`,
+//   `SDL_BlitSurface`, `SDL_UpdateWindowSurface`), asked for anew at each showing since a
+//   resize replaces it. No renderer is made for the window, as the window surface requires.
 //
 // Tinted, faded and mirrored blits (lighting, highlights, translucent creatures and effects, a
-// creature facing the other way) do not go through the 2D renderer's colour and alpha
-// modulation or its flipping, which take SDL's general per-pixel blitter at several times the
-// cost of a plain blit (and colour modulation stops at 1): the piece of the sheet is made once
-// as a texture of its own, its colours multiplied (and clamped) by the tint, its alpha scaled by
-// the opacity as SDL would scale it, its rows or columns reversed, and kept in a cache keyed by
-// the sheet, the piece, the tint and opacity in bytes and the mirroring. Lighting and opacity
-// are steady from frame to frame, so a warm frame draws only plain blits. A turned piece is
-// still mirrored by SDL, which mirrors it before turning it. The cache holds at most
-// `tint_cache_budget` bytes of pieces and drops the longest unused first. The sheet's pixels
-// for a new piece are read back from its texture, unblended: keeping a second copy of every
-// sheet in memory for the pieces would cost as much again as the sheets themselves.
+// creature facing the other way) do not go through the colour and alpha modulation or the
+// flipping of SDL's blitter, which takes its general per-pixel path at several times the cost
+// of a plain blit (and colour modulation stops at 1): the piece of the sheet is made once, its
+// colours multiplied (and clamped) by the tint, its alpha scaled by the opacity as SDL would
+// scale it, its rows or columns reversed, and kept in a cache keyed by the sheet, the piece,
+// the tint and opacity in bytes, the mirroring and who draws it. Lighting and opacity are steady
+// from frame to frame, so a warm frame draws only plain blits. A piece SDL draws (turned or
+// scaled) is made as a texture of SDL's renderer, tinted or not; a turned one is still mirrored
+// by SDL, which mirrors it before turning it. The cache holds at most `piece_cache_budget`
+// bytes of pieces and drops the longest unused first.
 //
-// On SDL's software renderer the plain blits themselves (unscaled, unturned, at full opacity,
-// normal or additive: most of a frame's) are made here straight onto the window's surface that
-// the renderer draws on, after SDL has drawn what it still holds. SDL's blitter visits every
-// texel of a piece, and a sprite's are mostly clear; each sheet's rows are described once, on
-// its first plain blit, as runs of texels that show (kit/frame_drawing.h), so a blit touches only
-// what it changes, copies opaque runs whole and blends the rest with SDL's own arithmetic. The
-// pixels are SDL's to the bit, placed as SDL places a blit; the runs cost a few bytes a run,
-// not a second copy of the sheet. The texels are read where the renderer keeps them (a
-// streaming texture's memory, which the software renderer never moves). Unturned fills are
-// made there too, with SDL's rounding, and the kept floor below is kept in the frame's own
-// format, so that showing it again is a plain row copy.
+// Plain blits (unscaled, unturned, at full opacity, normal or additive: most of a frame's) are
+// made here. SDL's blitter visits every texel of a piece, and a sprite's are mostly clear; each
+// sheet's rows are described once, on its first plain blit, as runs of texels that show, so a
+// blit touches only what it changes, copies opaque runs whole and blends the rest with SDL's
+// own arithmetic. The pixels are SDL's to the bit, placed as SDL places a blit; the runs cost a
+// few bytes a run, not a second copy of the sheet. Unturned fills are made here too, with SDL's
+// rounding.
 //
 // The floor of the map is most of a frame's pixels and rarely changes while the view stands:
 // the game draws it as a kept layer (`begin_layer` .. `end_layer`). Its calls are held back
@@ -37,11 +44,13 @@
 // opaque picture (the title's moving strip behind its solid background) change nothing that
 // shows, so the kept picture is shown then too. Anything else draws the calls as they came and
 // keeps the result. The comparison is of every call, so a change of lighting, fog, zone or
-// sheet can never show a stale floor.
+// sheet can never show a stale floor. The kept picture is a copy of the frame's own pixels, so
+// showing it is a row copy.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -69,53 +78,56 @@ bool is_right_angle(float degrees) {
   return turn == 0.0;
 }
 
-// A texture's own texels where the software renderer keeps them (null with any other driver),
-// and their runs for copies straight onto the frame, described on the first such copy.
-struct direct_texels {
-  const uint32_t* texels = nullptr;
-  size_t pitch = 0;  // in texels
-  int width = 0, height = 0;
-  std::unique_ptr<texel_runs> runs;
-};
-
+// A sheet: its texels, 0xAARRGGBB words in rows `width` apart, and their runs for plain
+// copies, described on the first one.
 struct texture_entry {
-  SDL_Texture* texture = nullptr;
+  std::unique_ptr<uint32_t[]> texels;
   int width = 0, height = 0;
   bool linear = false;
   bool opaque = false;  // every texel's alpha is full
-  direct_texels direct;
+  std::unique_ptr<texel_runs> runs;
 };
 
-constexpr size_t tint_cache_budget = size_t{48} << 20;
+constexpr size_t piece_cache_budget = size_t{48} << 20;
 
-// One made piece: the sheet, the piece's rectangle, the tint, the opacity and the mirroring. A
-// tint channel is kept as the multiplier in 255ths up to 2 (510), as the two-pass modulation
-// would have applied it; the opacity in 255ths; the mirroring as SDL's flip bits.
-struct tint_key {
+// One made piece: the sheet, the piece's rectangle, the tint, the opacity, the mirroring and
+// whether SDL draws it. A tint channel is kept as the multiplier in 255ths up to 2 (510), as the
+// two-pass modulation would have applied it; the opacity in 255ths; the mirroring as SDL's flip
+// bits.
+struct piece_key {
   uint32_t texture;
   int32_t x, y, w, h;
   uint16_t r, g, b;
   uint8_t a, flip;
-  bool operator==(const tint_key& o) const {
+  bool for_sdl;
+  bool operator==(const piece_key& o) const {
     return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h && r == o.r &&
-           g == o.g && b == o.b && a == o.a && flip == o.flip;
+           g == o.g && b == o.b && a == o.a && flip == o.flip && for_sdl == o.for_sdl;
   }
 };
-struct tint_key_hash {
-  size_t operator()(const tint_key& k) const {
+struct piece_key_hash {
+  size_t operator()(const piece_key& k) const {
     uint64_t h = k.texture;
     for (uint64_t v : {uint64_t(uint32_t(k.x)), uint64_t(uint32_t(k.y)), uint64_t(uint32_t(k.w)),
                        uint64_t(uint32_t(k.h)), uint64_t(k.r) | uint64_t(k.g) << 16 | uint64_t(k.b) << 32 | uint64_t(k.a) << 48 |
-                           uint64_t(k.flip) << 56})
+                           uint64_t(k.flip) << 56 | uint64_t(k.for_sdl) << 63})
       h = (h ^ v) * 0x100000001B3ull + (h >> 29);
     return static_cast<size_t>(h);
   }
 };
-struct tinted_piece {
-  tint_key key;
-  SDL_Texture* texture;
-  size_t bytes;
-  direct_texels direct;
+struct texture_deleter {
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
+
+// A piece copied here holds its texels (rows `key.w` apart) and their runs; a piece SDL draws
+// is a texture of SDL's renderer.
+struct made_piece {
+  piece_key key{};
+  size_t bytes = 0;
+  std::unique_ptr<uint32_t[]> texels;
+  std::unique_ptr<texel_runs> runs;
+  texture_ptr texture;
 };
 
 // A channel's multiplier in 255ths: the normal part (up to 255) and the part above 1.
@@ -276,106 +288,84 @@ bool alike_within(const layer_call& a, const layer_call& b, const SDL_Rect& area
 
 class soft_backend final : public backend {
  public:
-  soft_backend(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    software_ = info.name != nullptr && SDL_strcmp(info.name, "software") == 0;
-    max_texture_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 16384,
-                            info.max_texture_height > 0 ? info.max_texture_height : 16384);
-    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
-  }
+  explicit soft_backend(SDL_Window* window) : window_(window) {}
 
   ~soft_backend() override {
-    if (kept_.texture != nullptr) SDL_DestroyTexture(kept_.texture);
-    for (tinted_piece& p : tinted_) SDL_DestroyTexture(p.texture);
-    for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) release_frame();
+  }
+
+  // The frame at the window's size and SDL's renderer for it; false, with the reason in
+  // `error`, when either or the window's surface cannot be had.
+  bool start(std::string& error) {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    if (SDL_GetWindowSurface(window_) == nullptr || !make_frame(std::max(width, 1), std::max(height, 1))) {
+      error = std::string("The 2D renderer could not start: ") + SDL_GetError();
+      return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    max_texture_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 16384,
+                            info.max_texture_height > 0 ? info.max_texture_height : 16384);
+    return true;
   }
 
   int renderer_kind() const override { return 0; }
   int max_texture_side() const override { return max_texture_; }
 
   uint32_t create_texture(int width, int height, const uint8_t* rgba, bool linear) override {
-    // Converted straight into the texture's own memory, in the renderer's own pixel order so
-    // that blits take the fast same-format path: sheets come and go with the sprite cache while
-    // the game runs, and a buffer for each would be filled, converted and copied once more.
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (texture == nullptr) return 0;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-      SDL_DestroyTexture(texture);
+    if (width <= 0 || height <= 0 || width > max_texture_ || height > max_texture_) return 0;
+    // Converted straight into the sheet's own memory, in the order the frame's copies take:
+    // sheets come and go with the sprite cache while the game runs, and a buffer for each
+    // would be filled, converted and copied once more.
+    std::unique_ptr<uint32_t[]> texels(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]);
+    if (!texels || SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
+                                     SDL_PIXELFORMAT_ARGB8888, texels.get(), width * 4) != 0)
       return 0;
-    }
-    const bool converted = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
-                                             SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
-    SDL_UnlockTexture(texture);
-    if (!converted) {
-      SDL_DestroyTexture(texture);
-      return 0;
-    }
-    SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     uint32_t id = next_id_++;
     texture_entry& entry = textures_[id];
-    entry.texture = texture;
+    entry.texels = std::move(texels);
     entry.width = width;
     entry.height = height;
     entry.linear = linear;
     entry.opaque = all_opaque(rgba, width, height);
-    if (software_) entry.direct = direct_texels_at(pixels, pitch, width, height);
     return id;
   }
 
   void destroy_texture(uint32_t texture) override {
     auto found = textures_.find(texture);
     if (found == textures_.end()) return;
-    drop_tinted_pieces(texture);
+    drop_pieces([texture](const made_piece& p) { return p.key.texture == texture; });
     // Ids are never given twice, so only a kept layer drawn with this texture goes with it.
     if (kept_.valid && std::any_of(kept_.calls.begin(), kept_.calls.end(), [&](const layer_call& c) {
           return c.kind == layer_call::draw && c.blit.texture == texture;
         }))
       kept_.valid = false;
-    SDL_DestroyTexture(found->second.texture);
     textures_.erase(found);
   }
 
   void set_texture_filter(uint32_t texture, bool linear) override {
     auto found = textures_.find(texture);
-    // Unchanged, the tinted pieces and the kept layer still hold.
+    // Unchanged, the made pieces and the kept layer still hold.
     if (found == textures_.end() || found->second.linear == linear) return;
     found->second.linear = linear;
-    SDL_SetTextureScaleMode(found->second.texture,
-                            linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    drop_tinted_pieces(texture);
+    drop_pieces([texture](const made_piece& p) { return p.key.texture == texture; });
     kept_.valid = false;
   }
 
   bool read_texture(uint32_t texture, int width, int height, uint8_t* rgba) override {
     auto found = textures_.find(texture);
-    if (found == textures_.end() || width > found->second.width || height > found->second.height)
+    if (found == textures_.end() || width <= 0 || height <= 0 || width > found->second.width ||
+        height > found->second.height)
       return false;
-    // Copied unblended into a render target and read from there; the frame is left alone.
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, width, height);
-    if (target == nullptr) return false;
-    SDL_Texture* source = found->second.texture;
-    bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
-    if (ok) {
-      SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-      SDL_SetTextureColorMod(source, 255, 255, 255);
-      SDL_SetTextureAlphaMod(source, 255);
-      SDL_Rect area{0, 0, width, height};
-      ok = SDL_RenderCopy(renderer_, source, &area, &area) == 0 &&
-           SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, rgba, width * 4) == 0;
-      SDL_SetRenderTarget(renderer_, nullptr);
-    }
-    SDL_DestroyTexture(target);
-    return ok;
+    const texture_entry& sheet = found->second;
+    return SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, sheet.texels.get(), sheet.width * 4,
+                             SDL_PIXELFORMAT_RGBA32, rgba, width * 4) == 0;
   }
 
   void clear(colour_f c) override {
     if (capturing_) draw_held_calls();
+    follow_window_size();
     clear_colour_ = c;
     drawn_since_clear_ = false;
     // Cleared when something is drawn: a kept layer shown whole covers every pixel anyway.
@@ -389,9 +379,7 @@ class soft_backend final : public backend {
     }
     drawn_since_clear_ = true;
     apply_clear();
-    SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_Color colour{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
-    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     quad_corners q = corners_of(rect);
     if (is_right_angle(rect.angle)) {
       float left = std::min({q.x[0], q.x[1], q.x[2], q.x[3]});
@@ -399,12 +387,17 @@ class soft_backend final : public backend {
       float top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]});
       float bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
       SDL_FRect r{left, top, right - left, bottom - top};
-      if (!fill_directly(r, colour, blend)) SDL_RenderFillRectF(renderer_, &r);
+      if (fill_here(r, colour, blend)) return;
+      set_draw_colour(colour, blend);
+      sdl_turn();
+      SDL_RenderFillRectF(renderer_, &r);
       return;
     }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{q.x[i], q.y[i]}, colour, {0, 0}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
+    set_draw_colour(colour, blend);
+    sdl_turn();
     SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
   }
 
@@ -416,14 +409,14 @@ class soft_backend final : public backend {
     }
     drawn_since_clear_ = true;
     apply_clear();
-    SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
-    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a));
     points_.clear();
     for_each_line_pixel(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
                         static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)),
                         [this](int x, int y) {
                           points_.push_back({static_cast<float>(x), static_cast<float>(y)});
                         });
+    set_draw_colour(SDL_Color{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}, blend);
+    sdl_turn();
     SDL_RenderDrawPointsF(renderer_, points_.data(), static_cast<int>(points_.size()));
   }
 
@@ -436,9 +429,8 @@ class soft_backend final : public backend {
     apply_clear();
     auto found = textures_.find(d.texture);
     if (found == textures_.end()) return;
-    SDL_Texture* texture = found->second.texture;
-    direct_texels* direct = &found->second.direct;
-    float alpha = std::clamp(d.colour.a, 0.0f, 1.0f);
+    texture_entry& sheet = found->second;
+    const float alpha = std::clamp(d.colour.a, 0.0f, 1.0f);
     if (alpha <= 0.0f) return;
 
     SDL_Rect src{static_cast<int>(std::lround(d.src_left)),
@@ -446,33 +438,18 @@ class soft_backend final : public backend {
                  static_cast<int>(std::lround(d.src_right - d.src_left)),
                  static_cast<int>(std::lround(d.src_bottom - d.src_top))};
     if (src.w <= 0 || src.h <= 0) return;
-    SDL_FRect dest{d.dest.centre_x - d.dest.width * 0.5f, d.dest.centre_y - d.dest.height * 0.5f,
-                   d.dest.width, d.dest.height};
-    int flip = (d.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (d.flip_y ? SDL_FLIP_VERTICAL : 0);
+    // A source reaching past the sheet is cut to it over the same destination, as SDL cuts one.
+    const SDL_Rect whole_sheet{0, 0, sheet.width, sheet.height};
+    if (SDL_IntersectRect(&src, &whole_sheet, &src) != SDL_TRUE) return;
+    const SDL_FRect dest{d.dest.centre_x - d.dest.width * 0.5f, d.dest.centre_y - d.dest.height * 0.5f,
+                         d.dest.width, d.dest.height};
+    const int flip = (d.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (d.flip_y ? SDL_FLIP_VERTICAL : 0);
     // SDL turns clockwise on the screen; the kit's angles turn counter-clockwise.
-    double angle = -static_cast<double>(d.dest.angle);
-
-    const uint16_t r = tint_units(d.colour.r), g = tint_units(d.colour.g), b = tint_units(d.colour.b);
-    uint8_t a = to_byte(alpha);
-    // A turned piece is mirrored by SDL as it is turned; only an unturned one is made mirrored.
-    const int made_flip = angle == 0.0 ? flip : 0;
-    if (r != 255 || g != 255 || b != 255 || a != 255 || made_flip != 0) {
-      const tint_key key{found->first, src.x, src.y, src.w, src.h, r, g, b, a,
-                         static_cast<uint8_t>(made_flip)};
-      tinted_piece* piece = tinted_piece_for(found->second, src, key);
-      if (piece != nullptr) {
-        texture = piece->texture;
-        direct = &piece->direct;
-        src = SDL_Rect{0, 0, src.w, src.h};
-        a = 255;
-        flip &= ~made_flip;
-      }
-    }
-    if (angle == 0.0 && flip == 0 && a == 255 && copy_directly(*direct, src, dest, d.blend)) return;
-    SDL_SetTextureAlphaMod(texture, a);
-    SDL_SetTextureBlendMode(texture, sdl_blend(d.blend));
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    copy(texture, src, dest, angle, flip);
+    const double angle = -static_cast<double>(d.dest.angle);
+    const piece_key key{found->first, src.x, src.y, src.w, src.h, tint_units(d.colour.r),
+                        tint_units(d.colour.g), tint_units(d.colour.b), to_byte(alpha), 0, false};
+    if (angle == 0.0 && copy_here(sheet, src, dest, flip, key, d.blend)) return;
+    draw_by_sdl(sheet, src, dest, angle, flip, key, d.blend);
   }
 
   void begin_layer(float origin_x, float origin_y) override {
@@ -492,8 +469,7 @@ class soft_backend final : public backend {
       layer_calls_.clear();
       return;
     }
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const int width = frame_->w, height = frame_->h;
     // The kept picture stands for these calls only over the same clear colour and size.
     const bool usable = kept_.valid && layer_on_clear_ && !drawn_since_clear_ &&
                         kept_.width == width && kept_.height == height &&
@@ -531,34 +507,139 @@ class soft_backend final : public backend {
 
   void keep_layers(bool on) override { keep_layers_ = on; }
 
+  // The finished frame copied onto the window's surface and shown. The surface is asked for
+  // at every showing: a resized window has a new one.
   void present() override {
     if (capturing_) draw_held_calls();
     apply_clear();
     drawn_since_clear_ = true;
-    SDL_RenderPresent(renderer_);
+    settle();
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    // A window with no surface just now shows nothing of this frame; the window's own events
+    // have the next one drawn and shown.
+    if (shown != nullptr && SDL_BlitSurface(frame_, nullptr, shown, nullptr) == 0)
+      SDL_UpdateWindowSurface(window_);
   }
 
   bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
     if (capturing_) draw_held_calls();
     apply_clear();
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ ||
-        y + height > height_)
+    const frame_pixels frame = own_turn();
+    if (frame.pixels == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        int64_t{x} + width > frame.width || int64_t{y} + height > frame.height)
       return false;
-    SDL_Rect area{x, y, width, height};
-    if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, rgba, width * 4) != 0)
+    const uint32_t* from = frame.pixels + static_cast<size_t>(y) * frame.pitch + x;
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(frame.pitch * 4),
+                          SDL_PIXELFORMAT_RGBA32, rgba, width * 4) != 0)
       return false;
-    for (int i = 0; i < width * height; ++i) rgba[i * 4 + 3] = 255;
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) rgba[i * 4 + 3] = 255;
     return true;
   }
 
  private:
+
+  // ---- the frame and SDL's renderer on it ----
+
+  // A frame of `width` x `height` pixels with SDL's software renderer made for it, in place of
+  // the one before (whose made textures go with its renderer). False, with the old frame kept,
+  // when SDL cannot make them.
+  bool make_frame(int width, int height) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (frame == nullptr) return false;
+    SDL_Renderer* renderer = frame->pitch % 4 == 0 ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+    if (renderer == nullptr) {
+      SDL_FreeSurface(frame);
+      return false;
+    }
+    if (renderer_ != nullptr) release_frame();
+    frame_ = frame;
+    renderer_ = renderer;
+    clipped_ = false;
+    return true;
+  }
+
+  // The frame, its renderer and the textures made for it, gone.
+  void release_frame() {
+    settle();
+    drop_pieces([](const made_piece& p) { return p.texture != nullptr; });
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(frame_);
+    renderer_ = nullptr;
+    frame_ = nullptr;
+  }
+
+  // A new frame drawn takes the window's size in pixels, as the window's surface does.
+  void follow_window_size() {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    if (width > 0 && height > 0 && (width != frame_->w || height != frame_->h)) make_frame(width, height);
+  }
+
+  // SDL is about to draw on the frame.
+  void sdl_turn() {
+    unlock_frame();
+    sdl_drawing_ = true;
+  }
+
+  // The frame's pixels for drawing or reading here, once SDL has drawn what it may still hold
+  // back, so that the frame keeps the order of the calls. Empty when the surface cannot be
+  // locked.
+  frame_pixels own_turn() {
+    flush_sdl();
+    if (!locked_ && SDL_MUSTLOCK(frame_)) {
+      if (SDL_LockSurface(frame_) != 0) return frame_pixels{};
+      locked_ = true;
+    }
+    return frame_pixels{static_cast<uint32_t*>(frame_->pixels), static_cast<size_t>(frame_->pitch / 4),
+                        frame_->w, frame_->h};
+  }
+
+  // SDL's drawing done and the frame unlocked: the frame whole, as SDL's surface calls take it.
+  void settle() {
+    flush_sdl();
+    unlock_frame();
+  }
+
+  // The renderer may queue its drawing; flushing it is what SDL asks before drawing that is not
+  // its own reaches the same pixels.
+  void flush_sdl() {
+    if (!sdl_drawing_) return;
+    SDL_RenderFlush(renderer_);
+    sdl_drawing_ = false;
+  }
+
+  void unlock_frame() {
+    if (!locked_) return;
+    SDL_UnlockSurface(frame_);
+    locked_ = false;
+  }
+
+  // The clip that drawing here keeps to, as SDL's renderer keeps to its own.
+  pixel_rect frame_clip() const { return clipped_ ? clip_ : pixel_rect{0, 0, frame_->w, frame_->h}; }
+
+  void set_clip(const SDL_Rect* clip) {
+    SDL_RenderSetClipRect(renderer_, clip);
+    clipped_ = clip != nullptr;
+    if (clipped_) clip_ = pixel_rect{clip->x, clip->y, clip->w, clip->h};
+  }
+
+  void set_draw_colour(const SDL_Color& colour, blend_mode blend) {
+    SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+  }
+
   void apply_clear() {
     if (!clear_pending_) return;
     clear_pending_ = false;
+    const frame_pixels frame = own_turn();
+    // The clear colour as SDL's renderer writes it on this frame.
     const colour_f& c = clear_colour_;
-    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), 255);
-    SDL_RenderClear(renderer_);
+    const uint32_t pixel = uint32_t{to_byte(c.r)} << 16 | uint32_t{to_byte(c.g)} << 8 | to_byte(c.b);
+    for (int y = 0; y < frame.height; ++y)
+      std::fill_n(frame.pixels + static_cast<size_t>(y) * frame.pitch, frame.width, pixel);
   }
+
+  // ---- the kept layer ----
 
   // A layer left open when something else must reach the frame: its calls drawn as they are,
   // nothing kept.
@@ -578,12 +659,14 @@ class soft_backend final : public backend {
       line(c.rect.centre_x, c.rect.centre_y, c.rect.width, c.rect.height, c.colour, c.blend);
   }
 
-  // The kept picture's `from` copied unblended onto the frame's `to`.
+  // The kept picture's `from` copied onto the frame's `to`, of the same size, both inside.
   void show_kept(const SDL_Rect& from, const SDL_Rect& to) {
-    SDL_SetTextureBlendMode(kept_.texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(kept_.texture, 255);
-    SDL_SetTextureColorMod(kept_.texture, 255, 255, 255);
-    SDL_RenderCopy(renderer_, kept_.texture, &from, &to);
+    const frame_pixels frame = own_turn();
+    if (frame.pixels == nullptr) return;
+    for (int row = 0; row < to.h; ++row)
+      std::memcpy(frame.pixels + static_cast<size_t>(to.y + row) * frame.pitch + to.x,
+                  kept_.pixels.get() + static_cast<size_t>(from.y + row) * kept_.width + from.x,
+                  static_cast<size_t>(to.w) * 4);
   }
 
   // The layer's calls are the kept ones moved by whole pixels wherever the kept picture still
@@ -629,11 +712,11 @@ class soft_backend final : public backend {
     if (dy != 0) strips[count++] = SDL_Rect{0, dy > 0 ? 0 : height + dy, width, std::abs(dy)};
     if (dx != 0) strips[count++] = SDL_Rect{dx > 0 ? 0 : width + dx, still.y, std::abs(dx), still.h};
     for (int k = 0; k < count; ++k) {
-      SDL_RenderSetClipRect(renderer_, &strips[k]);
+      set_clip(&strips[k]);
       for (const layer_call& c : layer_calls_)
         if (meets(c, strips[k])) draw_call(c);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    set_clip(nullptr);
     return true;
   }
 
@@ -701,157 +784,29 @@ class soft_backend final : public backend {
     return hidden_.empty();
   }
 
-  // Copies the frame as drawn so far into the kept picture. On the software renderer the
-  // picture is kept in the frame's own format, so that showing it is SDL's plain row copy
-  // instead of its per-pixel conversion.
+  // Copies the frame as drawn so far into the kept picture, in the frame's own order.
   bool keep_frame(int width, int height) {
-    SDL_Surface* frame = direct_frame();
-    const Uint32 format = frame != nullptr ? frame->format->format : SDL_PIXELFORMAT_ARGB8888;
-    if (kept_.texture != nullptr &&
-        (kept_.width != width || kept_.height != height || kept_.format != format)) {
-      SDL_DestroyTexture(kept_.texture);
-      kept_.texture = nullptr;
+    if (!kept_.pixels || kept_.width != width || kept_.height != height) {
+      kept_.pixels.reset(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]);
+      kept_.width = kept_.pixels ? width : 0;
+      kept_.height = kept_.pixels ? height : 0;
+      if (!kept_.pixels) return false;
     }
-    if (kept_.texture == nullptr) {
-      kept_.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-      if (kept_.texture == nullptr) return false;
-      kept_.width = width;
-      kept_.height = height;
-      kept_.format = format;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(kept_.texture, nullptr, &pixels, &pitch) != 0) return false;
-    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch) == 0;
-    SDL_UnlockTexture(kept_.texture);
-    return ok;
+    const frame_pixels frame = own_turn();
+    if (frame.pixels == nullptr) return false;
+    for (int row = 0; row < height; ++row)
+      std::memcpy(kept_.pixels.get() + static_cast<size_t>(row) * width,
+                  frame.pixels + static_cast<size_t>(row) * frame.pitch, static_cast<size_t>(width) * 4);
+    return true;
   }
 
-  // The tinted, faded and mirrored copy of a piece of the sheet as `key` says, made on first
-  // use; nullptr when it cannot be made (the piece is then drawn as SDL would modulate it).
-  tinted_piece* tinted_piece_for(const texture_entry& sheet, const SDL_Rect& src,
-                                 const tint_key& key) {
-    auto found = tint_index_.find(key);
-    if (found != tint_index_.end()) {
-      tinted_.splice(tinted_.begin(), tinted_, found->second);
-      return &*found->second;
-    }
-    if (src.x < 0 || src.y < 0 || src.x + src.w > sheet.width || src.y + src.h > sheet.height)
-      return nullptr;
-    const size_t bytes = static_cast<size_t>(src.w) * src.h * 4;
-    if (bytes > tint_cache_budget / 4) return nullptr;
-    while (!tinted_.empty() && tint_bytes_ + bytes > tint_cache_budget) {
-      tinted_piece& old = tinted_.back();
-      tint_bytes_ -= old.bytes;
-      tint_index_.erase(old.key);
-      SDL_DestroyTexture(old.texture);
-      tinted_.pop_back();
-    }
-    scratch_.resize(static_cast<size_t>(src.w) * src.h);
-    if (!read_piece(sheet.texture, src, scratch_.data())) return nullptr;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, src.w, src.h);
-    if (texture == nullptr) return nullptr;
-    // The opacity scales each texel's alpha as SDL's modulated blit would before blending.
-    const uint16_t r = key.r, g = key.g, b = key.b;
-    const uint32_t a = key.a;
-    for (uint32_t& p : scratch_)
-      p = (((p >> 24) * a / 255) << 24) | tint_channel((p >> 16) & 0xFF, r) << 16 |
-          tint_channel((p >> 8) & 0xFF, g) << 8 | tint_channel(p & 0xFF, b);
-    if (key.flip & SDL_FLIP_HORIZONTAL)
-      for (int y = 0; y < src.h; ++y)
-        std::reverse(scratch_.begin() + static_cast<ptrdiff_t>(y) * src.w,
-                     scratch_.begin() + static_cast<ptrdiff_t>(y + 1) * src.w);
-    if (key.flip & SDL_FLIP_VERTICAL)
-      for (int y = 0; y < src.h / 2; ++y)
-        std::swap_ranges(scratch_.begin() + static_cast<ptrdiff_t>(y) * src.w,
-                         scratch_.begin() + static_cast<ptrdiff_t>(y + 1) * src.w,
-                         scratch_.begin() + static_cast<ptrdiff_t>(src.h - 1 - y) * src.w);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-      SDL_DestroyTexture(texture);
-      return nullptr;
-    }
-    for (int y = 0; y < src.h; ++y)
-      std::copy_n(scratch_.data() + static_cast<size_t>(y) * src.w, src.w,
-                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch));
-    SDL_UnlockTexture(texture);
-    SDL_SetTextureScaleMode(texture, sheet.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    tinted_.push_front(tinted_piece{key, texture, bytes, {}});
-    if (software_) tinted_.front().direct = direct_texels_at(pixels, pitch, src.w, src.h);
-    tint_index_[key] = tinted_.begin();
-    tint_bytes_ += bytes;
-    return &tinted_.front();
-  }
+  // ---- copies ----
 
-  // The piece `src` of a sheet's texture as ARGB8888 pixels, exactly as stored: copied
-  // unblended and unmodulated into a render target of its size and read from there. The frame
-  // being drawn is left alone.
-  bool read_piece(SDL_Texture* sheet, const SDL_Rect& src, uint32_t* argb) {
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, src.w, src.h);
-    if (target == nullptr) return false;
-    bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
-    if (ok) {
-      SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_NONE);
-      SDL_SetTextureColorMod(sheet, 255, 255, 255);
-      SDL_SetTextureAlphaMod(sheet, 255);
-      const SDL_Rect whole{0, 0, src.w, src.h};
-      ok = SDL_RenderCopy(renderer_, sheet, &src, &whole) == 0 &&
-           SDL_RenderReadPixels(renderer_, &whole, SDL_PIXELFORMAT_ARGB8888, argb, src.w * 4) == 0;
-      SDL_SetRenderTarget(renderer_, nullptr);
-    }
-    SDL_DestroyTexture(target);
-    return ok;
-  }
-
-  void drop_tinted_pieces(uint32_t id) {
-    for (auto it = tinted_.begin(); it != tinted_.end();) {
-      if (it->key.texture != id) {
-        ++it;
-        continue;
-      }
-      tint_bytes_ -= it->bytes;
-      tint_index_.erase(it->key);
-      SDL_DestroyTexture(it->texture);
-      it = tinted_.erase(it);
-    }
-  }
-
-  direct_texels direct_texels_at(void* pixels, int pitch, int width, int height) const {
-    direct_texels t;
-    if (pitch % 4 != 0) return t;
-    t.texels = static_cast<const uint32_t*>(pixels);
-    t.pitch = static_cast<size_t>(pitch / 4);
-    t.width = width;
-    t.height = height;
-    return t;
-  }
-
-  // The software renderer's frame, when copies may be made straight onto it: the window's own
-  // surface in the 32-bit format the copies write, the renderer drawing on it (no render
-  // target), and the window showing (SDL draws nothing on a hidden one). Null otherwise.
-  SDL_Surface* direct_frame() {
-    if (!software_ || SDL_GetRenderTarget(renderer_) != nullptr ||
-        (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
-      return nullptr;
-    SDL_Surface* frame = SDL_GetWindowSurface(window_);
-    int width = 0, height = 0;
-    if (frame == nullptr || frame->format->format != SDL_PIXELFORMAT_RGB888 ||
-        frame->pitch % 4 != 0 || SDL_MUSTLOCK(frame) ||
-        SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || frame->w != width ||
-        frame->h != height)
-      return nullptr;
-    return frame;
-  }
-
-  // A plain copy (unscaled, unturned, unmirrored, at full opacity; normal or additive) made
-  // straight onto the software renderer's frame, pixel for pixel as SDL would make it, but
-  // passing over the piece's clear texels instead of testing each one. False, with nothing
-  // drawn, when the copy is not such a one or the frame cannot be reached.
-  bool copy_directly(direct_texels& t, const SDL_Rect& src, const SDL_FRect& dest, blend_mode blend) {
-    if (t.texels == nullptr) return false;
+  // A copy that lands unscaled and unturned, made here from the sheet's texels or from its
+  // piece made as `key` says (mirrored by `flip`). False, with nothing drawn, when the copy is
+  // not such a one.
+  bool copy_here(texture_entry& sheet, const SDL_Rect& src, const SDL_FRect& dest, int flip,
+                 piece_key key, blend_mode blend) {
     constexpr float far_out = 1 << 28;
     if (!(std::fabs(dest.x) < far_out && std::fabs(dest.y) < far_out && dest.w < far_out &&
           dest.h < far_out))
@@ -860,31 +815,63 @@ class soft_backend final : public backend {
     // and size, and copies it unscaled when the size then is the piece's.
     const int x = static_cast<int>(dest.x), y = static_cast<int>(dest.y);
     if (static_cast<int>(dest.w) != src.w || static_cast<int>(dest.h) != src.h) return false;
-    if (src.x < 0 || src.y < 0 || src.x + src.w > t.width || src.y + src.h > t.height) return false;
-    SDL_Surface* frame = direct_frame();
-    if (frame == nullptr) return false;
-    if (!t.runs)
-      t.runs = std::make_unique<texel_runs>(describe_texels(t.texels, t.width, t.height, t.pitch));
-    if (t.runs->row_first.empty()) return false;
-    frame_pixels to = begin_direct(frame);
-    copy_runs(*t.runs, t.texels, t.pitch, pixel_rect{src.x, src.y, src.w, src.h}, x, y,
-              direct_clip(frame), run_of(blend), to);
+    key.flip = static_cast<uint8_t>(flip);
+    // The sheet itself, or the piece made from it.
+    const uint32_t* texels = sheet.texels.get();
+    int width = sheet.width, height = sheet.height;
+    pixel_rect piece{src.x, src.y, src.w, src.h};
+    std::unique_ptr<texel_runs>* runs = &sheet.runs;
+    made_piece once;
+    if (key.r != 255 || key.g != 255 || key.b != 255 || key.a != 255 || key.flip != 0) {
+      made_piece* made = piece_for(sheet, src, key, once);
+      if (made == nullptr) return false;
+      texels = made->texels.get();
+      width = src.w, height = src.h;
+      piece = pixel_rect{0, 0, src.w, src.h};
+      runs = &made->runs;
+    }
+    const size_t pitch = static_cast<size_t>(width);
+    if (!*runs) *runs = std::make_unique<texel_runs>(describe_texels(texels, width, height, pitch));
+    if ((*runs)->row_first.empty()) return false;
+    frame_pixels to = own_turn();
+    copy_runs(**runs, texels, pitch, piece, x, y, frame_clip(), run_of(blend), to);
     return true;
   }
 
-  // An unturned filled rectangle made straight onto the software renderer's frame, as SDL
-  // would fill it. False, with nothing drawn, when the frame cannot be reached.
-  bool fill_directly(const SDL_FRect& r, const SDL_Color& colour, blend_mode blend) {
+  // A turned or scaled copy, or one not made here, drawn by SDL from the piece made as `key`
+  // says: mirrored there when it is unturned, by SDL as it turns it otherwise.
+  void draw_by_sdl(const texture_entry& sheet, const SDL_Rect& src, const SDL_FRect& dest, double angle,
+                   int flip, piece_key key, blend_mode blend) {
+    key.flip = static_cast<uint8_t>(angle == 0.0 ? flip : 0);
+    key.for_sdl = true;
+    made_piece once;
+    made_piece* made = piece_for(sheet, src, key, once);
+    if (made == nullptr) return;
+    SDL_Texture* texture = made->texture.get();
+    SDL_SetTextureBlendMode(texture, sdl_blend(blend));
+    const SDL_Rect whole{0, 0, src.w, src.h};
+    const int left_to_sdl = flip & ~key.flip;
+    sdl_turn();
+    if (angle == 0.0 && left_to_sdl == 0)
+      SDL_RenderCopyF(renderer_, texture, &whole, &dest);
+    else
+      SDL_RenderCopyExF(renderer_, texture, &whole, &dest, angle, nullptr,
+                        static_cast<SDL_RendererFlip>(left_to_sdl));
+    // A piece made for this copy alone goes once SDL has drawn it.
+    if (made == &once) settle();
+  }
+
+  // An unturned filled rectangle made here, as SDL would fill it. False, with nothing drawn,
+  // when it lies too far out to be placed as SDL places it.
+  bool fill_here(const SDL_FRect& r, const SDL_Color& colour, blend_mode blend) {
     constexpr float far_out = 1 << 28;
     if (!(std::fabs(r.x) < far_out && std::fabs(r.y) < far_out && r.w < far_out && r.h < far_out))
       return false;
-    SDL_Surface* frame = direct_frame();
-    if (frame == nullptr) return false;
-    frame_pixels to = begin_direct(frame);
+    frame_pixels to = own_turn();
     // SDL drops the fractions (toward zero) and fills at least one pixel each way.
     const pixel_rect rect{static_cast<int>(r.x), static_cast<int>(r.y),
                           std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
-    fill_frame(rect, direct_clip(frame), colour.r, colour.g, colour.b, colour.a, run_of(blend), to);
+    fill_frame(rect, frame_clip(), colour.r, colour.g, colour.b, colour.a, run_of(blend), to);
     return true;
   }
 
@@ -892,49 +879,114 @@ class soft_backend final : public backend {
     return blend == blend_mode::additive ? run_blend::additive : run_blend::normal;
   }
 
-  // The frame to draw on directly, once SDL has drawn what it still holds back, so that the
-  // frame keeps the order of the calls.
-  frame_pixels begin_direct(SDL_Surface* frame) {
-    SDL_RenderFlush(renderer_);
-    return frame_pixels{static_cast<uint32_t*>(frame->pixels), static_cast<size_t>(frame->pitch / 4),
-                        frame->w, frame->h};
+  // ---- made pieces ----
+
+  // The piece `src` of the sheet made as `key` says: from the cache, made into it, or, when
+  // it is too large for the cache, made into `once` for one copy. Null when it cannot be made.
+  made_piece* piece_for(const texture_entry& sheet, const SDL_Rect& src, const piece_key& key,
+                        made_piece& once) {
+    auto found = piece_index_.find(key);
+    if (found != piece_index_.end()) {
+      pieces_.splice(pieces_.begin(), pieces_, found->second);
+      return &*found->second;
+    }
+    const size_t bytes = static_cast<size_t>(src.w) * src.h * 4;
+    const bool cached = bytes <= piece_cache_budget / 4;
+    while (cached && !pieces_.empty() && piece_bytes_ + bytes > piece_cache_budget)
+      drop_piece(std::prev(pieces_.end()));
+    made_piece piece;
+    piece.key = key;
+    piece.bytes = bytes;
+    if (!make_piece(sheet, src, piece)) return nullptr;
+    if (!cached) {
+      once = std::move(piece);
+      return &once;
+    }
+    pieces_.push_front(std::move(piece));
+    piece_index_[key] = pieces_.begin();
+    piece_bytes_ += bytes;
+    return &pieces_.front();
   }
 
-  // The renderer's clip, which direct drawing keeps to as SDL's own does.
-  pixel_rect direct_clip(const SDL_Surface* frame) const {
-    if (SDL_RenderIsClipEnabled(renderer_) != SDL_TRUE) return pixel_rect{0, 0, frame->w, frame->h};
-    SDL_Rect c{0, 0, 0, 0};
-    SDL_RenderGetClipRect(renderer_, &c);
-    return pixel_rect{c.x, c.y, c.w, c.h};
+  // The piece's texels (its sheet's tinted, faded and mirrored as its key says), kept, or handed
+  // to a texture of SDL's renderer for a piece SDL draws.
+  bool make_piece(const texture_entry& sheet, const SDL_Rect& src, made_piece& piece) {
+    const size_t count = static_cast<size_t>(src.w) * src.h;
+    uint32_t* out = nullptr;
+    if (piece.key.for_sdl) {
+      scratch_.resize(count);
+      out = scratch_.data();
+    } else {
+      piece.texels.reset(new (std::nothrow) uint32_t[count]);
+      if (!piece.texels) return false;
+      out = piece.texels.get();
+    }
+    write_piece(sheet, src, piece.key, out);
+    if (!piece.key.for_sdl) return true;
+    piece.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          src.w, src.h));
+    if (!piece.texture || SDL_UpdateTexture(piece.texture.get(), nullptr, out, src.w * 4) != 0) return false;
+    SDL_SetTextureScaleMode(piece.texture.get(), sheet.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return true;
   }
 
-  void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dest, double angle,
-            int flip) {
-    if (angle == 0.0 && flip == 0)
-      SDL_RenderCopyF(renderer_, texture, &src, &dest);
-    else
-      SDL_RenderCopyExF(renderer_, texture, &src, &dest, angle, nullptr,
-                        static_cast<SDL_RendererFlip>(flip));
+  // The opacity scales each texel's alpha as SDL's modulated blit would before blending; the
+  // tint multiplies each colour as the two-pass modulation would.
+  static void write_piece(const texture_entry& sheet, const SDL_Rect& src, const piece_key& key, uint32_t* out) {
+    const uint16_t r = key.r, g = key.g, b = key.b;
+    const uint32_t a = key.a;
+    const bool tinted = r != 255 || g != 255 || b != 255 || a != 255;
+    const bool across = (key.flip & SDL_FLIP_HORIZONTAL) != 0, down = (key.flip & SDL_FLIP_VERTICAL) != 0;
+    for (int y = 0; y < src.h; ++y) {
+      const uint32_t* from = sheet.texels.get() + static_cast<size_t>(src.y + y) * sheet.width + src.x;
+      uint32_t* to = out + static_cast<size_t>(down ? src.h - 1 - y : y) * src.w;
+      for (int x = 0; x < src.w; ++x) {
+        uint32_t p = from[x];
+        if (tinted)
+          p = (((p >> 24) * a / 255) << 24) | tint_channel((p >> 16) & 0xFF, r) << 16 |
+              tint_channel((p >> 8) & 0xFF, g) << 8 | tint_channel(p & 0xFF, b);
+        to[across ? src.w - 1 - x : x] = p;
+      }
+    }
+  }
+
+  void drop_piece(std::list<made_piece>::iterator it) {
+    // SDL may still hold a copy of its texture back.
+    if (it->texture) settle();
+    piece_bytes_ -= it->bytes;
+    piece_index_.erase(it->key);
+    pieces_.erase(it);
+  }
+
+  template <class Which>
+  void drop_pieces(Which which) {
+    for (auto it = pieces_.begin(); it != pieces_.end();) {
+      auto next = std::next(it);
+      if (which(*it)) drop_piece(it);
+      it = next;
+    }
   }
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  bool software_ = false;  // SDL's software renderer: copies may be made straight onto its frame
+  SDL_Surface* frame_ = nullptr;      // ours, XRGB8888
+  SDL_Renderer* renderer_ = nullptr;  // SDL's software renderer on the frame
+  bool sdl_drawing_ = false;          // SDL was given drawing since it was last flushed
+  bool locked_ = false;               // the frame is locked for drawing here
+  bool clipped_ = false;
+  pixel_rect clip_;
   std::unordered_map<uint32_t, texture_entry> textures_;
   uint32_t next_id_ = 1;
   int max_texture_ = 0;
-  int width_ = 0, height_ = 0;
   std::vector<SDL_FPoint> points_;
-  std::list<tinted_piece> tinted_;  // most recently used first
-  std::unordered_map<tint_key, std::list<tinted_piece>::iterator, tint_key_hash> tint_index_;
-  size_t tint_bytes_ = 0;
+  std::list<made_piece> pieces_;  // most recently used first
+  std::unordered_map<piece_key, std::list<made_piece>::iterator, piece_key_hash> piece_index_;
+  size_t piece_bytes_ = 0;
   std::vector<uint32_t> scratch_;
 
   // The kept layer and the one being drawn.
   struct kept_layer {
-    SDL_Texture* texture = nullptr;  // the frame as it stood when the layer ended
+    std::unique_ptr<uint32_t[]> pixels;  // the frame as it stood when the layer ended
     int width = 0, height = 0;
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     bool valid = false;
     colour_f clear;
     float origin_x = 0, origin_y = 0;
@@ -952,41 +1004,15 @@ class soft_backend final : public backend {
   bool clear_pending_ = false;
 };
 
-// Direct3D first where the platform has it, then the others that are not OpenGL; the
-// software renderer is always there.
-int pick_render_driver() {
-  static const char* const preferred[] = {"direct3d11", "direct3d12", "direct3d", "metal",
-                                          "software"};
-  int count = SDL_GetNumRenderDrivers();
-  for (const char* name : preferred) {
-    for (int i = 0; i < count; ++i) {
-      SDL_RendererInfo info{};
-      if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, name) == 0) return i;
-    }
-  }
-  return -1;
-}
-
 }  // namespace
 
 std::unique_ptr<backend> make_soft_backend(SDL_Window* window, std::string& error) {
-  // Without this SDL on Linux opens a throw-away OpenGL context to decide whether to show a
-  // software window through OpenGL.
+  // Without this SDL on Linux opens a throw-away OpenGL context to decide whether to show the
+  // window's surface through OpenGL.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  // Naming a driver turns SDL's draw batching off unless asked for; everything here draws
-  // through SDL, so batching is safe.
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  int index = pick_render_driver();
-  if (index < 0) {
-    error = "No 2D renderer without OpenGL is available.";
-    return nullptr;
-  }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, index, 0);
-  if (renderer == nullptr) {
-    error = std::string("The 2D renderer could not start: ") + SDL_GetError();
-    return nullptr;
-  }
-  return std::make_unique<soft_backend>(window, renderer);
+  auto made = std::make_unique<soft_backend>(window);
+  if (!made->start(error)) return nullptr;
+  return made;
 }
 
 }  // namespace kit::detail

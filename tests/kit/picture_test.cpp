@@ -230,6 +230,46 @@ TEST_P(PictureKinds, FadedAndMirroredPiecesFollowTheirSheet) {
   }
 }
 
+// A picture loaded again over itself reads back and draws its new pixels every way it can be
+// drawn, never the old ones or anything made from them.
+TEST_P(PictureKinds, APictureLoadedAgainReadsBackAndDrawsItsNewPixels) {
+  kit::picture p;
+  const rgb colours[] = {{200, 0, 0}, {0, 160, 0}, {30, 60, 240}};
+  for (const rgb& c : colours) {
+    const uint32_t texel = pixel(static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b));
+    const std::vector<uint32_t> pixels(8 * 8, texel);
+    ASSERT_TRUE(p.load_pixels(pixels.data(), 8, 8));
+    window_->set_view(0, 0, 0, 1, true);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(p.read_pixels(back));
+    ASSERT_EQ(back.size(), pixels.size() * 4);
+    EXPECT_EQ(std::memcmp(back.data(), pixels.data(), back.size()), 0) << renderer_name(GetParam());
+
+    p.blit(0, 0, 8, 8, 2, 2);
+    kit::picture::set_colour(1, 1, 1, 0.5f);
+    p.blit_coloured(0, 0, 8, 8, 20, 2, 1);
+    kit::picture::set_colour(1, 1, 1, 1);
+    p.blit_rotated(0, 0, 8, 8, 2, 20, 90, 1, 1);
+    p.blit_stretched(0, 0, 8, 8, 20, 20, 36, 36, 1);
+    std::vector<uint8_t> frame(64 * 64 * 4);
+    ASSERT_TRUE(window_->read_pixels(0, 0, 64, 64, frame.data()));
+    window_->flip();
+    struct probe {
+      const char* what;
+      int x, y;
+      int eighths;  // of the colour over black
+    };
+    for (const probe& at : {probe{"plain", 5, 5, 8}, probe{"faded and mirrored", 23, 5, 4},
+                            probe{"turned", 5, 23, 8}, probe{"stretched", 28, 28, 8}}) {
+      const uint8_t* got = frame.data() + (static_cast<size_t>(at.y) * 64 + at.x) * 4;
+      const rgb want{c.r * at.eighths / 8, c.g * at.eighths / 8, c.b * at.eighths / 8};
+      EXPECT_LE(difference(rgb{got[0], got[1], got[2]}, want), 2)
+          << renderer_name(GetParam()) << ", " << at.what << ": got " << int(got[0]) << ", " << int(got[1])
+          << ", " << int(got[2]) << "; want " << want.r << ", " << want.g << ", " << want.b;
+    }
+  }
+}
+
 TEST_P(PictureKinds, PicturesLoadedBeforeTheWindowUploadOnFirstUse) {
   window_.reset();
   const uint32_t pixels[1] = {pixel(0, 255, 0)};
@@ -258,7 +298,7 @@ TEST_P(PictureKinds, PicturesOutlivingTheirWindowAreHarmless) {
 }
 
 // The 2D back end makes plain copies (unscaled, at full opacity, normal or additive) and
-// unturned fills itself on SDL's software renderer. They give SDL's own pixels to the bit:
+// unturned fills itself. They give SDL's own pixels to the bit:
 // placed where SDL's renderer places them and blended as it blends, here against SDL's
 // software renderer drawing the same calls on a frame of its own.
 TEST(Soft2D, OwnCopiesAndFillsAreSdlsToTheBit) {

@@ -538,6 +538,75 @@ TEST(Window, RefusesAnUnknownKindOrSize) {
   EXPECT_EQ(kit::window::current(), nullptr);
 }
 
+// A pixel of an SDL surface, whatever its format.
+rgb surface_pixel(const SDL_Surface* s, int x, int y) {
+  uint8_t p[4] = {};
+  const uint8_t* at = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch +
+                      static_cast<size_t>(x) * s->format->BytesPerPixel;
+  SDL_ConvertPixels(1, 1, s->format->format, at, s->pitch, SDL_PIXELFORMAT_RGBA32, p, 4);
+  return {p[0], p[1], p[2]};
+}
+
+// The 2D back end draws each frame at the window's size in memory of its own and shows it on
+// the window's surface, which SDL makes anew when the window is resized. Every frame after a
+// resize is drawn whole at the new size, read back and shown as drawn; a hidden window's frame
+// is drawn and read all the same.
+TEST(Window2D, FramesFollowTheWindowThroughResizesAndHidingAndShowAsDrawn) {
+  kit::window w(kit::renderer_2d);
+  ASSERT_TRUE(w.create(64, 48, 32, true, "kit test")) << w.last_error();
+  SDL_Window* sdl = sdl_window_titled("kit test");
+  ASSERT_NE(sdl, nullptr);
+  const std::vector<uint32_t> green_texels(4 * 4, 0xFF00FF00u);  // bytes red, green, blue, alpha
+  kit::picture green;
+  ASSERT_TRUE(green.load_pixels(green_texels.data(), 4, 4));
+  struct step {
+    const char* what;
+    int width, height;
+    bool hidden;
+  };
+  const step steps[] = {{"as made", 64, 48, false},  {"wider and shorter", 96, 40, false},
+                        {"smaller", 30, 24, false},  {"hidden and resized", 50, 36, true},
+                        {"shown again", 64, 48, false}};
+  for (const step& s : steps) {
+    if (s.hidden)
+      SDL_HideWindow(sdl);
+    else
+      SDL_ShowWindow(sdl);
+    SDL_SetWindowSize(sdl, s.width, s.height);
+    while (w.process_events()) {
+    }
+    w.set_clear_colour(0.2f, 0.4f, 0.6f);
+    w.set_view(0, 0, 0, 1, true);
+    const float right = static_cast<float>(s.width), bottom = static_cast<float>(s.height);
+    green.blit(0, 0, 4, 4, right - 4, bottom - 4);
+    green.fill_rect(right - 3, 0, right, 3, 1, 0, 0, 1);
+    green.blit_rotated(0, 0, 4, 4, 0, bottom - 4, 90, 1, 1);
+    struct probe {
+      int x, y;
+      rgb colour;
+    };
+    const probe probes[] = {{s.width - 1, s.height - 1, {0, 255, 0}},
+                            {s.width - 1, 0, {255, 0, 0}},
+                            {0, s.height - 1, {0, 255, 0}},
+                            {s.width / 2, s.height / 2, {51, 102, 153}}};
+    std::vector<uint8_t> frame(static_cast<size_t>(s.width + 1) * s.height * 4);
+    EXPECT_FALSE(w.read_pixels(0, 0, s.width + 1, s.height, frame.data())) << s.what;
+    ASSERT_TRUE(w.read_pixels(0, 0, s.width, s.height, frame.data())) << s.what;
+    w.flip();
+    SDL_Surface* shown = SDL_GetWindowSurface(sdl);
+    ASSERT_NE(shown, nullptr) << s.what;
+    EXPECT_EQ(shown->w, s.width) << s.what;
+    EXPECT_EQ(shown->h, s.height) << s.what;
+    for (const probe& p : probes) {
+      const std::string where = std::string(s.what) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y);
+      const uint8_t* drawn = frame.data() + (static_cast<size_t>(p.y) * s.width + p.x) * 4;
+      expect_near(rgb{drawn[0], drawn[1], drawn[2]}, p.colour, 0, where + " as drawn");
+      expect_near(pixel_at(w, p.x, p.y), p.colour, 0, where + " read after showing");
+      if (!s.hidden) expect_near(surface_pixel(shown, p.x, p.y), p.colour, 0, where + " on the window");
+    }
+  }
+}
+
 // Opens a window of the kind, draws a picture and a fill, shows the frame and reads it back,
 // then exits 0 when no OpenGL context is current and no OpenGL driver was loaded, 1 when a
 // context is current, 2 when only a driver was loaded.
