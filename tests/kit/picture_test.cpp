@@ -297,46 +297,83 @@ TEST_P(PictureKinds, PicturesOutlivingTheirWindowAreHarmless) {
   p.unload();
 }
 
-// The 2D back end makes plain copies (unscaled, at full opacity, normal or additive) and
-// unturned fills itself. They give SDL's own pixels to the bit:
-// placed where SDL's renderer places them and blended as it blends, here against SDL's
-// software renderer drawing the same calls on a frame of its own.
-TEST(Soft2D, OwnCopiesAndFillsAreSdlsToTheBit) {
-  constexpr int side = 64, sheet_w = 24, sheet_h = 12;
-  kit::window w(kit::renderer_2d);
-  ASSERT_TRUE(w.create(side, side, 32, true, "picture test")) << w.last_error();
-  std::vector<uint32_t> back(side * side), sheet(sheet_w * sheet_h);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x)
-      back[y * side + x] = pixel(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y));
-  for (int y = 0; y < sheet_h; ++y)
-    for (int x = 0; x < sheet_w; ++x) {
-      const int alpha = y < 4 ? (x * 11 + y * 64) % 256 : (x / 3 + y) % 3 == 0 ? 0 : 255;
-      sheet[y * sheet_w + x] = pixel(static_cast<uint8_t>(255 - x * 9), static_cast<uint8_t>(y * 20),
-                                     static_cast<uint8_t>(x * 7 + 40), static_cast<uint8_t>(alpha));
-    }
-  kit::picture background, sprites;
-  ASSERT_TRUE(background.load_pixels(back.data(), side, side));
-  ASSERT_TRUE(sprites.load_pixels(sheet.data(), sheet_w, sheet_h));
+// SDL's software renderer drawing on a frame of its own, as the 2D back end's pictures must
+// come out: the frame and sheets of a test, and the two frames compared pixel for pixel.
+class Soft2D : public ::testing::Test {
+ protected:
+  static constexpr int side = 64, sheet_w = 24, sheet_h = 12;
 
-  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGB888);
-  ASSERT_NE(frame, nullptr);
-  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
-  ASSERT_NE(sdl, nullptr) << SDL_GetError();
+  void SetUp() override {
+    ASSERT_TRUE(window_.create(side, side, 32, true, "picture test")) << window_.last_error();
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        back_[y * side + x] = pixel(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y));
+    for (int y = 0; y < sheet_h; ++y)
+      for (int x = 0; x < sheet_w; ++x) {
+        const int alpha = y < 4 ? (x * 11 + y * 64) % 256 : (x / 3 + y) % 3 == 0 ? 0 : 255;
+        sheet_[y * sheet_w + x] = pixel(static_cast<uint8_t>(255 - x * 9), static_cast<uint8_t>(y * 20),
+                                        static_cast<uint8_t>(x * 7 + 40), static_cast<uint8_t>(alpha));
+      }
+    ASSERT_TRUE(background_.load_pixels(back_.data(), side, side));
+    ASSERT_TRUE(sprites_.load_pixels(sheet_.data(), sheet_w, sheet_h));
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(frame_, nullptr);
+    sdl_ = SDL_CreateSoftwareRenderer(frame_);
+    ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+    sdl_back_ = texture_of(back_, side, side);
+    sdl_sheet_ = texture_of(sheet_, sheet_w, sheet_h);
+    SDL_SetTextureBlendMode(sdl_back_, SDL_BLENDMODE_BLEND);
+  }
+  void TearDown() override {
+    if (sdl_ != nullptr) SDL_DestroyRenderer(sdl_);
+    if (frame_ != nullptr) SDL_FreeSurface(frame_);
+  }
+
   // Textures in the renderer's own order, as the back end makes them: SDL blends other orders
   // with other blitters.
-  auto texture_of = [&](const std::vector<uint32_t>& rgba, int width, int height) {
+  SDL_Texture* texture_of(const std::vector<uint32_t>& rgba, int width, int height) {
     std::vector<uint32_t> argb(rgba.size());
     SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4, SDL_PIXELFORMAT_ARGB8888,
                       argb.data(), width * 4);
-    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     SDL_UpdateTexture(t, nullptr, argb.data(), width * 4);
     return t;
-  };
-  SDL_Texture* sdl_back = texture_of(back, side, side);
-  SDL_Texture* sdl_sheet = texture_of(sheet, sheet_w, sheet_h);
-  SDL_SetTextureBlendMode(sdl_back, SDL_BLENDMODE_BLEND);
+  }
 
+  // Both frames begin with the background copied whole.
+  void draw_background() {
+    window_.set_view(0, 0, 0, 1, true);
+    background_.blit(0, 0, side, side, 0, 0);
+    SDL_Rect whole{0, 0, side, side};
+    SDL_RenderCopy(sdl_, sdl_back_, &whole, &whole);
+  }
+
+  void expect_sdls_pixels() {
+    std::vector<uint8_t> got(side * side * 4), expected(side * side * 4);
+    ASSERT_TRUE(window_.read_pixels(0, 0, side, side, got.data()));
+    ASSERT_EQ(SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), side * 4), 0);
+    int wrong = 0;
+    for (int i = 0; i < side * side && wrong < 5; ++i)
+      if (std::memcmp(&got[i * 4], &expected[i * 4], 3) != 0) {
+        ++wrong;
+        ADD_FAILURE() << "at " << i % side << ", " << i / side << ": got " << int(got[i * 4]) << ", "
+                      << int(got[i * 4 + 1]) << ", " << int(got[i * 4 + 2]) << "; SDL gives " << int(expected[i * 4])
+                      << ", " << int(expected[i * 4 + 1]) << ", " << int(expected[i * 4 + 2]);
+      }
+  }
+
+  kit::window window_{kit::renderer_2d};
+  std::vector<uint32_t> back_ = std::vector<uint32_t>(side * side), sheet_ = std::vector<uint32_t>(sheet_w * sheet_h);
+  kit::picture background_, sprites_;
+  SDL_Surface* frame_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  SDL_Texture *sdl_back_ = nullptr, *sdl_sheet_ = nullptr;
+};
+
+// The 2D back end makes plain copies (unscaled, at full opacity, normal or additive) and
+// unturned fills itself. They give SDL's own pixels to the bit: placed where SDL's renderer
+// places them and blended as it blends.
+TEST_F(Soft2D, OwnCopiesAndFillsAreSdlsToTheBit) {
   struct call {
     bool fill;
     float x, y;      // a copy's top left, or a fill's left and top
@@ -358,42 +395,95 @@ TEST(Soft2D, OwnCopiesAndFillsAreSdlsToTheBit) {
       {true, 56, -4, {}, 30, 10, false, 1},
       {true, 20, 40, {}, 12, 12, false, 255},
   };
-  w.set_view(0, 0, 0, 1, true);
-  background.blit(0, 0, side, side, 0, 0);
-  SDL_Rect whole{0, 0, side, side};
-  SDL_RenderCopy(sdl, sdl_back, &whole, &whole);
+  draw_background();
   for (const call& c : calls) {
     kit::picture::set_additive_blending(c.additive);
     const SDL_BlendMode mode = c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (c.fill) {
       const uint8_t r = 250, g = 120, b = 33;
-      background.fill_rect(c.x, c.y, c.x + c.w, c.y + c.h, r / 255.0f, g / 255.0f, b / 255.0f, c.alpha / 255.0f);
-      SDL_SetRenderDrawBlendMode(sdl, mode);
-      SDL_SetRenderDrawColor(sdl, r, g, b, c.alpha);
+      background_.fill_rect(c.x, c.y, c.x + c.w, c.y + c.h, r / 255.0f, g / 255.0f, b / 255.0f, c.alpha / 255.0f);
+      SDL_SetRenderDrawBlendMode(sdl_, mode);
+      SDL_SetRenderDrawColor(sdl_, r, g, b, c.alpha);
       const SDL_FRect to{c.x, c.y, c.w, c.h};
-      SDL_RenderFillRectF(sdl, &to);
+      SDL_RenderFillRectF(sdl_, &to);
     } else {
-      sprites.blit(static_cast<float>(c.from.x), static_cast<float>(c.from.y), static_cast<float>(c.from.x + c.from.w),
-                   static_cast<float>(c.from.y + c.from.h), c.x, c.y);
-      SDL_SetTextureBlendMode(sdl_sheet, mode);
+      sprites_.blit(static_cast<float>(c.from.x), static_cast<float>(c.from.y), static_cast<float>(c.from.x + c.from.w),
+                    static_cast<float>(c.from.y + c.from.h), c.x, c.y);
+      SDL_SetTextureBlendMode(sdl_sheet_, mode);
       const SDL_FRect to{c.x, c.y, static_cast<float>(c.from.w), static_cast<float>(c.from.h)};
-      SDL_RenderCopyF(sdl, sdl_sheet, &c.from, &to);
+      SDL_RenderCopyF(sdl_, sdl_sheet_, &c.from, &to);
     }
   }
   kit::picture::set_additive_blending(false);
-  std::vector<uint8_t> got(side * side * 4), expected(side * side * 4);
-  ASSERT_TRUE(w.read_pixels(0, 0, side, side, got.data()));
-  ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), side * 4), 0);
-  SDL_DestroyRenderer(sdl);
-  SDL_FreeSurface(frame);
-  int wrong = 0;
-  for (int i = 0; i < side * side && wrong < 5; ++i)
-    if (std::memcmp(&got[i * 4], &expected[i * 4], 3) != 0) {
-      ++wrong;
-      ADD_FAILURE() << "at " << i % side << ", " << i / side << ": got " << int(got[i * 4]) << ", "
-                    << int(got[i * 4 + 1]) << ", " << int(got[i * 4 + 2]) << "; SDL gives " << int(expected[i * 4])
-                    << ", " << int(expected[i * 4 + 1]) << ", " << int(expected[i * 4 + 2]);
+  expect_sdls_pixels();
+}
+
+// What the 2D back end leaves to SDL (turned, zoomed and stretched copies, lines) is SDL's own
+// drawing of the sheet, though SDL draws a piece made from the sheet in the back end's memory,
+// and it lands in order among the copies and fills made by the back end itself.
+TEST_F(Soft2D, CopiesLeftToSdlAreSdlsDrawingOfTheSheetInTheirPlaceAmongTheOthers) {
+  kit::picture smooth;
+  smooth.set_linear_filtering(true);
+  ASSERT_TRUE(smooth.load_pixels(sheet_.data(), sheet_w, sheet_h));
+  SDL_Texture* sdl_smooth = texture_of(sheet_, sheet_w, sheet_h);
+  SDL_SetTextureScaleMode(sdl_smooth, SDL_ScaleModeLinear);
+  struct call {
+    enum { plain, turned, stretched, line } kind;
+    bool smooth, additive;
+    SDL_Rect from;  // the piece; a line's ends as x, y to w, h
+    float x, y;     // a plain or turned copy's unturned top left
+    float angle, zoom, w, h;  // turned: angle and zoom; stretched: the size
+    int mirror;
+    uint8_t alpha;  // a line's
+  };
+  const call calls[] = {
+      {call::plain, false, false, {0, 0, sheet_w, sheet_h}, 2, 3, 0, 1, 0, 0, 0, 255},
+      {call::turned, false, false, {0, 0, sheet_w, sheet_h}, 6, 5, 30, 1, 0, 0, 0, 255},
+      {call::plain, false, false, {4, 2, 12, 9}, 10, 6, 0, 1, 0, 0, 0, 255},
+      {call::turned, false, true, {2, 1, 18, 10}, 30, 30, 90, 1.5f, 0, 0, 1, 255},
+      {call::turned, false, false, {0, 0, sheet_w, sheet_h}, 36, 8, 200, 0.75f, 0, 0, 0, 255},
+      {call::stretched, false, false, {0, 4, 20, 8}, 4, 40, 0, 1, 37.5f, 13, 0, 255},
+      {call::stretched, true, false, {0, 0, sheet_w, sheet_h}, 30, 44, 0, 1, 31, 19, 0, 255},
+      {call::line, false, false, {3, 50, 60, 50}, 0, 0, 0, 1, 0, 0, 0, 160},
+      {call::plain, false, true, {0, 0, sheet_w, sheet_h}, 20, 45, 0, 1, 0, 0, 0, 255},
+      {call::line, false, true, {12, 2, 12, 60}, 0, 0, 0, 1, 0, 0, 0, 255},
+      {call::turned, true, false, {0, 0, sheet_w, sheet_h}, 40, 30, -45, 1.25f, 0, 0, 0, 255},
+  };
+  draw_background();
+  for (const call& c : calls) {
+    kit::picture::set_additive_blending(c.additive);
+    const SDL_BlendMode mode = c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    const kit::picture& picture = c.smooth ? smooth : sprites_;
+    SDL_Texture* texture = c.smooth ? sdl_smooth : sdl_sheet_;
+    SDL_SetTextureBlendMode(texture, mode);
+    const float left = static_cast<float>(c.from.x), top = static_cast<float>(c.from.y);
+    const float right = left + static_cast<float>(c.from.w), bottom = top + static_cast<float>(c.from.h);
+    if (c.kind == call::line) {
+      const uint8_t r = 90, g = 250, b = 140;
+      background_.draw_line(left, top, static_cast<float>(c.from.w), static_cast<float>(c.from.h), r / 255.0f,
+                            g / 255.0f, b / 255.0f, c.alpha / 255.0f);
+      SDL_SetRenderDrawBlendMode(sdl_, mode);
+      SDL_SetRenderDrawColor(sdl_, r, g, b, c.alpha);
+      SDL_RenderDrawLine(sdl_, c.from.x, c.from.y, c.from.w, c.from.h);
+    } else if (c.kind == call::plain) {
+      picture.blit(left, top, right, bottom, c.x, c.y);
+      const SDL_FRect to{c.x, c.y, static_cast<float>(c.from.w), static_cast<float>(c.from.h)};
+      SDL_RenderCopyF(sdl_, texture, &c.from, &to);
+    } else if (c.kind == call::stretched) {
+      picture.blit_stretched(left, top, right, bottom, c.x, c.y, c.x + c.w, c.y + c.h, 1);
+      const SDL_FRect to{c.x, c.y, c.w, c.h};
+      SDL_RenderCopyF(sdl_, texture, &c.from, &to);
+    } else {
+      picture.blit_rotated(left, top, right, bottom, c.x, c.y, c.angle, c.zoom, 1, c.mirror);
+      const float w = static_cast<float>(c.from.w) * c.zoom, h = static_cast<float>(c.from.h) * c.zoom;
+      const SDL_FRect to{c.x + static_cast<float>(c.from.w) * 0.5f - w * 0.5f,
+                         c.y + static_cast<float>(c.from.h) * 0.5f - h * 0.5f, w, h};
+      SDL_RenderCopyExF(sdl_, texture, &c.from, &to, -c.angle, nullptr,
+                        c.mirror != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
+  }
+  kit::picture::set_additive_blending(false);
+  expect_sdls_pixels();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, PictureKinds, ::testing::ValuesIn(test_support::both_renderers),
