@@ -34,7 +34,11 @@ function(druvel_add_test target edition)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE druvel_test_support ${edition} GTest::gtest_main)
   druvel_test_cost(${target} cost timeout)
-  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # The sanitizer's runtime guesses the size of a library's thread-local block from the words
+  # before it when the block starts 16 bytes into a page, and on a heap block of its own reads
+  # garbage there: its leak check then crashes at exit, by the luck of where the block landed
+  # (OpenGL's driver threads make such blocks). Leaving `__tls_get_addr` alone avoids the guess.
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(target IN_LIST DRUVEL_SPLIT_TESTS)
     # The cases are listed when CTest runs, from the program itself. The environment is set by
     # a file of our own read after that list: the discovery would cut its list at the first ;.
