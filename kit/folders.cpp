@@ -1,7 +1,9 @@
 #include "kit/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,6 +193,43 @@ std::optional<std::string> save_root_folder() {
 bool make_directory(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && folder_exists(path);
+}
+
+bool sync_file(std::FILE* file) {
+  if (file == nullptr || std::fflush(file) != 0) return false;
+  return fsync(fileno(file)) == 0;
+}
+
+bool sync_folder(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+exchange_result exchange_paths(const std::string& a, const std::string& b) {
+#ifdef SYS_renameat2
+  // Called through the system call itself: the C library's wrapper is missing from older ones,
+  // and the kernel answers for itself when it or the file system cannot swap.
+  constexpr unsigned exchange_flag = 1u << 1;  // RENAME_EXCHANGE
+  if (syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), exchange_flag) == 0)
+    return exchange_result::exchanged;
+  return errno == ENOSYS || errno == EINVAL || errno == ENOTSUP ? exchange_result::unsupported
+                                                                : exchange_result::failed;
+#else
+  (void)a;
+  (void)b;
+  return exchange_result::unsupported;
+#endif
+}
+
+bool remove_folder_and_files(const std::string& path) {
+  std::vector<std::string> names;
+  int error = 0;
+  if (!list_plain_files(path, names, error)) return error == ENOENT;
+  for (const std::string& name : names)
+    if (std::remove((path + '/' + name).c_str()) != 0 && errno != ENOENT) return false;
+  return rmdir(path.c_str()) == 0 || errno == ENOENT;
 }
 
 std::optional<std::string> find_file_ignoring_case(const std::string& folder,

@@ -46,6 +46,27 @@ std::optional<std::string> save_root_folder();
 // Makes one folder; one that already exists counts as made.
 bool make_directory(const std::string& path);
 
+// Sends what an open file was given to the disk: the C library's buffer to the system, then the
+// system's copy to the device (fsync), so that the bytes outlast a power cut and not only a
+// killed program. False when either step fails.
+bool sync_file(std::FILE* file);
+// Sends a folder's own entries to the disk (fsync of the folder): the names made, moved or
+// removed in it outlast a power cut once this answers true.
+bool sync_folder(const std::string& path);
+
+// What exchange_paths did.
+enum class exchange_result {
+  exchanged,    // each name now holds what the other held
+  unsupported,  // the system or its file system cannot swap in one step; nothing changed
+  failed,       // refused for another reason (a missing path, no permission); nothing changed
+};
+// Swaps two existing entries on one file system in one step: there is no instant at which
+// either name is missing or both name the same thing.
+exchange_result exchange_paths(const std::string& a, const std::string& b);
+// Removes a folder and the plain files in it; true when it is gone (or was never there). It
+// does not go into folders below it: one there makes it answer false.
+bool remove_folder_and_files(const std::string& path);
+
 // Finds the entry (file or folder) `name` inside `folder` ignoring ASCII case, since the
 // game's data names files the way a case-blind system let its authors write them. The exact
 // name wins; otherwise the first match in byte order. Answers the full path, or nothing when no

@@ -32,6 +32,7 @@
 #include "world/coordinates.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "world/save_slots.h"
 #include "world/zone.h"
 
 save_header_record current_save_header;
@@ -65,16 +66,11 @@ static_assert(save_data::dialogue_script + script_block == save_data::length);
 static_assert(sizeof(zone_item_store) == save_data::items_length);
 static_assert(2 + journal_entry_texts * save_data::journal_text_bytes == save_data::journal_record);
 
-// The four files of a slot, in the order they are written.
-constexpr const char* header_file = "header";
-constexpr const char* data_file = "data";
-constexpr const char* items_file = "items";
-constexpr const char* journal_file = "journal";
-
-// A file is written under this suffix and moved into place only when all four are whole; the
-// earlier save waits under the other suffix until the new one is in place.
-constexpr const char* new_suffix = ".new";
-constexpr const char* old_suffix = ".old";
+// The four files of a slot (world/save_slots.h), in the order they are written.
+const char* const header_file = save_file_names[0];
+const char* const data_file = save_file_names[1];
+const char* const items_file = save_file_names[2];
+const char* const journal_file = save_file_names[3];
 
 // The data file goes in and out in about 1500 records; a large buffer turns them into a few
 // dozen system calls.
@@ -113,46 +109,42 @@ void report_save_error(const char* what, const char* number) {
   print_error_message(text.c_str());
 }
 
-// One file of a save being written under its temporary name. Whatever happens to the save, the
-// temporary file never outlives the writer: after the move into place it is no longer there,
-// and after any failure it goes.
+// One file of a save being written into the slot's new folder (world/save_slots.h). What is
+// left of a save that fails goes with that folder.
 class save_file_writer {
  public:
-  save_file_writer(int16_t slot, const char* name) : path_(save_file_path(slot, name) + new_suffix) {
-    f_ = open_file(path_, 0, false);
+  save_file_writer(int16_t slot, const char* name) {
+    f_ = open_file(staged_save_file_path(slot, name), 0, false);
     set_file_buffer(f_, file_buffer_bytes);
   }
   ~save_file_writer() {
     if (f_) close_file(f_);
-    delete_file(path_);
   }
   bool is_open() const { return f_ != nullptr; }
   bool write(const void* data, size_t bytes) { return write_file_bytes(f_, bytes, data) == 0; }
-  // Flushes and closes; the file stays for the move into place.
+  // Sends the file to the disk and closes it.
   bool finish() {
-    const bool flushed = flush_file(f_) == 0;
+    const bool synced = sync_file(f_);
     const bool closed = close_file(f_) == 0;
     f_ = nullptr;
-    return flushed && closed;
+    return synced && closed;
   }
 
  private:
-  std::string path_;
   file_handle f_ = nullptr;
 };
 
-// One file of the save: opened under its temporary name, written by `contents` (which reports
-// its own failures), flushed and closed.
-bool write_save_file(int16_t slot, const char* name, bool (*contents)(save_file_writer&),
-                     std::unique_ptr<save_file_writer>& w) {
-  w = std::make_unique<save_file_writer>(slot, name);
-  if (!w->is_open()) {
+// One file of the save: opened in the new folder, written by `contents` (which reports its own
+// failures), sent to the disk and closed.
+bool write_save_file(int16_t slot, const char* name, bool (*contents)(save_file_writer&)) {
+  save_file_writer w(slot, name);
+  if (!w.is_open()) {
     const std::string text = std::string("Save Error: Couldn't open ") + name + " file.";
     print_error_message(text.c_str());
     return false;
   }
-  if (!contents(*w)) return false;
-  if (!w->finish()) {
+  if (!contents(w)) return false;
+  if (!w.finish()) {
     report_save_error("Couldn't close file.", "2");
     return false;
   }
@@ -225,42 +217,6 @@ bool write_journal_contents(save_file_writer& w) {
     }
   }
   return true;
-}
-
-// Moves the four finished files into place. The earlier save's files step aside first (the
-// header first, so that while the files change places the slot lists as empty rather than as a
-// mixture), the new ones come in with the header last, and only then does the earlier save go.
-// A move that fails puts back everything done so far.
-bool move_save_into_place(int16_t slot) {
-  const char* const names[] = {header_file, data_file, items_file, journal_file};
-  const char* const arrival_order[] = {data_file, items_file, journal_file, header_file};
-  std::vector<std::string> set_aside, moved_in;
-  bool ok = true;
-  for (const char* name : names) {
-    const std::string path = save_file_path(slot, name);
-    if (!file_exists(path)) continue;
-    if (!rename_file(path, path + old_suffix)) {
-      ok = false;
-      break;
-    }
-    set_aside.push_back(path);
-  }
-  for (int n = 0; ok && n < 4; ++n) {
-    const std::string path = save_file_path(slot, arrival_order[n]);
-    if (!rename_file(path + new_suffix, path)) {
-      ok = false;
-      break;
-    }
-    moved_in.push_back(path);
-  }
-  if (ok) {
-    for (const std::string& path : set_aside) delete_file(path + old_suffix);
-    return true;
-  }
-  for (const std::string& path : moved_in) rename_file(path, path + new_suffix);
-  for (const std::string& path : set_aside) rename_file(path + old_suffix, path);
-  for (const char* name : names) delete_file(save_file_path(slot, name) + new_suffix);
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -737,15 +693,21 @@ bool save_game(const char* title, int16_t slot) {
   if (explored_map* map = current_explored_map()) store_explored_tiles(*map);
   copy_cut_text(current_save_header.title, sizeof current_save_header.title, title);
 
-  // Each file is written whole under its temporary name before any of them replaces the
-  // slot's earlier save; a writer that goes out of scope unfinished removes its file.
-  std::unique_ptr<save_file_writer> files[4];
-  if (!write_save_file(slot, header_file, write_header_contents, files[0]) ||
-      !write_save_file(slot, data_file, write_data_contents, files[1]) ||
-      !write_save_file(slot, items_file, write_items_contents, files[2]) ||
-      !write_save_file(slot, journal_file, write_journal_contents, files[3]))
+  // The new save is written whole into a folder of its own and put in place of the earlier one
+  // in one step: a save that fails, or a program stopped at any point, leaves the slot holding
+  // one of the two whole (world/save_slots.h).
+  if (!begin_slot_replacement(slot)) {
+    report_save_error("Couldn't put the saved game in place.", "3");
     return false;
-  if (!move_save_into_place(slot)) {
+  }
+  if (!write_save_file(slot, header_file, write_header_contents) ||
+      !write_save_file(slot, data_file, write_data_contents) ||
+      !write_save_file(slot, items_file, write_items_contents) ||
+      !write_save_file(slot, journal_file, write_journal_contents)) {
+    abandon_slot_replacement(slot);
+    return false;
+  }
+  if (!commit_slot_replacement(slot)) {
     report_save_error("Couldn't put the saved game in place.", "3");
     return false;
   }
@@ -760,6 +722,12 @@ const std::string& last_load_refusal() { return last_refusal(); }
 bool read_saved_game(int16_t slot) {
   if (slot < 0 || slot >= save_slot_count) {
     refuse_load("Load Error: There is no such save slot.");
+    return false;
+  }
+  // A save that was stopped halfway is settled first: the slot then holds one whole save. One
+  // that cannot be settled yet has no header to read.
+  if (!settle_save_slot(slot)) {
+    refuse_load("Load Error: Couldn't open header file.");
     return false;
   }
   std::unique_ptr<loaded_game> g(new (std::nothrow) loaded_game);
@@ -783,6 +751,7 @@ bool read_saved_game(int16_t slot) {
 void read_save_slot_headers() {
   free_save_slot_headers();
   for (int slot = 0; slot < save_slot_count; ++slot) {
+    if (!settle_save_slot(slot)) continue;
     file_handle f = open_file(save_file_path(slot, header_file), 1, false);
     if (!f) continue;
     std::unique_ptr<save_header_record> h(new (std::nothrow) save_header_record);

@@ -9,9 +9,10 @@
 // The record layouts of their owning modules are the file format; there is no version number.
 // Slot 18 holds the quicksave, slot 19 the autosave written when the party leaves a zone.
 //
-// A save writes each file under a temporary name and moves all four into place only when every
-// one was written whole, so a save that fails at any point leaves the slot's earlier save as it
-// was. A load reads everything into scratch records and checks every slot, type, layer, zone and
+// A save writes its four files into a folder of its own and puts them in place of the slot's
+// earlier save in one step (world/save_slots.h), so a save that fails, or a program stopped at
+// any point (a crash, a kill, a power cut), leaves the slot holding the earlier save or the new
+// one, whole. Listing and loading a slot first settle what such a stop left. A load reads everything into scratch records and checks every slot, type, layer, zone and
 // count before anything of the running game is replaced, so a damaged save is refused with one
 // red line and the game goes on untouched.
 #include <array>

@@ -8,6 +8,7 @@
 #include "kit/folders.h"
 #include "kit/window.h"
 #include "world/error_routines.h"
+#include "world/save_slots.h"
 #include "world/zone.h"
 
 const char path_separator[] = "/";
@@ -47,9 +48,11 @@ void init_file_paths_from(const std::string& current_dir, const std::optional<st
     save_root = *app_data;
   } else {
     save_root_ok = 0;
-    return;
   }
-  create_save_folders();
+  if (save_root_ok) create_save_folders();
+  // A save that a crash or a power cut stopped halfway is put right before anything lists or
+  // loads the slots, and its leftovers go.
+  settle_save_slots();
 }
 
 void init_file_paths() {
@@ -114,7 +117,14 @@ std::string find_in_folder(const std::string& folder, const std::string& name) {
   return folder + name;
 }
 
+namespace {
+
+bool fault_made(file_operation operation) { return file_fault_hook && file_fault_hook(operation); }
+
+}  // namespace
+
 file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
+  if (mode != 1 && fault_made(file_operation::open)) return nullptr;
   if (!in_data_folder) return std::fopen(name.c_str(), mode == 1 ? "rb" : "wb");
   if (mode != 1) return std::fopen((data_folder + name).c_str(), "wb");
   // The name as written is tried first: it is almost always right, and opening it answers what
@@ -133,7 +143,7 @@ int read_file_bytes(file_handle f, size_t count, void* buffer) {
 
 int write_file_bytes(file_handle f, size_t count, const void* buffer) {
   if (!f) return 1;
-  if (file_fault_hook && file_fault_hook(file_operation::write)) return 1;
+  if (fault_made(file_operation::write)) return 1;
   if (count == 0) return 0;
   return std::fwrite(buffer, count, 1, f) == 1 ? 0 : 1;
 }
@@ -157,11 +167,6 @@ int set_file_pos(file_handle f, int mode, long offset) {
 
 long file_length(file_handle f) { return kit::open_file_length(f); }
 
-int flush_file(file_handle f) {
-  if (!f) return 1;
-  return std::fflush(f) == 0 ? 0 : 1;
-}
-
 bool file_exists(const std::string& path) { return kit::file_exists(path); }
 
 int set_file_buffer(file_handle f, size_t bytes) {
@@ -177,12 +182,40 @@ int set_file_unbuffered(file_handle f) {
 // The C library's own calls, which do what the file system library's would here (a missing file
 // counts as deleted): that library would bring the locale machinery into every tool at start-up.
 bool delete_file(const std::string& path) {
+  if (fault_made(file_operation::remove)) return false;
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
 bool rename_file(const std::string& from, const std::string& to) {
-  if (file_fault_hook && file_fault_hook(file_operation::rename)) return false;
+  if (fault_made(file_operation::rename)) return false;
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool folder_exists(const std::string& path) { return kit::folder_exists(path); }
+
+bool make_folder(const std::string& path) {
+  if (fault_made(file_operation::make_folder)) return false;
+  return kit::make_directory(path);
+}
+
+bool remove_folder(const std::string& path) {
+  if (fault_made(file_operation::remove)) return false;
+  return kit::remove_folder_and_files(path);
+}
+
+bool sync_file(file_handle f) {
+  if (!f || fault_made(file_operation::sync)) return false;
+  return kit::sync_file(f);
+}
+
+bool sync_folder(const std::string& path) {
+  if (fault_made(file_operation::sync)) return false;
+  return kit::sync_folder(path);
+}
+
+bool exchange_folders(const std::string& a, const std::string& b) {
+  if (fault_made(file_operation::exchange)) return false;
+  return kit::exchange_paths(a, b) == kit::exchange_result::exchanged;
 }
 
 bool load_campaign_header() {

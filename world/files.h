@@ -25,7 +25,8 @@ extern uint8_t save_root_ok;
 
 constexpr int save_slot_count = 20;
 
-// At start-up: data folder from the current directory, save root, save folders.
+// At start-up: data folder from the current directory, save root, save folders, then every
+// slot settled after a save that was interrupted (world/save_slots.h).
 void init_file_paths();
 // The same from given folders (the platform look-ups answer these); a look-up that found
 // nothing is passed as std::nullopt. Tests use it directly.
@@ -71,8 +72,6 @@ int set_file_pos(file_handle f, int mode, long offset);
 // The length in bytes of a file opened for reading, its position untouched; -1 when it is not a
 // plain file or its length cannot be told.
 long file_length(file_handle f);
-// Pushes what the file's buffer holds to the system; 0 on success, 1 on failure.
-int flush_file(file_handle f);
 // Gives an open file a buffer of `bytes` (before its first read or write), so a file read or
 // written in many records goes to the system in few large pieces. 0 on success, 1 on failure.
 int set_file_buffer(file_handle f, size_t bytes);
@@ -82,15 +81,29 @@ int set_file_buffer(file_handle f, size_t bytes);
 int set_file_unbuffered(file_handle f);
 // Removes a file; true when it is gone (or was never there).
 bool delete_file(const std::string& path);
-// Moves a finished file into place over any older one; true on success.
+// Moves a finished file (or a folder) into place over any older file; true on success.
 bool rename_file(const std::string& from, const std::string& to);
 // Whether a plain file is there.
 bool file_exists(const std::string& path);
+// Whether a folder is there.
+bool folder_exists(const std::string& path);
+// Makes one folder; one that is already there counts as made.
+bool make_folder(const std::string& path);
+// Removes a folder with the files in it; true when it is gone (or was never there).
+bool remove_folder(const std::string& path);
+// Sends an open file's bytes, or a folder's entries, to the disk so that they outlast a power
+// cut, not only a killed program; true on success.
+bool sync_file(file_handle f);
+bool sync_folder(const std::string& path);
+// Swaps two folders in one step where the system can; false when it cannot (nothing changed).
+bool exchange_folders(const std::string& a, const std::string& b);
 
-// Failures the disk can give, made on purpose: tests set this to see what an interrupted save
-// leaves behind. When set, it is asked before every write_file_bytes and rename_file; when it
-// answers true that call fails at once without touching the file. Null in the game.
-enum class file_operation { write, rename };
+// Failures the disk can give, made on purpose, and the points at which a program can be
+// stopped: tests set this to see what an interrupted save leaves behind. When set, it is asked
+// before every step that changes what lies on the disk (opening a file for writing, each
+// write_file_bytes, each sync of a file or a folder, each move, swap and removal, each folder
+// made); when it answers true that step fails at once and changes nothing. Null in the game.
+enum class file_operation { open, write, sync, rename, exchange, remove, make_folder };
 extern bool (*file_fault_hook)(file_operation operation);
 
 // The campaign file and its layout.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/campaign_files.h"
 #include "support/image_files.h"
 #include "support/scratch_folder.h"
 
@@ -271,6 +272,55 @@ TEST(Folders, CaseInsensitiveLookup) {
     EXPECT_EQ(kit::find_path_ignoring_case(scratch.path(), c.name), wanted(c));
   }
   EXPECT_EQ(kit::find_file_ignoring_case(scratch.file("nowhere"), "a"), std::nullopt);
+}
+
+// Two folders change places in one step: each name then holds what the other held. A missing
+// side is refused and changes nothing.
+TEST(Folders, ExchangeSwapsTwoFoldersWhole) {
+  test_support::scratch_folder scratch;
+  const std::string a = scratch.file("a"), b = scratch.file("b");
+  ASSERT_TRUE(kit::make_directory(a));
+  ASSERT_TRUE(kit::make_directory(b));
+  test_support::write_text_file(a + "/from_a", "a");
+  test_support::write_text_file(b + "/from_b", "b");
+  const kit::exchange_result r = kit::exchange_paths(a, b);
+  if (r == kit::exchange_result::unsupported) GTEST_SKIP() << "this file system cannot swap in one step";
+  ASSERT_EQ(r, kit::exchange_result::exchanged);
+  EXPECT_TRUE(kit::file_exists(a + "/from_b"));
+  EXPECT_TRUE(kit::file_exists(b + "/from_a"));
+  EXPECT_FALSE(kit::file_exists(a + "/from_a"));
+  EXPECT_EQ(kit::exchange_paths(a, scratch.file("missing")), kit::exchange_result::failed);
+  EXPECT_TRUE(kit::file_exists(a + "/from_b"));
+}
+
+// A folder goes with its files; a missing one counts as gone; one holding a folder stays.
+TEST(Folders, RemovingAFolderTakesItsFiles) {
+  test_support::scratch_folder scratch;
+  const std::string f = scratch.file("save");
+  ASSERT_TRUE(kit::make_directory(f));
+  test_support::write_text_file(f + "/header", "h");
+  test_support::write_text_file(f + "/data", "d");
+  EXPECT_TRUE(kit::remove_folder_and_files(f));
+  EXPECT_FALSE(kit::folder_exists(f));
+  EXPECT_TRUE(kit::remove_folder_and_files(f));
+  ASSERT_TRUE(kit::make_directory(f));
+  ASSERT_TRUE(kit::make_directory(f + "/deeper"));
+  EXPECT_FALSE(kit::remove_folder_and_files(f));
+  EXPECT_TRUE(kit::folder_exists(f + "/deeper"));
+}
+
+TEST(Folders, SyncingAFileAndAFolder) {
+  test_support::scratch_folder scratch;
+  std::FILE* file = std::fopen(scratch.file("f").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("bytes", file);
+  EXPECT_TRUE(kit::sync_file(file));
+  std::fclose(file);
+  EXPECT_EQ(kit::plain_file_length(scratch.file("f")), 5);
+  EXPECT_FALSE(kit::sync_file(nullptr));
+  EXPECT_TRUE(kit::sync_folder(scratch.path()));
+  EXPECT_FALSE(kit::sync_folder(scratch.file("missing")));
+  EXPECT_FALSE(kit::sync_folder(scratch.file("f")));  // a file is no folder
 }
 
 }  // namespace

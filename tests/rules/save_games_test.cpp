@@ -42,6 +42,8 @@ using test_support::file_bytes;
 using test_support::newest_log_kind;
 using test_support::newest_log_line;
 using test_support::put_file_bytes;
+using test_support::shown_message;
+using test_support::clear_shown;
 using test_support::world_snapshot;
 
 namespace {
@@ -78,18 +80,6 @@ int32_t read32(const std::vector<uint8_t>& bytes, size_t at) {
   return v;
 }
 
-// What the player was last told: the floating message box takes the long texts (and every
-// text while the console is hidden), the log the rest.
-std::string shown_message() {
-  if (terrain_string[0] != '\0' && terrain_string_range == -1) return terrain_string;
-  return newest_log_line();
-}
-
-void clear_shown() {
-  clear_message_log();
-  terrain_string[0] = '\0';
-}
-
 class SaveGames : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,7 +101,8 @@ class SaveGames : public ::testing::Test {
     return out;
   }
 
-  // Anything the save left lying about beside the slot's own four files.
+  // Anything the save left lying about: in the slot's folder beside its own four files, and
+  // beside the slot's folder (the folder a save is written into first).
   static std::vector<std::string> stray_files(int slot) {
     std::vector<std::string> out;
     const fs::path folder = fs::path(slot_file(slot, "header")).parent_path();
@@ -119,6 +110,9 @@ class SaveGames : public ::testing::Test {
       const std::string name = entry.path().filename().string();
       if (name != "header" && name != "data" && name != "items" && name != "journal") out.push_back(name);
     }
+    for (const auto& entry : fs::directory_iterator(folder.parent_path()))
+      if (entry.path().filename().string().find('.') != std::string::npos)
+        out.push_back(entry.path().filename().string());
     return out;
   }
 
@@ -570,7 +564,9 @@ TEST_F(SaveGames, TextsFromASaveAreCutInsideTheirBuffers) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Interrupted saves: a failed write or move at any point leaves the earlier save whole.
+// Interrupted saves: a failed write at any point leaves the earlier save whole. (Every other
+// step of putting a save in place, and a program killed at any step, are tried in
+// tests/world/save_slots_test.cpp.)
 
 int fault_countdown = -1;
 file_operation fault_kind = file_operation::write;
@@ -582,7 +578,7 @@ bool fail_nth(file_operation op) {
   return fault_countdown > 0 && operations_seen == fault_countdown;
 }
 
-TEST_F(SaveGames, AnInterruptedSaveLeavesTheEarlierSaveWhole) {
+TEST_F(SaveGames, AFailedWriteLeavesTheEarlierSaveWhole) {
   ASSERT_TRUE(save_game("Earlier", 10));
   drop_save_notice();
   const auto earlier = slot_files(10);
@@ -590,42 +586,32 @@ TEST_F(SaveGames, AnInterruptedSaveLeavesTheEarlierSaveWhole) {
   world.build_game(2222);
   game_mode = game_mode_combat;  // a different shape of file, too
 
-  // Count the writes and the moves of a whole save.
-  for (file_operation kind : {file_operation::write, file_operation::rename}) {
-    fault_kind = kind;
-    fault_countdown = -1;
+  // Count the writes of a whole save.
+  fault_kind = file_operation::write;
+  fault_countdown = -1;
+  operations_seen = 0;
+  file_fault_hook = fail_nth;
+  ASSERT_TRUE(save_game("Counting", 11));
+  file_fault_hook = nullptr;
+  const int total = operations_seen;
+  ASSERT_EQ(total, 1076);
+
+  // Header, party, first and last creature, each single-write block, the combat block, the
+  // first and last script state of each kind, the items, each journal record.
+  const int points[] = {1,   2,   3,   232, 233,  234,  235,  236,  237,       238,  239,
+                        240, 241, 242, 471, 472, 1071, 1072, 1073, 1074, total - 1, total};
+  for (int point : points) {
+    fault_countdown = point;
     operations_seen = 0;
     file_fault_hook = fail_nth;
-    ASSERT_TRUE(save_game("Counting", 11));
+    clear_shown();
+    EXPECT_FALSE(save_game("Interrupted", 10)) << point;
     file_fault_hook = nullptr;
-    const int total = operations_seen;
-    ASSERT_GT(total, 0);
-
-    std::vector<int> points;
-    if (kind == file_operation::rename) {
-      for (int n = 1; n <= total; ++n) points.push_back(n);  // 4 set aside and 4 moved in
-      ASSERT_EQ(total, 8);
-    } else {
-      // Header, party, first and last creature, each single-write block, the combat block, the
-      // first and last script state of each kind, the items, each journal record.
-      points = {1, 2, 3, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 471, 472, 1071,
-                1072, 1073, 1074, total - 1, total};
-      ASSERT_EQ(total, 1076);
-    }
-    for (int point : points) {
-      fault_countdown = point;
-      operations_seen = 0;
-      file_fault_hook = fail_nth;
-      clear_shown();
-      EXPECT_FALSE(save_game("Interrupted", 10)) << point;
-      file_fault_hook = nullptr;
-      EXPECT_EQ(shown_message().rfind("Save Error: ", 0), 0u) << shown_message();
-      const auto now = slot_files(10);
-      for (int f = 0; f < 4; ++f) EXPECT_TRUE(now[f] == earlier[f]) << save_files[f] << " after failure " << point;
-      EXPECT_TRUE(stray_files(10).empty()) << point;
-    }
+    EXPECT_EQ(shown_message().rfind("Save Error: ", 0), 0u) << shown_message();
+    const auto now = slot_files(10);
+    for (int f = 0; f < 4; ++f) EXPECT_TRUE(now[f] == earlier[f]) << save_files[f] << " after failure " << point;
+    EXPECT_TRUE(stray_files(10).empty()) << point;
   }
-  EXPECT_EQ(shown_message(), "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3.");
 
   // And the slot still loads the earlier game whole.
   game_mode = game_mode_exploring;

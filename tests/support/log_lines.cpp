@@ -1,6 +1,7 @@
 #include "support/log_lines.h"
 
 #include "world/message_log.h"
+#include "world/notices.h"
 
 namespace test_support {
 
@@ -24,6 +25,16 @@ int count_log_lines(const std::string& text) {
   for (int back = 0; back < log_line_count; ++back)
     if (newest_log_line(back) == text) ++n;
   return n;
+}
+
+std::string shown_message() {
+  if (terrain_string[0] != '\0' && terrain_string_range == -1) return terrain_string;
+  return newest_log_line();
+}
+
+void clear_shown() {
+  clear_message_log();
+  terrain_string[0] = '\0';
 }
 
 }  // namespace test_support
