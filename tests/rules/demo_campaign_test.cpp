@@ -21,6 +21,7 @@
 #include "ui/run_loop.h"
 #include "rules/targets.h"
 #include "rules/zones.h"
+#include "render/object_drawing.h"
 #include "render/sprite_cache.h"
 #include "script/object_script_seam.h"
 #include "world/text_libraries.h"
@@ -33,6 +34,7 @@
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
 #include "ui/inventory_screen.h"
+#include "ui/save_load_screen.h"
 #include "world/game_window.h"
 #include "ui/story_screens.h"
 #include "ui/talk_screen.h"
@@ -444,6 +446,44 @@ TEST_F(DemoCampaign, TheCellarDoorStaysLockedWithoutOsksKey) {
   run_world_tick();
   EXPECT_EQ(party.current_zone, old_mill);
   EXPECT_EQ(pending_zone, -1);
+}
+
+// Osk's key opens the cellar door: it is drawn open (its column 3, standing still however long
+// the world runs) and no longer blocks, when the party comes back up from the cellar and after
+// a save and a load.
+TEST_F(DemoCampaign, TheCellarDoorOpenedWithOsksKeyStaysOpen) {
+  start_new_game();
+  enter_zone(old_mill, 0, 0);
+  const map_object_record& door = map_objects[0];
+  auto drawn_columns = [&] {
+    std::vector<int16_t> columns;
+    for (int n = 0; n < 8; ++n) {
+      run_until([] { return false; }, 96);
+      columns.push_back(get_object_icon_column(door));
+    }
+    return columns;
+  };
+  const std::vector<int16_t> shut(8, 0), open(8, 3);
+  EXPECT_EQ(drawn_columns(), shut) << "a shut door stands still";
+  EXPECT_NE(door.blocks, 0);
+
+  party.special_items[0] = 1;
+  ASSERT_TRUE(run_object_script_state(0, 100));
+  EXPECT_EQ(door.icon, 3);
+  EXPECT_EQ(door.blocks, 0);
+  ASSERT_TRUE(arrive_in(mill_cellar));
+  ASSERT_TRUE(run_zone_script_state(10));  // up the steps
+  ASSERT_TRUE(arrive_in(old_mill));
+  EXPECT_EQ(door.type, 1);
+  EXPECT_EQ(drawn_columns(), open) << "back from the cellar";
+  EXPECT_EQ(door.blocks, 0);
+
+  ASSERT_TRUE(save_game("Door", 2));
+  set_object_blockage(map_objects[0], 1);
+  map_objects[0].icon = 0;
+  ASSERT_TRUE(load_saved_game(2));
+  EXPECT_EQ(drawn_columns(), open) << "after a load";
+  EXPECT_EQ(door.blocks, 0);
 }
 
 // Whatever the order of the first abilities, the lone Duelist beats the three rats in a few

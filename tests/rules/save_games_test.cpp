@@ -13,6 +13,7 @@
 #include "kit/picture.h"
 #include "kit/window.h"
 #include "render/draw.h"
+#include "render/draw_list.h"
 #include "render/text.h"
 #include "render/markers.h"
 #include "render/missiles.h"
@@ -21,9 +22,12 @@
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "script/object_script_seam.h"
+#include "support/fake_clock.h"
 #include "support/log_lines.h"
+#include "support/map_canvas.h"
 #include "support/renderer_kinds.h"
 #include "support/saved_games.h"
+#include "support/scratch_folder.h"
 #include "support/script_cases.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
@@ -31,8 +35,12 @@
 #include "world/files.h"
 #include "world/map_objects.h"
 #include "world/notices.h"
+#include "world/pass_clock.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
+#include "world/animation.h"
+#include "ui/save_load_screen.h"
+#include "script/global_tables.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -753,5 +761,129 @@ TEST_F(SaveGames, AFreshHeaderHasItsConstructionValues) {
   EXPECT_EQ(h.game_mode, 0);
   EXPECT_EQ(h.padding_196730[1], 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Map objects through a save and a load.
+
+// One of the demo's objects in a state a game can give it.
+struct object_state {
+  const char* what;
+  int16_t type;
+  std::function<void(map_object_record&)> set;
+};
+
+const object_state object_states[] = {
+    {"a shut door, its idle frame counted on", 1, [](map_object_record& o) { o.anim.frame = 5; }},
+    {"an opened door", 1,
+     [](map_object_record& o) {
+       o.icon = 3;
+       set_object_blockage(o, 0);
+     }},
+    {"a door swinging", 1,
+     [](map_object_record& o) {
+       run_object_animation(o, 0, 0, 150);
+       o.anim.frame = 2;
+     }},
+    {"a broken door", 1, [](map_object_record& o) { kill_object(o, 0); }},
+    {"an opened chest with its memory and its script's state", 2,
+     [](map_object_record& o) {
+       o.icon = static_cast<int16_t>(o.icon + 1);
+       for (int16_t n = 0; n < 10; ++n) o.memory_cells[n] = static_cast<int16_t>(n * 7 - 20);
+       o.script_state = 3;
+       o.pending_script_message = 4;
+       o.tool_difficulty = 12;
+       o.walk_damage = 2;
+       o.act_at_distance = 1;
+     }},
+    {"a sconce flickering, with its light and glow changed", 5,
+     [](map_object_record& o) {
+       o.anim.frame = 7;
+       o.light_level = 2;
+       o.glow_trans = 35;
+     }},
+    {"a lever swinging back", 3,
+     [](map_object_record& o) {
+       run_reverse_object_animation(o, 1, 90);
+       o.anim.frame = 4;
+     }},
+    {"a chest fading in", 2, [](map_object_record& o) { start_fade(o.fade, 1, 100); }},
+};
+
+// What the load restarts on the new run's clock, so that no step catches up the time between
+// the save and the load: each animation's next step.
+std::vector<map_object_record> objects_without_timers() {
+  std::vector<map_object_record> out(map_objects, map_objects + map_object_slots);
+  for (map_object_record& o : out) o.anim.next_step_time = 0;
+  return out;
+}
+
+// The objects as the map draws them, under the demo's own sheets, everything seen.
+std::vector<uint8_t> draw_objects(test_support::map_canvas& canvas, const std::string& png) {
+  canvas.centre_on_tile(6, 6);
+  canvas.explore_all(true);
+  build_draw_list();
+  canvas.clear();
+  draw_sorted_list();
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
+  std::filesystem::create_directories(folder);
+  canvas.save_png(folder + "/" + png + ".png");
+  return canvas.read_all();
+}
+
+class SavedObjects : public ::testing::TestWithParam<int> {};
+
+// Every state a map object can be in comes back from a save loaded into a fresh world, on a
+// later clock, exactly: the records (but for the animations' next steps, restarted by the load)
+// and the picture the map draws of them.
+TEST_P(SavedObjects, ComeBackInEveryStateAndAreDrawnAsTheyWere) {
+  test_support::fake_clock clock(50000);
+  loop_now = clock.now();
+  test_support::scratch_folder saves;
+  const std::string previous_root = save_root;
+  const uint8_t previous_ok = save_root_ok;
+  save_root = saves.path();
+  save_root_ok = 1;
+  {
+    test_support::map_canvas canvas(640, 480, GetParam());
+    if (!canvas.ready()) GTEST_SKIP() << canvas.error();
+    ASSERT_TRUE(canvas.use_demo_data());
+    create_save_folders();
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    int16_t n = 0;
+    for (const object_state& s : object_states) {
+      map_object_record& o = map_objects[n];
+      // Two rows of four across the view, every one seen by the party.
+      ASSERT_TRUE(init_object_of_type(o, s.type, (4 + n % 4 + n / 4 * 2) * 256, (8 - n % 4 + n / 4 * 2) * 256, 0, "", 0))
+          << s.what;
+      o.seen = 1;
+      s.set(o);
+      ++n;
+    }
+    const std::string table_name = GetParam() == kit::renderer_opengl ? "opengl" : "2d";
+    const std::vector<uint8_t> drawn = draw_objects(canvas, "saved_objects_" + table_name + "_before");
+    const std::vector<map_object_record> records = objects_without_timers();
+    fill_save_header();
+    ASSERT_TRUE(save_game("Objects", 4));
+
+    // A fresh start, some minutes on: empty tables, the definitions read again, then the load.
+    construct_global_tables();
+    ASSERT_TRUE(canvas.use_demo_data());
+    clock.advance(300000);
+    loop_now = clock.now();
+    ASSERT_TRUE(load_saved_game(4)) << last_load_refusal();
+    const std::vector<map_object_record> loaded = objects_without_timers();
+    for (size_t i = 0; i < std::size(object_states); ++i)
+      EXPECT_EQ(std::memcmp(&loaded[i], &records[i], sizeof loaded[i]), 0) << object_states[i].what;
+    EXPECT_EQ(std::memcmp(loaded.data(), records.data(), loaded.size() * sizeof loaded[0]), 0);
+    EXPECT_TRUE(draw_objects(canvas, "saved_objects_" + table_name + "_after") == drawn)
+        << "see test_pictures/saved_objects_" << table_name << "_before.png and _after.png";
+  }
+  save_root = previous_root;
+  save_root_ok = previous_ok;
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SavedObjects, ::testing::ValuesIn(test_support::both_renderers),
+                         test_support::renderer_test_name);
 
 }  // namespace
