@@ -166,6 +166,45 @@ BENCHMARK(script_loop_to_step_limit)->Unit(benchmark::kMicrosecond);
 void builtin_call_in_a_loop(benchmark::State& state) { against_lua(state, dice_script, dice_lua); }
 BENCHMARK(builtin_call_in_a_loop)->Unit(benchmark::kMicrosecond);
 
+// Procedure calls in a loop: the dispatcher's path from a call's token to its procedure, over
+// procedures of every part of the table (flags, the travel map, the port rectangles), with a
+// flag read back through a function. No Lua side: Lua has no procedures to dispatch.
+constexpr const char* procedure_script =
+    "beginzonescript; int i, x; body;\n"
+    "beginstate 0;\n"
+    "while (1) {\n"
+    "  set_flag(5, i % 80, i);\n"
+    "  inc_flag(6, 3, 1);\n"
+    "  change_world_map(i % 4);\n"
+    "  set_port_source(i, 1, 2, 3);\n"
+    "  x = get_flag(5, 3) + x;\n"
+    "  i = i + 1;\n"
+    "}\n"
+    "break;\n";
+
+void procedure_calls_in_a_loop(benchmark::State& state) {
+  construct_global_tables();
+  script_record r;
+  init_script(r);
+  if (!tokenize_script_text(r, script_kind_zone, "bench.txt", procedure_script)) {
+    state.SkipWithError("tokenizing failed");
+    return;
+  }
+  const int32_t start = find_script_state(r, 0);
+  int64_t statements = 0;
+  for (auto _ : state) {
+    for (int v = 0; v < int_variable_count; ++v) r.int_values[v] = 0;
+    r.error_flag = 0;  // the step limit flags the script; clear it for the next round
+    benchmark::DoNotOptimize(run_script_statements(r, start));
+    statements += 30001;
+  }
+  log_next_line = 0;
+  if (script_int(r, "i") < 1000) state.SkipWithError("the loop stopped early");
+  state.counters["statements_per_second"] =
+      benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
+}
+BENCHMARK(procedure_calls_in_a_loop)->Unit(benchmark::kMicrosecond);
+
 // Starting the last state of a zone script of `range(0)` states (as a zone script's state runs:
 // looked up by number, then run to its break) against calling the last of as many Lua
 // functions kept in a table by number. Both compute the same value. With `range(1)` set the
