@@ -442,15 +442,20 @@ expression_check check_script_expression(script_record& record, int32_t start) {
       c.line = s.line;
       return c;
     }
-    // A function the script's kind may not call fails when it is reached.
-    const char* refusal = s.op == step_call0   ? function_kind_refusal(0, s.value, record.kind)
-                          : s.op == step_call1 ? function_kind_refusal(1, s.value, record.kind)
-                                               : nullptr;
-    // A call on two literal numbers can be held to its range now.
-    if (s.op == step_call2 && k - 2 >= e.first && code[static_cast<size_t>(k - 2)].op == step_number &&
-        code[static_cast<size_t>(k - 1)].op == step_number)
-      refusal = function2_value_refusal(s.value, code[static_cast<size_t>(k - 2)].value,
-                                        code[static_cast<size_t>(k - 1)].value);
+    if (s.op < step_call0 || s.op > step_call3) continue;
+    // A function the script's kind may not call fails when it is reached; one whose arguments
+    // are literal numbers is held to its row's ranges now.
+    const int table = s.op - step_call0;
+    const char* refusal = function_kind_refusal(table, s.value, record.kind);
+    int16_t args[3] = {};
+    uint8_t literal[3] = {};
+    for (int a = 0; a < table; ++a) {
+      const int32_t at = k - table + a;
+      if (at < e.first || code[static_cast<size_t>(at)].op != step_number) continue;
+      args[a] = code[static_cast<size_t>(at)].value;
+      literal[a] = 1;
+    }
+    if (refusal == nullptr) refusal = function_value_refusal(table, s.value, record.kind, args, literal);
     if (refusal != nullptr) {
       c.fault = refusal, c.line = s.line;
       return c;

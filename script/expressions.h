@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/invariants.h"
+#include "script/functions.h"
 #include "script/tokenizer.h"
 #include "world/geometry.h"
 
@@ -32,20 +33,6 @@ inline constexpr int operator_table_size = 20;
 extern const char* const operator_names[operator_table_size];
 // Binding strength of an operator (higher binds tighter); 0 for an unused index.
 int operator_precedence(int op);
-
-// Function name tables, by token kind: 13 (no parameters, 40 entries), 10 (one, 60),
-// 11 (two, 30), 12 (three, 30), and the location functions (kind 13 in a location assignment,
-// 30). Empty entries are null.
-inline constexpr int function0_count = 40;
-inline constexpr int function1_count = 60;
-inline constexpr int function2_count = 30;
-inline constexpr int function3_count = 30;
-inline constexpr int location_function_count = 30;
-extern const char* const function0_names[function0_count];
-extern const char* const function1_names[function1_count];
-extern const char* const function2_names[function2_count];
-extern const char* const function3_names[function3_count];
-extern const char* const location_function_names[location_function_count];
 
 // Evaluates the expression starting at token `start`. On success stores the value and the index
 // of the token that ended it (a `;`, or a `)` or `,` at depth 0) and answers true; on an error
@@ -340,19 +327,3 @@ inline bool steps_are_plain(const expression_step* code, int32_t count) {
   return true;
 }
 
-// The line a call of function `index` of the table of that many parameters (0 or 1) gets from a
-// script of `kind` it does not serve (the creature/object-only and creature-only ranges), or
-// null when it serves that kind. The functions refuse such a call before doing anything.
-const char* function_kind_refusal(int parameters, int index, int16_t kind);
-
-// The line a call of two-parameter function `index` with the values x and y gets when they lie
-// outside the range it names (a flag off the table), or null when they do not.
-const char* function2_value_refusal(int index, int16_t x, int16_t y);
-
-// The value functions; each answers the value, or -1 after a call error (the script is flagged).
-int16_t call_script_function0(script_record& record, int index, int line);
-int16_t call_script_function1(script_record& record, int index, int16_t x, int line);
-int16_t call_script_function2(script_record& record, int index, int16_t x, int16_t y, int line);
-int16_t call_script_function3(script_record& record, int index, int16_t x, int16_t y, int16_t z, int line);
-// The location functions; (-1, -1) after an error.
-point call_location_function(script_record& record, int index, int16_t x, int line);

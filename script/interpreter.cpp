@@ -998,7 +998,9 @@ class statement_checker {
           if (!is(function, tok_function0)) return fail(" Error: Wrong function type in line ", function);
           if (!is(function + 1, tok_open_paren)) return fail(" Error: Missing left parenthesis in line ", function);
           int32_t end;
-          if (!expression(function + 2, end)) return false;
+          expression_check argument;
+          if (!expression(function + 2, end, &argument)) return false;
+          if (const char* refusal = location_refusal(r_.tokens[function].value, argument)) return fail(refusal, function);
           if (!semicolon(end + 1, pos)) return false;
           break;
         }
@@ -1036,6 +1038,15 @@ class statement_checker {
     return true;
   }
 
+  // What a location function refuses before it runs: a script kind it does not serve, or a
+  // literal argument off its range.
+  const char* location_refusal(int16_t index, const expression_check& argument) const {
+    if (const char* refusal = function_kind_refusal(function_table_location, index, r_.kind)) return refusal;
+    const int16_t args[3] = {argument.number, 0, 0};
+    const uint8_t literal[3] = {argument.is_number, 0, 0};
+    return function_value_refusal(function_table_location, index, r_.kind, args, literal);
+  }
+
   // procedure ( arguments ) ; read as the runner collects the arguments, then checked against
   // the procedure's row and the script kinds it serves, as the dispatcher checks them.
   bool procedure_call(int32_t& pos, int16_t index) {
@@ -1053,14 +1064,15 @@ class statement_checker {
                                                   [&](const char* message, int32_t at) { fail(message, at); });
     if (p < 0) return false;
     if (!is(p + 1, tok_semicolon)) return fail(" Error: Missing semicolon in line ", p + 1, log_red);
-    if (index < 0 || index >= procedure_count) {
+    const procedure_row* row = procedure_row_of(index);
+    if (row == nullptr) {
       add_log_line("Peculiar error. Undefined function called.", log_red);
       flag_script_error(r_);
       return false;
     }
-    if (!procedure_arguments_fit(index, call.args))
+    if (!procedure_arguments_fit(*row, call.args))
       return fail(" Error: Wrong number/type of procedure parameters in line ", pos);
-    if (const char* refusal = procedure_kind_refusal(index, r_.kind)) return fail(refusal, pos);
+    if (const char* refusal = procedure_kind_refusal(*row, r_.kind)) return fail(refusal, pos);
     if (calls_ != nullptr) calls_->push_back(call);
     pos = p + 2;
     return true;

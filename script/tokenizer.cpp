@@ -212,6 +212,13 @@ void add_named(keyword_map& map, keyword_group group, int count, const char* (*n
   }
 }
 
+// The names of a table of functions, each with its number.
+void add_functions(keyword_map& map, keyword_group group, int table, uint8_t kind) {
+  const function_rows rows = function_table_rows(table);
+  for (int i = 0; i < rows.count; ++i)
+    add_word(map, group, rows.rows[i].name, keyword_hit{kind, rows.rows[i].number});
+}
+
 struct keyword_maps {
   keyword_map words[2];  // [0] other scripts, [1] data files
 };
@@ -234,16 +241,15 @@ keyword_maps build_keyword_maps() {
     for (const named_constant& c : named_constants)
       if (c.word != nullptr) add_word(map, after, c.word, keyword_hit{tok_number, c.value});
     if (!data_file)
-      for (int i = 0; i < procedure_table_size; ++i)
-        if (procedure_table[i].name != nullptr && procedure_table[i].name[0] != 0)
-          add_word(map, after, procedure_table[i].name, keyword_hit{tok_procedure, static_cast<int16_t>(i)});
-    add_table(map, after, function0_names, function0_count, tok_function0);
-    if (!data_file) add_table(map, after, function1_names, function1_count, tok_function1);
+      for (int i = 0; i < procedure_count; ++i)
+        add_word(map, after, procedure_row_of(i)->name, keyword_hit{tok_procedure, static_cast<int16_t>(i)});
+    add_functions(map, after, function_table_0, tok_function0);
+    if (!data_file) add_functions(map, after, function_table_1, tok_function1);
     add_table(map, after, control_words, 10, tok_control);
     if (!data_file) {
-      add_table(map, after, function2_names, function2_count, tok_function2);
-      add_table(map, after, function3_names, function3_count, tok_function3);
-      add_table(map, after, location_function_names, location_function_count, tok_function0);
+      add_functions(map, after, function_table_2, tok_function2);
+      add_functions(map, after, function_table_3, tok_function3);
+      add_functions(map, after, function_table_location, tok_function0);
     }
   }
   return k;

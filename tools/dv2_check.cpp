@@ -161,6 +161,7 @@ int16_t script_kind_of(const script_text& text) {
 // What the campaign's links need of each script read: its kind, its states, the procedure
 // calls its text makes, and for a dialogue the tags of its nodes. Keyed by lower-case name.
 struct script_facts {
+  std::string name;  // as the folder spells it, as the game's lines name the script
   int16_t kind = -1;
   std::vector<int16_t> states;
   std::vector<int16_t> tags;
@@ -216,6 +217,7 @@ void check_state_moves(const script_record& record, int32_t init, const script_f
 bool check_script(const std::string& name, int16_t kind) {
   script_record record;
   script_facts& facts = scripts_read[lower_case(name)];
+  facts.name = name;
   facts.kind = kind;
   if (!tokenize_script(record, kind, name.c_str())) return false;
   report_wrapped_numbers(record);
@@ -299,6 +301,7 @@ bool check_dialogue(const std::string& name) {
   tokenize_script(*zone_dialogue_script, script_kind_dialogue, name.c_str());
   zone_dialogue_script->owner = -1;
   script_facts& facts = scripts_read[lower_case(name)];
+  facts.name = name;
   facts.kind = script_kind_dialogue;
   report_wrapped_numbers(*zone_dialogue_script);
   check_dialogue_actions(*zone_dialogue_script);
@@ -325,7 +328,7 @@ procedure_group group_of(std::initializer_list<const char*> names) {
   int at = 0;
   for (const char* name : names)
     for (int i = 0; i < procedure_count && at < static_cast<int>(std::size(group.indices)); ++i)
-      if (std::strcmp(procedure_table[i].name, name) == 0) {
+      if (std::strcmp(procedure_row_of(i)->name, name) == 0) {
         group.indices[at++] = static_cast<int16_t>(i);
         break;
       }
@@ -339,38 +342,34 @@ int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign fil
 bool definitions_whole = true;
 bool type_defined(const char* name) { return !definitions_whole || std::strcmp(name, "Unused") != 0; }
 
-// Literal arguments against the ranges their procedures name: what the game would refuse at the
-// call (a flag off the table, a zone the campaign does not hold, an item type never defined)
-// or would do to no effect (a special item without a name shows nothing in the journal).
-void check_call_values(const std::string& file, const std::vector<script_call_seen>& calls) {
-  static const procedure_group flag_calls = group_of({"set_flag", "sf", "inc_flag"});
-  static const procedure_group zone_calls = group_of({"change_level", "close_zone", "clear_zone"});
+// Literal arguments against the procedures' own rows: every value the game would refuse at the
+// call is reported as the game would tell it, through the very checks the dispatcher makes.
+// Beyond those, what the game accepts but does to no effect: an item type never defined, a
+// special item without a name (the journal shows nothing for it).
+void check_call_values(const std::string& file, const script_facts& facts) {
   static const procedure_group special_item_calls = group_of({"set_spec_item"});
-  static const procedure_group item_calls = group_of({"reward_give", "drop_item", "take_item", "put_object_on_navpoint"});
-  for (const script_call_seen& c : calls) {
-    const int16_t* v = c.args.values;
-    if (flag_calls.has(c.index) && c.is_literal[0] && c.is_literal[1] &&
-        !flag_in_range(v[0], v[1]))
-      report_line(file, c.line,
-                  "flag (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ") is off the table of flags (rows 0 to " +
-                      std::to_string(sdf_rows - 1) + ", columns 0 to " + std::to_string(sdf_columns - 1) + ")");
-    if (zone_calls.has(c.index) && c.is_literal[0] && zone_count > 0 &&
-        (v[0] < 0 || v[0] >= zone_count))
-      report_line(file, c.line, "zone " + std::to_string(v[0]) + " is not in the campaign (zones 0 to " +
-                                    std::to_string(zone_count - 1) + ")");
-    if (special_item_calls.has(c.index) && c.is_literal[0]) {
-      char text[64] = {};
-      if (v[0] >= 0 && v[0] < num_special_items)
-        get_text_library_string(text, sizeof text, text_library_special_items, v[0]);
-      if (v[0] < 0 || v[0] >= num_special_items)
-        report_line(file, c.line, "special item " + std::to_string(v[0]) + " is outside 0 to " +
-                                      std::to_string(num_special_items - 1));
-      else if (text[0] == '\0')
-        report_line(file, c.line, "special item " + std::to_string(v[0]) + " has no name in the special items library");
+  static const procedure_group item_calls =
+      group_of({"reward_give", "drop_item", "take_item", "take_num_of_item"});
+  static const procedure_group placed_item_calls = group_of({"put_object_on_navpoint"});
+  const char* script = facts.name.c_str();
+  for (const script_call_seen& c : facts.calls) {
+    const std::vector<refusal_line> refused = literal_argument_refusals(c, script, facts.kind);
+    for (const refusal_line& r : refused) {
+      if (r.names_script)
+        report(file, r.text);
+      else
+        report_line(file, c.line, r.text);
     }
-    if (item_calls.has(c.index) && c.is_literal[0] &&
-        (v[0] < 0 || v[0] >= num_item_types || !type_defined(item_types[v[0]].name)))
-      report_line(file, c.line, "item type " + std::to_string(v[0]) + " is not defined");
+    if (!refused.empty() || !c.is_literal[0]) continue;
+    const int16_t v = c.args.values[0];
+    if (special_item_calls.has(c.index)) {
+      char text[64] = {};
+      get_text_library_string(text, sizeof text, text_library_special_items, v);
+      if (text[0] == '\0')
+        report_line(file, c.line, "special item " + std::to_string(v) + " has no name in the special items library");
+    }
+    if ((item_calls.has(c.index) || placed_item_calls.has(c.index)) && !type_defined(item_types[v].name))
+      report_line(file, c.line, "item type " + std::to_string(v) + " is not defined");
   }
 }
 
@@ -787,6 +786,9 @@ int main(int argc, char** argv) {
 
   // The campaign header first: scripts name zones by number.
   const bool campaign_readable = read_campaign_header(folder);
+  // Without the zones, a script's zone numbers are held only to what the party record keeps:
+  // the missing zones are reported already.
+  if (!campaign_readable) campaign_header.zone_count = num_zones;
 
   int scripts = 0, dialogues = 0;
   const std::string_view marks_path = quest_mark_file_name;
@@ -812,7 +814,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  for (const auto& [name, facts] : scripts_read) check_call_values(name, facts.calls);
+  for (const auto& [name, facts] : scripts_read) check_call_values(name, facts);
   if (campaign_readable) {
     // One opening serves every zone; a file that cannot be opened now is read zone by zone,
     // each read saying why it failed.

@@ -1,7 +1,7 @@
 // The procedures of the second half of the table, one family at a time: each case runs a few
 // script lines on a small world (a party of three on an empty zone, a hostile creature in slot 20
 // and a map object in slot 5) and checks the world afterwards.
-#include "script/play_procedures.h"
+#include "script/procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -407,13 +407,13 @@ TEST(PlayProcedures, InterfaceAndDialogs) {
          EXPECT_STREQ(shop_name, "Smithy");
        },
        true},
+      // Refused before the call, as a sell mode with a bad shop is: the run goes on.
       {"begin_shop_mode with a cost adjustment above 6 opens nothing", script_kind_zone,
        "begin_shop_mode(\"Smithy\", \"Iron goods\", 4, 10, 0);", [] { init_window_slots(); },
        [](const script_record&) {
          EXPECT_FALSE(window_kind_open(shop_window_kind));
          EXPECT_TRUE(logged("Shop Error: Shop cost adjustment out of range."));
-       },
-       true},
+       }},
       {"the disarm window keeps its text and offers the choice", script_kind_object,
        "show_object_disarm_window(-1, \"A tricky lock.\");", [] { init_window_slots(); },
        [](const script_record&) {
@@ -559,11 +559,13 @@ TEST(PlayProcedures, ZonesAndTravel) {
          EXPECT_EQ(map_objects[chest].tool_difficulty, 3);
          EXPECT_EQ(map_objects[chest].walk_damage, 2);
        }},
+      // An object argument names the owner or a slot: anything else is the call error.
       {"an object slot outside the table", script_kind_zone, "set_obj_tool_difficulty(600, 3);", nullptr,
        [](const script_record& r) {
-         expect_clean(r);
-         EXPECT_TRUE(logged("test.txt Error: Bad object 600 in line 5."));
-       }},
+         EXPECT_EQ(r.error_flag, 1);
+         EXPECT_TRUE(logged("test.txt Error: Procedure call error in line 5."));
+       },
+       true},
       {"set_walk_damage belongs to object scripts", script_kind_zone, "set_walk_damage(2);", nullptr,
        [](const script_record& r) { EXPECT_EQ(r.error_flag, 1); }, true},
       {"items dropped at the owner and on a nav point", script_kind_creature,

@@ -1,6 +1,6 @@
 // Procedures 0-81: each row runs a few script lines on a small fixture world (a zone, a party
 // member, a creature or two, a map object) and checks the world afterwards.
-#include "script/world_procedures.h"
+#include "script/procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ TEST(WorldProcedures, WorldAndFlags) {
       {"change_world_map", script_kind_zone, "change_world_map(2);", nullptr,
        [](const script_record&) { EXPECT_EQ(party.misc_words[misc_travel_map_a], 2); }},
       {"change_level asks for the zone change", script_kind_zone, "change_level(5, 1, 2, 0, -1); print_num(1);",
-       nullptr,
+       [] { campaign_header.zone_count = 6; },
        [](const script_record&) {
          EXPECT_EQ(pending_zone, 5);
          EXPECT_EQ(pending_zone_level, 1);
@@ -176,7 +176,30 @@ TEST(WorldProcedures, WorldAndFlags) {
          EXPECT_TRUE(went_on());
        }},
       {"change_level with a count opens the group choice", script_kind_zone, "change_level(5, 0, 1, 2, 3);",
-       nullptr, [](const script_record&) { expect_group_choice(2, 3); }},
+       [] { campaign_header.zone_count = 6; }, [](const script_record&) { expect_group_choice(2, 3); }},
+      {"change_level to a zone the campaign lacks", script_kind_zone, "change_level(6, 0, 1, 0, 0); print_num(1);",
+       [] { campaign_header.zone_count = 6; },
+       [](const script_record& r) {
+         EXPECT_EQ(pending_zone, -1);
+         expect_red("test.txt Error: Zone out of range in line 4.");
+         EXPECT_TRUE(went_on());
+         EXPECT_EQ(r.error_flag, 0);
+       }},
+      // Refused when asked for, in the words entering the zone would have used.
+      {"change_level to a level a zone lacks", script_kind_zone, "change_level(5, 2, 1, 0, 0); print_num(1);",
+       [] { campaign_header.zone_count = 6; },
+       [](const script_record&) {
+         EXPECT_EQ(pending_zone, -1);
+         expect_red("Error: Zone level 2 out of range.");
+         EXPECT_TRUE(went_on());
+       }},
+      {"change_level to an entry a zone lacks", script_kind_zone, "change_level(5, 1, 4, 0, 0); print_num(1);",
+       [] { campaign_header.zone_count = 6; },
+       [](const script_record&) {
+         EXPECT_EQ(pending_zone, -1);
+         expect_red("Error: Zone entry 4 out of range.");
+         EXPECT_TRUE(went_on());
+       }},
       {"change_level to zone 100", script_kind_zone, "change_level(100, 0, 1, 0, 0); print_num(1);", nullptr,
        [](const script_record&) {
          EXPECT_EQ(pending_zone, -1);
