@@ -453,6 +453,79 @@ TEST_F(DemoCopy, StatesAScriptMovesToAndFlagsAnActionTouchesAreChecked) {
   expect_each_reported(cases);
 }
 
+// Every value a procedure or a function refuses in play, given as a literal, is reported before
+// play with the game's own words: after the file's name, the line the game would log, or for a
+// message the game logs without the script's line, the line of the call and the message. Each
+// case is a script of its own, its call on line 6 (a dialogue's code on line 5).
+TEST_F(DemoCopy, LiteralArgumentsAreHeldToWhatTheGameRefuses) {
+  const struct {
+    const char* kind;  // zone, creature, object or talk
+    const char* call;
+    const char* expected;  // after "literal.txt: "
+  } cases[] = {
+      {"zone", "change_level(1, 0, 4, 0, 0);", "line 6: Error: Zone entry 4 out of range.\n"},
+      {"zone", "change_level(1, 2, 0, 0, 0);", "line 6: Error: Zone level 2 out of range.\n"},
+      {"zone", "change_level(6, 0, 0, 0, 0);", "literal.txt Error: Zone out of range in line 6.\n"},
+      {"zone", "set_facing(0, 8);", "literal.txt Error: Facing out of range in line 6.\n"},
+      {"zone", "toggle_quest(300, 1);", "literal.txt Error: Bad quest 300 in line 6.\n"},
+      {"zone", "play_sound(300);", "literal.txt Error: Sound out of range in line 6.\n"},
+      {"zone", "set_terrain(0, 128, 5, 4);", "literal.txt Error: Bad tile 128005 in line 6.\n"},
+      {"zone", "add_ability(0, 40, 1, 1);", "line 6: Abil slot out of range.\n"},
+      {"zone", "teach_codex(62);", "literal.txt Error: Bad codex entry 62 in line 6.\n"},
+      {"zone", "begin_sell_mode(100);", "literal.txt Error: Shop out of range in line 6.\n"},
+      {"zone", "set_state(1);", "line 6: Error: Can't use set_state with value below 2.\n"},
+      {"creature", "set_memory_cell(me, 10, 1);", "literal.txt Error: Procedure call error in line 6.\n"},
+      {"zone", "alter_stat(0, 100, 1);", "literal.txt Error: Procedure call error in line 6.\n"},
+      {"zone", "set_courage(me, 3);", "literal.txt Error: Procedure call error in line 6.\n"},
+      {"zone", "kill_char(230, 0);", "literal.txt Error: Procedure call error in line 6.\n"},
+      {"zone", "kill_object(600, 0);", "literal.txt Error: Procedure call error in line 6.\n"},
+      {"zone", "add_char_to_group(0, 40);", "line 6: Creature assigned to group out of range.\n"},
+      {"zone", "set_flag(10, 80, 1);", "literal.txt Error: Bad SDF parameters in line 6.\n"},
+      {"talk", "add_string(9);", "literal.txt Error: Procedure call error in line 5.\n"},
+      {"zone", "x = has_spec_item(60);", "literal.txt Error: Function call error (unary) in line 6.\n"},
+      {"creature", "x = get_stat(me, 100);", "literal.txt Error: Function call error (binary) in line 6.\n"},
+      {"zone", "x = get_level(me);", "literal.txt Error: Function call error (unary) in line 6.\n"},
+      {"zone", "x = get_terrain(0, 128, 0);", "literal.txt Error: Function call error (trinary) in line 6.\n"},
+      {"zone", "x = current_personality;", "literal.txt Error: Function call error (no parameters) in line 6.\n"},
+      {"object", "x = can_see_char(0);", "literal.txt Error: Function call error (unary) in line 6.\n"},
+      {"zone", "l = my_loc(0);", "literal.txt Error: Location-returning function error in line 6.\n"},
+      {"zone", "l = character_loc(230);", "literal.txt Error: Location-returning function error in line 6.\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    const std::string kind = c.kind;
+    write_text_file(script_path("literal.txt"),
+                    kind == "talk" ? "begintalkscript;\nbegintalknode;\ntag = 1;\ntext1 = \"Hm.\";\ncode = " +
+                                         std::string(c.call) + " break;\n"
+                                   : "begin" + kind + "script;\nvariables;\nint x; location l;\nbody;\nbeginstate 0;\n" +
+                                         c.call + "\nbreak;\n");
+    const test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 1) << c.call << "\n" << r.output;
+    const std::string expected = std::string("literal.txt: ") + c.expected;
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "in:\n" << r.output;
+    EXPECT_EQ(new_lines(r.output), 1) << r.output;
+  }
+}
+
+// The same procedures and functions with values at the edges of what the game accepts, and
+// the owner where the script has one, pass clean.
+TEST_F(DemoCopy, ValuesAtTheEdgesOfTheirRangesPass) {
+  write_text_file(script_path("edges.txt"),
+                  "begincreaturescript;\nvariables;\nint x; location l;\nbody;\nbeginstate 0;\n"
+                  "  change_level(5, 1, 3, 0, 0);\n  set_facing(me, 7);\n  set_facing(1039, 0);\n"
+                  "  toggle_quest(299, 1);\n  play_sound(299);\n  set_terrain(1, 127, 127, 369);\n"
+                  "  add_ability(229, 39, -1, 1);\n  teach_codex(61);\n  set_memory_cell(me, 9, 1);\n"
+                  "  alter_stat(me, 99, 1);\n  kill_object(599, 0);\n  add_char_to_group(me, 39);\n"
+                  "  set_flag(109, 79, 1);\n  x = has_spec_item(59) + get_stat(me, 99) + get_level(me);\n"
+                  "  x = get_terrain(-1, 127, 0) + can_see_char(1000) + zone_clear(-1);\n"
+                  "  l = my_loc(0);\n  l = character_loc(229);\n  set_state(2);\n"
+                  "break;\nbeginstate 2;\nbreak;\n");
+  const test_support::tool_result r = check();
+  EXPECT_EQ(r.output.find("edges.txt: edges.txt"), std::string::npos) << r.output;
+  EXPECT_EQ(new_lines(r.output), 0) << r.output;
+}
+
 // A script nothing names never runs: a warning, not an error (the game accepts it), and one a
 // creature type names, or a summons runs, is in use.
 TEST_F(DemoCopy, AScriptNothingNamesIsAWarning) {
