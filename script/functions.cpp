@@ -7,7 +7,9 @@
 // that is not there) it checks itself.
 #include "script/functions.h"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "rules/ability_effects.h"
 #include "rules/behaviour.h"
@@ -753,6 +755,19 @@ constexpr function_row location_rows[] = {
     location_function("character_loc", 0, l_character_loc, {creature_slot(0)}),
     location_function("my_loc", 1, l_my_loc, {}, serves_creature),
 };
+
+// A refused argument is the call error, or for the flag functions their own line without the
+// flag: no function row may tell a refusal otherwise.
+template <size_t N>
+constexpr bool refusals_told_as_functions_tell(const function_row (&rows)[N]) {
+  for (const function_row& row : rows)
+    for (const argument_check& c : row.checks)
+      if (c.style != refusal_style::call_error && c.style != refusal_style::unflagged_line) return false;
+  return true;
+}
+static_assert(refusals_told_as_functions_tell(no_parameter_rows) && refusals_told_as_functions_tell(one_parameter_rows) &&
+              refusals_told_as_functions_tell(two_parameter_rows) && refusals_told_as_functions_tell(three_parameter_rows) &&
+              refusals_told_as_functions_tell(location_rows));
 
 // A table laid out by number, from its rows: a number no function has holds an empty row.
 template <int Table, size_t N>

@@ -6,7 +6,6 @@
 // evaluator calls every function through them, and the checker holds a script's calls with
 // literal arguments to them. The numbers are fixed: saved script states hold function tokens
 // by number.
-#include <array>
 #include <cstdint>
 
 #include "script/script_commands.h"

@@ -523,7 +523,9 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
     procedure("inc_flag", 101, "NNN", serves_all, proc_inc_flag,
               {holds(value_test::flag, 0, refusal_style::bad_value, "flag")}),
     procedure("make_zone_hostile", 102, "", serves_all, proc_make_zone_hostile),
-    procedure("toggle_quest", 103, "NN", serves_all, proc_toggle_quest, {quest(0)}),
+    // A state is kept in one byte, and 100 and above mean hidden: toggling the quest refuses them.
+    procedure("toggle_quest", 103, "NN", serves_all, proc_toggle_quest,
+              {quest(0), in_range(1, 0, quest_hidden_offset - 1, refusal_style::logged, "Error: Quest state out of range.")}),
     procedure("change_coins", 104, "N", serves_all, proc_change_coins),
     procedure("reward_give", 105, "N", serves_all, proc_reward_give, {item_type(0)}),
     procedure("take_item", 106, "N", serves_all, proc_take_item, {item_type(0)}),

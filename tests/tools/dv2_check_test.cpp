@@ -468,6 +468,7 @@ TEST_F(DemoCopy, LiteralArgumentsAreHeldToWhatTheGameRefuses) {
       {"zone", "change_level(6, 0, 0, 0, 0);", "literal.txt Error: Zone out of range in line 6.\n"},
       {"zone", "set_facing(0, 8);", "literal.txt Error: Facing out of range in line 6.\n"},
       {"zone", "toggle_quest(300, 1);", "literal.txt Error: Bad quest 300 in line 6.\n"},
+      {"zone", "toggle_quest(0, 100);", "line 6: Error: Quest state out of range.\n"},
       {"zone", "play_sound(300);", "literal.txt Error: Sound out of range in line 6.\n"},
       {"zone", "set_terrain(0, 128, 5, 4);", "literal.txt Error: Bad tile 128005 in line 6.\n"},
       {"zone", "add_ability(0, 40, 1, 1);", "line 6: Abil slot out of range.\n"},
