@@ -324,20 +324,25 @@ int16_t f_zone_clear(function_call& c) {
 }
 int16_t f_can_see_char(function_call& c) {
   if (!creature_slot_in_range(c.r.owner)) return call_error(c, function_table_1);
-  if (c.x() >= group_who_base) return group_member_seen_by(c.r.owner, c.x() - group_who_base, present_one::member) ? 1 : 0;
+  if (c.x() >= group_who_base)
+    return group_member_seen_by(c.r.owner, c.x() - group_who_base, present_one::member) ? 1 : 0;
   const int seen = creature_arg(c.r, c.x());
   return sees_within_8_tiles(c.r.owner, seen, seen) ? 1 : 0;
 }
 // Zone creature start x lives in slot x + 8; summon_creature brings it to the owner.
-int16_t f_spawn_creature(function_call& c) { return spawn_creature(static_cast<int16_t>(c.x() + party_slots), -1) ? 1 : 0; }
+int16_t f_spawn_creature(function_call& c) {
+  return spawn_creature(static_cast<int16_t>(c.x() + party_slots), -1) ? 1 : 0;
+}
 int16_t f_summon_creature(function_call& c) {
   if (!creature_slot_in_range(c.r.owner)) return call_error(c, function_table_1);
   return spawn_creature(static_cast<int16_t>(c.x() + party_slots), c.r.owner) ? 1 : 0;
 }
 int16_t f_creature_on_obj(function_call& c) { return creature_on_obj(object_x(c).body.box); }
 int16_t f_get_memory_cell(function_call& c) {
-  if (c.r.kind == script_kind_creature && creature_slot_in_range(c.r.owner)) return creatures[c.r.owner].memory_cells[c.x()];
-  if (c.r.kind == script_kind_object && object_slot_in_range(c.r.owner)) return map_objects[c.r.owner].memory_cells[c.x()];
+  if (c.r.kind == script_kind_creature && creature_slot_in_range(c.r.owner))
+    return creatures[c.r.owner].memory_cells[c.x()];
+  if (c.r.kind == script_kind_object && object_slot_in_range(c.r.owner))
+    return map_objects[c.r.owner].memory_cells[c.x()];
   return call_error(c, function_table_1);
 }
 int16_t f_dist_to_char(function_call& c) {
@@ -675,7 +680,8 @@ constexpr function_row one_parameter_rows[] = {
     value_function("take_all_of_item", 13, f_take_all_of_item),
     value_function("get_level", 14, f_get_level, {creature_or_owner(0)}),
     value_function("zone_clear", 15, f_zone_clear, {in_range(0, -1, num_zones - 1, refusal_style::call_error)}),
-    value_function("can_see_char", 16, f_can_see_char, {holds(value_test::creature_owner_or_group, 0)}, serves_creature),
+    value_function("can_see_char", 16, f_can_see_char, {holds(value_test::creature_owner_or_group, 0)},
+                   serves_creature),
     value_function("spawn_creature", 17, f_spawn_creature, {in_table(0, zone_creature_starts)}),
     value_function("creature_on_obj", 18, f_creature_on_obj, {object_or_owner(0)}),
     value_function("party_has_item_equip", 19, f_party_has_item_equip),
@@ -765,9 +771,10 @@ constexpr bool refusals_told_as_functions_tell(const function_row (&rows)[N]) {
       if (c.style != refusal_style::call_error && c.style != refusal_style::unflagged_line) return false;
   return true;
 }
-static_assert(refusals_told_as_functions_tell(no_parameter_rows) && refusals_told_as_functions_tell(one_parameter_rows) &&
-              refusals_told_as_functions_tell(two_parameter_rows) && refusals_told_as_functions_tell(three_parameter_rows) &&
-              refusals_told_as_functions_tell(location_rows));
+static_assert(refusals_told_as_functions_tell(no_parameter_rows) &&
+              refusals_told_as_functions_tell(one_parameter_rows) &&
+              refusals_told_as_functions_tell(two_parameter_rows) &&
+              refusals_told_as_functions_tell(three_parameter_rows) && refusals_told_as_functions_tell(location_rows));
 
 // A table laid out by number, from its rows: a number no function has holds an empty row.
 template <int Table, size_t N>

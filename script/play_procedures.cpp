@@ -277,33 +277,6 @@ void proc_set_walk_damage(procedure_call& c) {
 
 // ---- creatures: fields set by the character argument ------------------------------------------------
 
-void proc_set_summon_level(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.summon_level = c.n(1); });
-}
-void proc_set_char_unkillable(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.unkillable = c.n(1); });
-}
-void proc_set_walk_speed(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.walk_speed = c.n(1); });
-}
-void proc_set_act_at_dist(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.act_at_distance = c.n(1); });
-}
-void proc_set_scaling(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.scaling = c.n(1); });
-}
-void proc_set_attack_bonus(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.attack_bonus = c.n(1); });
-}
-void proc_set_coloradj(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.appearadj_override = c.n(1); });
-}
-void proc_set_new_abil(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.new_abil = c.n(1); });
-}
-void proc_set_forced_abil(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.forced_ability = c.n(1); });
-}
 void proc_set_boss_level(procedure_call& c) {
   c.for_each_char([&](int16_t, creature_record& cr) {
     cr.boss_level = c.n(1);
@@ -514,18 +487,19 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
     procedure("place_particle", 94, "CNN", serves_all, proc_place_particle),
     procedure("set_resistance", 95, "CNN", serves_all, proc_set_resistance,
               {bad_unless(1, 0, damage_type_count - 1, "resistance")}),
-    procedure("set_summon_level", 96, "CN", serves_all, proc_set_summon_level),
-    procedure("set_char_unkillable", 97, "CN", serves_all, proc_set_char_unkillable),
+    procedure("set_summon_level", 96, "CN", serves_all, set_creature_value<&creature_record::summon_level>),
+    procedure("set_char_unkillable", 97, "CN", serves_all, set_creature_value<&creature_record::unkillable>),
     procedure("force_char_status", 98, "CNN", serves_all, proc_force_char_status,
               {bad_unless(1, 0, status_count - 1, "status")}),
-    procedure("set_walk_speed", 99, "CN", serves_all, proc_set_walk_speed),
+    procedure("set_walk_speed", 99, "CN", serves_all, set_creature_value<&creature_record::walk_speed>),
     procedure("proj_on_zone_loc", 100, "NNNN", serves_all, proc_proj_on_zone_loc, {missile(0), tile(1)}),
     procedure("inc_flag", 101, "NNN", serves_all, proc_inc_flag,
               {holds(value_test::flag, 0, refusal_style::bad_value, "flag")}),
     procedure("make_zone_hostile", 102, "", serves_all, proc_make_zone_hostile),
     // A state is kept in one byte, and 100 and above mean hidden: toggling the quest refuses them.
     procedure("toggle_quest", 103, "NN", serves_all, proc_toggle_quest,
-              {quest(0), in_range(1, 0, quest_hidden_offset - 1, refusal_style::logged, "Error: Quest state out of range.")}),
+              {quest(0),
+               in_range(1, 0, quest_hidden_offset - 1, refusal_style::logged, "Error: Quest state out of range.")}),
     procedure("change_coins", 104, "N", serves_all, proc_change_coins),
     procedure("reward_give", 105, "N", serves_all, proc_reward_give, {item_type(0)}),
     procedure("take_item", 106, "N", serves_all, proc_take_item, {item_type(0)}),
@@ -544,27 +518,29 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
     procedure("clear_zone", 112, "N", serves_all, proc_clear_zone,
               {bad_unless(0, -1, num_zones - 1, "zone")}),
     procedure("set_terrain", 113, "NNNN", serves_all, proc_set_terrain,
-              {bad_unless(0, 0, zone_layers - 1, "layer"), tile(1), bad_unless(3, 0, num_terrain_types - 1, "terrain")}),
+              {bad_unless(0, 0, zone_layers - 1, "layer"), tile(1),
+               bad_unless(3, 0, num_terrain_types - 1, "terrain")}),
     procedure("set_floor", 114, "NNNN", serves_all, proc_set_floor,
               {bad_unless(0, 0, zone_layers - 1, "layer"), tile(1), bad_unless(3, 0, num_floor_types - 1, "floor")}),
-    procedure("set_act_at_dist", 115, "CN", serves_all, proc_set_act_at_dist),
+    procedure("set_act_at_dist", 115, "CN", serves_all, set_creature_value<&creature_record::act_at_distance>),
     procedure("drop_item", 116, "N", serves_owner_on_map, proc_drop_item, {item_type(0)}),
-    procedure("print_named_str", 117, "NS", serves_all, proc_print_named_str, {holds(value_test::creature_or_owner, 0)}),
+    procedure("print_named_str", 117, "NS", serves_all, proc_print_named_str,
+              {holds(value_test::creature_or_owner, 0)}),
     procedure("set_items_not_property", 118, "", serves_all, proc_set_items_not_property),
     procedure("heal_char", 119, "CN", serves_all, proc_heal_char),
     procedure("set_walk_damage", 120, "N", serves_object, proc_set_walk_damage),
     procedure("take_num_of_item", 121, "NN", serves_all, proc_take_num_of_item, {item_type(0)}),
     procedure("nav_point_damage_party", 122, "NNNNN", serves_all, proc_nav_point_damage_party,
               {nav_point(0), damage_type(4)}),
-    procedure("set_scaling", 123, "CN", serves_all, proc_set_scaling),
+    procedure("set_scaling", 123, "CN", serves_all, set_creature_value<&creature_record::scaling>),
     procedure("turret_heal", 124, "", serves_creature, proc_turret_heal),
     procedure("restore_vitality_char", 125, "CN", serves_all, proc_restore_vitality_char),
     procedure("set_obj_tool_difficulty", 126, "ON", serves_all, proc_set_obj_tool_difficulty),
     procedure("show_object_disarm_window", 127, "OS", serves_all, proc_show_object_disarm_window),
     procedure("give_char_text_bubble", 128, "CS", serves_all, proc_give_char_text_bubble),
     procedure("set_pc_presence", 129, "NN", serves_all, proc_set_pc_presence),
-    procedure("set_attack_bonus", 130, "CN", serves_all, proc_set_attack_bonus),
-    procedure("set_new_abil", 131, "CN", serves_all, proc_set_new_abil, {ability(1)}),
+    procedure("set_attack_bonus", 130, "CN", serves_all, set_creature_value<&creature_record::attack_bonus>),
+    procedure("set_new_abil", 131, "CN", serves_all, set_creature_value<&creature_record::new_abil>, {ability(1)}),
     procedure("spray_missiles", 132, "NNN", serves_all, proc_spray_missiles, {missile(0)}),
     procedure("set_boss_level", 133, "CN", serves_all, proc_set_boss_level),
     procedure("shoot_projectile", 134, "NNN", serves_all, proc_shoot_projectile,
@@ -577,7 +553,8 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
     procedure("damage_char", 139, "CNN", serves_all, proc_damage_char, {damage_type(2)}),
     procedure("strip_items_away", 140, "C", serves_all, proc_strip_items_away),
     procedure("create_missile_spiral", 141, "NNNN", serves_owner_on_map, proc_create_missile_spiral, {missile(0)}),
-    procedure("set_forced_abil", 142, "CN", serves_all, proc_set_forced_abil, {ability(1)}),
+    procedure("set_forced_abil", 142, "CN", serves_all, set_creature_value<&creature_record::forced_ability>,
+              {ability(1)}),
     procedure("talk_no_exit", 143, "N", serves_all, proc_talk_no_exit),
     procedure("clear_hints", 144, "", serves_all, proc_clear_hints),
     procedure("pacify_nearby", 145, "NN", serves_owner_on_map, proc_pacify_nearby),
@@ -594,7 +571,7 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
     procedure("teleport_party", 155, "NNN", serves_all, proc_teleport_party, {tile(0)}),
     procedure("teach_codex", 156, "N", serves_all, proc_teach_codex,
               {holds(value_test::codex_entry, 0, refusal_style::bad_value, "codex entry")}),
-    procedure("set_coloradj", 157, "CN", serves_all, proc_set_coloradj),
+    procedure("set_coloradj", 157, "CN", serves_all, set_creature_value<&creature_record::appearadj_override>),
     procedure("set_top_string", 158, "S", serves_all, proc_set_top_string),
     procedure("toggle_quest_vis", 159, "NN", serves_all, proc_toggle_quest_vis, {quest(0)}),
     procedure("run_text_on_char", 160, "CSN", serves_all, proc_run_text_on_char),

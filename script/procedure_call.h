@@ -62,3 +62,10 @@ struct procedure_call {
 // Opens a conversation at the node with the tag from a script (begin_talk_mode, talk_no_exit),
 // and the run ends.
 void open_talk_from_script(procedure_call& c, int16_t tag, int16_t no_exit);
+
+// The handler of the procedures that only set one value of each creature the character
+// argument names to the second argument (set_courage, set_walk_speed, ...).
+template <int16_t creature_record::*Field>
+void set_creature_value(procedure_call& c) {
+  c.for_each_char([&](int16_t, creature_record& cr) { cr.*Field = c.n(1); });
+}

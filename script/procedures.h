@@ -62,7 +62,8 @@ extern const procedure_row play_procedure_rows[procedure_count - first_play_proc
 // The row of procedure `index`, or null for a number no procedure has.
 inline const procedure_row* procedure_row_of(int index) {
   if (index < 0 || index >= procedure_count) return nullptr;
-  return index < first_play_procedure ? &world_procedure_rows[index] : &play_procedure_rows[index - first_play_procedure];
+  if (index < first_play_procedure) return &world_procedure_rows[index];
+  return &play_procedure_rows[index - first_play_procedure];
 }
 
 // The line a call gets from a script of `kind` the procedure does not serve

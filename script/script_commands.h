@@ -105,7 +105,8 @@ struct argument_checks {
 
 // The checks as rows write them.
 constexpr argument_check in_range(int arg, int low, int high, refusal_style style, const char* what = nullptr) {
-  return {value_test::range, static_cast<uint8_t>(arg), style, static_cast<int16_t>(low), static_cast<int16_t>(high), what};
+  return {value_test::range, static_cast<uint8_t>(arg), style, static_cast<int16_t>(low), static_cast<int16_t>(high),
+          what};
 }
 constexpr argument_check holds(value_test test, int arg, refusal_style style = refusal_style::call_error,
                                const char* what = nullptr) {

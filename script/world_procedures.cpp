@@ -170,7 +170,8 @@ void proc_shift_graphic(procedure_call& c) {
   if (map_object_record* obj = owner_object(c)) obj->icon = static_cast<int16_t>(obj->icon + c.n(0));
 }
 void proc_shift_destroyed_graphic(procedure_call& c) {
-  if (map_object_record* obj = owner_object(c)) obj->destroyed_icon = static_cast<int16_t>(obj->destroyed_icon + c.n(0));
+  if (map_object_record* obj = owner_object(c))
+    obj->destroyed_icon = static_cast<int16_t>(obj->destroyed_icon + c.n(0));
 }
 void proc_set_light_level(procedure_call& c) {
   map_object_record* obj = owner_object(c);
@@ -314,9 +315,6 @@ void proc_fidget(procedure_call& c) {
     }
   });
 }
-void proc_set_facing(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.facing = c.n(1); });
-}
 // set_foe_target and set_friend_target: -1 none, a creature, or a random standing member of a
 // group; a foe that is no enemy is none.
 void set_target(procedure_call& c, bool foe) {
@@ -377,9 +375,6 @@ void proc_run_a_char_animation(procedure_call& c) {
 void proc_char_clear_action(procedure_call& c) {
   c.for_each_char([&](int16_t, creature_record& cr) { char_clear_action(cr); });
 }
-void proc_give_char_message(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.script_message = c.n(1); });
-}
 void proc_set_attitude(procedure_call& c) {
   c.for_each_char([&](int16_t s, creature_record& cr) {
     if (cr.attitude == c.n(1)) return;
@@ -390,15 +385,6 @@ void proc_set_attitude(procedure_call& c) {
 }
 void proc_set_char_status(procedure_call& c) {
   c.for_each_char([&](int16_t s, creature_record&) { set_char_status(s, c.n(2), c.n(1), true, false); });
-}
-void proc_set_courage(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.courage = c.n(1); });
-}
-void proc_set_strategy(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.strategy = c.n(1); });
-}
-void proc_set_aggression(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) { cr.aggression = c.n(1); });
 }
 void proc_set_name(procedure_call& c) {
   // Cut to the name field: a long text must not run over the rest of the record.
@@ -530,7 +516,7 @@ constexpr procedure_row world_procedure_rows[first_play_procedure] = {
     procedure("play_sound_delay", 28, "NN", serves_all, proc_play_sound_delay, {sound_number(0)}),
     procedure("pc_heard_sound_delay", 29, "NN", serves_owner_on_map, proc_pc_heard_sound_delay, {sound_number(0)}),
     procedure("fidget", 30, "CN", serves_all, proc_fidget),
-    procedure("set_facing", 31, "CN", serves_all, proc_set_facing,
+    procedure("set_facing", 31, "CN", serves_all, set_creature_value<&creature_record::facing>,
               {in_range(1, 0, 7, refusal_style::out_of_range, "Facing")}),
     procedure("do_attack", 32, "", serves_creature, proc_do_attack),
     procedure("set_foe_target", 33, "CN", serves_all, proc_set_foe_target,
@@ -586,12 +572,12 @@ constexpr procedure_row world_procedure_rows[first_play_procedure] = {
     procedure("give_object_message", 67, "ON", serves_all, proc_give_object_message),
     procedure("set_object_icon", 68, "ON", serves_all, proc_set_object_icon),
     procedure("set_object_destroyed_icon", 69, "ON", serves_all, proc_set_object_destroyed_icon),
-    procedure("give_char_message", 70, "CN", serves_all, proc_give_char_message),
+    procedure("give_char_message", 70, "CN", serves_all, set_creature_value<&creature_record::script_message>),
     procedure("set_attitude", 71, "CN", serves_all, proc_set_attitude),
     procedure("set_char_status", 72, "CNN", serves_all, proc_set_char_status, {status_number(1)}),
-    procedure("set_courage", 73, "CN", serves_all, proc_set_courage),
-    procedure("set_strategy", 74, "CN", serves_all, proc_set_strategy),
-    procedure("set_aggression", 75, "CN", serves_all, proc_set_aggression),
+    procedure("set_courage", 73, "CN", serves_all, set_creature_value<&creature_record::courage>),
+    procedure("set_strategy", 74, "CN", serves_all, set_creature_value<&creature_record::strategy>),
+    procedure("set_aggression", 75, "CN", serves_all, set_creature_value<&creature_record::aggression>),
     procedure("erase_char", 76, "C", serves_all, proc_erase_char),
     procedure("set_name", 77, "CS", serves_all, proc_set_name),
     procedure("set_level", 78, "CN", serves_all, proc_set_level),

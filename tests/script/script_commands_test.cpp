@@ -69,7 +69,8 @@ std::vector<edge> edges_of(const argument_check& c) {
     case value_test::creature_or_owner:
       return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}, {-2, 0, nowhere}};
     case value_test::creature_or_negative_owner:
-      return {{-1, 0, in_creatures}, {-5, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}};
+      return {{-1, 0, in_creatures}, {-5, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere},
+              {230, 0, nowhere}};
     case value_test::object_or_owner:
       return {{-1, 0, in_objects}, {0, 0, everywhere}, {599, 0, everywhere}, {600, 0, nowhere}, {-2, 0, nowhere}};
     case value_test::object_or_negative_owner:
@@ -82,7 +83,8 @@ std::vector<edge> edges_of(const argument_check& c) {
               {1000, 0, everywhere}, {1599, 0, everywhere}, {1600, 0, nowhere}};
     case value_test::negative_needs_owner: return {{-1, 0, in_both}, {0, 0, everywhere}};
     case value_test::actor:
-      return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}, {1040, 0, everywhere}};
+      return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere},
+              {1040, 0, everywhere}};
     case value_test::actor_in_groups:
       return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere},
               {1039, 0, everywhere}, {1040, 0, nowhere}};
@@ -305,7 +307,8 @@ TEST(CommandRows, TheGameAndTheCheckerHoldEachFunctionArgumentToTheSameRange) {
     for (int i = 0; i < rows.count; ++i) {
       const function_row& row = rows.rows[i];
       for (const argument_check& c : row.checks) {
-        const std::string message = c.style == refusal_style::unflagged_line ? c.what : function_call_error_message(table);
+        const std::string message =
+            c.style == refusal_style::unflagged_line ? c.what : function_call_error_message(table);
         for (const edge& e : edges_of(c)) {
           const std::vector<int16_t> v = arguments(row.checks, parameters_of(table), &c, &e);
           const std::string statement = function_text(table, row, v);
