@@ -187,7 +187,7 @@ void report_wrapped_numbers(const script_record& record) {
 }
 
 bool is_set_state(int16_t procedure) {
-  return procedure >= 0 && procedure < procedure_count && std::strcmp(procedure_table[procedure].name, "set_state") == 0;
+  return procedure >= 0 && procedure < procedure_count && std::strcmp(procedure_row_of(procedure)->name, "set_state") == 0;
 }
 
 // The states a script moves to, each of which it must have: the start state, which the game

@@ -500,7 +500,7 @@ TEST_F(DemoCopy, LiteralArgumentsAreHeldToWhatTheGameRefuses) {
                     kind == "talk" ? "begintalkscript;\nbegintalknode;\ntag = 1;\ntext1 = \"Hm.\";\ncode = " +
                                          std::string(c.call) + " break;\n"
                                    : "begin" + kind + "script;\nvariables;\nint x; location l;\nbody;\nbeginstate 0;\n" +
-                                         c.call + "\nbreak;\n");
+                                         c.call + "\nbreak;\nbeginstate 2;\nbreak;\n");
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 1) << c.call << "\n" << r.output;
     const std::string expected = std::string("literal.txt: ") + c.expected;
