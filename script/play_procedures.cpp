@@ -277,13 +277,6 @@ void proc_set_walk_damage(procedure_call& c) {
 
 // ---- creatures: fields set by the character argument ------------------------------------------------
 
-void proc_set_boss_level(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) {
-    cr.boss_level = c.n(1);
-    recalc_char_maxima(cr);
-    cr.health = cr.max_health;
-  });
-}
 void proc_set_resistance(procedure_call& c) {
   const int16_t v = to16(std::clamp<int>(c.n(2), 0, 100));
   c.for_each_char([&](int16_t, creature_record& cr) { cr.resistances[c.n(1)] = v; });
@@ -542,7 +535,7 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
     procedure("set_attack_bonus", 130, "CN", serves_all, set_creature_value<&creature_record::attack_bonus>),
     procedure("set_new_abil", 131, "CN", serves_all, set_creature_value<&creature_record::new_abil>, {ability(1)}),
     procedure("spray_missiles", 132, "NNN", serves_all, proc_spray_missiles, {missile(0)}),
-    procedure("set_boss_level", 133, "CN", serves_all, proc_set_boss_level),
+    procedure("set_boss_level", 133, "CN", serves_all, set_creature_value_and_heal<&creature_record::boss_level>),
     procedure("shoot_projectile", 134, "NNN", serves_all, proc_shoot_projectile,
               {holds(value_test::negative_needs_owner, 0),
                holds(value_test::who_or_negative, 0, refusal_style::bad_value, "creature or object"), missile(2)}),

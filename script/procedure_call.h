@@ -69,3 +69,14 @@ template <int16_t creature_record::*Field>
 void set_creature_value(procedure_call& c) {
   c.for_each_char([&](int16_t, creature_record& cr) { cr.*Field = c.n(1); });
 }
+// The same for a value the creature's maximum health rests on (change_max_health,
+// set_boss_level): the maxima are worked out again and the creature's health filled to its new
+// maximum.
+template <int16_t creature_record::*Field>
+void set_creature_value_and_heal(procedure_call& c) {
+  c.for_each_char([&](int16_t, creature_record& cr) {
+    cr.*Field = c.n(1);
+    recalc_char_maxima(cr);
+    cr.health = cr.max_health;
+  });
+}

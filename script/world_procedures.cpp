@@ -350,13 +350,6 @@ void proc_add_ability(procedure_call& c) {
 void proc_respec_char(procedure_call& c) {
   c.for_each_char([&](int16_t, creature_record& cr) { respec_char(cr); });
 }
-void proc_change_max_health(procedure_call& c) {
-  c.for_each_char([&](int16_t, creature_record& cr) {
-    cr.health_bonus = c.n(1);
-    recalc_char_maxima(cr);
-    cr.health = cr.max_health;
-  });
-}
 void proc_place_particle_num(procedure_call& c) {
   // Past the thirty attached-effect slots more particles find no room anyway.
   const int count = std::min<int>(c.n(3), attached_effect_slots);
@@ -540,7 +533,7 @@ constexpr procedure_row world_procedure_rows[first_play_procedure] = {
                in_range(3, 0, 7, refusal_style::out_of_range, "Floor layer bit")}),
     procedure("mission_completed", 46, "", serves_all, proc_mission_completed),
     procedure("respec_char", 47, "C", serves_all, proc_respec_char),
-    procedure("change_max_health", 48, "CN", serves_all, proc_change_max_health),
+    procedure("change_max_health", 48, "CN", serves_all, set_creature_value_and_heal<&creature_record::health_bonus>),
     procedure("place_particle_num", 49, "CNNN", serves_all, proc_place_particle_num),
     procedure("status_nearby", 50, "NNNN", serves_owner_on_map, proc_status_nearby, {status_number(2)}),
     procedure("set_light_level", 51, "N", serves_object, proc_set_light_level),
