@@ -16,6 +16,7 @@
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
 #include "script/instances.h"
+#include "script/text_libraries.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/journal_screen.h"
@@ -43,7 +44,18 @@
 #include "world/utilities.h"
 #include "world/zone.h"
 
+namespace {
+
+// Each seam's table filled by the floor that answers it (the *_seam.h headers): the lower floors
+// reach up through these tables alone, so they link and test without the floors above.
+void fill_seam_tables() {
+  fill_text_library_seam();
+}
+
+}  // namespace
+
 void construct_reading_tables() {
+  fill_seam_tables();
   // Read-only lookup tables first, so that no later construction or test reads them unfilled.
   init_geometry_tables();
   construct_utilities_tables();

@@ -10,6 +10,7 @@
 #include "script/tokenizer.h"
 #include "world/message_log.h"
 #include "world/text_libraries.h"
+#include "world/text_library_seam.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ bool load_text_library(int n) {
   }
   return ok;
 }
+
+void fill_text_library_seam() { text_library_seam = {.load = load_text_library}; }
 
 void clear_text_library_tables() {
   free_text_libraries();

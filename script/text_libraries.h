@@ -9,5 +9,13 @@ struct script_record;
 // already made for it; false, with the record flagged, on any error.
 bool parse_text_library(script_record& record);
 
+// True when library n is loaded, loading it on first use. A library that fails to load is
+// reported once and not tried again during the run: text is drawn every frame, and re-reading
+// and re-reporting a missing file each time would bury the log.
+bool load_text_library(int n);
+
 // Start of run: no library loaded, none failed yet.
 void clear_text_library_tables();
+// Start of run: the text libraries' tables (world/text_library_seam.h) read through
+// load_text_library.
+void fill_text_library_seam();

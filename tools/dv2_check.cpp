@@ -37,6 +37,7 @@
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "world/text_libraries.h"
+#include "script/text_libraries.h"
 #include "script/token_reading.h"
 #include "script/tokenizer.h"
 #include "world/message_log.h"

@@ -22,4 +22,10 @@ void fatal_error_box(const char* title, const char* text, int16_t fatal_flag) {
 
 void fatal_error(const char* text) { fatal_error_box("Druvel Error", text, 1); }
 
+void unfilled_seam_error(const char* seam) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Start-up error: Nothing answers the %s seam.", seam ? seam : "");
+  fatal_error(text);
+}
+
 void print_error_message(const char* text) { print_message(text, 1); }

@@ -11,5 +11,9 @@ void fatal_error_box(const char* title, const char* text, int16_t fatal_flag);
 // fatal_error_box("Druvel Error", text, 1): an unwritable settings file, campaign-file errors,
 // save files that cannot be opened.
 void fatal_error(const char* text);
+// A call through an entry of a seam's table that nothing filled: a fatal error naming the seam.
+// The floor above fills every table at the start of run, so this is a fault of the program,
+// never of the data; the entry then gives the answer that refuses its request.
+void unfilled_seam_error(const char* seam);
 // print_message(text, 1): a red log line, or the floating message box for long texts.
 void print_error_message(const char* text);

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "world/message_log.h"
+#include "world/text_library_seam.h"
 
 std::array<std::unique_ptr<text_library>, text_library_count> text_libraries;
+constinit text_library_seam_table text_library_seam;
 
 namespace {
 
@@ -23,7 +25,10 @@ const char* text_library_file_name(int n) {
 }
 
 const std::string* find_text_library_string(int lib, int n) {
-  if (n < 0 || n >= text_library_string_count || !load_text_library(lib)) return nullptr;
+  if (n < 0 || n >= text_library_string_count) return nullptr;
+  // Text is drawn every frame: a loaded library answers without the call up to its reader.
+  const bool loaded = lib >= 0 && lib < text_library_count && text_libraries[lib];
+  if (!loaded && !text_library_seam.load(lib)) return nullptr;
   const std::optional<std::string>& s = text_libraries[lib]->strings[n];
   return s ? &*s : nullptr;
 }

@@ -38,20 +38,12 @@ struct text_library {
 
 extern std::array<std::unique_ptr<text_library>, text_library_count> text_libraries;
 
-// True when library n is loaded, loading it on first use. A library that fails to load is
-// reported once and not tried again during the run: text is drawn every frame, and re-reading
-// and re-reporting a missing file each time would bury the log.
-// Defined with the file reading in script/text_libraries.cpp: the script tokenizer reads a
-// library's file, so this is the one call from the table up to the script floor, joined when
-// the program is linked.
-bool load_text_library(int n);
-
 // The file of library n ("textskills.txt" ...), or "" for a number without a file.
 const char* text_library_file_name(int n);
 
 
-// String n of library lib, loading the library on first use; null when the number is out of
-// range, the library cannot be loaded or the string is absent.
+// String n of library lib, loading the library on first use (through world/text_library_seam.h);
+// null when the number is out of range, the library cannot be loaded or the string is absent.
 const std::string* find_text_library_string(int lib, int n);
 
 // Copies string n of library lib into buf (at most size - 1 characters and a NUL), with every

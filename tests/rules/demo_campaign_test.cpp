@@ -25,6 +25,7 @@
 #include "render/sprite_cache.h"
 #include "script/object_script_seam.h"
 #include "world/text_libraries.h"
+#include "script/text_libraries.h"
 #include "kit/keys.h"
 #include "support/demo_world.h"
 #include "ui/dialogs.h"

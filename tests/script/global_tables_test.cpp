@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
@@ -11,6 +13,7 @@
 #include "world/notices.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
+#include "world/text_library_seam.h"
 #include "world/zone.h"
 
 namespace {
@@ -83,6 +86,28 @@ TEST(GlobalTables, TheFirstFrameFindsEverySlotFreeAndNoZone) {
   for (const object_placement& p : current_zone_record.objects) ASSERT_EQ(p.type, -1);
   for (const creature_start_record& p : current_zone_record.creatures) ASSERT_EQ(p.type, -1);
   EXPECT_EQ(count_journal_entries(), 0);
+}
+
+// Every entry of a seam's table, after the construction, differs from the entry as the table
+// declares it (its unfilled answer): an entry added to a table but left out of its fill would
+// quietly refuse every call in the running game.
+template <class table>
+void expect_every_entry_filled(const table& filled, const char* seam) {
+  using entry = void (*)();
+  static_assert(sizeof(table) % sizeof(entry) == 0, "a seam's table holds function pointers only");
+  const table unfilled{};
+  for (size_t n = 0; n < sizeof(table) / sizeof(entry); ++n) {
+    entry a, b;
+    std::memcpy(&a, reinterpret_cast<const char*>(&filled) + n * sizeof(entry), sizeof(entry));
+    std::memcpy(&b, reinterpret_cast<const char*>(&unfilled) + n * sizeof(entry), sizeof(entry));
+    EXPECT_NE(a, nullptr) << seam << " entry " << n;
+    EXPECT_NE(a, b) << seam << " entry " << n << " is not filled";
+  }
+}
+
+TEST(GlobalTables, ConstructionFillsEveryEntryOfEverySeam) {
+  construct_global_tables();
+  expect_every_entry_filled(text_library_seam, "text library");
 }
 
 }  // namespace

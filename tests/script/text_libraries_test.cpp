@@ -5,11 +5,13 @@
 #include <string>
 
 #include "world/text_libraries.h"
+#include "script/text_libraries.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
 #include "script/global_tables.h"
 #include "world/message_log.h"
+#include "world/text_library_seam.h"
 
 using test_support::newest_log_kind;
 using test_support::newest_log_line;
@@ -124,6 +126,25 @@ TEST_F(TextLibraries, OverlongStringsAreReportedAndCut) {
   get_text_library_string(buf, sizeof buf, 7, 9);
   EXPECT_EQ(std::string(buf), std::string(255, 'x'));
   EXPECT_EQ(newest_log_line(), "Error: String too long7009");
+}
+
+// The tables reach their reader through the text library seam. Without it (a program that
+// never filled it, like the checker) a library already loaded still answers, and any other gives
+// no text and no line, as a library without a file would; the file is never read.
+TEST_F(TextLibraries, WithoutTheReaderOnlyLoadedLibrariesAnswer) {
+  write_library("2 = \"Silver Bell\";");
+  text_libraries[3] = std::make_unique<text_library>();
+  text_libraries[3]->strings[4] = "Brave";
+  const text_library_seam_table filled = text_library_seam;
+  text_library_seam = text_library_seam_table{};
+  char buf[32];
+  get_text_library_string(buf, sizeof buf, 3, 4);
+  EXPECT_STREQ(buf, "Brave");
+  EXPECT_EQ(find_text_library_string(7, 2), nullptr);
+  EXPECT_EQ(text_libraries[7], nullptr);
+  EXPECT_EQ(log_next_line, 0);
+  text_library_seam = filled;
+  EXPECT_EQ(*find_text_library_string(7, 2), "Silver Bell");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "world/text_libraries.h"
+#include "script/text_libraries.h"
 #include "support/log_lines.h"
 #include "ui/message_log.h"
 #include "script/global_tables.h"
