@@ -1,7 +1,7 @@
 #include "render/map_drawing.h"
 
 #include "render/effect_drawing.h"
-#include "rules/area_aim_seam.h"
+#include "render/area_aim_seam.h"
 #include "world/utilities.h"
 
 #include <algorithm>
@@ -165,6 +165,8 @@ point hovered_grid_cell() {
 
 }  // namespace
 
+constinit area_aim_seam_table area_aim_seam;
+
 int16_t wall_style_template(int16_t style) { return table_entry(wall_templates, style); }
 int16_t ground_style_template(int16_t style) { return table_entry(ground_templates, style); }
 int16_t blend_style_template(int16_t style) { return table_entry(blend_templates, style); }
@@ -317,10 +319,10 @@ void draw_grid_cell(const short_rect& t, int32_t cx, int32_t cy) {
     if (mouse.x >= 0) {
       const point w = screen_to_world(mouse.x, mouse.y);
       const point cell = world_to_cell(w.x, w.y);
-      abil_set_target_loc(cell.x * 128 + 64, cell.y * 128 + 64);
+      area_aim_seam.set_target(cell.x * 128 + 64, cell.y * 128 + 64);
     }
   }
-  if ((hovered.x == cx && hovered.y == cy) || (area_mode && abil_affects_this_combat_loc(cx, cy))) {
+  if ((hovered.x == cx && hovered.y == cy) || (area_mode && area_aim_seam.affects_cell(cx, cy))) {
     set_draw_alpha(1.0f);
     draw_graphic_clipped(pict, make_rect(60, 142, w, h), dest, window_rect, 1, 0, 0);
     reset_draw_state();

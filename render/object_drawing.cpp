@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "render/draw.h"
+#include "render/item_description_seam.h"
 #include "render/map_drawing.h"
 #include "render/sfx.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "rules/item_descriptions.h"
 #include "world/game_window.h"
 #include "world/definitions.h"
 #include "world/items.h"
@@ -17,6 +17,8 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+
+constinit item_description_seam_table item_description_seam;
 
 namespace {
 
@@ -181,5 +183,5 @@ void draw_item_in_cell(const short_rect& window, item_record& item, const short_
       draw_outlined_text_in_window(window, cell, text, text_top_left, 12, 0);
     }
   }
-  describe_item_hover(item, point{window.left, window.top}, cell, layout == 0, creature, 0);
+  item_description_seam.describe_hover(item, point{window.left, window.top}, cell, layout == 0, creature, 0);
 }

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "render/draw.h"
+#include "render/nearby_effect_seam.h"
 #include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "world/char_slots.h"
-#include "rules/nearby_effect_seam.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
 #include "world/blockage.h"
@@ -23,6 +23,7 @@
 #include "world/zone.h"
 
 sfx_record sfx_table[sfx_slots]{};
+constinit nearby_effect_seam_table nearby_effect_seam;
 
 namespace {
 
@@ -57,10 +58,10 @@ void run_sfx_action(const sfx_record& s, const sfx_type_record& t) {
   const point at = s.body.position;
   constexpr int16_t radius = 4, every_side = 2;
   switch (t.sfx_effect) {
-    case 1: damage_nearby(at.x, at.y, radius, amount, 2, every_side); break;
-    case 2: heal_nearby(at.x, at.y, radius, amount, every_side); break;
-    case 7: damage_nearby(at.x, at.y, radius, amount, 6, every_side); break;
-    case 8: damage_nearby(at.x, at.y, radius, amount, 1, every_side); break;
+    case 1: nearby_effect_seam.damage(at.x, at.y, radius, amount, 2, every_side); break;
+    case 2: nearby_effect_seam.heal(at.x, at.y, radius, amount, every_side); break;
+    case 7: nearby_effect_seam.damage(at.x, at.y, radius, amount, 6, every_side); break;
+    case 8: nearby_effect_seam.damage(at.x, at.y, radius, amount, 1, every_side); break;
     default: break;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "render/area_aim_seam.h"
 #include "rules/ability_engine.h"
 #include "world/char_slots.h"
 #include "world/text_libraries.h"
@@ -291,4 +292,8 @@ void describe_ability(int16_t ability, int16_t creature) {
   abil_set_abil_num(ability);
   abil_place_in_mouseover(true, true, 0);
   abil_reset();
+}
+
+void fill_area_aim_seam() {
+  area_aim_seam = {.set_target = abil_set_target_loc, .affects_cell = abil_affects_this_combat_loc};
 }

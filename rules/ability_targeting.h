@@ -21,3 +21,7 @@ void abil_place_in_mouseover(bool heading, bool costs, int16_t colour);
 // The description of an ability as the creature would use it (its name, costs and slot lines),
 // the ability engine loaded for it and left idle again; nothing while the engine is locked.
 void describe_ability(int16_t ability, int16_t creature);
+
+// Start of run: the combat grid drawn below the rules (render/area_aim_seam.h) aims the held
+// ability through abil_set_target_loc and marks the cells abil_affects_this_combat_loc names.
+void fill_area_aim_seam();

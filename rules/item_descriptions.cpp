@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "render/item_description_seam.h"
 #include "rules/ability_engine.h"
 #include "rules/ability_targeting.h"
 #include "world/settings.h"
@@ -285,3 +286,4 @@ bool describe_item_hover(const item_record& item, point window_origin, const sho
   return true;
 }
 
+void fill_item_description_seam() { item_description_seam = {.describe_hover = describe_item_hover}; }

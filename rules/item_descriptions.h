@@ -1,7 +1,7 @@
 #pragma once
-// Seam: drawing an item's cell describes the item when the mouse rests on it. The lines of an
-// item's mouseover description: its value, weight, charges, requirements, bonuses and the
-// ability as the ability engine describes it.
+// The lines of an item's mouseover description: its value, weight, charges, requirements,
+// bonuses and the ability as the ability engine describes it. The item cells drawn below the
+// rules reach it through render/item_description_seam.h.
 #include <cstdint>
 
 #include "world/geometry.h"
@@ -16,3 +16,6 @@ void describe_item(const item_record& item, bool show_requirements, int16_t crea
 bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,
                          bool show_requirements, int16_t creature, int16_t side);
 
+// Start of run: the item cells drawn below the rules (render/item_description_seam.h) describe
+// their items through describe_item_hover.
+void fill_item_description_seam();

@@ -22,7 +22,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
-#include "rules/nearby_effect_seam.h"
+#include "render/nearby_effect_seam.h"
 
 const char* const summon_script_names[summon_script_name_count] = {"mobnull", "mobmine", "mobpet", "mobbasic"};
 
@@ -203,6 +203,8 @@ void damage_nearby(int32_t x, int32_t y, int16_t radius, int16_t amount, int16_t
   for_each_nearby(x, y, radius, side, 4, false,
                   [amount, type](int16_t i) { damage_char(i, amount, type, false, true); });
 }
+
+void fill_nearby_effect_seam() { nearby_effect_seam = {.heal = heal_nearby, .damage = damage_nearby}; }
 
 void particle_nearby(int32_t x, int32_t y, int16_t radius, int16_t kind, int16_t pattern, int16_t side) {
   for_each_nearby(x, y, radius, side, 3, true,

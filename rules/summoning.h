@@ -22,8 +22,9 @@ int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, i
 // Every creature on the layer within radius tiles of (x, y) (not exactly on it) whose attitude
 // is key (any for a negative key) gets the message value.
 void broadcast_char_message(int32_t x, int32_t y, int16_t radius, int16_t value, int16_t key);
-// heal_nearby and damage_nearby are declared in rules/nearby_effect_seam.h: the special effects
-// below the rules call them too.
+// Side: 2 everyone, 1 attitude 10 or more, 0 the party's side.
+void heal_nearby(int32_t x, int32_t y, int16_t radius, int16_t amount, int16_t side);
+void damage_nearby(int32_t x, int32_t y, int16_t radius, int16_t amount, int16_t type, int16_t side);
 void status_nearby(int32_t x, int32_t y, int16_t radius, int16_t status, int16_t amount, int16_t side);
 void particle_nearby(int32_t x, int32_t y, int16_t radius, int16_t kind, int16_t pattern, int16_t side);
 // Brings the first unconscious party member back with percent of its maximum health beside
@@ -44,3 +45,7 @@ bool relocate_char(int16_t c, int32_t x, int32_t y);
 bool teleport_char_to_loc(int16_t c, point from, point toward, int16_t tiles, bool quick);
 // Moves c next to o (onto o's layer).
 void telep_char_to_char(int16_t c, int16_t o);
+
+// Start of run: the special effects (render/nearby_effect_seam.h) heal and hurt through
+// heal_nearby and damage_nearby.
+void fill_nearby_effect_seam();

@@ -11,6 +11,9 @@
 #include "render/sprite_cache.h"
 #include "rules/ability_effects.h"
 #include "rules/ability_engine.h"
+#include "rules/ability_targeting.h"
+#include "rules/item_descriptions.h"
+#include "rules/summoning.h"
 #include "rules/combat.h"
 #include "script/definition_files.h"
 #include "rules/main_loop.h"
@@ -50,6 +53,9 @@ namespace {
 // reach up through these tables alone, so they link and test without the floors above.
 void fill_seam_tables() {
   fill_text_library_seam();
+  fill_nearby_effect_seam();
+  fill_area_aim_seam();
+  fill_item_description_seam();
 }
 
 }  // namespace

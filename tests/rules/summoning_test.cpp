@@ -7,7 +7,6 @@
 #include "render/text.h"
 #include "rules/health.h"
 #include "rules/move_triggers.h"
-#include "rules/nearby_effect_seam.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"

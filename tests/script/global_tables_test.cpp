@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "render/area_aim_seam.h"
+#include "render/item_description_seam.h"
+#include "render/nearby_effect_seam.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
@@ -108,6 +111,9 @@ void expect_every_entry_filled(const table& filled, const char* seam) {
 TEST(GlobalTables, ConstructionFillsEveryEntryOfEverySeam) {
   construct_global_tables();
   expect_every_entry_filled(text_library_seam, "text library");
+  expect_every_entry_filled(nearby_effect_seam, "nearby effect");
+  expect_every_entry_filled(area_aim_seam, "area aim");
+  expect_every_entry_filled(item_description_seam, "item description");
 }
 
 }  // namespace
