@@ -17,7 +17,6 @@
 #include "render/map_drawing.h"
 #include "rules/main_loop.h"
 #include "script/instances.h"
-#include "script/object_script_seam.h"
 #include "ui/program_entry.h"
 #include "world/game_window.h"
 #include "world/settings.h"

@@ -12,7 +12,7 @@
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
-#include "script/object_script_seam.h"
+#include "script/instances.h"
 #include "ui/save_load_screen.h"
 #include "world/creatures.h"
 #include "world/files.h"

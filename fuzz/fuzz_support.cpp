@@ -21,7 +21,6 @@
 #include "script/interpreter.h"
 #include "ui/message_log.h"
 #include "world/combat_turn.h"
-#include "script/object_script_seam.h"
 #include "world/message_log.h"
 #include "world/creatures.h"
 #include "world/files.h"

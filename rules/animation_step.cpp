@@ -10,7 +10,7 @@
 #include "rules/health.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/settings.h"
 #include "world/animation.h"
 #include "world/attached_effects.h"
@@ -178,7 +178,7 @@ void update_animations(uint32_t now) {
     if (!object_on_current_layer(o)) continue;
     const bool was_animating = o.anim.type > 0;
     update_object_animation(o);
-    if ((o.anim.type > 0) != was_animating) run_object_script(n);
+    if ((o.anim.type > 0) != was_animating) object_script_seam.run_object(n);
   }
   for (sfx_record& s : sfx_table) tick_sfx(s, now);
 }

@@ -21,7 +21,7 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "world/settings.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
 #include "world/game_window.h"
@@ -170,7 +170,7 @@ void begin_actor_turn() {
   } else if (a < party_slots) {
     take_ai_combat_turn(a);
   } else {
-    run_char_script(a);
+    object_script_seam.run_char(a);
   }
 }
 
@@ -303,10 +303,10 @@ void start_new_round() {
   apply_object_walk_damage();
   advance_current_tick();
   if (tick_is_multiple_of(200)) purge_sprite_cache();
-  run_zone_script();
+  object_script_seam.run_zone();
   for (int16_t n = 0; n < map_object_slots; ++n)
     if (map_objects[n].type >= 0 && map_objects[n].body.layer == party.current_layer)
-      run_object_script(n);
+      object_script_seam.run_object(n);
   combat_order_pos = 0;
   round_had_actor = false;
 }
@@ -386,7 +386,7 @@ void run_npc_combat_turn() {
   if (a < party_slots)
     take_ai_combat_turn(a);
   else
-    run_char_script(a);
+    object_script_seam.run_char(a);
   if (creatures[a].anim.type <= 0) {
     ++idle_turn_calls;
     if (idle_turn_calls >= 5) end_char_turn(creatures[a]);

@@ -19,7 +19,7 @@
 #include "rules/groups.h"
 #include "rules/targets.h"
 #include "rules/threat.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/text_libraries.h"
 #include "world/message_log.h"
 #include "world/coordinates.h"
@@ -128,8 +128,8 @@ int32_t scale(int32_t p, int32_t f) {
 // Frees a creature's slot, so that nothing keeps pointing at it.
 void free_char_slot(int16_t slot) {
   // The creature's script goes with it. When the death came from inside that script (a
-  // kill_char of its own owner), delete_script keeps the record until the run returns.
-  delete_script(creature_scripts[slot]);
+  // kill_char of its own owner), the script floor keeps the record until the run returns.
+  object_script_seam.free_char(slot);
   reset_char(creatures[slot]);
   creatures[slot].slot = slot;
   forget_threat_target(slot);
@@ -627,7 +627,7 @@ void kill_char(int16_t slot, bool erase) {
   const bool summoned = c.summon_level > 0;
   const bool hostile = c.attitude >= attitude_hostile_group;
   if (slot >= party_slots && !erase) {
-    run_char_script_state(slot, 1);
+    object_script_seam.run_char_state(slot, 1);
     const creature_type_record* t = c.type < num_creature_types ? &creature_types[c.type] : nullptr;
     if (t && t->stain_when_slain >= 0)
       place_ground_marker(slot, c.body.position.x, c.body.position.y,

@@ -25,7 +25,7 @@
 #include "rules/move_triggers.h"
 #include "rules/periodic.h"
 #include "rules/zones.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/game_window.h"
 #include "world/blockage.h"
 #include "world/combat_turn.h"
@@ -53,6 +53,7 @@ uint32_t last_char_turn_time = 0;
 uint32_t object_turn_time[map_object_slot_count];
 uint32_t last_object_turn_time = 0;
 uint32_t fps_window_start = 0;
+constinit object_script_seam_table object_script_seam;
 int16_t frames_counted = 0;
 uint8_t stall_flag = 0;
 uint8_t force_visibility_update = 0;
@@ -91,7 +92,7 @@ bool anyone_near_object(const map_object_record& o, int16_t radius_tiles) {
 
 // Runs object j's script; afterwards the gathered positions are stale.
 void run_object_script_moving(int16_t j) {
-  run_object_script(j);
+  object_script_seam.run_object(j);
   object_step_creatures_fresh = false;
 }
 
@@ -121,11 +122,11 @@ void run_creature_turns() {
     if (present) update_awareness(i);
     if (party.current_tick % 3 == 0) start_char_turn(i);
     if (present) {
-      if (i >= party_slots || !char_is_player_controlled(i)) run_char_script(i);
+      if (i >= party_slots || !char_is_player_controlled(i)) object_script_seam.run_char(i);
       if (i < party_slots && get_status_level(i, status_charm) > 0) take_ai_combat_turn(i);
       if (leader) {
         spawn_wandering_groups();
-        run_zone_script();
+        object_script_seam.run_zone();
         detect_exits();
         apply_object_walk_damage();
       }

@@ -13,7 +13,7 @@
 #include "rules/targets.h"
 #include "ui/screen_seam.h"
 #include "world/combat_turn.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "ui/dialog_seam.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
@@ -91,7 +91,7 @@ void run_rect_trigger(int16_t code) {
     open_talk_screen(ui_mode, name.c_str(), -1, -1, code, 0);
     return;
   }
-  run_zone_script_state(static_cast<int16_t>(code % 100));
+  object_script_seam.run_zone_state(static_cast<int16_t>(code % 100));
 }
 
 void queue_rect_triggers(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -6,7 +6,7 @@
 
 #include "rules/combat.h"
 #include "rules/main_loop.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/combat_turn.h"
 #include "world/creatures.h"
 #include "world/party_record.h"
@@ -43,5 +43,5 @@ void swap_char_slots(int16_t a, int16_t b) {
   for (int16_t& s : combat_order) swapped(s);
   swapped(last_chosen_combatant);
   std::swap(char_turn_time[a], char_turn_time[b]);
-  swap_char_scripts(a, b);
+  object_script_seam.swap_chars(a, b);
 }

@@ -12,7 +12,7 @@
 #include "rules/movement.h"
 #include "rules/targets.h"
 #include "world/edition.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/coordinates.h"
@@ -155,7 +155,7 @@ int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, i
   creature_record& c = creatures[slot];
   update_char_blockage(slot);
   std::snprintf(c.script_name, sizeof c.script_name, "%s", summon_script_name(c, summoner));
-  create_char_script(slot);
+  object_script_seam.create_char(slot);
   c.summon_level = static_cast<int16_t>(std::clamp<int32_t>(int32_t{duration} + 100, 101, 32767));
   c.summoner = abil_get_user();
   c.act_at_distance = 1;

@@ -9,7 +9,7 @@
 #include "rules/movement.h"
 #include "rules/threat.h"
 #include "world/combat_turn.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "ui/dialog_seam.h"
 #include "world/message_log.h"
 #include "world/coordinates.h"
@@ -67,7 +67,7 @@ int32_t approx_between(point a, point b) { return dist_approx(a.x, a.y, b.x, b.y
 void act_on_char(int16_t c, int16_t t, int16_t action) {
   creature_record& me = creatures[c];
   if (action == action_talk) {
-    if (creatures[t].attitude < attitude_hostile_group) run_char_script_state(t, 110);
+    if (creatures[t].attitude < attitude_hostile_group) object_script_seam.run_char_state(t, 110);
     char_clear_action(me);
   } else if (action == action_use_held_ability) {
     abil_set_target_char(t);
@@ -228,7 +228,7 @@ void approach_and_use_object(int16_t c, int16_t object, int16_t value) {
   constexpr int32_t use_gap = 64;
   const int32_t gap = int_rect_gap(me.body.box, o.body.box);
   auto use_it = [&] {
-    if (o.state == 0 && !run_object_script_state(object, 100))
+    if (o.state == 0 && !object_script_seam.run_object_state(object, 100))
       open_container_screen(c, object, o.type == 27);
     char_clear_action(me);
   };

@@ -19,7 +19,7 @@
 #include "rules/movement.h"
 #include "rules/pathfinding.h"
 #include "rules/summoning.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/text_libraries.h"
 #include "ui/screen_seam.h"
 #include "world/message_log.h"
@@ -196,7 +196,7 @@ void enter_zone(int16_t zone, int16_t level, int16_t entry) {
   for (map_object_record& o : map_objects) reset_object(o);
   clear_selection();
   clear_blockage();
-  free_all_scripts();
+  object_script_seam.free_all();
   reset_sprite_cache(false);
   reset_char_actions();
   clear_group();
@@ -231,12 +231,12 @@ void enter_zone(int16_t zone, int16_t level, int16_t entry) {
 
   loading_step(50, "Setting Blockage Arrays");
   loading_step(60, "Loading Zone Script");
-  create_zone_script();
+  object_script_seam.create_zone();
   loading_step(70, "Loading Dialogue Script");
-  create_zone_dialogue_script();
+  object_script_seam.create_zone_dialogue();
   loading_step(80, "Loading Object Scripts");
   for (int n = 0; n < map_object_slots; ++n)
-    if (object_exists(map_objects[n]) && map_objects[n].state == 0) create_object_script(n);
+    if (object_exists(map_objects[n]) && map_objects[n].state == 0) object_script_seam.create_object(n);
 
   loading_step(90, "Preparing Graphics");
   choose_ambience(zone);
@@ -287,7 +287,7 @@ void leave_zone() {
     return;
   }
   party.zone_states[zone] = 3;
-  run_zone_script_state(1);
+  object_script_seam.run_zone_state(1);
   if (item_record* row = get_zone_item_row(zone))
     for (int i = 0; i < floor_item_count; ++i) row[i] = floor_items[i];
 }
@@ -472,7 +472,7 @@ bool spawn_creature(int16_t slot, int16_t at_creature) {
   c.facing = static_cast<int16_t>((2 * facing + 7) % 8);
   if (s.copied_flag > 0) c.act_at_distance = 1;
   if (s.group > 0) add_char_to_group(slot, s.group);
-  create_char_script(slot);
+  object_script_seam.create_char(slot);
   update_char_blockage(slot);
   return true;
 }

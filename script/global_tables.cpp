@@ -56,6 +56,7 @@ void fill_seam_tables() {
   fill_nearby_effect_seam();
   fill_area_aim_seam();
   fill_item_description_seam();
+  fill_object_script_seam();
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "rules/object_script_seam.h"
 #include "script/dialogue.h"
 #include "script/interpreter.h"
 #include "world/dialogue_records.h"
-#include "script/object_script_seam.h"
 #include "script/saved_scripts_seam.h"
 #include "script/script_errors.h"
 #include "script/text_libraries.h"
@@ -132,6 +132,10 @@ void delete_script(std::unique_ptr<script_record>& instance) {
   instance.reset();
 }
 
+void delete_char_script(int n) {
+  if (creature_slot_in_range(n)) delete_script(creature_scripts[n]);
+}
+
 void release_stopped_script(script_record& record) {
   for (auto it = stopped_scripts.begin(); it != stopped_scripts.end(); ++it) {
     if (it->get() != &record) continue;
@@ -149,6 +153,24 @@ void clear_script_tables() {
   delete_script(zone_dialogue_script);
   clear_text_library_tables();
   construct_dialogue_tables();
+}
+
+void fill_object_script_seam() {
+  object_script_seam = {
+      .run_zone = run_zone_script,
+      .run_char = run_char_script,
+      .run_object = run_object_script,
+      .run_zone_state = run_zone_script_state,
+      .run_char_state = run_char_script_state,
+      .run_object_state = run_object_script_state,
+      .create_zone = create_zone_script,
+      .create_zone_dialogue = create_zone_dialogue_script,
+      .create_char = create_char_script,
+      .create_object = create_object_script,
+      .free_char = delete_char_script,
+      .swap_chars = swap_char_scripts,
+      .free_all = free_all_scripts,
+  };
 }
 
 void free_all_scripts() {

@@ -18,7 +18,8 @@
 struct script_record;
 struct zone_record;
 
-// creature_scripts, like the other calls from below, is declared in script/object_script_seam.h.
+// One script per creature slot; empty when the creature has none.
+extern std::array<std::unique_ptr<script_record>, creature_slot_count> creature_scripts;
 extern std::array<std::unique_ptr<script_record>, map_object_slot_count> object_scripts;
 extern std::unique_ptr<script_record> zone_script;
 extern std::unique_ptr<script_record> zone_dialogue_script;
@@ -36,6 +37,36 @@ inline constexpr int32_t object_script_reach = 3072;
 
 // Start of run: no instances, no text libraries, no dialogue nodes.
 void clear_script_tables();
+// Start of run: the rules and the screens (rules/object_script_seam.h) run, create and free the
+// instances through the functions below.
+void fill_object_script_seam();
+
+// Deletes every creature and object script, the zone script, the zone dialogue script and
+// every loaded text library (zone entry, new game, loading a game, leaving to the title).
+void free_all_scripts();
+// Destroys and frees one instance (the pointer is emptied). An instance whose run is in
+// progress is stopped and kept until that run returns.
+void delete_script(std::unique_ptr<script_record>& instance);
+// delete_script of creature slot n's script.
+void delete_char_script(int n);
+// The scripts of two creature slots exchanged, each run from then on for its new slot (exchanging
+// the slots themselves is rules/slot_swap.h).
+void swap_char_scripts(int16_t a, int16_t b);
+
+void create_zone_script();
+void create_zone_dialogue_script();
+void create_char_script(int n);
+void create_object_script(int n);
+
+// Periodic runs of the owner's current state (nothing when the owner's gates say so).
+void run_zone_script();
+void run_char_script(int n);
+void run_object_script(int n);
+// On-demand runs of state s: the owner's state is saved, set to s and, unless the state run
+// changed it, put back. True when the state ran.
+bool run_zone_script_state(int16_t s);
+bool run_char_script_state(int n, int16_t s);
+bool run_object_script_state(int n, int16_t s);
 
 // File names of the current zone's scripts, or of the zone in `zone`; empty when the zone has
 // none. The name is cut to what a file name can take in the record itself, as the game keeps it.

@@ -33,7 +33,6 @@
 #include "script/dialogue.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
-#include "script/object_script_seam.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "world/text_libraries.h"

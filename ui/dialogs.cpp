@@ -19,7 +19,7 @@
 #include "rules/main_loop.h"
 #include "rules/selling.h"
 #include "rules/zones.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/mouseover.h"
@@ -147,7 +147,7 @@ bool valid_creature(int16_t c) { return c >= 0 && c < creature_slots && creature
 
 void back_to_title_screen() {
   reset_sprite_cache(false);
-  free_all_scripts();
+  object_script_seam.free_all();
   init_title_screen();
   clear_background_sound_wait();
   update_background_sounds();
@@ -633,7 +633,7 @@ void use_lockpicks() {
   if (object < 0 || object >= map_object_slots || map_objects[object].type < 0) return;
   const int16_t need = get_obj_num_tools_needed(map_objects[object]);
   for (int16_t k = 0; k < need; ++k) take_item(lockpick_item, false, true);
-  run_object_script_state(object, tools_used_state);
+  object_script_seam.run_object_state(object, tools_used_state);
 }
 
 bool party_has_lock_skill() {

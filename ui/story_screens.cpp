@@ -23,7 +23,7 @@
 #include "rules/movement.h"
 #include "rules/summoning.h"
 #include "script/scenario_data_seam.h"
-#include "script/object_script_seam.h"
+#include "rules/object_script_seam.h"
 #include "world/text_libraries.h"
 #include "ui/dialog_seam.h"
 #include "world/hint_state.h"
@@ -161,7 +161,7 @@ void return_to_title() {
   slide_art.free();
   ui_mode = ui_mode_idle;
   reset_sprite_cache(false);
-  free_all_scripts();
+  object_script_seam.free_all();
   init_title_screen();
   update_background_sounds();
 }

@@ -23,7 +23,7 @@
 #include "rules/zones.h"
 #include "render/object_drawing.h"
 #include "render/sprite_cache.h"
-#include "script/object_script_seam.h"
+#include "script/instances.h"
 #include "world/text_libraries.h"
 #include "script/text_libraries.h"
 #include "kit/keys.h"

@@ -40,7 +40,7 @@
 #include "ui/run_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
-#include "script/object_script_seam.h"
+#include "script/instances.h"
 #include "support/data_folder.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"

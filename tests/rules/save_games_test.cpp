@@ -21,7 +21,6 @@
 #include "rules/combat.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
-#include "script/object_script_seam.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"

@@ -10,7 +10,6 @@
 #include "rules/main_loop.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
-#include "script/object_script_seam.h"
 #include "support/data_folder.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"

@@ -7,6 +7,7 @@
 #include "render/area_aim_seam.h"
 #include "render/item_description_seam.h"
 #include "render/nearby_effect_seam.h"
+#include "rules/object_script_seam.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
@@ -114,6 +115,7 @@ TEST(GlobalTables, ConstructionFillsEveryEntryOfEverySeam) {
   expect_every_entry_filled(nearby_effect_seam, "nearby effect");
   expect_every_entry_filled(area_aim_seam, "area aim");
   expect_every_entry_filled(item_description_seam, "item description");
+  expect_every_entry_filled(object_script_seam, "object script");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
-#include "script/object_script_seam.h"
 #include "support/data_folder.h"
 #include "support/log_lines.h"
 #include "support/script_cases.h"

@@ -19,7 +19,6 @@
 #include "script/talk_seam.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
-#include "script/object_script_seam.h"
 #include "script/interpreter.h"
 #include "script/procedures.h"
 #include "ui/dialogs.h"

@@ -15,7 +15,6 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/zones.h"
-#include "script/object_script_seam.h"
 #include "script/tokenizer.h"
 #include "ui/inventory_screen.h"
 #include "ui/story_screens.h"

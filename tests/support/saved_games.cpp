@@ -10,7 +10,6 @@
 #include "render/sfx.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
-#include "script/object_script_seam.h"
 #include "support/map_canvas.h"
 #include "ui/save_load_screen.h"
 #include "ui/screen_layout.h"

@@ -17,7 +17,7 @@
 #include "script/scenario_data_seam.h"
 #include "script/talk_seam.h"
 #include "world/dialogue_records.h"
-#include "script/object_script_seam.h"
+#include "script/instances.h"
 #include "world/text_libraries.h"
 #include "script/tokenizer.h"
 #include "support/campaign_files.h"

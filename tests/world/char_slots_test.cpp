@@ -13,7 +13,6 @@
 #include "rules/groups.h"
 #include "rules/main_loop.h"
 #include "script/instances.h"
-#include "script/object_script_seam.h"
 #include "script/interpreter.h"
 #include "support/world_fixtures.h"
 #include "world/blockage.h"
