@@ -1,6 +1,6 @@
 // Save games (see rules/save_games.h).
 #include "rules/save_games.h"
-#include "script/saved_scripts_seam.h"
+#include "rules/saved_scripts_seam.h"
 #include "world/hint_state.h"
 
 #include <cstdint>
@@ -37,6 +37,7 @@
 
 save_header_record current_save_header;
 std::array<std::unique_ptr<save_header_record>, save_slot_count> save_slot_headers;
+constinit saved_scripts_seam_table saved_scripts_seam;
 
 namespace {
 
@@ -182,8 +183,8 @@ bool write_data_contents(save_file_writer& w) {
   // Script states go through one staging block in their file layout; it owns nothing.
   uint8_t staging[script_block];
   for (int n = 0; ok && n < script_blocks; ++n) {
-    save_script_block(n, staging);
-    ok = put(script_block_number(n), staging, sizeof staging);
+    block = script_block_number(n);
+    ok = saved_scripts_seam.save_block(n, staging) && put(block, staging, sizeof staging);
   }
   if (!ok) {
     report_save_error("Couldn't save some data.", save_block_error(block));
@@ -457,9 +458,9 @@ bool read_data_file(int16_t slot, loaded_game& g) {
   uint8_t staging[script_block];
   for (int n = 0; n < script_blocks; ++n) {
     block = script_block_number(n);
-    if (!r.read(staging, script_block) || !saved_script_kind_ok(staging)) return fail();
+    if (!r.read(staging, script_block) || !saved_scripts_seam.block_kind_ok(staging)) return fail();
     g.script_at[n] = -1;
-    if (saved_script_absent(staging)) continue;
+    if (saved_scripts_seam.block_absent(staging)) continue;
     g.script_at[n] = static_cast<int32_t>(g.script_store.size());
     g.script_store.insert(g.script_store.end(), staging, staging + script_block);
   }
@@ -570,7 +571,7 @@ bool install_loaded_game(loaded_game& g) {
   const uint8_t* saved_states[script_blocks];
   for (int n = 0; n < script_blocks; ++n)
     saved_states[n] = g.script_at[n] < 0 ? nullptr : g.script_store.data() + g.script_at[n];
-  restore_saved_scripts(saved_states, party.current_zone);
+  saved_scripts_seam.restore(saved_states, party.current_zone);
   return true;
 }
 

@@ -57,6 +57,7 @@ void fill_seam_tables() {
   fill_area_aim_seam();
   fill_item_description_seam();
   fill_object_script_seam();
+  fill_saved_scripts_seam();
 }
 
 }  // namespace

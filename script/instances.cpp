@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "rules/object_script_seam.h"
+#include "rules/saved_scripts_seam.h"
 #include "script/dialogue.h"
 #include "script/interpreter.h"
 #include "world/dialogue_records.h"
-#include "script/saved_scripts_seam.h"
 #include "script/script_errors.h"
 #include "script/text_libraries.h"
 #include "script/tokenizer.h"
@@ -377,7 +377,7 @@ int16_t saved_kind(const uint8_t* block) {
 
 }  // namespace
 
-void save_script_block(int n, uint8_t* out) {
+bool save_script_block(int n, uint8_t* out) {
   const script_record* instance = nullptr;
   if (n >= 0 && n < creature_slot_count)
     instance = creature_scripts[n].get();
@@ -391,6 +391,7 @@ void save_script_block(int n, uint8_t* out) {
     serialise_script_record(*instance, out);
   else
     serialise_absent_script_record(out);
+  return true;
 }
 
 bool saved_script_kind_ok(const uint8_t* block) {
@@ -414,4 +415,13 @@ void restore_saved_scripts(const uint8_t* const blocks[saved_script_count], int1
                          static_cast<int16_t>(n));
   restore_saved_script(zone_script, saved_state(saved_script_count - 2), script_kind_zone, zone);
   restore_zone_dialogue_script(saved_state(saved_script_count - 1));
+}
+
+void fill_saved_scripts_seam() {
+  saved_scripts_seam = {
+      .save_block = save_script_block,
+      .block_kind_ok = saved_script_kind_ok,
+      .block_absent = saved_script_absent,
+      .restore = restore_saved_scripts,
+  };
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "rules/saved_scripts_seam.h"
 #include "world/map_body.h"
 
 struct script_record;
@@ -97,3 +98,11 @@ void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_
                           int16_t owner);
 // The zone dialogue's block: the instance is rebuilt and read into dialogue nodes again.
 void restore_zone_dialogue_script(const uint8_t* block);
+
+// Start of run: saving and loading a game (rules/saved_scripts_seam.h) write and rebuild the
+// instances through the four functions below, which that table describes.
+void fill_saved_scripts_seam();
+bool save_script_block(int n, uint8_t* out);
+bool saved_script_kind_ok(const uint8_t* block);
+bool saved_script_absent(const uint8_t* block);
+void restore_saved_scripts(const uint8_t* const blocks[saved_script_count], int16_t zone);

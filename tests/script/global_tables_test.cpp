@@ -8,6 +8,7 @@
 #include "render/item_description_seam.h"
 #include "render/nearby_effect_seam.h"
 #include "rules/object_script_seam.h"
+#include "rules/saved_scripts_seam.h"
 #include "support/fake_clock.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
@@ -116,6 +117,7 @@ TEST(GlobalTables, ConstructionFillsEveryEntryOfEverySeam) {
   expect_every_entry_filled(area_aim_seam, "area aim");
   expect_every_entry_filled(item_description_seam, "item description");
   expect_every_entry_filled(object_script_seam, "object script");
+  expect_every_entry_filled(saved_scripts_seam, "saved scripts");
 }
 
 }  // namespace
