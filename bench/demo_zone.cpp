@@ -6,7 +6,7 @@
 #include "render/draw.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
-#include "script/scenario_data_seam.h"
+#include "script/definition_files.h"
 #include "world/game_window.h"
 #include "world/files.h"
 #include "script/global_tables.h"

@@ -4,7 +4,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "script/dialogue.h"
-#include "script/talk_seam.h"
 #include "world/dialogue_records.h"
 #include "script/interpreter.h"
 #include "script/tokenizer.h"

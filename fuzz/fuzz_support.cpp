@@ -16,7 +16,7 @@
 #include "render/sfx.h"
 #include "rules/combat.h"
 #include "rules/main_loop.h"
-#include "script/scenario_data_seam.h"
+#include "script/definition_files.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
 #include "ui/message_log.h"

@@ -1,12 +1,12 @@
 // The definition-file reader (see script/definition_files.h).
 #include "script/definition_files.h"
-#include "script/scenario_data_seam.h"
 
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "ui/scenario_data_seam.h"
 #include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/token_reading.h"
@@ -201,5 +201,7 @@ void load_scen_data() {
     if (read_definition_file(name) == file_result::no_record) return;
   scen_data_loaded = true;
 }
+
+void fill_scenario_data_seam() { scenario_data_seam = {.load = load_scen_data}; }
 
 void construct_definition_file_tables() { scen_data_loaded = false; }

@@ -20,7 +20,10 @@ inline constexpr int definition_block_kinds = 11;
 inline constexpr int definition_file_count = 3;
 extern const char* const definition_file_names[definition_file_count];
 
-// Reading all three at a game's start is script/scenario_data_seam.h (load_scen_data).
+// Reads the three definition files into the tables; does nothing after its first complete run.
+void load_scen_data();
+// Start of run: starting a game (ui/scenario_data_seam.h) reads the files through load_scen_data.
+void fill_scenario_data_seam();
 // Tokenizes and reads one definition file; true when the whole file was read.
 bool load_definition_file(const char* name);
 // Reads a tokenized data-file script into the tables; true when the whole token list was read,

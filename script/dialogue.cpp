@@ -1,11 +1,11 @@
 // The dialogue engine (see script/dialogue.h).
 #include "script/dialogue.h"
-#include "script/talk_seam.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "ui/talk_seam.h"
 #include "script/expressions.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
@@ -325,4 +325,12 @@ void enter_dialogue_node(int n) {
     for (char* c = conversation.texts[i]; *c != '\0'; ++c)
       if (*c == '_') *c = '"';
   }
+}
+
+void fill_talk_seam() {
+  talk_seam = {
+      .script_usable = dialogue_script_usable,
+      .node_blocked = dialogue_node_blocked,
+      .enter_node = enter_dialogue_node,
+  };
 }

@@ -4,7 +4,7 @@
 // action, code (script statements) run when it is entered, and the question that leads to it;
 // the answers offered at a node are the nodes of the conversation's current state. The nodes and
 // the conversation in progress are kept in world/dialogue_records.h; the talk screen shows them
-// and moves from node to node through script/talk_seam.h.
+// and moves from node to node through ui/talk_seam.h.
 #include <cstdint>
 #include <vector>
 
@@ -22,4 +22,13 @@ bool check_dialogue_nodes(script_record& record, std::vector<script_call_seen>* 
 void clear_text_block_flags();
 void show_text_block(int i);
 void hide_text_block(int i);
+
+// A zone dialogue script exists and has no error.
+bool dialogue_script_usable();
+// True when n names no node or its condition evaluates below 1.
+bool dialogue_node_blocked(int n);
+// Enters node n: its texts, its action, its code, then the answers.
+void enter_dialogue_node(int n);
+// Start of run: the talk screen (ui/talk_seam.h) runs the conversation through the three above.
+void fill_talk_seam();
 

@@ -16,6 +16,7 @@
 #include "rules/summoning.h"
 #include "rules/combat.h"
 #include "script/definition_files.h"
+#include "script/dialogue.h"
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
 #include "script/instances.h"
@@ -58,6 +59,8 @@ void fill_seam_tables() {
   fill_item_description_seam();
   fill_object_script_seam();
   fill_saved_scripts_seam();
+  fill_scenario_data_seam();
+  fill_talk_seam();
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ floors=(kit world render rules ui script)
 
 # The seams: the only headers a lower floor may include from a higher one.
 seams=(
-  script/scenario_data_seam.h
-  script/talk_seam.h
   ui/dialog_seam.h
   ui/hint_seam.h
   ui/screen_seam.h

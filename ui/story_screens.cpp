@@ -22,7 +22,7 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/summoning.h"
-#include "script/scenario_data_seam.h"
+#include "ui/scenario_data_seam.h"
 #include "rules/object_script_seam.h"
 #include "world/text_libraries.h"
 #include "ui/dialog_seam.h"
@@ -188,7 +188,7 @@ void make_companion(int16_t slot, int16_t type, int16_t weapon, int16_t armour, 
 void create_new_campaign() {
   const char* const tip = "Creating a new campaign. Please be patient.";
   draw_loading_screen(5, "Loading Scenario Data", tip);
-  load_scen_data();
+  scenario_data_seam.load();
   draw_loading_screen(30, "Loading Campaign Data", tip);
   if (!load_campaign_header()) return;  // reported; the game is ending
   draw_loading_screen(50, "Initializing Character", tip);

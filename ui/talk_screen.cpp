@@ -14,7 +14,7 @@
 #include "render/text.h"
 #include "rules/main_loop.h"
 #include "rules/periodic.h"
-#include "script/talk_seam.h"
+#include "ui/talk_seam.h"
 #include "world/message_log.h"
 #include "ui/screen_buttons.h"
 #include "ui/screen_seam.h"
@@ -28,6 +28,7 @@
 #include "world/window_slots.h"
 
 talk_state_record talk_state;
+constinit talk_seam_table talk_seam;
 
 namespace {
 
@@ -199,7 +200,7 @@ short_rect talk_record_button_rect() { return corners(30, 537, 66, 573); }
 void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait_number,
                       int16_t tag, int16_t no_exit) {
   if (!is_world_ui_idle()) return;
-  if (!dialogue_script_usable()) {
+  if (!talk_seam.script_usable()) {
     add_log_line("Talking Error: Dialogue script broken or absent.", log_kind_red);
     return;
   }
@@ -208,7 +209,7 @@ void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature
     print_message("Error: No dialogue node with given tag.", log_kind_red);
     return;
   }
-  if (dialogue_node_blocked(node)) return;
+  if (talk_seam.node_blocked(node)) return;
 
   talk_state.return_mode = return_mode;
   talk_state.portrait_number = portrait_number;
@@ -243,7 +244,7 @@ void place_dialogue_node(int16_t n, const dialogue_node_record* record, bool res
 
   talk_state.previous = talk_state.current;
   talk_state.current = talk_page{};
-  enter_dialogue_node(n);
+  talk_seam.enter_node(n);
   for (int i = 0; i < talk_text_lines; ++i)
     copy_cut(talk_state.current.lines[i], dialogue_text_size, conversation.texts[i]);
   for (int i = 0; i < talk_responses; ++i) talk_state.current.responses[i] = conversation.answers[i];

@@ -11,7 +11,7 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/main_loop.h"
-#include "script/scenario_data_seam.h"
+#include "ui/scenario_data_seam.h"
 #include "world/edition.h"
 #include "ui/character_screen.h"
 #include "ui/events.h"
@@ -33,6 +33,7 @@ point title_origin{0, 0};
 short_rect title_button_rects[6];
 int16_t hovered_title_button = -1;
 point title_open_mouse{0, 0};
+constinit scenario_data_seam_table scenario_data_seam;
 
 namespace {
 
@@ -263,7 +264,7 @@ void close_title_screen(int16_t flag) {
   title_message().clear();
   for (title_picture& p : title_pictures)
     if (p.number != 140) free_pict(p.slot);
-  load_scen_data();
+  scenario_data_seam.load();
   // A campaign file that cannot be read has been reported and the game is ending: nothing may
   // go on to read zones from it.
   if (!load_campaign_header()) return;

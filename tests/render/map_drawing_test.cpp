@@ -17,7 +17,7 @@
 #include "kit/window.h"
 #include "render/sprite_cache.h"
 #include "rules/main_loop.h"
-#include "script/scenario_data_seam.h"
+#include "script/definition_files.h"
 #include "support/image_files.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"

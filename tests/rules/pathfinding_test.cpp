@@ -26,7 +26,7 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
-#include "script/scenario_data_seam.h"
+#include "script/definition_files.h"
 #include "world/message_log.h"
 
 namespace {

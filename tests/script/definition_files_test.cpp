@@ -5,7 +5,6 @@
 #include <string>
 
 #include "script/definition_files.h"
-#include "script/scenario_data_seam.h"
 #include "script/interpreter.h"
 #include "script/tokenizer.h"
 #include "support/data_folder.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "script/dialogue.h"
-#include "script/talk_seam.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"

@@ -10,6 +10,8 @@
 #include "rules/object_script_seam.h"
 #include "rules/saved_scripts_seam.h"
 #include "support/fake_clock.h"
+#include "ui/scenario_data_seam.h"
+#include "ui/talk_seam.h"
 #include "support/world_fixtures.h"
 #include "world/message_log.h"
 #include "world/definitions.h"
@@ -118,6 +120,8 @@ TEST(GlobalTables, ConstructionFillsEveryEntryOfEverySeam) {
   expect_every_entry_filled(item_description_seam, "item description");
   expect_every_entry_filled(object_script_seam, "object script");
   expect_every_entry_filled(saved_scripts_seam, "saved scripts");
+  expect_every_entry_filled(scenario_data_seam, "scenario data");
+  expect_every_entry_filled(talk_seam, "talk");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/talk_seam.h"
+#include "script/dialogue.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"

@@ -16,7 +16,6 @@
 #include "rules/health.h"
 #include "rules/main_loop.h"
 #include "script/dialogue.h"
-#include "script/talk_seam.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "script/interpreter.h"

@@ -5,7 +5,7 @@
 #include "rules/animation_step.h"
 #include "rules/main_loop.h"
 #include "rules/move_triggers.h"
-#include "script/scenario_data_seam.h"
+#include "script/definition_files.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
 #include "world/files.h"

@@ -10,7 +10,7 @@
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
-#include "script/scenario_data_seam.h"
+#include "script/definition_files.h"
 #include "support/image_files.h"
 #include "world/game_window.h"
 #include "world/coordinates.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "script/scenario_data_seam.h"
-#include "script/talk_seam.h"
+#include "script/definition_files.h"
+#include "script/dialogue.h"
 #include "world/dialogue_records.h"
 #include "script/instances.h"
 #include "world/text_libraries.h"

@@ -13,7 +13,7 @@
 #include "kit/image.h"
 #include "kit/picture.h"
 #include "render/sprite_cache.h"
-#include "script/scenario_data_seam.h"
+#include "script/definition_files.h"
 #include "support/campaign_files.h"
 #include "support/scratch_folder.h"
 #include "world/definitions.h"

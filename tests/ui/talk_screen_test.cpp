@@ -33,6 +33,7 @@
 #include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/shop_screen.h"
+#include "ui/talk_seam.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
@@ -325,6 +326,16 @@ TEST_F(Talk, OpeningErrors) {
   open_zone_talk(1);
   EXPECT_EQ(ui_mode, ui_mode_talking);
   EXPECT_STREQ(talk_state.current.lines[0], "One.");
+}
+
+// The talk screen reaches the dialogue engine through the talk seam; left unfilled, a good
+// dialogue is as good as absent: the screen's own error line, and nothing opens.
+TEST_F(Talk, WithoutTheDialogueEngineNoConversationOpens) {
+  ASSERT_TRUE(read_dialogue("begintalknode; tag = 1; text1 = \"One.\";\n"));
+  talk_seam = talk_seam_table{};
+  open_zone_talk(1);
+  EXPECT_EQ(newest_log_line(), "Talking Error: Dialogue script broken or absent.");
+  EXPECT_EQ(ui_mode, ui_mode_idle);
 }
 
 TEST_F(Talk, OnlyNodesOfTheTableWithTheirOwnRecordArePlaced) {
