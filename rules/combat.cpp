@@ -1,5 +1,5 @@
 #include "rules/combat.h"
-#include "ui/hint_seam.h"
+#include "rules/hint_seam.h"
 #include "world/window_slots.h"
 #include "render/effect_drawing.h"
 #include "rules/targets.h"
@@ -164,7 +164,7 @@ void begin_actor_turn() {
     run_text_on_char(a, "Active", 2);
     clear_selection();
     select_char(a);
-    check_hint_triggers();
+    hint_seam.check_triggers();
     end_turn_asked = 0;
     c.missile_mode = c.default_attack;
   } else if (a < party_slots) {

@@ -16,8 +16,10 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "ui/hint_seam.h"
+#include "rules/hint_seam.h"
 #include "world/window_slots.h"
+
+constinit hint_seam_table hint_seam;
 
 namespace {
 
@@ -149,7 +151,7 @@ void level_up_char(creature_record& c) {
       for (int burst = 0; burst < 2; ++burst)
         spawn_particles_in_rect(box, 1024, 15, -10, 32, 15, 25, 5);
       // The level gained is what starts the training lesson.
-      assert_hint(static_cast<int16_t>(20 + c.slot), nullptr, true);
+      hint_seam.show(static_cast<int16_t>(20 + c.slot), nullptr, true);
     }
   }
   const int16_t old_max_health = c.max_health;

@@ -5,7 +5,7 @@
 #include "rules/animation_step.h"
 #include "rules/selection.h"
 #include "rules/targets.h"
-#include "ui/view_input_seam.h"
+#include "rules/view_input_seam.h"
 
 #include "world/animation.h"
 #include "render/draw_list.h"
@@ -54,6 +54,7 @@ uint32_t object_turn_time[map_object_slot_count];
 uint32_t last_object_turn_time = 0;
 uint32_t fps_window_start = 0;
 constinit object_script_seam_table object_script_seam;
+constinit view_input_seam_table view_input_seam;
 int16_t frames_counted = 0;
 uint8_t stall_flag = 0;
 uint8_t force_visibility_update = 0;
@@ -206,7 +207,7 @@ bool run_movement_steps(bool& world_changed) {
     }
     next_move_step_time += 32;
     world_changed = true;
-    update_mouse_hover();
+    view_input_seam.update_hover();
     update_ground_markers();
     ++count;
   }
@@ -217,7 +218,7 @@ bool run_movement_steps(bool& world_changed) {
 // Step E: dragging, edge scrolling and the arrow keys.
 void run_view_step(bool& world_changed) {
   if (!time_reached(loop_now, next_view_step_time)) return;
-  steer_view();
+  view_input_seam.steer();
   next_view_step_time = loop_now + 32;
   world_changed = true;
 }

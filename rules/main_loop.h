@@ -65,7 +65,7 @@ void read_loop_clock();
 bool end_of_game_due();
 // One world tick: creature turns, object turns, movement, effects, view, visibility, and the
 // draw list when anything ran. Called by the loop in exploring and combat with ui_mode 0-7. The
-// hover under the mouse and the view step's input come from the interface (ui/view_input_seam.h).
+// hover under the mouse and the view step's input come from the interface (rules/view_input_seam.h).
 void run_world_tick();
 // Puts every deadline on a fresh clock reading: after a modal screen, a load, the clock guard.
 void resync_timers();

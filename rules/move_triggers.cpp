@@ -11,10 +11,10 @@
 #include "rules/health.h"
 #include "rules/movement.h"
 #include "rules/targets.h"
-#include "ui/screen_seam.h"
+#include "rules/screen_seam.h"
 #include "world/combat_turn.h"
 #include "rules/object_script_seam.h"
-#include "ui/dialog_seam.h"
+#include "rules/dialog_seam.h"
 #include "world/creatures.h"
 #include "world/map_objects.h"
 #include "world/party_record.h"
@@ -88,7 +88,7 @@ void run_rect_trigger(int16_t code) {
     std::string name;
     if (zone >= 0 && zone < num_zones)
       name.assign(campaign_header.zones[zone].name, strnlen(campaign_header.zones[zone].name, zone_name_chars));
-    open_talk_screen(ui_mode, name.c_str(), -1, -1, code, 0);
+    screen_seam.open_talk(ui_mode, name.c_str(), -1, -1, code, 0);
     return;
   }
   object_script_seam.run_zone_state(static_cast<int16_t>(code % 100));
@@ -144,7 +144,7 @@ void run_move_triggers() {
   if (at_exit && !ui_mode_is_screen(ui_mode)) {
     if (wait == 0) {
       const bool finale = get_flag(sdf_row_campaign, 0) >= 100 && zone == 16;
-      open_confirm_dialog(ui_mode, finale ? leave_prompt_mode_finale : leave_prompt_mode, -1);
+      dialog_seam.open_confirm(ui_mode, finale ? leave_prompt_mode_finale : leave_prompt_mode, -1);
     }
   } else {
     wait = 0;

@@ -11,7 +11,7 @@
 #include "rules/main_loop.h"
 #include "rules/pathfinding.h"
 #include "rules/targets.h"
-#include "ui/dialog_seam.h"
+#include "rules/dialog_seam.h"
 #include "world/message_log.h"
 #include "world/blockage.h"
 #include "world/char_slots.h"
@@ -359,7 +359,7 @@ bool combat_step_stops(creature_record& c) {
           c.action = 0;
           abil_set_lock(false);
           abil_reset();
-          open_choice_dialog(16, 2);
+          dialog_seam.open_choice(16, 2);
         }
       }
     }

@@ -10,7 +10,7 @@
 #include "world/sound.h"
 #include "world/char_slots.h"
 #include "rules/health.h"
-#include "ui/dialog_seam.h"
+#include "rules/dialog_seam.h"
 #include "world/settings.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -189,7 +189,7 @@ void tick_second_step() {
   for (int16_t q = 0; q < num_quests; ++q) {
     if (party.quest_states[q] != 1) continue;
     party.quest_states[q] = 2;
-    open_choice_dialog(7, q);
+    dialog_seam.open_choice(7, q);
     return;
   }
 }

@@ -10,7 +10,7 @@
 #include "rules/threat.h"
 #include "world/combat_turn.h"
 #include "rules/object_script_seam.h"
-#include "ui/dialog_seam.h"
+#include "rules/dialog_seam.h"
 #include "world/message_log.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
@@ -21,7 +21,9 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "ui/screen_seam.h"
+#include "rules/screen_seam.h"
+
+constinit dialog_seam_table dialog_seam;
 
 namespace {
 
@@ -229,7 +231,7 @@ void approach_and_use_object(int16_t c, int16_t object, int16_t value) {
   const int32_t gap = int_rect_gap(me.body.box, o.body.box);
   auto use_it = [&] {
     if (o.state == 0 && !object_script_seam.run_object_state(object, 100))
-      open_container_screen(c, object, o.type == 27);
+      screen_seam.open_container(c, object, o.type == 27);
     char_clear_action(me);
   };
   if (char_action_is_use_object(me) && me.friend_target == target) {
@@ -254,7 +256,7 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action) {
   if (!char_on_current_layer(them) || me.health < 0) return false;
   const int16_t species = get_char_species(them);
   if ((species == 1 || species == 2) && them.summoner == c) {
-    open_confirm_dialog(ui_mode, confirm_dismiss_creature, t);
+    dialog_seam.open_confirm(ui_mode, confirm_dismiss_creature, t);
     return true;
   }
   constexpr int32_t reach_gap = 832;

@@ -21,7 +21,7 @@
 #include "rules/summoning.h"
 #include "rules/object_script_seam.h"
 #include "world/text_libraries.h"
-#include "ui/screen_seam.h"
+#include "rules/screen_seam.h"
 #include "world/message_log.h"
 #include "rules/selection.h"
 #include "world/blockage.h"
@@ -38,6 +38,8 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
+
+constinit screen_seam_table screen_seam;
 
 namespace {
 
@@ -77,7 +79,7 @@ char entry_tip[256] = "";
 
 void loading_step(int16_t percent, const char* text) {
   get_text_library_string(entry_tip, sizeof entry_tip, 9, get_ran(1, 0, 34));
-  draw_loading_screen(percent, text, entry_tip);
+  screen_seam.draw_loading(percent, text, entry_tip);
 }
 
 int16_t bad_value(const char* what, int16_t value, int16_t fallback) {
@@ -246,7 +248,7 @@ void enter_zone(int16_t zone, int16_t level, int16_t entry) {
   // play stops to read a sheet.
   preload_zone_sheets();
   purge_unused_sounds();
-  free_loading_screen_art();
+  screen_seam.free_loading_art();
 
   point arrival{};
   const point tile = current_zone_record.entry_points[entry];

@@ -23,6 +23,7 @@
 #include "script/text_libraries.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/run_loop.h"
 #include "ui/journal_screen.h"
 #include "ui/settings_screen.h"
 #include "ui/talk_screen.h"
@@ -61,6 +62,10 @@ void fill_seam_tables() {
   fill_saved_scripts_seam();
   fill_scenario_data_seam();
   fill_talk_seam();
+  fill_dialog_seam();
+  fill_hint_seam();
+  fill_screen_seam();
+  fill_view_input_seam();
 }
 
 }  // namespace

@@ -36,7 +36,6 @@
 #include "script/script_errors.h"
 #include "script/script_world.h"
 #include "ui/inventory_screen.h"
-#include "ui/screen_seam.h"
 #include "ui/story_screens.h"
 #include "ui/talk_screen.h"
 #include "world/attached_effects.h"

@@ -15,10 +15,6 @@ floors=(kit world render rules ui script)
 
 # The seams: the only headers a lower floor may include from a higher one.
 seams=(
-  ui/dialog_seam.h
-  ui/hint_seam.h
-  ui/screen_seam.h
-  ui/view_input_seam.h
 )
 
 declare -A rank=()

@@ -18,7 +18,6 @@
 #include "rules/groups.h"
 #include "rules/health.h"
 #include "rules/main_loop.h"
-#include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/mouseover.h"
 #include "world/text_libraries.h"
@@ -31,7 +30,6 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "ui/hint_seam.h"
 #include "world/window_slots.h"
 
 int16_t character_screen_mode = 0;

@@ -20,7 +20,6 @@
 #include "rules/selling.h"
 #include "rules/zones.h"
 #include "rules/object_script_seam.h"
-#include "ui/dialog_seam.h"
 #include "world/hint_state.h"
 #include "world/mouseover.h"
 #include "world/text_libraries.h"
@@ -50,7 +49,6 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/zone.h"
-#include "ui/hint_seam.h"
 #include "world/window_slots.h"
 
 int16_t dialog_return_mode = ui_mode_idle;
@@ -869,4 +867,8 @@ void construct_dialog_tables() {
   lockpick_text[0] = '\0';
   automap_shows_all = 0;
   automap_shows_waypoints = 0;
+}
+
+void fill_dialog_seam() {
+  dialog_seam = {.open_confirm = open_confirm_dialog, .open_choice = open_choice_dialog};
 }

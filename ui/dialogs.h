@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "render/sprite_cache.h"
+#include "rules/dialog_seam.h"
 #include "world/geometry.h"
 
 // Window kinds of the four dialogs.
@@ -68,6 +69,10 @@ extern const int16_t choice_ability_pairs[8][2];
 
 // ---- the confirm dialog ----------------------------------------------------------------------
 
+// Opens the question `mode` (string <mode> of text library 4) for the creature (-1 none); mode
+// 3 grabs the header and thumbnail first, so a save made from it shows the game. The confirm
+// modes with a meaning outside the dialogs are rules/dialog_seam.h's.
+void open_confirm_dialog(int16_t return_mode, int16_t mode, int16_t creature);
 void close_confirm_dialog();
 void click_confirm_dialog(int16_t x, int16_t y, int16_t code);
 void draw_confirm_dialog(int16_t x, int16_t y);
@@ -94,6 +99,7 @@ void draw_game_menu(int16_t x, int16_t y);
 
 // ---- the choice dialog -----------------------------------------------------------------------
 
+void open_choice_dialog(int16_t mode, int16_t value);
 void close_choice_dialog();
 // The lock text of the next lock-picking choice (cut to 255 characters).
 void set_lockpick_dialog_text(const char* text);
@@ -102,3 +108,6 @@ void draw_choice_dialog(int16_t x, int16_t y);
 
 // Start-of-run state: every dialog closed, its state cleared, graphic 203 freed.
 void construct_dialog_tables();
+// Start of run: the rules (rules/dialog_seam.h) open the confirm and choice dialogs through
+// open_confirm_dialog and open_choice_dialog.
+void fill_dialog_seam();

@@ -1,7 +1,6 @@
 #include "ui/events.h"
 #include "rules/selection.h"
 #include "rules/targets.h"
-#include "ui/dialog_seam.h"
 #include "ui/mouse.h"
 
 #include "ui/character_screen.h"

@@ -9,7 +9,8 @@
 #include "render/text.h"
 #include "world/char_slots.h"
 #include "rules/combat.h"
-#include "ui/dialog_seam.h"
+#include "ui/dialogs.h"
+#include "rules/hint_seam.h"
 #include "ui/inventory_screen.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
@@ -27,7 +28,6 @@
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/window_slots.h"
-#include "ui/hint_seam.h"
 
 
 namespace {
@@ -459,3 +459,5 @@ void construct_hints_tables() {
   hint5_shown = 0;
   reset_mouseover(nullptr, nullptr, 0, 0);
 }
+
+void fill_hint_seam() { hint_seam = {.show = assert_hint, .check_triggers = check_hint_triggers}; }

@@ -10,8 +10,15 @@
 
 // ---- hints ----------------------------------------------------------------------------------
 
-// Asking for a hint (assert_hint) and the combat triggers (check_hint_triggers) are called from
-// the rules too: ui/hint_seam.h declares them.
+// Shows hint n (0-27) with an optional target (window coordinates of the thing discussed). A
+// hint that was never enabled shows nothing unless forced: the screens ask for their hints
+// every time they could apply, and only the moments that start a lesson (the first selection,
+// a level gained, the combat triggers) enable one. A finished hint never shows again.
+void assert_hint(int16_t n, const short_rect* target = nullptr, bool force = false);
+// The tutorial's reactions at each change of actor in combat.
+void check_hint_triggers();
+// Start of run: the rules (rules/hint_seam.h) start lessons through the two above.
+void fill_hint_seam();
 // Fills box `slot` (0-2): box moved by the window corner, then kept inside window_inset_rect;
 // side 0-3 points from the target's centre to the box's bottom, right, top or left edge; side
 // below 0 draws no pointer.

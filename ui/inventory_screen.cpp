@@ -32,7 +32,6 @@
 #include "world/message_log.h"
 #include "rules/selection.h"
 #include "ui/screen_layout.h"
-#include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/talk_screen.h"
 #include "ui/widgets.h"
@@ -46,7 +45,6 @@
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "ui/hint_seam.h"
 #include "world/window_slots.h"
 
 item_record cursor_item = [] {

@@ -48,7 +48,9 @@ extern picture_slot inventory_portrait_picture;    // graphic 420 + role, loaded
 // the creature is usable and the world interface is idle or the talk screen is open.
 void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell,
                            int16_t shop);
-// A used container or forge opens it through open_container_screen of ui/screen_seam.h.
+// The container or forge object used by creature `slot`: the inventory in mode 1 or 2 at the
+// object's position (the rules open it through rules/screen_seam.h).
+void open_container_screen(int16_t slot, int16_t object, bool forge);
 // Sells the marked items (sell mode), restores ui_mode, resyncs the timers and closes kind 21.
 void close_inventory_screen();
 

@@ -26,6 +26,9 @@ who_id find_who_at_point(int16_t x, int16_t y);
 short_rect get_char_hover_rect(int16_t slot);
 short_rect get_object_hover_rect(int16_t slot);
 
+// What lies under the mouse now, into hovered_who (the world tick asks after each movement step,
+// through rules/view_input_seam.h).
+void update_mouse_hover();
 // The cursor cell for the mouse where it is now, -1 for no cursor at all.
 int16_t choose_cursor_cell();
 // Draws the cursor last in each frame.

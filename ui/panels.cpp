@@ -23,7 +23,6 @@
 #include "rules/health.h"
 #include "rules/targets.h"
 #include "rules/ability_targeting.h"
-#include "ui/dialog_seam.h"
 #include "world/mouseover.h"
 #include "world/text_libraries.h"
 #include "ui/character_screen.h"

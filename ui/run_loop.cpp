@@ -18,7 +18,7 @@
 #include "ui/mouse.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
-#include "ui/view_input_seam.h"
+#include "rules/view_input_seam.h"
 #include "world/combat_turn.h"
 #include "world/game_window.h"
 #include "world/pass_clock.h"
@@ -159,3 +159,5 @@ void run_main_loop() {
     idle_until_due(unshown);
   }
 }
+
+void fill_view_input_seam() { view_input_seam = {.update_hover = update_mouse_hover, .steer = steer_view}; }

@@ -11,5 +11,12 @@ void run_main_loop();
 // One pass (steps 3 to 11 of the loop). Answers false when the loop must return at once
 // (the victory slides were opened).
 bool run_main_loop_pass();
+// The view step's input: the drag box grows while a button is held, the view scrolls with the
+// mouse at the window's edges, and with the arrow keys while the party may act (screens up to
+// ui_mode 9, no cutscene, in combat only on a party member's turn).
+void steer_view();
+// Start of run: the world tick (rules/view_input_seam.h) reads the mouse and the keys through
+// update_mouse_hover and steer_view.
+void fill_view_input_seam();
 // Asks the kit window to process one pending message (the event callback may run meanwhile).
 void process_window_events();

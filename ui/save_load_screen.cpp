@@ -10,11 +10,10 @@
 
 #include "kit/window.h"
 #include "render/draw.h"
-#include "ui/dialog_seam.h"
+#include "ui/dialogs.h"
 #include "world/game_window.h"
 #include "ui/events.h"
 #include "ui/screen_layout.h"
-#include "ui/screen_seam.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"

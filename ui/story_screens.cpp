@@ -25,11 +25,13 @@
 #include "ui/scenario_data_seam.h"
 #include "rules/object_script_seam.h"
 #include "world/text_libraries.h"
-#include "ui/dialog_seam.h"
+#include "ui/dialogs.h"
+#include "ui/talk_screen.h"
+#include "ui/inventory_screen.h"
+#include "rules/screen_seam.h"
 #include "world/hint_state.h"
 #include "world/game_window.h"
 #include "ui/screen_layout.h"
-#include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
 #include "ui/widgets.h"
@@ -609,4 +611,13 @@ void construct_story_screen_tables() {
   group_choice_count = 0;
   story = story_state{};
   story.picture = -1;
+}
+
+void fill_screen_seam() {
+  screen_seam = {
+      .open_talk = open_talk_screen,
+      .open_container = open_container_screen,
+      .draw_loading = draw_loading_screen,
+      .free_loading_art = free_loading_screen_art,
+  };
 }

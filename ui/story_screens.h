@@ -15,7 +15,15 @@ constexpr int16_t loading_bar_graphic = 132;
 
 // ---- loading screen ---------------------------------------------------------------------------
 
-// Drawing it and freeing its art are the calls of ui/screen_seam.h, which a zone entry makes.
+// Draws one complete frame (black game area, the art, the tip box, the bar at percent with the
+// step text on it) and presents it at once: used inside long operations (a zone entry, through
+// rules/screen_seam.h).
+void draw_loading_screen(int16_t percent, const char* step, const char* tip);
+// The art stays loaded between steps until this frees it.
+void free_loading_screen_art();
+// Start of run: the rules (rules/screen_seam.h) open the talk screen and a container's inventory
+// and draw the loading screen through open_talk_screen, open_container_screen and the two above.
+void fill_screen_seam();
 // The loaded art's first graphic (its left half), -1 none.
 int16_t loading_art_number();
 // Where a picture of the given halves' sizes lies, centred in the game area; graphic 176 is

@@ -17,7 +17,6 @@
 #include "ui/talk_seam.h"
 #include "world/message_log.h"
 #include "ui/screen_buttons.h"
-#include "ui/screen_seam.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"

@@ -41,7 +41,12 @@ extern talk_state_record talk_state;
 // picture once SDF(100,11) is set.
 int16_t talk_portrait_graphic(int16_t portrait);
 
-// Opening it is open_talk_screen of ui/screen_seam.h, which the zone's trigger rectangles call.
+// Opens a conversation at the node with the tag (only when the world interface is idle):
+// "Talking Error: Dialogue script broken or absent." without a usable dialogue script, "Error:
+// No dialogue node with given tag." without the node; a blocked node opens nothing. The zone's
+// trigger rectangles open it through rules/screen_seam.h.
+void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait, int16_t tag,
+                      int16_t no_exit);
 // Only from sub-mode 18: the pictures freed, the return sub-mode back, the timers resynchronised
 // and the window closed.
 void close_talk_screen();

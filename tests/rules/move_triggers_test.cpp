@@ -20,7 +20,6 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/dialog_seam.h"
 #include "world/blockage.h"
 #include "ui/dialogs.h"
 #include "world/message_log.h"

@@ -8,7 +8,11 @@
 #include "render/item_description_seam.h"
 #include "render/nearby_effect_seam.h"
 #include "rules/object_script_seam.h"
+#include "rules/dialog_seam.h"
+#include "rules/hint_seam.h"
 #include "rules/saved_scripts_seam.h"
+#include "rules/screen_seam.h"
+#include "rules/view_input_seam.h"
 #include "support/fake_clock.h"
 #include "ui/scenario_data_seam.h"
 #include "ui/talk_seam.h"
@@ -122,6 +126,10 @@ TEST(GlobalTables, ConstructionFillsEveryEntryOfEverySeam) {
   expect_every_entry_filled(saved_scripts_seam, "saved scripts");
   expect_every_entry_filled(scenario_data_seam, "scenario data");
   expect_every_entry_filled(talk_seam, "talk");
+  expect_every_entry_filled(dialog_seam, "dialog");
+  expect_every_entry_filled(hint_seam, "hint");
+  expect_every_entry_filled(screen_seam, "screen");
+  expect_every_entry_filled(view_input_seam, "view input");
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
-#include "ui/dialog_seam.h"
 #include "ui/events.h"
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"

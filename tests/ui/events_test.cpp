@@ -3,7 +3,6 @@
 #include "world/window_slots.h"
 #include "rules/combat.h"
 #include "ui/events.h"
-#include "ui/dialog_seam.h"
 #include "ui/story_screens.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,6 @@
 #include "world/mouseover.h"
 #include "world/party_record.h"
 #include "world/utilities.h"
-#include "ui/hint_seam.h"
 #include "world/window_slots.h"
 
 namespace {

@@ -29,7 +29,6 @@
 #include "support/saved_games.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
-#include "ui/dialog_seam.h"
 #include "ui/dialogs.h"
 #include "ui/inventory_screen.h"
 #include "rules/selection.h"

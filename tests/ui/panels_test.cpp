@@ -2,7 +2,6 @@
 // panel, the minimap and its quest marks, and the whole play screen on both back ends.
 #include "ui/hints.h"
 #include "ui/screen_drawing.h"
-#include "ui/hint_seam.h"
 #include "world/window_slots.h"
 #include "ui/panels.h"
 

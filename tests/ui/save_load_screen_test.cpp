@@ -4,7 +4,6 @@
 // load leaves the game as it was.
 #include "ui/save_load_screen.h"
 #include "world/window_slots.h"
-#include "ui/dialog_seam.h"
 #include "ui/title_screen.h"
 
 #include <gtest/gtest.h>

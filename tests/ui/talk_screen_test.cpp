@@ -30,7 +30,6 @@
 #include "world/game_window.h"
 #include "ui/journal_screen.h"
 #include "ui/screen_buttons.h"
-#include "ui/screen_seam.h"
 #include "world/settings.h"
 #include "ui/shop_screen.h"
 #include "ui/talk_seam.h"

@@ -10,7 +10,6 @@
 #include "script/text_libraries.h"
 #include "support/log_lines.h"
 #include "support/world_fixtures.h"
-#include "ui/dialog_seam.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
