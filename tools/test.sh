@@ -20,6 +20,8 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+  # The floors once more, on what was built: no floor names a function or a global above it.
+  bash tools/floors.sh "$dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
