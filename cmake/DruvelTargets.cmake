@@ -29,10 +29,15 @@ set(DRUVEL_OPTIMISED_TESTS rules_pathfinding_test rules_save_games_test tools_dv
 # the second program is named <folder>_<module> with "_dx" before "_test".
 set(DRUVEL_TESTS_IN_BOTH_EDITIONS ui_demo_playthrough_test)
 
-# druvel_add_test(target edition objects...): one test program and its CTest entry.
-function(druvel_add_test target edition)
-  add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE druvel_test_support ${edition} GTest::gtest_main)
+# These link their own floor and the floors below it alone (with the main edition and the kit),
+# never the game's higher floors: they fill the floor's seams with stand-ins of their own, and
+# their link shows that the floor stands without what is above it. <folder>_<module>_test links
+# druvel_<folder>, and of the shared helpers only those that stand on world/ (below).
+set(DRUVEL_FLOOR_ALONE_TESTS rules_seams_test)
+set(DRUVEL_FLOOR_ALONE_SUPPORT fake_clock log_lines scratch_folder)
+
+# druvel_register_test(target): the CTest entry of a test program.
+function(druvel_register_test target)
   druvel_test_cost(${target} cost timeout)
   # The sanitizer's runtime guesses the size of a library's thread-local block from the words
   # before it when the block starts 16 bytes into a page, and on a heap block of its own reads
@@ -54,6 +59,25 @@ function(druvel_add_test target edition)
     set_tests_properties(${target} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT ${timeout} COST ${cost} ENVIRONMENT "${environment}")
   endif()
+endfunction()
+
+# druvel_add_test(target edition objects...): one test program and its CTest entry.
+function(druvel_add_test target edition)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE druvel_test_support ${edition} GTest::gtest_main)
+  druvel_register_test(${target})
+endfunction()
+
+# druvel_add_floor_alone_test(target floor source): a test of DRUVEL_FLOOR_ALONE_TESTS.
+function(druvel_add_floor_alone_test target floor src)
+  set(support ${DRUVEL_FLOOR_ALONE_SUPPORT})
+  list(TRANSFORM support PREPEND ${CMAKE_SOURCE_DIR}/tests/support/)
+  list(TRANSFORM support APPEND .cpp)
+  add_executable(${target} ${src} ${support})
+  target_link_libraries(${target} PRIVATE druvel_${floor} druvel_edition_main druvel_kit GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${target} PRIVATE -O0)
+  druvel_register_test(${target})
 endfunction()
 
 # One test executable per module: tests/<folder>/<module>_test.cpp becomes
@@ -86,6 +110,10 @@ function(druvel_add_tests)
     foreach(src ${sources})
       get_filename_component(module ${src} NAME_WE)
       set(target ${folder}_${module})
+      if(target IN_LIST DRUVEL_FLOOR_ALONE_TESTS)
+        druvel_add_floor_alone_test(${target} ${folder} ${src})
+        continue()
+      endif()
       add_library(${target}_code OBJECT ${src})
       target_link_libraries(${target}_code PRIVATE druvel_test_support GTest::gtest)
       if(NOT target IN_LIST DRUVEL_OPTIMISED_TESTS)
