@@ -52,7 +52,8 @@
 namespace {
 
 // Each seam's table filled by the floor that answers it (the *_seam.h headers): the lower floors
-// reach up through these tables alone, so they link and test without the floors above.
+// reach up through these tables alone, so they link and test without the floors above. Not a
+// reading table: the checker, which constructs nothing, reads with the tables unfilled.
 void fill_seam_tables() {
   fill_text_library_seam();
   fill_nearby_effect_seam();
@@ -71,7 +72,6 @@ void fill_seam_tables() {
 }  // namespace
 
 void construct_reading_tables() {
-  fill_seam_tables();
   // Read-only lookup tables first, so that no later construction or test reads them unfilled.
   init_geometry_tables();
   construct_utilities_tables();
@@ -125,6 +125,7 @@ void construct_world_tables() {
 }
 
 void construct_global_tables() {
+  fill_seam_tables();
   construct_reading_tables();
   construct_play_tables();
   construct_world_tables();

@@ -6,7 +6,8 @@
 // Each module that owns tables gives a construct_<module>_tables() (or its own clear function)
 // and adds one call to one of the three groups below, in the order the tables are listed there.
 
-// Everything: the reading tables, the play tables, then the world tables.
+// Everything: every seam's table filled by the floor above it (the *_seam.h headers), then the
+// reading tables, the play tables and the world tables.
 void construct_global_tables();
 
 // The tables that reading a data folder uses: definitions, scripts and text libraries,
