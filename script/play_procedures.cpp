@@ -28,7 +28,7 @@
 #include "script/dialogue.h"
 #include "script/instances.h"
 #include "script/interpreter.h"
-#include "script/object_script_seam.h"
+#include "script/instances.h"
 #include "script/procedure_call.h"
 #include "script/procedures.h"
 #include "script/script_errors.h"

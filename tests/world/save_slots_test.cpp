@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "rules/save_games.h"
-#include "script/object_script_seam.h"
+#include "script/instances.h"
 #include "support/log_lines.h"
 #include "support/saved_games.h"
 #include "support/scratch_folder.h"
