@@ -399,6 +399,14 @@ int item_slot_of(int16_t who, int16_t type) {
   return -1;
 }
 
+// The healing draughts the creature carries, in all its stacks.
+int16_t draughts_held(int16_t who) {
+  int16_t n = 0;
+  for (const item_record& item : creatures[who].items)
+    if (item.type == healing_draught) n = static_cast<int16_t>(n + std::max<int16_t>(item.amount, 1));
+  return n;
+}
+
 int items_held(int16_t who) {
   int n = 0;
   for (const item_record& item : creatures[who].items)
@@ -661,6 +669,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   click_at(p, middle_in_window(shop_window_kind, shop_price_rects[0]));
   EXPECT_LT(party.coins, coins_before) << "Mill Road: buying from Hedda cost nothing";
   EXPECT_EQ(items_held(hero), held_before + 1) << "Mill Road: the bought item is not in the pack";
+  EXPECT_EQ(draughts_held(hero), 1) << "Mill Road: Hedda's first row is her healing draughts";
   press(p, kit::key_escape);
   ASSERT_TRUE(wait_until(p, [] { return ui_mode != ui_mode_shop; }, 1000)) << "Mill Road: the shop never closed";
   ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
@@ -714,10 +723,11 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_EQ(inventory_mode, inventory_container);
   pass_time(p, 200);
   EXPECT_TRUE(p.screenshot("grain_chest"));
+  const int16_t draughts_before = draughts_held(hero);
   press(p, kit::kit_key_from_sdl_key(SDLK_a));
   const int draughts_at = item_slot_of(hero, healing_draught);
   ASSERT_GE(draughts_at, 0) << "Old Mill: no draughts taken from the chest";
-  EXPECT_EQ(creatures[hero].items[draughts_at].amount, 2);
+  EXPECT_EQ(draughts_held(hero), draughts_before + 2) << "Old Mill: the chest's two draughts";
   press(p, kit::key_escape);
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Old Mill: the chest never closed";
 

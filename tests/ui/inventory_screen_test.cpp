@@ -48,7 +48,7 @@ namespace {
 
 // Demo item types.
 constexpr int16_t coins = 0, short_sword = 1, broadsword = 2, arrows = 5, jerkin = 7, chain_shirt = 8,
-                  shield = 9, scarab = 13, runestone = 525;
+                  shield = 9, scarab = 13, cudgel = 80, runestone = 525;
 constexpr int32_t party_x = 4096, party_y = 4096;
 
 kit::window_event key_event(int32_t type, int32_t code) {
@@ -305,12 +305,12 @@ TEST_F(InventoryScreen, TheJunkBagIgnoresEmptyEntriesAndAFullBagLeavesTheItemOnT
 
 TEST_F(InventoryScreen, SellModeMarksAndSellsOnClosing) {
   give(20, broadsword);
-  give(21, arrows, 3);
+  give(21, cudgel);
   give(22, chain_shirt);
   open(inventory_ground, 1);
   EXPECT_EQ(inventory_junk_bag_shown, 1);
   click_place(21);
-  EXPECT_STREQ(inventory_help_line, "You can't sell this item.");
+  EXPECT_STREQ(inventory_help_line, "You can't sell this item.") << "a cudgel is worth less than 30";
   click_place(20);
   click_place(22);
   EXPECT_TRUE(item_is_marked_for_sale(pc().items[20]));

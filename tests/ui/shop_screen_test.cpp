@@ -65,9 +65,10 @@ class ShopScreen : public ::testing::Test {
 };
 
 TEST_F(ShopScreen, PricesFollowTheAdjustment) {
+  const int16_t arrow_value = item_types[arrows].value;
   item_types[arrows].value = 7;
   EXPECT_EQ(shop_entry_price(arrows, 2), 9) << "14 x 7 / 10, truncated";
-  item_types[arrows].value = 1;
+  item_types[arrows].value = arrow_value;
   EXPECT_EQ(shop_entry_price(broadsword + 3000, 0), 90) << "the count does not change the price";
   EXPECT_EQ(shop_entry_price(broadsword, 6), 225);
   EXPECT_EQ(shop_entry_count(broadsword + 3000), 4);
@@ -92,7 +93,7 @@ TEST_F(ShopScreen, BuyingTheLastUnitRemovesTheRowAndAnUnlimitedOneStays) {
   EXPECT_EQ(party.shop_stock[50][0], broadsword) << "two broadswords, one left";
   for (int i = 0; i < 3; ++i) buy(1);
   EXPECT_EQ(party.shop_stock[50][1], shop_unlimited_entry + arrows) << "never runs out";
-  EXPECT_EQ(party.coins, 500 - 120 - 90 - 3);
+  EXPECT_EQ(party.coins, 500 - 120 - 90 - 3 * 30) << "an arrow costs 30";
 }
 
 TEST_F(ShopScreen, AFullPackOrAnEmptyPurseBuysNothing) {

@@ -1,0 +1,206 @@
+// The demo's own content as a player meets it: what each item type says of itself and what a shop
+// makes of it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/image.h"
+#include "render/draw_list.h"
+#include "render/map_drawing.h"
+#include "render/sprite_cache.h"
+#include "rules/ability_engine.h"
+#include "rules/combat.h"
+#include "rules/groups.h"
+#include "rules/item_descriptions.h"
+#include "rules/main_loop.h"
+#include "rules/movement.h"
+#include "rules/selection.h"
+#include "rules/zones.h"
+#include "support/demo_world.h"
+#include "support/fake_clock.h"
+#include "support/map_canvas.h"
+#include "support/mouse_events.h"
+#include "support/world_fixtures.h"
+#include "ui/dialogs.h"
+#include "ui/events.h"
+#include "ui/inventory_screen.h"
+#include "ui/mouse.h"
+#include "ui/panels.h"
+#include "ui/screen_drawing.h"
+#include "ui/screen_layout.h"
+#include "ui/windows.h"
+#include "world/coordinates.h"
+#include "world/creatures.h"
+#include "world/definitions.h"
+#include "world/files.h"
+#include "world/game_window.h"
+#include "world/items.h"
+#include "world/map_body.h"
+#include "world/mouseover.h"
+#include "world/notices.h"
+#include "world/party_record.h"
+#include "world/pass_clock.h"
+#include "world/settings.h"
+#include "world/tile_maps.h"
+#include "world/utilities.h"
+#include "world/window_slots.h"
+#include "world/zone.h"
+
+namespace {
+
+// ---- items: what they say, what a shop pays ---------------------------------------------------
+
+constexpr int16_t heddas_shop = 2;
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The hero standing with an empty pack, and the demo's definitions read.
+class DemoItems : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::load_demo_world(1));
+    set_default_keys(settings);
+    init_window_slots();
+    layout_play_screen();
+    set_rect(window_rect, 0, 0, 1024, 768);
+    game_area_rect = window_rect;
+    rebuild_party_group();
+    creature_record& hero = creatures[0];
+    move_map_body_to(hero.body, 4096, 4096);
+    for (item_record& item : hero.items) construct_item_record(item);
+    hero.stats[0] = hero.stats[1] = hero.stats[2] = hero.stats[3] = 10;
+    party.coins = 100;
+  }
+  void TearDown() override {
+    construct_item_record(cursor_item);
+    test_support::unload_demo_world();
+  }
+  // The lines of the item's description, as the mouse resting on it shows them.
+  static std::vector<std::string> description(const item_record& item) {
+    reset_mouseover(nullptr, 0, 230);
+    describe_item(item, true, 0, 0);
+    std::vector<std::string> lines;
+    for (int i = 0; i <= mouseover_box.last_line && i < mouseover_line_count; ++i)
+      if (mouseover_box.lines[i].kind == 0) lines.emplace_back(mouseover_box.lines[i].text);
+    return lines;
+  }
+};
+
+// For every item type of the demo a hero can carry, what its description says, what the sell
+// screen offers for it and what happens when it is offered to Hedda agree: "Can be sold in a
+// store." and a value only on what she buys, her refusal only for what she does not, and a sale
+// paid at the price shown. A stack says how many it holds.
+TEST_F(DemoItems, TheDescriptionThePriceAndTheShopAgreeForEveryItemType) {
+  int types = 0, sellable = 0;
+  for (int16_t t = 0; t < num_item_types; ++t) {
+    const item_type_record& type = item_types[t];
+    if (std::strcmp(type.name, "Unused") == 0 || type.variety == 14) continue;  // coins are never carried
+    SCOPED_TRACE(type.name);
+    ++types;
+    item_record item;
+    init_item_of_type(item, t, 0, -1);
+    if (item_is_stackable(item)) item.amount = 3;
+    const int16_t price = get_item_sell_price(item);
+
+    const std::vector<std::string> said = description(item);
+    if (has_line(said, "Can be sold in a store.")) EXPECT_GT(price, 0) << "the description promises a sale";
+    EXPECT_EQ(has_line(said, "Value: "), price > 0);
+    if (price > 0) EXPECT_TRUE(has_line(said, "Value: " + std::to_string(get_item_value(item)) + "."));
+    if (item_is_stackable(item)) {
+      EXPECT_GT(type.charges, 0) << "a stack of a type without charges never shows its count";
+      EXPECT_TRUE(has_line(said, "Amount: 3.") || has_line(said, "Charges: 3.")) << "the stack's count";
+    }
+
+    // Offered to Hedda on her sell screen.
+    creature_record& hero = creatures[0];
+    hero.items[20] = item;
+    const int32_t coins = party.coins;
+    open_inventory_screen(0, 4096, 4096, 0, 1, heddas_shop);
+    int16_t stall[shop_stock_entries];
+    std::memcpy(stall, party.shop_stock[heddas_shop], sizeof stall);
+    ASSERT_EQ(ui_mode, ui_mode_inventory);
+    const short_rect& place = item_place_rects[20];
+    click_inventory_screen(static_cast<int16_t>((place.left + place.right) / 2),
+                           static_cast<int16_t>((place.top + place.bottom) / 2), -1, false);
+    if (price < 1) {
+      EXPECT_STREQ(inventory_help_line, "You can't sell this item.");
+      EXPECT_FALSE(item_is_marked_for_sale(hero.items[20]));
+    } else {
+      ++sellable;
+      EXPECT_STRNE(inventory_help_line, "You can't sell this item.");
+      if (ui_mode == ui_mode_text_entry) click_text_entry_dialog(0, 0, 100);  // OK: all of the stack
+      EXPECT_TRUE(item_is_marked_for_sale(hero.items[20]));
+    }
+    ASSERT_EQ(ui_mode, ui_mode_inventory);
+    click_inventory_screen(0, 0, 1, true);
+    EXPECT_EQ(ui_mode, ui_mode_idle);
+    EXPECT_EQ(party.coins, coins + price) << "the sale pays the price shown";
+    EXPECT_EQ(hero.items[20].type, price > 0 ? -1 : t);
+    // What Hedda buys she sells on; what she refuses leaves her stall as it was.
+    bool stocked = false;
+    for (int e = 0; e < shop_stock_entries; ++e) {
+      const int16_t entry = party.shop_stock[heddas_shop][e];
+      stocked = stocked || (entry >= 0 && entry % 1000 == t);
+    }
+    if (price > 0) EXPECT_TRUE(stocked);
+    else EXPECT_EQ(std::memcmp(stall, party.shop_stock[heddas_shop], sizeof stall), 0);
+    construct_item_record(hero.items[20]);
+  }
+  EXPECT_GE(types, 15);
+  EXPECT_GE(sellable, 10);
+}
+
+// A demo item with an ability of its own (not a weapon's blow) is there to be used: it takes a
+// Quick Use slot, and its use star in the pack starts its ability.
+TEST_F(DemoItems, EveryItemWithAnAbilityOfItsOwnIsUsedFromThePackOrAQuickUseSlot) {
+  int usable = 0;
+  for (int16_t t = 0; t < num_item_types; ++t) {
+    const item_type_record& type = item_types[t];
+    if (std::strcmp(type.name, "Unused") == 0 || type.ability < 0) continue;
+    if (type.variety == 3 || type.variety == 18 || type.variety == 19) continue;  // weapons
+    SCOPED_TRACE(type.name);
+    ++usable;
+    item_record item;
+    init_item_of_type(item, t, 0, -1);
+    ASSERT_GE(item.amount, 1) << "one to use at least";
+    EXPECT_TRUE(item_is_stackable(item)) << "more than one of it carried in one place";
+
+    open_inventory_screen(0, 4096, 4096, 0, 0, -1);
+    ASSERT_EQ(ui_mode, ui_mode_inventory);
+    cursor_item = item;
+    creature_record& hero = creatures[0];
+    const short_rect& quick = item_place_rects[16];
+    click_inventory_screen(static_cast<int16_t>((quick.left + quick.right) / 2),
+                           static_cast<int16_t>((quick.top + quick.bottom) / 2), -1, false);
+    EXPECT_EQ(hero.items[16].type, t) << inventory_help_line;
+    construct_item_record(cursor_item);
+    construct_item_record(hero.items[16]);
+    click_inventory_screen(0, 0, 1, true);
+    ASSERT_EQ(ui_mode, ui_mode_idle);
+    open_inventory_screen(0, 4096, 4096, 0, 0, -1);
+    hero.items[20] = item;
+    const short_rect& star = item_corner_rects[20];
+    click_inventory_screen(static_cast<int16_t>((star.left + star.right) / 2),
+                           static_cast<int16_t>((star.top + star.bottom) / 2), -1, false);
+    EXPECT_NE(ui_mode, ui_mode_inventory) << "the star closes the pack to use the item";
+    if (abilities[type.ability].abil_type < 10) {
+      EXPECT_TRUE(is_combat()) << "a weapon of war, used while exploring, starts a fight first";
+    } else {
+      EXPECT_TRUE(abil_is_locked());
+      EXPECT_EQ(abil_get_abil_num(), type.ability);
+    }
+    cancel_action();
+    test_support::reset_world();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+  }
+  EXPECT_GE(usable, 3) << "the draughts and the grenade";
+}
+
+}  // namespace
