@@ -64,6 +64,8 @@ constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3
 // The first creature start of a zone lives in slot 8: Osk, the councillor, the first rat.
 constexpr int16_t first_start_slot = 8;
 constexpr int16_t rat_count = 3;
+// The demo's abilities every class starts with.
+constexpr int16_t strike = 100, sling_stone = 108, call_wolf = 180, stunning_shout = 128;
 // Ability roster slots every class starts with.
 constexpr int16_t sling_slot = 1, hound_slot = 3, shout_slot = 4;  // the Duelist's
 
@@ -302,7 +304,7 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   const creature_record& pc = creatures[0];
   EXPECT_EQ(pc.level, 1);
   // Strike, Sling Stone, Whirlwind, Call Hound and Stunning Shout, from the Duelist's type.
-  const int16_t wanted[6] = {0, 10, 5, 180, 128, -1};
+  const int16_t wanted[6] = {strike, sling_stone, 5, call_wolf, stunning_shout, -1};
   for (int16_t s = 0; s < 6; ++s) EXPECT_EQ(pc.abilities[s].ability, wanted[s]) << "slot " << s;
   // The outfit of a new game is made of the demo's own items.
   for (int16_t type : {80, 35, 197}) {
@@ -324,7 +326,7 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
     SetUp();
     start_new_game(type);
     const creature_record& pc = creatures[0];
-    EXPECT_EQ(pc.abilities[sling_slot].ability, 10);
+    EXPECT_EQ(pc.abilities[sling_slot].ability, sling_stone);
     std::vector<int16_t> listed;
     bool gap = false;
     for (int16_t i = 0; i < 24; ++i) {
@@ -334,8 +336,8 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
       else listed.push_back(a);
     }
     EXPECT_GE(listed.size(), 3u);
-    EXPECT_NE(std::find(listed.begin(), listed.end(), 180), listed.end()) << "Call Wolf";
-    EXPECT_NE(std::find(listed.begin(), listed.end(), 128), listed.end()) << "Stunning Shout";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), call_wolf), listed.end()) << "Call Wolf";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), stunning_shout), listed.end()) << "Stunning Shout";
   }
 }
 

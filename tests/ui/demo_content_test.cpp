@@ -1,5 +1,5 @@
 // The demo's own content as a player meets it: what each item type says of itself and what a shop
-// makes of it.
+// makes of it, and the icon each ability shows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -201,6 +201,46 @@ TEST_F(DemoItems, EveryItemWithAnAbilityOfItsOwnIsUsedFromThePackOrAQuickUseSlot
     ASSERT_NO_FATAL_FAILURE(SetUp());
   }
   EXPECT_GE(usable, 3) << "the draughts and the grenade";
+}
+
+// ---- abilities: an icon of their own --------------------------------------------------------
+
+// A cell of the button-icon sheet (graphic 132), as pixels.
+std::vector<uint8_t> icon_pixels(const kit::image_rgba& sheet, int16_t k) {
+  std::vector<uint8_t> pixels;
+  for (int y = (k / 10) * 47 + 1; y < (k / 10) * 47 + 47; ++y)
+    for (int x = (k % 10) * 47 + 1; x < (k % 10) * 47 + 47; ++x)
+      for (int ch = 0; ch < 3; ++ch)
+        pixels.push_back(x < sheet.width && y < sheet.height ? sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4 + ch] : 0);
+  return pixels;
+}
+
+// The ability list and the Quick Spell buttons show an ability by the icon its number names. Every
+// ability of the demo shows a picture of its own: no other ability's, and none of the button
+// bar's own buttons, OK or Cancel.
+TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  kit::image_rgba sheet;
+  std::string error;
+  ASSERT_TRUE(kit::decode_image_file(graphic_file_path(132), sheet, error)) << error;
+  std::map<std::vector<uint8_t>, std::string> shown;
+  // The bar's buttons (melee and missile in each of their faces, ability, inventory, journal,
+  // instructions, menu, the empty Quick Spell and Quick Use faces and a held item), then OK and
+  // Cancel.
+  for (int16_t k : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 20, 21})
+    shown.emplace(icon_pixels(sheet, k), "button cell " + std::to_string(k));
+  int abilities_seen = 0;
+  for (int16_t a = 0; a < num_abilities; ++a) {
+    if (std::strcmp(abilities[a].name, "Unused") == 0) continue;
+    ++abilities_seen;
+    const int16_t k = ability_icon(a);
+    const std::string who = std::string(abilities[a].name) + " (ability " + std::to_string(a) + ", cell " + std::to_string(k) + ")";
+    EXPECT_LT((k / 10) * 47 + 47, sheet.height + 1) << who << " lies outside the sheet";
+    const auto [at, fresh] = shown.emplace(icon_pixels(sheet, k), who);
+    EXPECT_TRUE(fresh) << who << " shows the same picture as " << at->second;
+  }
+  EXPECT_GE(abilities_seen, 10);
+  test_support::unload_demo_world();
 }
 
 }  // namespace
