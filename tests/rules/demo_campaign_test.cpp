@@ -172,7 +172,7 @@ class DemoCampaign : public ::testing::Test {
     ASSERT_TRUE(run_until([] { return ui_mode == ui_mode_talking; }));
     talk_state.ready = 1;
     ASSERT_TRUE(answer("What troubles?"));
-    ASSERT_TRUE(answer("We'll clear your cellar."));
+    ASSERT_TRUE(answer("I'll clear your cellar."));
     leave_talk();
     ASSERT_EQ(party.special_items[0], 1);
     ASSERT_TRUE(run_object_script_state(0, 100));  // the cellar door
@@ -552,7 +552,7 @@ TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
   leave_talk();
   ASSERT_FALSE(HasFatalFailure());
   talk_to(first_start_slot);
-  ASSERT_TRUE(answer("We bring a letter from Osk the miller."));
+  ASSERT_TRUE(answer("I bring a letter from Osk the miller."));
   EXPECT_EQ(party.quest_states[2], 10);
   EXPECT_EQ(party.special_items[3], 0);
   EXPECT_EQ(get_flag(sdf_row_campaign, 16), 1);

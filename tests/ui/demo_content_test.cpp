@@ -2,7 +2,10 @@
 // makes of it, and the icon each ability shows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -201,6 +204,55 @@ TEST_F(DemoItems, EveryItemWithAnAbilityOfItsOwnIsUsedFromThePackOrAQuickUseSlot
     ASSERT_NO_FATAL_FAILURE(SetUp());
   }
   EXPECT_GE(usable, 3) << "the draughts and the grenade";
+}
+
+// ---- words: one hero --------------------------------------------------------------------------
+
+// The quoted texts of a field in a script file: each `field... = "text"` on a line.
+std::vector<std::string> quoted_fields(const std::string& path, const std::string& field) {
+  std::vector<std::string> found;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.compare(at, field.size(), field) != 0) continue;
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open != std::string::npos && close > open) found.push_back(line.substr(open + 1, close - open - 1));
+  }
+  return found;
+}
+
+bool has_word(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool starts = at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1]));
+    const size_t end = at + word.size();
+    const bool ends = end == text.size() || !std::isalpha(static_cast<unsigned char>(text[end]));
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// The demo's hero travels alone (the opening slides say so): nobody speaks to it as a group, the
+// answers it gives speak for one, and the story's defeat speaks of the hero, not of a party.
+TEST(DemoWords, ThePeopleOfTheValleySpeakToOneHero) {
+  const std::string scripts = std::string(DRUVEL_SOURCE_DIR) + "/data/demo/Scripts/";
+  int dialogues = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scripts)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 7 || name.compare(name.size() - 7, 7, "dlg.txt") != 0) continue;
+    SCOPED_TRACE(name);
+    ++dialogues;
+    for (const std::string& answer : quoted_fields(entry.path().string(), "question"))
+      for (const char* word : {"we", "We", "us", "our", "Our", "ours", "ourselves"})
+        EXPECT_FALSE(has_word(answer, word)) << "the hero answers for a group: " << answer;
+    for (const char* field : {"text1", "text2", "text3", "text4", "text5", "text6", "text7", "text8"})
+      for (const std::string& said : quoted_fields(entry.path().string(), field))
+        for (const char* word : {"friends", "Friends", "travellers", "Travellers", "names", "yourselves", "all of you"})
+          EXPECT_FALSE(has_word(said, word)) << "spoken to a group: " << said;
+  }
+  EXPECT_GE(dialogues, 6);
+  for (const std::string& told : quoted_fields(scripts + "textplot.txt", ""))
+    EXPECT_FALSE(has_word(told, "party")) << "the story speaks of a party: " << told;
 }
 
 // ---- abilities: an icon of their own --------------------------------------------------------

@@ -662,7 +662,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened (her attitude " << creatures[hedda].attitude
                                  << "); " << describe_place();
   ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
-  ASSERT_TRUE(answer(p, "Show us what you have.")) << "Mill Road: Hedda offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "Show me what you have.")) << "Mill Road: Hedda offers" << responses_shown();
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_shop; }, 1000)) << "Mill Road: the shop never opened";
   const int32_t coins_before = party.coins;
   const int held_before = items_held(hero);
@@ -677,7 +677,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   // Milestone: the sword sold to Hedda; the coins rise by what she pays for it.
   ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened again; " << describe_place();
   ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
-  ASSERT_TRUE(answer(p, "We have things to sell.")) << "Mill Road: Hedda offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "I have things to sell.")) << "Mill Road: Hedda offers" << responses_shown();
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_inventory && inventory_sell_mode != 0; }, 1000))
       << "Mill Road: Hedda's selling never opened";
   pass_time(p, 200);
@@ -712,7 +712,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
     EXPECT_STREQ(talk_state.speaker, "Miller Osk") << "Old Mill: the hail has no speaker";
     // The hail asks for help at once, so a player who only answers it is given the quest.
-    EXPECT_GE(response_with("We'll clear your cellar."), 0) << "Old Mill: the hail offers" << responses_shown();
+    EXPECT_GE(response_with("I'll clear your cellar."), 0) << "Old Mill: the hail offers" << responses_shown();
     ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's hail never ended; it offers" << responses_shown() << ", node " << talk_state.current_node << " speaker " << talk_state.speaker_char << " no exit " << talk_state.no_exit;
   }
 
@@ -742,7 +742,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_GE(osk, 0) << "Old Mill: no miller";
   ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
   ASSERT_TRUE(answer(p, "What troubles?")) << "Old Mill: Osk offers" << responses_shown();
-  ASSERT_TRUE(answer(p, "We'll clear your cellar.")) << "Old Mill: Osk offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "I'll clear your cellar.")) << "Old Mill: Osk offers" << responses_shown();
   // With the key in hand the talk still has somewhere to go: where the door is, and a farewell.
   EXPECT_GE(response_with("Where is the cellar door?"), 0) << "Old Mill: Osk offers" << responses_shown();
   ASSERT_TRUE(answer(p, "Goodbye, Osk.")) << "Old Mill: Osk offers" << responses_shown();
@@ -891,13 +891,13 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   walk_to(p, 22, 24, 0);
   if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
     EXPECT_STREQ(talk_state.speaker, "Councillor Ama Brenn") << "Druvel Gate: the hail has no speaker";
-    EXPECT_GE(response_with("We bring a letter from Osk the miller."), 0) << "Druvel Gate: the hail offers" << responses_shown();
+    EXPECT_GE(response_with("I bring a letter from Osk the miller."), 0) << "Druvel Gate: the hail offers" << responses_shown();
     ASSERT_TRUE(leave_talk(p)) << "Druvel Gate: the councillor's hail never ended; it offers" << responses_shown();
   }
   const int16_t councillor = creature_with_script("councillor");
   ASSERT_GE(councillor, 0) << "Druvel Gate: no councillor";
   ASSERT_TRUE(talk_to(p, councillor)) << "Druvel Gate: the councillor's conversation never opened; " << describe_place();
-  ASSERT_TRUE(answer(p, "We bring a letter from Osk the miller.")) << "Druvel Gate: the councillor offers" << responses_shown();
+  ASSERT_TRUE(answer(p, "I bring a letter from Osk the miller.")) << "Druvel Gate: the councillor offers" << responses_shown();
   EXPECT_EQ(party.quest_states[2], 10) << "Druvel Gate: the letter's quest is done";
   EXPECT_EQ(party.special_items[3], 0) << "Druvel Gate: the letter handed over";
   EXPECT_EQ(get_flag(100, 16), 1) << "Druvel Gate: the game is not won";

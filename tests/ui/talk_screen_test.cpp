@@ -118,8 +118,8 @@ TEST_F(DemoTalk, AWholeConversationWithTheVillagerOpensHerShopAndRecordsIt) {
   EXPECT_EQ(std::string(talk_state.current.lines[1]).rfind("She lifts the cloth from her basket.", 0), 0u);
   EXPECT_EQ(std::string(talk_state.previous.lines[0]).rfind("A woman", 0), 0u);
   EXPECT_EQ(screen_fade_level, 0);
-  EXPECT_EQ(response(0), "Show us what you have.");
-  EXPECT_EQ(response(1), "We have things to sell.");
+  EXPECT_EQ(response(0), "Show me what you have.");
+  EXPECT_EQ(response(1), "I have things to sell.");
   EXPECT_EQ(response(2), "Maybe later.");
 
   // The Record button copies the node into the journal once.
