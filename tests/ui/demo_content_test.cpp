@@ -1,5 +1,6 @@
 // The demo's own content as a player meets it: what each item type says of itself and what a shop
-// makes of it, and the icon each ability shows.
+// makes of it, the icon each ability shows, the words spoken to a lone hero, and the cellar's way
+// up under the mouse.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -53,6 +54,12 @@
 #include "world/zone.h"
 
 namespace {
+
+std::string picture_path(const std::string& name) {
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name + ".png";
+}
 
 // ---- items: what they say, what a shop pays ---------------------------------------------------
 
@@ -293,6 +300,125 @@ TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
   }
   EXPECT_GE(abilities_seen, 10);
   test_support::unload_demo_world();
+}
+
+// ---- the cellar's way up --------------------------------------------------------------------
+
+constexpr int16_t old_mill = 1, mill_cellar = 2;
+constexpr int16_t cellar_steps_terrain = 12;
+
+// The hero alone in the Mill Cellar, as a new game's hero comes down the steps, drawn in a
+// 1280 x 800 window.
+class CellarSteps : public ::testing::Test {
+ protected:
+  static constexpr int width = 1280, height = 800;
+  void SetUp() override {
+    test_support::reset_world();
+    canvas_ = std::make_unique<test_support::map_canvas>(width, height);
+    ASSERT_TRUE(canvas_->ready()) << canvas_->error();
+    ASSERT_TRUE(canvas_->use_demo_data());
+    ASSERT_TRUE(load_campaign_header());
+    set_rect(window_rect, 0, 0, width, height);
+    game_area_rect = window_rect;
+    layout_play_screen();
+    init_window_slots();
+    set_mouse_point_source(test_support::read_fake_mouse);
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    loop_now = clock_.now();
+    test_support::place_creature(0, 0, 0, 0, 1);
+    enter_zone(mill_cellar, 0, 0);
+    ASSERT_EQ(party.current_zone, mill_cellar);
+    select_party(0);
+  }
+  void TearDown() override {
+    set_mouse_point_source(nullptr);
+    canvas_.reset();
+    test_support::reset_world();
+  }
+  // The frame as the game draws it, the view on the given tile and the hero's sight brought up
+  // to date.
+  std::vector<uint8_t> draw_frame(point view_tile) {
+    canvas_->centre_on_tile(view_tile.x, view_tile.y);
+    update_visible_tiles();
+    build_draw_list();
+    canvas_->clear();
+    draw_screen();
+    return canvas_->read_all();
+  }
+  std::unique_ptr<test_support::map_canvas> canvas_;
+  test_support::fake_clock clock_;
+};
+
+// The steps rise from row 30 of the cellar, and their picture stands over the tiles behind
+// them: a player clicks the picture, not its foot, and from wherever the hero stands. Every
+// part of the steps' picture, clicked from the foot of the steps, from the middle of the cellar
+// and from its far corner, sends the hero out by the steps' rectangle to the yard; and the map
+// names the way.
+TEST_F(CellarSteps, AClickAnywhereOnTheStepsLeadsUpToTheYardFromAnywhere) {
+  const zone_map& m = current_zone_record.maps[0];
+  std::vector<point> steps;
+  for (int x = 0; x < 128; ++x)
+    for (int y = 0; y < 128; ++y)
+      if (m.terrain[x][y] == cellar_steps_terrain) steps.push_back(point{x, y});
+  ASSERT_FALSE(steps.empty()) << "the cellar has no steps";
+
+  bool named = false;
+  for (int k = 0; k < zone_map_places; ++k)
+    for (const point& t : steps)
+      named = named || (m.place_locs[k].x == t.x && m.place_locs[k].y == t.y && m.place_names[k][0] != 0);
+  EXPECT_TRUE(named) << "no place on the map names the steps";
+
+  // Where the steps are drawn: the frame with and without them, the view on the steps.
+  const point view{62, 32};
+  const std::vector<uint8_t> with_steps = draw_frame(view);
+  canvas_->save_png(picture_path("cellar_steps"));
+  for (const point& t : steps) set_terrain(0, t.x, t.y, 0);
+  const std::vector<uint8_t> without_steps = draw_frame(view);
+  for (const point& t : steps) set_terrain(0, t.x, t.y, cellar_steps_terrain);
+  // A step's picture stands on its tile: 128 pixels wide, 208 high from the tile's lowest corner.
+  const auto on_a_step = [&steps](int sx, int sy) {
+    for (const point& t : steps) {
+      const point c = world_to_screen(t.x * 256 + 128, t.y * 256 + 128);
+      if (sx >= c.x - 64 && sx < c.x + 64 && sy >= c.y + 40 - 208 && sy < c.y + 40) return true;
+    }
+    return false;
+  };
+  std::vector<point> clicks;
+  for (int sy = 0; sy < height; sy += 10)
+    for (int sx = 0; sx < width; sx += 10) {
+      const size_t at = (static_cast<size_t>(sy) * width + sx) * 4;
+      if (on_a_step(sx, sy) && std::memcmp(&with_steps[at], &without_steps[at], 3) != 0) clicks.push_back(point{sx, sy});
+    }
+  ASSERT_GT(clicks.size(), 200u);
+
+  const point stands[] = {{62, 34}, {64, 48}, {40, 60}};
+  for (const point& stand : stands) {
+    SCOPED_TRACE("the hero at tile " + std::to_string(stand.x) + ", " + std::to_string(stand.y));
+    int led_out = 0;
+    std::string missed;
+    for (const point& s : clicks) {
+      const point from{stand.x * 256 + 64, stand.y * 256 + 64};
+      place_char_at_loc(0, from.x, from.y, from.x, from.y - 256, false);
+      pending_zone = -1;
+      canvas_->centre_on_tile(view.x, view.y);
+      update_visible_tiles();
+      build_draw_list();
+      test_support::fake_mouse = s;
+      handle_window_event(test_support::button_event(3, 1));
+      handle_window_event(test_support::button_event(2, 1));
+      for (int step = 0; step < 2000 && pending_zone < 0 && char_is_moving(creatures[0]); ++step)
+        test_support::run_movement_steps(clock_, 1);
+      if (pending_zone == old_mill) {
+        ++led_out;
+      } else if (missed.size() < 300) {
+        const point w = screen_to_world(s.x, s.y);
+        missed += " (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") on tile " + std::to_string(w.x / 256) +
+                  ", " + std::to_string(w.y / 256) + ";";
+      }
+    }
+    EXPECT_EQ(led_out, static_cast<int>(clicks.size())) << "clicks on the steps that led nowhere:" << missed;
+  }
 }
 
 }  // namespace
