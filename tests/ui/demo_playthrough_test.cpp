@@ -49,6 +49,7 @@
 #include "world/items.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "rules/save_games.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
@@ -405,6 +406,13 @@ int16_t draughts_held(int16_t who) {
   for (const item_record& item : creatures[who].items)
     if (item.type == healing_draught) n = static_cast<int16_t>(n + std::max<int16_t>(item.amount, 1));
   return n;
+}
+
+// A draught is drunk to be felt: a hero whom the rats' bites left nearly whole is taken down to a
+// third of its health first, as a longer fight would have left it.
+void wound_for_a_draught(int16_t who) {
+  creature_record& c = creatures[who];
+  if (c.health > c.max_health / 3) c.health = static_cast<int16_t>(std::max(1, c.max_health / 3));
 }
 
 int items_held(int16_t who) {
@@ -860,8 +868,50 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   EXPECT_GE(party.coins, coins_after_sale) << "Mill Cellar: coins lost in the fight";
   const int32_t coins_after_fight = party.coins;
 
-  // Milestone: up the steps into the yard, and Osk's letter.
+  // Milestone: healing draughts drunk after the fight, one by the star beside the stack in the
+  // pack, one from a Quick Use slot; each asks whom it is for, and the hero is clicked.
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000)) << describe_place();
+  if (std::getenv("PLAYTHROUGH_TRACE"))
+    std::fprintf(stderr, "after the fight: health %d of %d\n", creatures[hero].health, creatures[hero].max_health);
+  const int16_t draughts_after_fight = draughts_held(hero);
+  ASSERT_GE(draughts_after_fight, 2) << "Mill Cellar: no draughts to drink";
+  wound_for_a_draught(hero);
+  int16_t health_before = creatures[hero].health;
+  press(p, kit::kit_key_from_sdl_key(SDLK_i));
+  ASSERT_EQ(ui_mode, ui_mode_inventory) << "Mill Cellar: I opened no inventory";
+  pass_time(p, 200);
+  EXPECT_TRUE(p.screenshot("draught_star"));
+  int draught_slot = item_slot_of(hero, healing_draught);
+  ASSERT_GE(draught_slot, 0);
+  click_at(p, middle_in_window(inventory_window_kind, item_corner_rects[draught_slot]));
+  ASSERT_EQ(ui_mode, ui_mode_pick_friend) << "Mill Cellar: the draught's star asked for nobody to drink it; " << inventory_help_line;
+  ASSERT_TRUE(click_creature(p, hero));
+  ASSERT_TRUE(wait_until(p, [&] { return creatures[hero].health > health_before && ui_mode == 0; }, 3000))
+      << "Mill Cellar: the draught from the pack healed nothing; health " << creatures[hero].health;
+  EXPECT_EQ(draughts_held(hero), draughts_after_fight - 1) << "Mill Cellar: one draught drunk";
+
+  // The stack into the first Quick Use slot, then drunk from the button bar.
+  press(p, kit::kit_key_from_sdl_key(SDLK_i));
+  ASSERT_EQ(ui_mode, ui_mode_inventory);
+  draught_slot = item_slot_of(hero, healing_draught);
+  ASSERT_GE(draught_slot, 0);
+  click_at(p, middle_in_window(inventory_window_kind, item_place_rects[draught_slot]));
+  ASSERT_EQ(cursor_item.type, healing_draught) << "Mill Cellar: the draughts never came onto the mouse";
+  click_at(p, middle_in_window(inventory_window_kind, item_place_rects[16]));
+  ASSERT_EQ(creatures[hero].items[16].type, healing_draught) << "Mill Cellar: the Quick Use slot refused; " << inventory_help_line;
+  press(p, kit::key_escape);
+  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Mill Cellar: the inventory never closed";
+  EXPECT_TRUE(p.screenshot("draught_quick_use"));
+  wound_for_a_draught(hero);
+  health_before = creatures[hero].health;
+  click_button_bar(p, 11);
+  ASSERT_EQ(ui_mode, ui_mode_pick_friend) << "Mill Cellar: the Quick Use button asked for nobody to drink the draught";
+  ASSERT_TRUE(click_creature(p, hero));
+  ASSERT_TRUE(wait_until(p, [&] { return creatures[hero].health > health_before && ui_mode == 0; }, 3000))
+      << "Mill Cellar: the draught from the Quick Use slot healed nothing; health " << creatures[hero].health;
+  EXPECT_EQ(draughts_held(hero), draughts_after_fight - 2) << "Mill Cellar: two draughts drunk";
+
+  // Milestone: up the steps into the yard, and Osk's letter.
   ASSERT_TRUE(step_onto(p, 64, 31, [] { return party.current_zone == 1 && game_mode == game_mode_exploring; }))
       << "Mill Cellar: the steps led nowhere; " << describe_place();
   ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Old Mill: " << describe_place();
