@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,22 @@ TEST_F(DemoItems, EveryItemWithAnAbilityOfItsOwnIsUsedFromThePackOrAQuickUseSlot
     ASSERT_NO_FATAL_FAILURE(SetUp());
   }
   EXPECT_GE(usable, 3) << "the draughts and the grenade";
+}
+
+// Call Wolf is the heroes' own: a creature block copies the one before it, and a monster or a
+// villager that kept the heroes' wolf in its ability list would count it as a ranged ability and
+// could whistle up wolves of its own.
+TEST(DemoAbilities, OnlyTheHeroesClassesCallTheWolf) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  constexpr int16_t call_wolf = 180;
+  const std::set<int16_t> classes = {1, 6, 11, 16, 22};
+  for (int16_t t = 0; t < num_creature_types; ++t) {
+    if (std::strcmp(creature_types[t].name, "Unused") == 0) continue;
+    bool calls = false;
+    for (const creature_abil_entry& a : creature_types[t].abils) calls = calls || a.abil_num == call_wolf;
+    EXPECT_EQ(calls, classes.count(t) == 1) << creature_types[t].name;
+  }
+  test_support::unload_demo_world();
 }
 
 // ---- words: one hero --------------------------------------------------------------------------
