@@ -181,6 +181,13 @@ TEST_F(DemoItems, EveryItemWithAnAbilityOfItsOwnIsUsedFromThePackOrAQuickUseSlot
     item_record item;
     init_item_of_type(item, t, 0, -1);
     ASSERT_GE(item.amount, 1) << "one to use at least";
+    bool a_creatures_own = false;
+    for (const creature_type_record& c : creature_types)
+      for (const creature_abil_entry& a : c.abils) a_creatures_own = a_creatures_own || a.abil_num == type.ability;
+    if (!a_creatures_own) {
+      EXPECT_EQ(abilities[type.ability].fatigue_cost, 0) << "an item's own ability costs no vitality";
+      EXPECT_EQ(abilities[type.ability].base_cooldown, 0) << "nor any rest before the next one";
+    }
     EXPECT_TRUE(item_is_stackable(item)) << "more than one of it carried in one place";
 
     open_inventory_screen(0, 4096, 4096, 0, 0, -1);
