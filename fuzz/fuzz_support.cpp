@@ -25,6 +25,7 @@
 #include "world/creatures.h"
 #include "world/files.h"
 #include "script/global_tables.h"
+#include "rules/floor_tables.h"
 #include "world/items.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"

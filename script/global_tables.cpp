@@ -1,24 +1,12 @@
 #include "script/global_tables.h"
 
 #include "render/draw.h"
-#include "render/draw_list.h"
-#include "render/map_drawing.h"
-#include "render/markers.h"
-#include "render/missiles.h"
-#include "render/sfx.h"
+#include "rules/floor_tables.h"
 #include "world/sound.h"
 #include "render/text.h"
 #include "render/sprite_cache.h"
-#include "rules/ability_effects.h"
-#include "rules/ability_engine.h"
-#include "rules/ability_targeting.h"
-#include "rules/item_descriptions.h"
-#include "rules/summoning.h"
-#include "rules/combat.h"
 #include "script/definition_files.h"
 #include "script/dialogue.h"
-#include "rules/main_loop.h"
-#include "rules/periodic.h"
 #include "script/instances.h"
 #include "script/text_libraries.h"
 #include "ui/dialogs.h"
@@ -37,17 +25,9 @@
 #include "ui/save_load_screen.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
-#include "world/blockage.h"
-#include "world/coordinates.h"
-#include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/geometry.h"
-#include "world/items.h"
-#include "world/map_objects.h"
-#include "world/party_record.h"
-#include "world/tile_maps.h"
 #include "world/utilities.h"
-#include "world/zone.h"
 
 namespace {
 
@@ -56,9 +36,7 @@ namespace {
 // reading table: the checker, which constructs nothing, reads with the tables unfilled.
 void fill_seam_tables() {
   fill_text_library_seam();
-  fill_nearby_effect_seam();
-  fill_area_aim_seam();
-  fill_item_description_seam();
+  fill_drawing_seams();
   fill_object_script_seam();
   fill_saved_scripts_seam();
   fill_scenario_data_seam();
@@ -87,12 +65,7 @@ void construct_reading_tables() {
 }
 
 void construct_play_tables() {
-  construct_ability_engine_tables();
-  construct_ability_effects_tables();
-  construct_combat_tables();
-  construct_main_loop_tables();
-  resync_broken_timers = resync_timers;
-  construct_periodic_tables();
+  construct_rules_tables();
   construct_events_tables();
   construct_title_screen_tables();
   construct_talk_screen_tables();
@@ -106,22 +79,6 @@ void construct_play_tables() {
   construct_panel_tables();
   construct_mouse_tables();
   construct_hints_tables();
-}
-
-void construct_world_tables() {
-  construct_party_record_tables();
-  construct_creature_tables();
-  construct_map_object_tables();
-  construct_item_tables();
-  construct_zone_tables();
-  construct_coordinates_tables();
-  construct_blockage_tables();
-  construct_tile_maps_tables();
-  construct_map_drawing_tables();
-  construct_draw_list_tables();
-  construct_missile_tables();
-  construct_sfx_tables();
-  construct_marker_tables();
 }
 
 void construct_global_tables() {

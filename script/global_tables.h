@@ -16,12 +16,10 @@ void construct_global_tables();
 // what this construction writes, which tests/tools/dv2_check_tables_test.cpp keeps true.
 void construct_reading_tables();
 
-// The rules' and the screens' own state: abilities and combat, the main loop and its timers,
-// and every screen of the interface.
+// The rules' and the screens' own state: abilities and combat, the main loop and its timers
+// (construct_rules_tables, rules/floor_tables.h), and every screen of the interface.
 void construct_play_tables();
 
-// The live world: the party record and zone item store, creatures, map objects, floor items,
-// the zone, blockage and tile maps, and what is drawn on the map. These are the large tables
-// (most of the megabytes of the construction); a tool that never enters a zone leaves them in
-// their zero-filled static storage, which costs nothing until touched.
-void construct_world_tables();
+// The live world's tables are the rules floor's to list: construct_world_tables in
+// rules/floor_tables.h.
+

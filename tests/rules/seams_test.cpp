@@ -25,6 +25,7 @@
 #include "rules/ability_targeting.h"
 #include "rules/combat.h"
 #include "rules/dialog_seam.h"
+#include "rules/floor_tables.h"
 #include "rules/hint_seam.h"
 #include "rules/item_descriptions.h"
 #include "rules/main_loop.h"
@@ -108,29 +109,10 @@ void construct_lower_floors() {
   construct_sprite_cache_tables();
   construct_sound_tables();
   construct_dialogue_tables();
-  construct_ability_engine_tables();
-  construct_ability_effects_tables();
-  construct_combat_tables();
-  construct_main_loop_tables();
-  resync_broken_timers = resync_timers;
-  construct_periodic_tables();
-  construct_party_record_tables();
-  construct_creature_tables();
-  construct_map_object_tables();
-  construct_item_tables();
-  construct_zone_tables();
-  construct_coordinates_tables();
-  construct_blockage_tables();
-  construct_tile_maps_tables();
-  construct_map_drawing_tables();
-  construct_draw_list_tables();
-  construct_missile_tables();
-  construct_sfx_tables();
-  construct_marker_tables();
+  construct_rules_tables();
+  construct_world_tables();
   // The drawing's seams are the rules' to fill, and the rules are here.
-  fill_nearby_effect_seam();
-  fill_area_aim_seam();
-  fill_item_description_seam();
+  fill_drawing_seams();
 }
 
 class RulesAlone : public ::testing::Test {
