@@ -11,6 +11,8 @@
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "script/definition_files.h"
+#include "ui/screen_layout.h"
+#include "ui/windows.h"
 #include "support/image_files.h"
 #include "world/game_window.h"
 #include "world/coordinates.h"
@@ -114,6 +116,15 @@ bool map_canvas::use_demo_data() {
   font_picture.reset();
   load_font_sheet();
   return font_picture != nullptr;
+}
+
+bool map_canvas::use_demo_play_screen() {
+  if (!use_demo_data() || !load_campaign_header()) return false;
+  set_rect(window_rect, 0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_));
+  game_area_rect = window_rect;
+  layout_play_screen();
+  init_window_slots();
+  return true;
 }
 
 void map_canvas::centre_on_tile(int32_t x, int32_t y) {

@@ -46,6 +46,9 @@ class map_canvas {
   // The built demo data folder becomes the data folder: its definition files are read and its
   // interface pictures and font loaded. False when any of that fails.
   bool use_demo_data();
+  // The demo data in use, its campaign header read and the play screen laid out over the whole
+  // window, its window slots ready, as a game of the demo starts. False when any of that fails.
+  bool use_demo_play_screen();
 
   // The view centred on the middle of tile (x, y); every tile explored and visible when asked.
   void centre_on_tile(int32_t x, int32_t y);

@@ -170,12 +170,7 @@ class InterfaceCells : public ::testing::Test {
     test_support::reset_world();
     canvas_ = std::make_unique<test_support::map_canvas>(width, height);
     ASSERT_TRUE(canvas_->ready()) << canvas_->error();
-    ASSERT_TRUE(canvas_->use_demo_data());
-    ASSERT_TRUE(load_campaign_header());
-    set_rect(window_rect, 0, 0, width, height);
-    game_area_rect = window_rect;
-    layout_play_screen();
-    init_window_slots();
+    ASSERT_TRUE(canvas_->use_demo_play_screen());
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
     drawn.clear();
