@@ -20,14 +20,14 @@ set(DRUVEL_TEST_HEADERS <gtest/gtest.h> <algorithm> <array> <cstdint> <cstdio> <
 
 # These tests do heavy work in their own code (a literal reference pathfinder, every cut of every
 # save file, sample-by-sample sound comparisons, pixel-by-pixel drawing comparisons, a player's
-# search of the map for every click): they keep the configuration's optimisation, and so cannot
-# take the shared header built without it.
+# search of the map for every click, every pixel of every screen against its frames): they keep
+# the configuration's optimisation, and so cannot take the shared header built without it.
 set(DRUVEL_OPTIMISED_TESTS rules_pathfinding_test rules_save_games_test tools_dv2_sounds_test
-    render_creature_drawing_test ui_demo_playthrough_test)
+    render_creature_drawing_test ui_demo_playthrough_test ui_frames_test)
 
 # These are played in both editions: one compile of the source, linked once with each edition;
 # the second program is named <folder>_<module> with "_dx" before "_test".
-set(DRUVEL_TESTS_IN_BOTH_EDITIONS ui_demo_playthrough_test)
+set(DRUVEL_TESTS_IN_BOTH_EDITIONS ui_demo_playthrough_test ui_frames_test)
 
 # These link their own floor and the floors below it alone (with the main edition and the kit),
 # never the game's higher floors: they fill the floor's seams with stand-ins of their own, and

@@ -122,6 +122,19 @@ void watch_source(const kit::picture* pict, const short_rect& source) {
 
 void set_draw_source_watcher(draw_source_watcher watcher) { source_watcher = watcher; }
 
+namespace {
+draw_piece_watcher piece_watcher = nullptr;
+// Set while frame_rect draws its edges.
+int16_t drawing_frame_line = 0;
+
+void watch_piece(const kit::picture* pict, const short_rect& source, const short_rect& dest, float alpha,
+                 int16_t additive) {
+  if (piece_watcher != nullptr) piece_watcher(drawn_piece{pict, source, dest, alpha, additive, drawing_frame_line});
+}
+}  // namespace
+
+void set_draw_piece_watcher(draw_piece_watcher watcher) { piece_watcher = watcher; }
+
 void make_blank_picture() {
   if (!blank_picture_owner) blank_picture_owner = std::make_unique<kit::picture>();
   blank_picture = blank_picture_owner.get();
@@ -138,6 +151,7 @@ void fill_rect(const short_rect& r, float red, float green, float blue, float al
   if (blank_picture == nullptr) return;
   const short_rect area = draw_unclipped ? r : rect_intersection(r, game_area_rect);
   if (rect_is_empty(area)) return;
+  watch_piece(nullptr, short_rect{}, area, alpha, 0);
   blank_picture->fill_rect(area.left, area.top, area.right, area.bottom, red * channel_scale,
                            green * channel_scale, blue * channel_scale, alpha);
 }
@@ -176,12 +190,16 @@ void frame_edges(const short_rect& r, Fill&& fill) {
 }  // namespace
 
 void frame_rect(const short_rect& r, float red, float green, float blue, float alpha) {
+  ++drawing_frame_line;
   frame_edges(r, [&](const short_rect& e) { fill_rect(e, red, green, blue, alpha); });
+  --drawing_frame_line;
 }
 
 void frame_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green,
                         float blue, float alpha) {
+  ++drawing_frame_line;
   frame_edges(r, [&](const short_rect& e) { fill_rect_clipped(e, clip, red, green, blue, alpha); });
+  --drawing_frame_line;
 }
 
 void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float red, float green,
@@ -207,6 +225,7 @@ void draw_graphic(const kit::picture* pict, const short_rect& source, const shor
   // An empty source has nothing to show and no size to scale by.
   if (rect_is_empty(src)) return;
 
+  watch_piece(pict, src, dest, draw_alpha, additive);
   if (additive) kit::picture::set_additive_blending(true);
   const int32_t sw = rect_width(src), sh = rect_height(src);
   const int32_t dw = rect_width(dest), dh = rect_height(dest);

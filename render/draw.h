@@ -113,6 +113,22 @@ void fill_rect_with_graphic_clipped(const kit::picture* pict, const short_rect& 
 using draw_source_watcher = void (*)(const kit::picture* pict, const short_rect& source);
 void set_draw_source_watcher(draw_source_watcher watcher);
 
+// What one drawing put on the screen, as the screen shows it: a picture's cell (source) at its
+// place after clipping (dest), or a filled box (pict null, source empty); frame_line marks the
+// edges frame_rect draws. The picture tests learn from these where every text, frame, button
+// and spark of a screen lies, from the drawing code itself.
+struct drawn_piece {
+  const kit::picture* pict;
+  short_rect source;
+  short_rect dest;
+  float alpha;
+  int16_t additive;
+  int16_t frame_line;
+};
+using draw_piece_watcher = void (*)(const drawn_piece& piece);
+// Null (the start) watches nothing.
+void set_draw_piece_watcher(draw_piece_watcher watcher);
+
 // The whole of graphic file n, unscaled, top-left at (x, y), at the given alpha. One picture
 // is held for this alone and replaced when another number is asked for; a number that failed
 // to load is remembered and draws nothing until another is asked for.

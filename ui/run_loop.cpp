@@ -24,8 +24,6 @@
 #include "world/pass_clock.h"
 #include "world/utilities.h"
 
-namespace {
-
 // Step 6 of a pass: the 32-ms interface step.
 void run_ui_step() {
   ui_phase = static_cast<int16_t>((ui_phase + 4) % 256);
@@ -38,6 +36,8 @@ void run_ui_step() {
   if (ui_mode == ui_mode_character_screen) step_character_screen_fade();
   next_ui_step_time = loop_now + 32;
 }
+
+namespace {
 
 // Step 8: one frame, counted for the frame-rate meter.
 void draw_frame() {

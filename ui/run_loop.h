@@ -8,6 +8,9 @@
 // Resynchronises the timers, then runs passes until loop_active is cleared, quit_flag is set,
 // or the victory slides have just been opened.
 void run_main_loop();
+// The 32-ms interface step of a pass: the phase and pulse, fades, flashes, particles, the title
+// screen's timer and the character screen's portrait fade.
+void run_ui_step();
 // One pass (steps 3 to 11 of the loop). Answers false when the loop must return at once
 // (the victory slides were opened).
 bool run_main_loop_pass();

@@ -300,13 +300,17 @@ bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t 
 
 }  // namespace
 
+int16_t window_slot_drawn = -1;
+
 void draw_windows() {
   for (int16_t i = 0; i < window_slot_count; ++i) {
     const int16_t kind = window_slot_kind[i];
     if (kind < 0 || window_slot_visible[i] <= 0) continue;
     if (kind <= 16 && cutscene_running) continue;
+    window_slot_drawn = i;
     draw_window_of_kind(i, kind, window_slot_rect[i]);
   }
+  window_slot_drawn = -1;
 }
 
 bool click_windows(int16_t x, int16_t y, int16_t button) {

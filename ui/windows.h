@@ -23,6 +23,9 @@ bool mouse_in_window_rect(point corner, const short_rect& rect);
 // Places the panels for this frame (called before drawing every frame): the roster header and
 // the party boxes under it, the map header and the minimap, the button bar and the log panel.
 void layout_hud_windows();
+// The slot draw_windows is drawing, -1 outside it: the picture tests tell by it which window
+// every piece of a frame belongs to.
+extern int16_t window_slot_drawn;
 // Draws every visible slot from 0 up by its kind; the panels wait while a cut-scene runs.
 void draw_windows();
 // Offers a click (button 0 left, 1 right) to the visible slots from the top down; the first

@@ -1,0 +1,1071 @@
+// Every screen and dialog of the game inside its frames. Each screen is drawn whole, as the game
+// draws a frame (draw_screen, the panels and the map behind it), on this edition's own back end
+// at the window sizes the game runs at, and every piece it puts on the screen is told to the
+// test by the drawing code (render/draw.h's piece watcher): each glyph of each text run, each
+// piece of a frame (the framed box's pieces of graphic 128 and 133 and the lines of a framed
+// rectangle), each button face, icon and spark. Their pixels come from the pictures themselves
+// (the glyph's ink, the frame's stone, the icon's drawn part), so what is checked is what the
+// screen shows. A screen fails when
+// - text, an icon or a button has a pixel on a frame's pixel,
+// - a text has a pixel on another text's, or on an icon or button it does not sit inside as its
+//   label,
+// - a spark is drawn over text,
+// - a screen or dialog draws outside its window.
+// Each screen's picture is written under the build folder's test_pictures as
+// frames_<edition>_<screen>_<width>x<height>.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/image.h"
+#include "kit/window.h"
+#include "render/draw.h"
+#include "render/draw_list.h"
+#include "render/effect_drawing.h"
+#include "render/fonts.h"
+#include "render/sfx.h"
+#include "render/sprite_cache.h"
+#include "render/text.h"
+#include "rules/animation_step.h"
+#include "rules/combat.h"
+#include "rules/main_loop.h"
+#include "rules/save_games.h"
+#include "rules/selling.h"
+#include "rules/summoning.h"
+#include "rules/selection.h"
+#include "rules/periodic.h"
+#include "rules/zones.h"
+#include "script/global_tables.h"
+#include "support/fake_clock.h"
+#include "support/map_canvas.h"
+#include "support/scratch_folder.h"
+#include "ui/character_screen.h"
+#include "ui/dialog_seam.h"
+#include "ui/dialogs.h"
+#include "ui/hint_seam.h"
+#include "ui/hints.h"
+#include "ui/inventory_screen.h"
+#include "ui/journal_screen.h"
+#include "ui/medals_screen.h"
+#include "ui/program_entry.h"
+#include "ui/run_loop.h"
+#include "ui/save_load_screen.h"
+#include "ui/screen_drawing.h"
+#include "ui/screen_seam.h"
+#include "ui/settings_screen.h"
+#include "ui/shop_screen.h"
+#include "ui/story_screens.h"
+#include "ui/talk_screen.h"
+#include "ui/title_screen.h"
+#include "ui/travel_map.h"
+#include "ui/widgets.h"
+#include "ui/windows.h"
+#include "world/char_slots.h"
+#include "world/creatures.h"
+#include "world/hint_state.h"
+#include "world/notices.h"
+#include "world/edition.h"
+#include "world/equipment.h"
+#include "world/items.h"
+#include "world/message_log.h"
+#include "world/tile_maps.h"
+#include "world/files.h"
+#include "world/game_window.h"
+#include "world/party_record.h"
+#include "world/pass_clock.h"
+#include "world/utilities.h"
+#include "world/window_slots.h"
+
+namespace {
+
+// ---- the pieces a frame put on the screen ---------------------------------------------------
+
+struct piece {
+  drawn_piece drawn;
+  int16_t graphic;  // the picture's graphic number; -1 a fill, -2 a picture none of the demo's
+  int16_t slot;     // the window slot being drawn, -1 outside draw_windows
+};
+std::vector<piece> pieces;
+
+// The demo's picture files as decoded, by graphic number.
+const kit::image_rgba& demo_file(int16_t n) {
+  static std::map<int16_t, kit::image_rgba> files;
+  auto found = files.find(n);
+  if (found != files.end()) return found->second;
+  kit::image_rgba image;
+  std::string error;
+  const std::string path = graphic_file_path(n);
+  if (!path.empty()) kit::decode_image_file(path, image, error);
+  return files[n] = image;
+}
+
+// The core pictures' graphic numbers by their size, for the pictures a screen loads for itself.
+const std::multimap<std::pair<int, int>, int16_t>& core_pictures_by_size() {
+  static std::multimap<std::pair<int, int>, int16_t> sizes;
+  if (sizes.empty())
+    for (int16_t n = 100; n < 1000; ++n) {
+      // The interface pictures and the font are known by their own slots.
+      if (n == 128 || (n >= 132 && n <= 137) || n == 290 || n == 300 || n == 301) continue;
+      const kit::image_rgba& f = demo_file(n);
+      if (f.width > 0) sizes.emplace(std::make_pair(f.width, f.height), n);
+    }
+  return sizes;
+}
+
+int16_t graphic_number(const kit::picture* pict) {
+  if (pict == font_picture.get()) return 290;
+  for (int16_t n : {128, 132, 133, 134, 135, 136, 137, 300, 301})
+    if (interface_picture(n) == pict) return n;
+  for (int16_t i = 0; i < sprite_count; ++i)
+    if (sprite_cache[i].picture.get() == pict) {
+      const graphic_spec& k = sprite_cache[i].key;
+      return static_cast<int16_t>(1000 + k.template_num * 10 + k.sheet);
+    }
+  const short_rect r = get_pict_rect(pict);
+  const auto found = core_pictures_by_size().find(std::make_pair(int{r.right}, int{r.bottom}));
+  return found == core_pictures_by_size().end() ? -2 : found->second;
+}
+
+void watch_pieces(const drawn_piece& p) {
+  if (rect_is_empty(p.dest)) return;
+  pieces.push_back({p, p.pict ? graphic_number(p.pict) : int16_t{-1}, window_slot_drawn});
+}
+
+// ---- what a piece is ------------------------------------------------------------------------
+
+// A picture is a large one (a portrait, the logo, a topic's picture): only frames are checked
+// against it, since texts and slots are set over it on purpose.
+enum class role { other, background, text, frame, button, icon, picture, spark };
+
+bool inside(const short_rect& r, int left, int top, int right, int bottom) {
+  return r.left >= left && r.top >= top && r.right <= right && r.bottom <= bottom;
+}
+
+// The framed box's pieces in graphic 133 (render/draw.cpp's border box).
+bool border_box_piece(const piece& p) { return p.graphic == 133 && inside(p.drawn.source, 339, 1, 465, 128); }
+// The roster box's frame in graphic 128.
+bool roster_frame_piece(const piece& p) { return p.graphic == 128 && inside(p.drawn.source, 747, 524, 881, 625); }
+
+role role_of(const piece& p) {
+  const short_rect& s = p.drawn.source;
+  switch (p.graphic) {
+    case -1:
+      if (p.drawn.frame_line) return role::frame;
+      return p.drawn.alpha >= 0.99f ? role::background : role::other;
+    case 290: return role::text;
+    case 133:
+      if (border_box_piece(p)) return role::frame;
+      if (inside(s, 141, 1, 246, 62)) return role::button;          // the scroll bars' faces
+      if (inside(s, 209, 66, 273, 196)) return role::button;        // the combat button
+      if (inside(s, 1, 428, 477, 508) || inside(s, 1, 142, 119, 182)) return role::other;  // fog, grid
+      return role::icon;
+    case 128:
+      if (roster_frame_piece(p)) return role::frame;
+      if (inside(s, 1, 1, 698, 587) || inside(s, 48, 47, 405, 218)) return role::background;
+      if (inside(s, 315, 1, 338, 94)) return role::icon;  // the health and vitality bars
+      return role::other;
+    case 132:
+      // The loading screen's bar and its fill, under the step's text.
+      return s.top >= 588 ? role::other : role::button;
+    case 158: case 203: return role::button;
+    case 153: case 165: case 167: case 194: return role::picture;
+    case 131: return s.left < 445 ? role::button : role::icon;
+    case 134: case 301: return role::spark;
+    case 135: case 136: case 300: return role::other;
+    case 129: case 130: case 140: case 145: case 146: case 147: case 148: case 170: case 171: case 172:
+    case 173: case 174: case 175: case 176: case 177: case 178: case 179: case 198: case 199: case 200:
+    case 201: case 231: case 232: case 233:
+      return role::background;
+    default:
+      break;
+  }
+  if (p.graphic >= 310 && p.graphic <= 321) return role::background;
+  if (p.graphic >= 420 && p.graphic <= 434) return role::picture;
+  // Sprites: on the map (outside every window) they are the world, in a window an icon.
+  if (p.graphic >= 1000) return p.slot >= 0 ? role::icon : role::other;
+  return role::icon;
+}
+
+// Whether the source pixel (x, y) of the piece's picture is drawn (not the key colour, not
+// clear); the roster frame's dark strip behind the bars is the bars' ground, not the frame.
+bool source_drawn(const piece& p, int x, int y) {
+  if (p.graphic == 290) {
+    static const std::vector<uint8_t> ink = draw_font_sheet();
+    if (x < 0 || y < 0 || x >= font_sheet_width || y >= font_sheet_height) return false;
+    return ink[static_cast<size_t>(y) * font_sheet_width + x] != 0;
+  }
+  if (p.graphic == -1) return true;
+  if (p.graphic == -2) return true;
+  if (roster_frame_piece(p) && x >= 747 + 103) return false;
+  const kit::image_rgba& f = demo_file(p.graphic);
+  if (f.width == 0) return true;
+  if (x < 0 || y < 0 || x >= f.width || y >= f.height) return false;
+  const uint8_t* c = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 4];
+  const bool key = p.graphic == 135 ? (c[0] == 0 && c[1] == 0 && c[2] == 0) : (c[0] == 255 && c[1] == 255 && c[2] == 255);
+  return !key && c[3] != 0;
+}
+
+// Calls f(x, y) for every screen pixel the piece draws (its picture's drawn pixels mapped to
+// its destination, in proportion when it is scaled).
+template <typename F>
+void for_each_drawn_pixel(const piece& p, int width, int height, F&& f) {
+  const short_rect& d = p.drawn.dest;
+  const short_rect& s = p.drawn.source;
+  const int dw = rect_width(d), dh = rect_height(d);
+  const int sw = std::max(1, int{rect_width(s)}), sh = std::max(1, int{rect_height(s)});
+  for (int y = std::max<int>(0, d.top); y < std::min<int>(height, d.bottom); ++y)
+    for (int x = std::max<int>(0, d.left); x < std::min<int>(width, d.right); ++x) {
+      if (p.graphic != -1) {
+        const int sx = s.left + (x - d.left) * sw / std::max(1, dw);
+        const int sy = s.top + (y - d.top) * sh / std::max(1, dh);
+        if (!source_drawn(p, sx, sy)) continue;
+      }
+      f(x, y);
+    }
+}
+
+// ---- the elements of a screen ------------------------------------------------------------------
+
+struct element {
+  role r = role::other;
+  std::vector<size_t> parts;  // indices into pieces, in drawing order
+  short_rect box{};           // the union of the parts' destinations
+  int16_t slot = -1;
+  std::string text;           // a text's characters
+  int16_t font = -1;
+};
+
+// The character a glyph's source rectangle stands for.
+char glyph_char(const short_rect& s, int16_t& font) {
+  static std::map<std::pair<int, int>, std::pair<char, int16_t>> glyphs;
+  if (glyphs.empty())
+    for (int c = 255; c > 0; --c) {
+      const int g = char_glyphs[c];
+      if (g == no_glyph) continue;
+      for (int16_t f = 0; f < font_count; ++f) {
+        const font_metric_table& m = font_metrics[f];
+        const int top = f * font_block_height + glyph_row(g) * font_row_height + m.top;
+        glyphs[{m.glyphs[g].left, top}] = {static_cast<char>(c), f};
+      }
+    }
+  const auto found = glyphs.find({s.left, s.top});
+  if (found == glyphs.end()) {
+    font = -1;
+    return '?';
+  }
+  font = found->second.second;
+  return found->second.first;
+}
+
+std::vector<element> elements_of(const std::vector<piece>& all) {
+  std::vector<element> out;
+  auto grow = [](element& e, size_t i, const piece& p) {
+    e.box = e.parts.empty() ? p.drawn.dest : rect_union(e.box, p.drawn.dest);
+    e.parts.push_back(i);
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    const piece& p = all[i];
+    const role r = role_of(p);
+    element* last = out.empty() ? nullptr : &out.back();
+    const bool follows = last && !last->parts.empty() && last->parts.back() + 1 == i && last->slot == p.slot;
+    if (r == role::text) {
+      int16_t font = -1;
+      const char c = glyph_char(p.drawn.source, font);
+      if (follows && last->r == role::text && last->font == font) {
+        const short_rect& before = all[last->parts.back()].drawn.dest;
+        const int gap = p.drawn.dest.left - before.right;
+        if (p.drawn.dest.top == before.top && gap >= -1 && gap <= 3 * font_sizes[font] / 2) {
+          if (gap > font_metrics[font].spacing + 1) last->text += ' ';
+          last->text += c;
+          grow(*last, i, p);
+          continue;
+        }
+      }
+      element e;
+      e.r = role::text;
+      e.slot = p.slot;
+      e.font = font;
+      e.text = std::string(1, c);
+      grow(e, i, p);
+      out.push_back(e);
+      continue;
+    }
+    if (r == role::frame && follows && last->r == role::frame) {
+      const piece& before = all[last->parts.back()];
+      const bool same_kind = (border_box_piece(before) && border_box_piece(p)) ||
+                             (before.drawn.frame_line && p.drawn.frame_line);
+      if (same_kind) {
+        grow(*last, i, p);
+        continue;
+      }
+    }
+    element e;
+    e.r = r;
+    e.slot = p.slot;
+    grow(e, i, p);
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::string rect_text(const short_rect& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", r.left, r.top, r.right, r.bottom);
+  return text;
+}
+
+std::string describe(const element& e) {
+  const piece& first = pieces[e.parts.front()];
+  switch (e.r) {
+    case role::text: return "text \"" + e.text + "\"";
+    case role::frame:
+      if (border_box_piece(first)) return "the framed box " + rect_text(e.box);
+      if (roster_frame_piece(first)) return "the roster box's frame " + rect_text(e.box);
+      return "the framed rectangle " + rect_text(e.box);
+    default: break;
+  }
+  // Sparks are many and move: one name for them all.
+  if (e.r == role::spark) return "sparks";
+  const char* what = e.r == role::button ? "button" : e.r == role::picture ? "picture" : "icon";
+  return std::string(what) + " G" + std::to_string(first.graphic) + " " + rect_text(first.drawn.source) + " at " +
+         rect_text(e.box);
+}
+
+// ---- the checks -------------------------------------------------------------------------------
+
+bool same_rect(const short_rect& a, const short_rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Two texts drawn as one outlined text: the same words a pixel or two apart (the outline passes
+// stand one pixel right, down, left and up of the text).
+bool outline_twins(const element& a, const element& b) {
+  return a.text == b.text && std::abs(a.box.left - b.box.left) <= 2 && std::abs(a.box.top - b.box.top) <= 2;
+}
+
+std::vector<std::string> faults_of_screen(int width, int height) {
+  const std::vector<element> elements = elements_of(pieces);
+  const size_t n = static_cast<size_t>(width) * height;
+  // The last opaque background over each pixel: anything drawn before it there is hidden.
+  std::vector<int> cover(n, -1);
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (role_of(pieces[i]) == role::background)
+      for_each_drawn_pixel(pieces[i], width, height,
+                           [&](int x, int y) { cover[static_cast<size_t>(y) * width + x] = static_cast<int>(i); });
+  auto shown = [&](size_t part, int x, int y) { return cover[static_cast<size_t>(y) * width + x] <= static_cast<int>(part); };
+
+  std::set<std::string> faults;
+  auto fault = [&](const std::string& what) { faults.insert(what); };
+
+  // The frames' pixels, each the last frame shown there.
+  std::vector<int> frame_at(n, -1);
+  for (size_t e = 0; e < elements.size(); ++e) {
+    if (elements[e].r != role::frame) continue;
+    for (size_t part : elements[e].parts)
+      for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
+        if (!shown(part, x, y)) return;
+        int& at = frame_at[static_cast<size_t>(y) * width + x];
+        if (at >= 0 && at != static_cast<int>(e) && !same_rect(elements[at].box, elements[e].box))
+          fault(describe(elements[e]) + " crosses " + describe(elements[at]));
+        at = static_cast<int>(e);
+      });
+  }
+  // The texts' pixels: the text and the part that drew each.
+  std::vector<int> text_at(n, -1), text_part(n, -1);
+  for (size_t e = 0; e < elements.size(); ++e) {
+    if (elements[e].r != role::text) continue;
+    for (size_t part : elements[e].parts)
+      for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
+        if (!shown(part, x, y)) return;
+        const size_t i = static_cast<size_t>(y) * width + x;
+        if (frame_at[i] >= 0) fault(describe(elements[e]) + " lies on " + describe(elements[frame_at[i]]));
+        if (text_at[i] >= 0 && text_at[i] != static_cast<int>(e) && !outline_twins(elements[text_at[i]], elements[e]))
+          fault(describe(elements[e]) + " lies on " + describe(elements[text_at[i]]));
+        text_at[i] = static_cast<int>(e);
+        text_part[i] = static_cast<int>(part);
+      });
+  }
+  for (size_t e = 0; e < elements.size(); ++e) {
+    const element& el = elements[e];
+    if (el.r != role::icon && el.r != role::button && el.r != role::spark && el.r != role::picture) continue;
+    for (size_t part : el.parts)
+      for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
+        if (!shown(part, x, y)) return;
+        const size_t i = static_cast<size_t>(y) * width + x;
+        if (el.r == role::spark) {
+          if (text_at[i] >= 0 && text_part[i] < static_cast<int>(part))
+            fault(describe(el) + " covers " + describe(elements[text_at[i]]));
+          return;
+        }
+        if (frame_at[i] >= 0) fault(describe(el) + " lies on " + describe(elements[frame_at[i]]));
+        if (el.r == role::picture || text_at[i] < 0) return;
+        // A text that stands mostly on an icon or a button is its label (a count, a price, a
+        // key's letter); one that stands beside it and runs into it crosses it.
+        const point middle = rect_center(elements[text_at[i]].box);
+        if (!point_in_rect(middle.x, middle.y, el.box)) fault(describe(elements[text_at[i]]) + " crosses " + describe(el));
+      });
+  }
+  // A screen or dialog draws inside its window (a small dialog's frame reaches 6 pixels out).
+  for (const element& el : elements) {
+    if (el.slot < first_modal_window_slot) continue;
+    short_rect window = window_slot_rect[el.slot];
+    inset_rect(window, -6, -6);
+    if (!rect_in_rect(el.box, window)) fault(describe(el) + " lies outside its window " + rect_text(window_slot_rect[el.slot]));
+  }
+  return {faults.begin(), faults.end()};
+}
+
+// ---- the world a screen is drawn in -----------------------------------------------------------
+
+// The sizes the game's window takes: the least it asks of a screen, the usual laptop sizes and a
+// large one. The sanitizer build, which is there for its memory checks and runs many times
+// slower, draws the usual size only.
+struct window_size {
+  int width, height;
+};
+#if defined(__SANITIZE_ADDRESS__)
+#define FRAMES_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FRAMES_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef FRAMES_TEST_SANITIZED
+constexpr window_size sizes[] = {{1280, 800}};
+#else
+constexpr window_size sizes[] = {{1024, 600}, {1024, 768}, {1280, 800}, {1920, 1080}};
+#endif
+
+point fake_mouse{-1, -1};
+point read_fake_mouse() { return fake_mouse; }
+
+// Where the cases' games are saved: a scratch folder of the test's.
+std::string save_folder;
+
+// The title screen as the program starts it, its intro over.
+void start_at_title(int width, int height) {
+  construct_global_tables();
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  save_root = save_folder;
+  save_root_ok = 1;
+  create_save_folders();
+  set_window_rects(width, height);
+  layout_game_area();
+  init_window_slots();
+  init_game();
+  title_timer = 512;
+  // What the start of a run leaves alone, and a case before this one may have set.
+  whole_map_view = 0;
+  show_creature_names = 0;
+  show_title_message("");
+  clear_particles();
+}
+
+// A new game of the demo as the opening slides leave it (a Duelist), then at Mill Road.
+void start_new_game(int width, int height) {
+  start_at_title(width, height);
+  open_character_screen(0, 0, 0);
+  close_character_screen(false);
+  close_choice_dialog();
+  open_story_slideshow(15, 170);
+  advance_story_slideshow();
+  clear_particles();
+  enter_zone(0, 0, 0);
+  select_party(0);
+  center_view_on_char(0);
+  update_visible_tiles();
+  build_draw_list();
+  party.console_shown = 1;
+  set_terrain_string_range("", 0, 0, -1);
+  clear_hints();
+  clear_particles();
+  // One saved game, so the save and load screens list something; saving finishes the saving
+  // hint, which a case shows.
+  const uint8_t save_hint = get_flag(sdf_row_hints, 7);
+  fill_save_header();
+  save_game("At the Mill Road", 1);
+  set_flag(sdf_row_hints, 7, save_hint);
+}
+
+struct screen_case {
+  std::string name;
+  bool in_game;
+  std::function<void()> open;
+  // Frames, each after a 32-ms interface step, between the first frame and the one checked.
+  int steps = 1;
+  // Where the mouse stands (window pixels); off every control when none is given.
+  std::function<point()> mouse = nullptr;
+  // Draws the frame in place of draw_screen (the loading screen draws itself).
+  std::function<void()> draw = nullptr;
+  // The world's 32-ms movement step runs with every interface step (floating texts rise).
+  bool world_moves = false;
+};
+
+// The clock the world's steps read.
+uint32_t world_now = 100000;
+
+// What the world tick's movement step does to the pictures: animations and floating texts move
+// on, and the draw list is built again.
+void step_world() {
+  world_now += 32;
+  update_animations(world_now);
+  build_draw_list();
+}
+
+// A window centred in the screen looks the same at every size (the smallest holds the largest
+// of them): those are drawn at the usual size only.
+bool drawn_at_size(const screen_case& c, const window_size& size) {
+  static const std::set<std::string> whole_screen = {
+      "title", "title_hover", "title_refused_load", "loading_screen", "play", "play_tooltip", "play_message_box",
+      "play_top_string", "play_whole_map", "combat", "hint_get_item", "hint_abilities", "hint_save", "hint_level_up",
+      "hint_combat", "hint_missile", "travel_map", "defeat", "ending_after_a_hint"};
+  if (whole_screen.count(c.name) || c.name.rfind("opening_slide_", 0) == 0) return true;
+  return size.width == 1280 && size.height == 800;
+}
+
+// The hero's party slot.
+constexpr int16_t hero = 0;
+
+// The creature slot of the first creature of the type in the zone, -1 none.
+int16_t first_of_type(int16_t type) {
+  for (int16_t s = 8; s < creature_slot_count; ++s)
+    if (char_ok(creatures[s]) && creatures[s].type == type) return s;
+  return -1;
+}
+
+item_record item_of(int16_t type, int16_t amount) {
+  item_record item;
+  construct_item_record(item);
+  init_item_of_type(item, type, 0, amount);
+  return item;
+}
+
+// Items on the ground at the hero's feet, so the inventory's ground grid holds them.
+void drop_items_by_hero() {
+  const point at = creatures[hero].body.position;
+  for (int16_t type : {1, 5, 10, 7, 13, 0}) place_floor_item(item_of(type, type == 5 ? 24 : 2), at.x, at.y, nullptr, party.current_layer, false);
+}
+
+// A pack worth selling: a broadsword in hand, arrows, draughts and a shirt.
+void fill_hero_pack() {
+  creature_record& c = creatures[hero];
+  item_record out;
+  equip_char_item(c, item_of(2, 0), out, -1);
+  for (int16_t type : {5, 10, 8, 3}) add_item_to_char(c, item_of(type, type == 5 ? 30 : type == 10 ? 3 : 0));
+}
+
+point screen_point_of_window(int16_t kind, int16_t x, int16_t y) {
+  const short_rect w = get_window_rect(kind);
+  return point{w.left + x, w.top + y};
+}
+
+void open_confirm(int16_t mode) { open_confirm_dialog(ui_mode_idle, mode, -1); }
+
+std::vector<screen_case> screen_cases() {
+  std::vector<screen_case> cases = {
+      // ---- the title screen and what opens from it ----
+      {"title", false, [] {}},
+      {"title_hover", false, [] {}, 6, [] { return point{title_origin.x + 600, title_origin.y + 430}; }},
+      {"title_refused_load", false,
+       [] { show_title_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21."); }},
+      {"title_settings", false, [] { open_settings_screen(0); }},
+      {"title_medals", false, [] { open_medals_screen(0, 0); }},
+      {"title_instructions", false, [] { open_journal_screen(ui_mode_idle, 2); }},
+      {"title_load", false, [] { open_save_load_screen(ui_mode_idle, 1); }},
+      {"character_creation", false, [] { open_character_screen(0, 0, 0); }},
+      {"difficulty", false, [] { open_choice_dialog(8, 0); }},
+      {"loading_screen", false, [] {}, 0, nullptr,
+       [] {
+         draw_loading_screen(50, "Initializing Character", "Creating a new campaign. Please be patient.");
+         free_loading_screen_art();
+       }},
+      // ---- play ----
+      {"play", true, [] {}},
+      {"play_tooltip", true, [] {}, 6,
+       [] {
+         const short_rect bar = get_window_rect(15);
+         return point{bar.left + 160, bar.top + 36};
+       }},
+      {"play_message_box", true,
+       [] {
+         print_message("The door is locked. Somebody at the mill must have the key to the cellar below it.", 0);
+       }, 10},
+      {"play_top_string", true, [] { set_top_string("Miller's Race: the water is high and the wheel is still."); }, 10},
+      {"play_whole_map", true, [] { whole_map_view = 1; }},
+      {"combat", true,
+       [] {
+         const point at = creatures[hero].body.position;
+         place_new_char(at.x + 256, at.y, party.current_layer, 43, 20, 12);
+         build_draw_list();
+         start_combat(false);
+         show_creature_names = 1;
+         run_text_on_char(20, "Poisoned resisted.", 0);
+         run_text_on_char(hero, "Default: Main Weapon", 0);
+       }, 6, nullptr, nullptr, true},
+      // ---- the hints ----
+      {"hint_get_item", true, [] { assert_hint(0, nullptr, true); }, 8},
+      {"hint_abilities", true, [] { assert_hint(3, nullptr, true); }, 8},
+      {"hint_save", true, [] { assert_hint(7, nullptr, true); }, 8},
+      {"hint_level_up", true, [] { assert_hint(21, nullptr, true); }, 8},
+      {"hint_combat", true,
+       [] {
+         start_combat(false);
+         assert_hint(1, nullptr, true);
+       }, 8},
+      {"hint_missile", true,
+       [] {
+         start_combat(false);
+         assert_hint(5, nullptr, true);
+       }, 8},
+      // ---- the screens of play ----
+      {"inventory", true,
+       [] {
+         drop_items_by_hero();
+         fill_hero_pack();
+         const point at = creatures[hero].body.position;
+         open_inventory_screen(hero, at.x, at.y, inventory_ground, 0, -1);
+       }},
+      {"inventory_junk_bag", true,
+       [] {
+         fill_hero_pack();
+         add_to_junk_bag(item_of(3, 0));
+         const point at = creatures[hero].body.position;
+         open_inventory_screen(hero, at.x, at.y, inventory_ground, 0, -1);
+         click_inventory_screen(550, 520, -1, false);
+       }},
+      {"inventory_forge_help", true,
+       [] {
+         add_item_to_char(creatures[hero], item_of(525, 0));
+         const point at = creatures[hero].body.position;
+         open_inventory_screen(hero, at.x, at.y, inventory_forge, 0, -1);
+       }},
+      {"pick_up_how_many", true,
+       [] {
+         fill_hero_pack();
+         const point at = creatures[hero].body.position;
+         open_inventory_screen(hero, at.x, at.y, inventory_ground, 0, -1);
+         open_text_entry_dialog(inventory_ui_mode, 3, 20);
+       }},
+      {"sell", true,
+       [] {
+         fill_hero_pack();
+         add_to_junk_bag(item_of(3, 0));
+         const point at = creatures[hero].body.position;
+         open_inventory_screen(hero, at.x, at.y, inventory_ground, 1, 2);
+       }},
+      {"sell_how_many", true,
+       [] {
+         fill_hero_pack();
+         const point at = creatures[hero].body.position;
+         open_inventory_screen(hero, at.x, at.y, inventory_ground, 1, 2);
+         open_text_entry_dialog(inventory_ui_mode, 4, 20);
+       }},
+      {"shop", true,
+       [] {
+         fill_hero_pack();
+         begin_shop_mode(ui_mode_idle, 2, 0, 0, "Hedda's Stall",
+                         "What the carters left behind, and Hedda's own healing draughts.");
+       }},
+      {"talk", true,
+       [] {
+         const int16_t hedda = first_of_type(45);
+         open_talk_screen(ui_mode_idle, hedda >= 0 ? creatures[hedda].name : "Hedda", hedda, -1, 1, 0);
+         screen_fade_level = 100;
+       }},
+      {"character_training", true,
+       [] {
+         creatures[hero].unspent_points = 1;
+         open_character_screen(1, 0, hero);
+       }, 6},
+      {"character_statistics", true, [] { open_character_screen(3, 0, hero); }},
+      {"rename", true, [] { open_text_entry_dialog(ui_mode_idle, 1, 0); }},
+      {"typed_command", true,
+       [] {
+         open_text_entry_dialog(ui_mode_idle, 2, 0);
+         set_text_field_text(text_entry_field, "location");
+       }},
+      {"game_menu", true, [] { open_game_menu(0); }},
+      {"journal_quests", true,
+       [] {
+         party.quest_states[0] = 2;
+         party.quest_states[1] = 2;
+         open_journal_screen(ui_mode_idle, 3);
+       }},
+      {"journal_entries", true,
+       [] {
+         add_journal_entry({"Hedda", "Recorded in Mill Road:", "A woman with a basket of eggs on her arm.", "", "", "",
+                            "", "", "", ""});
+         open_journal_screen(ui_mode_idle, 0);
+       }},
+      {"journal_special_items", true,
+       [] {
+         party.special_items[1] = 1;
+         open_journal_screen(ui_mode_idle, 1);
+       }},
+      {"journal_codex", true, [] { open_journal_screen(ui_mode_idle, 4); }},
+      {"instructions", true, [] { open_journal_screen(ui_mode_idle, 2); }},
+      {"save", true, [] { open_save_load_screen(ui_mode_idle, 0); }},
+      {"load", true, [] { open_save_load_screen(ui_mode_idle, 1); }},
+      {"settings", true, [] { open_settings_screen(0); }},
+      {"settings_keys", true,
+       [] {
+         open_settings_screen(1);
+         settings_screen.editing = 3;
+       }},
+      {"medals", true, [] { open_medals_screen(0, 0); }},
+      {"lock_picking", true,
+       [] {
+         set_lockpick_dialog_text("The cellar door is locked with an old lock, stiff with rust.");
+         open_choice_dialog(2, 0);
+       }},
+      {"choose_ability", true,
+       [] {
+         creatures[hero].unspent_points = 0;
+         open_choice_dialog(3, 0);
+       }},
+      {"choose_quick_spell", true, [] { open_choice_dialog(4, 0); }},
+      {"new_quest", true, [] { open_choice_dialog(7, 1); }},
+      {"notice_down", true, [] { open_choice_dialog(16, 0); }},
+      {"notice_status", true, [] { open_choice_dialog(16, 1); }},
+      {"notice_far", true, [] { open_choice_dialog(16, 2); }},
+      {"notice_vitality", true, [] { open_choice_dialog(16, 3); }},
+      {"choose_group", true,
+       [] {
+         for (int16_t role = 10; role <= 14; ++role) set_pc_presence(role, 1);
+         open_choose_group_screen(2, -1);
+         group_choice[1] = 1;
+       }},
+      {"travel_map", true,
+       [] {
+         for (int16_t z : {3, 4, 5}) party.zone_states[z] = 1;
+         party.exits_found[4] = 15;
+         leave_zone_to_travel_map();
+       },
+       6, [] { return screen_point_of_window(travel_map_window_kind, 470, 490); }},
+      {"defeat", true,
+       [] {
+         open_story_slideshow(4, 0);
+         story.fade = 100;
+       }},
+      {"ending_after_a_hint", true,
+       [] {
+         assert_hint(7, nullptr, true);
+         draw_screen();
+         open_story_slideshow(20, 0);
+         story.fade = 100;
+       }, 4},
+  };
+  for (int16_t mode : {1, 2, 3, 4, 7, 8, 9, 10, 11, 100, 101, 105})
+    cases.push_back({"confirm_" + std::to_string(mode), true, [mode] { open_confirm(mode); }});
+  for (int16_t id = 10; id <= 15; ++id)
+    cases.push_back({"opening_slide_" + std::to_string(id), false, [id] {
+                       open_story_slideshow(id, 0);
+                       story.fade = 100;
+                     }});
+  return cases;
+}
+
+std::string edition_tag() { return edition_renderer_kind() == kit::renderer_opengl ? "main" : "dx"; }
+
+// A fault as the known list names it: its text without the places on the screen (which move
+// with the window's size).
+std::string without_places(const std::string& fault) {
+  static const std::regex places(R"(( at|(box|rectangle|frame|window)) \(-?\d+,-?\d+\)-\(-?\d+,-?\d+\))");
+  return std::regex_replace(fault, places, "$2");
+}
+
+// Known faults, mended by the commits that follow this test: each entry is a screen and the
+// start of a fault's text without its places (the first thing's name and what it does). A
+// known fault that no longer shows fails the test too, so that the list shrinks with every mend.
+struct known_fault {
+  const char* screen;
+  const char* starts;
+  const char* edition;  // "main" or "dx" when only that edition shows it
+};
+const std::vector<known_fault> known_faults = {
+    {"character_creation", "button G131 (0,0)-(89,89) lies on", ""},
+    {"character_creation", "button G131 (178,0)-(267,89) lies on", ""},
+    {"character_creation", "button G131 (267,0)-(356,89) lies on", ""},
+    {"character_creation", "button G131 (356,0)-(445,89) lies on", ""},
+    {"character_creation", "button G131 (89,0)-(178,89) lies on", ""},
+    {"character_creation", "text \"Brand_\" lies on", ""},
+    {"character_creation", "text \"Duelist\" lies on", ""},
+    {"character_creation", "text \"Shaman\" lies on", ""},
+    {"character_creation", "text \"Sorcerer\" lies on", ""},
+    {"character_creation", "text \"Stalker\" lies on", ""},
+    {"character_statistics", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"character_training", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"character_training", "sparks covers", ""},
+    {"choose_ability", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"choose_group", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"choose_group", "the framed box crosses", ""},
+    {"choose_quick_spell", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"combat", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"combat", "text \"Active\" crosses", ""},
+    {"combat", "text \"Poisoned resisted.\" crosses", ""},
+    {"combat", "the framed box crosses", ""},
+    {"combat", "the roster box's frame crosses", ""},
+    {"confirm_1", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_1", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_1", "text \"have not saved will\" crosses", ""},
+    {"confirm_10", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_10", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_10", "text \"be returned to be\" crosses", ""},
+    {"confirm_10", "text \"specializations will\" crosses", ""},
+    {"confirm_10", "text \"spent again.\" lies on", ""},
+    {"confirm_100", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_100", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_101", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_101", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_105", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_105", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_11", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_11", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_2", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_2", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_3", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_3", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_4", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_4", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_4", "text \"Anything you have\" crosses", ""},
+    {"confirm_4", "text \"lost.\" lies on", ""},
+    {"confirm_4", "text \"not saved will be\" crosses", ""},
+    {"confirm_7", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_7", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_7", "text \"when you return to\" crosses", ""},
+    {"confirm_8", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_8", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"confirm_9", "button G132 (48,95)-(94,141) lies on", ""},
+    {"confirm_9", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"game_menu", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"hint_abilities", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"hint_abilities", "sparks covers", ""},
+    {"hint_abilities", "the framed box crosses", ""},
+    {"hint_abilities", "the roster box's frame crosses", ""},
+    {"hint_combat", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"hint_combat", "the framed box crosses", ""},
+    {"hint_combat", "the roster box's frame crosses", ""},
+    {"hint_get_item", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"hint_get_item", "sparks covers", ""},
+    {"hint_get_item", "the framed box crosses", ""},
+    {"hint_get_item", "the roster box's frame crosses", ""},
+    {"hint_level_up", "icon G133 (42,1)-(130,89) lies on", ""},
+    {"hint_level_up", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"hint_level_up", "icon G137 (1,90)-(89,178) lies on", ""},
+    {"hint_level_up", "text \"the Info button to\" lies on", ""},
+    {"hint_level_up", "the framed box crosses", ""},
+    {"hint_level_up", "the framed rectangle crosses", ""},
+    {"hint_level_up", "the roster box's frame crosses", ""},
+    {"hint_missile", "icon G133 (131,100)-(146,114) lies on", ""},
+    {"hint_missile", "icon G133 (42,1)-(130,89) lies on", ""},
+    {"hint_missile", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"hint_missile", "icon G137 (1,90)-(89,178) lies on", ""},
+    {"hint_missile", "sparks covers", ""},
+    {"hint_missile", "text \"Press this button\" lies on", ""},
+    {"hint_missile", "text \"When you select an\" lies on", ""},
+    {"hint_missile", "text \"attack it with your\" lies on", ""},
+    {"hint_missile", "text \"current weapon.\" lies on", ""},
+    {"hint_missile", "text \"enemy, you will\" lies on", ""},
+    {"hint_missile", "text \"melee weapon ...\" lies on", ""},
+    {"hint_missile", "text \"to attack with your\" lies on", ""},
+    {"hint_missile", "the framed box crosses", ""},
+    {"hint_missile", "the framed rectangle crosses", ""},
+    {"hint_missile", "the roster box's frame crosses", ""},
+    {"hint_save", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"hint_save", "sparks covers", ""},
+    {"hint_save", "the framed box crosses", ""},
+    {"hint_save", "the roster box's frame crosses", ""},
+    {"instructions", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"inventory", "button G132 (48,95)-(94,141) lies on", ""},
+    {"inventory", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"inventory", "sparks covers", ""},
+    {"inventory", "text \"Open Junk Bag\" lies on", ""},
+    {"inventory", "text \"Select an item (or type the\" lies on", ""},
+    {"inventory", "text \"again to pick it up.\" lies on", ""},
+    {"inventory", "text \"letter by it) on the ground to\" lies on", ""},
+    {"inventory", "text \"move it to your pack. Select it\" lies on", ""},
+    {"inventory", "the framed rectangle crosses", ""},
+    {"inventory_forge_help", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"inventory_junk_bag", "button G132 (48,95)-(94,141) lies on", ""},
+    {"inventory_junk_bag", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"inventory_junk_bag", "sparks covers", ""},
+    {"inventory_junk_bag", "text \"Close Junk Bag\" lies on", ""},
+    {"inventory_junk_bag", "text \"Select an item (or type the\" lies on", ""},
+    {"inventory_junk_bag", "text \"again to pick it up.\" lies on", ""},
+    {"inventory_junk_bag", "text \"letter by it) on the ground to\" lies on", ""},
+    {"inventory_junk_bag", "text \"move it to your pack. Select it\" lies on", ""},
+    {"inventory_junk_bag", "the framed rectangle crosses", ""},
+    {"journal_codex", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"journal_entries", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"journal_quests", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"journal_special_items", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"load", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"lock_picking", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"medals", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"new_quest", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"notice_down", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"notice_far", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"notice_status", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"notice_vitality", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"pick_up_how_many", "button G132 (48,95)-(94,141) lies on", ""},
+    {"pick_up_how_many", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"pick_up_how_many", "picture G420 (0,0)-(184,274) lies on", ""},
+    {"pick_up_how_many", "text \"30_\" lies on", ""},
+    {"pick_up_how_many", "text \"On Ground:\" lies on", ""},
+    {"pick_up_how_many", "text \"Open Junk Bag\" lies on", ""},
+    {"play", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"play", "the framed box crosses", ""},
+    {"play", "the roster box's frame crosses", ""},
+    {"play_message_box", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"play_message_box", "sparks covers", ""},
+    {"play_message_box", "the framed box crosses", ""},
+    {"play_message_box", "the roster box's frame crosses", ""},
+    {"play_tooltip", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"play_tooltip", "text \"Use Ability\" lies on", ""},
+    {"play_tooltip", "the framed box crosses", ""},
+    {"play_tooltip", "the roster box's frame crosses", ""},
+    {"play_top_string", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"play_top_string", "sparks covers", ""},
+    {"play_top_string", "the framed box crosses", ""},
+    {"play_top_string", "the roster box's frame crosses", ""},
+    {"play_whole_map", "button G132 (1,48)-(47,94) lies on", ""},
+    {"play_whole_map", "button G132 (142,48)-(188,94) lies on", ""},
+    {"play_whole_map", "button G132 (189,48)-(235,94) lies on", ""},
+    {"play_whole_map", "button G132 (236,1)-(282,47) lies on", ""},
+    {"play_whole_map", "button G132 (48,48)-(94,94) lies on", ""},
+    {"play_whole_map", "button G132 (95,48)-(141,94) lies on", ""},
+    {"play_whole_map", "button G133 (209,66)-(273,130) lies on", ""},
+    {"play_whole_map", "the roster box's frame crosses", ""},
+    {"rename", "button G132 (48,95)-(94,141) lies on", ""},
+    {"rename", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"rename", "text \"Brand_\" lies on", ""},
+    {"save", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"save", "text \"Mill Road\" lies on", ""},
+    {"save", "text \"_\" lies on", ""},
+    {"sell", "button G132 (48,95)-(94,141) lies on", ""},
+    {"sell", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"sell", "sparks covers", ""},
+    {"sell", "text \"12\" crosses", ""},
+    {"sell", "text \"Select an item (or type the\" lies on", ""},
+    {"sell", "text \"Sell All In Bag\" lies on", ""},
+    {"sell", "text \"again to pick it up.\" lies on", ""},
+    {"sell", "text \"letter by it) on the ground to\" lies on", ""},
+    {"sell", "text \"move it to your pack. Select it\" lies on", ""},
+    {"sell", "the framed rectangle crosses", ""},
+    {"sell_how_many", "button G132 (48,95)-(94,141) lies on", ""},
+    {"sell_how_many", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"sell_how_many", "picture G420 (0,0)-(184,274) lies on", ""},
+    {"sell_how_many", "text \"12\" crosses", ""},
+    {"sell_how_many", "text \"30_\" lies on", ""},
+    {"sell_how_many", "text \"Sell All In Bag\" lies on", ""},
+    {"settings", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"settings_keys", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"shop", "button G133 (171,1)-(185,15) lies on", ""},
+    {"shop", "button G133 (186,1)-(200,15) lies on", ""},
+    {"shop", "button G133 (216,1)-(230,61) lies on", ""},
+    {"shop", "icon G1050 (246,1)-(294,49) lies on", ""},
+    {"shop", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"shop", "text \"1\" lies on", ""},
+    {"shop", "text \"6\" lies on", ""},
+    {"shop", "text \"Buy\" lies on", ""},
+    {"shop", "the framed box crosses", ""},
+    {"talk", "icon G131 (445,0)-(534,89) lies on", ""},
+    {"talk", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"title", "picture G153 (0,0)-(325,84) lies on", ""},
+    {"title", "text \"(OpenGL) version doesn't work.\" lies on", "dx"},
+    {"title", "text \"2. Only use this if the regular\" lies on", "dx"},
+    {"title", "text \"This is the DirectX version of Druvel\" lies on", "dx"},
+    {"title_hover", "picture G153 (0,0)-(325,84) lies on", ""},
+    {"title_hover", "text \"(OpenGL) version doesn't work.\" lies on", "dx"},
+    {"title_hover", "text \"2. Only use this if the regular\" lies on", "dx"},
+    {"title_hover", "text \"This is the DirectX version of Druvel\" lies on", "dx"},
+    {"title_refused_load", "picture G153 (0,0)-(325,84) lies on", ""},
+    {"title_refused_load", "text \"(OpenGL) version doesn't work.\" lies on", "dx"},
+    {"title_refused_load", "text \"2. Only use this if the regular\" lies on", "dx"},
+    {"title_refused_load", "text \"Load Error: Couldn't load from file. This saved game is damaged. Error 21.\" crosses", ""},
+    {"title_refused_load", "text \"Load Error: Couldn't load from file. This saved game is damaged. Error 21.\" lies on", ""},
+    {"title_refused_load", "text \"This is the DirectX version of Druvel\" lies on", "dx"},
+    {"travel_map", "text \"?\" lies on", ""},
+    {"travel_map", "text \"All locations you have learned about are\" lies on", ""},
+    {"travel_map", "text \"a specific direction.\" lies on", ""},
+    {"travel_map", "text \"displayed on the map. Select the region to\" lies on", ""},
+    {"travel_map", "text \"travel to. Choose an arrow to enter from\" lies on", ""},
+    {"typed_command", "button G132 (48,95)-(94,141) lies on", ""},
+    {"typed_command", "icon G133 (52,109)-(89,129) lies on", ""},
+    {"typed_command", "text \"location_\" lies on", ""},
+};
+
+bool known_in_this_edition(const known_fault& k) { return k.edition[0] == 0 || edition_tag() == k.edition; }
+
+TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
+  test_support::fake_clock clock;
+  test_support::scratch_folder saves;
+  save_folder = saves.path();
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> unexpected;
+  std::set<std::string> known_seen;
+  for (const window_size& size : sizes) {
+    test_support::map_canvas canvas(size.width, size.height, edition_renderer_kind());
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    for (const screen_case& c : screen_cases()) {
+      if (!drawn_at_size(c, size)) continue;
+      if (c.in_game) start_new_game(size.width, size.height);
+      else start_at_title(size.width, size.height);
+      fake_mouse = point{size.width - 2, size.height - 2};
+      set_mouse_point_source(read_fake_mouse);
+      // The panels are placed by the frames the game draws; a screen opens over them.
+      if (c.in_game) draw_screen();
+      c.open();
+      if (c.mouse) fake_mouse = c.mouse();
+      const std::function<void()> draw = c.draw ? c.draw : [] { draw_screen(); };
+      canvas.clear();
+      draw();
+      for (int k = 0; k < c.steps; ++k) {
+        run_ui_step();
+        if (c.world_moves) step_world();
+        draw();
+      }
+      pieces.clear();
+      set_draw_piece_watcher(watch_pieces);
+      canvas.clear();
+      draw();
+      set_draw_piece_watcher(nullptr);
+      set_mouse_point_source(nullptr);
+      const std::string shot = "frames_" + edition_tag() + "_" + c.name + "_" + std::to_string(size.width) + "x" +
+                               std::to_string(size.height);
+      canvas.save_png(folder + "/" + shot + ".png");
+      for (const std::string& f : faults_of_screen(size.width, size.height)) {
+        bool known = false;
+        const std::string key = without_places(f);
+        for (const known_fault& k : known_faults)
+          if (known_in_this_edition(k) && c.name == k.screen && key.rfind(k.starts, 0) == 0) {
+            known = true;
+            known_seen.insert(std::string(k.screen) + ": " + k.starts);
+          }
+        if (!known) unexpected.push_back(shot + ": " + f);
+      }
+    }
+  }
+  construct_global_tables();
+  std::string report;
+  for (const std::string& u : unexpected) report += u + "\n";
+  EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " faults:\n" << report;
+#ifndef FRAMES_TEST_SANITIZED  // some known faults show only at the sizes left out there
+  for (const known_fault& k : known_faults)
+    EXPECT_TRUE(!known_in_this_edition(k) || known_seen.count(std::string(k.screen) + ": " + k.starts))
+        << k.screen << ": \"" << k.starts << "\" is mended: take it off the known faults";
+#endif
+}
+
+}  // namespace
