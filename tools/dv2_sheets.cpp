@@ -1216,17 +1216,57 @@ canvas border_art(const std::vector<cell_label>& status_labels) {
     c.box(left, bottom - 2, right, bottom, edge_dark);
     c.box(right - 2, top, right, bottom, edge_dark);
   };
-  // Corners 28 x 28.
-  for (auto [x, y] : {std::pair{339, 1}, {339, 100}, {437, 1}, {437, 100}}) {
-    bevel(x, y, x + 28, y + 28);
-    c.ellipse(x + 14, y + 14, 5, 5, edge_dark);
+  // The framed box's pieces where the box drawer takes them: corners 28 x 28 at (339, 1),
+  // (437, 1), (339, 100) and (437, 100); edge strips left (339, 30)-(355, 98), right (449, 30)-
+  // (465, 98), top (368, 1)-(436, 17) and bottom (368, 112)-(436, 128). The drawer lays them 6
+  // pixels outside the framed rectangle, 16 deep; the stone is the outer 10 of them, so the frame
+  // ends 4 pixels inside the rectangle, where the box's dark fill begins, and whatever a screen
+  // places inside its rectangle clear of that edge never meets the frame. The rest is clear.
+  // Each side is a raised band: lit on its outer edge and shaded on its inner lip when it faces
+  // up or left, the other way round when it faces down or right.
+  constexpr int band = 10;
+  auto band_pixel = [&](int x, int y, int depth, bool faces_light) {
+    colour p = scaled(stone, 0.88 + 0.22 * noise01(x / 2, y / 2, 133));
+    if (depth < 2) p = faces_light ? edge_light : edge_dark;
+    if (depth >= band - 2) p = faces_light ? edge_dark : edge_light;
+    c.set(x, y, p);
+  };
+  // One side of a piece: its outer edge, and whether it faces the light.
+  enum class side { top, bottom, left, right };
+  auto depth_from = [](side s, int u, int v, int size_u, int size_v) {
+    switch (s) {
+      case side::top: return v;
+      case side::bottom: return size_v - 1 - v;
+      case side::left: return u;
+      default: return size_u - 1 - u;
+    }
+  };
+  auto piece = [&](int left, int top, int w, int h, std::initializer_list<side> sides) {
+    for (int v = 0; v < h; ++v)
+      for (int u = 0; u < w; ++u) {
+        // The side whose band holds the pixel nearest its outer edge (a mitred corner).
+        int best = band;
+        side owner = side::top;
+        for (side s : sides) {
+          const int d = depth_from(s, u, v, w, h);
+          if (d < best) best = d, owner = s;
+        }
+        if (best < band) band_pixel(left + u, top + v, best, owner == side::top || owner == side::left);
+      }
+  };
+  piece(339, 1, 28, 28, {side::top, side::left});
+  piece(437, 1, 28, 28, {side::top, side::right});
+  piece(339, 100, 28, 28, {side::bottom, side::left});
+  piece(437, 100, 28, 28, {side::bottom, side::right});
+  piece(339, 30, 16, 68, {side::left});
+  piece(449, 30, 16, 68, {side::right});
+  piece(368, 1, 68, 16, {side::top});
+  piece(368, 112, 68, 16, {side::bottom});
+  // A rivet in each corner's square of the band.
+  for (auto [x, y] : {std::pair{339 + 5, 1 + 5}, {437 + 22, 1 + 5}, {339 + 5, 100 + 22}, {437 + 22, 100 + 22}}) {
+    c.ellipse(x, y, 2.5, 2.5, edge_dark);
+    c.set(x - 1, y - 1, edge_light);
   }
-  // Edge strips: left (339, 30)-(355, 98), right (449, 30)-(465, 98), top (368, 1)-(436, 17),
-  // bottom (368, 112)-(436, 128).
-  bevel(339, 30, 355, 98);
-  bevel(449, 30, 465, 98);
-  bevel(368, 1, 436, 17);
-  bevel(368, 112, 436, 128);
   // Combat grid cells 58 x 40: plain and highlighted.
   // Light rims round a darker middle, so that a tinted cell still shows its edges.
   for (const auto& [left, tone] : {std::pair{1, colour{90, 90, 100}}, std::pair{60, colour{230, 210, 90}}}) {

@@ -177,6 +177,35 @@ TEST_F(SheetTool, SheetsLoadThroughTheSpriteCacheWithTheirWhiteKeyed) {
   EXPECT_EQ(panel->height(), 20);
 }
 
+// The framed box's pieces (graphic 133) hold stone only in their outer 10 pixels: laid 6
+// pixels outside a framed rectangle, the frame ends 4 pixels inside it, where the box's fill
+// begins, so nothing a screen sets inside its rectangle meets the frame.
+TEST_F(SheetTool, TheFramedBoxIsABandFromSixOutsideToFourInside) {
+  const run_result r = write(R"({ "pictures": [ { "number": 133, "art": "border" } ] })");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const kit::image_rgba art = decode("Graphics Core/G133.bmp");
+  struct piece {
+    int left, top, width, height;
+    bool outer_top, outer_bottom, outer_left, outer_right;  // the sides the frame's outside is on
+  } pieces[] = {
+      {339, 1, 28, 28, true, false, true, false},   {437, 1, 28, 28, true, false, false, true},
+      {339, 100, 28, 28, false, true, true, false}, {437, 100, 28, 28, false, true, false, true},
+      {339, 30, 16, 68, false, false, true, false}, {449, 30, 16, 68, false, false, false, true},
+      {368, 1, 68, 16, true, false, false, false},  {368, 112, 68, 16, false, true, false, false},
+  };
+  for (const piece& p : pieces)
+    for (int v = 0; v < p.height; ++v)
+      for (int u = 0; u < p.width; ++u) {
+        int depth = 1000;  // from the nearest outer side
+        if (p.outer_top) depth = std::min(depth, v);
+        if (p.outer_bottom) depth = std::min(depth, p.height - 1 - v);
+        if (p.outer_left) depth = std::min(depth, u);
+        if (p.outer_right) depth = std::min(depth, p.width - 1 - u);
+        const bool stone = at(art, p.left + u, p.top + v) != white;
+        ASSERT_EQ(stone, depth < 10) << "piece at (" << p.left << ", " << p.top << "), pixel (" << u << ", " << v << ")";
+      }
+}
+
 TEST_F(SheetTool, LightPoolsAndFontPicturesStandOnTheirBlackKey) {
   const run_result r = write(R"({ "pictures": [
     { "number": 135, "art": "light_pools", "colour": [0, 0, 0] },
