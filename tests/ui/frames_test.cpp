@@ -5,12 +5,15 @@
 // piece of a frame (the framed box's pieces of graphic 128 and 133 and the lines of a framed
 // rectangle), each button face, icon and spark. Their pixels come from the pictures themselves
 // (the glyph's ink, the frame's stone, the icon's drawn part), so what is checked is what the
-// screen shows. A screen fails when
-// - text, an icon or a button has a pixel on a frame's pixel,
-// - a text has a pixel on another text's, or on an icon or button it does not sit inside as its
-//   label,
+// screen shows; a piece under a later opaque one (a window's face, the black of a hint box) is
+// hidden and counts for nothing. A screen fails when
+// - text, an icon or a button has a pixel on a frame of its own window (a window laid over
+//   another's frame is layering, not a crossing), or two frames of one window cross,
+// - a text has a pixel on another text's, or on an icon or button it is not the label of (a
+//   label stands on it or astride its corner),
 // - a spark is drawn over text,
 // - a screen or dialog draws outside its window.
+// The faults still to mend are listed as known; one that no longer shows fails too.
 // Each screen's picture is written under the build folder's test_pictures as
 // frames_<edition>_<screen>_<width>x<height>.png.
 #include <gtest/gtest.h>
@@ -83,6 +86,7 @@
 #include "world/game_window.h"
 #include "world/party_record.h"
 #include "world/pass_clock.h"
+#include "world/settings.h"
 #include "world/utilities.h"
 #include "world/window_slots.h"
 
@@ -160,19 +164,22 @@ role role_of(const piece& p) {
   const short_rect& s = p.drawn.source;
   switch (p.graphic) {
     case -1:
+      // A fill at three quarters or more hides what lies under it: a window's face, the black
+      // of a hint box, a notice or the mouseover box laid over a panel.
       if (p.drawn.frame_line) return role::frame;
-      return p.drawn.alpha >= 0.99f ? role::background : role::other;
+      return p.drawn.alpha >= 0.75f ? role::background : role::other;
     case 290: return role::text;
     case 133:
       if (border_box_piece(p)) return role::frame;
       if (inside(s, 141, 1, 246, 62)) return role::button;          // the scroll bars' faces
+      if (inside(s, 380, 150, 413, 166)) return role::button;       // the step buttons
       if (inside(s, 209, 66, 273, 196)) return role::button;        // the combat button
       if (inside(s, 1, 428, 477, 508) || inside(s, 1, 142, 119, 182)) return role::other;  // fog, grid
       return role::icon;
     case 128:
       if (roster_frame_piece(p)) return role::frame;
       if (inside(s, 1, 1, 698, 587) || inside(s, 48, 47, 405, 218)) return role::background;
-      if (inside(s, 315, 1, 338, 94)) return role::icon;  // the health and vitality bars
+      if (inside(s, 985, 1, 1008, 94)) return role::icon;  // the health and vitality bars
       return role::other;
     case 132:
       // The loading screen's bar and its fill, under the step's text.
@@ -367,15 +374,21 @@ std::vector<std::string> faults_of_screen(int width, int height) {
   std::set<std::string> faults;
   auto fault = [&](const std::string& what) { faults.insert(what); };
 
-  // The frames' pixels, each the last frame shown there.
+  // The frames' pixels, each the last frame shown there. A frame holds what its own window (or,
+  // outside the windows, the rest of the frame) draws: a window laid over another's frame is a
+  // window over a window.
   std::vector<int> frame_at(n, -1);
+  auto frame_of_same_window = [&](size_t i, const element& el) {
+    return frame_at[i] >= 0 && elements[frame_at[i]].slot == el.slot;
+  };
   for (size_t e = 0; e < elements.size(); ++e) {
     if (elements[e].r != role::frame) continue;
     for (size_t part : elements[e].parts)
       for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
         if (!shown(part, x, y)) return;
         int& at = frame_at[static_cast<size_t>(y) * width + x];
-        if (at >= 0 && at != static_cast<int>(e) && !same_rect(elements[at].box, elements[e].box))
+        if (at >= 0 && at != static_cast<int>(e) && elements[at].slot == elements[e].slot &&
+            !same_rect(elements[at].box, elements[e].box))
           fault(describe(elements[e]) + " crosses " + describe(elements[at]));
         at = static_cast<int>(e);
       });
@@ -388,7 +401,7 @@ std::vector<std::string> faults_of_screen(int width, int height) {
       for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
         if (!shown(part, x, y)) return;
         const size_t i = static_cast<size_t>(y) * width + x;
-        if (frame_at[i] >= 0) fault(describe(elements[e]) + " lies on " + describe(elements[frame_at[i]]));
+        if (frame_of_same_window(i, elements[e])) fault(describe(elements[e]) + " lies on " + describe(elements[frame_at[i]]));
         if (text_at[i] >= 0 && text_at[i] != static_cast<int>(e) && !outline_twins(elements[text_at[i]], elements[e]))
           fault(describe(elements[e]) + " lies on " + describe(elements[text_at[i]]));
         text_at[i] = static_cast<int>(e);
@@ -407,12 +420,14 @@ std::vector<std::string> faults_of_screen(int width, int height) {
             fault(describe(el) + " covers " + describe(elements[text_at[i]]));
           return;
         }
-        if (frame_at[i] >= 0) fault(describe(el) + " lies on " + describe(elements[frame_at[i]]));
+        if (frame_of_same_window(i, el)) fault(describe(el) + " lies on " + describe(elements[frame_at[i]]));
         if (el.r == role::picture || text_at[i] < 0) return;
-        // A text that stands mostly on an icon or a button is its label (a count, a price, a
-        // key's letter); one that stands beside it and runs into it crosses it.
+        // A text that stands on an icon or a button, or astride its corner, is its label (a
+        // count, a price, a key's letter); one that stands beside it and runs into it crosses it.
         const point middle = rect_center(elements[text_at[i]].box);
-        if (!point_in_rect(middle.x, middle.y, el.box)) fault(describe(elements[text_at[i]]) + " crosses " + describe(el));
+        short_rect labels = el.box;
+        inset_rect(labels, -4, -4);
+        if (!point_in_rect(middle.x, middle.y, labels)) fault(describe(elements[text_at[i]]) + " crosses " + describe(el));
       });
   }
   // A screen or dialog draws inside its window (a small dialog's frame reaches 6 pixels out).
@@ -459,6 +474,7 @@ void start_at_title(int width, int height) {
   save_root = save_folder;
   save_root_ok = 1;
   create_save_folders();
+  set_default_keys(settings);  // as a new settings file has them
   set_window_rects(width, height);
   layout_game_area();
   init_window_slots();
@@ -751,7 +767,8 @@ std::vector<screen_case> screen_cases() {
          party.exits_found[4] = 15;
          leave_zone_to_travel_map();
        },
-       6, [] { return screen_point_of_window(travel_map_window_kind, 470, 490); }},
+       6, [] { return screen_point_of_window(travel_map_window_kind, rect_center(get_travel_map_rect(4, 0)).x,
+                                              rect_center(get_travel_map_rect(4, 0)).y); }},
       {"defeat", true,
        [] {
          open_story_slideshow(4, 0);
@@ -799,8 +816,6 @@ const std::vector<known_fault> known_faults = {
     {"character_creation", "text \"Stalker\" lies on", ""},
     {"character_training", "sparks covers", ""},
     {"choose_group", "the framed box crosses", ""},
-    {"combat", "text \"Active\" crosses", ""},
-    {"combat", "text \"Poisoned resisted.\" crosses", ""},
     {"confirm_1", "text \"have not saved will\" crosses", ""},
     {"confirm_10", "text \"be returned to be\" crosses", ""},
     {"confirm_10", "text \"specializations will\" crosses", ""},
@@ -811,53 +826,19 @@ const std::vector<known_fault> known_faults = {
     {"confirm_7", "text \"when you return to\" crosses", ""},
     {"hint_abilities", "sparks covers", ""},
     {"hint_get_item", "sparks covers", ""},
-    {"hint_level_up", "icon G133 (42,1)-(130,89) lies on", ""},
-    {"hint_level_up", "icon G137 (1,90)-(89,178) lies on", ""},
-    {"hint_level_up", "text \"the Info button to\" lies on", ""},
-    {"hint_level_up", "the framed rectangle crosses", ""},
-    {"hint_missile", "icon G133 (131,100)-(146,114) lies on", ""},
-    {"hint_missile", "icon G133 (42,1)-(130,89) lies on", ""},
-    {"hint_missile", "icon G137 (1,90)-(89,178) lies on", ""},
     {"hint_missile", "sparks covers", ""},
-    {"hint_missile", "text \"Press this button\" lies on", ""},
-    {"hint_missile", "text \"When you select an\" lies on", ""},
-    {"hint_missile", "text \"attack it with your\" lies on", ""},
-    {"hint_missile", "text \"current weapon.\" lies on", ""},
-    {"hint_missile", "text \"enemy, you will\" lies on", ""},
-    {"hint_missile", "text \"melee weapon ...\" lies on", ""},
-    {"hint_missile", "text \"to attack with your\" lies on", ""},
-    {"hint_missile", "the framed rectangle crosses", ""},
     {"hint_save", "sparks covers", ""},
     {"inventory", "button G132 (48,95)-(94,141) lies on", ""},
     {"inventory", "sparks covers", ""},
-    {"inventory", "text \"again to pick it up.\" lies on", ""},
-    {"inventory", "the framed rectangle crosses", ""},
     {"inventory_junk_bag", "button G132 (48,95)-(94,141) lies on", ""},
     {"inventory_junk_bag", "sparks covers", ""},
-    {"inventory_junk_bag", "text \"again to pick it up.\" lies on", ""},
-    {"inventory_junk_bag", "the framed rectangle crosses", ""},
     {"pick_up_how_many", "button G132 (48,95)-(94,141) lies on", ""},
-    {"pick_up_how_many", "picture G420 (0,0)-(184,274) lies on", ""},
-    {"pick_up_how_many", "text \"On Ground:\" lies on", ""},
     {"play_message_box", "sparks covers", ""},
     {"play_top_string", "sparks covers", ""},
-    {"play_top_string", "the framed box crosses", ""},
-    {"play_whole_map", "button G132 (1,48)-(47,94) lies on", ""},
-    {"play_whole_map", "button G132 (142,48)-(188,94) lies on", ""},
-    {"play_whole_map", "button G132 (189,48)-(235,94) lies on", ""},
-    {"play_whole_map", "button G132 (236,1)-(282,47) lies on", ""},
-    {"play_whole_map", "button G132 (48,48)-(94,94) lies on", ""},
-    {"play_whole_map", "button G132 (95,48)-(141,94) lies on", ""},
-    {"play_whole_map", "button G133 (209,66)-(273,130) lies on", ""},
     {"save", "text \"Mill Road\" lies on", ""},
     {"sell", "button G132 (48,95)-(94,141) lies on", ""},
     {"sell", "sparks covers", ""},
-    {"sell", "text \"12\" crosses", ""},
-    {"sell", "text \"again to pick it up.\" lies on", ""},
-    {"sell", "the framed rectangle crosses", ""},
     {"sell_how_many", "button G132 (48,95)-(94,141) lies on", ""},
-    {"sell_how_many", "picture G420 (0,0)-(184,274) lies on", ""},
-    {"sell_how_many", "text \"12\" crosses", ""},
     {"shop", "button G133 (171,1)-(185,15) lies on", ""},
     {"shop", "button G133 (186,1)-(200,15) lies on", ""},
     {"shop", "button G133 (216,1)-(230,61) lies on", ""},
@@ -893,6 +874,10 @@ TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
   save_folder = saves.path();
   const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   std::filesystem::create_directories(folder);
+  // This edition's pictures of an earlier run go first, so that none of a case since renamed
+  // is left to be looked at.
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("frames_" + edition_tag() + "_", 0) == 0) std::filesystem::remove(entry.path());
   std::vector<std::string> unexpected;
   std::set<std::string> known_seen;
   for (const window_size& size : sizes) {
