@@ -546,5 +546,4 @@ void draw_zone_view() {
     frame_rect_clipped(drag_select_rect, window_rect, 31, 31, 31, 0.9f);
   }
   if (debug_drawing_mode == 1 || debug_drawing_mode == 2) draw_debug_labels(debug_drawing_mode);
-  draw_floating_notice();
 }

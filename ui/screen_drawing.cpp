@@ -37,8 +37,11 @@ void draw_screen() {
   }
   draw_offscreen_arrows();
   draw_windows();
-  if (!whole_map_view) draw_hint_boxes();
+  // The sparks go under the notice and the hint boxes, which burst them as they appear: they
+  // glitter round a box and behind its words, never over what the player is asked to read.
   draw_particles();
+  if (in_zone) draw_floating_notice();
+  if (!whole_map_view) draw_hint_boxes();
   draw_mouseover_box();
   draw_mouse_cursor();
   if (show_frame_rate) {

@@ -423,7 +423,10 @@ void draw_choose_group_screen(int16_t x, int16_t y) {
 // ---- story slideshow --------------------------------------------------------------------------
 
 void open_story_slideshow(int16_t id, int16_t) {
+  // The slides cover the whole game area: sparks still flying from the play behind them (a
+  // hint's, a button's) would hang over the first slide's words.
   clear_hints();
+  clear_particles();
   ui_mode = ui_mode_story_slides;
   const int32_t gw = rect_width(game_area_rect), gh = rect_height(game_area_rect);
   const int32_t dx = (game_area_rect.left + game_area_rect.right - window_rect.left - window_rect.right) / 2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "kit/keys.h"
 #include "kit/window.h"
+#include "render/effect_drawing.h"
 #include "world/char_slots.h"
 #include "rules/groups.h"
 #include "rules/main_loop.h"
@@ -241,6 +243,23 @@ TEST_F(StoryScreens, LoadingArtIsOneRollOfNineThenFortyInAHundredForTheWideOne) 
   const short_rect plain = story_art_rect(170, 1280, 720);
   EXPECT_EQ(rect_width(plain), 1280);
   EXPECT_EQ(plain.left, -128);
+}
+
+// Sparks still flying from play (a hint's, a button's) do not hang over the first slide: the
+// slides clear them as they open, the ending's and the defeat's alike.
+TEST_F(StoryScreens, SlidesOpenWithoutTheSparksOfThePlayBehindThem) {
+  const auto sparks = [] {
+    return std::any_of(std::begin(particle_table), std::end(particle_table),
+                       [](const particle_record& p) { return record_in_use(p); });
+  };
+  for (int16_t id : {20, 4, 10}) {
+    spawn_particles_in_rect(sized(400, 300, 200, 40), 15, 10, 10, 40, 6, 24, 9);
+    ASSERT_TRUE(sparks());
+    open_story_slideshow(id, 0);
+    EXPECT_FALSE(sparks()) << "slides " << id;
+    close_windows_of_kind(story_window_kind);
+    ui_mode = ui_mode_idle;
+  }
 }
 
 TEST_F(StoryScreens, OpeningSlidesStepThroughTheIdsAndDefeatReturnsToTheTitle) {
