@@ -1972,29 +1972,15 @@ canvas window_art(int w, int h, colour base) {
   c.ellipse(pack_x, 524 + 62 + 12, 8, 6, {196, 160, 104});
   c.box(static_cast<int>(pack_x) - 3, 524 + 62 + 2, static_cast<int>(pack_x) + 4, 524 + 62 + 7, {196, 160, 104});
   c.line(pack_x - 4, 524 + 62 + 6, pack_x + 4, 524 + 62 + 6, 1, outline);
-  // The health and vitality bars (11 x 93 at (315, 1) and (327, 1)) lie inside the window
-  // backgrounds' rectangles, at the top middle of the large one and the top edge of the small
-  // dialog's, so every window shows them behind its title. They are the window's own grain,
-  // tinted only a little red and blue and fading into it on every side: against the roster box's
-  // dark strip they still read as a red and a blue bar, while over a window they stay a soft
-  // stripe like the frame's ornament that any text reads clearly over.
-  for (int y = 1; y < 112; ++y)
-    for (int x = 300; x < 353; ++x) {
-      // Full inside the cells and the one column between them, then a smooth fall outside.
-      const double out_x = x < 315 ? 315 - x : (x > 337 ? x - 337 : 0);
-      const double out_y = y > 93 ? y - 93 : 0;
-      const double fx = std::clamp(1.0 - out_x / 14.0, 0.0, 1.0), fy = std::clamp(1.0 - out_y / 18.0, 0.0, 1.0);
-      const double t = fx * fx * (3 - 2 * fx) * fy * fy * (3 - 2 * fy);
-      if (t <= 0) continue;
-      // A faint weave, so even a few rows of a nearly empty bar show grain.
-      const colour p = scaled(c.at(x, y), 1 + t * (0.1 * noise01(x / 2, y / 3, 128) - 0.05));
-      const std::array<double, 3> tint = x <= 326 ? std::array<double, 3>{1.6, 0.82, 0.76}
-                                                  : std::array<double, 3>{0.78, 0.95, 1.8};
-      auto mix = [&](uint8_t v, double k) {
-        return static_cast<uint8_t>(std::clamp(v * (1 + (k - 1) * t), 0.0, 255.0));
-      };
-      c.set(x, y, {mix(p.r, tint[0]), mix(p.g, tint[1]), mix(p.b, tint[2])});
-    }
+  // The health and vitality bars, 11 x 93 at (985, 1) and (997, 1), right of the map's header
+  // and clear of the window backgrounds' parts: a red and a blue glass rod, lit down its left.
+  for (const auto& [left, tone] : {std::pair{985, colour{200, 40, 36}}, std::pair{997, colour{48, 80, 210}}})
+    for (int y = 1; y < 94; ++y)
+      for (int x = left; x < left + 11; ++x) {
+        const double across = (x - left + 0.5) / 11.0;
+        const double light = 0.75 + 0.5 * std::exp(-std::pow((across - 0.3) / 0.22, 2)) - 0.3 * across;
+        c.set(x, y, scaled(tone, light * (0.95 + 0.1 * noise01(x, y / 3, 128))));
+      }
   // The button bar: a carved panel with a groove along it.
   raised_face(c, 1, 722, 914, 83, {78, 66, 54});
   c.box(8, 728, 908, 730, {50, 42, 34});

@@ -93,6 +93,11 @@ namespace {
 
 constexpr int16_t bar_height = 93;
 constexpr int16_t box_width = 134;
+// The health and vitality bars' pictures in graphic 128, 11 x 93 from the top. They stand right
+// of the map panel's header, clear of the parts of the picture that the window backgrounds
+// take, so that no window shows them behind its title.
+constexpr int16_t health_bar_cell_left = 985;
+constexpr int16_t vitality_bar_cell_left = 997;
 
 // Cell (sx, sy) w x h of interface picture `graphic` into dest, plainly or tinted (mode 1).
 void draw_cell(int16_t graphic, int32_t sx, int32_t sy, int32_t w, int32_t h, const short_rect& dest,
@@ -234,8 +239,8 @@ void draw_roster_box(int16_t slot, const short_rect& rect) {
   draw_cell(128, 747, 524, box_width, 101, sized(x, y, box_width, 101));
   if (c.unspent_points > 0) draw_cell(133, 84, 183, 34, 34, sized(x + 6, y + 62, 34, 34));
   if (char_ok(c)) {
-    draw_roster_bar(x, y, 104, 315, c.health, c.shown_health, c.max_health, "Health: ");
-    draw_roster_bar(x, y, 115, 327, c.vitality, c.shown_vitality, c.max_vitality, "Vitality: ");
+    draw_roster_bar(x, y, 104, health_bar_cell_left, c.health, c.shown_health, c.max_health, "Health: ");
+    draw_roster_bar(x, y, 115, vitality_bar_cell_left, c.vitality, c.shown_vitality, c.max_vitality, "Vitality: ");
   }
   draw_status_icons(slot, x, y);
   if (!is_combat() || active_combatant < 0 || active_combatant >= creature_slot_count) return;

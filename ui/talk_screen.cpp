@@ -41,8 +41,6 @@ constexpr int16_t modes_in_front[] = {10, 23, 24, 27};
 // The text column and the line spacing of the node's text and responses.
 constexpr int16_t text_left = 40;
 constexpr int16_t text_right = 535;  // left of the right ornament
-// The window background's top middle holds the roster's bar cells as a faint stripe, which text
-// reads over like the rest of the background.
 constexpr int16_t text_top = 70;
 constexpr int16_t line_gap = 6;
 constexpr int16_t ornament_size = 130;

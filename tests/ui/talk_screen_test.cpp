@@ -257,7 +257,7 @@ int cloth_pixels(const std::vector<uint8_t>& rgba, int width, int left, int top,
   return n;
 }
 
-// The window background's top middle holds the roster's red and blue bar cells; none of that
+// The roster's red and blue bars share graphic 128 with the window backgrounds; none of their
 // cloth may lie behind the conversation's text, from its first line to the Record button.
 TEST_F(DemoTalk, NoBarClothLiesBehindTheText) {
   canvas_.reset();

@@ -473,6 +473,30 @@ TEST_P(WidgetDrawing, WindowBackgroundStyles) {
   EXPECT_TRUE(canvas_->inked(450, 230)) << "style 2 covers the window";
 }
 
+// The window backgrounds are cut from graphic 128, which also holds the roster's red and blue
+// bars: no column of a window's top may stand out red or blue against the rest of it (the
+// stripe a player takes for a glitch).
+TEST_P(WidgetDrawing, WindowBackgroundsShowNoStripeBehindTheirTitles) {
+  struct style_case {
+    int16_t style;
+    int left, right, top, bottom;  // the part to look at, window pixels
+  } cases[] = {{0, 20, 355, 12, 120}, {2, 10, 450, 5, 120}};
+  for (const style_case& c : cases) {
+    canvas_->clear();
+    draw_window_background(0, 0, c.style);
+    canvas_->read();
+    int least = 1000, most = -1000;
+    for (int x = c.left; x < c.right; ++x) {
+      int red_over_blue = 0;
+      for (int y = c.top; y < c.bottom; ++y) red_over_blue += canvas_->at(x, y).r - canvas_->at(x, y).b;
+      red_over_blue /= c.bottom - c.top;
+      least = std::min(least, red_over_blue);
+      most = std::max(most, red_over_blue);
+    }
+    EXPECT_LT(most - least, 8) << "style " << c.style;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRenderers, WidgetDrawing, ::testing::ValuesIn(test_support::both_renderers),
                          test_support::renderer_test_name);
 
