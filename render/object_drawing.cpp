@@ -156,6 +156,13 @@ void draw_dragged_item(item_record& item, int16_t x, int16_t y) {
                             item_types[item.type].graphic.appearadj);
 }
 
+void draw_item_icon(const item_record& item, const short_rect& dest) {
+  if (item.type < 0 || item.type >= num_item_types) return;
+  short_rect src;
+  if (const sprite_entry* e = inventory_icon(item, src))
+    draw_graphic_with_effects(e->picture.get(), src, dest, window_rect, 1, 0, 0, item_types[item.type].graphic.appearadj);
+}
+
 void draw_item_in_cell(const short_rect& window, item_record& item, const short_rect& cell,
                        int16_t layout, int16_t creature) {
   if (!item_exists(item)) return;

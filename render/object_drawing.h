@@ -21,6 +21,9 @@ void draw_floor_item(item_record& item);
 // The item held on the mouse: its inventory icon in the 36 x 36 box whose top-left corner is
 // the screen point (x, y), moved to lie inside the game area.
 void draw_dragged_item(item_record& item, int16_t x, int16_t y);
+// An item's inventory icon scaled into dest (screen pixels), with its picture's effects: the
+// button bar's weapon and Quick Use items, drawn above the buttons' labels.
+void draw_item_icon(const item_record& item, const short_rect& dest);
 // An item's icon in a 36 x 36 cell of a window: layout 0 the inventory's ground and junk-bag
 // cells (with the amount, the sell price in the shop and the hover description with
 // requirements for the creature), layout 1 the shop's rows.

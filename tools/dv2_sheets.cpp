@@ -77,6 +77,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -1478,13 +1479,17 @@ int label_width(int font, const char* label) {
 int label_height(int font) { return font_metrics[font].bottom - font_metrics[font].top; }
 
 // A text centred on x with its glyphs' top at y, in ink with a dark outline so that it reads
-// on any face.
-void draw_label(canvas& c, int font, double centre_x, int y, const char* label, colour ink, bool outline = true) {
+// on any face. Tight labels set their glyphs without the font's spacing, for a word that would
+// not fit its face otherwise.
+void draw_label(canvas& c, int font, double centre_x, int y, const char* label, colour ink, bool outline = true,
+                bool tight = false) {
   const std::vector<uint8_t>& mask = font_mask();
   const font_metric_table& f = font_metrics[font];
   const int block = font * font_block_height;
+  const int spacing = tight ? 0 : f.spacing;
+  const int width = label_width(font, label) - (tight ? (static_cast<int>(std::strlen(label)) - 1) * f.spacing : 0);
   auto pass = [&](int ox, int oy, colour tone) {
-    int x = static_cast<int>(centre_x - label_width(font, label) / 2.0);
+    int x = static_cast<int>(centre_x - width / 2.0);
     for (const char* t = label; *t; ++t) {
       const int g = char_glyphs[static_cast<unsigned char>(*t)];
       const glyph_metric& m = f.glyphs[g];
@@ -1494,7 +1499,7 @@ void draw_label(canvas& c, int font, double centre_x, int y, const char* label, 
           for (int dx = 0; dx < m.right - m.left; ++dx)
             if (mask[static_cast<size_t>(src_top + dy) * font_sheet_width + m.left + dx])
               c.set(x + dx + ox, y + dy + oy, tone);
-      x += m.right - m.left + f.spacing;
+      x += m.right - m.left + spacing;
     }
   };
   if (outline)
@@ -1810,7 +1815,9 @@ colour icon_hue(int k) {
   return hues[((k % 10) + 10) % 10];
 }
 
-// A labelled face: the words of the label stacked on lines in the 12-point font over a symbol.
+// A labelled face: the words of the label stacked on lines in the 12-point font, at the foot of
+// the face under a symbol (or under the item the button bar draws there), or alone in the middle.
+// A word that would reach the face's bevelled rim is set tight.
 void word_face(canvas& c, int left, int top, int w, int h, const std::string& label, colour face, int symbol) {
   raised_face(c, left, top, w, h, face);
   if (symbol >= 0) draw_symbol(c, symbol, left + w / 2.0, top + h * 0.36, std::min(w, h) * 0.24, scaled(face, 2.2));
@@ -1818,11 +1825,12 @@ void word_face(canvas& c, int left, int top, int w, int h, const std::string& la
   std::istringstream in(label);
   for (std::string word; in >> word;) words.push_back(word);
   const int line = label_height(font_12) + 1;
-  int y = symbol >= 0   ? top + h - 3 - line * static_cast<int>(words.size())
-          : symbol == -2 ? top + 2
-                         : top + (h - line * static_cast<int>(words.size())) / 2;
+  int y = symbol == -1 ? top + (h - line * static_cast<int>(words.size())) / 2
+                       : top + h - 3 - line * static_cast<int>(words.size());
   for (const std::string& word : words) {
-    draw_label(c, font_12, left + w / 2.0, y, word.c_str(), {250, 240, 210});
+    // The outline takes a pixel each side, the rim two more and one is left clear.
+    const bool tight = label_width(font_12, word.c_str()) + 2 > w - 6;
+    draw_label(c, font_12, left + w / 2.0, y, word.c_str(), {250, 240, 210}, true, tight);
     y += line;
   }
 }
@@ -1830,7 +1838,7 @@ void word_face(canvas& c, int left, int top, int w, int h, const std::string& la
 struct cell_label {
   int cell;
   std::string text;
-  int symbol;  // -1: the words alone, -2: the words alone at the top (the bar draws an item below)
+  int symbol;  // -1: the words alone, -2: the words alone at the foot (the bar draws an item above)
   colour face;
 };
 

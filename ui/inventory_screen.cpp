@@ -887,10 +887,17 @@ void draw_inventory_screen(int16_t x, int16_t y) {
                                    text_top_left, 10, 2);
   }
   if (arrows_active()) {
-    if (inventory_scroll > 0)
-      draw_outlined_text_in_window(window, scroll_up_rect, "^", text_centred, 14, 0);
-    if (inventory_scroll < inventory_max_scroll)
-      draw_outlined_text_in_window(window, scroll_down_rect, "v", text_centred, 14, 0);
+    // The scroll bars' arrow faces, centred in the arrows' places: pictures, so that nobody
+    // takes them for a letter beside the help line.
+    auto arrow = [&](const short_rect& place, int16_t face_left) {
+      short_rect face = sized(0, 0, scroll_bar_width, scroll_arrow_height);
+      center_rect_in(face, place);
+      draw_graphic_in_window(window, interface_picture(133),
+                             sized(face_left, scroll_art_active.top, scroll_bar_width, scroll_arrow_height), face, 0,
+                             0, 0);
+    };
+    if (inventory_scroll > 0) arrow(scroll_up_rect, scroll_art_active.up_left);
+    if (inventory_scroll < inventory_max_scroll) arrow(scroll_down_rect, scroll_art_active.down_left);
   }
   std::snprintf(text, sizeof text, "Coins: %d    Wearing %d lbs.   Encumbered at %d lbs.", party.coins,
                 static_cast<int>(get_char_equipped_weight(*c) / 10), static_cast<int>(get_char_carry_capacity(*c) / 10));

@@ -21,6 +21,7 @@
 #include "rules/combat.h"
 #include "rules/experience.h"
 #include "rules/health.h"
+#include "rules/item_descriptions.h"
 #include "rules/targets.h"
 #include "rules/ability_targeting.h"
 #include "world/mouseover.h"
@@ -622,6 +623,32 @@ constexpr int16_t first_quick_item_slot = 16;
 
 bool creature_valid(int16_t c) { return c >= 0 && c < creature_slot_count; }
 
+// Where the bar draws an item on a button (screen pixels): above the label at the foot of the
+// face, so the button still says what it does.
+short_rect bar_item_place(const short_rect& button) {
+  return sized(button.left + 10, button.top + 2, 26, 26);
+}
+
+// Quick Use slot n of the bar's creature on its button: the item's icon, its charges ("X" when
+// spent) in size 9, and, while the mouse rests on it, its description and the slot's key.
+void draw_quick_use_item(creature_record& c, int16_t n, const short_rect& button, bool hovered) {
+  const item_record& item = c.items[first_quick_item_slot + n];
+  if (item.type < 0) return;
+  draw_item_icon(item, bar_item_place(button));
+  if (item_types[item.type].charges > 0) {
+    char amount[16];
+    std::snprintf(amount, sizeof amount, item.amount < 1 ? "X" : "%d", item.amount);
+    draw_outlined_text(sized(button.left + 29, button.top + 1, 17, 14), amount, text_top_left, 9, 0);
+  }
+  if (!hovered) return;
+  reset_mouseover(&button, 2, 200);
+  describe_item(item, true, c.slot, 0);
+  char key[48];
+  std::string shortcut = "Shortcut: ";
+  if (command_key_name(static_cast<int16_t>(n + 13), key, sizeof key)) shortcut += key;
+  add_mouseover_line(shortcut.c_str());
+}
+
 // The combat button's area inside the bar.
 short_rect combat_button_rect() {
   short_rect r;
@@ -707,7 +734,6 @@ void draw_button_bar(int16_t x, int16_t y) {
   if (no_pc_standing() || !char_is_active(button_bar_char)) return;
   creature_record& c = creatures[button_bar_char];
   draw_cell(128, 1, 722, 914, 83, sized(x, y, 914, 83));
-  const short_rect corner = sized(x, y, 0, 0);
   const bool idle = ui_mode == ui_mode_idle;
   kit::picture* icons = interface_picture(132);
   for (int16_t b = 0; b < button_count; ++b) {
@@ -741,14 +767,8 @@ void draw_button_bar(int16_t x, int16_t y) {
           add_mouseover_line(text.c_str());
         }
       }
-      item_record* item = nullptr;
-      if (b >= 11) item = &c.items[first_quick_item_slot + b - 11];
-      if (b <= 1) item = &c.items[b == 0 ? melee_slot : missile_slot];
-      if (item && item->type >= 0) {
-        short_rect cell = sized(0, 0, 36, 36);
-        center_rect_in(cell, button_rects[b]);
-        draw_item_in_cell(corner, *item, cell, 0, button_bar_char);
-      }
+      if (b <= 1) draw_item_icon(c.items[b == 0 ? melee_slot : missile_slot], bar_item_place(dest));
+      if (b >= 11) draw_quick_use_item(c, static_cast<int16_t>(b - 11), dest, idle && over);
     } else {
       set_draw_tint(-15, -15, -15);
       draw_graphic(icons, icon_cell(button_icons[b]), dest, 1, 0, 0);

@@ -268,6 +268,34 @@ TEST_F(SheetTool, TheDemoSheetsFitTheDemoTemplates) {
   EXPECT_GT(checked, 0) << "the demo defines no templates";
 }
 
+// The button bar's faces in the built demo's graphic 132 (cell n at ((n mod 10) x 47 + 1, (n / 10)
+// x 47 + 1), 46 x 46): every label stands at the foot of its face, where the bar leaves it clear
+// of the weapon or item it draws above, and no word reaches the face's bevelled rim.
+TEST_F(SheetTool, TheBarsLabelsStandAtTheFootOfTheirFacesInsideTheRim) {
+  kit::image_rgba icons;
+  std::string error;
+  ASSERT_TRUE(kit::decode_image_file(std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/Graphics Core/G132.bmp",
+                                     icons, error))
+      << error;
+  // The labels' dark outline, which nothing else on the faces is drawn in.
+  constexpr std::array<int, 3> outline{24, 18, 12};
+  for (int cell : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15}) {
+    const int left = (cell % 10) * 47 + 1, top = (cell / 10) * 47 + 1;
+    int label_top = 46, label_left = 46, label_right = -1;
+    for (int y = 0; y < 46; ++y)
+      for (int x = 0; x < 46; ++x)
+        if (at(icons, left + x, top + y) == outline) {
+          label_top = std::min(label_top, y);
+          label_left = std::min(label_left, x);
+          label_right = std::max(label_right, x);
+        }
+    ASSERT_GE(label_right, 0) << "cell " << cell << " has no label";
+    EXPECT_GE(label_top, 23) << "cell " << cell << ": its label is not at the foot";
+    EXPECT_GE(label_left, 2) << "cell " << cell << ": its label reaches the rim";
+    EXPECT_LE(label_right, 43) << "cell " << cell << ": its label reaches the rim";
+  }
+}
+
 TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
   struct bad_case {
     const char* source;

@@ -18,11 +18,14 @@
 #include "render/effect_drawing.h"
 #include "world/attached_effects.h"
 #include "render/draw.h"
+#include "render/sprite_cache.h"
+#include "render/text.h"
 #include "rules/groups.h"
 #include "rules/selling.h"
 #include "support/screen_pictures.h"
 #include "support/demo_world.h"
 #include "support/log_lines.h"
+#include "support/map_canvas.h"
 #include "support/mouse_events.h"
 #include "support/renderer_kinds.h"
 #include "support/world_fixtures.h"
@@ -495,6 +498,44 @@ TEST_F(InventoryScreen, AThousandRandomClicksInSellModeOnlySellForThePrice) {
   construct_item_record(cursor_item);
 }
 
+
+// The places of what the screen draws: the glyphs of its texts and the pictures from graphic 133.
+std::vector<short_rect> glyphs_drawn, marks_drawn;
+const kit::picture* glyph_picture = nullptr;
+void watch_inventory(const drawn_piece& p) {
+  if (p.pict == glyph_picture) glyphs_drawn.push_back(p.dest);
+  else if (p.pict != nullptr && p.pict == interface_picture(133)) marks_drawn.push_back(p.dest);
+}
+
+// The grid's scroll arrows beside the help line are arrow pictures, not the letters "^" and "v"
+// (which a player read as a stray "v" next to the sell screen's help text).
+TEST_F(InventoryScreen, TheGridsScrollArrowsArePicturesNotLetters) {
+  test_support::map_canvas canvas(1024, 768);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  SetUp();  // the canvas started the world afresh
+  ASSERT_TRUE(canvas.use_demo_data());
+  window_rect = rect(0, 0, 1024, 768);
+  game_area_rect = window_rect;
+  open(inventory_ground, 1);
+  ASSERT_EQ(inventory_junk_bag_shown, 1) << "the sell screen shows the bag, so its arrows";
+  inventory_scroll = 1;
+  glyph_picture = font_picture.get();
+  glyphs_drawn.clear();
+  marks_drawn.clear();
+  set_draw_piece_watcher(watch_inventory);
+  const short_rect w = get_window_rect(inventory_window_kind);
+  draw_inventory_screen(w.left, w.top);
+  set_draw_piece_watcher(nullptr);
+  for (const short_rect& arrow : {rect(433, 386, 452, 404), rect(433, 497, 452, 515)}) {
+    short_rect place = arrow;
+    offset_rect(place, w.left, w.top);
+    for (const short_rect& g : glyphs_drawn) EXPECT_FALSE(rects_overlap(g, place)) << "a letter in the arrow at " << arrow.top;
+    int pictures = 0;
+    for (const short_rect& m : marks_drawn) pictures += rect_in_rect(m, place);
+    EXPECT_EQ(pictures, 1) << "the arrow at " << arrow.top;
+  }
+  close_inventory_screen();
+}
 
 TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
   constexpr int width = 800, height = 640;

@@ -16,8 +16,10 @@
 #include "render/draw.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
+#include "render/sprite_cache.h"
 #include "render/text.h"
 #include "rules/combat.h"
+#include "rules/selection.h"
 #include "support/scratch_folder.h"
 #include "support/screen_pictures.h"
 #include "support/log_lines.h"
@@ -34,7 +36,9 @@
 #include "ui/shop_screen.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"
+#include "world/equipment.h"
 #include "world/files.h"
+#include "world/items.h"
 #include "world/mouseover.h"
 #include "world/notices.h"
 #include "world/party_record.h"
@@ -372,6 +376,59 @@ TEST_F(Panels, AMinimapClickMovesTheViewOnlyNearExploredGround) {
   click_minimap(11 + 4 * 40, 4 * 40);
   EXPECT_EQ(view_center.x, 72 * 256);
   EXPECT_EQ(view_center.y, 72 * 256);
+}
+
+// What the button bar draws on its weapon buttons: the glyphs of any text, and the places of
+// the pictures drawn over the buttons' faces (all but the bar's own panel and faces).
+std::vector<short_rect> bar_glyphs, bar_pictures;
+const kit::picture* bar_font = nullptr;
+void watch_bar(const drawn_piece& p) {
+  if (p.pict == bar_font) bar_glyphs.push_back(p.dest);
+  else if (p.pict != nullptr && p.pict != interface_picture(132) && p.pict != interface_picture(128) &&
+           p.pict != interface_picture(133))
+    bar_pictures.push_back(p.dest);
+}
+
+// With the shop open (or not), the bar's weapon buttons show the weapon above the button's label
+// and nothing written over it: no sale price (a player saw "18" stand on the Attack label).
+TEST(ButtonBarDrawing, TheWeaponsStandAboveTheLabelsWithNoPriceOnThem) {
+  test_support::map_canvas canvas(1280, 800);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  init_button_bar();
+  game_mode = game_mode_exploring;
+  creature_record& c = test_support::make_creature(0, 1, 0);
+  item_record sword;
+  construct_item_record(sword);
+  init_item_of_type(sword, 2, 0, 0);
+  item_record out;
+  ASSERT_TRUE(equip_char_item(c, sword, out, -1));
+  ASSERT_GT(get_item_sell_price(c.items[0]), 0) << "a sword the shop would pay for";
+  bar_font = font_picture.get();
+  for (const int16_t mode : {ui_mode_idle, int16_t{27}}) {
+    ui_mode = mode;
+    select_party(0);
+    update_button_bar();
+    bar_glyphs.clear();
+    bar_pictures.clear();
+    set_draw_piece_watcher(watch_bar);
+    draw_button_bar(183, 700);
+    set_draw_piece_watcher(nullptr);
+    short_rect attack = button_rects[0];
+    offset_rect(attack, 183, 700);
+    for (const short_rect& g : bar_glyphs) EXPECT_FALSE(rects_overlap(g, attack)) << "text on the Attack button, ui mode " << mode;
+    // The face's label takes its lowest 18 pixels.
+    short_rect label = attack;
+    label.top = static_cast<int16_t>(attack.bottom - 18);
+    int over_attack = 0;
+    for (const short_rect& p : bar_pictures)
+      if (rects_overlap(p, attack)) {
+        ++over_attack;
+        EXPECT_FALSE(rects_overlap(p, label)) << "the weapon hides the label";
+      }
+    EXPECT_EQ(over_attack, 1) << "the sword's icon";
+  }
+  ui_mode = ui_mode_idle;
 }
 
 // The play screen of the demo's start zone with four members, the panels, the log, a quest
