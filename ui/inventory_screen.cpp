@@ -34,6 +34,7 @@
 #include "ui/screen_layout.h"
 #include "world/settings.h"
 #include "ui/talk_screen.h"
+#include "ui/screen_buttons.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
 #include "world/combat_turn.h"
@@ -932,14 +933,12 @@ void draw_inventory_screen(int16_t x, int16_t y) {
 
   draw_screen_ok_button(window);
   if (inventory_mode == inventory_forge) {
-    draw_border_box(window, combine_button_rect, 1.0f, 1, 0);
-    draw_text_in_window(window, combine_button_rect, "Combine", text_centred, 12, text_red, text_green, text_blue);
+    draw_text_button(window, combine_button_rect, "Combine");
   } else {
-    draw_border_box(window, junk_button_rect, 1.0f, 1, 0);
-    const char* label = inventory_sell_mode        ? "Sell All In Bag"
-                        : inventory_junk_bag_shown ? "Close Junk Bag"
-                                                   : "Open Junk Bag";
-    draw_text_in_window(window, junk_button_rect, label, text_centred, 12, text_red, text_green, text_blue);
+    draw_text_button(window, junk_button_rect,
+                     inventory_sell_mode        ? "Sell All In Bag"
+                     : inventory_junk_bag_shown ? "Close Junk Bag"
+                                                : "Open Junk Bag");
   }
   draw_text_in_window(window, help_line_rect, inventory_help_line, text_wrapped, 12, text_red, text_green,
                       text_blue);

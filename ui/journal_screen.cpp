@@ -6,6 +6,7 @@
 
 #include "kit/picture.h"
 #include "render/draw.h"
+#include "render/fonts.h"
 #include "world/sound.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
@@ -210,6 +211,20 @@ int16_t journal_list_count() {
   }
 }
 
+namespace {
+
+// The width of the blanks a label opens with, in the size-12 font the labels are drawn in.
+int16_t leading_blanks_width(const char* label) {
+  int16_t positions[journal_line_chars + 1] = {};
+  set_current_font(font_12);
+  const int n = get_char_positions(journal_line_chars + 1, label, positions);
+  for (int i = 0; i < n && label[i] != '\0'; ++i)
+    if (label[i] != ' ') return positions[i];
+  return 0;
+}
+
+}  // namespace
+
 short_rect journal_tab_rect(int16_t t) { return corners(40 + 155 * t, 44, 190 + 155 * t, 66); }
 short_rect journal_delete_rect() { return corners(detail_left, 545, detail_left + 80, 567); }
 
@@ -295,9 +310,13 @@ void draw_journal_screen(int16_t x, int16_t y) {
     for (int16_t t = 0; t < 4; ++t) {
       const short_rect tab = journal_tab_rect(t);
       const bool current = tab_views[t] == s.view;
-      draw_text_button(window, corners(tab.left + 2, tab.top + 4, tab.left + 14, tab.top + 16), "", current);
+      draw_text_button(window, corners(tab.left + 2, tab.top + 4, tab.left + 14, tab.top + 16), "",
+                       current ? button_look::lit : button_look::plain);
+      // The labels open with blanks (set for a wider tab); each word starts just right of its
+      // button all the same.
       const int16_t shade = current ? 31 : 22;
-      draw_text_in_window(window, corners(tab.left + 18, tab.top + 4, tab.right, tab.bottom), tab_labels[t],
+      const int16_t blanks = leading_blanks_width(tab_labels[t]);
+      draw_text_in_window(window, corners(tab.left + 18 - blanks, tab.top + 4, tab.right, tab.bottom), tab_labels[t],
                           text_top_left, 12, shade, shade, current ? 16 : shade);
     }
   }

@@ -29,13 +29,22 @@ void draw_screen_title(const short_rect& window, const char* text) {
   draw_text_in_window(window, screen_title_rect(), text, text_centred, 24, 31, 29, 29);
 }
 
-void draw_text_button(const short_rect& window, const short_rect& r, const char* text, bool lit) {
-  short_rect on_screen = r;
-  offset_rect(on_screen, window.left, window.top);
-  if (lit) fill_rect(on_screen, 0.55f, 0.45f, 0.2f, 0.8f);
-  else fill_rect(on_screen, 0.1f, 0.08f, 0.06f, 0.6f);
-  frame_rect(on_screen, 0.75f, 0.68f, 0.55f, 1.0f);
-  if (text && text[0] != '\0') draw_text_in_window(window, r, text, text_centred, 12, 31, 29, 29);
+void draw_text_button(const short_rect& window, const short_rect& r, const char* text, button_look look) {
+  short_rect face = r;
+  offset_rect(face, window.left, window.top);
+  // Channels 0-31: the bronze of the bar's and the menus' faces, brighter when lit, greyed and
+  // darker when dimmed.
+  const float f = look == button_look::lit ? 1.35f : look == button_look::dimmed ? 0.7f : 1.0f;
+  const float red = 11.5f * f, green = 8.8f * f, blue = (look == button_look::dimmed ? 7.5f : 5.8f) * f;
+  fill_rect(face, red, green, blue, 1.0f);
+  const int16_t edge = rect_height(face) >= 12 && rect_width(face) >= 12 ? 2 : 1;
+  fill_rect(corners(face.left, face.top, face.right, face.top + edge), red * 1.6f, green * 1.6f, blue * 1.6f, 1.0f);
+  fill_rect(corners(face.left, face.top, face.left + edge, face.bottom), red * 1.45f, green * 1.45f, blue * 1.45f, 1.0f);
+  fill_rect(corners(face.left, face.bottom - edge, face.right, face.bottom), red * 0.45f, green * 0.45f, blue * 0.45f, 1.0f);
+  fill_rect(corners(face.right - edge, face.top, face.right, face.bottom), red * 0.5f, green * 0.5f, blue * 0.5f, 1.0f);
+  if (!text || text[0] == '\0') return;
+  const int16_t ink = look == button_look::dimmed ? 18 : 31;
+  draw_text_in_window(window, r, text, text_centred, 12, ink, static_cast<int16_t>(ink - 2), static_cast<int16_t>(ink - 4));
 }
 
 bool click_in(const short_rect& r, int16_t x, int16_t y) { return point_in_rect(x, y, r); }

@@ -23,8 +23,13 @@ void draw_ok_button(const short_rect& window);
 void draw_cancel_button(const short_rect& window);
 // The title centred in its strip, size 24.
 void draw_screen_title(const short_rect& window, const char* text);
-// A plain button: the rectangle darkened (lit when `lit`), framed, with the text centred in
-// size 12.
-void draw_text_button(const short_rect& window, const short_rect& r, const char* text, bool lit = false);
+// How a text button shows: plain, lit (the current choice, as a journal tab) or dimmed (it can
+// do nothing now, as a Buy button when the party cannot pay).
+enum class button_look { plain, lit, dimmed };
+// A button drawn in the rectangle: a raised face, lit along its top and left edges and shaded
+// along its bottom and right ones (so that it reads as a button, not as a field to type in),
+// with the text centred on it in size 12.
+void draw_text_button(const short_rect& window, const short_rect& r, const char* text,
+                      button_look look = button_look::plain);
 // Whether a click at (x, y) relative to the window lies in r.
 bool click_in(const short_rect& r, int16_t x, int16_t y);

@@ -17,6 +17,7 @@
 #include "ui/inventory_screen.h"
 #include "world/message_log.h"
 #include "rules/selection.h"
+#include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -100,6 +101,14 @@ void buy_row(int16_t i) {
   compact_shop_stocks();
 }
 
+// The framed box round the rows, 4 pixels out; its stone reaches 6 further, and the scroll bar
+// stands outside it.
+short_rect rows_box() {
+  return corners(shop_row_rects[0].left - 4, shop_row_rects[0].top - 4, shop_row_rects[shop_visible_rows - 1].right + 4,
+                 shop_row_rects[shop_visible_rows - 1].bottom + 4);
+}
+constexpr int16_t box_frame_outside = 6;
+
 }  // namespace
 
 int16_t shop_entry_type(int16_t entry) { return entry < 0 ? -1 : static_cast<int16_t>(entry % count_unit); }
@@ -159,10 +168,10 @@ void begin_shop_mode(int16_t return_mode, int16_t shop, int16_t adjustment, int1
   init_shop_stocks();
   ui_mode = ui_mode_shop;
   open_window(shop_window_kind, window_width, window_height, 0, 0);
-  const short_rect& top = shop_row_rects[0];
-  const short_rect& bottom = shop_row_rects[shop_visible_rows - 1];
-  place_scroll_bar(shop_scroll_bar, static_cast<int16_t>(top.right + 4), top.top,
-                   static_cast<int16_t>(bottom.bottom - top.top), 0, shop_visible_rows, 0);
+  const short_rect box = rows_box();
+  place_scroll_bar(shop_scroll_bar, static_cast<int16_t>(box.right + box_frame_outside + 2),
+                   static_cast<int16_t>(box.top - box_frame_outside),
+                   static_cast<int16_t>(rect_height(box) + 2 * box_frame_outside), 0, shop_visible_rows, 0);
   compact_shop_stocks();
 }
 
@@ -204,10 +213,7 @@ void draw_shop_screen(int16_t x, int16_t y) {
   draw_text_in_window(window, corners(30, 60, 290, 86), shop_name, text_wrapped, 24, text_red, text_green, text_blue);
   draw_text_in_window(window, corners(30, 92, 290, 300), shop_description, text_wrapped, 16, text_red, text_green,
                       text_blue);
-  const short_rect box = corners(shop_row_rects[0].left - 4, shop_row_rects[0].top - 4,
-                                 shop_row_rects[shop_visible_rows - 1].right + 4,
-                                 shop_row_rects[shop_visible_rows - 1].bottom + 4);
-  draw_border_box(window, box, 1.0f, 1, 0);
+  draw_border_box(window, rows_box(), 1.0f, 1, 0);
   for (int16_t i = 0; i < shop_visible_rows; ++i) {
     const int16_t entry = row_entry(i);
     if (entry < 0) continue;
@@ -219,11 +225,8 @@ void draw_shop_screen(int16_t x, int16_t y) {
     const int32_t price = shop_entry_price(entry, shop_cost_adjustment);
     std::snprintf(text, sizeof text, "Costs %d.", static_cast<int>(price));
     draw_text_in_window(window, shop_second_line_rects[i], text, text_top_left, 12, text_red, text_green, text_blue);
-    // The Buy button: bright when the party can pay, dimmed when it cannot.
-    const bool afford = party.coins >= price;
-    draw_border_box(window, shop_price_rects[i], afford ? 1.0f : 0.5f, afford ? 1 : 2, afford ? 0 : 1);
-    draw_text_in_window(window, shop_price_rects[i], "Buy", text_centred, 12, afford ? text_red : 16,
-                        afford ? text_green : 16, afford ? text_blue : 16);
+    // The Buy button: its face dimmed when the party cannot pay.
+    draw_text_button(window, shop_price_rects[i], "Buy", party.coins >= price ? button_look::plain : button_look::dimmed);
     if (!shop_entry_is_unlimited(entry)) {
       std::snprintf(text, sizeof text, "%d", shop_entry_count(entry));
       const short_rect& icon = shop_icon_rects[i];

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "render/draw.h"
 #include "render/sprite_cache.h"
 #include "render/text.h"
 #include "support/map_canvas.h"
@@ -231,6 +234,48 @@ TEST(JournalDrawing, ATitleOfOneBlankShowsNothing) {
       bright += row[i] > 200 && row[i + 1] > 200;
     }
   EXPECT_EQ(bright, 0);
+  close_journal_screen();
+  data_folder.clear();
+}
+
+// What the journal draws in each tab: its button (the raised face's fills) and its label's
+// glyphs, as the drawing tells them.
+struct tab_pieces {
+  short_rect tab;
+  int button_right = -1;
+  int label_left = 10000;
+};
+std::vector<tab_pieces> tabs_drawn;
+const kit::picture* glyph_sheet = nullptr;
+void watch_tabs(const drawn_piece& p) {
+  for (tab_pieces& t : tabs_drawn) {
+    if (!rects_overlap(p.dest, t.tab)) continue;
+    if (p.pict == glyph_sheet) t.label_left = std::min<int>(t.label_left, p.dest.left);
+    if (p.pict == nullptr) t.button_right = std::max<int>(t.button_right, p.dest.right);
+  }
+}
+
+// Each tab's button stands just left of its label's word, whatever blanks the label opens with.
+TEST(JournalDrawing, EachTabsButtonStandsBesideItsLabel) {
+  test_support::map_canvas canvas(697, 586);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  set_rect(window_rect, 0, 0, 697, 586);
+  game_mode = game_mode_exploring;
+  init_window_slots();
+  layout_play_screen();
+  open_journal_screen(ui_mode_idle, journal_view_quests);
+  tabs_drawn.clear();
+  for (int16_t t = 0; t < 4; ++t) tabs_drawn.push_back({journal_tab_rect(t)});
+  glyph_sheet = font_picture.get();
+  set_draw_piece_watcher(watch_tabs);
+  draw_journal_screen(0, 0);
+  set_draw_piece_watcher(nullptr);
+  for (const tab_pieces& t : tabs_drawn) {
+    ASSERT_GE(t.button_right, 0);
+    EXPECT_GE(t.label_left, t.button_right) << "tab at " << t.tab.left;
+    EXPECT_LE(t.label_left - t.button_right, 8) << "tab at " << t.tab.left;
+  }
   close_journal_screen();
   data_folder.clear();
 }
