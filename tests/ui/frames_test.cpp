@@ -53,9 +53,9 @@
 #include "support/map_canvas.h"
 #include "support/scratch_folder.h"
 #include "ui/character_screen.h"
-#include "ui/dialog_seam.h"
+#include "rules/dialog_seam.h"
 #include "ui/dialogs.h"
-#include "ui/hint_seam.h"
+#include "rules/hint_seam.h"
 #include "ui/hints.h"
 #include "ui/inventory_screen.h"
 #include "ui/journal_screen.h"
@@ -64,7 +64,7 @@
 #include "ui/run_loop.h"
 #include "ui/save_load_screen.h"
 #include "ui/screen_drawing.h"
-#include "ui/screen_seam.h"
+#include "rules/screen_seam.h"
 #include "ui/settings_screen.h"
 #include "ui/shop_screen.h"
 #include "ui/story_screens.h"
@@ -203,6 +203,14 @@ role role_of(const piece& p) {
   return role::icon;
 }
 
+// The roster box's Info and Pack buttons, painted on its frame over the portrait's left edge
+// where the box takes their clicks (with their one-pixel rims): buttons laid over the portrait on
+// purpose, not frame.
+bool roster_button_pixel(int x, int y) {
+  const int bx = x - 747, by = y - 524;
+  return bx >= 5 && bx < 42 && ((by >= 11 && by < 47) || (by >= 61 && by < 97));
+}
+
 // Whether the source pixel (x, y) of the piece's picture is drawn (not the key colour, not
 // clear); the roster frame's dark strip behind the bars is the bars' ground, not the frame.
 bool source_drawn(const piece& p, int x, int y) {
@@ -213,7 +221,7 @@ bool source_drawn(const piece& p, int x, int y) {
   }
   if (p.graphic == -1) return true;
   if (p.graphic == -2) return true;
-  if (roster_frame_piece(p) && x >= 747 + 103) return false;
+  if (roster_frame_piece(p) && (x >= 747 + 103 || roster_button_pixel(x, y))) return false;
   const kit::image_rgba& f = demo_file(p.graphic);
   if (f.width == 0) return true;
   if (x < 0 || y < 0 || x >= f.width || y >= f.height) return false;
@@ -670,7 +678,7 @@ std::vector<screen_case> screen_cases() {
          fill_hero_pack();
          const point at = creatures[hero].body.position;
          open_inventory_screen(hero, at.x, at.y, inventory_ground, 0, -1);
-         open_text_entry_dialog(inventory_ui_mode, 3, 20);
+         open_text_entry_dialog(ui_mode_inventory, 3, 20);
        }},
       {"sell", true,
        [] {
@@ -684,7 +692,7 @@ std::vector<screen_case> screen_cases() {
          fill_hero_pack();
          const point at = creatures[hero].body.position;
          open_inventory_screen(hero, at.x, at.y, inventory_ground, 1, 2);
-         open_text_entry_dialog(inventory_ui_mode, 4, 20);
+         open_text_entry_dialog(ui_mode_inventory, 4, 20);
        }},
       {"shop", true,
        [] {
