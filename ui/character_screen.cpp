@@ -86,8 +86,10 @@ picture_slot new_portrait, old_portrait, background_picture, class_button_pictur
 const short_rect title_rect = corners(0, 12, 697, 44);
 const short_rect ok_rect = sized(576, 524, 46, 46);
 const short_rect cancel_rect = sized(630, 524, 46, 46);
-short_rect class_button_rect(int c) { return sized(34, 50 + 106 * c, 72, 72); }
-short_rect class_name_rect(int c) { return corners(4, 134 + 106 * c, 136, 152 + 106 * c); }
+// Each class takes 106 pixels of the column: its button in a framed box whose stone reaches 10
+// pixels out (from 42 to 122 below the class's top), then its name, clear of the next box.
+short_rect class_button_rect(int c) { return sized(40, 52 + 106 * c, 60, 60); }
+short_rect class_name_rect(int c) { return corners(4, 124 + 106 * c, 136, 144 + 106 * c); }
 const short_rect male_rect = corners(360, 118, 470, 146);
 const short_rect female_rect = corners(490, 118, 620, 146);
 const short_rect portrait_rect = sized(152, 118, 184, 274);

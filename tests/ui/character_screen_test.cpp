@@ -201,7 +201,7 @@ TEST_F(CharacterScreen, CreationNamesFollowClassAndGenderUntilThePlayerTypes) {
   open_character_screen(0, 0, 0);
   EXPECT_EQ(std::string(creatures[0].name), default_char_names[0]);
   EXPECT_EQ(creatures[1].type, -1) << "every party slot starts empty";
-  click_at(sized(34, 50 + 106 * 3, 72, 72));  // Sorcerer
+  click_at(sized(40, 52 + 106 * 3, 60, 60));  // Sorcerer
   EXPECT_EQ(character_screen.chosen_class, 3);
   EXPECT_EQ(creatures[0].type, 16);
   EXPECT_EQ(std::string(character_name_field.text), default_char_names[3]);

@@ -818,10 +818,6 @@ struct known_fault {
   const char* edition;  // "main" or "dx" when only that edition shows it
 };
 const std::vector<known_fault> known_faults = {
-    {"character_creation", "text \"Duelist\" lies on", ""},
-    {"character_creation", "text \"Shaman\" lies on", ""},
-    {"character_creation", "text \"Sorcerer\" lies on", ""},
-    {"character_creation", "text \"Stalker\" lies on", ""},
     {"character_training", "sparks covers", ""},
     {"choose_group", "the framed box crosses", ""},
     {"save", "text \"Mill Road\" lies on", ""},
