@@ -301,7 +301,9 @@ short_rect loading_tip_box() { return last_tip_box; }
 
 // ---- choose-group screen ----------------------------------------------------------------------
 
-short_rect group_candidate_rect(int16_t j) { return sized(18 + 133 * j, 70, 127, 400); }
+// Five framed boxes 133 pixels apart; each box's stone reaches 6 pixels out, so 14 pixels of
+// backing part neighbours, and the chosen portrait (100 wide) fits inside the stone's inner edge.
+short_rect group_candidate_rect(int16_t j) { return sized(22 + 133 * j, 70, 119, 400); }
 
 void open_choose_group_screen(int16_t n, int16_t fixed) {
   for (int16_t j = 0; j < 5; ++j) {
