@@ -176,8 +176,10 @@ constexpr int16_t save_hint = 7;
 const short_rect title_rect = corners(21, 3, 678, 27);
 const short_rect ok_button = corners(622, 533, 668, 579);
 const short_rect cancel_button = corners(576, 533, 622, 579);
-// The name field sits on the first detail row, its frame reaching 8 px round it.
-const short_rect name_field_place = corners(89, 90, 323, 118);
+// The name field stands above the detail rows (the first, the title, is empty while saving):
+// its frame and that frame's stone reach 14 px round it (3 px higher), so the zone's name on the
+// second row (from 113) stays clear of it.
+const short_rect name_field_place = corners(89, 70, 323, 98);
 
 bool mouse_on(int16_t x, int16_t y, int16_t code, const short_rect& r) {
   return code == -1 && point_in_rect(x, y, r);
