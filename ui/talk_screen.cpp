@@ -134,10 +134,20 @@ struct text_place {
 constexpr text_place full_width{text_top, text_left};
 constexpr text_place beside_picture{text_top, text_left + ornament_size + 10};
 
+bool speaker_shows_figure() {
+  return speaker_is_creature() && char_ok(creatures[talk_state.speaker_char]) && talk_state.portrait_graphic < 0;
+}
+
+// Whether the speaker stands in a framed box on the left (its figure, or a narrow portrait).
+bool speaker_in_left_frame() {
+  if (speaker_shows_figure()) return true;
+  const kit::picture* p = portrait();
+  return p && rect_width(get_pict_rect(p)) <= 90;
+}
+
 // The picture of the speaker.
 text_place draw_speaker_picture(const short_rect& window) {
-  const bool living = speaker_is_creature() && char_ok(creatures[talk_state.speaker_char]);
-  if (living && talk_state.portrait_graphic < 0) {
+  if (speaker_shows_figure()) {
     draw_char_portrait(talk_state.speaker_char, window);
     return beside_picture;
   }
@@ -300,7 +310,10 @@ void draw_talk_screen(int16_t x, int16_t y, int16_t old_alpha, int16_t new_alpha
     // the ornament is the square after them, or the whole picture where it has no such square.
     const short_rect whole = get_pict_rect(o);
     const short_rect src = whole.right >= 6 * 89 && whole.bottom >= 89 ? sized(5 * 89, 0, 89, 89) : whole;
-    draw_graphic_in_window(window, o, src, corners(25, 36, 25 + ornament_size, 36 + ornament_size), 0, 0, 0);
+    // A speaker framed on the left stands in the left ornament's place: the knot would show round
+    // the frame's top and side, so only the right one is drawn then.
+    if (!speaker_in_left_frame())
+      draw_graphic_in_window(window, o, src, corners(25, 36, 25 + ornament_size, 36 + ornament_size), 0, 0, 0);
     draw_graphic_in_window(window, o, src, corners(542, 36, 542 + ornament_size, 36 + ornament_size), 0, 0, 1);
   }
   if (talk_state.speaker[0] != '\0' && speaker_is_creature()) draw_screen_title(window, talk_state.speaker);

@@ -819,7 +819,6 @@ struct known_fault {
 };
 const std::vector<known_fault> known_faults = {
     {"character_training", "sparks covers", ""},
-    {"talk", "icon G131 (445,0)-(534,89) lies on", ""},
     {"title", "picture G153 (0,0)-(325,84) lies on", ""},
     {"title", "text \"(OpenGL) version doesn't work.\" lies on", "dx"},
     {"title", "text \"2. Only use this if the regular\" lies on", "dx"},
