@@ -1,4 +1,7 @@
 #include "ui/title_screen.h"
+
+#include <algorithm>
+
 #include "render/effect_drawing.h"
 #include "ui/hints.h"
 #include "world/hint_state.h"
@@ -78,14 +81,32 @@ short_rect button_on_screen(int i) {
   return r;
 }
 
+// The framed box round the menu's buttons, 40 pixels out from them.
+short_rect menu_box() {
+  short_rect span = rect_union(button_on_screen(0), button_on_screen(5));
+  inset_rect(span, -40, -40);
+  return span;
+}
+
+// What the menu's frame covers on the screen: its stone reaches 6 pixels outside the box.
+short_rect menu_frame_outside() {
+  short_rect r = menu_box();
+  inset_rect(r, -6, -6);
+  return r;
+}
+
 // The edition's notice above the lower-right corner of the game area: a text box from 355 to
-// 17 pixels left of the area's right edge, 70 pixels tall up to its bottom, moved 80 up.
+// 17 pixels left of the area's right edge, 70 pixels tall up to its bottom, moved 80 up. On a
+// narrow screen the menu's frame reaches into that box: the text then starts right of the frame
+// and wraps in the room left.
 void draw_title_notice() {
   const char* notice = edition_title_notice();
   if (!notice) return;
   short_rect r;
   set_rect(r, static_cast<int16_t>(game_area_rect.right - 355), static_cast<int16_t>(game_area_rect.bottom - 70 - 80),
            static_cast<int16_t>(game_area_rect.right - 17), static_cast<int16_t>(game_area_rect.bottom - 80));
+  const short_rect frame = menu_frame_outside();
+  if (r.left < frame.right + 12 && r.top < frame.bottom) r.left = static_cast<int16_t>(frame.right + 12);
   draw_outlined_text(r, notice, text_wrapped, 15, 0);
 }
 
@@ -97,11 +118,14 @@ std::string& title_message() {
   return text;
 }
 
+// The message stands left of the menu's frame, level with its top buttons, and wraps in the
+// room there, so it never runs across the frame or the buttons.
 void draw_title_message() {
   if (title_message().empty()) return;
+  const short_rect frame = menu_frame_outside();
   short_rect r;
-  set_rect(r, static_cast<int16_t>(game_area_rect.left + 40), static_cast<int16_t>(game_area_rect.bottom - 240),
-           static_cast<int16_t>(game_area_rect.right - 40), static_cast<int16_t>(game_area_rect.bottom - 160));
+  set_rect(r, static_cast<int16_t>(game_area_rect.left + 40), static_cast<int16_t>(frame.top + 40),
+           static_cast<int16_t>(frame.left - 20), frame.bottom);
   draw_outlined_text(r, title_message().c_str(), text_wrapped, 15, 2);
 }
 
@@ -121,15 +145,16 @@ void draw_menu(int16_t t) {
   draw_title_picture(146, title_origin.x + 640, title_origin.y, 640, 960, 1.0f);
   int32_t logo_y = title_origin.y + 40;
   if (rect_height(window_rect) < art_height) logo_y += (art_height - rect_height(window_rect)) / 2;
+  // On a short screen the menu's frame rises to the logo: the logo rises too, to stand 8 pixels
+  // clear of the frame's stone, as far as the screen's top.
+  logo_y = std::max<int32_t>(game_area_rect.top, std::min<int32_t>(logo_y, menu_frame_outside().top - 8 - 168));
   draw_title_picture(153, title_origin.x + 320, logo_y, 650, 168, 1.0f);
   if (!rect_in_rect(art, window_rect)) {
     short_rect inside = rect_intersection(art, game_area_rect);
     frame_rect_with_border(short_rect{}, inside, 0.5f);
   }
   if (!is_modal_window_open()) {
-    short_rect span = rect_union(button_on_screen(0), button_on_screen(5));
-    inset_rect(span, -40, -40);
-    draw_border_box(short_rect{}, span, 1.0f, 1, 0);
+    draw_border_box(short_rect{}, menu_box(), 1.0f, 1, 0);
     kit::picture* buttons = title_picture_of(158);
     const point mouse = current_mouse_point();
     int16_t hovered = -1;
