@@ -224,15 +224,20 @@ void draw_travel_map(int16_t x, int16_t y) {
   if (!icon_sheet) load_pict(icon_sheet, map_icon_graphic);
   draw_graphic_in_window(window, map_picture.get(), get_pict_rect(map_picture.get()),
                          sized(0, 0, travel_map_width, travel_map_height), 0, 0, 0);
+  // The framed boxes' stone reaches 4 pixels inside them: their words keep clear of it.
+  auto words_in = [](short_rect box) {
+    inset_rect(box, 8, 5);
+    return box;
+  };
   const short_rect text_box = sized(16, 16, 350, 90);
   draw_border_box(window, text_box, 1.0f, 2, 0);
-  draw_outlined_text_in_window(window, text_box,
+  draw_outlined_text_in_window(window, words_in(text_box),
                                "All locations you have learned about are displayed on the map. Select the region to travel to. Choose an arrow to enter from a specific direction.",
                                text_wrapped, 16, 0);
   if (!map_offers_a_way()) {
     const short_rect way_back = sized(16, 122, 350, 50);
     draw_border_box(window, way_back, 1.0f, 2, 0);
-    draw_outlined_text_in_window(window, way_back,
+    draw_outlined_text_in_window(window, words_in(way_back),
                                  "You know of no place to travel to. Press Escape (or click) to go back.",
                                  text_wrapped, 16, 0);
   }

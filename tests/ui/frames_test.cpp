@@ -819,11 +819,6 @@ struct known_fault {
 };
 const std::vector<known_fault> known_faults = {
     {"character_training", "sparks covers", ""},
-    {"travel_map", "text \"?\" lies on", ""},
-    {"travel_map", "text \"All locations you have learned about are\" lies on", ""},
-    {"travel_map", "text \"a specific direction.\" lies on", ""},
-    {"travel_map", "text \"displayed on the map. Select the region to\" lies on", ""},
-    {"travel_map", "text \"travel to. Choose an arrow to enter from\" lies on", ""},
 };
 
 bool known_in_this_edition(const known_fault& k) { return k.edition[0] == 0 || edition_tag() == k.edition; }
