@@ -35,6 +35,8 @@ constexpr int16_t text_steps = 20;
 // A new floating text waits until the one before it on the same owner has risen this far.
 constexpr int16_t text_stagger = 7;
 constexpr size_t longest_floating_text = 39;
+// A floating text starts this many pixels over its ground box and rises a pixel a step.
+constexpr int16_t floating_text_start_rise = 15;
 
 int16_t to16(int64_t v) { return static_cast<int16_t>(v); }
 
@@ -77,7 +79,7 @@ void float_text(int16_t slot, const char* text, int16_t colour) {
   sfx_record* s = first_free_sfx();
   if (!s) return;
   const point p = creatures[slot].body.position;
-  make_sfx(*s, to16(sfx_first_text + colour), slot, p.x, p.y, 0, text, 15, 1);
+  make_sfx(*s, to16(sfx_first_text + colour), slot, p.x, p.y, 0, text, floating_text_start_rise, 1);
 }
 
 }  // namespace
@@ -184,6 +186,14 @@ void draw_sfx(sfx_record& s) {
     short_rect ground = s.body.screen_box;
     offset_rect(ground, 0, s.rise);
     if (is_floating_text(s.type)) {
+      // A word that would start low on its owner, over the health bar (which ends 8 pixels above
+      // the owner's feet) or the name under it, starts just above the bar instead and rises from
+      // there at its own pace, so no bar strikes through it and it never covers a name.
+      if (s.owner >= 0 && who_ok(s.owner)) {
+        const int32_t start_bottom = ground.top - floating_text_start_rise;
+        const int32_t highest = get_who_screen_box(s.owner).bottom - 14;
+        if (start_bottom > highest) offset_rect(ground, 0, to16(highest - start_bottom));
+      }
       draw_caption_over_point(ground, s.text, to16(s.rise + 12), to16(s.type - sfx_first_text));
     } else if (s.owner >= 0 && who_ok(s.owner)) {
       draw_caption_over_point(get_who_screen_box(s.owner), s.text, s.rise, 0);

@@ -431,11 +431,14 @@ std::vector<std::string> faults_of_screen(int width, int height) {
         if (frame_of_same_window(i, el)) fault(describe(el) + " lies on " + describe(elements[frame_at[i]]));
         if (el.r == role::picture || text_at[i] < 0) return;
         // A text that stands on an icon or a button, or astride its corner, is its label (a
-        // count, a price, a key's letter); one that stands beside it and runs into it crosses it.
-        const point middle = rect_center(elements[text_at[i]].box);
+        // count, a price, a key's letter); one that stands beside it and runs into it crosses it,
+        // and so does one far wider than it (a line of words struck through by a health bar).
+        const element& words = elements[text_at[i]];
+        const point middle = rect_center(words.box);
         short_rect labels = el.box;
         inset_rect(labels, -4, -4);
-        if (!point_in_rect(middle.x, middle.y, labels)) fault(describe(elements[text_at[i]]) + " crosses " + describe(el));
+        if (!point_in_rect(middle.x, middle.y, labels) || rect_width(words.box) > 2 * rect_width(labels))
+          fault(describe(words) + " crosses " + describe(el));
       });
   }
   // A screen or dialog draws inside its window (a small dialog's frame reaches 6 pixels out).
@@ -629,7 +632,7 @@ std::vector<screen_case> screen_cases() {
       {"combat", true,
        [] {
          const point at = creatures[hero].body.position;
-         place_new_char(at.x + 256, at.y, party.current_layer, 43, 20, 12);
+         place_new_char(at.x + 512, at.y, party.current_layer, 43, 20, 12);
          build_draw_list();
          start_combat(false);
          show_creature_names = 1;
