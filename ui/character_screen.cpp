@@ -118,6 +118,14 @@ void sparkle(const short_rect& r) {
   spawn_particles_in_rect_in_window(window, r, 1030, 20, 0, 32, 0, 10, 11);
 }
 
+// A ring of glints round a '+' or '-' button: they start 10 pixels out from its middle, clear of
+// its sign, and drift only 10 further, short of the signs above and below (25 pixels apart).
+void sparkle_round(const short_rect& r) {
+  const short_rect window = get_window_rect(character_window_kind);
+  const point middle = rect_center(r);
+  spawn_particles_at_in_window(window, middle.x, middle.y, 100, 1030, 5, 0, 20, 0, 10, 11);
+}
+
 int16_t role_of(int16_t chosen_class) { return static_cast<int16_t>(chosen_class + 5 * (creatures[0].gender != 0 ? 1 : 0)); }
 
 void free_portraits() {
@@ -220,7 +228,7 @@ void raise_attribute(int16_t k) {
   --s.raises_left[k];
   --s.attribute_points;
   alter_stat(shown(), k, 1, false);
-  sparkle(stat_plus_rects[k]);
+  sparkle_round(stat_plus_rects[k]);
   if (s.attribute_points > 0 || s.step != 0) return;
   if (s.picks_due > 0) {
     s.step = 1;
@@ -238,7 +246,7 @@ void lower_attribute(int16_t k) {
   ++s.raises_left[k];
   ++s.attribute_points;
   alter_stat(shown(), k, -1, false);
-  sparkle(stat_minus_rects[k]);
+  sparkle_round(stat_minus_rects[k]);
 }
 
 void choose_specialization(int16_t n) {
@@ -679,7 +687,7 @@ void open_character_screen(int16_t mode, int16_t, int16_t slot) {
     c.banked_skill_points = 0;
     c.unspent_points = 0;
     s.picks_due = specializations_due(c);
-    for (int16_t k = 0; k < 4; ++k) sparkle(stat_plus_rects[k]);
+    for (int16_t k = 0; k < 4; ++k) sparkle_round(stat_plus_rects[k]);
     // Banked skill points alone (no level to spend) skip the attribute step.
     if (s.attribute_points == 0) s.step = s.picks_due > 0 ? 1 : 2;
   }

@@ -821,7 +821,6 @@ struct known_fault {
   const char* edition;  // "main" or "dx" when only that edition shows it
 };
 const std::vector<known_fault> known_faults = {
-    {"character_training", "sparks covers", ""},
 };
 
 bool known_in_this_edition(const known_fault& k) { return k.edition[0] == 0 || edition_tag() == k.edition; }
