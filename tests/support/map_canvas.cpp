@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "kit/picture.h"
 #include "render/draw.h"
@@ -157,6 +158,26 @@ std::vector<uint8_t> map_canvas::read_all() const {
 
 bool map_canvas::save_png(const std::string& path) const {
   return save_window_png(*window_, width_, height_, path);
+}
+
+const kit::image_rgba& demo_file(int16_t n) {
+  static std::map<int16_t, kit::image_rgba> files;
+  auto found = files.find(n);
+  if (found != files.end()) return found->second;
+  kit::image_rgba image;
+  std::string error;
+  const std::string path = graphic_file_path(n);
+  if (!path.empty()) kit::decode_image_file(path, image, error);
+  return files[n] = image;
+}
+
+int16_t sprite_graphic_number(const kit::picture* pict) {
+  for (int16_t i = 0; i < sprite_count; ++i)
+    if (sprite_cache[i].picture.get() == pict) {
+      const graphic_spec& k = sprite_cache[i].key;
+      return static_cast<int16_t>(1000 + k.template_num * 10 + k.sheet);
+    }
+  return -1;
 }
 
 }  // namespace test_support

@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/image.h"
 #include "kit/window.h"
 #include "support/data_folder.h"
 #include "world/geometry.h"
+
+namespace kit {
+class picture;
+}
 
 namespace test_support {
 
@@ -71,5 +76,13 @@ class map_canvas {
   scratch_data_folder folder_;
   std::unique_ptr<kit::window> window_;
 };
+
+// The demo's picture file of graphic n as decoded, read once and kept; empty (0 x 0) when the
+// data folder has no such file or it cannot be read.
+const kit::image_rgba& demo_file(int16_t n);
+
+// A picture of the sprite cache named as a graphic number: 1000 + its template x 10 + its sheet;
+// -1 when the cache holds no such picture.
+int16_t sprite_graphic_number(const kit::picture* pict);
 
 }  // namespace test_support

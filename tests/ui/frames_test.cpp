@@ -101,17 +101,7 @@ struct piece {
 };
 std::vector<piece> pieces;
 
-// The demo's picture files as decoded, by graphic number.
-const kit::image_rgba& demo_file(int16_t n) {
-  static std::map<int16_t, kit::image_rgba> files;
-  auto found = files.find(n);
-  if (found != files.end()) return found->second;
-  kit::image_rgba image;
-  std::string error;
-  const std::string path = graphic_file_path(n);
-  if (!path.empty()) kit::decode_image_file(path, image, error);
-  return files[n] = image;
-}
+using test_support::demo_file;
 
 // The core pictures' graphic numbers by their size, for the pictures a screen loads for itself.
 const std::multimap<std::pair<int, int>, int16_t>& core_pictures_by_size() {
@@ -130,11 +120,7 @@ int16_t graphic_number(const kit::picture* pict) {
   if (pict == font_picture.get()) return 290;
   for (int16_t n : {128, 132, 133, 134, 135, 136, 137, 300, 301})
     if (interface_picture(n) == pict) return n;
-  for (int16_t i = 0; i < sprite_count; ++i)
-    if (sprite_cache[i].picture.get() == pict) {
-      const graphic_spec& k = sprite_cache[i].key;
-      return static_cast<int16_t>(1000 + k.template_num * 10 + k.sheet);
-    }
+  if (const int16_t sprite = test_support::sprite_graphic_number(pict); sprite >= 0) return sprite;
   const short_rect r = get_pict_rect(pict);
   const auto found = core_pictures_by_size().find(std::make_pair(int{r.right}, int{r.bottom}));
   return found == core_pictures_by_size().end() ? -2 : found->second;

@@ -65,17 +65,7 @@ void watch(const kit::picture* pict, const short_rect& source) {
   drawn.push_back({graphic_of(pict), source, current_screen, get_pict_rect(pict)});
 }
 
-// The demo's picture files as decoded, by graphic number.
-const kit::image_rgba& demo_file(int16_t n) {
-  static std::map<int16_t, kit::image_rgba> files;
-  auto found = files.find(n);
-  if (found != files.end()) return found->second;
-  kit::image_rgba image;
-  std::string error;
-  const std::string path = graphic_file_path(n);
-  if (!path.empty()) kit::decode_image_file(path, image, error);
-  return files[n] = image;
-}
+using test_support::demo_file;
 
 // The graphic number a drawn picture was loaded from: an interface picture, a cached sprite, or
 // a picture a screen loads for itself (its backgrounds, the class buttons, the portraits), known
@@ -83,11 +73,7 @@ const kit::image_rgba& demo_file(int16_t n) {
 int16_t graphic_of(const kit::picture* pict) {
   for (int16_t n : {128, 131, 132, 133, 134, 135, 136, 137, 300, 301})
     if (interface_picture(n) == pict) return n;
-  for (int16_t i = 0; i < sprite_count; ++i)
-    if (sprite_cache[i].picture.get() == pict) {
-      const graphic_spec& k = sprite_cache[i].key;
-      return static_cast<int16_t>(1000 + k.template_num * 10 + k.sheet);
-    }
+  if (const int16_t sprite = test_support::sprite_graphic_number(pict); sprite >= 0) return sprite;
   const short_rect r = get_pict_rect(pict);
   for (int16_t n = 100; n < 1000; ++n) {
     const kit::image_rgba& f = demo_file(n);

@@ -259,11 +259,8 @@ void watch_tabs(const drawn_piece& p) {
 TEST(JournalDrawing, EachTabsButtonStandsBesideItsLabel) {
   test_support::map_canvas canvas(697, 586);
   ASSERT_TRUE(canvas.ready()) << canvas.error();
-  ASSERT_TRUE(canvas.use_demo_data());
-  set_rect(window_rect, 0, 0, 697, 586);
+  ASSERT_TRUE(canvas.use_demo_play_screen());
   game_mode = game_mode_exploring;
-  init_window_slots();
-  layout_play_screen();
   open_journal_screen(ui_mode_idle, journal_view_quests);
   tabs_drawn.clear();
   for (int16_t t = 0; t < 4; ++t) tabs_drawn.push_back({journal_tab_rect(t)});
