@@ -48,8 +48,13 @@ void open_window(int16_t kind, int16_t width, int16_t height, int16_t dx, int16_
     if (window_slot_kind[i] != -1) continue;
     window_slot_kind[i] = kind;
     window_slot_visible[i] = 1;
-    const int32_t left = (rect_width(window_rect) - width) / 2 + dx;
-    const int32_t top = (rect_height(window_rect) - height) / 2 + dy;
+    // Centred and shifted; a window larger than the screen keeps its top left corner on it,
+    // so that its heading and its first words stay in view (the travel map is 760 high on a
+    // 600-high screen).
+    int32_t left = (rect_width(window_rect) - width) / 2 + dx;
+    int32_t top = (rect_height(window_rect) - height) / 2 + dy;
+    if (width > rect_width(window_rect)) left = 0;
+    if (height > rect_height(window_rect)) top = 0;
     set_rect(window_slot_rect[i], static_cast<int16_t>(left), static_cast<int16_t>(top),
              static_cast<int16_t>(left + width), static_cast<int16_t>(top + height));
     return;

@@ -312,6 +312,32 @@ TEST_F(Windows, EveryScreenKindDrawsAndClicksQuietly) {
   data_folder = saved_folder;
 }
 
+// A window is centred on the screen and shifted by its offsets; one larger than the screen
+// keeps its top left corner on it, so its heading stays in view.
+TEST_F(Windows, AWindowIsCentredUnlessItIsLargerThanTheScreen) {
+  struct window_case {
+    int16_t screen_w, screen_h, width, height, dx, dy;
+    short_rect expected;
+  };
+  const window_case cases[] = {
+      {1280, 800, 600, 400, 0, 0, {200, 340, 600, 940}},
+      {1280, 800, 600, 400, 10, -20, {180, 350, 580, 950}},
+      {1024, 600, 1020, 760, 0, 0, {0, 2, 760, 1022}},  // the travel map on the smallest screen
+      {1024, 600, 1100, 400, 0, 0, {100, 0, 500, 1100}},
+      {1280, 800, 1020, 760, 0, 0, {20, 130, 780, 1150}},
+  };
+  for (const window_case& c : cases) {
+    set_rect(window_rect, 0, 0, c.screen_w, c.screen_h);
+    init_window_slots();
+    open_window(24, c.width, c.height, c.dx, c.dy);
+    const short_rect r = get_window_rect(24);
+    EXPECT_EQ(r.top, c.expected.top) << c.screen_w << "x" << c.screen_h << " " << c.width << "x" << c.height;
+    EXPECT_EQ(r.left, c.expected.left) << c.screen_w << "x" << c.screen_h << " " << c.width << "x" << c.height;
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+    EXPECT_EQ(r.right, c.expected.right);
+  }
+}
+
 TEST_F(Windows, TheTalkWindowClosesWhenItsModeHasGone) {
   open_window(31, 600, 400, 0, 0);
   ui_mode = ui_mode_idle;
