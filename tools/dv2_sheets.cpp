@@ -759,26 +759,73 @@ void draw_chest(canvas& c, footing f, bool open, bool broken) {
         static_cast<int>(top + hh / 2 + 11), {40, 30, 20});
 }
 
-// An item icon in a w x h cell: a silhouette of the thing itself with a dark outline, so that
-// it reads on any floor and in the inventory's slots.
-bool draw_item_picture(canvas& c, const std::string& name, int left, int top, int w, int h) {
-  const double s = std::min(w, h) / 48.0;
-  auto X = [&](double v) { return left + v * s; };
-  auto Y = [&](double v) { return top + v * s; };
-  const colour steel{196, 200, 210}, dark{30, 26, 22}, wood{130, 88, 48}, gold{226, 180, 60}, leather{140, 92, 52};
+// The pen an item icon is drawn with: a 48 x 48 design scaled into its cell, strokes and spots
+// with a dark outline, so that an icon reads on any floor and in the inventory's slots.
+struct item_pen {
+  canvas& c;
+  int left, top;
+  double s;
+  static constexpr colour dark{30, 26, 22};
+  double X(double v) const { return left + v * s; }
+  double Y(double v) const { return top + v * s; }
   // A stroke with its outline, shaded on its lower right and lit on its upper left.
-  auto stroke = [&](double x1, double y1, double x2, double y2, double width, colour tone) {
+  void stroke(double x1, double y1, double x2, double y2, double width, colour tone) const {
     c.line(X(x1), Y(y1), X(x2), Y(y2), (width + 2) * s, dark);
     c.line(X(x1), Y(y1), X(x2), Y(y2), width * s, scaled(tone, 0.7));
     const double o = width * s * 0.2;
     c.line(X(x1) - o, Y(y1) - o, X(x2) - o, Y(y2) - o, width * s * 0.6, tone);
     c.line(X(x1) - 2 * o, Y(y1) - 2 * o, X(x2) - 2 * o, Y(y2) - 2 * o, std::max(1.0, width * s * 0.25),
            scaled(tone, 1.35));
-  };
-  auto spot = [&](double x, double y, double rx, double ry, colour tone) {
+  }
+  void spot(double x, double y, double rx, double ry, colour tone) const {
     c.ellipse(X(x), Y(y), (rx + 1) * s, (ry + 1) * s, dark);
     lump(c, X(x), Y(y), rx * s, ry * s, tone, static_cast<int>(x * 7 + y), 0.15);
+  }
+};
+
+const colour item_steel{196, 200, 210}, item_wood{130, 88, 48}, item_gold{226, 180, 60}, item_leather{140, 92, 52};
+
+// A garment lying flat: a jerkin, a chain shirt, a shirt or a cloak, its cloth shaded stitch by
+// stitch.
+void draw_garment(const item_pen& pen, const std::string& name) {
+  canvas& c = pen.c;
+  const int left = pen.left, top = pen.top;
+  const double s = pen.s;
+  const colour dark = item_pen::dark, gold = item_gold, leather = item_leather, steel = item_steel;
+  const colour tone = name == "jerkin"  ? leather
+                      : name == "cloak" ? colour{60, 110, 70}
+                      : name == "shirt" ? colour{222, 212, 186}
+                                        : steel;
+  if (name == "cloak")
+    c.polygon({{pen.X(24), pen.Y(6)}, {pen.X(40), pen.Y(42)}, {pen.X(8), pen.Y(42)}}, dark);
+  else
+    c.polygon({{pen.X(10), pen.Y(10)}, {pen.X(38), pen.Y(10)}, {pen.X(42), pen.Y(22)}, {pen.X(36), pen.Y(22)}, {pen.X(36), pen.Y(42)}, {pen.X(12), pen.Y(42)},
+               {pen.X(12), pen.Y(22)}, {pen.X(6), pen.Y(22)}},
+              dark);
+  shaded_diamond(c, pen.X(-40), pen.Y(-40), pen.X(88), pen.Y(88), [&](int x, int y) {
+    const double lx = (x - left) / s, ly = (y - top) / s;
+    const bool in_cloak = name == "cloak" && ly > 8 && std::abs(lx - 24) < (ly - 6) * 15.0 / 36.0;
+    const bool in_body = name != "cloak" && ((ly > 12 && ly < 40 && lx > 14 && lx < 34) ||
+                                             (ly > 12 && ly < 20 && lx > 8 && lx < 40));
+    if (!in_cloak && !in_body) return white;
+    if (name == "chain_shirt") return scaled(tone, (x + y) % 3 == 0 ? 0.6 : (x - y) % 3 == 0 ? 1.15 : 0.9);
+    return scaled(tone, 0.85 + 0.2 * noise01(x, y, 91));
+  });
+  if (name == "cloak") pen.spot(24, 9, 3, 3, gold);
+}
+
+// An item icon in a w x h cell: a silhouette of the thing itself with a dark outline, so that
+// it reads on any floor and in the inventory's slots.
+bool draw_item_picture(canvas& c, const std::string& name, int left, int top, int w, int h) {
+  const item_pen pen{c, left, top, std::min(w, h) / 48.0};
+  const double s = pen.s;
+  auto X = [&](double v) { return pen.X(v); };
+  auto Y = [&](double v) { return pen.Y(v); };
+  const colour steel = item_steel, dark = item_pen::dark, wood = item_wood, gold = item_gold, leather = item_leather;
+  auto stroke = [&](double x1, double y1, double x2, double y2, double width, colour tone) {
+    pen.stroke(x1, y1, x2, y2, width, tone);
   };
+  auto spot = [&](double x, double y, double rx, double ry, colour tone) { pen.spot(x, y, rx, ry, tone); };
   // Every item lies on a soft shadow of its own.
   if (name != "spare") lump(c, X(24), Y(43), 17 * s, 3.5 * s, {84, 78, 70}, 17, 0.1);
   auto sword = [&](double length, double width) {
@@ -821,26 +868,7 @@ bool draw_item_picture(canvas& c, const std::string& name, int left, int top, in
     if (magic) spot(34, 7, 5, 5, {120, 200, 250});
     else stroke(34, 6, 40, 8, 3, wood);
   } else if (name == "jerkin" || name == "chain_shirt" || name == "shirt" || name == "cloak") {
-    const colour tone = name == "jerkin"  ? leather
-                        : name == "cloak" ? colour{60, 110, 70}
-                        : name == "shirt" ? colour{222, 212, 186}
-                                          : steel;
-    if (name == "cloak")
-      c.polygon({{X(24), Y(6)}, {X(40), Y(42)}, {X(8), Y(42)}}, dark);
-    else
-      c.polygon({{X(10), Y(10)}, {X(38), Y(10)}, {X(42), Y(22)}, {X(36), Y(22)}, {X(36), Y(42)}, {X(12), Y(42)},
-                 {X(12), Y(22)}, {X(6), Y(22)}},
-                dark);
-    shaded_diamond(c, X(-40), Y(-40), X(88), Y(88), [&](int x, int y) {
-      const double lx = (x - left) / s, ly = (y - top) / s;
-      const bool in_cloak = name == "cloak" && ly > 8 && std::abs(lx - 24) < (ly - 6) * 15.0 / 36.0;
-      const bool in_body = name != "cloak" && ((ly > 12 && ly < 40 && lx > 14 && lx < 34) ||
-                                               (ly > 12 && ly < 20 && lx > 8 && lx < 40));
-      if (!in_cloak && !in_body) return white;
-      if (name == "chain_shirt") return scaled(tone, (x + y) % 3 == 0 ? 0.6 : (x - y) % 3 == 0 ? 1.15 : 0.9);
-      return scaled(tone, 0.85 + 0.2 * noise01(x, y, 91));
-    });
-    if (name == "cloak") spot(24, 9, 3, 3, gold);
+    draw_garment(pen, name);
   } else if (name == "shield") {
     spot(24, 24, 17, 17, {150, 50, 40});
     c.ring(X(24), Y(24), 16 * s, 3 * s, steel);
