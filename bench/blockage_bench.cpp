@@ -35,9 +35,12 @@ void build_dense_zone() {
   zone_map& m = current_zone_map();
   for (int x = 0; x < zone_tiles; ++x)
     for (int y = 0; y < zone_tiles; ++y) {
-      if (y % 2 == 0 && x % 3 == 0) m.terrain[x][y] = 1;
-      else if ((x + y) % 5 == 0) m.terrain[x][y] = 2;
-      else if ((x * 7 + y) % 11 == 0) m.floor_layer[x][y] = 1 << 3;
+      if (y % 2 == 0 && x % 3 == 0)
+        m.terrain[x][y] = 1;
+      else if ((x + y) % 5 == 0)
+        m.terrain[x][y] = 2;
+      else if ((x * 7 + y) % 11 == 0)
+        m.floor_layer[x][y] = 1 << 3;
       m.floor[x][y] = (x + 2 * y) % 4 == 0 ? 3 : 1;
     }
   for (int i = 0; i < map_object_slots; ++i)

@@ -32,8 +32,8 @@ void build_fight() {
     c.stats[1] = static_cast<int16_t>(200 + 13 * s);
     c.speed_level = static_cast<int16_t>(s % 3);
     c.target = 0;
-    place_map_body(c.body, static_cast<int16_t>((20 + s % 8) * 256), static_cast<int16_t>((20 + s / 8) * 256),
-                   128, 128, 0, 0);
+    place_map_body(c.body, static_cast<int16_t>((20 + s % 8) * 256), static_cast<int16_t>((20 + s / 8) * 256), 128, 128,
+                   0, 0);
   }
   game_mode = game_mode_exploring;
   start_combat(false);

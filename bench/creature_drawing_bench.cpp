@@ -75,8 +75,8 @@ std::unique_ptr<kit::window> open_crowded_zone(benchmark::State& state, int kind
   for (int16_t n = 0; n < 50; ++n) {
     const creature_record& from = creatures[n < 8 ? n : n + 2];
     const creature_record& to = creatures[(n + 17) % 50 < 8 ? (n + 17) % 50 : (n + 17) % 50 + 2];
-    launch_missile(missile_table[n], static_cast<int16_t>(n % 4), to.body.position.x, to.body.position.y,
-                   &from.body, -1, 0, 0);
+    launch_missile(missile_table[n], static_cast<int16_t>(n % 4), to.body.position.x, to.body.position.y, &from.body,
+                   -1, 0, 0);
     for (int t = 0; t < 4; ++t) move_missile(missile_table[n]);
   }
   return window;
@@ -108,7 +108,11 @@ void BM_DrawCrowdedFrame(benchmark::State& state) {
   state.counters["entries"] = draw_list_count;
   bench_support::close_demo_zone(window);
 }
-BENCHMARK(BM_DrawCrowdedFrame)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawCrowdedFrame)
+    ->Arg(kit::renderer_2d)
+    ->Arg(kit::renderer_opengl)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DrawCrowdedFrameScrolling(benchmark::State& state) {
   auto window = open_crowded_zone(state, static_cast<int>(state.range(0)));
@@ -123,7 +127,11 @@ void BM_DrawCrowdedFrameScrolling(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   bench_support::close_demo_zone(window);
 }
-BENCHMARK(BM_DrawCrowdedFrameScrolling)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawCrowdedFrameScrolling)
+    ->Arg(kit::renderer_2d)
+    ->Arg(kit::renderer_opengl)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ReplayCrowdedFrame(benchmark::State& state) {
   auto window = open_crowded_zone(state, static_cast<int>(state.range(0)));
@@ -141,6 +149,10 @@ void BM_ReplayCrowdedFrame(benchmark::State& state) {
   state.counters["calls"] = static_cast<double>(window->recorded_calls());
   bench_support::close_demo_zone(window);
 }
-BENCHMARK(BM_ReplayCrowdedFrame)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReplayCrowdedFrame)
+    ->Arg(kit::renderer_2d)
+    ->Arg(kit::renderer_opengl)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -33,13 +33,18 @@ void fill_crowded_scene(bool doors) {
   for (int i = 0; i < draw_list_size; ++i) {
     const int32_t tx = static_cast<int32_t>(random() % 12), ty = static_cast<int32_t>(random() % 12);
     int32_t id = 0, depth_class = depth_class_standing;
-    int_rect box{ty * 256 + static_cast<int32_t>(random() % 200), tx * 256 + static_cast<int32_t>(random() % 200), 0, 0};
+    int_rect box{ty * 256 + static_cast<int32_t>(random() % 200), tx * 256 + static_cast<int32_t>(random() % 200), 0,
+                 0};
     box.bottom = box.top + 20 + static_cast<int32_t>(random() % 100);
     box.right = box.left + 20 + static_cast<int32_t>(random() % 100);
     switch (i % 6) {
-      case 0: id = draw_id_wall + tx * 1000 + ty, box = int_rect{ty * 256, tx * 256, ty * 256 + 256, tx * 256 + 256}; break;
+      case 0:
+        id = draw_id_wall + tx * 1000 + ty, box = int_rect{ty * 256, tx * 256, ty * 256 + 256, tx * 256 + 256};
+        break;
       case 1: id = draw_id_creature + i % 200; break;
-      case 2: id = draw_id_object + i % 100, depth_class = i % 4 == 0 ? depth_class_flat_object : depth_class_standing; break;
+      case 2:
+        id = draw_id_object + i % 100, depth_class = i % 4 == 0 ? depth_class_flat_object : depth_class_standing;
+        break;
       case 3: id = draw_id_item + i % 300, depth_class = depth_class_floor_item; break;
       case 4: id = draw_id_marker + i % 100, depth_class = depth_class_marker; break;
       default: id = draw_id_sfx + i % 100; break;

@@ -32,9 +32,8 @@ std::vector<uint32_t> sprite_sheet() {
         b = static_cast<uint8_t>(90 + (cell * 37) % 120);
         a = d2 > 26 * 26 ? 128 : 255;
       }
-      pixels[static_cast<size_t>(y) * sheet_side + x] =
-          static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
-          static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(a) << 24;
+      pixels[static_cast<size_t>(y) * sheet_side + x] = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
+                                                        static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(a) << 24;
     }
   return pixels;
 }
@@ -97,8 +96,7 @@ void sprite_frames(benchmark::State& state) {
     window.read_pixels(0, 0, 1, 1, sync);
   }
   kit::picture::set_colour(1, 1, 1, 1);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(kind == kit::renderer_opengl ? "OpenGL" : "2D renderer");
 }
 

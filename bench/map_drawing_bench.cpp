@@ -92,7 +92,11 @@ void BM_DemoFrameColdPreloadedAndWarm(benchmark::State& state) {
   state.counters["peak_mb"] = peak_megabytes();
   close_demo_zone(window);
 }
-BENCHMARK(BM_DemoFrameColdPreloadedAndWarm)->Arg(kit::renderer_2d)->Arg(kit::renderer_opengl)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DemoFrameColdPreloadedAndWarm)
+    ->Arg(kit::renderer_2d)
+    ->Arg(kit::renderer_opengl)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Warm frames with the tiles tinted (ambient below 1, then above 1) against the same frame
 // untinted, on the 2D back end; `lit_vs_unlit` is the unlit frame's time over the lit one's.

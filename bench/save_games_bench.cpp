@@ -104,8 +104,8 @@ void build_full_game() {
     }
   }
   for (int16_t n = 0; n < map_object_slots; ++n) {
-    init_object_of_type(map_objects[n], 1, 1000 + (n % 25) * 1200, 1000 + (n / 25) * 1200, 0,
-                        n < 300 ? "lever" : "", 0);
+    init_object_of_type(map_objects[n], 1, 1000 + (n % 25) * 1200, 1000 + (n / 25) * 1200, 0, n < 300 ? "lever" : "",
+                        0);
     if (n < 300) create_object_script(n);
   }
   create_zone_script();
@@ -115,14 +115,15 @@ void build_full_game() {
     move_map_body_to(floor_items[n].body, 1000 + (n % 40) * 700, 1000 + (n / 40) * 1200);
   }
   for (int z = 0; z < num_zones; z += 2)
-    for (int i = 0; i < zone_store_row_items; ++i) stored_zone_items.items[z][i] = bench_item(static_cast<int16_t>(i % 600), 1);
+    for (int i = 0; i < zone_store_row_items; ++i)
+      stored_zone_items.items[z][i] = bench_item(static_cast<int16_t>(i % 600), 1);
   for (int m = 0; m < missile_slots; m += 4) missile_table[m].type = 1;
   for (int s = 0; s < sfx_slots; s += 4) sfx_table[s].type = 1001;
   for (int m = 0; m < marker_slots; m += 4) marker_table[m].type = 2;
   for (int n = 0; n < max_journal_entries; ++n) {
     const std::string title = "Entry " + std::to_string(n);
-    add_journal_entry({title.c_str(), "A long day on the road to the mill, with rain.", "And then more rain.",
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    add_journal_entry({title.c_str(), "A long day on the road to the mill, with rain.", "And then more rain.", nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   }
   fill_save_header();
 }
@@ -130,8 +131,8 @@ void build_full_game() {
 void save_full_game(benchmark::State& state) {
   build_full_game();
   for (auto _ : state) benchmark::DoNotOptimize(save_game("Bench", 0));
-  state.SetBytesProcessed(state.iterations() * (save_data::length + save_data::items_length + 196732 +
-                                                200 * save_data::journal_record));
+  state.SetBytesProcessed(state.iterations() *
+                          (save_data::length + save_data::items_length + 196732 + 200 * save_data::journal_record));
 }
 BENCHMARK(save_full_game)->Unit(benchmark::kMillisecond);
 
@@ -144,8 +145,8 @@ void plain_copy_of_the_files(benchmark::State& state) {
   for (auto _ : state)
     for (const char* name : slot_files)
       fs::copy_file(save_file_path(0, name), copy / name, fs::copy_options::overwrite_existing);
-  state.SetBytesProcessed(state.iterations() * (save_data::length + save_data::items_length + 196732 +
-                                                200 * save_data::journal_record));
+  state.SetBytesProcessed(state.iterations() *
+                          (save_data::length + save_data::items_length + 196732 + 200 * save_data::journal_record));
 }
 BENCHMARK(plain_copy_of_the_files)->Unit(benchmark::kMillisecond);
 

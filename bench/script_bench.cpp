@@ -237,8 +237,7 @@ void last_of_many_states(benchmark::State& state) {
     theirs += seconds_since(t);
   }
   if (static_cast<int16_t>(lua_a) != script_int(r, "a")) state.SkipWithError("the two sides differ");
-  state.counters["ours_ns"] =
-      benchmark::Counter(ours * 1e9 / runs, benchmark::Counter::kAvgIterations);
+  state.counters["ours_ns"] = benchmark::Counter(ours * 1e9 / runs, benchmark::Counter::kAvgIterations);
   state.counters["lua_ns"] = benchmark::Counter(theirs * 1e9 / runs, benchmark::Counter::kAvgIterations);
   state.counters["vs_lua"] = ours > 0 ? theirs / ours : 0;
 }
@@ -255,8 +254,7 @@ size_t bytes_of(const std::vector<T>& v) {
 size_t table_bytes(const script_record& r) {
   const expression_cache& c = r.expressions;
   return bytes_of(r.tokens) + bytes_of(r.bracket_partners) + bytes_of(r.statement_stops) + bytes_of(c.at) +
-         bytes_of(c.expressions) + bytes_of(c.code) + bytes_of(c.statements) + bytes_of(c.exits) +
-         bytes_of(c.plan_at);
+         bytes_of(c.expressions) + bytes_of(c.code) + bytes_of(c.statements) + bytes_of(c.exits) + bytes_of(c.plan_at);
 }
 
 // One straight-line state of `range(0)` statements (assignments of one operator and of several,
@@ -324,7 +322,14 @@ void long_state(benchmark::State& state) {
   state.counters["vs_lua"] = ours > 0 ? theirs / ours : 0;
   state.counters["table_bytes_per_statement"] = static_cast<double>(table_bytes(r)) / statements;
 }
-BENCHMARK(long_state)->ArgName("statements")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(long_state)
+    ->ArgName("statements")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 void tokenize_zone_script(benchmark::State& state) {
   std::string text = "beginzonescript; int i, a, b, c; body;\n";

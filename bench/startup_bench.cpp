@@ -147,8 +147,8 @@ void start_child(benchmark::State& state) {
   resync_timers();
   draw_screen();
   kit_window->flip();
-  const long long now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               steady::now().time_since_epoch()).count();
+  const long long now_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count();
   if (std::FILE* out = std::fopen(child_report_file().c_str(), "w")) {
     std::fprintf(out, "%.3f\n", static_cast<double>(now_ns - std::atoll(forked_at)) / 1e6);
     std::fclose(out);
@@ -174,10 +174,11 @@ void BM_StartToFirstTitleFrameFreshProcess(benchmark::State& state) {
   long faults = 0;
   int runs = 0;
   for (auto _ : state) {
-    const long long forked_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    steady::now().time_since_epoch()).count();
-    const process_run r = run_process({self, "--benchmark_filter=^start_child/"}, {std::string(child_variable) + "=" + std::to_string(forked_ns),
-                                               "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    const long long forked_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count();
+    const process_run r = run_process({self, "--benchmark_filter=^start_child/"},
+                                      {std::string(child_variable) + "=" + std::to_string(forked_ns),
+                                       "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     if (r.exit_code != 0) {
       state.SkipWithError("the start-up child failed");
       return;

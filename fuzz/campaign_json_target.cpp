@@ -10,7 +10,8 @@ std::vector<fuzz::bytes> fuzz_seeds() {
   const std::string small =
       "{\"zones\": [{\"name\": \"Pond\", \"travel_group\": 1, \"script\": \"pond\",\n"
       "  \"entry_points\": [[64, 8], [8, 64], [64, 120], [120, 64]],\n"
-      "  \"layers\": [{\"floor\": [\"3*128\", \"1*5\"], \"exits\": [[0, 0, 1, 128], [0, 0, 128, 1], [127, 0, 128, 128], [0, 127, 128, 128]],\n"
+      "  \"layers\": [{\"floor\": [\"3*128\", \"1*5\"], \"exits\": [[0, 0, 1, 128], [0, 0, 128, 1], [127, 0, 128, "
+      "128], [0, 127, 128, 128]],\n"
       "    \"waypoints\": [{\"index\": 0, \"in_use\": 1, \"tile\": [4, 5], \"links\": [1, -1]}],\n"
       "    \"routes\": [{\"index\": 0, \"in_use\": 1, \"points\": [[1, 2], [3, 4]]}],\n"
       "    \"texts\": [{\"index\": 0, \"at\": [3, 3], \"text\": \"Here\"}]}],\n"

@@ -15,7 +15,8 @@ const char* const script_name = "fuzzeddlg.txt";
 std::vector<fuzz::bytes> fuzz_seeds() {
   std::vector<fuzz::bytes> seeds;
   for (const std::string& name : fuzz::files_in(fuzz::demo_folder() + "Scripts"))
-    if (name.find("dlg") != std::string::npos) seeds.push_back(fuzz::file_contents(fuzz::demo_folder() + "Scripts/" + name));
+    if (name.find("dlg") != std::string::npos)
+      seeds.push_back(fuzz::file_contents(fuzz::demo_folder() + "Scripts/" + name));
   return seeds;
 }
 

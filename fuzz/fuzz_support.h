@@ -74,9 +74,9 @@ class edited_files {
 
  private:
   std::vector<std::string> paths_;
-  std::vector<const bytes*> shown_;      // what each file holds before the edits (null unknown)
-  std::vector<size_t> sizes_;            // each file's length now
-  std::vector<file_edit> applied_;       // edits made since the last show
+  std::vector<const bytes*> shown_;  // what each file holds before the edits (null unknown)
+  std::vector<size_t> sizes_;        // each file's length now
+  std::vector<file_edit> applied_;   // edits made since the last show
 };
 
 // An edit list as an input (the inverse of read_edits), for seeds.

@@ -4,9 +4,7 @@
 #include "fuzz/fuzz_support.h"
 #include "ui/panels.h"
 
-std::vector<fuzz::bytes> fuzz_seeds() {
-  return {fuzz::file_contents(fuzz::demo_folder() + quest_mark_file_name)};
-}
+std::vector<fuzz::bytes> fuzz_seeds() { return {fuzz::file_contents(fuzz::demo_folder() + quest_mark_file_name)}; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::begin_input();

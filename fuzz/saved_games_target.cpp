@@ -34,8 +34,9 @@ const char* const slot_files[4] = {"header", "data", "items", "journal"};
 using save_files = std::array<fuzz::bytes, 4>;
 std::array<save_files, base_count> bases;
 fuzz::edited_files& fuzzed_files() {
-  static fuzz::edited_files files({save_file_path(fuzzed_slot, slot_files[0]), save_file_path(fuzzed_slot, slot_files[1]),
-                                   save_file_path(fuzzed_slot, slot_files[2]), save_file_path(fuzzed_slot, slot_files[3])});
+  static fuzz::edited_files files(
+      {save_file_path(fuzzed_slot, slot_files[0]), save_file_path(fuzzed_slot, slot_files[1]),
+       save_file_path(fuzzed_slot, slot_files[2]), save_file_path(fuzzed_slot, slot_files[3])});
   return files;
 }
 // A load went in: the world is no longer the start one.

@@ -6,8 +6,7 @@
 
 std::vector<fuzz::bytes> fuzz_seeds() {
   return {fuzz::file_contents(fuzz::demo_folder() + "Druvel 2 Sounds/SND9.ogg"),
-          test_support::ogg_vorbis_file(2, 22050, 300),
-          test_support::wav_file(1, 11025, 200),
+          test_support::ogg_vorbis_file(2, 22050, 300), test_support::wav_file(1, 11025, 200),
           test_support::wav_file(2, 44100, 50)};
 }
 

@@ -25,11 +25,11 @@ struct placed_rect {
 };
 
 struct textured_draw {
-  uint32_t texture = 0;                   // back-end texture id
-  float src_left = 0, src_top = 0;        // texels of the texture, top-left origin, inside it
+  uint32_t texture = 0;             // back-end texture id
+  float src_left = 0, src_top = 0;  // texels of the texture, top-left origin, inside it
   float src_right = 0, src_bottom = 0;
   placed_rect dest;
-  bool flip_x = false, flip_y = false;    // mirrored in the picture before the turn
+  bool flip_x = false, flip_y = false;  // mirrored in the picture before the turn
   colour_f colour;
   blend_mode blend = blend_mode::normal;
 };
@@ -52,8 +52,7 @@ class backend {
   virtual void clear(colour_f colour) = 0;
   virtual void fill(const placed_rect& rect, colour_f colour, blend_mode blend) = 0;
   // A one-pixel line between two pixel positions, both ends drawn.
-  virtual void line(float x1, float y1, float x2, float y2, colour_f colour,
-                    blend_mode blend) = 0;
+  virtual void line(float x1, float y1, float x2, float y2, colour_f colour, blend_mode blend) = 0;
   virtual void draw(const textured_draw& d) = 0;
 
   // A kept layer: the drawing between `begin_layer` and `end_layer`, started on a frame that

@@ -32,8 +32,7 @@ class video_session {
 };
 
 bool suits(const display_mode& m, int bits) {
-  return m.bits_per_pixel == bits && m.width >= display_mode_min_width &&
-         m.height >= display_mode_min_height;
+  return m.bits_per_pixel == bits && m.width >= display_mode_min_width && m.height >= display_mode_min_height;
 }
 
 // What the main display offers: its current mode and all its modes, in SDL's order (largest
@@ -79,8 +78,8 @@ display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height,
   return m;
 }
 
-std::vector<display_mode> filter_display_modes(const display_mode* current,
-                                               const std::vector<display_mode>& modes, int bits) {
+std::vector<display_mode> filter_display_modes(const display_mode* current, const std::vector<display_mode>& modes,
+                                               int bits) {
   std::vector<display_mode> list;
   if (current != nullptr && suits(*current, bits)) list.push_back(*current);
   for (const display_mode& m : modes) {
@@ -95,8 +94,7 @@ std::vector<display_mode> filter_display_modes(const display_mode* current,
   return list;
 }
 
-std::vector<display_mode> choose_display_modes(const display_mode* current,
-                                               const std::vector<display_mode>& modes) {
+std::vector<display_mode> choose_display_modes(const display_mode* current, const std::vector<display_mode>& modes) {
   std::vector<display_mode> list = filter_display_modes(current, modes, 32);
   if (list.empty()) list = filter_display_modes(current, modes, 16);
   return list;

@@ -25,15 +25,14 @@ display_mode make_display_mode(uint32_t sdl_pixel_format, int width, int height,
 // display gives them: the current mode first when it is large enough and of the asked depth;
 // then each mode of that depth at least 1024 x 600 whose size is not listed yet (the first
 // refresh rate of a size wins), at most 50 in all.
-std::vector<display_mode> filter_display_modes(const display_mode* current,
-                                               const std::vector<display_mode>& modes, int bits);
+std::vector<display_mode> filter_display_modes(const display_mode* current, const std::vector<display_mode>& modes,
+                                               int bits);
 
 // The list for the main display at 32 bits, or at 16 when nothing suits at 32; empty when
 // nothing suits at either (the game then cannot run). Notes the current mode's refresh rate.
 std::vector<display_mode> list_display_modes(int bits);
 std::vector<display_mode> list_display_modes_32_else_16();
-std::vector<display_mode> choose_display_modes(const display_mode* current,
-                                               const std::vector<display_mode>& modes);
+std::vector<display_mode> choose_display_modes(const display_mode* current, const std::vector<display_mode>& modes);
 
 // The refresh rate of the current mode as the last listing saw it (0 before any listing);
 // the window uses it when it switches the display to full screen.

@@ -16,10 +16,26 @@ struct quad_corners {
 inline void sin_cos_degrees(float degrees, float& s, float& c) {
   double turn = std::fmod(static_cast<double>(degrees), 360.0);
   if (turn < 0) turn += 360.0;
-  if (turn == 0.0) { s = 0; c = 1; return; }
-  if (turn == 90.0) { s = 1; c = 0; return; }
-  if (turn == 180.0) { s = 0; c = -1; return; }
-  if (turn == 270.0) { s = -1; c = 0; return; }
+  if (turn == 0.0) {
+    s = 0;
+    c = 1;
+    return;
+  }
+  if (turn == 90.0) {
+    s = 1;
+    c = 0;
+    return;
+  }
+  if (turn == 180.0) {
+    s = 0;
+    c = -1;
+    return;
+  }
+  if (turn == 270.0) {
+    s = -1;
+    c = 0;
+    return;
+  }
   double radians = turn * 3.14159265358979323846 / 180.0;
   s = static_cast<float>(std::sin(radians));
   c = static_cast<float>(std::cos(radians));
@@ -61,7 +77,10 @@ void for_each_line_pixel(int x1, int y1, int x2, int y2, Plot&& plot) {
     plot(x, y);
     if (d < 0) {
       d += 2 * minor;
-      if (wide) x += step_x; else y += step_y;
+      if (wide)
+        x += step_x;
+      else
+        y += step_y;
     } else {
       d += 2 * (minor - major);
       x += step_x;

@@ -77,8 +77,7 @@ bool same_ignoring_case(const std::string& a, const char* b) {
 }
 
 bool is_plain_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string::npos;
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 // Makes a folder and any missing parents, each private to the user.
@@ -232,8 +231,7 @@ bool remove_folder_and_files(const std::string& path) {
   return rmdir(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::optional<std::string> find_file_ignoring_case(const std::string& folder,
-                                                   const std::string& name) {
+std::optional<std::string> find_file_ignoring_case(const std::string& folder, const std::string& name) {
   if (!is_plain_name(name)) return std::nullopt;
   std::string exact = folder + "/" + name;
   struct stat info;
@@ -251,8 +249,7 @@ std::optional<std::string> find_file_ignoring_case(const std::string& folder,
   return folder + "/" + *best;
 }
 
-std::optional<std::string> find_path_ignoring_case(const std::string& folder,
-                                                   const std::string& relative_path) {
+std::optional<std::string> find_path_ignoring_case(const std::string& folder, const std::string& relative_path) {
   if (relative_path.empty() || relative_path[0] == '/' || relative_path[0] == '\\') {
     return std::nullopt;
   }

@@ -71,12 +71,10 @@ bool remove_folder_and_files(const std::string& path);
 // game's data names files the way a case-blind system let its authors write them. The exact
 // name wins; otherwise the first match in byte order. Answers the full path, or nothing when no
 // entry matches or `name` is not a single plain name (empty, ".", ".." or with a separator).
-std::optional<std::string> find_file_ignoring_case(const std::string& folder,
-                                                   const std::string& name);
+std::optional<std::string> find_file_ignoring_case(const std::string& folder, const std::string& name);
 
 // The same for a relative path of several names split by '/' or '\', each looked up in turn.
 // Absolute paths and "." or ".." parts find nothing.
-std::optional<std::string> find_path_ignoring_case(const std::string& folder,
-                                                   const std::string& relative_path);
+std::optional<std::string> find_path_ignoring_case(const std::string& folder, const std::string& relative_path);
 
 }  // namespace kit

@@ -16,10 +16,9 @@ constexpr uint32_t colour_bits = 0x00FFFFFFu;
 // side in one word and green alone; no part passes its lane, and their sum never passes 255.
 inline uint32_t blend_normal(uint32_t s, uint32_t d) {
   const uint32_t a = s >> 24, rest = 255 - a;
-  const uint32_t red_blue = (((s & 0x00FF00FFu) * a) >> 8 & 0x00FF00FFu) +
-                            (((d & 0x00FF00FFu) * rest) >> 8 & 0x00FF00FFu);
-  const uint32_t green = (((s & 0x0000FF00u) * a) >> 8 & 0x0000FF00u) +
-                         (((d & 0x0000FF00u) * rest) >> 8 & 0x0000FF00u);
+  const uint32_t red_blue =
+      (((s & 0x00FF00FFu) * a) >> 8 & 0x00FF00FFu) + (((d & 0x00FF00FFu) * rest) >> 8 & 0x00FF00FFu);
+  const uint32_t green = (((s & 0x0000FF00u) * a) >> 8 & 0x0000FF00u) + (((d & 0x0000FF00u) * rest) >> 8 & 0x0000FF00u);
   return (d & ~colour_bits) | red_blue | green;
 }
 
@@ -33,8 +32,7 @@ inline uint32_t add_channel(uint32_t s, uint32_t d, uint32_t a, int shift) {
 
 inline uint32_t blend_additive(uint32_t s, uint32_t d) {
   const uint32_t a = s >> 24;
-  return (d & ~colour_bits) | add_channel(s, d, a, 16) | add_channel(s, d, a, 8) |
-         add_channel(s, d, a, 0);
+  return (d & ~colour_bits) | add_channel(s, d, a, 16) | add_channel(s, d, a, 8) | add_channel(s, d, a, 0);
 }
 
 // The frame pixels of a `w` x `h` rectangle at (x, y) inside `clip` and the frame: left, top,
@@ -60,8 +58,7 @@ inline __m128i each_alpha(__m128i s, bool high_pair) {
 
 inline __m128i blend_normal_pair(__m128i s, __m128i d, __m128i a) {
   const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, a), 8),
-                       _mm_srli_epi16(_mm_mullo_epi16(d, rest), 8));
+  return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, a), 8), _mm_srli_epi16(_mm_mullo_epi16(d, rest), 8));
 }
 
 // c * a / 255 exactly, as (x + 1 + x / 256) / 256 with x = c * a.
@@ -140,9 +137,8 @@ texel_runs describe_texels(const uint32_t* argb, int width, int height, size_t p
   return out;
 }
 
-void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch,
-               const pixel_rect& piece, int x, int y, const pixel_rect& clip, run_blend blend,
-               frame_pixels& frame) {
+void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch, const pixel_rect& piece, int x, int y,
+               const pixel_rect& clip, run_blend blend, frame_pixels& frame) {
   // The frame pixels the piece reaches, and the texels they take.
   const area to = visible_area(x, y, piece.w, piece.h, clip, frame);
   if (to.empty()) return;
@@ -156,9 +152,7 @@ void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch
     const texel_run* run = runs.runs.data() + runs.row_first[row];
     const texel_run* const row_end = runs.runs.data() + runs.row_first[row + 1];
     // The first run ending past the piece's left edge.
-    run = std::partition_point(run, row_end, [&](const texel_run& r) {
-      return r.start + r.length <= first_texel;
-    });
+    run = std::partition_point(run, row_end, [&](const texel_run& r) { return r.start + r.length <= first_texel; });
     const uint32_t* texels = sheet + row * sheet_pitch;
     uint32_t* pixels = frame.pixels + static_cast<size_t>(py) * frame.pitch;
     for (; run != row_end && run->start < end_texel; ++run) {
@@ -169,8 +163,8 @@ void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch
   }
 }
 
-void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uint8_t green,
-                uint8_t blue, uint8_t alpha, run_blend blend, frame_pixels& frame) {
+void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
+                run_blend blend, frame_pixels& frame) {
   const area to = visible_area(rect.x, rect.y, rect.w, rect.h, clip, frame);
   if (to.empty()) return;
   const uint32_t a = alpha, rest = 255 - a;
@@ -193,8 +187,7 @@ void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uin
       for (int64_t px = to.left; px < to.right; ++px) {
         const uint32_t d = pixels[px];
         pixels[px] = (d & ~colour_bits) | std::min<uint32_t>(255, r + (d >> 16 & 0xFF)) << 16 |
-                     std::min<uint32_t>(255, g + (d >> 8 & 0xFF)) << 8 |
-                     std::min<uint32_t>(255, b + (d & 0xFF));
+                     std::min<uint32_t>(255, g + (d >> 8 & 0xFF)) << 8 | std::min<uint32_t>(255, b + (d & 0xFF));
       }
     }
   }

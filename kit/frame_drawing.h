@@ -50,15 +50,14 @@ enum class run_blend : uint8_t { normal, additive };
 
 // Copies `piece` of the described sheet (which must lie inside it) with its top-left texel on
 // frame pixel (`x`, `y`), changing only pixels inside `clip` and the frame.
-void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch,
-               const pixel_rect& piece, int x, int y, const pixel_rect& clip, run_blend blend,
-               frame_pixels& frame);
+void copy_runs(const texel_runs& runs, const uint32_t* sheet, size_t sheet_pitch, const pixel_rect& piece, int x, int y,
+               const pixel_rect& clip, run_blend blend, frame_pixels& frame);
 
 // Fills `rect` (clipped to `clip` and the frame) with the colour at `alpha`, blended as SDL's
 // renderer blends a filled rectangle: normal, the colour scaled by alpha over the pixel scaled
 // by its complement; additive, the scaled colour added and held at 255. Each in 255ths,
 // rounded down.
-void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uint8_t green,
-                uint8_t blue, uint8_t alpha, run_blend blend, frame_pixels& frame);
+void fill_frame(const pixel_rect& rect, const pixel_rect& clip, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
+                run_blend blend, frame_pixels& frame);
 
 }  // namespace kit::detail

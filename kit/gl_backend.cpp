@@ -28,12 +28,15 @@ namespace {
 // The OpenGL calls of this back end, looked up through SDL from the OpenGL library it loads
 // before the first OpenGL window, never linked: the programs then start on machines without
 // any OpenGL library, which is where the DirectX edition is played, and name none at link time.
+// A list of names, laid out by hand.
+// clang-format off
 #define DRUVEL_GL_ENTRY_POINTS(X) X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) \
   X(glClearColor) X(glColor4f) X(glColorPointer) X(glDeleteTextures) X(glDisable) X(glDrawArrays) \
   X(glEnable) X(glEnableClientState) X(glEnd) X(glGenTextures) X(glGetError) X(glGetIntegerv) \
   X(glGetString) X(glGetTexImage) X(glLoadIdentity) X(glMatrixMode) X(glOrtho) X(glPixelStorei) \
   X(glReadPixels) X(glTexCoord2f) X(glTexCoordPointer) X(glTexEnvf) X(glTexEnvi) X(glTexImage2D) \
   X(glTexParameteri) X(glVertex2f) X(glVertexPointer) X(glViewport)
+// clang-format on
 
 struct gl_entry_points {
 #define DRUVEL_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -42,11 +45,11 @@ struct gl_entry_points {
 
   // Looks every call up; false with the first one the driver lacks in `missing`.
   bool load(std::string& missing) {
-#define DRUVEL_GL_LOOK_UP(name)                                                 \
-  name = reinterpret_cast<decltype(name)>(SDL_GL_GetProcAddress(#name));       \
-  if (name == nullptr) {                                                        \
-    missing = #name;                                                            \
-    return false;                                                               \
+#define DRUVEL_GL_LOOK_UP(name)                                          \
+  name = reinterpret_cast<decltype(name)>(SDL_GL_GetProcAddress(#name)); \
+  if (name == nullptr) {                                                 \
+    missing = #name;                                                     \
+    return false;                                                        \
   }
     DRUVEL_GL_ENTRY_POINTS(DRUVEL_GL_LOOK_UP)
 #undef DRUVEL_GL_LOOK_UP
@@ -221,8 +224,7 @@ class gl_backend final : public backend {
     std::vector<uint8_t> all(static_cast<size_t>(size.width) * size.height * 4);
     gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
     for (int row = 0; row < height; ++row)
-      std::memcpy(rgba + static_cast<size_t>(row) * width * 4,
-                  all.data() + static_cast<size_t>(row) * size.width * 4,
+      std::memcpy(rgba + static_cast<size_t>(row) * width * 4, all.data() + static_cast<size_t>(row) * size.width * 4,
                   static_cast<size_t>(width) * 4);
     return gl.glGetError() == GL_NO_ERROR;
   }
@@ -241,8 +243,7 @@ class gl_backend final : public backend {
     if (std::fabs(x2 - x1) > longest_line || std::fabs(y2 - y1) > longest_line) return;
     // One-pixel quads through the batch, one per pixel of the shared line walk.
     for_each_line_pixel(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
-                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)),
-                        [&](int x, int y) {
+                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)), [&](int x, int y) {
                           placed_rect dot{x + 0.5f, y + 0.5f, 1, 1, 0};
                           add_quad(white_, dot, 0.5f, 0.5f, 0.5f, 0.5f, c, blend);
                         });
@@ -287,9 +288,7 @@ class gl_backend final : public backend {
   }
 
   bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ ||
-        y + height > height_)
-      return false;
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ || y + height > height_) return false;
     flush();
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
     gl.glReadPixels(x, height_ - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -315,15 +314,13 @@ class gl_backend final : public backend {
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     bound_ = texture;
     GLuint fbo = 0;
     fbo_.gen(1, &fbo);
     fbo_.bind(GL_FRAMEBUFFER, fbo);
     fbo_.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    if (gl.glGetError() != GL_NO_ERROR ||
-        fbo_.status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (gl.glGetError() != GL_NO_ERROR || fbo_.status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       // Draw straight into the window instead; only the thumbnail after a swap suffers.
       fbo_.bind(GL_FRAMEBUFFER, 0);
       fbo_.destroy(1, &fbo);
@@ -374,8 +371,8 @@ class gl_backend final : public backend {
     blend_set_ = true;
   }
 
-  void add_quad(uint32_t texture, const placed_rect& rect, float u0, float v0, float u1,
-                float v1, colour_f c, blend_mode blend) {
+  void add_quad(uint32_t texture, const placed_rect& rect, float u0, float v0, float u1, float v1, colour_f c,
+                blend_mode blend) {
     if (texture != batch_texture_ || blend != blend_ || batch_.size() >= 4 * 4096) {
       flush();
       batch_texture_ = texture;

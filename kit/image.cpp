@@ -67,8 +67,7 @@ bool decode_whole_bmp24(const uint8_t* data, std::size_t size, image_rgba& out) 
   const std::size_t h = static_cast<std::size_t>(top_down ? -static_cast<int64_t>(height) : height);
   if (size_problem(w, h) != nullptr) return false;
   const std::size_t stride = (w * 3 + 3) & ~std::size_t{3};
-  if (pixel_offset < 14 + header_size || pixel_offset > size || (size - pixel_offset) / stride < h)
-    return false;
+  if (pixel_offset < 14 + header_size || pixel_offset > size || (size - pixel_offset) / stride < h) return false;
   out.width = width;
   out.height = static_cast<int>(h);
   out.pixels.resize(w * h * 4);
@@ -189,8 +188,7 @@ bool png_guarded_read(png_structp png, png_infop info, png_state* state, image_r
 
 bool decode_png(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
   png_state state{data, size, 0, {}, {}};
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, png_fail, png_ignore_warning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, png_fail, png_ignore_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool ok = false;
   if (info == nullptr) {
@@ -389,8 +387,7 @@ image_header read_image_header(const uint8_t* data, std::size_t size) {
   return header;
 }
 
-bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out,
-                         std::string& error) {
+bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
   out = image_rgba{};
   error.clear();
   bool ok = false;

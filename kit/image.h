@@ -18,8 +18,7 @@ struct image_rgba {
 bool decode_image_file(const std::string& path, image_rgba& out, std::string& error);
 
 // The same for an image already in memory.
-bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out,
-                         std::string& error);
+bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error);
 
 // What a picture file's first bytes tell without decoding it, read with the decoders' own
 // guards: the pixel size of a BMP or PNG, or the reason the decoder would refuse the file on
@@ -30,7 +29,7 @@ struct image_header {
   bool size_known = false;  // width and height hold the picture's size
   int width = 0;
   int height = 0;
-  std::string refusal;      // not empty: the decoder refuses the file, for this reason
+  std::string refusal;  // not empty: the decoder refuses the file, for this reason
 };
 image_header read_image_header(const uint8_t* data, std::size_t size);
 

@@ -44,8 +44,7 @@ bool decode_bmp_through_sdl(const uint8_t* data, std::size_t size, image_rgba& o
   const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
   for (int y = 0; y < rgba->h; ++y) {
     std::memcpy(out.pixels.data() + row_bytes * static_cast<std::size_t>(y),
-                rows + static_cast<std::size_t>(rgba->pitch) * static_cast<std::size_t>(y),
-                row_bytes);
+                rows + static_cast<std::size_t>(rgba->pitch) * static_cast<std::size_t>(y), row_bytes);
   }
   SDL_FreeSurface(rgba);
   return true;

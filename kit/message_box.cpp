@@ -69,8 +69,7 @@ bool show_message_box(const char* title, const char* text) {
   if (!display_available()) return false;
   // The system box sets its text on one line per line it is given, however wide the screen.
   const std::string wrapped = wrap_box_text(text != nullptr ? text : "", message_box_columns);
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title != nullptr ? title : "", wrapped.c_str(),
-                                  nullptr) == 0;
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title != nullptr ? title : "", wrapped.c_str(), nullptr) == 0;
 }
 
 }  // namespace kit

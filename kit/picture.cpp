@@ -41,8 +41,7 @@ void through_view(float& x, float& y) {
   y = v.translate_y - zx * v.sin + zy * v.cos;
 }
 
-detail::placed_rect placed(float centre_x, float centre_y, float width, float height,
-                           float angle) {
+detail::placed_rect placed(float centre_x, float centre_y, float width, float height, float angle) {
   through_view(centre_x, centre_y);
   const window* w = window::current();
   float zoom = w != nullptr ? w->view().zoom : 1.0f;
@@ -101,8 +100,7 @@ bool picture::load(const std::string& path, const pixel_transform& transform) {
   return prepare(std::move(image.pixels), image.width, image.height, transform);
 }
 
-bool picture::load_pixels(const uint32_t* pixels, int width, int height,
-                          const pixel_transform& transform) {
+bool picture::load_pixels(const uint32_t* pixels, int width, int height, const pixel_transform& transform) {
   unload();
   if (pixels == nullptr) {
     error_ = "No pixels were given for the picture.";
@@ -132,8 +130,7 @@ bool picture::holds_pixels(const image_rgba& image) {
 bool picture::fits_texture(int width, int height) {
   error_.clear();
   detail::backend* b = detail::current_backend();
-  const int max_side =
-      b != nullptr ? std::min(b->max_texture_side(), largest_side) : largest_side;
+  const int max_side = b != nullptr ? std::min(b->max_texture_side(), largest_side) : largest_side;
   if (width < 1 || height < 1 || width > max_side || height > max_side) {
     error_ = "A picture of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels does not fit a texture (at most " + std::to_string(max_side) + ").";
@@ -142,13 +139,11 @@ bool picture::fits_texture(int width, int height) {
   return true;
 }
 
-bool picture::prepare(std::vector<uint8_t> image, int width, int height,
-                      const pixel_transform& transform) {
+bool picture::prepare(std::vector<uint8_t> image, int width, int height, const pixel_transform& transform) {
   if (transform) transform(image.data(), static_cast<size_t>(width) * height);
   if (key_on_) {
     for (size_t i = 0; i < image.size(); i += 4)
-      if (image[i] == key_r_ && image[i + 1] == key_g_ && image[i + 2] == key_b_)
-        image[i + 3] = 0;
+      if (image[i] == key_r_ && image[i + 1] == key_g_ && image[i + 2] == key_b_) image[i + 3] = 0;
   }
 
   width_ = width;
@@ -156,8 +151,8 @@ bool picture::prepare(std::vector<uint8_t> image, int width, int height,
   side_ = texture_side_for(width, height);
   pending_ = std::move(image);
   if (detail::current_backend() != nullptr && ready_texture() == 0) {
-    error_ = "The graphics driver could not hold a texture of " + std::to_string(width) +
-             " x " + std::to_string(height) + ".";
+    error_ = "The graphics driver could not hold a texture of " + std::to_string(width) + " x " +
+             std::to_string(height) + ".";
     unload();
     return false;
   }
@@ -197,18 +192,16 @@ bool picture::read_pixels(std::vector<uint8_t>& rgba) const {
   return true;
 }
 
-void picture::fill_rect(float left, float top, float right, float bottom, float red,
-                        float green, float blue, float alpha) const {
+void picture::fill_rect(float left, float top, float right, float bottom, float red, float green, float blue,
+                        float alpha) const {
   detail::backend* b = detail::current_backend();
   if (b == nullptr || !(right > left) || !(bottom > top)) return;
   if (!finite(left) || !finite(top) || !finite(right) || !finite(bottom)) return;
   float w = right - left, h = bottom - top;
-  b->fill(placed(left + w * 0.5f, top + h * 0.5f, w, h, 0), {red, green, blue, alpha},
-          draw_state.blend);
+  b->fill(placed(left + w * 0.5f, top + h * 0.5f, w, h, 0), {red, green, blue, alpha}, draw_state.blend);
 }
 
-void picture::draw_line(float x1, float y1, float x2, float y2, float red, float green,
-                        float blue, float alpha) const {
+void picture::draw_line(float x1, float y1, float x2, float y2, float red, float green, float blue, float alpha) const {
   detail::backend* b = detail::current_backend();
   if (b == nullptr || !finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) return;
   through_view(x1, y1);
@@ -216,21 +209,19 @@ void picture::draw_line(float x1, float y1, float x2, float y2, float red, float
   b->line(x1, y1, x2, y2, {red, green, blue, alpha}, draw_state.blend);
 }
 
-void picture::draw_textured(float src_left, float src_top, float src_right, float src_bottom,
-                            float centre_x, float centre_y, float width, float height,
-                            float angle, bool flip_x, bool flip_y, float r, float g, float b,
-                            float a) const {
+void picture::draw_textured(float src_left, float src_top, float src_right, float src_bottom, float centre_x,
+                            float centre_y, float width, float height, float angle, bool flip_x, bool flip_y, float r,
+                            float g, float b, float a) const {
   detail::backend* back = detail::current_backend();
   if (back == nullptr || !is_loaded()) return;
-  const float values[] = {src_left, src_top, src_right, src_bottom, centre_x, centre_y,
-                          width,    height,  angle,     r,          g,        b,
-                          a};
+  const float values[] = {src_left, src_top, src_right, src_bottom, centre_x, centre_y, width,
+                          height,   angle,   r,         g,          b,        a};
   for (float v : values)
     if (!finite(v)) return;
   // A source outside the texture would read what is not the picture's.
   const float side = static_cast<float>(side_);
-  if (!(src_right > src_left) || !(src_bottom > src_top) || src_left < 0 || src_top < 0 ||
-      src_right > side || src_bottom > side)
+  if (!(src_right > src_left) || !(src_bottom > src_top) || src_left < 0 || src_top < 0 || src_right > side ||
+      src_bottom > side)
     return;
   if (!(width > 0) || !(height > 0) || a <= 0) return;
   // The texture holds the image alone; the rest of the square it is reckoned in is clear, so
@@ -269,39 +260,36 @@ void picture::draw_textured(float src_left, float src_top, float src_right, floa
   back->draw(d);
 }
 
-void picture::blit(float src_left, float src_top, float src_right, float src_bottom, float x,
-                   float y, bool mirror_left_right) const {
+void picture::blit(float src_left, float src_top, float src_right, float src_bottom, float x, float y,
+                   bool mirror_left_right) const {
   const float w = src_right - src_left, h = src_bottom - src_top;
-  draw_textured(src_left, src_top, src_right, src_bottom, x + w * 0.5f, y + h * 0.5f, w, h, 0,
-                mirror_left_right, false, 1, 1, 1, 1);
+  draw_textured(src_left, src_top, src_right, src_bottom, x + w * 0.5f, y + h * 0.5f, w, h, 0, mirror_left_right, false,
+                1, 1, 1, 1);
 }
 
-void picture::blit_stretched(float src_left, float src_top, float src_right, float src_bottom,
-                             float dest_left, float dest_top, float dest_right,
-                             float dest_bottom, float alpha, float angle,
+void picture::blit_stretched(float src_left, float src_top, float src_right, float src_bottom, float dest_left,
+                             float dest_top, float dest_right, float dest_bottom, float alpha, float angle,
                              bool mirror_left_right) const {
   const float w = dest_right - dest_left, h = dest_bottom - dest_top;
   const detail::colour_f& c = draw_state.colour;
-  draw_textured(src_left, src_top, src_right, src_bottom, dest_left + w * 0.5f,
-                dest_top + h * 0.5f, w, h, angle, mirror_left_right, false, c.r, c.g, c.b,
-                alpha);
+  draw_textured(src_left, src_top, src_right, src_bottom, dest_left + w * 0.5f, dest_top + h * 0.5f, w, h, angle,
+                mirror_left_right, false, c.r, c.g, c.b, alpha);
 }
 
-void picture::blit_coloured(float src_left, float src_top, float src_right, float src_bottom,
-                            float x, float y, int mirror) const {
+void picture::blit_coloured(float src_left, float src_top, float src_right, float src_bottom, float x, float y,
+                            int mirror) const {
   const float w = src_right - src_left, h = src_bottom - src_top;
   const detail::colour_f& c = draw_state.colour;
-  draw_textured(src_left, src_top, src_right, src_bottom, x + w * 0.5f, y + h * 0.5f, w, h, 0,
-                (mirror & 1) != 0, (mirror & 2) != 0, c.r, c.g, c.b, c.a);
+  draw_textured(src_left, src_top, src_right, src_bottom, x + w * 0.5f, y + h * 0.5f, w, h, 0, (mirror & 1) != 0,
+                (mirror & 2) != 0, c.r, c.g, c.b, c.a);
 }
 
-void picture::blit_rotated(float src_left, float src_top, float src_right, float src_bottom,
-                           float x, float y, float angle, float zoom, float alpha,
-                           int mirror) const {
+void picture::blit_rotated(float src_left, float src_top, float src_right, float src_bottom, float x, float y,
+                           float angle, float zoom, float alpha, int mirror) const {
   const float w = src_right - src_left, h = src_bottom - src_top;
   const detail::colour_f& c = draw_state.colour;
-  draw_textured(src_left, src_top, src_right, src_bottom, x + w * 0.5f, y + h * 0.5f, w * zoom,
-                h * zoom, angle, (mirror & 1) != 0, (mirror & 2) != 0, c.r, c.g, c.b, alpha);
+  draw_textured(src_left, src_top, src_right, src_bottom, x + w * 0.5f, y + h * 0.5f, w * zoom, h * zoom, angle,
+                (mirror & 1) != 0, (mirror & 2) != 0, c.r, c.g, c.b, alpha);
 }
 
 }  // namespace kit

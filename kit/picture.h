@@ -35,14 +35,13 @@ class picture {
   bool load(const std::string& path, const pixel_transform& transform = nullptr);
   // From 32-bit pixels whose bytes in memory are red, green, blue, alpha; row y starts at
   // pixel y * width.
-  bool load_pixels(const uint32_t* pixels, int width, int height,
-                   const pixel_transform& transform = nullptr);
+  bool load_pixels(const uint32_t* pixels, int width, int height, const pixel_transform& transform = nullptr);
   bool load_image(const image_rgba& image, const pixel_transform& transform = nullptr);
   // Deletes the image; the picture can still fill and draw lines.
   void unload();
 
   bool is_loaded() const { return width_ > 0; }
-  int width() const { return width_; }    // of the image, not the texture
+  int width() const { return width_; }  // of the image, not the texture
   int height() const { return height_; }
   int texture_side() const { return side_; }
   const std::string& last_error() const { return error_; }
@@ -57,11 +56,10 @@ class picture {
   static void set_additive_blending(bool on);
 
   // A filled rectangle from (left, top) to (right, bottom), right and bottom outside.
-  void fill_rect(float left, float top, float right, float bottom, float red, float green,
-                 float blue, float alpha) const;
-  // A one-pixel line, both end pixels included.
-  void draw_line(float x1, float y1, float x2, float y2, float red, float green, float blue,
+  void fill_rect(float left, float top, float right, float bottom, float red, float green, float blue,
                  float alpha) const;
+  // A one-pixel line, both end pixels included.
+  void draw_line(float x1, float y1, float x2, float y2, float red, float green, float blue, float alpha) const;
 
   // The source rectangle (left, top, right, bottom) at (x, y), unscaled and opaque apart from
   // the image's own alpha; the colour multiplier does not apply.
@@ -69,18 +67,18 @@ class picture {
             bool mirror_left_right = false) const;
   // The source rectangle stretched over the destination rectangle at `alpha`, turned by
   // `angle` degrees about the destination's centre, with the multiplier's colour.
-  void blit_stretched(float src_left, float src_top, float src_right, float src_bottom,
-                      float dest_left, float dest_top, float dest_right, float dest_bottom,
-                      float alpha, float angle = 0, bool mirror_left_right = false) const;
+  void blit_stretched(float src_left, float src_top, float src_right, float src_bottom, float dest_left, float dest_top,
+                      float dest_right, float dest_bottom, float alpha, float angle = 0,
+                      bool mirror_left_right = false) const;
   // The source rectangle at (x, y), unscaled, times the colour multiplier (its alpha
   // included). `mirror`: bit 0 left-right, bit 1 top-bottom.
-  void blit_coloured(float src_left, float src_top, float src_right, float src_bottom, float x,
-                     float y, int mirror = 0) const;
+  void blit_coloured(float src_left, float src_top, float src_right, float src_bottom, float x, float y,
+                     int mirror = 0) const;
   // The source rectangle placed as an unscaled blit at (x, y) would be, then zoomed and
   // turned `angle` degrees counter-clockwise about its centre, at `alpha`, with the
   // multiplier's colour. `mirror` as above.
-  void blit_rotated(float src_left, float src_top, float src_right, float src_bottom, float x,
-                    float y, float angle, float zoom, float alpha, int mirror = 0) const;
+  void blit_rotated(float src_left, float src_top, float src_right, float src_bottom, float x, float y, float angle,
+                    float zoom, float alpha, int mirror = 0) const;
 
  private:
   // Checks that set error_ when they fail.
@@ -89,9 +87,9 @@ class picture {
   // Takes the checked pixels over: transform, colour key, then the texture.
   bool prepare(std::vector<uint8_t> image, int width, int height, const pixel_transform& transform);
   uint32_t ready_texture() const;
-  void draw_textured(float src_left, float src_top, float src_right, float src_bottom,
-                     float centre_x, float centre_y, float width, float height, float angle,
-                     bool flip_x, bool flip_y, float r, float g, float b, float a) const;
+  void draw_textured(float src_left, float src_top, float src_right, float src_bottom, float centre_x, float centre_y,
+                     float width, float height, float angle, bool flip_x, bool flip_y, float r, float g, float b,
+                     float a) const;
 
   int width_ = 0, height_ = 0, side_ = 0;
   bool key_on_ = false;

@@ -64,9 +64,7 @@
 namespace kit::detail {
 namespace {
 
-uint8_t to_byte(float v) {
-  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 SDL_BlendMode sdl_blend(blend_mode blend) {
   return blend == blend_mode::additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -101,16 +99,17 @@ struct piece_key {
   uint8_t a, flip;
   bool for_sdl;
   bool operator==(const piece_key& o) const {
-    return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h && r == o.r &&
-           g == o.g && b == o.b && a == o.a && flip == o.flip && for_sdl == o.for_sdl;
+    return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h && r == o.r && g == o.g && b == o.b &&
+           a == o.a && flip == o.flip && for_sdl == o.for_sdl;
   }
 };
 struct piece_key_hash {
   size_t operator()(const piece_key& k) const {
     uint64_t h = k.texture;
-    for (uint64_t v : {uint64_t(uint32_t(k.x)), uint64_t(uint32_t(k.y)), uint64_t(uint32_t(k.w)),
-                       uint64_t(uint32_t(k.h)), uint64_t(k.r) | uint64_t(k.g) << 16 | uint64_t(k.b) << 32 | uint64_t(k.a) << 48 |
-                           uint64_t(k.flip) << 56 | uint64_t(k.for_sdl) << 63})
+    for (uint64_t v :
+         {uint64_t(uint32_t(k.x)), uint64_t(uint32_t(k.y)), uint64_t(uint32_t(k.w)), uint64_t(uint32_t(k.h)),
+          uint64_t(k.r) | uint64_t(k.g) << 16 | uint64_t(k.b) << 32 | uint64_t(k.a) << 48 | uint64_t(k.flip) << 56 |
+              uint64_t(k.for_sdl) << 63})
       h = (h ^ v) * 0x100000001B3ull + (h >> 29);
     return static_cast<size_t>(h);
   }
@@ -144,28 +143,25 @@ uint32_t tint_channel(uint32_t c, uint16_t units) {
 // One drawing call held back inside a kept layer.
 struct layer_call {
   enum kind_t : uint8_t { fill, line, draw } kind = draw;
-  textured_draw blit;       // draw
-  placed_rect rect;         // fill; a line keeps its two ends here (x1, y1, x2, y2)
-  colour_f colour;          // fill and line
+  textured_draw blit;  // draw
+  placed_rect rect;    // fill; a line keeps its two ends here (x1, y1, x2, y2)
+  colour_f colour;     // fill and line
   blend_mode blend = blend_mode::normal;
 };
 
-bool same_colour(const colour_f& a, const colour_f& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+bool same_colour(const colour_f& a, const colour_f& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 bool same_rect(const placed_rect& a, const placed_rect& b) {
-  return a.centre_x == b.centre_x && a.centre_y == b.centre_y && a.width == b.width &&
-         a.height == b.height && a.angle == b.angle;
+  return a.centre_x == b.centre_x && a.centre_y == b.centre_y && a.width == b.width && a.height == b.height &&
+         a.angle == b.angle;
 }
 bool same_call(const layer_call& a, const layer_call& b) {
   if (a.kind != b.kind) return false;
   if (a.kind != layer_call::draw)
     return same_rect(a.rect, b.rect) && same_colour(a.colour, b.colour) && a.blend == b.blend;
   const textured_draw &x = a.blit, &y = b.blit;
-  return x.texture == y.texture && x.src_left == y.src_left && x.src_top == y.src_top &&
-         x.src_right == y.src_right && x.src_bottom == y.src_bottom && same_rect(x.dest, y.dest) &&
-         x.flip_x == y.flip_x && x.flip_y == y.flip_y && same_colour(x.colour, y.colour) &&
-         x.blend == y.blend;
+  return x.texture == y.texture && x.src_left == y.src_left && x.src_top == y.src_top && x.src_right == y.src_right &&
+         x.src_bottom == y.src_bottom && same_rect(x.dest, y.dest) && x.flip_x == y.flip_x && x.flip_y == y.flip_y &&
+         same_colour(x.colour, y.colour) && x.blend == y.blend;
 }
 
 layer_call moved_call(layer_call c, float dx, float dy) {
@@ -202,8 +198,7 @@ SDL_Rect call_bounds(const layer_call& c) {
   left = std::clamp(left, -far_out, far_out), right = std::clamp(right, -far_out, far_out);
   top = std::clamp(top, -far_out, far_out), bottom = std::clamp(bottom, -far_out, far_out);
   const int x = static_cast<int>(std::floor(left)) - 2, y = static_cast<int>(std::floor(top)) - 2;
-  return SDL_Rect{x, y, static_cast<int>(std::ceil(right)) + 3 - x,
-                  static_cast<int>(std::ceil(bottom)) + 3 - y};
+  return SDL_Rect{x, y, static_cast<int>(std::ceil(right)) + 3 - x, static_cast<int>(std::ceil(bottom)) + 3 - y};
 }
 
 bool whole(float v) { return v == std::floor(v); }
@@ -214,14 +209,12 @@ bool moves_exactly(const layer_call& c) {
   if (c.kind == layer_call::line) return true;
   if (c.kind == layer_call::fill)
     return is_right_angle(c.rect.angle) && whole(c.rect.centre_x - c.rect.width * 0.5f) &&
-           whole(c.rect.centre_y - c.rect.height * 0.5f) && whole(c.rect.width) &&
-           whole(c.rect.height);
+           whole(c.rect.centre_y - c.rect.height * 0.5f) && whole(c.rect.width) && whole(c.rect.height);
   const textured_draw& d = c.blit;
   return d.dest.angle == 0 && !d.flip_x && !d.flip_y &&
          d.dest.width == static_cast<float>(std::lround(d.src_right - d.src_left)) &&
          d.dest.height == static_cast<float>(std::lround(d.src_bottom - d.src_top)) &&
-         whole(d.dest.centre_x - d.dest.width * 0.5f) &&
-         whole(d.dest.centre_y - d.dest.height * 0.5f);
+         whole(d.dest.centre_x - d.dest.width * 0.5f) && whole(d.dest.centre_y - d.dest.height * 0.5f);
 }
 
 // The pixels a call that moves exactly covers: its rectangle, or a line's box.
@@ -234,9 +227,8 @@ SDL_Rect exact_area(const layer_call& c) {
     return SDL_Rect{x1, y1, x2 - x1 + 1, y2 - y1 + 1};
   }
   const placed_rect& r = c.kind == layer_call::draw ? c.blit.dest : c.rect;
-  return SDL_Rect{static_cast<int>(r.centre_x - r.width * 0.5f),
-                  static_cast<int>(r.centre_y - r.height * 0.5f), static_cast<int>(r.width),
-                  static_cast<int>(r.height)};
+  return SDL_Rect{static_cast<int>(r.centre_x - r.width * 0.5f), static_cast<int>(r.centre_y - r.height * 0.5f),
+                  static_cast<int>(r.width), static_cast<int>(r.height)};
 }
 
 // Whether every pixel's alpha is full.
@@ -276,10 +268,8 @@ bool alike_within(const layer_call& a, const layer_call& b, const SDL_Rect& area
   } else {
     const textured_draw &x = a.blit, &y = b.blit;
     if (x.texture != y.texture || !same_colour(x.colour, y.colour) || x.blend != y.blend ||
-        x.dest.centre_x - x.dest.width * 0.5f - x.src_left !=
-            y.dest.centre_x - y.dest.width * 0.5f - y.src_left ||
-        x.dest.centre_y - x.dest.height * 0.5f - x.src_top !=
-            y.dest.centre_y - y.dest.height * 0.5f - y.src_top)
+        x.dest.centre_x - x.dest.width * 0.5f - x.src_left != y.dest.centre_x - y.dest.width * 0.5f - y.src_left ||
+        x.dest.centre_y - x.dest.height * 0.5f - x.src_top != y.dest.centre_y - y.dest.height * 0.5f - y.src_top)
       return false;
   }
   const SDL_Rect p = within(exact_area(a), area), q = within(exact_area(b), area);
@@ -319,8 +309,8 @@ class soft_backend final : public backend {
     // sheets come and go with the sprite cache while the game runs, and a buffer for each
     // would be filled, converted and copied once more.
     std::unique_ptr<uint32_t[]> texels(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]);
-    if (!texels || SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
-                                     SDL_PIXELFORMAT_ARGB8888, texels.get(), width * 4) != 0)
+    if (!texels || SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888,
+                                     texels.get(), width * 4) != 0)
       return 0;
     uint32_t id = next_id_++;
     texture_entry& entry = textures_[id];
@@ -411,8 +401,7 @@ class soft_backend final : public backend {
     apply_clear();
     points_.clear();
     for_each_line_pixel(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
-                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)),
-                        [this](int x, int y) {
+                        static_cast<int>(std::floor(x2)), static_cast<int>(std::floor(y2)), [this](int x, int y) {
                           points_.push_back({static_cast<float>(x), static_cast<float>(y)});
                         });
     set_draw_colour(SDL_Color{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}, blend);
@@ -433,21 +422,21 @@ class soft_backend final : public backend {
     const float alpha = std::clamp(d.colour.a, 0.0f, 1.0f);
     if (alpha <= 0.0f) return;
 
-    SDL_Rect src{static_cast<int>(std::lround(d.src_left)),
-                 static_cast<int>(std::lround(d.src_top)),
+    SDL_Rect src{static_cast<int>(std::lround(d.src_left)), static_cast<int>(std::lround(d.src_top)),
                  static_cast<int>(std::lround(d.src_right - d.src_left)),
                  static_cast<int>(std::lround(d.src_bottom - d.src_top))};
     if (src.w <= 0 || src.h <= 0) return;
     // A source reaching past the sheet is cut to it over the same destination, as SDL cuts one.
     const SDL_Rect whole_sheet{0, 0, sheet.width, sheet.height};
     if (SDL_IntersectRect(&src, &whole_sheet, &src) != SDL_TRUE) return;
-    const SDL_FRect dest{d.dest.centre_x - d.dest.width * 0.5f, d.dest.centre_y - d.dest.height * 0.5f,
-                         d.dest.width, d.dest.height};
+    const SDL_FRect dest{d.dest.centre_x - d.dest.width * 0.5f, d.dest.centre_y - d.dest.height * 0.5f, d.dest.width,
+                         d.dest.height};
     const int flip = (d.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (d.flip_y ? SDL_FLIP_VERTICAL : 0);
     // SDL turns clockwise on the screen; the kit's angles turn counter-clockwise.
     const double angle = -static_cast<double>(d.dest.angle);
-    const piece_key key{found->first, src.x, src.y, src.w, src.h, tint_units(d.colour.r),
-                        tint_units(d.colour.g), tint_units(d.colour.b), to_byte(alpha), 0, false};
+    const piece_key key{
+        found->first,           src.x,          src.y, src.w, src.h, tint_units(d.colour.r), tint_units(d.colour.g),
+        tint_units(d.colour.b), to_byte(alpha), 0,     false};
     if (angle == 0.0 && copy_here(sheet, src, dest, flip, key, d.blend)) return;
     draw_by_sdl(sheet, src, dest, angle, flip, key, d.blend);
   }
@@ -471,9 +460,8 @@ class soft_backend final : public backend {
     }
     const int width = frame_->w, height = frame_->h;
     // The kept picture stands for these calls only over the same clear colour and size.
-    const bool usable = kept_.valid && layer_on_clear_ && !drawn_since_clear_ &&
-                        kept_.width == width && kept_.height == height &&
-                        same_colour(kept_.clear, clear_colour_);
+    const bool usable = kept_.valid && layer_on_clear_ && !drawn_since_clear_ && kept_.width == width &&
+                        kept_.height == height && same_colour(kept_.clear, clear_colour_);
     if (usable && kept_.calls.size() == layer_calls_.size() &&
         std::equal(layer_calls_.begin(), layer_calls_.end(), kept_.calls.begin(), same_call)) {
       clear_pending_ = false;
@@ -517,16 +505,15 @@ class soft_backend final : public backend {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     // A window with no surface just now shows nothing of this frame; the window's own events
     // have the next one drawn and shown.
-    if (shown != nullptr && SDL_BlitSurface(frame_, nullptr, shown, nullptr) == 0)
-      SDL_UpdateWindowSurface(window_);
+    if (shown != nullptr && SDL_BlitSurface(frame_, nullptr, shown, nullptr) == 0) SDL_UpdateWindowSurface(window_);
   }
 
   bool read_pixels(int x, int y, int width, int height, uint8_t* rgba) override {
     if (capturing_) draw_held_calls();
     apply_clear();
     const frame_pixels frame = own_turn();
-    if (frame.pixels == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 ||
-        int64_t{x} + width > frame.width || int64_t{y} + height > frame.height)
+    if (frame.pixels == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t{x} + width > frame.width ||
+        int64_t{y} + height > frame.height)
       return false;
     const uint32_t* from = frame.pixels + static_cast<size_t>(y) * frame.pitch + x;
     if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(frame.pitch * 4),
@@ -537,7 +524,6 @@ class soft_backend final : public backend {
   }
 
  private:
-
   // ---- the frame and SDL's renderer on it ----
 
   // A frame of `width` x `height` pixels with SDL's software renderer made for it, in place of
@@ -590,8 +576,8 @@ class soft_backend final : public backend {
       if (SDL_LockSurface(frame_) != 0) return frame_pixels{};
       locked_ = true;
     }
-    return frame_pixels{static_cast<uint32_t*>(frame_->pixels), static_cast<size_t>(frame_->pitch / 4),
-                        frame_->w, frame_->h};
+    return frame_pixels{static_cast<uint32_t*>(frame_->pixels), static_cast<size_t>(frame_->pitch / 4), frame_->w,
+                        frame_->h};
   }
 
   // SDL's drawing done and the frame unlocked: the frame whole, as SDL's surface calls take it.
@@ -674,13 +660,11 @@ class soft_backend final : public backend {
   // clipped to them. False, with nothing drawn, when the calls say otherwise.
   bool draw_moved_layer(int width, int height) {
     const float fdx = layer_origin_x_ - kept_.origin_x, fdy = layer_origin_y_ - kept_.origin_y;
-    if (!(std::fabs(fdx) < static_cast<float>(width) && std::fabs(fdy) < static_cast<float>(height)))
-      return false;
+    if (!(std::fabs(fdx) < static_cast<float>(width) && std::fabs(fdy) < static_cast<float>(height))) return false;
     const int dx = static_cast<int>(std::lround(fdx)), dy = static_cast<int>(std::lround(fdy));
     if (static_cast<float>(dx) != fdx || static_cast<float>(dy) != fdy) return false;
     if (!std::all_of(layer_calls_.begin(), layer_calls_.end(), moves_exactly)) return false;
-    const SDL_Rect still{std::max(0, dx), std::max(0, dy), width - std::abs(dx),
-                         height - std::abs(dy)};
+    const SDL_Rect still{std::max(0, dx), std::max(0, dy), width - std::abs(dx), height - std::abs(dy)};
     auto meets = [](const layer_call& c, const SDL_Rect& r) {
       const SDL_Rect b = call_bounds(c);
       return SDL_HasIntersection(&b, &r) == SDL_TRUE;
@@ -695,9 +679,7 @@ class soft_backend final : public backend {
     for (;;) {
       while (i < n && !covers(layer_calls_[i], still)) ++i;
       layer_call old;
-      while (j < m && !covers(old = moved_call(kept_.calls[j], static_cast<float>(dx),
-                                               static_cast<float>(dy)),
-                              still))
+      while (j < m && !covers(old = moved_call(kept_.calls[j], static_cast<float>(dx), static_cast<float>(dy)), still))
         ++j;
       if (i == n || j == m) {
         if (i != n || j != m) return false;
@@ -733,14 +715,13 @@ class soft_backend final : public backend {
     if (found == textures_.end() || !found->second.opaque) return none;
     const texture_entry& t = found->second;
     // A piece reaching past the texture is cut, and its placement with it.
-    if (std::lround(d.src_left) < 0 || std::lround(d.src_top) < 0 ||
-        std::lround(d.src_right) > t.width || std::lround(d.src_bottom) > t.height ||
-        std::lround(d.src_right - d.src_left) <= 0 || std::lround(d.src_bottom - d.src_top) <= 0)
+    if (std::lround(d.src_left) < 0 || std::lround(d.src_top) < 0 || std::lround(d.src_right) > t.width ||
+        std::lround(d.src_bottom) > t.height || std::lround(d.src_right - d.src_left) <= 0 ||
+        std::lround(d.src_bottom - d.src_top) <= 0)
       return none;
     const float left = d.dest.centre_x - d.dest.width * 0.5f, top = d.dest.centre_y - d.dest.height * 0.5f;
     constexpr float far_out = 1 << 20;
-    if (!(std::fabs(left) < far_out && std::fabs(top) < far_out && d.dest.width < far_out &&
-          d.dest.height < far_out))
+    if (!(std::fabs(left) < far_out && std::fabs(top) < far_out && d.dest.width < far_out && d.dest.height < far_out))
       return none;
     if (whole(left) && whole(top) && whole(d.dest.width) && whole(d.dest.height))
       return SDL_Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(d.dest.width),
@@ -805,11 +786,10 @@ class soft_backend final : public backend {
   // A copy that lands unscaled and unturned, made here from the sheet's texels or from its
   // piece made as `key` says (mirrored by `flip`). False, with nothing drawn, when the copy is
   // not such a one.
-  bool copy_here(texture_entry& sheet, const SDL_Rect& src, const SDL_FRect& dest, int flip,
-                 piece_key key, blend_mode blend) {
+  bool copy_here(texture_entry& sheet, const SDL_Rect& src, const SDL_FRect& dest, int flip, piece_key key,
+                 blend_mode blend) {
     constexpr float far_out = 1 << 28;
-    if (!(std::fabs(dest.x) < far_out && std::fabs(dest.y) < far_out && dest.w < far_out &&
-          dest.h < far_out))
+    if (!(std::fabs(dest.x) < far_out && std::fabs(dest.y) < far_out && dest.w < far_out && dest.h < far_out))
       return false;
     // SDL places a copy on whole pixels by dropping the fractions (toward zero) of its corner
     // and size, and copies it unscaled when the size then is the piece's.
@@ -840,8 +820,8 @@ class soft_backend final : public backend {
 
   // A turned or scaled copy, or one not made here, drawn by SDL from the piece made as `key`
   // says: mirrored there when it is unturned, by SDL as it turns it otherwise.
-  void draw_by_sdl(const texture_entry& sheet, const SDL_Rect& src, const SDL_FRect& dest, double angle,
-                   int flip, piece_key key, blend_mode blend) {
+  void draw_by_sdl(const texture_entry& sheet, const SDL_Rect& src, const SDL_FRect& dest, double angle, int flip,
+                   piece_key key, blend_mode blend) {
     key.flip = static_cast<uint8_t>(angle == 0.0 ? flip : 0);
     key.for_sdl = true;
     made_piece once;
@@ -855,8 +835,7 @@ class soft_backend final : public backend {
     if (angle == 0.0 && left_to_sdl == 0)
       SDL_RenderCopyF(renderer_, texture, &whole, &dest);
     else
-      SDL_RenderCopyExF(renderer_, texture, &whole, &dest, angle, nullptr,
-                        static_cast<SDL_RendererFlip>(left_to_sdl));
+      SDL_RenderCopyExF(renderer_, texture, &whole, &dest, angle, nullptr, static_cast<SDL_RendererFlip>(left_to_sdl));
     // A piece made for this copy alone goes once SDL has drawn it.
     if (made == &once) settle();
   }
@@ -865,12 +844,11 @@ class soft_backend final : public backend {
   // when it lies too far out to be placed as SDL places it.
   bool fill_here(const SDL_FRect& r, const SDL_Color& colour, blend_mode blend) {
     constexpr float far_out = 1 << 28;
-    if (!(std::fabs(r.x) < far_out && std::fabs(r.y) < far_out && r.w < far_out && r.h < far_out))
-      return false;
+    if (!(std::fabs(r.x) < far_out && std::fabs(r.y) < far_out && r.w < far_out && r.h < far_out)) return false;
     frame_pixels to = own_turn();
     // SDL drops the fractions (toward zero) and fills at least one pixel each way.
-    const pixel_rect rect{static_cast<int>(r.x), static_cast<int>(r.y),
-                          std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+    const pixel_rect rect{static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+                          std::max(static_cast<int>(r.h), 1)};
     fill_frame(rect, frame_clip(), colour.r, colour.g, colour.b, colour.a, run_of(blend), to);
     return true;
   }
@@ -883,8 +861,7 @@ class soft_backend final : public backend {
 
   // The piece `src` of the sheet made as `key` says: from the cache, made into it, or, when
   // it is too large for the cache, made into `once` for one copy. Null when it cannot be made.
-  made_piece* piece_for(const texture_entry& sheet, const SDL_Rect& src, const piece_key& key,
-                        made_piece& once) {
+  made_piece* piece_for(const texture_entry& sheet, const SDL_Rect& src, const piece_key& key, made_piece& once) {
     auto found = piece_index_.find(key);
     if (found != piece_index_.end()) {
       pieces_.splice(pieces_.begin(), pieces_, found->second);
@@ -923,8 +900,7 @@ class soft_backend final : public backend {
     }
     write_piece(sheet, src, piece.key, out);
     if (!piece.key.for_sdl) return true;
-    piece.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                          src.w, src.h));
+    piece.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, src.w, src.h));
     if (!piece.texture || SDL_UpdateTexture(piece.texture.get(), nullptr, out, src.w * 4) != 0) return false;
     SDL_SetTextureScaleMode(piece.texture.get(), sheet.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return true;

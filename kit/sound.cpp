@@ -243,8 +243,7 @@ bool convert_to_device(const source_sound& source, std::vector<uint8_t>& out, st
   bool ok = true;
   auto full = [&] { return out.size() >= wanted; };
   auto drain = [&] {
-    for (int ready = SDL_AudioStreamAvailable(stream); ready > 0 && !full();
-         ready = SDL_AudioStreamAvailable(stream)) {
+    for (int ready = SDL_AudioStreamAvailable(stream); ready > 0 && !full(); ready = SDL_AudioStreamAvailable(stream)) {
       const std::size_t at = out.size();
       const std::size_t take = std::min(static_cast<std::size_t>(ready), static_cast<std::size_t>(wanted) - at);
       out.resize(at + take);
@@ -388,8 +387,7 @@ void sound::unload() {
   device_rate_ = 0;
 }
 
-bool sound::load(const std::string& path, int volume, bool loop, int buffer_count,
-                 std::string& error) {
+bool sound::load(const std::string& path, int volume, bool loop, int buffer_count, std::string& error) {
   unload();
   volume_ = std::clamp(volume, 0, 100);
   loop_ = loop;
@@ -454,8 +452,7 @@ bool sound::is_playing() const {
 
 double sound::length_seconds() const {
   if (device_frame_bytes_ <= 0 || device_rate_ <= 0) return 0.0;
-  return static_cast<double>(device_bytes_.size() / static_cast<std::size_t>(device_frame_bytes_)) /
-         device_rate_;
+  return static_cast<double>(device_bytes_.size() / static_cast<std::size_t>(device_frame_bytes_)) / device_rate_;
 }
 
 }  // namespace kit

@@ -13,9 +13,7 @@ struct pcm_sound {
   int channels = 0;
   int rate = 0;  // frames a second
   std::vector<uint8_t> bytes;
-  std::size_t frames() const {
-    return channels > 0 ? bytes.size() / (2 * static_cast<std::size_t>(channels)) : 0;
-  }
+  std::size_t frames() const { return channels > 0 ? bytes.size() / (2 * static_cast<std::size_t>(channels)) : 0; }
 };
 
 // Decodes a whole Ogg Vorbis file. On failure answers false, leaves `out` empty and puts a

@@ -74,19 +74,25 @@ struct drawing_call {
     return {line, {}, ends, colour, blend};
   }
   void send_to(detail::backend& to) const {
-    if (kind == draw) to.draw(blit);
-    else if (kind == begin_layer) to.begin_layer(rect.centre_x, rect.centre_y);
-    else if (kind == end_layer) to.end_layer();
-    else if (kind == fill) to.fill(rect, colour, blend);
-    else if (kind == line) to.line(rect.centre_x, rect.centre_y, rect.width, rect.height, colour, blend);
-    else to.clear(colour);
+    if (kind == draw)
+      to.draw(blit);
+    else if (kind == begin_layer)
+      to.begin_layer(rect.centre_x, rect.centre_y);
+    else if (kind == end_layer)
+      to.end_layer();
+    else if (kind == fill)
+      to.fill(rect, colour, blend);
+    else if (kind == line)
+      to.line(rect.centre_x, rect.centre_y, rect.width, rect.height, colour, blend);
+    else
+      to.clear(colour);
   }
   bool operator==(const drawing_call& o) const {
     if (kind != o.kind || blend != o.blend || !same_colour(colour, o.colour) || !same_place(rect, o.rect)) return false;
     const detail::textured_draw &a = blit, &b = o.blit;
-    return a.texture == b.texture && a.src_left == b.src_left && a.src_top == b.src_top &&
-           a.src_right == b.src_right && a.src_bottom == b.src_bottom && same_place(a.dest, b.dest) &&
-           a.flip_x == b.flip_x && a.flip_y == b.flip_y && same_colour(a.colour, b.colour) && a.blend == b.blend;
+    return a.texture == b.texture && a.src_left == b.src_left && a.src_top == b.src_top && a.src_right == b.src_right &&
+           a.src_bottom == b.src_bottom && same_place(a.dest, b.dest) && a.flip_x == b.flip_x && a.flip_y == b.flip_y &&
+           same_colour(a.colour, b.colour) && a.blend == b.blend;
   }
 };
 
@@ -196,8 +202,8 @@ class unchanged_frame_filter final : public detail::backend {
   void present() override {
     if (!enabled_) return real_->present();
     // Only a frame that begins by clearing the window gives the same pixels whatever was there.
-    const bool unchanged = !spoiled_ && sent_ == 0 && !held_.empty() && held_.front().kind == drawing_call::clear &&
-                           held_ == shown_;
+    const bool unchanged =
+        !spoiled_ && sent_ == 0 && !held_.empty() && held_.front().kind == drawing_call::clear && held_ == shown_;
     if (unchanged) {
       ++skipped_;
     } else {
@@ -232,9 +238,9 @@ class unchanged_frame_filter final : public detail::backend {
 
   std::unique_ptr<detail::backend> real_;
   bool enabled_ = false;
-  bool spoiled_ = true;          // a texture changed since the frame shown was drawn
+  bool spoiled_ = true;              // a texture changed since the frame shown was drawn
   std::vector<drawing_call> held_;   // this frame's calls
-  size_t sent_ = 0;              // of which those already sent to the real back end
+  size_t sent_ = 0;                  // of which those already sent to the real back end
   std::vector<drawing_call> shown_;  // the calls of the frame the window shows
   uint32_t skipped_ = 0;
 };
@@ -284,12 +290,10 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
     return false;
   }
   if (width < 1 || height < 1 || width > 16384 || height > 16384) {
-    error_ = "Window size " + std::to_string(width) + " x " + std::to_string(height) +
-             " is out of range.";
+    error_ = "Window size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range.";
     return false;
   }
-  if (renderer_kind_ == renderer_2d)
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  if (renderer_kind_ == renderer_2d) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   if (!start_video_for_the_run(renderer_kind_ == renderer_opengl, error_)) return false;
 
   Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -305,8 +309,8 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   }
   if (!windowed) flags |= SDL_WINDOW_FULLSCREEN;
-  platform_->sdl = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, width, height, flags);
+  platform_->sdl = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, flags);
   if (platform_->sdl == nullptr) {
     error_ = std::string("The window could not be made: ") + SDL_GetError();
     platform_->close();
@@ -314,8 +318,8 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   }
   if (!windowed) {
     // A real mode switch to the requested size, at the rate the mode listing noted.
-    SDL_DisplayMode mode{depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width,
-                         height, noted_refresh_rate(), nullptr};
+    SDL_DisplayMode mode{depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width, height,
+                         noted_refresh_rate(), nullptr};
     if (SDL_SetWindowDisplayMode(platform_->sdl, &mode) != 0) {
       error_ = std::string("The display cannot switch to that size: ") + SDL_GetError();
       platform_->close();
@@ -325,8 +329,8 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   SDL_ShowWindow(platform_->sdl);
 
   std::unique_ptr<detail::backend> real = renderer_kind_ == renderer_opengl
-                                               ? detail::make_gl_backend(platform_->sdl, error_)
-                                               : detail::make_soft_backend(platform_->sdl, error_);
+                                              ? detail::make_gl_backend(platform_->sdl, error_)
+                                              : detail::make_soft_backend(platform_->sdl, error_);
   if (!real) {
     platform_->close();
     return false;
@@ -346,8 +350,7 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
 
 void window::set_default_view() { set_view(0, 0, 0, 1, false); }
 
-void window::set_view(float translate_x, float translate_y, float rotation, float zoom,
-                      bool clear) {
+void window::set_view(float translate_x, float translate_y, float rotation, float zoom, bool clear) {
   view_.translate_x = translate_x;
   view_.translate_y = translate_y;
   view_.rotation = rotation;
@@ -399,10 +402,9 @@ bool window::process_events() {
   if (SDL_PollEvent(&e) == 0) return false;
 
   // A window uncovered, shown again or resized may no longer show the frame last drawn.
-  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED &&
-      e.window.event != SDL_WINDOWEVENT_ENTER && e.window.event != SDL_WINDOWEVENT_LEAVE &&
-      e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
-      platform_->filter != nullptr)
+  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+      e.window.event != SDL_WINDOWEVENT_LEAVE && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+      e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && platform_->filter != nullptr)
     platform_->filter->spoil();
 
   window_event record;
@@ -414,17 +416,14 @@ bool window::process_events() {
   }
   const Uint32 id = SDL_GetWindowID(platform_->sdl);
   switch (e.type) {
-    case SDL_QUIT:
-      quit_requested_ = true;
-      break;
+    case SDL_QUIT: quit_requested_ = true; break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != id) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_requested_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
       break;
-    default:
-      break;
+    default: break;
   }
   return true;
 }

@@ -32,7 +32,7 @@ class window {
   bool is_open() const;
 
   int renderer_kind() const { return renderer_kind_; }
-  int width() const { return width_; }    // client area in pixels
+  int width() const { return width_; }  // client area in pixels
   int height() const { return height_; }
 
   // The plain world view: no translation, no turn, zoom 1.

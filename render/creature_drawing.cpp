@@ -53,11 +53,16 @@ short_rect make_rect(int32_t left, int32_t top, int32_t w, int32_t h) {
 void creature_tint(const creature_record& c, int16_t out[3]) {
   const int16_t* s = c.statuses;
   int16_t r = 0, g = 0, b = 0;
-  if (s[13] > 0) g = b = -9;
-  else if (s[11] > 0) r = -12;
-  else if (s[14] > 0) r = g = -9;
-  else if (s[12] > 0) r = b = -9;
-  else if (s[0] > 0 || s[1] > 0 || s[2] > 0) r = b = -5;
+  if (s[13] > 0)
+    g = b = -9;
+  else if (s[11] > 0)
+    r = -12;
+  else if (s[14] > 0)
+    r = g = -9;
+  else if (s[12] > 0)
+    r = b = -9;
+  else if (s[0] > 0 || s[1] > 0 || s[2] > 0)
+    r = b = -5;
   const zone_map& m = current_zone_map();
   const int16_t light = to16(get_tile_light(c.body.tile.x, c.body.tile.y) * 3 - 12);
   out[0] = to16(r + m.ambient[0] + light);
@@ -82,17 +87,19 @@ void draw_selection_plate(const creature_record& c) {
   short_rect src;
   set_rect(src, 1, 165, 48, 199);
   const point centre = rect_center(c.body.screen_box);
-  const short_rect dest = make_rect(centre.x - rect_width(src) / 2,
-                                    c.body.screen_box.bottom + 9 - rect_height(src), rect_width(src),
-                                    rect_height(src));
+  const short_rect dest = make_rect(centre.x - rect_width(src) / 2, c.body.screen_box.bottom + 9 - rect_height(src),
+                                    rect_width(src), rect_height(src));
   if (exploring) {
     set_draw_alpha(0.5f);
     set_draw_tint(-10, -10, 0);
   } else {
     set_draw_alpha(hovered ? 1.0f : 0.6f);
-    if (c.attitude > 9) set_draw_tint(0, -20, -20);
-    else if (c.attitude >= 2) set_draw_tint(-20, 0, -20);
-    else set_draw_tint(-20, -20, 0);
+    if (c.attitude > 9)
+      set_draw_tint(0, -20, -20);
+    else if (c.attitude >= 2)
+      set_draw_tint(-20, 0, -20);
+    else
+      set_draw_tint(-20, -20, 0);
   }
   draw_graphic(interface_picture(interface_plate_picture), src, dest, 1, 0, 0);
   reset_draw_state();
@@ -129,8 +136,8 @@ creature_cell choose_creature_cell(int16_t slot) {
   const int16_t tmpl = get_char_template(c);
   const bool finishing = a.finishing != 0;
   int16_t sheet = finishing ? sheet_walking : a.sheet;
-  const bool stunned = (c.statuses[14] > 0 || c.statuses[15] > 0) && !finishing && a.type < 1 &&
-                       frames_on(tmpl, sheet_stunned) > 1;
+  const bool stunned =
+      (c.statuses[14] > 0 || c.statuses[15] > 0) && !finishing && a.type < 1 && frames_on(tmpl, sheet_stunned) > 1;
   if (stunned) sheet = sheet_stunned;
   if (sheet < 0 || sheet >= num_template_animations) sheet = sheet_standing;
   const int16_t facing = to16(std::clamp<int16_t>(c.facing, 0, 7));
@@ -255,8 +262,7 @@ void draw_creature(int16_t slot, int16_t mode) {
     }
     reset_draw_state();
   }
-  if (mode == creature_draw_normal && c.has_sfx)
-    owned_drawn = draw_owned_sfx(slot, c.body.box, true) || owned_drawn;
+  if (mode == creature_draw_normal && c.has_sfx) owned_drawn = draw_owned_sfx(slot, c.body.box, true) || owned_drawn;
   for (const attached_effect_record& a : c.effects) draw_attached_effects(a, 0, c.body.box, c.body.screen_box);
   if (mode == creature_draw_normal && !owned_drawn) c.has_sfx = 0;
   reset_draw_state();

@@ -14,7 +14,6 @@ float draw_rotation = 0.0f;
 float draw_tint[3] = {1.0f, 1.0f, 1.0f};
 uint8_t draw_unclipped = 0;
 
-
 kit::picture* blank_picture = nullptr;
 
 namespace {
@@ -76,8 +75,8 @@ void cut_to(short_rect& dest, short_rect& src, const short_rect& clip, mirror_ax
 
 // Draws one piece of the border box from picture 133: `w` x `h` pixels of the source starting
 // at (sx, sy) to (x, y), both relative to the window.
-void border_piece(const short_rect& window, const kit::picture* art, int16_t sx, int16_t sy,
-                  int32_t x, int32_t y, int32_t w, int32_t h, int16_t red_tint, int16_t tint) {
+void border_piece(const short_rect& window, const kit::picture* art, int16_t sx, int16_t sy, int32_t x, int32_t y,
+                  int32_t w, int32_t h, int16_t red_tint, int16_t tint) {
   if (w <= 0 || h <= 0) return;
   if (red_tint > 0) set_draw_tint(0, tint, tint);
   short_rect src, dest;
@@ -98,8 +97,7 @@ void set_draw_rotation(float degrees) { draw_rotation = degrees; }
 
 void set_draw_tint(int16_t red, int16_t green, int16_t blue) {
   const int16_t values[3] = {red, green, blue};
-  for (int i = 0; i < 3; ++i)
-    draw_tint[i] = 1.0f + static_cast<float>(clamp_short(-31, 31, values[i])) / 31.0f;
+  for (int i = 0; i < 3; ++i) draw_tint[i] = 1.0f + static_cast<float>(clamp_short(-31, 31, values[i])) / 31.0f;
 }
 
 void reset_draw_state() {
@@ -152,17 +150,16 @@ void fill_rect(const short_rect& r, float red, float green, float blue, float al
   const short_rect area = draw_unclipped ? r : rect_intersection(r, game_area_rect);
   if (rect_is_empty(area)) return;
   watch_piece(nullptr, short_rect{}, area, alpha, 0);
-  blank_picture->fill_rect(area.left, area.top, area.right, area.bottom, red * channel_scale,
-                           green * channel_scale, blue * channel_scale, alpha);
+  blank_picture->fill_rect(area.left, area.top, area.right, area.bottom, red * channel_scale, green * channel_scale,
+                           blue * channel_scale, alpha);
 }
 
-void fill_rect_in_window(const short_rect& window, const short_rect& r, float red, float green,
-                         float blue, float alpha) {
+void fill_rect_in_window(const short_rect& window, const short_rect& r, float red, float green, float blue,
+                         float alpha) {
   fill_rect(moved(r, window), red, green, blue, alpha);
 }
 
-void fill_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green,
-                       float blue, float alpha) {
+void fill_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green, float blue, float alpha) {
   if (rect_in_rect(r, clip)) {
     fill_rect(r, red, green, blue, alpha);
     return;
@@ -195,24 +192,21 @@ void frame_rect(const short_rect& r, float red, float green, float blue, float a
   --drawing_frame_line;
 }
 
-void frame_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green,
-                        float blue, float alpha) {
+void frame_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green, float blue, float alpha) {
   ++drawing_frame_line;
   frame_edges(r, [&](const short_rect& e) { fill_rect_clipped(e, clip, red, green, blue, alpha); });
   --drawing_frame_line;
 }
 
-void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float red, float green,
-               float blue, float alpha) {
+void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float red, float green, float blue, float alpha) {
   if (blank_picture == nullptr) return;
-  blank_picture->draw_line(x1, y1, x2, y2, red * channel_scale, green * channel_scale,
-                           blue * channel_scale, alpha);
+  blank_picture->draw_line(x1, y1, x2, y2, red * channel_scale, green * channel_scale, blue * channel_scale, alpha);
 }
 
 // ---- picture blits --------------------------------------------------------------------------------
 
-void draw_graphic(const kit::picture* pict, const short_rect& source, const short_rect& dest_in,
-                  int16_t mode, int16_t additive, int16_t mirror) {
+void draw_graphic(const kit::picture* pict, const short_rect& source, const short_rect& dest_in, int16_t mode,
+                  int16_t additive, int16_t mirror) {
   if (pict == nullptr || draw_alpha == 0.0f || rect_is_empty(dest_in)) return;
   watch_source(pict, source);
   short_rect dest = dest_in;
@@ -235,8 +229,8 @@ void draw_graphic(const kit::picture* pict, const short_rect& source, const shor
   if (mode == 0) {
     kit::picture::set_colour(1, 1, 1, 1);
     if (scaled)
-      pict->blit_stretched(src.left, src.top, src.right, src.bottom, dest.left, dest.top,
-                           dest.right, dest.bottom, draw_alpha, 0, axes.left_right);
+      pict->blit_stretched(src.left, src.top, src.right, src.bottom, dest.left, dest.top, dest.right, dest.bottom,
+                           draw_alpha, 0, axes.left_right);
     else
       pict->blit(src.left, src.top, src.right, src.bottom, dest.left, dest.top, axes.left_right);
   } else {
@@ -247,28 +241,26 @@ void draw_graphic(const kit::picture* pict, const short_rect& source, const shor
     } else {
       const float zoom = static_cast<float>(dw) / static_cast<float>(sw);
       const int32_t x = dest.left + (dw - sw) / 2, y = dest.top + (dh - sh) / 2;
-      pict->blit_rotated(src.left, src.top, src.right, src.bottom, static_cast<float>(x),
-                         static_cast<float>(y), draw_rotation, zoom, draw_alpha, bits);
+      pict->blit_rotated(src.left, src.top, src.right, src.bottom, static_cast<float>(x), static_cast<float>(y),
+                         draw_rotation, zoom, draw_alpha, bits);
     }
     kit::picture::set_colour(1, 1, 1, 1);
   }
   if (additive) kit::picture::set_additive_blending(false);
 }
 
-void draw_cursor_graphic(const kit::picture* pict, const short_rect& src,
-                         const short_rect& dest, int16_t mode, int16_t additive, int16_t mirror) {
+void draw_cursor_graphic(const kit::picture* pict, const short_rect& src, const short_rect& dest, int16_t mode,
+                         int16_t additive, int16_t mirror) {
   draw_graphic(pict, src, dest, mode, additive, mirror);
 }
 
-void draw_graphic_in_window(const short_rect& window, const kit::picture* pict,
-                            const short_rect& src, const short_rect& dest, int16_t mode,
-                            int16_t additive, int16_t mirror) {
+void draw_graphic_in_window(const short_rect& window, const kit::picture* pict, const short_rect& src,
+                            const short_rect& dest, int16_t mode, int16_t additive, int16_t mirror) {
   draw_graphic(pict, src, moved(dest, window), mode, additive, mirror);
 }
 
-void draw_graphic_clipped(const kit::picture* pict, const short_rect& source,
-                          const short_rect& dest_in, const short_rect& clip, int16_t mode,
-                          int16_t additive, int16_t mirror) {
+void draw_graphic_clipped(const kit::picture* pict, const short_rect& source, const short_rect& dest_in,
+                          const short_rect& clip, int16_t mode, int16_t additive, int16_t mirror) {
   if (rect_in_rect(dest_in, clip)) {
     draw_graphic(pict, source, dest_in, mode, additive, mirror);
     return;
@@ -283,9 +275,9 @@ void draw_graphic_clipped(const kit::picture* pict, const short_rect& source,
   --watching_clipped;
 }
 
-void draw_graphic_with_effects(const kit::picture* pict, const short_rect& src,
-                               const short_rect& dest, const short_rect& clip, int16_t mode,
-                               int16_t additive, int16_t mirror, int16_t effects) {
+void draw_graphic_with_effects(const kit::picture* pict, const short_rect& src, const short_rect& dest,
+                               const short_rect& clip, int16_t mode, int16_t additive, int16_t mirror,
+                               int16_t effects) {
   const float saved_alpha = draw_alpha;
   const float saved_tint[3] = {draw_tint[0], draw_tint[1], draw_tint[2]};
   auto scale_tint = [](float f) {
@@ -322,22 +314,18 @@ void draw_graphic_with_effects(const kit::picture* pict, const short_rect& src,
   for (int i = 0; i < 3; ++i) draw_tint[i] = saved_tint[i];
 }
 
-void draw_graphic_with_effects_in_window(const short_rect& window, const kit::picture* pict,
-                                         const short_rect& src, const short_rect& dest,
-                                         int16_t mode, int16_t additive, int16_t mirror,
+void draw_graphic_with_effects_in_window(const short_rect& window, const kit::picture* pict, const short_rect& src,
+                                         const short_rect& dest, int16_t mode, int16_t additive, int16_t mirror,
                                          int16_t effects) {
-  draw_graphic_with_effects(pict, src, moved(dest, window), window_rect, mode, additive, mirror,
-                            effects);
+  draw_graphic_with_effects(pict, src, moved(dest, window), window_rect, mode, additive, mirror, effects);
 }
 
-void fill_rect_with_graphic(const kit::picture* pict, const short_rect& src,
-                            const short_rect& dest, int16_t mode) {
+void fill_rect_with_graphic(const kit::picture* pict, const short_rect& src, const short_rect& dest, int16_t mode) {
   fill_rect_with_graphic_clipped(pict, src, dest, dest, mode);
 }
 
-void fill_rect_with_graphic_clipped(const kit::picture* pict, const short_rect& src,
-                                    const short_rect& dest, const short_rect& clip,
-                                    int16_t mode) {
+void fill_rect_with_graphic_clipped(const kit::picture* pict, const short_rect& src, const short_rect& dest,
+                                    const short_rect& clip, int16_t mode) {
   const int32_t w = rect_width(src), h = rect_height(src);
   if (pict == nullptr || w < 1 || h < 1 || rect_is_empty(dest)) return;
   const int32_t columns = (rect_width(dest) + w - 1) / w;
@@ -353,12 +341,11 @@ void fill_rect_with_graphic_clipped(const kit::picture* pict, const short_rect& 
   for (int32_t i = first_column; i <= last_column; ++i) {
     for (int32_t j = first_row; j <= last_row; ++j) {
       short_rect tile;
-      set_rect(tile, to16(dest.left + i * w), to16(dest.top + j * h),
-               to16(dest.left + (i + 1) * w), to16(dest.top + (j + 1) * h));
+      set_rect(tile, to16(dest.left + i * w), to16(dest.top + j * h), to16(dest.left + (i + 1) * w),
+               to16(dest.top + (j + 1) * h));
       tile = rect_intersection(tile, dest);
       short_rect part;
-      set_rect(part, src.left, src.top, to16(src.left + rect_width(tile)),
-               to16(src.top + rect_height(tile)));
+      set_rect(part, src.left, src.top, to16(src.left + rect_width(tile)), to16(src.top + rect_height(tile)));
       draw_graphic_clipped(pict, part, tile, clip, mode, 0, 0);
     }
   }
@@ -384,8 +371,7 @@ void free_held_pict() {
   held_number = -1;
 }
 
-void draw_border_box(const short_rect& window, const short_rect& r, float alpha,
-                     int16_t fill_kind, int16_t red_tint) {
+void draw_border_box(const short_rect& window, const short_rect& r, float alpha, int16_t fill_kind, int16_t red_tint) {
   if (fill_kind > 0) {
     short_rect inner = r;
     inset_rect(inner, 4, 4);

@@ -46,37 +46,32 @@ void free_blank_picture();
 // Clipped to the game area unless draw_unclipped is set.
 void fill_rect(const short_rect& r, float red, float green, float blue, float alpha);
 // r moved by the window's top-left corner.
-void fill_rect_in_window(const short_rect& window, const short_rect& r, float red, float green,
-                         float blue, float alpha);
+void fill_rect_in_window(const short_rect& window, const short_rect& r, float red, float green, float blue,
+                         float alpha);
 // The part of r inside clip (edges inclusive); nothing when they do not overlap.
-void fill_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green,
-                       float blue, float alpha);
+void fill_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green, float blue, float alpha);
 // One-pixel edges inside r: top row, bottom row, left column, right column.
 void frame_rect(const short_rect& r, float red, float green, float blue, float alpha);
-void frame_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green,
-                        float blue, float alpha);
+void frame_rect_clipped(const short_rect& r, const short_rect& clip, float red, float green, float blue, float alpha);
 // Both end pixels included; never clipped.
-void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float red, float green,
-               float blue, float alpha);
+void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float red, float green, float blue, float alpha);
 
 // ---- picture blits ---------------------------------------------------------------------------
 // mode 0 plain (no tint, no rotation; left-right mirror only when mirror is exactly 1), mode 1
 // tinted (draw_tint, draw_rotation; mirror bit 0 left-right, bit 1 top-bottom). additive
 // nonzero blends source alpha, one for this blit. A null picture draws nothing.
 
-void draw_graphic(const kit::picture* pict, const short_rect& src, const short_rect& dest,
-                  int16_t mode, int16_t additive, int16_t mirror);
+void draw_graphic(const kit::picture* pict, const short_rect& src, const short_rect& dest, int16_t mode,
+                  int16_t additive, int16_t mirror);
 // The pointer drawer's blit; it sets draw_unclipped around it.
-void draw_cursor_graphic(const kit::picture* pict, const short_rect& src,
-                         const short_rect& dest, int16_t mode, int16_t additive, int16_t mirror);
+void draw_cursor_graphic(const kit::picture* pict, const short_rect& src, const short_rect& dest, int16_t mode,
+                         int16_t additive, int16_t mirror);
 // dest moved by the window's top-left corner.
-void draw_graphic_in_window(const short_rect& window, const kit::picture* pict,
-                            const short_rect& src, const short_rect& dest, int16_t mode,
-                            int16_t additive, int16_t mirror);
+void draw_graphic_in_window(const short_rect& window, const kit::picture* pict, const short_rect& src,
+                            const short_rect& dest, int16_t mode, int16_t additive, int16_t mirror);
 // dest cut to clip first, src in proportion.
-void draw_graphic_clipped(const kit::picture* pict, const short_rect& src,
-                          const short_rect& dest, const short_rect& clip, int16_t mode,
-                          int16_t additive, int16_t mirror);
+void draw_graphic_clipped(const kit::picture* pict, const short_rect& src, const short_rect& dest,
+                          const short_rect& clip, int16_t mode, int16_t additive, int16_t mirror);
 
 // Effect flags of draw_graphic_with_effects: 1, 2, 4 a red, green or blue additive glow;
 // 8 darker; 0x10 a brightening additive pass; 0x20 slightly translucent; 0x40 the glow pulses.
@@ -90,21 +85,17 @@ constexpr int16_t effect_pulse = 0x40;
 
 // One to three clipped passes by the effect flags; leaves draw_alpha and draw_tint as it
 // found them.
-void draw_graphic_with_effects(const kit::picture* pict, const short_rect& src,
-                               const short_rect& dest, const short_rect& clip, int16_t mode,
-                               int16_t additive, int16_t mirror, int16_t effects);
+void draw_graphic_with_effects(const kit::picture* pict, const short_rect& src, const short_rect& dest,
+                               const short_rect& clip, int16_t mode, int16_t additive, int16_t mirror, int16_t effects);
 // dest moved by the window's top-left corner, clipped to the whole window.
-void draw_graphic_with_effects_in_window(const short_rect& window, const kit::picture* pict,
-                                         const short_rect& src, const short_rect& dest,
-                                         int16_t mode, int16_t additive, int16_t mirror,
+void draw_graphic_with_effects_in_window(const short_rect& window, const kit::picture* pict, const short_rect& src,
+                                         const short_rect& dest, int16_t mode, int16_t additive, int16_t mirror,
                                          int16_t effects);
 
 // Tiles src over dest, each tile from src's top-left corner, the last column and row cut.
-void fill_rect_with_graphic(const kit::picture* pict, const short_rect& src,
-                            const short_rect& dest, int16_t mode);
-void fill_rect_with_graphic_clipped(const kit::picture* pict, const short_rect& src,
-                                    const short_rect& dest, const short_rect& clip,
-                                    int16_t mode);
+void fill_rect_with_graphic(const kit::picture* pict, const short_rect& src, const short_rect& dest, int16_t mode);
+void fill_rect_with_graphic_clipped(const kit::picture* pict, const short_rect& src, const short_rect& dest,
+                                    const short_rect& clip, int16_t mode);
 
 // A watcher told of every picture cell a blit takes, with its whole source rectangle before
 // any clipping: the interface tests learn from it which cells of which pictures the screens
@@ -140,8 +131,7 @@ void free_held_pict();
 // interface picture 133 six pixels outside r. fill_kind 1 darkens the inside at 0.3, above 1
 // at 0.75; red_tint above 0 gives the frame a red cast (stronger in combat). Resets the draw
 // state.
-void draw_border_box(const short_rect& window, const short_rect& r, float alpha,
-                     int16_t fill_kind, int16_t red_tint);
+void draw_border_box(const short_rect& window, const short_rect& r, float alpha, int16_t fill_kind, int16_t red_tint);
 // The box of r shrunk by 3 on every side, no fill, red tint: the game area's frame and the
 // title screen's boxes.
 void frame_rect_with_border(const short_rect& window, const short_rect& r, float alpha);

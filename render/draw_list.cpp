@@ -65,9 +65,7 @@ struct builder {
   int32_t radius;
   int marker_items = 0;
 
-  bool near(const point& tile) const {
-    return dist_max_axis(tile.x, tile.y, view_tile.x, view_tile.y) <= radius;
-  }
+  bool near(const point& tile) const { return dist_max_axis(tile.x, tile.y, view_tile.x, view_tile.y) <= radius; }
   bool full() const { return draw_list_count >= draw_list_size; }
   void add(int32_t id, int32_t depth_class, const point& tile, const int_rect& box, bool fits) {
     if (full()) return;
@@ -80,8 +78,7 @@ struct builder {
   }
   void add_body(int32_t id, int32_t depth_class, const map_body& body, bool always_fits) {
     const point tile = world_to_tile(body.position.x, body.position.y);
-    const bool fits =
-        always_fits || int_rect_in_int_rect(body.box, get_tile_rect(tile.x, tile.y));
+    const bool fits = always_fits || int_rect_in_int_rect(body.box, get_tile_rect(tile.x, tile.y));
     add(id, depth_class, tile, body.box, fits);
   }
 };
@@ -105,16 +102,13 @@ const map_object_record& object_of(int i) { return map_objects[draw_list_id[i] -
 // b lies behind a: b's bottom above a's bottom or b's right edge left of a's.
 bool behind(const int_rect& b, const int_rect& a) { return b.bottom < a.bottom || b.right < a.right; }
 
-const kit::picture* cached_picture(int16_t index) {
-  return index < 0 ? nullptr : sprite_cache[index].picture.get();
-}
+const kit::picture* cached_picture(int16_t index) { return index < 0 ? nullptr : sprite_cache[index].picture.get(); }
 
 // Draws the wall of tile (x, y); false when its sprite could not be had even by loading it.
 bool draw_wall(int32_t x, int32_t y) {
   const zone_map& m = current_zone_map();
   const int16_t terrain = m.terrain[x][y];
-  if (terrain <= 0 || terrain >= num_terrain_types || terrain_types[terrain].first_icon < 0)
-    return true;
+  if (terrain <= 0 || terrain >= num_terrain_types || terrain_types[terrain].first_icon < 0) return true;
   const int16_t piece = autotile_wall_piece(x, y, terrain);
   const wall_sprite ws = choose_wall_sprite(x, y, piece);
   if (ws.template_num < 0) return true;
@@ -178,8 +172,7 @@ bool draw_wall(int32_t x, int32_t y) {
     if ((piece >= 22 && piece <= 23) || (piece >= 30 && piece <= 35) || (piece >= 63 && piece <= 64)) {
       up.sheet = 0;
       up_column = even ? 1 : 0;
-    } else if ((piece >= 28 && piece <= 29) || (piece >= 57 && piece <= 58) ||
-               (piece >= 65 && piece <= 70)) {
+    } else if ((piece >= 28 && piece <= 29) || (piece >= 57 && piece <= 58) || (piece >= 65 && piece <= 70)) {
       up.sheet = 0;
       up_column = even ? 0 : 1;
     } else {
@@ -337,8 +330,7 @@ void build_draw_list() {
     // Only a blocking object stands: intact, or destroyed but of a type that keeps blocking.
     // Keeping-blocking is a type default that most types leave set, so on its own it would make
     // every object stand, sconces and rugs included.
-    const bool stands =
-        (o.blocks && (o.state < 1 || t.block_move_when_destroyed)) || t.part_of_terrain;
+    const bool stands = (o.blocks && (o.state < 1 || t.block_move_when_destroyed)) || t.part_of_terrain;
     b.add_body(draw_id_object + s, stands ? depth_class_standing : depth_class_flat_object, o.body, true);
   }
   // d. Walls.
@@ -356,8 +348,7 @@ void build_draw_list() {
       offset_int_rect(box, x * 256, y * 256);
       const terrain_type_record& tr = terrain_types[terrain];
       const bool open = tr.blockage_type1 == 0 || int_rect_is_empty(tr.block_rect1);
-      b.add(draw_id_wall + x * 1000 + y, open ? depth_class_open_wall : depth_class_standing,
-            point{x, y}, box, true);
+      b.add(draw_id_wall + x * 1000 + y, open ? depth_class_open_wall : depth_class_standing, point{x, y}, box, true);
     }
   // e. Creatures.
   for (int16_t s = 0; s < creature_slots && !b.full(); ++s) {
@@ -378,8 +369,7 @@ void build_draw_list() {
     const sfx_record* e = &sfx_table[s];
     if (!record_in_use(*e) || !body_near(b, e->body)) continue;
     if (!rect_in_party_view(e->body.box, false)) continue;
-    b.add_body(draw_id_sfx + s, e->type > 999 ? depth_class_floating_text : depth_class_standing,
-               e->body, false);
+    b.add_body(draw_id_sfx + s, e->type > 999 ? depth_class_floating_text : depth_class_standing, e->body, false);
   }
   if (draw_list_count > draw_list_overflow_count) draw_list_overflow = 1;
   sort_draw_list();
@@ -424,13 +414,13 @@ bool draws_before(const order_facts& a, const order_facts& b) {
   if (a.open_door && b.creature && b.fits && int_rects_overlap(box_a, box_b)) return true;
   if (int_rect_in_front(box_a, box_b)) return true;
   // An item lying inside a wall's box is drawn over the wall.
-  if (a.item && b.wall && box_a.left >= box_b.left && box_a.right <= box_b.right &&
-      box_a.top >= box_b.top && box_a.bottom <= box_b.bottom)
+  if (a.item && b.wall && box_a.left >= box_b.left && box_a.right <= box_b.right && box_a.top >= box_b.top &&
+      box_a.bottom <= box_b.bottom)
     return true;
   // A back wall piece behind a creature is drawn first; a creature behind a front wall piece
   // is drawn before the piece.
-  if (((b.back_wall_piece && a.creature) || (b.creature && a.front_wall_piece)) &&
-      behind(box_b, box_a) && int_rects_overlap(box_a, box_b))
+  if (((b.back_wall_piece && a.creature) || (b.creature && a.front_wall_piece)) && behind(box_b, box_a) &&
+      int_rects_overlap(box_a, box_b))
     return true;
   return false;
 }
@@ -502,8 +492,10 @@ void find_sort_pairs(int n) {
     const order_facts& ff = b.facts[static_cast<size_t>(f)];
     // Different classes settle it one way without looking at the boxes.
     if (fe.depth_class != ff.depth_class) {
-      if (ff.depth_class < fe.depth_class) b.pairs.emplace_back(e, f);
-      else b.pairs.emplace_back(f, e);
+      if (ff.depth_class < fe.depth_class)
+        b.pairs.emplace_back(e, f);
+      else
+        b.pairs.emplace_back(f, e);
       return;
     }
     if (draws_before(fe, ff)) b.pairs.emplace_back(e, f);
@@ -548,9 +540,7 @@ struct arrangement_keys {
 };
 constexpr arrangement_keys keys;
 
-uint64_t placement_hash(int position, int entry) {
-  return keys.key[position] * keys.key[entry];
-}
+uint64_t placement_hash(int position, int entry) { return keys.key[position] * keys.key[entry]; }
 
 // The exchanges played on a permutation: at[position] = entry, where[entry] = position.
 struct exchange_play {
@@ -697,8 +687,7 @@ void draw_sorted_list() {
         }
         break;
       case 8:
-        if (slot < missile_slots && on_screen(missile_table[slot].body.screen_box))
-          draw_missile(missile_table[slot]);
+        if (slot < missile_slots && on_screen(missile_table[slot].body.screen_box)) draw_missile(missile_table[slot]);
         break;
       case 9:
         if (slot < map_object_slots && on_screen(map_objects[slot].body.screen_box))
@@ -710,15 +699,12 @@ void draw_sorted_list() {
           draw_sfx(sfx_table[slot]);
         break;
       case 11:
-        if (slot < floor_item_count && on_screen(floor_items[slot].body.screen_box))
-          draw_floor_item(floor_items[slot]);
+        if (slot < floor_item_count && on_screen(floor_items[slot].body.screen_box)) draw_floor_item(floor_items[slot]);
         break;
       case 12:
-        if (slot < marker_slots && on_screen(marker_table[slot].body.screen_box))
-          draw_marker(marker_table[slot]);
+        if (slot < marker_slots && on_screen(marker_table[slot].body.screen_box)) draw_marker(marker_table[slot]);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   draw_light_pools();
@@ -726,17 +712,15 @@ void draw_sorted_list() {
 
 short_rect light_pool_source(int16_t index) {
   static constexpr int16_t sources[10][4] = {
-      {1, 1, 80, 80},      {0, 0, 0, 0},        {1, 81, 160, 240},   {161, 1, 400, 240},
-      {1, 241, 320, 560},  {113, 1, 160, 33},   {126, 34, 160, 57},  {321, 321, 368, 368},
-      {321, 241, 350, 270}, {144, 58, 160, 69}};
+      {1, 1, 80, 80},    {0, 0, 0, 0},       {1, 81, 160, 240},    {161, 1, 400, 240},   {1, 241, 320, 560},
+      {113, 1, 160, 33}, {126, 34, 160, 57}, {321, 321, 368, 368}, {321, 241, 350, 270}, {144, 58, 160, 69}};
   short_rect r;
   if (index < 0 || index > 9) return r;
   set_rect(r, sources[index][0], sources[index][1], sources[index][2], sources[index][3]);
   return r;
 }
 
-void draw_light_pool(const short_rect& r, int16_t index, float alpha, int16_t red, int16_t green,
-                     int16_t blue) {
+void draw_light_pool(const short_rect& r, int16_t index, float alpha, int16_t red, int16_t green, int16_t blue) {
   if (settings.words[sw_graphics_detail] >= 1) return;
   const short_rect src = light_pool_source(index);
   if (rect_is_empty(src)) return;
@@ -766,8 +750,7 @@ void draw_light_pools() {
     if (draw_list_kind[i] != 9) continue;
     const map_object_record& o = object_of(i);
     if (o.light_level <= 0 || o.glow_type >= 0) continue;
-    draw_light_pool(o.body.screen_box, static_cast<int16_t>(std::min<int16_t>(o.light_level, 3)),
-                    0.5f, 0, 0, 0);
+    draw_light_pool(o.body.screen_box, static_cast<int16_t>(std::min<int16_t>(o.light_level, 3)), 0.5f, 0, 0, 0);
   }
 }
 
@@ -788,20 +771,26 @@ void draw_offscreen_arrows() {
     auto at = [&](int16_t dir, int32_t a, int32_t b2, int32_t c2, int32_t d2) {
       d = dir, l = a, t = b2, r = c2, bt = d2;
     };
-    if (cx < L && cy < T) at(1, 0, 0, 42, 32);
-    else if (cx < L && cy > B) at(3, 0, B - 32, 42, B);
-    else if (cx > R && cy > B) at(5, R - 42, B - 32, R, B);
-    else if (cx > R && cy < T) at(7, R - 42, 0, R, 32);
-    else if (cy < T) at(0, cx - 21, 0, cx + 21, 32);
-    else if (cx >= L && cy > B) at(4, cx - 21, B - 32, cx + 21, B);
-    else if (cx >= L) at(6, R - 42, cy - 16, R, cy + 16);
-    else at(2, 0, cy - 16, 42, cy + 16);
+    if (cx < L && cy < T)
+      at(1, 0, 0, 42, 32);
+    else if (cx < L && cy > B)
+      at(3, 0, B - 32, 42, B);
+    else if (cx > R && cy > B)
+      at(5, R - 42, B - 32, R, B);
+    else if (cx > R && cy < T)
+      at(7, R - 42, 0, R, 32);
+    else if (cy < T)
+      at(0, cx - 21, 0, cx + 21, 32);
+    else if (cx >= L && cy > B)
+      at(4, cx - 21, B - 32, cx + 21, B);
+    else if (cx >= L)
+      at(6, R - 42, cy - 16, R, cy + 16);
+    else
+      at(2, 0, cy - 16, 42, cy + 16);
     short_rect dest;
-    set_rect(dest, static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
-             static_cast<int16_t>(bt));
+    set_rect(dest, static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(bt));
     move_rect_into(dest, g);
-    draw_graphic(interface_picture(133), make_rect(1 + (d % 4) * 43, 231 + (d / 4) * 33, 42, 32),
-                 dest, 1, 0, 0);
+    draw_graphic(interface_picture(133), make_rect(1 + (d % 4) * 43, 231 + (d / 4) * 33, 42, 32), dest, 1, 0, 0);
   }
   if (is_combat())
     for (int16_t s = 0; s < creature_slots; ++s) {

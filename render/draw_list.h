@@ -33,11 +33,11 @@ constexpr int32_t draw_id_wall = 100000;
 constexpr int32_t draw_depth_unset = 9000000;
 
 // The list: five parallel arrays (fixed globals) and a count.
-extern int32_t draw_list_id[draw_list_size];        // -1 empty
-extern int32_t draw_list_kind[draw_list_size];      // id / 1000; walls 100 and above
-extern int32_t draw_list_depth[draw_list_size];     // class x 1,000,000 + tile x x 1000 + tile y
-extern int_rect draw_list_box[draw_list_size];      // world box
-extern uint8_t draw_list_fits_tile[draw_list_size]; // the box lies inside its tile
+extern int32_t draw_list_id[draw_list_size];         // -1 empty
+extern int32_t draw_list_kind[draw_list_size];       // id / 1000; walls 100 and above
+extern int32_t draw_list_depth[draw_list_size];      // class x 1,000,000 + tile x x 1000 + tile y
+extern int_rect draw_list_box[draw_list_size];       // world box
+extern uint8_t draw_list_fits_tile[draw_list_size];  // the box lies inside its tile
 extern int16_t draw_list_count;
 // Set by a build that ends with more than 1198 entries; while set, ground markers other than
 // destination rings are left out. Cleared by the sprite-cache reset.
@@ -67,8 +67,7 @@ void draw_sorted_list();
 void draw_light_pools();
 // One light sprite (pool 0-9 of interface picture 135) centred on r, at the alpha and tint;
 // nothing at graphics quality Partial or Minimum.
-void draw_light_pool(const short_rect& r, int16_t index, float alpha, int16_t red, int16_t green,
-                     int16_t blue);
+void draw_light_pool(const short_rect& r, int16_t index, float alpha, int16_t red, int16_t green, int16_t blue);
 // Arrows toward hostile creatures outside the game area, combat bars and hover labels.
 void draw_offscreen_arrows();
 // The source rectangle of light pool n; empty for pool 1 and numbers outside 0-9.

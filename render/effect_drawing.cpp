@@ -27,14 +27,14 @@ short_rect cell_rect(int32_t left, int32_t top, int32_t w, int32_t h) {
 }
 
 // The picture and source cell of a class 0 or 1 sprite; false when the kind has none.
-bool sprite_source(int16_t kind, int16_t count, const kit::picture*& pict, short_rect& src,
-                   int16_t& size) {
+bool sprite_source(int16_t kind, int16_t count, const kit::picture*& pict, short_rect& src, int16_t& size) {
   const int16_t cls = to16(kind / 1000), k = to16(kind % 1000);
   if (cls == 0) {
     if (k < 0 || k >= class0_kinds) return false;
     pict = interface_picture(small_effect_picture);
     size = small_cell;
-    src = cell_rect(1 + (std::max<int16_t>(count, 0) % small_effect_frame_count(k)) * 13, 1 + k * 13, small_cell, small_cell);
+    src = cell_rect(1 + (std::max<int16_t>(count, 0) % small_effect_frame_count(k)) * 13, 1 + k * 13, small_cell,
+                    small_cell);
     return true;
   }
   if (cls == 1) {
@@ -48,8 +48,8 @@ bool sprite_source(int16_t kind, int16_t count, const kit::picture*& pict, short
 
 // The display flags: spin (the rectangles shrink by 2 to keep the edges clean), growth, shrink
 // and the two fades.
-void apply_display_flags(int16_t flags, int16_t count, int16_t lifetime, int16_t spin_rate,
-                         short_rect& src, short_rect& dest) {
+void apply_display_flags(int16_t flags, int16_t count, int16_t lifetime, int16_t spin_rate, short_rect& src,
+                         short_rect& dest) {
   const float span = static_cast<float>(std::max<int16_t>(lifetime, 1));
   const float done = std::clamp(static_cast<float>(count) / span, 0.0f, 1.0f);
   if (flags & 1) {
@@ -105,8 +105,8 @@ void draw_attached_effects(const attached_effect_record& e, int16_t pass, const 
 void set_effect_flags(particle_record& p, int16_t flags) { p.display_flags = flags; }
 void remove_visual_effect(particle_record& p) { p.kind = -1; }
 
-void set_particle(particle_record& p, int16_t kind, int32_t x, int32_t y, int16_t distance,
-                  int16_t growth, int16_t angle, int16_t spin, int16_t lifetime, int16_t count) {
+void set_particle(particle_record& p, int16_t kind, int32_t x, int32_t y, int16_t distance, int16_t growth,
+                  int16_t angle, int16_t spin, int16_t lifetime, int16_t count) {
   p = particle_record{};
   p.kind = kind;
   p.x = x;
@@ -128,8 +128,8 @@ particle_record* first_free_particle() {
   return nullptr;
 }
 
-void spawn_one(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t growth, int16_t spin,
-               int16_t lifetime, int16_t max_delay, int16_t flags) {
+void spawn_one(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t growth, int16_t spin, int16_t lifetime,
+               int16_t max_delay, int16_t flags) {
   particle_record* p = first_free_particle();
   if (!p) return;
   const int16_t angle = rnd(0, 3599);
@@ -140,21 +140,19 @@ void spawn_one(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t gro
 
 }  // namespace
 
-void spawn_particles_at(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t growth,
-                        int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count,
-                        int16_t flags) {
+void spawn_particles_at(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t growth, int16_t spin,
+                        int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags) {
   for (int16_t n = 0; n < count; ++n) spawn_one(x, y, distance, kind, growth, spin, lifetime, max_delay, flags);
 }
 
-void spawn_particles_at_in_window(const short_rect& window, int32_t x, int32_t y, int16_t distance,
-                                  int16_t kind, int16_t growth, int16_t spin, int16_t lifetime,
-                                  int16_t max_delay, int16_t count, int16_t flags) {
-  spawn_particles_at(x + window.left, y + window.top, distance, kind, growth, spin, lifetime, max_delay,
-                     count, flags);
+void spawn_particles_at_in_window(const short_rect& window, int32_t x, int32_t y, int16_t distance, int16_t kind,
+                                  int16_t growth, int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count,
+                                  int16_t flags) {
+  spawn_particles_at(x + window.left, y + window.top, distance, kind, growth, spin, lifetime, max_delay, count, flags);
 }
 
-void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
-                             int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags) {
+void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin, int16_t lifetime,
+                             int16_t max_delay, int16_t count, int16_t flags) {
   for (int16_t n = 0; n < count; ++n) {
     const int16_t x = rnd(r.left, r.right);
     const int16_t y = rnd(r.top, r.bottom);
@@ -162,9 +160,9 @@ void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, 
   }
 }
 
-void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind,
-                                       int16_t growth, int16_t spin, int16_t lifetime,
-                                       int16_t max_delay, int16_t count, int16_t flags) {
+void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind, int16_t growth,
+                                       int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count,
+                                       int16_t flags) {
   short_rect moved = r;
   offset_rect(moved, window.left, window.top);
   spawn_particles_in_rect(moved, kind, growth, spin, lifetime, max_delay, count, flags);

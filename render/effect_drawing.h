@@ -18,12 +18,12 @@ struct particle_record {
   int16_t display_flags = 0;  // as for attached effects
   int32_t x = 0;              // origin, screen pixels
   int32_t y = 0;
-  int16_t distance = 0;       // tenths of a pixel from the origin
-  int16_t growth = 0;         // distance change per step
-  int16_t angle = 0;          // tenths of a degree
-  int16_t spin = 0;           // angle change per step
-  int16_t lifetime = 0;       // steps
-  int16_t count = 0;          // steps so far; negative = steps to wait
+  int16_t distance = 0;  // tenths of a pixel from the origin
+  int16_t growth = 0;    // distance change per step
+  int16_t angle = 0;     // tenths of a degree
+  int16_t spin = 0;      // angle change per step
+  int16_t lifetime = 0;  // steps
+  int16_t count = 0;     // steps so far; negative = steps to wait
 };
 
 inline constexpr int particle_slots = 500;
@@ -33,22 +33,20 @@ inline bool record_in_use(const particle_record& p) { return p.kind >= 0; }
 void set_effect_flags(particle_record& p, int16_t flags);
 void remove_visual_effect(particle_record& p);
 // Fills a particle; a shrinking one ends when it reaches its origin.
-void set_particle(particle_record& p, int16_t kind, int32_t x, int32_t y, int16_t distance,
-                  int16_t growth, int16_t angle, int16_t spin, int16_t lifetime, int16_t count);
+void set_particle(particle_record& p, int16_t kind, int32_t x, int32_t y, int16_t distance, int16_t growth,
+                  int16_t angle, int16_t spin, int16_t lifetime, int16_t count);
 // Count particles at (x, y) in random directions, each waiting up to max_delay steps.
-void spawn_particles_at(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t growth,
-                        int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count,
-                        int16_t flags);
+void spawn_particles_at(int32_t x, int32_t y, int16_t distance, int16_t kind, int16_t growth, int16_t spin,
+                        int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 // The point relative to the window's top-left corner.
-void spawn_particles_at_in_window(const short_rect& window, int32_t x, int32_t y, int16_t distance,
-                                  int16_t kind, int16_t growth, int16_t spin, int16_t lifetime,
-                                  int16_t max_delay, int16_t count, int16_t flags);
+void spawn_particles_at_in_window(const short_rect& window, int32_t x, int32_t y, int16_t distance, int16_t kind,
+                                  int16_t growth, int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count,
+                                  int16_t flags);
 // Count particles at random points of the rectangle.
-void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin,
-                             int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
-void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind,
-                                       int16_t growth, int16_t spin, int16_t lifetime,
-                                       int16_t max_delay, int16_t count, int16_t flags);
+void spawn_particles_in_rect(const short_rect& r, int16_t kind, int16_t growth, int16_t spin, int16_t lifetime,
+                             int16_t max_delay, int16_t count, int16_t flags);
+void spawn_particles_in_rect_in_window(const short_rect& window, const short_rect& r, int16_t kind, int16_t growth,
+                                       int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 // One step of every particle (the 32-ms interface step).
 void update_particles();
 // Every particle in use, above everything else in the frame.

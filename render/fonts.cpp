@@ -164,8 +164,10 @@ constexpr parsed_glyph parse_design(const glyph_design& d) {
       }
       break;
     }
-    if (*s == ' ') ++s;
-    else if (*s != '\0') throw std::logic_error("glyph design: ' ' or end expected");
+    if (*s == ' ')
+      ++s;
+    else if (*s != '\0')
+      throw std::logic_error("glyph design: ' ' or end expected");
   }
   return g;
 }
@@ -190,13 +192,13 @@ struct font_style {
 };
 
 constexpr font_style styles[font_count] = {
-    {4, 18, 8, 1, 0, 1, 7},     // 12
-    {0, 19, 11, 1, 1, 1, 10},   // 15
-    {3, 21, 10, 1, 1, 1, 9},    // 14
+    {4, 18, 8, 1, 0, 1, 7},    // 12
+    {0, 19, 11, 1, 1, 1, 10},  // 15
+    {3, 21, 10, 1, 1, 1, 9},   // 14
     // The 16-point font is a little condensed: the help texts set in it must fit their fixed
     // boxes (the travel map's 350 x 90), and its heavy pen keeps the narrower letters clear.
-    {1, 21, 12, 2, 1, 1, 8},    // 16
-    {0, 28, 18, 2, 2, 1, 16},   // 24
+    {1, 21, 12, 2, 1, 1, 8},   // 16
+    {0, 28, 18, 2, 2, 1, 16},  // 24
 };
 
 constexpr int glyph_gap = 2;  // black columns between glyphs on the sheet
@@ -290,15 +292,15 @@ void draw_segment(std::vector<uint8_t>& mask, int width, int x0, int y0, int x1,
 
 }  // namespace
 
-const font_metric_table font_metrics[font_count] = {tables.fonts[0], tables.fonts[1], tables.fonts[2],
-                                                    tables.fonts[3], tables.fonts[4]};
+const font_metric_table font_metrics[font_count] = {tables.fonts[0], tables.fonts[1], tables.fonts[2], tables.fonts[3],
+                                                    tables.fonts[4]};
 const uint8_t char_glyphs[256] = {
-#define ROW(n) char_map[n], char_map[n + 1], char_map[n + 2], char_map[n + 3], char_map[n + 4], \
-               char_map[n + 5], char_map[n + 6], char_map[n + 7]
-    ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
-    ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
-    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
-    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
+#define ROW(n)                                                                                                       \
+  char_map[n], char_map[n + 1], char_map[n + 2], char_map[n + 3], char_map[n + 4], char_map[n + 5], char_map[n + 6], \
+      char_map[n + 7]
+    ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),  ROW(64),  ROW(72),  ROW(80),
+    ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120), ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168),
+    ROW(176), ROW(184), ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
 #undef ROW
 };
 

@@ -13,9 +13,9 @@ struct item_description_seam_table {
   // The hover description of the item when the mouse rests in rect (relative to the window
   // origin); true when it was placed. The creature is a slot or -1. Unfilled, no item is
   // described: the cell is drawn without its mouseover box.
-  bool (*describe_hover)(const item_record& item, point window_origin, const short_rect& rect,
-                         bool show_requirements, int16_t creature, int16_t side) =
-      [](const item_record&, point, const short_rect&, bool, int16_t, int16_t) { return false; };
+  bool (*describe_hover)(const item_record& item, point window_origin, const short_rect& rect, bool show_requirements,
+                         int16_t creature, int16_t side) = [](const item_record&, point, const short_rect&, bool,
+                                                              int16_t, int16_t) { return false; };
 };
 
 extern item_description_seam_table item_description_seam;

@@ -37,9 +37,8 @@ int16_t debug_drawing_mode = 0;
 const int16_t wall_templates[wall_template_count] = {130, 136, 148, 134, 130, 140, 142,
                                                      146, 132, 144, 230, 232, 234, 236};
 const int16_t ground_templates[ground_template_count] = {90, 91, 92, 93, 94, 95};
-const int16_t blend_templates[blend_template_count] = {
-    -1,  97,  98,  99,  100, 101, 118, 119, 103, 125, 107, 108, 109,
-    110, 111, 112, 113, 114, 117, 116, 117, 120, 121, 122, 123, 124};
+const int16_t blend_templates[blend_template_count] = {-1,  97,  98,  99,  100, 101, 118, 119, 103, 125, 107, 108, 109,
+                                                       110, 111, 112, 113, 114, 117, 116, 117, 120, 121, 122, 123, 124};
 
 const uint8_t blend_variants[9][9] = {
     {0, 1, 2, 5, 4, 3, 8, 7, 6}, {3, 4, 5, 8, 6, 7, 2, 0, 1}, {6, 7, 8, 2, 1, 0, 5, 3, 4},
@@ -104,48 +103,67 @@ bool wall_corners(int32_t x, int32_t y, int16_t terrain, uint8_t& corners) {
   const int16_t c = terrain >= 36 && terrain <= 70 ? static_cast<int16_t>(terrain - 35) : terrain;
   auto un = [&](int32_t dx, int32_t dy) { return !explored(x + dx, y + dy); };
   switch (c) {
-    case 1: case 16: case 18: case 20: case 22: case 30: case 32: case 34:
+    case 1:
+    case 16:
+    case 18:
+    case 20:
+    case 22:
+    case 30:
+    case 32:
+    case 34:
       if (un(-1, 0)) corners |= corner_a;
       if (un(1, 0)) corners |= corner_d | corner_b;
       return true;
-    case 2: case 17: case 19: case 21: case 23: case 31: case 33: case 35:
+    case 2:
+    case 17:
+    case 19:
+    case 21:
+    case 23:
+    case 31:
+    case 33:
+    case 35:
       if (un(0, -1)) corners |= corner_d;
       if (un(0, 1)) corners |= corner_b | corner_a;
       return true;
-    case 3: case 11: case 24:
+    case 3:
+    case 11:
+    case 24:
       if (un(1, 0) && un(0, 1)) corners |= corner_b | corner_a | corner_d;
       return true;
-    case 4: case 25:
+    case 4:
+    case 25:
       if (un(-1, 1)) corners |= corner_a;
       if (un(1, 0) && un(0, -1)) corners |= corner_d | corner_c | corner_b;
       return true;
-    case 5: case 26:
+    case 5:
+    case 26:
       if (un(1, 1)) corners |= corner_b;
       if (un(-1, 0) && un(0, -1)) corners |= corner_d | corner_a;
       return true;
-    case 6: case 27:
+    case 6:
+    case 27:
       if (un(1, -1)) corners |= corner_d;
       if (un(-1, 0) && un(0, 1)) corners |= corner_b | corner_a | corner_c;
       return true;
-    default:
-      return explored(x + 1, y) && explored(x, y + 1) && explored(x + 1, y + 1);
+    default: return explored(x + 1, y) && explored(x, y + 1) && explored(x + 1, y + 1);
   }
 }
 
 void draw_corner_pieces(uint8_t corners, const short_rect& t) {
   const kit::picture* pict = interface_picture(133);
   // B, A, C, D in that order, each a whole tile from the bottom row of the interface art.
-  const struct { uint8_t bit; int16_t left; } pieces[] = {
-      {corner_b, 358}, {corner_a, 1}, {corner_c, 120}, {corner_d, 239}};
+  const struct {
+    uint8_t bit;
+    int16_t left;
+  } pieces[] = {{corner_b, 358}, {corner_a, 1}, {corner_c, 120}, {corner_d, 239}};
   for (const auto& p : pieces)
     if (corners & p.bit)
-      draw_graphic_clipped(pict, make_rect(p.left, 428, tile_width, tile_height), t, window_rect,
-                           1, 0, 0);
+      draw_graphic_clipped(pict, make_rect(p.left, 428, tile_width, tile_height), t, window_rect, 1, 0, 0);
 }
 
 // A tinted sprite cell through the effect passes, then the draw state back at its defaults.
-void draw_tinted_cell(const kit::picture* pict, const short_rect& src, const short_rect& dest,
-                      const int16_t tint[3], int16_t effects) {
+void draw_tinted_cell(const kit::picture* pict, const short_rect& src, const short_rect& dest, const int16_t tint[3],
+                      int16_t effects) {
   set_draw_tint(tint[0], tint[1], tint[2]);
   draw_graphic_with_effects(pict, src, dest, window_rect, 1, 0, 0, effects);
   reset_draw_state();
@@ -176,8 +194,7 @@ void construct_map_drawing_tables() {
   show_frame_rate = 0;
   frames_last_second = 0;
   debug_drawing_mode = 0;
-  std::fill(&blend_cells[0][0][0], &blend_cells[0][0][0] + sizeof blend_cells / sizeof(int16_t),
-            int16_t{-1});
+  std::fill(&blend_cells[0][0][0], &blend_cells[0][0][0] + sizeof blend_cells / sizeof(int16_t), int16_t{-1});
 }
 
 int16_t get_view_radius() {
@@ -228,8 +245,7 @@ int16_t get_blend_cell(int32_t x, int32_t y, int16_t layer) {
 }
 
 void build_blend_cells() {
-  std::fill(&blend_cells[0][0][0], &blend_cells[0][0][0] + sizeof blend_cells / sizeof(int16_t),
-            int16_t{-1});
+  std::fill(&blend_cells[0][0][0], &blend_cells[0][0][0] + sizeof blend_cells / sizeof(int16_t), int16_t{-1});
   const int32_t reach = get_view_radius() + 1;
   const point v = view_center_tile;
   const bool minimum = graphics_detail() >= 2;
@@ -253,8 +269,7 @@ void build_blend_cells() {
 
 int16_t kept_blend_cell(int32_t x, int32_t y, int16_t layer) {
   const int32_t i = x - view_center_tile.x + 50, j = y - view_center_tile.y + 50;
-  if (i < 0 || j < 0 || i >= blend_cells_side || j >= blend_cells_side || layer < 0 || layer > 7)
-    return -1;
+  if (i < 0 || j < 0 || i >= blend_cells_side || j >= blend_cells_side || layer < 0 || layer > 7) return -1;
   return blend_cells[i][j][layer];
 }
 
@@ -262,8 +277,7 @@ void scroll_view(int32_t dx, int32_t dy) {
   const int32_t sx = view_iso_point.x + dx, sy = view_iso_point.y + dy;
   const int32_t wx = sx * 32 / 15 + sy * 16 / 5;
   const int32_t wy = -sx * 32 / 15 + sy * 16 / 5;
-  if (wx < view_world_min || wx > view_world_max || wy < view_world_min || wy > view_world_max)
-    return;
+  if (wx < view_world_min || wx > view_world_max || wy < view_world_min || wy > view_world_max) return;
   view_iso_point = point{sx, sy};
   view_center = point{wx, wy};
 }
@@ -363,8 +377,7 @@ void draw_fog_edges(int32_t x, int32_t y, const short_rect& t, int16_t pass) {
   auto un = [&](int32_t dx, int32_t dy) { return !explored(x + dx, y + dy); };
   auto ex = [&](int32_t dx, int32_t dy) { return explored(x + dx, y + dy); };
   auto piece = [&](int16_t offset) {
-    draw_graphic_clipped(pict, make_rect(1 + offset, 910, tile_width, tile_height), t, window_rect,
-                         1, 0, 0);
+    draw_graphic_clipped(pict, make_rect(1 + offset, 910, tile_width, tile_height), t, window_rect, 1, 0, 0);
   };
   constexpr int32_t last = zone_tiles - 1;
   if (pass == 0) {
@@ -396,8 +409,7 @@ bool draw_terrain() {
       int16_t tint[3];
       tile_tint(x, y, tint);
       const int16_t terrain = m.terrain[x][y];
-      const terrain_type_record* tr =
-          terrain >= 0 && terrain < num_terrain_types ? &terrain_types[terrain] : nullptr;
+      const terrain_type_record* tr = terrain >= 0 && terrain < num_terrain_types ? &terrain_types[terrain] : nullptr;
       const bool suppress_floor = tr && tr->suppress_floor;
       uint8_t corners = 0;
       if (terrain_is_wall(x, y) && !wall_corners(x, y, terrain, corners)) continue;
@@ -405,8 +417,7 @@ bool draw_terrain() {
       const uint8_t floor = m.floor[x][y];
       // Floor 0 shows the ground alone and 255 is no floor; a floor type without a picture
       // draws no decoration rather than ending the pass.
-      const bool has_floor =
-          floor > 0 && floor < 255 && !graphic_spec_unset(floor_types[floor].graphic);
+      const bool has_floor = floor > 0 && floor < 255 && !graphic_spec_unset(floor_types[floor].graphic);
       graphic_spec floor_graphic;
       int16_t column = 0, row = 0;
       const kit::picture* floor_pict = nullptr;
@@ -499,9 +510,7 @@ void draw_hovered_highlight() {
 // creature only.
 void draw_debug_labels(int16_t mode) {
   const int32_t ox = view_center_tile.x * 256, oy = view_center_tile.y * 256;
-  auto near = [&](const map_body& b) {
-    return dist_max_axis(b.position.x, b.position.y, ox, oy) <= 1024;
-  };
+  auto near = [&](const map_body& b) { return dist_max_axis(b.position.x, b.position.y, ox, oy) <= 1024; };
   for (int16_t slot = 0; slot < creature_slots; ++slot) {
     const creature_record& c = creatures[slot];
     if (!char_on_current_layer(c) || !near(c.body)) continue;

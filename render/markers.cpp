@@ -47,8 +47,7 @@ void draw_stain(const marker_record& m) {
   const int16_t light = to16(get_tile_light(m.body.tile.x, m.body.tile.y) * 3 - 12);
   set_draw_tint(to16(zm.ambient[0] + light), to16(zm.ambient[1] + light), to16(zm.ambient[2] + light));
   set_draw_alpha(marker_alpha(m));
-  draw_graphic_clipped(e.picture.get(), sprite_cell_rect(e, to16(m.type - first_stain), 0), dest,
-                       window_rect, 1, 0, 0);
+  draw_graphic_clipped(e.picture.get(), sprite_cell_rect(e, to16(m.type - first_stain), 0), dest, window_rect, 1, 0, 0);
   reset_draw_state();
 }
 
@@ -66,8 +65,8 @@ void construct_marker_tables() {
 
 void place_marker(marker_record& m) { move_map_body_by(m.body, 0, 0); }
 
-void set_marker(marker_record& m, int16_t type, int32_t x, int32_t y, const int_rect& box,
-                int16_t owner, int16_t lifetime) {
+void set_marker(marker_record& m, int16_t type, int32_t x, int32_t y, const int_rect& box, int16_t owner,
+                int16_t lifetime) {
   if (record_in_use(m)) return;
   init_marker(m);
   m.type = type;
@@ -87,8 +86,7 @@ void set_marker(marker_record& m, int16_t type, int32_t x, int32_t y, const int_
   m.body.speed = 0;
 }
 
-void make_marker(int16_t type, int32_t x, int32_t y, const int_rect& box, int16_t owner,
-                 int16_t lifetime) {
+void make_marker(int16_t type, int32_t x, int32_t y, const int_rect& box, int16_t owner, int16_t lifetime) {
   // Markers of no one are not each other's: only an owner's older markers give way.
   if (owner >= 0)
     for (marker_record& m : marker_table)
@@ -121,8 +119,10 @@ void update_ground_markers() {
 
 void draw_marker(marker_record& m) {
   if (!record_in_use(m) || m.body.layer != current_zone_layer()) return;
-  if (m.type == destination_ring) draw_ring(m);
-  else if (is_stain(m.type)) draw_stain(m);
+  if (m.type == destination_ring)
+    draw_ring(m);
+  else if (is_stain(m.type))
+    draw_stain(m);
 }
 
 int16_t marker_pulse_frame(const marker_record& m) { return to16((std::max<int16_t>(m.lifetime, 0) / 2) % 4); }

@@ -7,10 +7,10 @@
 #include "world/map_body.h"
 
 struct marker_record {
-  int16_t type;       // -1 free; 2 destination ring; 10-16 stains
-  int16_t owner;      // creature slot; -1 none
-  map_body body;      // at the marked point, the owner's footprint
-  int16_t lifetime;   // steps left; 0 for a stain means it stays
+  int16_t type;      // -1 free; 2 destination ring; 10-16 stains
+  int16_t owner;     // creature slot; -1 none
+  map_body body;     // at the marked point, the owner's footprint
+  int16_t lifetime;  // steps left; 0 for a stain means it stays
   uint8_t padding_58[2];
 };
 static_assert(sizeof(marker_record) == 60);
@@ -31,11 +31,10 @@ inline bool record_in_use(const marker_record& m) { return m.type >= 0; }
 void place_marker(marker_record& m);
 // Fills the record when it is free: at (x, y) on a square footprint of the box's width, a
 // 64 x 44 ring for type 2, a stain (template 34's cell) for types 10-16; lifetime in steps.
-void set_marker(marker_record& m, int16_t type, int32_t x, int32_t y, const int_rect& box,
-                int16_t owner, int16_t lifetime);
+void set_marker(marker_record& m, int16_t type, int32_t x, int32_t y, const int_rect& box, int16_t owner,
+                int16_t lifetime);
 // Frees the owner's markers, then sets one in the first free record.
-void make_marker(int16_t type, int32_t x, int32_t y, const int_rect& box, int16_t owner,
-                 int16_t lifetime);
+void make_marker(int16_t type, int32_t x, int32_t y, const int_rect& box, int16_t owner, int16_t lifetime);
 // A marker of the creature's size at (x, y), for a creature on the current layer.
 void place_ground_marker(int16_t slot, int32_t x, int32_t y, int16_t type, int16_t lifetime);
 void remove_char_markers(int16_t slot);

@@ -76,8 +76,7 @@ int_rect target_box(missile_record& m) {
 
 // Turns the facing one step of 64 toward the target point, the shorter way round.
 void turn_toward_target(missile_record& m) {
-  const int16_t want =
-      get_direction_to_point(m.body.position.x, m.body.position.y, m.target_x, m.target_y);
+  const int16_t want = get_direction_to_point(m.body.position.x, m.body.position.y, m.target_x, m.target_y);
   const int diff = ((want - m.body.direction) % 64 + 64) % 64;
   if (diff == 0) return;
   set_map_body_facing(m.body, static_cast<int16_t>(m.body.direction + (diff < 32 ? 1 : -1)));
@@ -97,8 +96,8 @@ void strike(missile_record& m) {
   if (m.homing_target >= 0) {
     if (p.impact_sound >= 0) play_sound(p.impact_sound);
     if (p.missile_nimbus >= 0)
-      spray_missiles(point{m.target_x, m.target_y}, p.missile_nimbus, p.missile_nimbus_num,
-                     p.missile_nimbus_range, nullptr);
+      spray_missiles(point{m.target_x, m.target_y}, p.missile_nimbus, p.missile_nimbus_num, p.missile_nimbus_range,
+                     nullptr);
   }
   remove_missile(m);
 }
@@ -143,8 +142,8 @@ void place_missile(missile_record& m) {
   offset_rect(m.body.screen_box, 0, -(int32_t{m.height} + m.height_change + 4));
 }
 
-void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, const map_body* source,
-                    int16_t homing, int16_t extra_height, int16_t delay) {
+void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, const map_body* source, int16_t homing,
+                    int16_t extra_height, int16_t delay) {
   if (record_in_use(m) || !valid_type(type)) return;
   const projectile_type_record& p = projectile_types[type];
   init_missile(m);
@@ -155,8 +154,7 @@ void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, con
   m.tick = 0;
   m.target_x = tx;
   m.target_y = ty;
-  const int16_t facing =
-      source ? get_direction_to_point(source->position.x, source->position.y, tx, ty) : 0;
+  const int16_t facing = source ? get_direction_to_point(source->position.x, source->position.y, tx, ty) : 0;
   m.direction = direction_to_eight(facing);
 
   int32_t x = tx + 64, y = ty + 64;
@@ -167,8 +165,8 @@ void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, con
     y = p0.y + w / 2;
   }
   const graphic_template_record* t = template_of(p);
-  place_map_body(m.body, to16(x), to16(y), missile_footprint, missile_footprint,
-                 t ? t->icon_width : 0, t ? t->icon_height : 0);
+  place_map_body(m.body, to16(x), to16(y), missile_footprint, missile_footprint, t ? t->icon_width : 0,
+                 t ? t->icon_height : 0);
   m.body.layer = static_cast<int16_t>(current_zone_layer());
   m.body.direction = facing;
   set_map_body_speed(m.body, paced_speed(p.speed));
@@ -182,8 +180,7 @@ void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, con
 }
 
 void spawn_missile_trail(missile_record& m, int16_t source_slot, int16_t trail_type) {
-  if (record_in_use(m) || source_slot < 0 || source_slot >= missile_slots || !valid_type(trail_type))
-    return;
+  if (record_in_use(m) || source_slot < 0 || source_slot >= missile_slots || !valid_type(trail_type)) return;
   const missile_record& s = missile_table[source_slot];
   if (!record_in_use(s)) return;
   const projectile_type_record& p = projectile_types[trail_type];
@@ -194,8 +191,8 @@ void spawn_missile_trail(missile_record& m, int16_t source_slot, int16_t trail_t
   m.target_x = s.body.position.x;
   m.target_y = s.body.position.y;
   const graphic_template_record* t = template_of(p);
-  place_map_body(m.body, to16(s.body.box.left), to16(s.body.box.top), missile_footprint,
-                 missile_footprint, t ? t->icon_width : 0, t ? t->icon_height : 0);
+  place_map_body(m.body, to16(s.body.box.left), to16(s.body.box.top), missile_footprint, missile_footprint,
+                 t ? t->icon_width : 0, t ? t->icon_height : 0);
   m.body.layer = s.body.layer;
   m.body.direction = 0;
   m.direction = 0;
@@ -230,9 +227,8 @@ void move_missile(missile_record& m) {
     } else if (flight == 3) {
       // A falling missile with no height shows its first frame.
       const int32_t total = int32_t{m.height} + m.height_change;
-      m.frame = m.height == 0 ? 0
-                              : to16(std::clamp<int32_t>(frames - 1 - total * (frames - 1) / m.height,
-                                                         0, frames - 1));
+      m.frame =
+          m.height == 0 ? 0 : to16(std::clamp<int32_t>(frames - 1 - total * (frames - 1) / m.height, 0, frames - 1));
     } else if (flight == 4 || flight == 5) {
       if ((flight == 4 && m.tick % 16 == 15) || (flight == 5 && m.tick % 8 == 7)) m.frame = to16(m.frame + 1);
       if (m.frame >= frames) {
@@ -300,8 +296,7 @@ void move_missile(missile_record& m) {
     return;
   }
   const int_rect next = get_map_body_next_box(m.body);
-  const bool free_way = rect_is_passable(next, nullptr, false) ||
-                        dist_max_axis(x0, y0, m.start_x, m.start_y) < 256;
+  const bool free_way = rect_is_passable(next, nullptr, false) || dist_max_axis(x0, y0, m.start_x, m.start_y) < 256;
   if (m.homing_target < 0 && !free_way) {
     remove_missile(m);
     return;
@@ -341,9 +336,12 @@ void draw_missile(missile_record& m) {
     short_rect spot;
     const point c = rect_center(ground);
     set_rect(spot, to16(c.x), ground.bottom, to16(c.x), ground.bottom);
-    if (cw < 14) draw_light_pool(spot, 9, 0.2f, -31, -31, -31);
-    else if (cw <= 30) draw_light_pool(spot, 6, 0.2f, -31, -31, -31);
-    else draw_light_pool(spot, 5, 0.3f, -31, -31, -31);
+    if (cw < 14)
+      draw_light_pool(spot, 9, 0.2f, -31, -31, -31);
+    else if (cw <= 30)
+      draw_light_pool(spot, 6, 0.2f, -31, -31, -31);
+    else
+      draw_light_pool(spot, 5, 0.3f, -31, -31, -31);
   }
   int16_t column = 0, row = 0;
   if (p.graphic_type == 1) row = to16((m.direction + 7) % 8);
@@ -355,8 +353,7 @@ void draw_missile(missile_record& m) {
     column = to16(f);
   }
   short_rect src = sprite_cell_rect(e, column, row);
-  if (p.glowing_nimbus >= 0)
-    draw_light_pool(dest, p.glowing_nimbus, p.translucence / 200.0f, 31, 31, 31);
+  if (p.glowing_nimbus >= 0) draw_light_pool(dest, p.glowing_nimbus, p.translucence / 200.0f, 31, 31, 31);
   int32_t rotation = int32_t{m.tick} * p.rotation_speed;
   if (p.flight_type >= 3 && p.flight_type <= 5) rotation += m.direction;
   rotation %= 360;
@@ -386,8 +383,8 @@ void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, c
       const int16_t nx = to16(rnd(0, 100) - 50);
       if (nx == 0 && ny == 0) continue;
       const int32_t nudge = dist_exact(0, 0, nx, ny);
-      const point target = offset_point_along_line(centre.x, centre.y, centre.x + nx, centre.y + ny,
-                                                   to16(reach - nudge), 0);
+      const point target =
+          offset_point_along_line(centre.x, centre.y, centre.x + nx, centre.y + ny, to16(reach - nudge), 0);
       if (aim && get_angle_at_vertex(target, centre, *aim) > geometry_pi() / 4) continue;
       if (missile_record* m = first_free_missile())
         launch_missile(*m, type, target.x, target.y, &source, -1, 0, attempt == 0 ? 0 : rnd(0, 30));
@@ -396,8 +393,7 @@ void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, c
   }
 }
 
-void launch_spiral_missile(int32_t cx, int32_t cy, int16_t type, int16_t homing, int16_t radius,
-                           int16_t turning) {
+void launch_spiral_missile(int32_t cx, int32_t cy, int16_t type, int16_t homing, int16_t radius, int16_t turning) {
   missile_record* m = first_free_missile();
   if (!m || !valid_type(type)) return;
   launch_missile(*m, type, cx + int32_t{radius} * 256, cy, nullptr, homing, 0, 0);
@@ -410,8 +406,7 @@ void launch_spiral_missile(int32_t cx, int32_t cy, int16_t type, int16_t homing,
   place_missile(*m);
 }
 
-void rain_missiles(int32_t cx, int32_t cy, int16_t count, int16_t type, int16_t homing,
-                   int16_t radius) {
+void rain_missiles(int32_t cx, int32_t cy, int16_t count, int16_t type, int16_t homing, int16_t radius) {
   const int32_t g = int32_t{radius} * 512, o = int32_t{radius} * 256;
   auto roll_spot = [&] {
     const int32_t y = cy + get_ran(1, 0, to16(g)) - o;
@@ -422,8 +417,7 @@ void rain_missiles(int32_t cx, int32_t cy, int16_t count, int16_t type, int16_t 
     point spot = roll_spot();
     if (dist_approx(cx, cy, spot.x, spot.y) > o || line_is_blocked(cx, cy, spot.x, spot.y, 1, false, 0, 0))
       spot = roll_spot();
-    if (dist_approx(cx, cy, spot.x, spot.y) > o || line_is_blocked(cx, cy, spot.x, spot.y, 0, false, 0, 0))
-      continue;
+    if (dist_approx(cx, cy, spot.x, spot.y) > o || line_is_blocked(cx, cy, spot.x, spot.y, 0, false, 0, 0)) continue;
     missile_record* m = first_free_missile();
     if (!m) return;
     launch_missile(*m, type, spot.x, spot.y, nullptr, homing, to16(270 + rnd(0, 60)), rnd(0, 60));

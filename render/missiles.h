@@ -7,22 +7,22 @@
 #include "world/map_body.h"
 
 struct missile_record {
-  int16_t type;            // projectile type; -1 free
-  int16_t homing_target;   // who-id flown at; -1 a fixed point
-  int16_t frame;           // below 0: start delay in ticks still to wait; from 0 the frame
-  int16_t tick;            // flight ticks so far
-  int16_t unused_8;        // always -1
+  int16_t type;           // projectile type; -1 free
+  int16_t homing_target;  // who-id flown at; -1 a fixed point
+  int16_t frame;          // below 0: start delay in ticks still to wait; from 0 the frame
+  int16_t tick;           // flight ticks so far
+  int16_t unused_8;       // always -1
   uint8_t padding_10[2];
-  int32_t target_x;        // world units
+  int32_t target_x;  // world units
   int32_t target_y;
-  int16_t direction;       // eight-way launch direction, or a signed angle for turning flights
+  int16_t direction;  // eight-way launch direction, or a signed angle for turning flights
   uint8_t padding_22[2];
   map_body body;
-  uint32_t launch_time;    // clock time of the launch
-  int32_t start_x;         // world units
+  uint32_t launch_time;  // clock time of the launch
+  int32_t start_x;       // world units
   int32_t start_y;
-  int16_t height;          // pixels above the ground
-  int16_t height_change;   // extra height of the arc
+  int16_t height;         // pixels above the ground
+  int16_t height_change;  // extra height of the arc
   uint8_t unused_92[6];
   uint8_t padding_98[2];
 };
@@ -61,8 +61,8 @@ void place_missile(missile_record& m);
 // Fills the record (nothing when it is in use): a missile of the projectile type from the
 // source body (or from beside the target point without one) toward (tx, ty), world units;
 // homing is a who-id (-1 a fixed point), extra_height pixels, delay in 16-ms ticks.
-void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, const map_body* source,
-                    int16_t homing, int16_t extra_height, int16_t delay);
+void launch_missile(missile_record& m, int16_t type, int32_t tx, int32_t ty, const map_body* source, int16_t homing,
+                    int16_t extra_height, int16_t delay);
 // A trail missile shed by the missile in slot source_slot (trail types fly 3 or above).
 void spawn_missile_trail(missile_record& m, int16_t source_slot, int16_t trail_type);
 // One 16-ms flight tick.
@@ -72,10 +72,8 @@ void draw_missile(missile_record& m);
 // point when one is given. Also the impact spray of missiles.
 void spray_missiles(point centre, int16_t type, int16_t count, int16_t radius, const point* aim);
 // A missile circling out from the centre; turning 0 as rolled, 1 reversed, 2 at random.
-void launch_spiral_missile(int32_t cx, int32_t cy, int16_t type, int16_t homing, int16_t radius,
-                           int16_t turning);
+void launch_spiral_missile(int32_t cx, int32_t cy, int16_t type, int16_t homing, int16_t radius, int16_t turning);
 // Count missiles falling on random spots within radius tiles of the centre.
-void rain_missiles(int32_t cx, int32_t cy, int16_t count, int16_t type, int16_t homing,
-                   int16_t radius);
+void rain_missiles(int32_t cx, int32_t cy, int16_t count, int16_t type, int16_t homing, int16_t radius);
 // The eight-way direction (0 up, counter-clockwise) of a 64-direction index.
 int16_t direction_to_eight(int16_t d);

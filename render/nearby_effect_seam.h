@@ -10,10 +10,10 @@ struct nearby_effect_seam_table {
   // amount (damage of the type). Side: 2 everyone, 1 attitude 10 or more, 0 the party's side.
   // Unfilled, an effect touches no one: a program without the rules (a drawing test) steps and
   // draws its effects with nobody to reach.
-  void (*heal)(int32_t x, int32_t y, int16_t radius, int16_t amount, int16_t side) =
-      [](int32_t, int32_t, int16_t, int16_t, int16_t) {};
-  void (*damage)(int32_t x, int32_t y, int16_t radius, int16_t amount, int16_t type, int16_t side) =
-      [](int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) {};
+  void (*heal)(int32_t x, int32_t y, int16_t radius, int16_t amount, int16_t side) = [](int32_t, int32_t, int16_t,
+                                                                                        int16_t, int16_t) {};
+  void (*damage)(int32_t x, int32_t y, int16_t radius, int16_t amount, int16_t type,
+                 int16_t side) = [](int32_t, int32_t, int16_t, int16_t, int16_t, int16_t) {};
 };
 
 extern nearby_effect_seam_table nearby_effect_seam;

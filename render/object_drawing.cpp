@@ -103,8 +103,8 @@ void draw_object(map_object_record& o, bool highlight) {
       tile_tint(o.body.tile, true, tint);
       set_draw_tint(tint[0], tint[1], tint[2]);
     }
-    draw_graphic_with_effects(e.picture.get(), src, o.body.screen_box, game_area_rect, 1, highlight ? 1 : 0,
-                              0, effects);
+    draw_graphic_with_effects(e.picture.get(), src, o.body.screen_box, game_area_rect, 1, highlight ? 1 : 0, 0,
+                              effects);
     if (!highlight) reset_draw_state();
   }
   if (!highlight && o.has_sfx == 1) {
@@ -160,11 +160,12 @@ void draw_item_icon(const item_record& item, const short_rect& dest) {
   if (item.type < 0 || item.type >= num_item_types) return;
   short_rect src;
   if (const sprite_entry* e = inventory_icon(item, src))
-    draw_graphic_with_effects(e->picture.get(), src, dest, window_rect, 1, 0, 0, item_types[item.type].graphic.appearadj);
+    draw_graphic_with_effects(e->picture.get(), src, dest, window_rect, 1, 0, 0,
+                              item_types[item.type].graphic.appearadj);
 }
 
-void draw_item_in_cell(const short_rect& window, item_record& item, const short_rect& cell,
-                       int16_t layout, int16_t creature) {
+void draw_item_in_cell(const short_rect& window, item_record& item, const short_rect& cell, int16_t layout,
+                       int16_t creature) {
   if (!item_exists(item)) return;
   const item_type_record& t = item_types[item.type];
   short_rect src;

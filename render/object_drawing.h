@@ -27,5 +27,5 @@ void draw_item_icon(const item_record& item, const short_rect& dest);
 // An item's icon in a 36 x 36 cell of a window: layout 0 the inventory's ground and junk-bag
 // cells (with the amount, the sell price in the shop and the hover description with
 // requirements for the creature), layout 1 the shop's rows.
-void draw_item_in_cell(const short_rect& window, item_record& item, const short_rect& cell,
-                       int16_t layout, int16_t creature);
+void draw_item_in_cell(const short_rect& window, item_record& item, const short_rect& cell, int16_t layout,
+                       int16_t creature);

@@ -50,8 +50,10 @@ int32_t frames_of(const sfx_type_record& t) {
 
 // The owner's mark that it has effects, so its drawer looks for them.
 void mark_owner(int16_t who) {
-  if (who_is_char(who)) creatures[who].has_sfx = 1;
-  else if (who_is_object(who)) map_objects[who_object_slot(who)].has_sfx = 1;
+  if (who_is_char(who))
+    creatures[who].has_sfx = 1;
+  else if (who_is_object(who))
+    map_objects[who_object_slot(who)].has_sfx = 1;
 }
 
 // The area action of an effect at its step.
@@ -102,8 +104,8 @@ sfx_record* first_free_sfx() {
 
 bool sfx_is_animation(const sfx_record& s) { return record_in_use(s) && !is_text(s.type); }
 
-void make_sfx(sfx_record& s, int16_t type, int16_t owner, int32_t x, int32_t y, int16_t count,
-              const char* text, int16_t rise, int16_t mode) {
+void make_sfx(sfx_record& s, int16_t type, int16_t owner, int32_t x, int32_t y, int16_t count, const char* text,
+              int16_t rise, int16_t mode) {
   if (record_in_use(s)) return;
   if (!is_text(type) && !valid_effect(type)) return;
   init_sfx(s);
@@ -218,8 +220,8 @@ void draw_sfx(sfx_record& s) {
     column = to16(f % 8);
     row = to16(row + f / 8);
   }
-  draw_graphic_clipped(e.picture.get(), sprite_cell_rect(e, column, row), s.body.screen_box, window_rect,
-                       1, s.mode == 3 || s.mode == 4 ? 1 : 0, 0);
+  draw_graphic_clipped(e.picture.get(), sprite_cell_rect(e, column, row), s.body.screen_box, window_rect, 1,
+                       s.mode == 3 || s.mode == 4 ? 1 : 0, 0);
 }
 
 void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread) {
@@ -236,16 +238,17 @@ void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread
   for (int16_t i = 0; i < count; ++i) {
     if (t.graphic.template_num >= 0) {
       int32_t rise = spread <= 0 ? get_ran(1, 0, 45) : 0;
-      if (count == 1) rise = height * 3 / 4;
-      else if (size >= 128 && (spread == 2 || spread == 3)) rise += height / 3;
+      if (count == 1)
+        rise = height * 3 / 4;
+      else if (size >= 128 && (spread == 2 || spread == 3))
+        rise += height / 3;
       int32_t x = base.x + size, y = base.y + size;
       if (count > 1) {
         const bool along_x = get_ran(1, 0, 1) == 0;
         (along_x ? x : y) -= get_ran(1, 0, 128);
         if (get_ran(1, 0, 1) == 0) (along_x ? y : x) -= 128;
       }
-      if (sfx_record* s = first_free_sfx())
-        make_sfx(*s, sfx_type, who, x, y, to16(-i), "", to16(rise), spread);
+      if (sfx_record* s = first_free_sfx()) make_sfx(*s, sfx_type, who, x, y, to16(-i), "", to16(rise), spread);
     }
     if (t.particle_type >= 0 && who_is_char(who))
       place_particle(creatures[who], t.particle_type, t.particle_movement, 1, 0);
@@ -280,8 +283,7 @@ void run_number_on_char(int16_t slot, int16_t number, int16_t colour) {
 
 void run_text_on_char(int16_t slot, const char* text, int16_t colour) { float_text(slot, text, colour); }
 
-void run_num_text_on_char(int16_t slot, const char* prefix, int16_t number, const char* suffix,
-                          int16_t colour) {
+void run_num_text_on_char(int16_t slot, const char* prefix, int16_t number, const char* suffix, int16_t colour) {
   const std::string p = prefix ? prefix : "", q = suffix ? suffix : "";
   const std::string text = number == -1 ? p + q : p + std::to_string(number) + q;
   float_text(slot, text.c_str(), colour);

@@ -7,8 +7,8 @@
 #include "world/map_body.h"
 
 struct sfx_record {
-  int16_t type;             // 0-255 an effect type; 1000 a bubble; 1001-1005 a text in colour 0-4; -1 free
-  int16_t owner;            // who-id the effect belongs to; -1 none
+  int16_t type;   // 0-255 an effect type; 1000 a bubble; 1001-1005 a text in colour 0-4; -1 free
+  int16_t owner;  // who-id the effect belongs to; -1 none
   map_body body;
   char text[40];            // NUL-terminated text of a bubble or floating text
   uint32_t next_step_time;  // clock time of the next step
@@ -45,8 +45,8 @@ sfx_record* first_free_sfx();
 bool sfx_is_animation(const sfx_record& s);
 // Fills the record (nothing when it is in use). Types 0-255 are effects at (x, y) in world
 // units; 1000 a bubble; 1001-1005 a floating text. Texts are cut to 39 characters.
-void make_sfx(sfx_record& s, int16_t type, int16_t owner, int32_t x, int32_t y, int16_t count,
-              const char* text, int16_t rise, int16_t mode);
+void make_sfx(sfx_record& s, int16_t type, int16_t owner, int32_t x, int32_t y, int16_t count, const char* text,
+              int16_t rise, int16_t mode);
 // One step when due: texts rise and end after 20 steps, effects run their frames, sound and
 // area action.
 void tick_sfx(sfx_record& s, uint32_t now);
@@ -68,8 +68,7 @@ void run_number_on_char(int16_t slot, int16_t number, int16_t colour);
 // Floating text over a present creature; 40 characters or more are refused with a message.
 void run_text_on_char(int16_t slot, const char* text, int16_t colour);
 // "%s%d%s", or "%s%s" when the number is -1.
-void run_num_text_on_char(int16_t slot, const char* prefix, int16_t number, const char* suffix,
-                          int16_t colour);
+void run_num_text_on_char(int16_t slot, const char* prefix, int16_t number, const char* suffix, int16_t colour);
 // Draws the animated effects owned by `who` that lie in front of the owner's world box (or,
 // with in_front false, the others). True when any was drawn.
 bool draw_owned_sfx(int16_t who, const int_rect& owner_box, bool in_front);

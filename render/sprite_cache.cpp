@@ -230,9 +230,7 @@ bool load_pict_file(picture_slot& slot, int16_t n, int16_t coloradj) {
   if (coloradj == 0) {
     loaded = pict->load(path);
   } else {
-    loaded = pict->load(path, [coloradj](uint8_t* rgba, std::size_t count) {
-      recolour_pixels(rgba, count, coloradj);
-    });
+    loaded = pict->load(path, [coloradj](uint8_t* rgba, std::size_t count) { recolour_pixels(rgba, count, coloradj); });
   }
   if (!loaded) {
     name_unreadable_graphic(n, path, pict->last_error());
@@ -242,9 +240,7 @@ bool load_pict_file(picture_slot& slot, int16_t n, int16_t coloradj) {
   return true;
 }
 
-bool load_pict_coloradj(picture_slot& slot, int16_t n, int16_t coloradj) {
-  return load_pict_file(slot, n, coloradj);
-}
+bool load_pict_coloradj(picture_slot& slot, int16_t n, int16_t coloradj) { return load_pict_file(slot, n, coloradj); }
 
 bool load_pict(picture_slot& slot, int16_t n) {
   if (slot) {
@@ -361,8 +357,7 @@ void purge_sprite_cache() {
 
   auto mark_creature = [](int16_t type, int16_t last_sheet) {
     if (!type_in_range(type)) return;
-    for (int16_t sheet = 0; sheet <= last_sheet; ++sheet)
-      mark_sprite_used(creature_sheet_spec(type, sheet));
+    for (int16_t sheet = 0; sheet <= last_sheet; ++sheet) mark_sprite_used(creature_sheet_spec(type, sheet));
   };
   for (int slot = 0; slot < creature_slots; ++slot)
     mark_creature(usable_creature_type(slot), slot < party_slots ? 8 : 2);
@@ -443,8 +438,8 @@ short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t r
 
 void report_graphic_error(int16_t template_num, int16_t sheet) {
   char text[100];
-  std::snprintf(text, sizeof text, "Error 5: A Graphic (Template %d, Sheet %d) Couldn't Be Loaded.",
-                template_num, sheet);
+  std::snprintf(text, sizeof text, "Error 5: A Graphic (Template %d, Sheet %d) Couldn't Be Loaded.", template_num,
+                sheet);
   print_message(text, log_kind_red);
 }
 
@@ -479,7 +474,8 @@ int16_t preload_zone_sheets() {
     load(g, true);
   });
   for (const map_object_record& o : map_objects)
-    if (object_on_current_layer(o) && o.type >= 0 && o.type < num_object_types) load(object_types[o.type].graphic, false);
+    if (object_on_current_layer(o) && o.type >= 0 && o.type < num_object_types)
+      load(object_types[o.type].graphic, false);
   for (const creature_record& c : creatures) {
     if (!char_on_current_layer(c) || !type_in_range(c.type)) continue;
     const graphic_spec first = creature_sheet_spec(c.type, 0);

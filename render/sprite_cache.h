@@ -39,7 +39,7 @@ struct sprite_entry {
   graphic_spec key;      // as loaded (coloradj already cleared at minimum quality)
   int16_t cell_width = 0;
   int16_t cell_height = 0;
-  uint8_t used = 0;      // set by every lookup that finds it, cleared by the purge
+  uint8_t used = 0;  // set by every lookup that finds it, cleared by the purge
 };
 
 extern sprite_entry sprite_cache[sprite_cache_size];

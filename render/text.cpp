@@ -38,9 +38,7 @@ constexpr int gender_flag_row = 100, gender_flag_column = 11;
 
 int16_t to16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
-const font_metric_table& font_of(int16_t font) {
-  return font_metrics[font >= 0 && font < font_count ? font : font_12];
-}
+const font_metric_table& font_of(int16_t font) { return font_metrics[font >= 0 && font < font_count ? font : font_12]; }
 
 int16_t glyph_width(const font_metric_table& f, uint8_t c) {
   const glyph_metric& g = f.glyphs[char_glyphs[c]];
@@ -85,12 +83,8 @@ void char_positions(const char* text, int len, int16_t* positions) {
 // Font and line height by the size asked for.
 void choose_font(int16_t size, int16_t& font, int16_t& line_height) {
   switch (size) {
-    case 14:
-      font = font_14;
-      break;
-    case 15:
-      font = font_15;
-      break;
+    case 14: font = font_14; break;
+    case 15: font = font_15; break;
     case 16:
     case 18:
       font = font_16;
@@ -112,8 +106,8 @@ void choose_font(int16_t size, int16_t& font, int16_t& line_height) {
 
 // The wrapped placement: lines end at '|' or before the last space once a character would pass
 // the rectangle's width less 6; a lone word wider than that stays whole.
-void draw_wrapped(const short_rect& r, const char* text, int len, int16_t line_height,
-                  int16_t red, int16_t green, int16_t blue) {
+void draw_wrapped(const short_rect& r, const char* text, int len, int16_t line_height, int16_t red, int16_t green,
+                  int16_t blue) {
   int16_t positions[text_buffer_size];
   char_positions(text, len, positions);
   const int32_t limit = rect_width(r) - 6;
@@ -142,8 +136,8 @@ void draw_wrapped(const short_rect& r, const char* text, int len, int16_t line_h
   }
 }
 
-void draw_outlined(const short_rect& r, const char* text, int16_t placement, int16_t size,
-                   const int16_t colour[3], const int16_t outline[3]) {
+void draw_outlined(const short_rect& r, const char* text, int16_t placement, int16_t size, const int16_t colour[3],
+                   const int16_t outline[3]) {
   static constexpr int16_t moves[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   for (const auto& m : moves) {
     short_rect moved = r;
@@ -161,8 +155,7 @@ short_rect moved_by_window(const short_rect& r, const short_rect& window) {
 
 // One notice: a black box framed in white behind the wrapped text, fading in over ten frames,
 // with two bursts of sparks on its first frame.
-void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& fade,
-                 int16_t particle_kind) {
+void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& fade, int16_t particle_kind) {
   set_draw_alpha(0.0f);
   draw_text(r, text, text_wrapped, size, 31, 31, 31);
   short_rect back;
@@ -244,19 +237,13 @@ void substitute_text_codes(char* text) {
       bool code = true;
       switch (text[i + 1]) {
         case 'N':
-          if (active) with.assign(creatures[main_pc].name, strnlen(creatures[main_pc].name, sizeof creatures[main_pc].name));
+          if (active)
+            with.assign(creatures[main_pc].name, strnlen(creatures[main_pc].name, sizeof creatures[main_pc].name));
           break;
-        case 'C':
-          with = companion_names[second ? 1 : 0];
-          break;
-        case 'P':
-          with = second ? "she" : "he";
-          break;
-        case 'O':
-          with = second ? "her" : "his";
-          break;
-        default:
-          code = false;
+        case 'C': with = companion_names[second ? 1 : 0]; break;
+        case 'P': with = second ? "she" : "he"; break;
+        case 'O': with = second ? "her" : "his"; break;
+        default: code = false;
       }
       if (code) {
         if (active) out += with;
@@ -272,8 +259,8 @@ void substitute_text_codes(char* text) {
   std::memcpy(text, out.c_str(), out.size() + 1);
 }
 
-void draw_text(const short_rect& r, const char* text, int16_t placement, int16_t size,
-               int16_t red, int16_t green, int16_t blue) {
+void draw_text(const short_rect& r, const char* text, int16_t placement, int16_t size, int16_t red, int16_t green,
+               int16_t blue) {
   if (text == nullptr) return;
   char buf[text_buffer_size];
   const size_t copied = strnlen(text, text_buffer_size);
@@ -308,38 +295,34 @@ void draw_text(const short_rect& r, const char* text, int16_t placement, int16_t
   }
 }
 
-void draw_text_in_window(const short_rect& window, const short_rect& r, const char* text,
-                         int16_t placement, int16_t size, int16_t red, int16_t green,
-                         int16_t blue) {
+void draw_text_in_window(const short_rect& window, const short_rect& r, const char* text, int16_t placement,
+                         int16_t size, int16_t red, int16_t green, int16_t blue) {
   draw_text(moved_by_window(r, window), text, placement, size, red, green, blue);
 }
 
-void draw_outlined_text(const short_rect& r, const char* text, int16_t placement, int16_t size,
-                        int16_t scheme) {
+void draw_outlined_text(const short_rect& r, const char* text, int16_t placement, int16_t size, int16_t scheme) {
   static constexpr int16_t colours[5][2][3] = {
-      {{31, 27, 27}, {0, 0, 0}},   {{0, 0, 0}, {31, 27, 27}},  {{31, 17, 17}, {0, 0, 0}},
-      {{21, 27, 17}, {0, 0, 0}},   {{21, 17, 27}, {0, 0, 0}},
+      {{31, 27, 27}, {0, 0, 0}}, {{0, 0, 0}, {31, 27, 27}}, {{31, 17, 17}, {0, 0, 0}},
+      {{21, 27, 17}, {0, 0, 0}}, {{21, 17, 27}, {0, 0, 0}},
   };
   // A scheme from outside the table draws in the first, rather than reading past it.
   const int s = scheme >= 0 && scheme < 5 ? scheme : 0;
   draw_outlined(r, text, placement, size, colours[s][0], colours[s][1]);
 }
 
-void draw_outlined_text_in_window(const short_rect& window, const short_rect& r,
-                                  const char* text, int16_t placement, int16_t size,
-                                  int16_t scheme) {
+void draw_outlined_text_in_window(const short_rect& window, const short_rect& r, const char* text, int16_t placement,
+                                  int16_t size, int16_t scheme) {
   draw_outlined_text(moved_by_window(r, window), text, placement, size, scheme);
 }
 
-void draw_outlined_text_colour(const short_rect& r, const char* text, int16_t placement,
-                               int16_t size, int16_t red, int16_t green, int16_t blue) {
+void draw_outlined_text_colour(const short_rect& r, const char* text, int16_t placement, int16_t size, int16_t red,
+                               int16_t green, int16_t blue) {
   const int16_t colour[3] = {red, green, blue};
   const int16_t black[3] = {0, 0, 0};
   draw_outlined(r, text, placement, size, colour, black);
 }
 
-void draw_caption_over_point(const short_rect& b, const char* text, int16_t rise,
-                             int16_t scheme) {
+void draw_caption_over_point(const short_rect& b, const char* text, int16_t rise, int16_t scheme) {
   if (is_modal_window_open()) return;
   const int32_t w = measure_text_width(text);
   const int32_t centre = (b.left + b.right) / 2;

@@ -36,26 +36,22 @@ extern int16_t last_text_height;
 // Lays out and draws text in r. Sizes: 14 font 14; 15 font 15; 16 and 18 font 16; 20, 22 and
 // 24 font 24; any other font 12. The line height is the size + 1 (16, 24 or 12 standing in for
 // the sizes that share a font).
-void draw_text(const short_rect& r, const char* text, int16_t placement, int16_t size,
-               int16_t red, int16_t green, int16_t blue);
+void draw_text(const short_rect& r, const char* text, int16_t placement, int16_t size, int16_t red, int16_t green,
+               int16_t blue);
 // r moved by the window's top-left corner.
-void draw_text_in_window(const short_rect& window, const short_rect& r, const char* text,
-                         int16_t placement, int16_t size, int16_t red, int16_t green,
-                         int16_t blue);
+void draw_text_in_window(const short_rect& window, const short_rect& r, const char* text, int16_t placement,
+                         int16_t size, int16_t red, int16_t green, int16_t blue);
 // draw_text four times in the outline colour, one pixel right, down, left and up of r, then in
 // place in the text colour. Schemes 0-4: light, dark on light, red, green, violet.
-void draw_outlined_text(const short_rect& r, const char* text, int16_t placement, int16_t size,
-                        int16_t scheme);
-void draw_outlined_text_in_window(const short_rect& window, const short_rect& r,
-                                  const char* text, int16_t placement, int16_t size,
-                                  int16_t scheme);
+void draw_outlined_text(const short_rect& r, const char* text, int16_t placement, int16_t size, int16_t scheme);
+void draw_outlined_text_in_window(const short_rect& window, const short_rect& r, const char* text, int16_t placement,
+                                  int16_t size, int16_t scheme);
 // The same with the text colour given and a black outline: the message log's lines.
-void draw_outlined_text_colour(const short_rect& r, const char* text, int16_t placement,
-                               int16_t size, int16_t red, int16_t green, int16_t blue);
+void draw_outlined_text_colour(const short_rect& r, const char* text, int16_t placement, int16_t size, int16_t red,
+                               int16_t green, int16_t blue);
 // A short caption `rise` pixels above the top of the screen box b, centred over it, drawn
 // only when it lies inside the window shrunk by 15 and no modal window is open.
-void draw_caption_over_point(const short_rect& b, const char* text, int16_t rise,
-                             int16_t scheme);
+void draw_caption_over_point(const short_rect& b, const char* text, int16_t rise, int16_t scheme);
 
 int16_t get_last_text_height();
 // 15 with the Game Text Size setting on, else 10.

@@ -54,9 +54,7 @@ std::string name_of(int16_t n) {
 }
 
 // One log line made of a creature's name and a text.
-void log_named(int16_t n, const char* text) {
-  add_log_line_parts(name_of(n).c_str(), text, "", "", -1, "", 0);
-}
+void log_named(int16_t n, const char* text) { add_log_line_parts(name_of(n).c_str(), text, "", "", -1, "", 0); }
 
 void refuse_and_end(const char* text) {
   print_message(text, log_kind_red);
@@ -114,9 +112,7 @@ void give_status(step_context& s, int16_t v, int16_t amount, int16_t status, boo
   add_threat(v, s.user, hold16(int32_t{a} * 5));
 }
 
-int16_t healed(int16_t amount) {
-  return roll_percent_change(amount, hold16(int32_t{E.healing_percent} - 100));
-}
+int16_t healed(int16_t amount) { return roll_percent_change(amount, hold16(int32_t{E.healing_percent} - 100)); }
 
 void heal(step_context& s, int16_t v, int16_t amount, int16_t spread_divisor) {
   const int16_t a = healed(amount);
@@ -177,7 +173,9 @@ void run_ally_group(step_context& s, int16_t code, bool party_only) {
     switch (code) {
       case 0: heal(s, n, s.amount, 2); break;
       case 1: give_status(s, n, s.amount, eff, false); break;
-      case 2: if (!party_only) cure_char(n, s.amount, true, false); break;
+      case 2:
+        if (!party_only) cure_char(n, s.amount, true, false);
+        break;
       case 3:
         if (party_only)
           restore_vitality_char(n, s.amount, true);
@@ -213,13 +211,15 @@ void run_foe_group(step_context& s, int16_t kind, int16_t code) {
         if (kind == 2) {
           fatigue(n, s.amount);
         } else {
-          const int16_t tiles = kind == 0 ? static_cast<int16_t>(std::min<int32_t>(
-                                                B, dist_exact(user_pos.x, user_pos.y, p.x, p.y) / 256))
-                                          : B;
+          const int16_t tiles =
+              kind == 0 ? static_cast<int16_t>(std::min<int32_t>(B, dist_exact(user_pos.x, user_pos.y, p.x, p.y) / 256))
+                        : B;
           if (shove(n, user_pos, tiles, false)) run_text_on_char(n, "Pulled!", 2);
         }
         break;
-      case 4: if (kind != 2) fatigue(n, s.amount); break;
+      case 4:
+        if (kind != 2) fatigue(n, s.amount);
+        break;
       case 5:
         if (kind == 0) {
           run_text_on_char(n, "Challenged!", 2);
@@ -235,8 +235,7 @@ void run_foe_group(step_context& s, int16_t kind, int16_t code) {
 
 void face_user(int16_t summoned, int16_t user) {
   if (char_is_active(summoned))
-    face_char_to_point(creatures[summoned], creatures[user].body.position.x,
-                       creatures[user].body.position.y);
+    face_char_to_point(creatures[summoned], creatures[user].body.position.x, creatures[user].body.position.y);
 }
 
 void summon_random(step_context& s) {
@@ -334,8 +333,7 @@ void boost_turrets(step_context& s) {
   }
   for (int16_t t : {first, second}) {
     if (!char_is_active(t)) continue;
-    heal_char(t, roll_percent_change(hold16(15 * int32_t{s.amount}), hold16(int32_t{E.healing_percent} - 100)),
-              true);
+    heal_char(t, roll_percent_change(hold16(15 * int32_t{s.amount}), hold16(int32_t{E.healing_percent} - 100)), true);
     set_char_status(t, hold16(2 * int32_t{s.amount}), 3, true, false);
     set_char_status(t, s.amount, 7, true, false);
   }
@@ -408,7 +406,9 @@ bool run_action(step_context& s) {
   const int16_t area = get_abil_range(*s.abil, training(false));
   switch (code) {
     case 0: strike_target(s); break;
-    case 1: if (has_target) give_status(s, v, s.amount, eff, true); break;
+    case 1:
+      if (has_target) give_status(s, v, s.amount, eff, true);
+      break;
     case 2:
     case 3:
       if (has_target) {
@@ -432,17 +432,20 @@ bool run_action(step_context& s) {
       place_char_at_loc(s.user, spot.left, spot.top, s.target_centre.x, s.target_centre.y, true);
       break;
     }
-    case 5: if (has_target) knockback(s, v, user_pos, B); break;
+    case 5:
+      if (has_target) knockback(s, v, user_pos, B);
+      break;
     case 6:
     case 7:
       if (has_target)
         launch_abil_missiles(s.user, E.abil_num, eff, s.target_centre.x, s.target_centre.y, 0, 0,
                              code == 6 ? int16_t{1} : hold16(P / 3 + 6));
       break;
-    case 8: if (has_target) fatigue(v, s.amount); break;
+    case 8:
+      if (has_target) fatigue(v, s.amount);
+      break;
     case 9:
-      if (has_target)
-        launch_abil_missiles(v, E.abil_num, eff, user_pos.x, user_pos.y, 4, 0, hold16(P / 3 + 6));
+      if (has_target) launch_abil_missiles(v, E.abil_num, eff, user_pos.x, user_pos.y, 4, 0, hold16(P / 3 + 6));
       break;
     case 10:
       if (has_target) {
@@ -454,14 +457,35 @@ bool run_action(step_context& s) {
         add_threat(v, s.user, 20);
       }
       break;
-    case 20: if (target_active) heal(s, v, s.amount, 1); break;
-    case 21: if (target_active) give_status(s, v, s.amount, eff, false); break;
-    case 22: if (target_active) cure_char(v, s.amount, true, false); break;
-    case 23: if (target_active) cure_char(v, s.amount, true, true); break;
-    case 24: if (target_active) revived(v, s.amount); break;
-    case 25: if (target_active) restore_vitality_char(v, s.amount, true); break;
-    case 40: case 41: case 42: case 43: case 44: run_ally_group(s, code - 40, false); break;
-    case 60: case 61: case 62: case 63: case 64: case 65: run_foe_group(s, 0, code - 60); break;
+    case 20:
+      if (target_active) heal(s, v, s.amount, 1);
+      break;
+    case 21:
+      if (target_active) give_status(s, v, s.amount, eff, false);
+      break;
+    case 22:
+      if (target_active) cure_char(v, s.amount, true, false);
+      break;
+    case 23:
+      if (target_active) cure_char(v, s.amount, true, true);
+      break;
+    case 24:
+      if (target_active) revived(v, s.amount);
+      break;
+    case 25:
+      if (target_active) restore_vitality_char(v, s.amount, true);
+      break;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44: run_ally_group(s, code - 40, false); break;
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65: run_foe_group(s, 0, code - 60); break;
     case 70: spray_missiles(user_pos, eff, 50, area, nullptr); break;
     case 71: {
       const point c = int_rect_center(creatures[s.user].body.box);
@@ -469,13 +493,20 @@ bool run_action(step_context& s) {
       break;
     }
     case 72: rain_missiles(user_pos.x, user_pos.y, 24, eff, -1, area); break;
-    case 80: case 81: case 82: case 83: case 84: run_foe_group(s, 1, code - 80); break;
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 84: run_foe_group(s, 1, code - 80); break;
     case 90:
     case 91:
-      launch_abil_missiles(s.user, E.abil_num, eff, E.target_loc.x, E.target_loc.y, code == 90 ? 1 : 3,
-                           s.abil->range, hold16(P / 3 + 40));
+      launch_abil_missiles(s.user, E.abil_num, eff, E.target_loc.x, E.target_loc.y, code == 90 ? 1 : 3, s.abil->range,
+                           hold16(P / 3 + 40));
       break;
-    case 100: case 101: case 102: case 103: run_foe_group(s, 2, code - 100); break;
+    case 100:
+    case 101:
+    case 102:
+    case 103: run_foe_group(s, 2, code - 100); break;
     case 110: rain_missiles(E.target_loc.x, E.target_loc.y, 40, eff, -1, area); break;
     case 111:
       launch_abil_missiles(s.user, E.abil_num, eff, E.target_loc.x, E.target_loc.y, 2, area, hold16(P / 3 + 8));
@@ -492,7 +523,10 @@ bool run_action(step_context& s) {
       run_text_on_char(s.user, "Hiding!", 2);
       spread_threat(s.user, 8, static_cast<int16_t>(-s.amount), false);
       break;
-    case 140: case 141: case 143: case 144: run_ally_group(s, code - 140, true); break;
+    case 140:
+    case 141:
+    case 143:
+    case 144: run_ally_group(s, code - 140, true); break;
     case 161:
       shake_start = get_time_ms();
       shake_duration = B;
@@ -512,8 +546,14 @@ bool run_action(step_context& s) {
         heal_char(pet, healed(s.amount), true);
       break;
     }
-    case 168: if (has_target && E.hit_result[v] == 1) E.hit_result[v] = 2; break;
-    case 169: case 170: case 171: case 172: case 173:
+    case 168:
+      if (has_target && E.hit_result[v] == 1) E.hit_result[v] = 2;
+      break;
+    case 169:
+    case 170:
+    case 171:
+    case 172:
+    case 173:
       if (has_target) run_sfx_on_who(v, eff, hold16(P / 5 + 8), static_cast<int16_t>(code - 169));
       break;
     case 174: teleport_user(s); break;
@@ -583,10 +623,12 @@ void abil_launch_effect() {
       if (get_pet(E.user) >= 0) return refuse_and_end("You can't cast summon spells when you already have a pet.");
       break;
     case 18:
-      if (count_turrets(E.user, nullptr, nullptr) < 1) return refuse_and_end("You have to have turrets to use this ability.");
+      if (count_turrets(E.user, nullptr, nullptr) < 1)
+        return refuse_and_end("You have to have turrets to use this ability.");
       break;
     case 17:
-      if (count_turrets(E.user, nullptr, nullptr) >= 2) return refuse_and_end("You can't create a turret when you already have two.");
+      if (count_turrets(E.user, nullptr, nullptr) >= 2)
+        return refuse_and_end("You can't create a turret when you already have two.");
       break;
     default: break;
   }
@@ -734,12 +776,15 @@ void apply_hit_reactions(int16_t t, int16_t a, int16_t P, int16_t d) {
     int16_t status;
     const char* text;
   };
-  static constexpr on_hit defender[9] = {
-      {4, " feels confused after the blow lands."},   {8, " feels sluggish after the blow lands."},
-      {1, " is sprayed by acid from the wound."},     {0, " is sprayed by venom from the wound."},
-      {13, " loses control after touching this foe."}, {11, " is filled with terror after striking the blow."},
-      {6, " feels weaker after the blow lands."},     {-1, " is wounded by spines."},
-      {21, " is frozen in place."}};
+  static constexpr on_hit defender[9] = {{4, " feels confused after the blow lands."},
+                                         {8, " feels sluggish after the blow lands."},
+                                         {1, " is sprayed by acid from the wound."},
+                                         {0, " is sprayed by venom from the wound."},
+                                         {13, " loses control after touching this foe."},
+                                         {11, " is filled with terror after striking the blow."},
+                                         {6, " feels weaker after the blow lands."},
+                                         {-1, " is wounded by spines."},
+                                         {21, " is frozen in place."}};
   const int16_t tn = target.new_abil;
   if (tn >= 1 && tn <= 9) {
     const on_hit& h = defender[tn - 1];
@@ -754,19 +799,43 @@ void apply_hit_reactions(int16_t t, int16_t a, int16_t P, int16_t d) {
     add_log_line_parts(un.c_str(), first, tname.c_str(), second, -1, "", 0);
   };
   switch (user.new_abil) {
-    case 10: log_named(u, " drips poison into the wound."); set_char_status(t, 2, 0, true, false); break;
-    case 11: log_named(u, " drips searing venom into the wound."); set_char_status(t, 2, 1, true, false); break;
-    case 12: line(" overwhelms ", " with terror."); set_char_status(t, 2, 11, true, false); break;
-    case 13: line(" clouds the mind of ", "."); set_char_status(t, 2, 13, true, false); break;
-    case 15: line(" makes time slow down for ", "."); set_char_status(t, 2, 8, true, false); break;
-    case 16: line(" infects ", "."); set_char_status(t, 2, 2, true, false); break;
-    case 17: line(" freezes ", " in place."); set_char_status(t, 2, 21, true, false); break;
+    case 10:
+      log_named(u, " drips poison into the wound.");
+      set_char_status(t, 2, 0, true, false);
+      break;
+    case 11:
+      log_named(u, " drips searing venom into the wound.");
+      set_char_status(t, 2, 1, true, false);
+      break;
+    case 12:
+      line(" overwhelms ", " with terror.");
+      set_char_status(t, 2, 11, true, false);
+      break;
+    case 13:
+      line(" clouds the mind of ", ".");
+      set_char_status(t, 2, 13, true, false);
+      break;
+    case 15:
+      line(" makes time slow down for ", ".");
+      set_char_status(t, 2, 8, true, false);
+      break;
+    case 16:
+      line(" infects ", ".");
+      set_char_status(t, 2, 2, true, false);
+      break;
+    case 17:
+      line(" freezes ", " in place.");
+      set_char_status(t, 2, 21, true, false);
+      break;
     case 18:
       line(" makes ", " get very tired.");
       run_text_on_char(t, "Fatigued!", 2);
       alter_all_cooldowns(t, 2);
       break;
-    case 19: line(" paralyzes ", "."); set_char_status(t, 50, 15, true, true); break;
+    case 19:
+      line(" paralyzes ", ".");
+      set_char_status(t, 50, 15, true, true);
+      break;
     default: break;
   }
 }

@@ -25,16 +25,12 @@ bool user_slot_valid() { return E.user >= 0 && E.user < creature_slots; }
 // The user when it is in a slot at all (present or not); null otherwise.
 creature_record* user_record() { return user_slot_valid() ? &creatures[E.user] : nullptr; }
 
-bool user_present_or_usable() {
-  return user_slot_valid() && (char_is_present(E.user) || char_is_usable(E.user));
-}
+bool user_present_or_usable() { return user_slot_valid() && (char_is_present(E.user) || char_is_usable(E.user)); }
 
 bool holds_item(const item_record& item) { return item.type >= 0; }
 
 // Special item n of the party record, 0 outside the table.
-int16_t special_item(int n) {
-  return n >= 0 && n < num_special_items ? party.special_items[n] : int16_t{0};
-}
+int16_t special_item(int n) { return n >= 0 && n < num_special_items ? party.special_items[n] : int16_t{0}; }
 
 // Each of the 40 per-item parts of an item bonus scales value by (part + 100) percent.
 // Each part can multiply by more than 300, so a few large parts pass 32 bits: the product is
@@ -43,7 +39,8 @@ void scale_by_item_parts(const creature_record& u, int16_t code, int32_t& value)
   constexpr int64_t held = 1000000000;
   int16_t parts[40];
   get_char_item_bonus(u, code, parts, 40);
-  for (int16_t p : parts) value = static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * (p + 100) / 100, -held, held));
+  for (int16_t p : parts)
+    value = static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * (p + 100) / 100, -held, held));
 }
 
 }  // namespace
@@ -251,8 +248,7 @@ void abil_calc_modifiers() {
   A += 4 * e10;
   C += 4 * e10;
   if (u.attitude < 10 && u.summon_level >= 100) A += 50;
-  if (E.user < party_slots && party.current_zone >= 10 && party.current_zone <= 14 &&
-      special_item(39) > 0) {
+  if (E.user < party_slots && party.current_zone >= 10 && party.current_zone <= 14 && special_item(39) > 0) {
     const int32_t s = 3 * special_item(39);
     A += s;
     B += s;
@@ -277,8 +273,7 @@ int16_t abil_get_power(int16_t mode) {
     const int16_t reach = L ? get_abil_reach(*L) : 0;
     v += (m * u.level) / 2;
     v += m * get_attack_stat(u, at, false, reach != 0);
-    if (E.roster_slot >= 0 && E.roster_slot < char_ability_slots)
-      v += m * u.abilities[E.roster_slot].level;
+    if (E.roster_slot >= 0 && E.roster_slot < char_ability_slots) v += m * u.abilities[E.roster_slot].level;
     const int16_t s = L ? L->skill_ability_linked_to : -1;
     if (s >= 0 && s < stat_count) {
       const int32_t sv = get_stat(u, s);
@@ -306,8 +301,7 @@ int16_t abil_get_power(int16_t mode) {
     const int32_t boss = creatures[E.user].boss_level;
     v += 2 * m * boss + v * boss / 10;
   }
-  if (mode == 1 && E.user >= 0 && E.user < party_slots && creatures[E.user].statuses[13] > 0)
-    v /= 2;
+  if (mode == 1 && E.user >= 0 && E.user < party_slots && creatures[E.user].statuses[13] > 0) v /= 2;
   return hold16(v);
 }
 
@@ -338,8 +332,7 @@ void roll_hit_for_target(int16_t c) {
 int16_t roll_effect_amount(const ability_node& node) {
   const ability_record* L = abil_held_record();
   int32_t T = 0;
-  if (L && L->skill_ability_linked_to >= 0 && L->skill_ability_linked_to < stat_count &&
-      user_slot_valid())
+  if (L && L->skill_ability_linked_to >= 0 && L->skill_ability_linked_to < stat_count && user_slot_valid())
     T = get_stat(creatures[E.user], L->skill_ability_linked_to);
   const int16_t P = abil_get_power(1);
   const int32_t amount = int32_t{get_ran(P, 1, node.amount_per_level)} + node.base_amount;

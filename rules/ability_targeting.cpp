@@ -87,46 +87,68 @@ std::string slot_line(const ability_node& n, const char* amount, const char* cha
   const char* dtype = damage_type_name(n.effect_type);
   const bool one = std::strcmp(amount, "1") == 0;
   switch (n.type) {
-    case 0: case 60: case 80: case 100:
-      std::snprintf(buf, sizeof buf, user_present() || ability_engine.user >= 0 ? "%s %s damage.%s"
-                                                                               : "%s base %s damage.%s",
-                    amount, dtype, chance);
+    case 0:
+    case 60:
+    case 80:
+    case 100:
+      std::snprintf(buf, sizeof buf,
+                    user_present() || ability_engine.user >= 0 ? "%s %s damage.%s" : "%s base %s damage.%s", amount,
+                    dtype, chance);
       break;
-    case 1: case 61: case 81: case 101:
-    case 21: case 41: case 121: case 141:
-      std::snprintf(buf, sizeof buf, "%s for %s Turns.%s", status.c_str(), amount, chance);
-      break;
+    case 1:
+    case 61:
+    case 81:
+    case 101:
+    case 21:
+    case 41:
+    case 121:
+    case 141: std::snprintf(buf, sizeof buf, "%s for %s Turns.%s", status.c_str(), amount, chance); break;
     case 2: std::snprintf(buf, sizeof buf, "%s %s damage to foe near target.%s", amount, dtype, chance); break;
-    case 3: std::snprintf(buf, sizeof buf, "%s for %s Turns to foe near target.%s", status.c_str(), amount, chance); break;
-    case 4: return "Leap to target.";
-    case 5: case 62: std::snprintf(buf, sizeof buf, "Knockback %s spaces.%s", amount, chance); break;
-    case 8: case 64: case 84: case 103:
-      std::snprintf(buf, sizeof buf, "All abilities inactive for %s turns.%s", amount, chance);
+    case 3:
+      std::snprintf(buf, sizeof buf, "%s for %s Turns to foe near target.%s", status.c_str(), amount, chance);
       break;
-    case 20: case 40: case 120: case 140: std::snprintf(buf, sizeof buf, "Heal for %s.%s", amount, chance); break;
-    case 22: case 42: case 122:
+    case 4: return "Leap to target.";
+    case 5:
+    case 62: std::snprintf(buf, sizeof buf, "Knockback %s spaces.%s", amount, chance); break;
+    case 8:
+    case 64:
+    case 84:
+    case 103: std::snprintf(buf, sizeof buf, "All abilities inactive for %s turns.%s", amount, chance); break;
+    case 20:
+    case 40:
+    case 120:
+    case 140: std::snprintf(buf, sizeof buf, "Heal for %s.%s", amount, chance); break;
+    case 22:
+    case 42:
+    case 122:
       if (one)
         std::snprintf(buf, sizeof buf, "Cures 1 hostile effect.%s", chance);
       else
         std::snprintf(buf, sizeof buf, "Cure %s hostile effects.%s", amount, chance);
       break;
-    case 23: case 43:
+    case 23:
+    case 43:
       if (one)
         std::snprintf(buf, sizeof buf, "Cures 1 mental effect.%s", chance);
       else
         std::snprintf(buf, sizeof buf, "Cure %s mental effects.%s", amount, chance);
       break;
-    case 24: case 44: case 124: case 144:
+    case 24:
+    case 44:
+    case 124:
+    case 144:
       std::snprintf(buf, sizeof buf, "All inactive abilities return %s turns earlier.%s", amount, chance);
       break;
-    case 25: case 123: case 143: std::snprintf(buf, sizeof buf, "Restore %s vitality.%s", amount, chance); break;
+    case 25:
+    case 123:
+    case 143: std::snprintf(buf, sizeof buf, "Restore %s vitality.%s", amount, chance); break;
     case 63: return "Pulls foes closer.";
     case 65: return "Challenges nearby foes, drawing their attacks.";
     case 126: return "Foes less likely to attack you.";
     case 162: std::snprintf(buf, sizeof buf, "Summons an ally for %s turns.%s", amount, chance); break;
     case 163: {
-      const char* name = n.effect_type >= 0 && n.effect_type < num_creature_types
-                             ? creature_types[n.effect_type].name : "";
+      const char* name =
+          n.effect_type >= 0 && n.effect_type < num_creature_types ? creature_types[n.effect_type].name : "";
       std::snprintf(buf, sizeof buf, "Summons a %.*s for %s turns.%s",
                     static_cast<int>(strnlen(name, sizeof creature_types[0].name)), name, amount, chance);
       break;

@@ -61,8 +61,8 @@ void retry_move(creature_record& c) {
   if (last >= 0) {
     // A fresh order toward the final destination, but the count of failures goes on.
     const int16_t failures = c.move_failures;
-    const bool started = start_move_to_loc(c.slot, c.destinations[last].x, c.destinations[last].y,
-                                           1, move_path_mode(), 1, c.arrival_facing);
+    const bool started = start_move_to_loc(c.slot, c.destinations[last].x, c.destinations[last].y, 1, move_path_mode(),
+                                           1, c.arrival_facing);
     c.move_failures = failures;
     if (started) return;
   }
@@ -155,8 +155,7 @@ void update_char(creature_record& c) {
     if (played_on_order && (c.action == 13 || c.action == 0)) {
       c.action = 0;
       if (c.destinations[0].x > 0)
-        start_move_to_loc(slot, c.destinations[0].x, c.destinations[0].y, 1, move_path_mode(), 0,
-                          c.arrival_facing);
+        start_move_to_loc(slot, c.destinations[0].x, c.destinations[0].y, 1, move_path_mode(), 0, c.arrival_facing);
     }
   } else if ((c.action == 3 || c.action == 4) && !attack_went_on) {
     go_on_attacking(c, false);

@@ -34,9 +34,7 @@ int16_t hold16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -
 
 bool in_slots(int16_t n) { return n >= 0 && n < creature_slots; }
 
-std::string ability_name(const ability_record& a) {
-  return std::string(a.name, strnlen(a.name, sizeof a.name));
-}
+std::string ability_name(const ability_record& a) { return std::string(a.name, strnlen(a.name, sizeof a.name)); }
 
 void prompt(const ability_record& a, const char* text, int16_t mode) {
   print_message_parts(ability_name(a).c_str(), text, "", "", -1, "", log_kind_normal);
@@ -115,9 +113,8 @@ void prompt_ability_target(int16_t c, int16_t roster_slot, int16_t ability, int1
   // While locked the reset is refused (with its message). A locked engine whose use is already
   // on its way (launched, or its user in the attack pose) keeps it: loading the new choice over
   // it would change a running use under its feet, so nothing follows.
-  const bool use_on_its_way =
-      abil_effect_in_progress() ||
-      (abil_is_locked() && in_slots(ability_engine.user) && anim_is_attack(creatures[ability_engine.user].anim));
+  const bool use_on_its_way = abil_effect_in_progress() || (abil_is_locked() && in_slots(ability_engine.user) &&
+                                                            anim_is_attack(creatures[ability_engine.user].anim));
   abil_reset();
   if (use_on_its_way) return;
   abil_set_lock(true);
@@ -129,8 +126,7 @@ void prompt_ability_target(int16_t c, int16_t roster_slot, int16_t ability, int1
     abil_set_item_slot(item_slot);
   }
   // A refused user or item leaves nothing to aim: the choice ends here.
-  if (ability_engine.user != c || (item_slot >= 0 && (ability_engine.item_slot != item_slot ||
-                                                      abil_has_no_item()))) {
+  if (ability_engine.user != c || (item_slot >= 0 && (ability_engine.item_slot != item_slot || abil_has_no_item()))) {
     refuse_use(nullptr);
     return;
   }
@@ -194,8 +190,8 @@ void start_ability_use(int16_t c) {
   start_use_animation(cr, entry, pose, frames);
 }
 
-void launch_abil_missiles(int16_t L, int16_t ability, int16_t p, int32_t x, int32_t y,
-                          int16_t pattern, int16_t spread, int16_t count) {
+void launch_abil_missiles(int16_t L, int16_t ability, int16_t p, int32_t x, int32_t y, int16_t pattern, int16_t spread,
+                          int16_t count) {
   if (ability < 0) {
     print_message("Error: ability_used not set for ability.", log_kind_red);
     return;
@@ -269,8 +265,7 @@ void resolve_offscreen_attack(int16_t A, int16_t T) {
   const int16_t damage = get_ran(dice, 1, 10);
   t.last_attacker = A;
   t.act_at_distance = 1;
-  if (get_ran(1, 0, 100) < 5 * a.level + 75 - 5 * t.level + a.attack_bonus)
-    damage_char(T, damage, 0, false, false);
+  if (get_ran(1, 0, 100) < 5 * a.level + 75 - 5 * t.level + a.attack_bonus) damage_char(T, damage, 0, false, false);
 }
 
 bool disarm_mine(int16_t P, int16_t M) {
@@ -280,8 +275,7 @@ bool disarm_mine(int16_t P, int16_t M) {
     return false;
   }
   if (P >= party_slots) {
-    print_message("Disarm Mine: Mines are tricky. Only humans are clever enough to disarm them.",
-                  log_kind_red);
+    print_message("Disarm Mine: Mines are tricky. Only humans are clever enough to disarm them.", log_kind_red);
     return false;
   }
   creature_record& p = creatures[P];

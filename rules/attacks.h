@@ -12,8 +12,8 @@ void prompt_ability_target(int16_t c, int16_t roster_slot, int16_t ability, int1
 void start_ability_use(int16_t c);
 // Up to count missiles of projectile p from launcher L toward (x, y) in pattern 0-4 with a
 // spread in tiles.
-void launch_abil_missiles(int16_t L, int16_t ability, int16_t p, int32_t x, int32_t y,
-                          int16_t pattern, int16_t spread, int16_t count);
+void launch_abil_missiles(int16_t L, int16_t ability, int16_t p, int32_t x, int32_t y, int16_t pattern, int16_t spread,
+                          int16_t count);
 // One unseen attack roll of A on T, without animation.
 void resolve_offscreen_attack(int16_t A, int16_t T);
 // True when the disarm was made.

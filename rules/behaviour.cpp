@@ -32,9 +32,7 @@ constexpr int16_t action_attack = 11;
 
 bool in_slot_range(int16_t n) { return n >= 0 && n < creature_slots; }
 int16_t ap_steps(const creature_record& c) { return static_cast<int16_t>(c.ap / 1000 - 1); }
-std::string char_name(const creature_record& c) {
-  return std::string(c.name, strnlen(c.name, sizeof c.name));
-}
+std::string char_name(const creature_record& c) { return std::string(c.name, strnlen(c.name, sizeof c.name)); }
 
 // Larger-axis distance in cells between the centre cells of two creatures or objects.
 int32_t cells_apart(int16_t a, who_id b) { return who_cell_dist_max_axis(a, b); }
@@ -78,9 +76,7 @@ int32_t trial_cost(const creature_record& c) {
 }
 
 // A walk to a spot as the fleeing and approaching rules start it.
-bool walk_to(int16_t c, point p, int16_t path_mode) {
-  return start_move_to_loc(c, p.x, p.y, 0, path_mode, 1, -1);
-}
+bool walk_to(int16_t c, point p, int16_t path_mode) { return start_move_to_loc(c, p.x, p.y, 0, path_mode, 1, -1); }
 
 // Use condition helpers: present creatures that c sees within the ability's reach.
 template <typename F>
@@ -162,7 +158,8 @@ bool abil_use_condition_met(int16_t c, const ability_record& ab, point* out) {
         const creature_record& p = creatures[i];
         if (!char_is_present(i) || p.summon_level <= 0 || p.summoner != c) continue;
         if (int32_t{p.health} * 2 >= p.max_health) continue;
-        const int32_t d = dist_exact(me.body.position.x, me.body.position.y, p.body.position.x, p.body.position.y) / 256;
+        const int32_t d =
+            dist_exact(me.body.position.x, me.body.position.y, p.body.position.x, p.body.position.y) / 256;
         if (d > ab.range) continue;
         if (out) *out = p.body.position;
         return true;
@@ -188,8 +185,7 @@ bool abil_use_condition_met(int16_t c, const ability_record& ab, point* out) {
       break;
     case 9:
     case 18: return false;
-    case 10:
-      return me.statuses[1] > 0 || me.statuses[2] > 0 || me.statuses[16] > 0 || me.statuses[21] > 0;
+    case 10: return me.statuses[1] > 0 || me.statuses[2] > 0 || me.statuses[16] > 0 || me.statuses[21] > 0;
     case 11:
       if (me.statuses[3] > 0 && me.statuses[4] <= 0) return false;
       break;
@@ -295,8 +291,7 @@ int16_t choose_ability_slot(int16_t c, bool has_ranged, point& aim) {
       }
     }
   }
-  if (me.forced_ability >= 0 && me.forced_ability < char_ability_slots &&
-      me.abilities[me.forced_ability].ability >= 0)
+  if (me.forced_ability >= 0 && me.forced_ability < char_ability_slots && me.abilities[me.forced_ability].ability >= 0)
     slot = me.forced_ability;
   if (c < party_slots) slot = 0;
   if (slot < 0) slot = me.abilities[1].ability >= 0 && cells_apart(c, me.target) > 1 ? 1 : 0;
@@ -316,8 +311,8 @@ bool retarget_within_reach(int16_t c, int16_t slot) {
       if (cells_apart(c, i) > span) continue;
       if (reach == 1 && !can_see_char(me, i)) continue;
       const bool hated_more = get_threat(c, i) > get_threat(c, me.target);
-      const bool current_poor = reach == 0 ? cells_apart(c, me.target) > 1
-                                           : cells_apart(c, me.target) >= 10 || !can_see_char(me, me.target);
+      const bool current_poor =
+          reach == 0 ? cells_apart(c, me.target) > 1 : cells_apart(c, me.target) >= 10 || !can_see_char(me, me.target);
       if (hated_more || current_poor) me.target = i;
     }
     if (reach == 1 && !can_see_char(me, me.target)) {
@@ -419,9 +414,12 @@ void check_fear(int16_t c) {
   const int32_t b = 15 * me.boss_level;
   const int32_t h = me.health, m = me.max_health;
   bool panic = false;
-  if (h * 2 < m && h * 4 >= m && get_ran(1, 0, 100) < 30 && get_ran(1, 0, 100) > me.courage + b) panic = true;
-  else if (h * 4 < m && get_ran(1, 0, 100) > me.courage + b) panic = true;
-  else if (me.target >= 0 && me.courage == 0) panic = true;
+  if (h * 2 < m && h * 4 >= m && get_ran(1, 0, 100) < 30 && get_ran(1, 0, 100) > me.courage + b)
+    panic = true;
+  else if (h * 4 < m && get_ran(1, 0, 100) > me.courage + b)
+    panic = true;
+  else if (me.target >= 0 && me.courage == 0)
+    panic = true;
   if (!panic) return;
   add_log_line((char_name(me) + " flees in terror!").c_str(), log_kind_normal);
   set_char_status(c, 2, status_terror, true, true);
@@ -485,8 +483,8 @@ bool continue_attack(int16_t c) {
   if (walking) return true;
   me.action = action_attack;
   const int16_t g = static_cast<int16_t>(std::max<int32_t>(1, 2 * r - 1));
-  if (move_into_range(c, me.target, false, ap_steps(me), g) || (d <= 10 && move_into_range(c, me.target, false, 30000, g)) ||
-      move_into_range(c, me.target, true, 30000, g))
+  if (move_into_range(c, me.target, false, ap_steps(me), g) ||
+      (d <= 10 && move_into_range(c, me.target, false, 30000, g)) || move_into_range(c, me.target, true, 30000, g))
     return true;
   const bool controlled = char_is_player_controlled(c);
   if (controlled) {
@@ -515,8 +513,10 @@ bool approach_char(int16_t c, who_id x) {
   if (!find_free_spot_near_rect(me.body.position, goal, spot, c)) {
     // A party member's walk is the player's click and must be seen with the console hidden;
     // a monster's failure stays in the log, or the box would fill with other creatures' plans.
-    if (c < party_slots) print_message("No clear space next to that target.", log_kind_red);
-    else add_log_line("No clear space next to that target.", log_kind_red);
+    if (c < party_slots)
+      print_message("No clear space next to that target.", log_kind_red);
+    else
+      add_log_line("No clear space next to that target.", log_kind_red);
     return false;
   }
   const point target_centre = int_rect_center(goal);
@@ -560,8 +560,7 @@ bool move_into_range(int16_t c, who_id x, bool allow, int32_t budget, int16_t ra
       if (from_c > dd + 2 || from_c > budget) continue;
       if (budget >= 20000 && from_c > 12 && (far_count++ % 4) != 0) continue;
       const int32_t mx = cx * cell_units + 64, my = cy * cell_units + 64;
-      if (line_is_blocked(xc.x * cell_units + 64, xc.y * cell_units + 64, mx, my, g < 2 ? 1 : 0, false, 0, 0))
-        continue;
+      if (line_is_blocked(xc.x * cell_units + 64, xc.y * cell_units + 64, mx, my, g < 2 ? 1 : 0, false, 0, 0)) continue;
       const point corner = get_cell_corner(cx, cy);
       if (!start_move_to_loc(c, corner.x, corner.y, 0, 2, 1, 1)) {
         undo_trial_walk(me, was);

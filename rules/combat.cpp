@@ -63,9 +63,7 @@ void rebuild_around(const map_object_record& o, int16_t tiles, bool refresh) {
   relink_waypoints_near(o.body.tile.x, o.body.tile.y, tiles);
 }
 
-int16_t slot_of(const map_object_record& o) {
-  return static_cast<int16_t>(&o - map_objects);
-}
+int16_t slot_of(const map_object_record& o) { return static_cast<int16_t>(&o - map_objects); }
 
 // The Combat/Peace button inside the button bar.
 short_rect combat_button_rect() {
@@ -77,8 +75,7 @@ short_rect combat_button_rect() {
 void burst_over_combat_button(int16_t kind, int16_t lifetime, int16_t count) {
   const short_rect window = get_window_rect(button_bar_kind);
   for (int16_t spin : {int16_t{-60}, int16_t{60}})
-    spawn_particles_in_rect_in_window(window, combat_button_rect(), kind, 5, spin, lifetime, 0,
-                                      count, 9);
+    spawn_particles_in_rect_in_window(window, combat_button_rect(), kind, 5, spin, lifetime, 0, count, 9);
 }
 
 bool slot_in_range(int16_t n) { return n >= 0 && n < creature_slots; }
@@ -98,8 +95,7 @@ std::string char_name(int16_t n) {
 // The creature sits this round out: far from the party and not acting at a distance, unseen
 // with no valid target on about one round in three, or too slow to act at all.
 bool sits_round_out(const creature_record& c) {
-  if (!c.act_at_distance && party_dist_max_axis(c.body.position.x, c.body.position.y) > far_from_party)
-    return true;
+  if (!c.act_at_distance && party_dist_max_axis(c.body.position.x, c.body.position.y) > far_from_party) return true;
   if (!who_seen_by_party(c.slot) && !char_is_active(c.target) && get_ran(1, 0, 100) < 33) return true;
   return get_char_speed_level(c) == -2;
 }
@@ -252,9 +248,10 @@ void request_end_combat() {
     end_combat_requested = 0;
     print_message("End Combat: Cancelled. Combat will continue.", log_kind_red);
   } else {
-    print_message("End Combat: An enemy is visible. Combat will end at the end of this round. If "
-                  "something tries to attack you, combat will immediately restart.",
-                  log_kind_red);
+    print_message(
+        "End Combat: An enemy is visible. Combat will end at the end of this round. If "
+        "something tries to attack you, combat will immediately restart.",
+        log_kind_red);
     end_combat_requested = 1;
   }
 }
@@ -305,8 +302,7 @@ void start_new_round() {
   if (tick_is_multiple_of(200)) purge_sprite_cache();
   object_script_seam.run_zone();
   for (int16_t n = 0; n < map_object_slots; ++n)
-    if (map_objects[n].type >= 0 && map_objects[n].body.layer == party.current_layer)
-      object_script_seam.run_object(n);
+    if (map_objects[n].type >= 0 && map_objects[n].body.layer == party.current_layer) object_script_seam.run_object(n);
   combat_order_pos = 0;
   round_had_actor = false;
 }
@@ -370,18 +366,15 @@ void run_combat_pass() {
     const creature_record& c = creatures[a];
     if (!c.unkillable && c.health <= 0 && c.anim.type <= 0) start_char_death(a);
   }
-  if (!slot_in_range(active_combatant) || !char_is_present(active_combatant) ||
-      creatures[active_combatant].ap <= 0)
+  if (!slot_in_range(active_combatant) || !char_is_present(active_combatant) || creatures[active_combatant].ap <= 0)
     next_combat_actor();
-  if (is_combat() && slot_in_range(active_combatant) &&
-      !char_is_player_controlled(active_combatant))
+  if (is_combat() && slot_in_range(active_combatant) && !char_is_player_controlled(active_combatant))
     run_npc_combat_turn();
 }
 
 void run_npc_combat_turn() {
   const int16_t a = active_combatant;
-  if (!slot_in_range(a) || !char_is_present(a) || is_modal_window_open() || abil_is_locked() ||
-      actions_pending())
+  if (!slot_in_range(a) || !char_is_present(a) || is_modal_window_open() || abil_is_locked() || actions_pending())
     return;
   if (a < party_slots)
     take_ai_combat_turn(a);
@@ -400,9 +393,7 @@ void end_active_turn() {
     return;
   }
   end_turn_asked = 1;
-  print_message(
-      "Are you sure you want to end this character's turn? (Select again to end turn.)",
-      log_kind_normal);
+  print_message("Are you sure you want to end this character's turn? (Select again to end turn.)", log_kind_normal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,10 +414,9 @@ void store_combat_state(combat_state_block& block) {
 bool restore_combat_state(const combat_state_block& block) {
   const uint8_t start_flag = static_cast<uint8_t>(block.start_flag & 0xFF);
   const uint8_t end_requested = static_cast<uint8_t>(block.end_requested & 0xFF);
-  bool ok = block.order_pos >= 0 && block.order_pos <= combat_order_size &&
-            block_slot_ok(block.last_chosen) && block_slot_ok(block.active) &&
-            block.idle_turn_calls >= 0 && block.idle_turn_calls <= 5 && start_flag <= 1 &&
-            end_requested <= 1;
+  bool ok = block.order_pos >= 0 && block.order_pos <= combat_order_size && block_slot_ok(block.last_chosen) &&
+            block_slot_ok(block.active) && block.idle_turn_calls >= 0 && block.idle_turn_calls <= 5 &&
+            start_flag <= 1 && end_requested <= 1;
   for (int16_t s : block.order) ok = ok && block_slot_ok(s);
   if (!ok) return false;
   combat_start_flag = start_flag;
@@ -498,9 +488,7 @@ int32_t who_party_gap(int16_t who) {
 
 bool hostile_in_view() {
   for (int16_t n = 0; n < creature_slots; ++n)
-    if (char_is_present(n) && char_is_hostile(n) && who_seen_by_party(n) &&
-        who_party_gap(n) <= view_gap)
-      return true;
+    if (char_is_present(n) && char_is_hostile(n) && who_seen_by_party(n) && who_party_gap(n) <= view_gap) return true;
   return false;
 }
 

@@ -8,13 +8,13 @@
 // The whole combat-order state as a save made in combat stores it (the data file's combat
 // block). Little-endian; the two byte flags are widened to words.
 struct combat_state_block {
-  int16_t start_flag;           // the argument combat was last started with (0 or 1)
-  int16_t order_pos;            // next entry of the order
-  int16_t order[230];           // creature slots in initiative order
-  int16_t last_chosen;          // the last creature taken from the order
-  int16_t active;               // whose turn it is; -1 none
+  int16_t start_flag;   // the argument combat was last started with (0 or 1)
+  int16_t order_pos;    // next entry of the order
+  int16_t order[230];   // creature slots in initiative order
+  int16_t last_chosen;  // the last creature taken from the order
+  int16_t active;       // whose turn it is; -1 none
   int16_t idle_turn_calls;
-  int16_t end_requested;        // combat ends instead of a new round (0 or 1)
+  int16_t end_requested;  // combat ends instead of a new round (0 or 1)
   int16_t turn_marker;
 };
 static_assert(sizeof(combat_state_block) == 474);

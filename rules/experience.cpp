@@ -83,8 +83,7 @@ void award_party_xp(int16_t amount, int16_t source_level, bool show) {
   if (xp < max_xp_total) {
     // Counted in 32 bits and held at what the record's unsigned 16-bit field can keep.
     m.xp = static_cast<int16_t>(static_cast<uint16_t>(std::clamp<int32_t>(xp + a, 0, 65535)));
-    if (show && char_is_active(main_pc) && a > 0)
-      run_text_on_char(main_pc, ("XP +" + std::to_string(a)).c_str(), 4);
+    if (show && char_is_active(main_pc) && a > 0) run_text_on_char(main_pc, ("XP +" + std::to_string(a)).c_str(), 4);
   }
   for (int16_t n = 0; n < party_slots; ++n) {
     creature_record& c = creatures[n];
@@ -126,16 +125,14 @@ bool can_use_abil_slot(int16_t c, int16_t slot, bool full, bool show, char* text
   return true;
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void level_up_char(creature_record& c) {
   if (!char_is_pc(c) || c.type < 0 || c.level >= 30) return;
   c.level = static_cast<int16_t>(c.level + 1);
   c.unspent_points = static_cast<int16_t>(c.unspent_points + 1);
   static constexpr int16_t stat_by_level[4] = {2, 3, 0, 1};
-  static constexpr const char* gain_text[4] = {"+1 Intelligence", "+1 Endurance", "+1 Strength",
-                                               "+1 Dexterity"};
+  static constexpr const char* gain_text[4] = {"+1 Intelligence", "+1 Endurance", "+1 Strength", "+1 Dexterity"};
   const int k = ((c.level % 4) + 4) % 4;  // a damaged save may hold a negative level
   c.stats[stat_by_level[k]] = saturate16(c.stats[stat_by_level[k]] + 1);
 
@@ -148,8 +145,7 @@ void level_up_char(creature_record& c) {
     run_text_on_char(c.slot, gain_text[k], 4);
     if (char_ok(c)) {
       const short_rect box = get_roster_box(c.slot);
-      for (int burst = 0; burst < 2; ++burst)
-        spawn_particles_in_rect(box, 1024, 15, -10, 32, 15, 25, 5);
+      for (int burst = 0; burst < 2; ++burst) spawn_particles_in_rect(box, 1024, 15, -10, 32, 15, 25, 5);
       // The level gained is what starts the training lesson.
       hint_seam.show(static_cast<int16_t>(20 + c.slot), nullptr, true);
     }

@@ -22,9 +22,7 @@ bool group_in_range(int group) { return group >= 0 && group < num_creature_group
 
 // The creature a member slot names, or -1 for an empty slot. A slot holding a number outside
 // 0-229 (a damaged save) names no creature and counts as empty.
-int16_t slot_creature(int16_t value) {
-  return value >= 0 && value < creature_slots ? value : int16_t{-1};
-}
+int16_t slot_creature(int16_t value) { return value >= 0 && value < creature_slots ? value : int16_t{-1}; }
 
 bool creature_is_ok(int16_t creature) {
   return creature >= 0 && creature < creature_slots && char_ok(creatures[creature]);

@@ -43,9 +43,7 @@ constexpr int32_t status_quiet_distance = 2304;
 constexpr int32_t damage_quiet_distance = 3072;
 
 bool in_slot_range(int16_t n) { return n >= 0 && n < creature_slots; }
-std::string char_name(const creature_record& c) {
-  return std::string(c.name, strnlen(c.name, sizeof c.name));
-}
+std::string char_name(const creature_record& c) { return std::string(c.name, strnlen(c.name, sizeof c.name)); }
 
 // The name of status s (string 3 x s of text library 5).
 std::string status_name(int16_t s) {
@@ -54,13 +52,9 @@ std::string status_name(int16_t s) {
   return buf;
 }
 
-void log_line(const std::string& text, int16_t kind = log_kind_normal) {
-  add_log_line(text.c_str(), kind);
-}
+void log_line(const std::string& text, int16_t kind = log_kind_normal) { add_log_line(text.c_str(), kind); }
 
-int32_t dist_to_party(const creature_record& c) {
-  return party_dist_approx(c.body.position.x, c.body.position.y);
-}
+int32_t dist_to_party(const creature_record& c) { return party_dist_approx(c.body.position.x, c.body.position.y); }
 
 // What each status is resisted as (-1 none), its opposite (-1 none) and its visual: a particle
 // kind for 0-16, a ring effect for 17-23 and 25, 0 for none.
@@ -70,12 +64,11 @@ struct status_row {
   int16_t visual;
 };
 constexpr status_row status_rows[status_count] = {
-    {4, -1, 1011}, {5, -1, 1009}, {5, -1, 1004}, {-1, 4, 1013}, {3, 3, 1012},
-    {-1, 6, 1014}, {3, 5, 1015}, {-1, 8, 1029}, {3, 7, 1028}, {-1, 10, 1026},
-    {3, 9, 1027},  {7, -1, 1036}, {7, -1, 1031}, {7, -1, 1034}, {7, -1, 1037},
-    {1, -1, 1032}, {3, -1, 1038}, {-1, -1, 2002}, {-1, -1, 2008}, {-1, -1, 2009},
-    {-1, -1, 2000}, {3, -1, 2006}, {-1, -1, 2004}, {-1, -1, 2005}, {-1, -1, 0},
-    {-1, -1, 2005}, {-1, -1, 0},   {-1, -1, 0},    {-1, -1, 0},    {-1, -1, 0},
+    {4, -1, 1011},  {5, -1, 1009},  {5, -1, 1004},  {-1, 4, 1013},  {3, 3, 1012},   {-1, 6, 1014},
+    {3, 5, 1015},   {-1, 8, 1029},  {3, 7, 1028},   {-1, 10, 1026}, {3, 9, 1027},   {7, -1, 1036},
+    {7, -1, 1031},  {7, -1, 1034},  {7, -1, 1037},  {1, -1, 1032},  {3, -1, 1038},  {-1, -1, 2002},
+    {-1, -1, 2008}, {-1, -1, 2009}, {-1, -1, 2000}, {3, -1, 2006},  {-1, -1, 2004}, {-1, -1, 2005},
+    {-1, -1, 0},    {-1, -1, 2005}, {-1, -1, 0},    {-1, -1, 0},    {-1, -1, 0},    {-1, -1, 0},
 };
 constexpr int16_t mental_resistance = 7;
 
@@ -317,8 +310,7 @@ void update_awareness(int16_t slot) {
   }
   if (foe < 0) {
     if (c.alertness > 0) {
-      if (c.alertness <= 2 && calm && party_can_see_rect(c.body.box, false))
-        log_line(char_name(c) + " calms down.");
+      if (c.alertness <= 2 && calm && party_can_see_rect(c.body.box, false)) log_line(char_name(c) + " calms down.");
       c.alertness = static_cast<int16_t>(std::max(0, c.alertness - 2));
     }
     return;
@@ -466,8 +458,10 @@ int16_t get_damage_percent(int16_t slot, int16_t t) {
   for (int i = 0; i < 16; ++i) {
     if (c.items[i].type < 0) continue;
     const int32_t v = get_item_protection(c.items[i]);
-    if (t == 0) p = scale(p, 100 - v);
-    else if (t == 1 || t == 2 || t == 4 || t == 5 || t == 6) p = scale(p, 100 - v / 2);
+    if (t == 0)
+      p = scale(p, 100 - v);
+    else if (t == 1 || t == 2 || t == 4 || t == 5 || t == 6)
+      p = scale(p, 100 - v / 2);
   }
   auto bonus_parts = [&](int16_t code) {
     int16_t parts[40];
@@ -602,8 +596,8 @@ void start_char_death(int16_t slot) {
     const int32_t s = int_rect_width(c.body.box);
     // Owned by nobody: the effect outlives the creature's slot.
     if (sfx_record* e = first_free_sfx())
-      make_sfx(*e, t->effect_when_slain, -1, c.body.position.x + (s - 64) / 2, c.body.position.y + (s - 64) / 2, 0,
-               "", 0, 0);
+      make_sfx(*e, t->effect_when_slain, -1, c.body.position.x + (s - 64) / 2, c.body.position.y + (s - 64) / 2, 0, "",
+               0, 0);
   }
   c.action = 0;
   c.ap = 0;
@@ -637,11 +631,10 @@ void kill_char(int16_t slot, bool erase) {
     if (c.new_abil > 0) v = saturate16(v + 3);
     v = saturate16(v + c.health_bonus / 200);
     auto party_member = [](int16_t n) { return n >= 0 && n < party_slots && char_is_active(n); };
-    const bool by_party = party_member(c.target) || party_member(c.last_attacker) ||
-                          (in_slot_range(c.target) && party_member(creatures[c.target].summoner) &&
-                           creatures[c.target].summon_level > 0);
-    if (hostile && !summoned && dist_to_party(c) < damage_quiet_distance && by_party)
-      award_party_xp(20, v, true);
+    const bool by_party =
+        party_member(c.target) || party_member(c.last_attacker) ||
+        (in_slot_range(c.target) && party_member(creatures[c.target].summoner) && creatures[c.target].summon_level > 0);
+    if (hostile && !summoned && dist_to_party(c) < damage_quiet_distance && by_party) award_party_xp(20, v, true);
     if (slot < first_summon_slot && !summoned) set_char_killed_in_zone(party.current_zone, slot, 0);
     if (hostile && !summoned) {
       for (item_record& item : c.items) {

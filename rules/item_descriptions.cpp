@@ -54,7 +54,12 @@ constexpr bonus_line bonus_lines[30] = {
     {"%s%% to critical hit chance.", 5},
     {"%s%% chance to parry.", 1},
     {"%s%% chance to riposte.", 1},
-    {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1},
+    {nullptr, 1},
+    {nullptr, 1},
+    {nullptr, 1},
+    {nullptr, 1},
+    {nullptr, 1},
+    {nullptr, 1},
 };
 
 // Enhancements 1-10: the line on a weapon, on anything else, and the forge material's lines
@@ -66,43 +71,38 @@ struct enhancement_text {
   const char* material2;
 };
 constexpr enhancement_text enhancement_texts[10] = {
-    {"Enhancement: +3% bonus to hit.", "Enhancement: +3% protection.",
-     "Makes a weapon 3% more likely to hit.", "Makes armor provide 3% more protection."},
+    {"Enhancement: +3% bonus to hit.", "Enhancement: +3% protection.", "Makes a weapon 3% more likely to hit.",
+     "Makes armor provide 3% more protection."},
     {"Enhancement: +2% melee damage.", "Enhancement: +4% physical damage resistance.",
      "When on a weapon, physical attacks do more damage.",
      "Makes armor provide more protection from physical attacks."},
     {"Enhancement: +2% spell damage", "Enhancement: +4% magical/elemental resistance.",
-     "When on a weapon, magical attacks do more damage.",
-     "Makes armor provide more protection from magical attacks."},
+     "When on a weapon, magical attacks do more damage.", "Makes armor provide more protection from magical attacks."},
     {"Enhancement: +5% to blesses/curses.", "Enhancement: +5% curse/acid/poison resistance.",
      "When on a weapon, curses are more effective.",
      "Makes armor provide more protection from curses, acid, and poison."},
     {"Enhancement: +3% critical chance.", "Enhancement: +5% harder to hit.",
-     "Makes your attacks more likely to do critical damage.",
-     "When on armor, makes you harder to hit."},
-    {"Enhancement: +1 to Strength.", "Enhancement: +1 to Strength.",
-     "When on an item, increases your Strength.", nullptr},
-    {"Enhancement: +1 to Dexterity.", "Enhancement: +1 to Dexterity.",
-     "When on an item, increases your Dexterity.", nullptr},
+     "Makes your attacks more likely to do critical damage.", "When on armor, makes you harder to hit."},
+    {"Enhancement: +1 to Strength.", "Enhancement: +1 to Strength.", "When on an item, increases your Strength.",
+     nullptr},
+    {"Enhancement: +1 to Dexterity.", "Enhancement: +1 to Dexterity.", "When on an item, increases your Dexterity.",
+     nullptr},
     {"Enhancement: +1 to Intelligence.", "Enhancement: +1 to Intelligence.",
      "When on an item, increases your Intelligence.", nullptr},
-    {"Enhancement: +1 to Endurance.", "Enhancement: +1 to Endurance.",
-     "When on an item, increases your Endurance.", nullptr},
+    {"Enhancement: +1 to Endurance.", "Enhancement: +1 to Endurance.", "When on an item, increases your Endurance.",
+     nullptr},
     {"Enhancement: +4% all damage.", "Enhancement: +4% resistance to all hostile magic.",
      "Makes all attacks do more damage.", "Makes armor provide much more magic resistance."},
 };
 
-const char* const class_names_required[5] = {"Duelist required.", "Stalker required.",
-                                             "Shaman required.", "Sorcerer required.",
-                                             "Artificer required."};
-const char* const class_names_forbidden[5] = {"Duelists can't use.", "Stalkers can't use.",
-                                              "Shamans can't use.", "Sorcerer can't use.",
-                                              "Artificers can't use."};
+const char* const class_names_required[5] = {"Duelist required.", "Stalker required.", "Shaman required.",
+                                             "Sorcerer required.", "Artificer required."};
+const char* const class_names_forbidden[5] = {"Duelists can't use.", "Stalkers can't use.", "Shamans can't use.",
+                                              "Sorcerer can't use.", "Artificers can't use."};
 
 void add_signed_amount_line(const char* format, int32_t amount) {
   char sign_text[16];
-  std::snprintf(sign_text, sizeof sign_text, amount < 0 ? "-%d" : "+%d",
-                amount < 0 ? -amount : amount);
+  std::snprintf(sign_text, sizeof sign_text, amount < 0 ? "-%d" : "+%d", amount < 0 ? -amount : amount);
   char line[160];
   std::snprintf(line, sizeof line, format, sign_text);
   add_mouseover_line(line);
@@ -113,8 +113,7 @@ void add_bonus_lines(int16_t code, int16_t amount) {
     char stat_name[64];
     get_text_library_string(stat_name, sizeof stat_name, 1, code);
     char sign_text[16];
-    std::snprintf(sign_text, sizeof sign_text, amount < 0 ? "-%d" : "+%d",
-                  amount < 0 ? -amount : amount);
+    std::snprintf(sign_text, sizeof sign_text, amount < 0 ? "-%d" : "+%d", amount < 0 ? -amount : amount);
     char line[160];
     std::snprintf(line, sizeof line, "%s to %s.", sign_text, stat_name);
     add_mouseover_line(line);
@@ -136,9 +135,8 @@ void add_requirement_lines(const item_type_record& t) {
   const struct {
     const char* label;
     int16_t value;
-  } minima[3] = {{"Minimum Strength: ", t.min_str},
-                 {"Minimum Dexterity: ", t.min_dex},
-                 {"Minimum Intelligence: ", t.min_int}};
+  } minima[3] = {
+      {"Minimum Strength: ", t.min_str}, {"Minimum Dexterity: ", t.min_dex}, {"Minimum Intelligence: ", t.min_int}};
   for (const auto& m : minima) {
     if (m.value <= 0) continue;
     char line[64];
@@ -167,8 +165,7 @@ namespace {
 // The lines of an item's ability as the ability engine describes it, loaded with the ability,
 // the item (as the weapon, for a weapon) and the creature when it could use it. The engine is
 // left idle again; a locked engine is in use and is not touched.
-void describe_item_ability(int16_t ability, item_record& item, bool weapon, int16_t creature,
-                           int16_t colour) {
+void describe_item_ability(int16_t ability, item_record& item, bool weapon, int16_t creature, int16_t colour) {
   if (abil_is_locked()) return;
   abil_reset();
   if (char_is_active(creature) || char_is_usable(creature)) abil_set_user(creature);
@@ -184,8 +181,7 @@ void describe_item_ability(int16_t ability, item_record& item, bool weapon, int1
 }
 }  // namespace
 
-void describe_item(const item_record& original, bool show_requirements, int16_t creature,
-                   int16_t colour) {
+void describe_item(const item_record& original, bool show_requirements, int16_t creature, int16_t colour) {
   if (!type_ok(original)) return;
   // Work on a copy: the charge rule below must not change the item being described.
   item_record item = original;
@@ -197,8 +193,7 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
   set_mouseover_indent(12);
 
   char value_text[32] = "";
-  if (get_item_sell_price(item) > 0)
-    std::snprintf(value_text, sizeof value_text, "Value: %d.", get_item_value(item));
+  if (get_item_sell_price(item) > 0) std::snprintf(value_text, sizeof value_text, "Value: %d.", get_item_value(item));
   char weight_text[40] = "";
   const int16_t w = get_item_weight(item);
   if (w >= 11) {
@@ -223,8 +218,7 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
 
   const bool requirements = show_requirements || ui_mode == ui_mode_shop;
   const bool usable = char_is_usable(creature);
-  if (requirements && usable && !char_can_use_item(item, creature, true))
-    add_requirement_lines(t);
+  if (requirements && usable && !char_can_use_item(item, creature, true)) add_requirement_lines(t);
 
   if (t.protection > 0) {
     std::snprintf(line, sizeof line, "Armor: +%d%%", t.protection);
@@ -241,8 +235,7 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
     int16_t shown = t.ability;
     const bool as_weapon = weapon && requirements && usable && char_can_use_item(item, creature, false);
     if (as_weapon) shown = get_char_slot_abil(creatures[creature], t.variety == 19 ? 1 : 0);
-    const char* name =
-        shown >= 0 && shown < num_abilities ? abilities[shown].name : "";
+    const char* name = shown >= 0 && shown < num_abilities ? abilities[shown].name : "";
     std::snprintf(line, sizeof line, weapon ? "Basic Attack: %s" : "Ability: %s", name);
     add_mouseover_line(line);
     set_mouseover_indent(8);
@@ -258,8 +251,8 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
   set_mouseover_indent(12);
 }
 
-bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,
-                         bool show_requirements, int16_t creature, int16_t side) {
+bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect, bool show_requirements,
+                         int16_t creature, int16_t side) {
   if (abil_is_locked()) return false;
   if (ui_mode != ui_mode_idle && ui_mode != ui_mode_inventory && ui_mode != ui_mode_shop) return false;
   short_rect r = rect;

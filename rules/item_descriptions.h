@@ -10,11 +10,10 @@ struct item_record;
 
 // Describes the item; colour kind 0 normally, 4 for the "Currently Using" comparison. The
 // creature is a slot or -1.
-void describe_item(const item_record& item, bool show_requirements, int16_t creature,
-                   int16_t colour);
+void describe_item(const item_record& item, bool show_requirements, int16_t creature, int16_t colour);
 // The hover description when the mouse rests in rect (relative to the window origin).
-bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect,
-                         bool show_requirements, int16_t creature, int16_t side);
+bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect, bool show_requirements,
+                         int16_t creature, int16_t side);
 
 // Start of run: the item cells drawn below the rules (render/item_description_seam.h) describe
 // their items through describe_item_hover.

@@ -144,8 +144,7 @@ void run_creature_turns() {
 void run_object_turns() {
   object_step_creatures_fresh = false;
   for (int16_t j = 0; j < map_object_slot_count; ++j) {
-    if (!object_on_current_layer(map_objects[j]) || !time_reached(loop_now, object_turn_time[j]))
-      continue;
+    if (!object_on_current_layer(map_objects[j]) || !time_reached(loop_now, object_turn_time[j])) continue;
     const int16_t cls = object_class(j);
     if (!((is_exploring() && (cls == 2 || cls == 3)) || cls == 4)) continue;
     run_object_script_moving(j);

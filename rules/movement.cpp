@@ -62,9 +62,7 @@ int16_t base_action(int16_t action) {
   return 1;
 }
 
-int_rect box_at(const creature_record& c, int32_t x, int32_t y) {
-  return int_rect{y, x, y + box_h(c), x + box_w(c)};
-}
+int_rect box_at(const creature_record& c, int32_t x, int32_t y) { return int_rect{y, x, y + box_h(c), x + box_w(c)}; }
 
 // A blocked walker (or one whose search failed) that the player controls stands in its
 // waiting pose; the animation's end retries the move.
@@ -116,8 +114,8 @@ bool jump_far_combat_move(creature_record& c) {
 
 // ---- orders ---------------------------------------------------------------------------------
 
-bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
-                       int16_t path_mode, uint8_t new_order, int16_t arrival_facing) {
+bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby, int16_t path_mode, uint8_t new_order,
+                       int16_t arrival_facing) {
   if (!slot_ok(slot)) return false;
   if (game_mode != game_mode_exploring && !in_combat()) return false;
   creature_record& c = creatures[slot];
@@ -229,8 +227,7 @@ bool start_pathing_move(int16_t slot, int32_t x, int32_t y, bool count_creatures
           ok = false;
           break;
         }
-        if (!can_move_straight(from.x, from.y, route_buffer[m].x, route_buffer[m].y, w * 64, h * 64,
-                               count_creatures))
+        if (!can_move_straight(from.x, from.y, route_buffer[m].x, route_buffer[m].y, w * 64, h * 64, count_creatures))
           break;
         best = m;
       }
@@ -492,8 +489,10 @@ void step_char_move(int16_t slot) {
     } else if (c.path[c.path_index + 1].x == -1) {
       if (dist_max_axis(now.x, now.y, head.x, head.y) > 256) {
         if (!start_move_to_loc(slot, head.x, head.y, 0, 1, 0, c.arrival_facing)) {
-          if (player_controlled(slot) && c.move_failures <= 4) wait_to_retry(c);
-          else end_move(c, false);
+          if (player_controlled(slot) && c.move_failures <= 4)
+            wait_to_retry(c);
+          else
+            end_move(c, false);
         }
       } else {
         end_move(c, false);
@@ -504,8 +503,10 @@ void step_char_move(int16_t slot) {
       if (step_to_adjacent(slot, next.x, next.y)) {
         head_map_body_to(c.body, next.x, next.y, get_char_walk_speed(slot));
       } else if (!start_move_to_loc(slot, head.x, head.y, 1, 1, 0, c.arrival_facing)) {
-        if (player_controlled(slot) && c.move_failures <= move_retry_limit) wait_to_retry(c);
-        else end_move(c, false);
+        if (player_controlled(slot) && c.move_failures <= move_retry_limit)
+          wait_to_retry(c);
+        else
+          end_move(c, false);
       }
     }
   } else {
@@ -743,8 +744,7 @@ bool follow_path(int16_t slot, int16_t route, int16_t mode) {
   if (dist_approx(pos.x, pos.y, at.x, at.y) <= 256) {
     if (mode == 0 && chosen == count - 1) return true;
     chosen = static_cast<int16_t>((chosen + 1) % count);
-  } else if (char_is_moving(c) &&
-             dist_approx(c.step_goal.x, c.step_goal.y, at.x, at.y) <= 256) {
+  } else if (char_is_moving(c) && dist_approx(c.step_goal.x, c.step_goal.y, at.x, at.y) <= 256) {
     return false;
   }
   clear_queue(c);

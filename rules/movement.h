@@ -23,8 +23,8 @@ inline constexpr const char* move_after_attack_refusal =
 // stand on may be replaced by a standable neighbour one creature width away. path_mode 0
 // straight only, 1 a path may be searched, 2 always searches (combat always does). new_order 1
 // rebuilds the destination queue, 0 continues with its head. arrival_facing 0-7 or -1.
-bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby,
-                       int16_t path_mode, uint8_t new_order, int16_t arrival_facing);
+bool start_move_to_loc(int16_t slot, int32_t x, int32_t y, uint8_t allow_nearby, int16_t path_mode, uint8_t new_order,
+                       int16_t arrival_facing);
 // One 32-ms step of a walking creature.
 void step_char_move(int16_t slot);
 

@@ -278,8 +278,8 @@ struct path_graph {
     return dist_max_axis(id / path_cells_per_side, id % path_cells_per_side, gx, gy) < step;
   }
   bool neighbour(int32_t id, int k, int32_t& nid, int16_t& cost) const {
-    const point p = offset_loc_by_dir(id / path_cells_per_side, id % path_cells_per_side,
-                                      static_cast<int16_t>(k), step);
+    const point p =
+        offset_loc_by_dir(id / path_cells_per_side, id % path_cells_per_side, static_cast<int16_t>(k), step);
     if (p.x < 0 || p.y < 0 || p.x >= path_cells_per_side || p.y >= path_cells_per_side) return false;
     nid = p.x * path_cells_per_side + p.y;
     cost = (k & 1) ? diag : orth;
@@ -289,8 +289,7 @@ struct path_graph {
   bool enter_ok(int32_t from, int32_t to) const {
     const int32_t ax = from / path_cells_per_side, ay = from % path_cells_per_side;
     const int32_t bx = to / path_cells_per_side, by = to % path_cells_per_side;
-    return !area_blocked(map, ax < bx ? ax : bx, ay < by ? ay : by, (ax > bx ? ax : bx) + bw,
-                         (ay > by ? ay : by) + bh);
+    return !area_blocked(map, ax < bx ? ax : bx, ay < by ? ay : by, (ax > bx ? ax : bx) + bw, (ay > by ? ay : by) + bh);
   }
 };
 
@@ -345,8 +344,8 @@ int32_t chain_ids[route_buffer_size];
 
 }  // namespace
 
-bool find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int16_t cell_size, int16_t w,
-               int16_t h, bool terrain_only) {
+bool find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int16_t cell_size, int16_t w, int16_t h,
+               bool terrain_only) {
   route_length = 0;
   if (cell_size <= 0) cell_size = 64;
   if (w < 1) w = 1;
@@ -356,8 +355,7 @@ bool find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int16_t cell_size
   if (!can_move_straight(sx, sy, cx * cell_size, cy * cell_size, w * cell_size, h * cell_size, true)) {
     ++cx;
     ++cy;
-    if (!can_move_straight(sx, sy, cx * cell_size, cy * cell_size, w * cell_size, h * cell_size, true))
-      return false;
+    if (!can_move_straight(sx, sy, cx * cell_size, cy * cell_size, w * cell_size, h * cell_size, true)) return false;
   }
   if (!loc_in_map_bounds(tx * cell_size, ty * cell_size)) return false;
   if (path_cell_is_blocked(tx, ty, terrain_only)) return false;
@@ -389,15 +387,23 @@ bool find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int16_t cell_size
     }
     if (!moved) return false;
   }
-  path_graph gr{map, tx, ty, w, h, step, static_cast<int16_t>(step == 1 ? 32 : 48), 0,
-                step_cost(step, false), step_cost(step, true)};
+  path_graph gr{map,
+                tx,
+                ty,
+                w,
+                h,
+                step,
+                static_cast<int16_t>(step == 1 ? 32 : 48),
+                0,
+                step_cost(step, false),
+                step_cost(step, true)};
   gr.start_hv = gr.hv(cx, cy);
   if (!gr.goal(cx * path_cells_per_side + cy) && goal_is_sealed(gr, cx, cy)) return false;
   int16_t n = 0;
   if (run_search(gr, cx * path_cells_per_side + cy, chain_ids, n) != walk_result::found) return false;
   for (int16_t k = 0; k < n; ++k)
-    route_buffer[k] = point{chain_ids[k] / path_cells_per_side * cell_size,
-                            chain_ids[k] % path_cells_per_side * cell_size};
+    route_buffer[k] =
+        point{chain_ids[k] / path_cells_per_side * cell_size, chain_ids[k] % path_cells_per_side * cell_size};
   const int32_t last = chain_ids[n - 1];
   if (last != tx * path_cells_per_side + ty) {
     if (n == route_buffer_size) return false;
@@ -414,14 +420,11 @@ struct combat_graph {
   int16_t avoid, start_hv;
 
   int16_t start_h() const { return start_hv; }
-  int16_t hv(int32_t x, int32_t y) const {
-    return x == gx && y == gy ? int16_t{0} : cell_h(x, y, gx, gy);
-  }
+  int16_t hv(int32_t x, int32_t y) const { return x == gx && y == gy ? int16_t{0} : cell_h(x, y, gx, gy); }
   int16_t h(int32_t id) const { return hv(id / cells_per_side, id % cells_per_side); }
   bool goal(int32_t id) const { return id == gx * cells_per_side + gy; }
   bool neighbour(int32_t id, int k, int32_t& nid, int16_t& cost) const {
-    const point p = offset_loc_by_dir(id / cells_per_side, id % cells_per_side,
-                                      static_cast<int16_t>(k), 1);
+    const point p = offset_loc_by_dir(id / cells_per_side, id % cells_per_side, static_cast<int16_t>(k), 1);
     if (p.x < 0 || p.y < 0 || p.x >= cells_per_side || p.y >= cells_per_side) return false;
     nid = p.x * cells_per_side + p.y;
     cost = (k & 1) ? step_cost(1, true) : step_cost(1, false);
@@ -511,8 +514,7 @@ int16_t find_nearest_waypoint(int32_t x, int32_t y, bool explored_only) {
       if (dist_max_axis(w.tile.x, w.tile.y, t.x, t.y) > 8) continue;
       const int32_t d = dist_exact(w.tile.x, w.tile.y, t.x, t.y);
       if (best >= 0 && d >= best_d) continue;
-      if (line_is_blocked(w.tile.x * 256 + 128, w.tile.y * 256 + 128, x, y, mode, false, 0, 0))
-        continue;
+      if (line_is_blocked(w.tile.x * 256 + 128, w.tile.y * 256 + 128, x, y, mode, false, 0, 0)) continue;
       best = i;
       best_d = d;
     }
@@ -546,9 +548,8 @@ bool find_waypoint_route(int32_t sx, int32_t sy, int32_t gx, int32_t gy, bool ex
   return true;
 }
 
-const int16_t formation_offsets[formation_slots][2] = {
-    {0, 0},     {-6, -3},   {-6, 3},  {-12, 0}, {-12, -6}, {-12, 6},
-    {-18, 3},   {-18, -3},  {-18, -9}, {-18, 9}, {-20, -3}, {-30, 3}};
+const int16_t formation_offsets[formation_slots][2] = {{0, 0},   {-6, -3},  {-6, 3},   {-12, 0}, {-12, -6}, {-12, 6},
+                                                       {-18, 3}, {-18, -3}, {-18, -9}, {-18, 9}, {-20, -3}, {-30, 3}};
 
 // ---- the party's move order -------------------------------------------------------------------
 
@@ -572,9 +573,12 @@ point formation_origin(const creature_record& first, point p) {
   if (!find_path(from.x, from.y, p.x, p.y, 64, w, h, true)) return from;
   const int n = route_length;
   int k;
-  if (n > 5) k = n * 5 / 6;
-  else if (n > 1) k = n - 2;
-  else return from;
+  if (n > 5)
+    k = n * 5 / 6;
+  else if (n > 1)
+    k = n - 2;
+  else
+    return from;
   // A route of 6 points gives k = 5, its last point: the goal itself, and a travel direction
   // of no length that would stack the whole formation on the goal. Stay one point short.
   if (k > n - 2) k = n - 2;
@@ -606,8 +610,10 @@ void order_party_move(point p) {
     if (a < 0 || a >= creature_slots) return;
     creature_record& c = creatures[a];
     if (c.statuses[status_immobile] > 0) {
-      if (char_is_player_controlled(a)) print_message("This character is cursed with immobility.", log_kind_normal);
-      else deduct_char_ap(c, 1000);
+      if (char_is_player_controlled(a))
+        print_message("This character is cursed with immobility.", log_kind_normal);
+      else
+        deduct_char_ap(c, 1000);
       return;
     }
     movers[count++] = a;
@@ -652,8 +658,7 @@ void order_party_move(point p) {
   const int16_t facing = facing_of_direction_index(get_direction_to_point(from.x, from.y, p.x, p.y));
   for (int k = 0; k < formation_slots; ++k) {
     const point q = slots[k];
-    usable[k] = loc_in_map_bounds(q.x, q.y) &&
-                !line_is_blocked(slots[0].x, slots[0].y, q.x, q.y, 1, false, 32, 32) &&
+    usable[k] = loc_in_map_bounds(q.x, q.y) && !line_is_blocked(slots[0].x, slots[0].y, q.x, q.y, 1, false, 32, 32) &&
                 rect_is_passable(int_rect{q.y, q.x, q.y + 64, q.x + 64}, nullptr, true);
   }
   for (int i = 0; i < count; ++i) {
@@ -697,8 +702,8 @@ void order_party_move(point p) {
 
 // ---- teleporting rectangles -------------------------------------------------------------------
 
-void run_port(int16_t src_top, int16_t src_left, int16_t src_bottom, int16_t src_right,
-              int16_t dst_top, int16_t dst_left, int16_t dst_bottom, int16_t dst_right) {
+void run_port(int16_t src_top, int16_t src_left, int16_t src_bottom, int16_t src_right, int16_t dst_top,
+              int16_t dst_left, int16_t dst_bottom, int16_t dst_right) {
   // Both rectangles come from a script: a rectangle off the map or turned inside out is
   // refused rather than rolled over.
   auto good = [](int16_t t, int16_t l, int16_t b, int16_t r) {
@@ -725,8 +730,7 @@ void run_port(int16_t src_top, int16_t src_left, int16_t src_bottom, int16_t src
     }
   }
   for (item_record& item : floor_items) {
-    if (!item_on_current_layer(item) || !point_in_int_rect_inclusive(item.body.tile.x, item.body.tile.y, src))
-      continue;
+    if (!item_on_current_layer(item) || !point_in_int_rect_inclusive(item.body.tile.x, item.body.tile.y, src)) continue;
     const item_record copy = item;
     construct_item_record(item);
     bool placed = false;

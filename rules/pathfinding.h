@@ -22,8 +22,8 @@ extern int16_t route_length;
 // An exploring leg for a box of w x h path cells (cell_size world units each, 64) from the
 // start to the goal (world units). terrain_only: only map blockage blocks; else creatures too.
 // The route is cell corners in world units.
-bool find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int16_t cell_size, int16_t w,
-               int16_t h, bool terrain_only);
+bool find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int16_t cell_size, int16_t w, int16_t h,
+               bool terrain_only);
 // A combat move from the start's cell to the goal's cell. avoid 1: cells next to a creature
 // hostile to the party are refused; 2: cells next to one friendly to the party; 0: neither.
 // The route is 128-unit cell corners, the start cell first.
@@ -46,5 +46,5 @@ extern const int16_t formation_offsets[formation_slots][2];
 
 // Script procedure: everything in the source tile rectangle (all edges included), and the party
 // with its summons, to random spots of the destination rectangle.
-void run_port(int16_t src_top, int16_t src_left, int16_t src_bottom, int16_t src_right,
-              int16_t dst_top, int16_t dst_left, int16_t dst_bottom, int16_t dst_right);
+void run_port(int16_t src_top, int16_t src_left, int16_t src_bottom, int16_t src_right, int16_t dst_top,
+              int16_t dst_left, int16_t dst_bottom, int16_t dst_right);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 #include "render/map_drawing.h"
 #include "render/missiles.h"
 #include "render/sfx.h"
@@ -34,15 +33,15 @@ namespace {
 struct ambient_kind {
   int16_t chance_range;
   int16_t projectile;
-  int16_t axes;   // 0 none, 1 one axis, 2 both
+  int16_t axes;  // 0 none, 1 one axis, 2 both
   int16_t shift;
   int16_t height;
 };
 constexpr ambient_kind ambient_kinds[16] = {
-    {0, -1, 0, 0, 0},      {5, 83, 0, 0, 41},     {32, 84, 1, 64, 25},  {32, 84, 1, 128, 25},
-    {32, 87, 1, 64, 25},   {32, 87, 1, 128, 25},  {16, 81, 1, 64, 25},  {16, 81, 1, 128, 25},
-    {32, 105, 1, 64, 25},  {32, 105, 1, 128, 25}, {8, 100, 1, 64, 25},  {8, 100, 1, 128, 25},
-    {6, 103, 1, 64, 25},   {6, 103, 2, 128, 20},  {64, 103, 2, 256, 20}, {5, 83, 0, 0, 65},
+    {0, -1, 0, 0, 0},     {5, 83, 0, 0, 41},     {32, 84, 1, 64, 25},   {32, 84, 1, 128, 25},
+    {32, 87, 1, 64, 25},  {32, 87, 1, 128, 25},  {16, 81, 1, 64, 25},   {16, 81, 1, 128, 25},
+    {32, 105, 1, 64, 25}, {32, 105, 1, 128, 25}, {8, 100, 1, 64, 25},   {8, 100, 1, 128, 25},
+    {6, 103, 1, 64, 25},  {6, 103, 2, 128, 20},  {64, 103, 2, 256, 20}, {5, 83, 0, 0, 65},
 };
 
 bool draw_all_graphics() { return settings.words[sw_graphics_detail] == 0; }
@@ -100,8 +99,7 @@ int16_t ambience_projectile(int16_t ambience, const point& tile) {
     if (ambience == 5) return 129;
     if (ambience == 6) return 185;
     if (ambience == 7) return 136;
-    const bool open_floor = get_floor_layer(tile.x, tile.y, 4) == 0 &&
-                            get_floor_layer(tile.x, tile.y, 5) == 0 &&
+    const bool open_floor = get_floor_layer(tile.x, tile.y, 4) == 0 && get_floor_layer(tile.x, tile.y, 5) == 0 &&
                             get_floor_layer(tile.x, tile.y, 6) == 0;
     if (!open_floor || get_ran(1, 0, 100) < 75) return -1;
     return current_zone_map().ground_graphic == 1 ? 130 : -1;
@@ -124,8 +122,10 @@ void spawn_ambient_effect(int16_t kind, int32_t x, int32_t y) {
   const ambient_kind& k = ambient_kinds[kind];
   if (get_ran(1, 0, k.chance_range) != 4) return;
   if (k.axes == 1) {
-    if (get_ran(1, 0, 1) == 0) x -= get_ran(1, 0, k.shift);
-    else y -= get_ran(1, 0, k.shift);
+    if (get_ran(1, 0, 1) == 0)
+      x -= get_ran(1, 0, k.shift);
+    else
+      y -= get_ran(1, 0, k.shift);
   } else if (k.axes == 2) {
     x -= get_ran(1, 0, k.shift);
     y -= get_ran(1, 0, k.shift);
@@ -148,8 +148,7 @@ void spawn_ambient_effects() {
     const int16_t kind = object_types[o.type].graphic_effect;
     if (kind <= 0 || get_ran(1, 0, 3) != 0) continue;
     if (dist_max_axis(o.body.tile.x, o.body.tile.y, c.x, c.y) > r || !rect_in_party_view(o.body.box, true)) continue;
-    spawn_ambient_effect(kind, (o.body.box.left + o.body.box.right) / 2,
-                         (o.body.box.top + o.body.box.bottom) / 2);
+    spawn_ambient_effect(kind, (o.body.box.left + o.body.box.right) / 2, (o.body.box.top + o.body.box.bottom) / 2);
   }
 }
 
@@ -163,8 +162,7 @@ void spawn_zone_ambience_effect() {
   if (!pick_ambience_tile(tile)) return;
   const int16_t type = ambience_projectile(ambience, tile);
   if (type < 0) return;
-  launch_ambient_missile(type, tile.x * 256 + get_ran(1, 0, 3) * 64,
-                         tile.y * 256 + get_ran(1, 0, 3) * 64, 600);
+  launch_ambient_missile(type, tile.x * 256 + get_ran(1, 0, 3) * 64, tile.y * 256 + get_ran(1, 0, 3) * 64, 600);
 }
 
 void tick_world_effects() {

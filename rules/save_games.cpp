@@ -61,7 +61,8 @@ static_assert(sizeof(zone_record) == save_data::explored_0 - save_data::zone);
 static_assert(sizeof(explored_map) == save_data::explored_1 - save_data::explored_0);
 static_assert(save_data::explored_1 + static_cast<long>(sizeof(explored_map)) == save_data::creature_scripts);
 static_assert(sizeof(combat_state_block) == save_data::combat_block);
-static_assert(save_data::creature_scripts + static_cast<long>(script_block) * creature_slots == save_data::object_scripts);
+static_assert(save_data::creature_scripts + static_cast<long>(script_block) * creature_slots ==
+              save_data::object_scripts);
 static_assert(save_data::object_scripts + static_cast<long>(script_block) * map_object_slots == save_data::zone_script);
 static_assert(save_data::dialogue_script + script_block == save_data::length);
 static_assert(sizeof(zone_item_store) == save_data::items_length);
@@ -100,13 +101,14 @@ bool slot_or_none(int16_t v, int count) { return v >= -1 && v < count; }
 
 // The data file's blocks, with the error number each failed write reports.
 const char* save_block_error(int block) {
-  static const char* const numbers[] = {"",  "5",  "6",  "7",  "8",  "9",   "10", "11",
+  static const char* const numbers[] = {"",   "5",  "6",  "7",   "8",  "9",  "10", "11",
                                         "12", "13", "13", "13b", "14", "15", "16", "17"};
   return numbers[block];
 }
 
 void report_save_error(const char* what, const char* number) {
-  const std::string text = std::string("Save Error: ") + what + " Try saving in a different slot. Error " + number + ".";
+  const std::string text =
+      std::string("Save Error: ") + what + " Try saving in a different slot. Error " + number + ".";
   print_error_message(text.c_str());
 }
 
@@ -267,7 +269,7 @@ void report_load_error(const char* number) {
 }
 
 const char* load_block_error(int block) {
-  static const char* const numbers[] = {"",  "25", "26", "27", "28", "29", "30", "31",
+  static const char* const numbers[] = {"",   "25", "26", "27", "28", "29", "30", "31",
                                         "32", "33", "33", "33", "34", "35", "36", "37"};
   return numbers[block];
 }
@@ -370,7 +372,6 @@ bool combat_ok(const combat_state_block& b) {
   return slot_or_none(b.active, creature_slots) && slot_or_none(b.last_chosen, creature_slots);
 }
 
-
 template <class T, size_t n, class Check>
 bool all_ok(const T (&table)[n], Check check) {
   for (const T& record : table)
@@ -432,8 +433,7 @@ bool read_data_file(int16_t slot, loaded_game& g) {
   if (!r.read(&g.party_state, sizeof g.party_state) || !party_ok(g.party_state)) return fail();
   block = 2;
   for (int n = 0; n < creature_slots; ++n)
-    if (!r.read(&g.creature_table[n], sizeof g.creature_table[n]) || !creature_ok(g.creature_table[n]))
-      return fail();
+    if (!r.read(&g.creature_table[n], sizeof g.creature_table[n]) || !creature_ok(g.creature_table[n])) return fail();
   block = 3;
   if (!r.read(g.object_table, sizeof g.object_table) || !all_ok(g.object_table, map_object_ok)) return fail();
   block = 4;
@@ -478,8 +478,7 @@ bool read_items_file(int16_t slot, loaded_game& g) {
     return false;
   }
   bool ok = r.read(&g.items, sizeof g.items) && r.at_end();
-  for (int z = 0; ok && z < num_zones; ++z)
-    ok = all_ok(g.items.items[z], item_ok);
+  for (int z = 0; ok && z < num_zones; ++z) ok = all_ok(g.items.items[z], item_ok);
   if (!ok) report_load_error("41");
   return ok;
 }
@@ -607,8 +606,7 @@ void fill_save_header() {
   std::memset(h.padding_196730, 0, sizeof h.padding_196730);
   copy_cut_text(h.title, sizeof h.title, "Saved Game");
   const int16_t zone = party.current_zone;
-  copy_cut_text(h.zone_name, sizeof h.zone_name,
-                zone >= 0 && zone < max_zones ? campaign_header.zones[zone].name : "");
+  copy_cut_text(h.zone_name, sizeof h.zone_name, zone >= 0 && zone < max_zones ? campaign_header.zones[zone].name : "");
   // The campaign's name field need not end inside its 32 bytes: cut it there.
   h.zone_name[zone_name_chars] = '\0';
   const kit::local_time now = kit::get_local_time();

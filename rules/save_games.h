@@ -12,9 +12,9 @@
 // A save writes its four files into a folder of its own and puts them in place of the slot's
 // earlier save in one step (world/save_slots.h), so a save that fails, or a program stopped at
 // any point (a crash, a kill, a power cut), leaves the slot holding the earlier save or the new
-// one, whole. Listing and loading a slot first settle what such a stop left. A load reads everything into scratch records and checks every slot, type, layer, zone and
-// count before anything of the running game is replaced, so a damaged save is refused with one
-// red line and the game goes on untouched.
+// one, whole. Listing and loading a slot first settle what such a stop left. A load reads everything into scratch
+// records and checks every slot, type, layer, zone and count before anything of the running game is replaced, so a
+// damaged save is refused with one red line and the game goes on untouched.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -26,8 +26,7 @@ struct screen_seam_table {
   // Draws one complete frame (black game area, the art, the tip box, the bar at percent with the
   // step text on it) and presents it at once: used inside long operations. Unfilled, nothing is
   // drawn: the zone is entered all the same, as a program without a window enters it.
-  void (*draw_loading)(int16_t percent, const char* step, const char* tip) = [](int16_t, const char*,
-                                                                                const char*) {};
+  void (*draw_loading)(int16_t percent, const char* step, const char* tip) = [](int16_t, const char*, const char*) {};
   // The art stays loaded between steps until this frees it. Unfilled, there is none to free.
   void (*free_loading_art)() = [] {};
 };

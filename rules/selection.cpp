@@ -59,14 +59,18 @@ bool selection_has_controllable() {
 void prune_selection() {
   for (int16_t n = 0; n < selection_size;) {
     const int16_t s = selection_slots[n];
-    if (s >= 0 && (!in_creature_range(s) || char_cannot_be_selected(creatures[s]))) remove_selection_entry(n);
-    else ++n;
+    if (s >= 0 && (!in_creature_range(s) || char_cannot_be_selected(creatures[s])))
+      remove_selection_entry(n);
+    else
+      ++n;
   }
   if (!selection_has_controllable()) return;
   for (int16_t n = 0; n < selection_size;) {
     const int16_t s = selection_slots[n];
-    if (s >= 0 && !char_is_player_controlled(s)) remove_selection_entry(n);
-    else ++n;
+    if (s >= 0 && !char_is_player_controlled(s))
+      remove_selection_entry(n);
+    else
+      ++n;
   }
 }
 

@@ -19,8 +19,8 @@ void load_shop_templates();
 // campaign's shop file. A row that starts with -1 stocks nothing.
 int16_t shop_template_value(int shop, int i);
 
-// Loads the shop file (load_shop_templates); then every shop whose first entry is empty, whose stocked flag is below 0 and whose template row
-// starts with a value of 0 or more takes its template's 25 values as its first 25 entries
+// Loads the shop file (load_shop_templates); then every shop whose first entry is empty, whose stocked flag is below 0
+// and whose template row starts with a value of 0 or more takes its template's 25 values as its first 25 entries
 // ((count - 1) x 1000 + type, 28000 + type unlimited, -1 nothing) and is marked stocked. Each
 // shop is stocked once per game; entries 25-74 are not touched.
 void init_shop_stocks();

@@ -33,15 +33,12 @@ bool turret_species(const creature_record& c) {
   const int16_t s = get_char_species(c);
   return s == 1 || s == 2;
 }
-std::string char_name(const creature_record& c) {
-  return std::string(c.name, strnlen(c.name, sizeof c.name));
-}
+std::string char_name(const creature_record& c) { return std::string(c.name, strnlen(c.name, sizeof c.name)); }
 
 // Creatures on the current layer near the point that see it, by side: 2 everyone, 1 attitude
 // 10 or more, 0 the party's side (attitude below `party_below`).
 template <typename F>
-void for_each_nearby(int32_t x, int32_t y, int16_t radius, int16_t side, int16_t party_below,
-                     bool exact, F&& f) {
+void for_each_nearby(int32_t x, int32_t y, int16_t radius, int16_t side, int16_t party_below, bool exact, F&& f) {
   const int32_t reach = 256 * static_cast<int32_t>(radius);
   for (int16_t i = 0; i < creature_slots; ++i) {
     creature_record& c = creatures[i];
@@ -102,7 +99,8 @@ bool place_new_char(int32_t x, int32_t y, int16_t layer, int16_t type, int16_t s
       bool placed = false;
       for (int16_t gap : {int16_t{0}, int16_t{128}}) {
         for (int16_t dir = 0; dir < 8 && !placed; ++dir) {
-          const int_rect beside = int_rect_beside(box, static_cast<int16_t>(size), static_cast<int16_t>(size), dir, gap);
+          const int_rect beside =
+              int_rect_beside(box, static_cast<int16_t>(size), static_cast<int16_t>(size), dir, gap);
           if (rect_is_passable(beside, nullptr, true)) {
             box = beside;
             placed = true;
@@ -131,8 +129,7 @@ bool place_new_char(int32_t x, int32_t y, int16_t layer, int16_t type, int16_t s
   return true;
 }
 
-int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, int16_t ability,
-                             int16_t training) {
+int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, int16_t ability, int16_t training) {
   if (!in_slot_range(summoner) || type < 0 || type >= num_creature_types) return -1;
   const int16_t species = creature_types[type].species;
   if (species == 1 || species == 2) {
@@ -143,8 +140,10 @@ int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, i
   // A party member's summoning is the player's choice, so its refusal must be seen with the
   // console hidden; a monster's stays in the log.
   const auto refuse = [summoner](const char* text) {
-    if (summoner < party_slots) print_message(text, log_kind_red);
-    else add_log_line(text, log_kind_red);
+    if (summoner < party_slots)
+      print_message(text, log_kind_red);
+    else
+      add_log_line(text, log_kind_red);
     return int16_t{-1};
   };
   const int16_t slot = free_summon_slot();
@@ -171,7 +170,11 @@ int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, i
     change_char_level(c, clamp16(std::clamp<int32_t>(o - 2, 0, 30)));
     c.attack_bonus = clamp16(c.attack_bonus + training);
     if (training >= 3) {
-      const int16_t extra = ability == 270 ? 85 : ability == 272 ? 288 : ability == 274 ? 293 : ability == 276 ? 207 : -1;
+      const int16_t extra = ability == 270   ? 85
+                            : ability == 272 ? 288
+                            : ability == 274 ? 293
+                            : ability == 276 ? 207
+                                             : -1;
       if (extra >= 0) set_char_ability_slot(c, 3, extra, 1, -1);
     }
   }
@@ -275,8 +278,7 @@ bool find_free_spot_near_rect(point near, const int_rect& rect, int_rect& out, i
     int32_t best = -1;
     for (int16_t dir = 0; dir < 8; ++dir) {
       const int_rect box = int_rect_beside(rect, 128, 128, dir, 0);
-      const bool free = with_creature ? char_can_stand_at(c, box.left, box.top)
-                                      : rect_is_passable(box, nullptr, true);
+      const bool free = with_creature ? char_can_stand_at(c, box.left, box.top) : rect_is_passable(box, nullptr, true);
       if (!free) continue;
       if (pass == 0 && with_creature && !char_can_see_rect(creatures[c], box)) continue;
       const point centre = int_rect_center(box);

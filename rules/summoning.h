@@ -17,8 +17,7 @@ extern const char* const summon_script_names[summon_script_name_count];
 bool place_new_char(int32_t x, int32_t y, int16_t layer, int16_t type, int16_t slot, int16_t attitude);
 // A creature of the type summoned by S for duration turns through ability a at raw training d;
 // its slot, or -1.
-int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, int16_t ability,
-                             int16_t training);
+int16_t create_summoned_char(int16_t summoner, int16_t type, int16_t duration, int16_t ability, int16_t training);
 // Every creature on the layer within radius tiles of (x, y) (not exactly on it) whose attitude
 // is key (any for a negative key) gets the message value.
 void broadcast_char_message(int32_t x, int32_t y, int16_t radius, int16_t value, int16_t key);

@@ -34,9 +34,7 @@ int16_t approach_purpose[creature_slots];
 bool charmed(const creature_record& c) { return c.statuses[status_charm] > 0; }
 // The party's side in the side tests: attitudes below 10 (the neutral 4 is handled apart), or
 // hostile ones while charmed.
-bool on_party_side(const creature_record& c) {
-  return (c.attitude < attitude_hostile_group) == !charmed(c);
-}
+bool on_party_side(const creature_record& c) { return (c.attitude < attitude_hostile_group) == !charmed(c); }
 
 // Can c see who-id x: a creature by its corners, an object by its box.
 bool sees_who(const creature_record& c, who_id x) {
@@ -96,8 +94,8 @@ bool chars_are_enemies(int16_t c, who_id x) {
   if (!who_is_char(x)) return false;
   const creature_record& b = creatures[x];
   if (b.attitude == attitude_neutral) return false;
-  if (!charmed(a) && !charmed(b) && a.attitude >= attitude_hostile_group &&
-      b.attitude >= attitude_hostile_group && a.attitude != b.attitude)
+  if (!charmed(a) && !charmed(b) && a.attitude >= attitude_hostile_group && b.attitude >= attitude_hostile_group &&
+      a.attitude != b.attitude)
     return true;
   return on_party_side(a) != on_party_side(b);
 }
@@ -117,8 +115,7 @@ bool char_target_valid(int16_t c, who_id x, int16_t range, int16_t side, bool si
   if (range >= 0) {
     // 32 bits: 256 x range passes 16 bits from 128 tiles on.
     const int32_t reach = 256 * static_cast<int32_t>(range);
-    if (is_exploring() && reach < dist_exact(me.body.position.x, me.body.position.y, p.x, p.y))
-      return false;
+    if (is_exploring() && reach < dist_exact(me.body.position.x, me.body.position.y, p.x, p.y)) return false;
     if (is_combat() && who_cell_dist_approx(c, x) > 2 * static_cast<int32_t>(range)) return false;
   }
   if (side == target_enemies && !chars_are_enemies(c, x)) return false;
@@ -141,8 +138,8 @@ void set_char_target(int16_t c, int16_t t) {
   for (int16_t i = party_slots; i < creature_slots; ++i) {
     if (i == c) continue;
     const creature_record& ally = creatures[i];
-    if (ally.type < 0 || !char_on_current_layer(ally) || ally.attitude != former_attitude ||
-        ally.target >= 0 || ally.aggression <= 7)
+    if (ally.type < 0 || !char_on_current_layer(ally) || ally.attitude != former_attitude || ally.target >= 0 ||
+        ally.aggression <= 7)
       continue;
     if (int_rect_gap(me.body.box, ally.body.box) > alert_gap || !can_see_char(me, i)) continue;
     set_char_target(i, t);
@@ -188,8 +185,7 @@ int16_t get_nearest_char(int16_t c, int16_t radius, int16_t* out_dist, int16_t f
   return choice.answer(out_dist);
 }
 
-int16_t get_foe_target(int16_t c, int16_t range, bool foe, int16_t health_filter,
-                       int16_t* out_dist) {
+int16_t get_foe_target(int16_t c, int16_t range, bool foe, int16_t health_filter, int16_t* out_dist) {
   if (out_dist) *out_dist = 0;
   if (!in_slot_range(c)) return -1;
   const creature_record& me = creatures[c];
@@ -263,8 +259,8 @@ bool approach_and_act_on_char(int16_t c, int16_t t, int16_t action) {
   const int32_t gap = int_rect_gap(me.body.box, them.body.box);
   // The walk's own action codes (7 and 8, then 16 on arrival) do not say what the walk was
   // for; the purpose kept when the order was given does, so a talk stays a talk on arrival.
-  const bool continuing = me.friend_target == t && me.action == action &&
-                          (action == 7 || action == 8 || action == action_use_held_ability);
+  const bool continuing =
+      me.friend_target == t && me.action == action && (action == 7 || action == 8 || action == action_use_held_ability);
   const int16_t act = continuing && approach_purpose[c] == action_talk ? action_talk : action;
   if (!continuing) approach_purpose[c] = action;
   if (me.friend_target == t && me.action == action) {
@@ -317,8 +313,7 @@ void order_attack_char(int16_t c, int16_t t) {
       return;
     }
     if (d == 1 && me.items[11].type < 0) {
-      print_message("Attack: You need to have a missile weapon equipped to attack this foe.",
-                    log_kind_red);
+      print_message("Attack: You need to have a missile weapon equipped to attack this foe.", log_kind_red);
       return;
     }
   }
@@ -328,9 +323,10 @@ void order_attack_char(int16_t c, int16_t t) {
   const int16_t ability = get_char_slot_abil(me, d);
   if (d == 1 && ability >= 0 && ability < num_abilities && abilities[ability].abil_type == 2 &&
       who_cell_dist_approx(c, t) <= 1) {
-    print_message("You can't use this missile against a foe who is next to you. Switch to your "
-                  "melee weapon/wand to attack it.",
-                  log_kind_red);
+    print_message(
+        "You can't use this missile against a foe who is next to you. Switch to your "
+        "melee weapon/wand to attack it.",
+        log_kind_red);
     abil_set_lock(false);
     abil_reset();
     return;

@@ -47,8 +47,7 @@ int16_t find_nearest_target(int16_t c, int16_t range, int16_t* out_dist);
 int16_t get_nearest_char(int16_t c, int16_t radius, int16_t* out_dist, int16_t filter);
 // The nearest foe (or, without foe, friend) c may target, by health filter: 0 any, 1 hurt,
 // 2 below half health; -1 when c is too calm to pick one.
-int16_t get_foe_target(int16_t c, int16_t range, bool foe, int16_t health_filter,
-                       int16_t* out_dist);
+int16_t get_foe_target(int16_t c, int16_t range, bool foe, int16_t health_filter, int16_t* out_dist);
 // c walks to map object n and uses it (value kept for the use).
 void approach_and_use_object(int16_t c, int16_t object, int16_t value);
 // c walks to t and talks (15) or uses its held ability on it (16); true while walking.

@@ -17,9 +17,7 @@ constexpr int16_t notice_range_tiles = 4;
 static_assert(sizeof(creature_record::threat_targets) / sizeof(int16_t) == threat_list_size);
 static_assert(sizeof(creature_record::threat_hate) / sizeof(int16_t) == threat_list_size);
 
-int16_t clamp_hate(int32_t hate) {
-  return static_cast<int16_t>(hate < 0 ? 0 : hate > max_hate ? max_hate : hate);
-}
+int16_t clamp_hate(int32_t hate) { return static_cast<int16_t>(hate < 0 ? 0 : hate > max_hate ? max_hate : hate); }
 
 void empty_entry(creature_record& c, int i) {
   c.threat_targets[i] = -1;

@@ -264,8 +264,7 @@ void enter_zone(int16_t zone, int16_t level, int16_t entry) {
   place_party_in_zone(arrival.x, arrival.y, level, entry);
   if (party.zone_states[zone] < 2) party.zone_states[zone] = 2;
 
-  const std::string name(campaign_header.zones[zone].name,
-                         strnlen(campaign_header.zones[zone].name, zone_name_chars));
+  const std::string name(campaign_header.zones[zone].name, strnlen(campaign_header.zones[zone].name, zone_name_chars));
   add_log_line(("Now Entering: " + name + ".").c_str(), log_kind_blue);
   view_center_tile = world_to_tile(view_center.x, view_center.y);
   const uint32_t until = get_time_ms() + 2000;
@@ -521,8 +520,8 @@ namespace {
 
 // Everyone standing on a tile that has just turned to water or lava dies there.
 void drown_creatures_on_tile(int x, int y, int bit) {
-  const char* line = bit == 3 ? " is swept under the water and drowns!"
-                              : " is caught by the lava and burns to a cinder!";
+  const char* line =
+      bit == 3 ? " is swept under the water and drowns!" : " is caught by the lava and burns to a cinder!";
   for (int16_t n = 0; n < creature_slots; ++n) {
     creature_record& c = creatures[n];
     if (!char_on_current_layer(c) || c.body.tile.x != x || c.body.tile.y != y) continue;
@@ -551,6 +550,5 @@ void set_floor_layer(int layer, int x, int y, int bit, int on) {
   else
     bits = static_cast<uint8_t>(bits & ~(1u << bit));
   after_tile_edit(layer, x, y);
-  if (layer == current_zone_layer() && (bit == 3 || bit == 4) && on > 0)
-    drown_creatures_on_tile(x, y, bit);
+  if (layer == current_zone_layer() && (bit == 3 || bit == 4) && on > 0) drown_creatures_on_tile(x, y, bit);
 }

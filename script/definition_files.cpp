@@ -123,7 +123,8 @@ class scen_data_reader {
   // `field index = value;`
   int32_t read_array(int32_t pos) {
     if (current_kind_ < 0) return fail_at("Scenario script error: Unexpected array definer in line ", pos);
-    if (token(pos + 1).kind != tok_number) return fail_at("Scenario script error: Missing array member in line ", pos + 1);
+    if (token(pos + 1).kind != tok_number)
+      return fail_at("Scenario script error: Missing array member in line ", pos + 1);
     if (token(pos + 2).kind != tok_assign) return fail_at("Scenario script error: Missing = in line ", pos + 2);
     if (token(pos + 3).kind != tok_number) return fail_at("Scenario script error: Missing value in line ", pos + 3);
     const bool has_arrays = current_kind_ == def_kind_creature || current_kind_ == def_kind_item ||
@@ -152,7 +153,7 @@ class scen_data_reader {
   }
 
   script_record& r_;
-  int16_t current_kind_ = -1;  // the block definer of the current block; -1 before any
+  int16_t current_kind_ = -1;                // the block definer of the current block; -1 before any
   int16_t current_[definition_block_kinds];  // per kind, the record last begun in this file
 };
 

@@ -46,7 +46,8 @@ class dialogue_reader {
       if (t.kind != tok_block) return fail("Dialogue script error:  in line ", pos, false);
       const int32_t next = read_statement(pos);
       if (next < 0) return false;
-      if (token(next).kind != tok_semicolon) return fail("Dialogue script error: Missing semicolon in line ", next, false);
+      if (token(next).kind != tok_semicolon)
+        return fail("Dialogue script error: Missing semicolon in line ", next, false);
       pos = next + 1;
     }
     return true;
@@ -81,12 +82,17 @@ class dialogue_reader {
       case word_state:
       case word_next_state:
       case word_tag: {
-        if (token(value).kind != tok_number) return fail_at("Dialogue script error: Missing number in line ", value, true);
+        if (token(value).kind != tok_number)
+          return fail_at("Dialogue script error: Missing number in line ", value, true);
         const int16_t n = token(value).value;
-        if (word == word_personality) node_->personality = n;
-        else if (word == word_state) node_->state = n;
-        else if (word == word_next_state) node_->next_state = n;
-        else node_->tag = n;
+        if (word == word_personality)
+          node_->personality = n;
+        else if (word == word_state)
+          node_->state = n;
+        else if (word == word_next_state)
+          node_->next_state = n;
+        else
+          node_->tag = n;
         return value + 1;
       }
       case word_condition: {
@@ -110,8 +116,10 @@ class dialogue_reader {
       default: {  // question, text1 to text10
         if (token(value).kind != tok_literal)
           return fail_at("Dialogue script error: Missing string data in line ", value, true);
-        if (word == word_question) node_->question = token(value).value;
-        else node_->texts[word - word_text1] = token(value).value;
+        if (word == word_question)
+          node_->question = token(value).value;
+        else
+          node_->texts[word - word_text1] = token(value).value;
         return value + 1;
       }
     }
@@ -191,16 +199,20 @@ void run_action(const dialogue_node_record& node) {
   switch (node.action[0]) {
     case action_dep_on_sdf:
       clear_text_block_flags();
-      if (get_flag(a, b) > c) show_texts(2, 3, true);
-      else show_texts(0, 1, true);
+      if (get_flag(a, b) > c)
+        show_texts(2, 3, true);
+      else
+        show_texts(0, 1, true);
       break;
     case action_set_sdf: set_flag(a, b, c); break;
     case action_shop:
     case action_end_talk: conversation.end_flag = 1; break;
     case action_set_to_1:
       clear_text_block_flags();
-      if (get_flag(a, b) == 0) show_texts(0, 1, true);
-      else show_texts(2, 3, true);
+      if (get_flag(a, b) == 0)
+        show_texts(0, 1, true);
+      else
+        show_texts(2, 3, true);
       set_flag(a, b, 1);
       break;
     case action_intro: {
@@ -319,7 +331,8 @@ void enter_dialogue_node(int n) {
   }
 
   for (int i = 0; i < dialogue_text_count; ++i) {
-    const std::string* text = conversation.text_numbers[i] >= 0 ? dialogue_literal(conversation.text_numbers[i]) : nullptr;
+    const std::string* text =
+        conversation.text_numbers[i] >= 0 ? dialogue_literal(conversation.text_numbers[i]) : nullptr;
     if (text == nullptr) continue;
     copy_cut(conversation.texts[i], dialogue_text_size, *text);
     for (char* c = conversation.texts[i]; *c != '\0'; ++c)

@@ -31,4 +31,3 @@ bool dialogue_node_blocked(int n);
 void enter_dialogue_node(int n);
 // Start of run: the talk screen (ui/talk_seam.h) runs the conversation through the three above.
 void fill_talk_seam();
-

@@ -55,8 +55,7 @@ bool top_yields(const term& top, const script_token& t) {
   const bool t_separates = t.kind == tok_close_paren || t.kind == tok_comma;
   if (is_function(top.kind)) return t_separates || t.kind == tok_operator;
   if (top.kind == tok_operator)
-    return t_separates ||
-           (t.kind == tok_operator && operator_precedence(t.value) < operator_precedence(top.value));
+    return t_separates || (t.kind == tok_operator && operator_precedence(t.value) < operator_precedence(top.value));
   return false;
 }
 
@@ -134,8 +133,7 @@ class evaluator {
       if (!add_postfix(t)) return false;
     }
     if (postfix_count_ == 0) return fail(" Error: Empty expression in line ", end_line);
-    if (postfix_count_ >= expression_area)
-      return fail(" Major Error: Expression TOO LONG in line ", end_line);
+    if (postfix_count_ >= expression_area) return fail(" Major Error: Expression TOO LONG in line ", end_line);
     return true;
   }
 
@@ -248,7 +246,7 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
       case tok_function3: op = step_call3, needs = 3; break;
       case tok_operator:
         op = t.value >= op_add && t.value <= op_mod ? static_cast<uint8_t>(step_add + t.value)
-                                                   : uint8_t{step_other_operator};
+                                                    : uint8_t{step_other_operator};
         needs = 2;
         break;
       default: leaves = 0; break;
@@ -264,7 +262,8 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
     if (op >= step_add && op <= step_mod && static_cast<int32_t>(code.size()) > e.first) {
       expression_step& last = code.back();
       if (last.op == step_number || last.op == step_variable) {
-        last.op = static_cast<uint8_t>((last.op == step_number ? step_add_number : step_add_variable) + (op - step_add));
+        last.op =
+            static_cast<uint8_t>((last.op == step_number ? step_add_number : step_add_variable) + (op - step_add));
         continue;
       }
     }
@@ -277,8 +276,7 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
   if (e.count == 1 && is_term(steps[0])) {
     e.shape = 1;
     e.a_is_variable = steps[0].op == step_variable, e.a = steps[0].value;
-  } else if (e.count == 2 && is_term(steps[0]) && steps[1].op >= step_add_number &&
-             steps[1].op <= step_mod_variable) {
+  } else if (e.count == 2 && is_term(steps[0]) && steps[1].op >= step_add_number && steps[1].op <= step_mod_variable) {
     e.shape = 2;
     const bool variable = steps[1].op >= step_add_variable;
     e.op = static_cast<uint8_t>(steps[1].op - (variable ? step_add_variable : step_add_number));
@@ -288,7 +286,6 @@ translated_expression evaluator::translate(int32_t start, std::vector<expression
   if (e.shape == 0) fuse_variable_steps(code, e);
   return e;
 }
-
 
 }  // namespace
 
@@ -501,8 +498,7 @@ void translate_script_expressions(script_record& record) {
       int32_t p = i + 2;
       for (int a = 0; a < 5 && kind(p) != tok_close_paren && kind(p) != tok_end; ++a) {
         const uint8_t ak = kind(p);
-        const int32_t next =
-            ak == tok_string_var || ak == tok_literal || ak == tok_location_var ? p + 1 : translate(p);
+        const int32_t next = ak == tok_string_var || ak == tok_literal || ak == tok_location_var ? p + 1 : translate(p);
         if (kind(next) != tok_comma) break;
         p = next + 1;
       }

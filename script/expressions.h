@@ -54,22 +54,22 @@ inline constexpr int expression_area = 100;
 // unmatched parenthesis, a term that can never be evaluated) is kept with the program and
 // reported at every evaluation, at the same point and with the same line as before.
 struct expression_step {
-  uint8_t op;     // expression_code below
-  int16_t line;   // the token's line, for the error lines of calls
-  int16_t value;  // number, variable slot or function index
-  int16_t number; // the number folded into a variable step
+  uint8_t op;      // expression_code below
+  int16_t line;    // the token's line, for the error lines of calls
+  int16_t value;   // number, variable slot or function index
+  int16_t number;  // the number folded into a variable step
 };
 struct translated_expression {
-  int32_t first = 0;    // first step in the cache's code
-  int32_t count = 0;    // steps, the closing fault step included
-  int32_t end = -1;     // the token that ended the expression; -1 when translation stopped before it
+  int32_t first = 0;            // first step in the cache's code
+  int32_t count = 0;            // steps, the closing fault step included
+  int32_t end = -1;             // the token that ended the expression; -1 when translation stopped before it
   const char* fault = nullptr;  // a translation fault, reported before any step runs
   int16_t fault_line = 0;
   // Most expressions are one term or one operator between two terms (`1`, `i + 1`, `x == 3`);
   // those are evaluated straight from here, without walking the steps.
-  uint8_t shape = 0;           // 0 steps only, 1 one term, 2 one operator between two terms
-  uint8_t op = 0;              // the operator of shape 2
-  uint8_t a_is_variable = 0;   // the terms: a variable slot, or else a number
+  uint8_t shape = 0;          // 0 steps only, 1 one term, 2 one operator between two terms
+  uint8_t op = 0;             // the operator of shape 2
+  uint8_t a_is_variable = 0;  // the terms: a variable slot, or else a number
   uint8_t b_is_variable = 0;
   int16_t a = 0, b = 0;
 };
@@ -161,19 +161,32 @@ template <int Op>
 inline int16_t apply_operator(int16_t a16, int16_t b16) {
   const int32_t a = a16, b = b16;
   int32_t r;
-  if constexpr (Op == op_add) r = a + b;
-  else if constexpr (Op == op_sub) r = a - b;
-  else if constexpr (Op == op_mul) r = a * b;
-  else if constexpr (Op == op_div) r = b == 0 ? 0 : a / b;
-  else if constexpr (Op == op_mod) r = b == 0 ? 0 : a % b;
-  else if constexpr (Op == op_and) r = a != 0 && b != 0;
-  else if constexpr (Op == op_or) r = a != 0 || b != 0;
-  else if constexpr (Op == op_eq) r = a == b;
-  else if constexpr (Op == op_gt) r = a > b;
-  else if constexpr (Op == op_lt) r = a < b;
-  else if constexpr (Op == op_ge) r = a >= b;
-  else if constexpr (Op == op_le) r = a <= b;
-  else r = a != b;
+  if constexpr (Op == op_add)
+    r = a + b;
+  else if constexpr (Op == op_sub)
+    r = a - b;
+  else if constexpr (Op == op_mul)
+    r = a * b;
+  else if constexpr (Op == op_div)
+    r = b == 0 ? 0 : a / b;
+  else if constexpr (Op == op_mod)
+    r = b == 0 ? 0 : a % b;
+  else if constexpr (Op == op_and)
+    r = a != 0 && b != 0;
+  else if constexpr (Op == op_or)
+    r = a != 0 || b != 0;
+  else if constexpr (Op == op_eq)
+    r = a == b;
+  else if constexpr (Op == op_gt)
+    r = a > b;
+  else if constexpr (Op == op_lt)
+    r = a < b;
+  else if constexpr (Op == op_ge)
+    r = a >= b;
+  else if constexpr (Op == op_le)
+    r = a <= b;
+  else
+    r = a != b;
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r)));
 }
 inline int16_t eval_binary_operator(int op, int16_t a, int16_t b) {
@@ -278,36 +291,38 @@ static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
 // applies it at nearly every step of a longer expression. The translator alone keeps the depth
 // within the stack; the sanitizer build checks it at every push and pop.
 [[gnu::always_inline]] inline bool apply_plain_step(const expression_step& s, int16_t& top, int16_t* stack, int& sp,
-                                                     const int16_t* vars) {
+                                                    const int16_t* vars) {
   using namespace expression_code;
 #define DRUVEL_PUSH(v) (DRUVEL_INVARIANT(sp <= expression_area), stack[sp++] = (v))
 #define DRUVEL_POP() (DRUVEL_INVARIANT(sp > 0), stack[--sp])
 #define DRUVEL_VARIABLE(i) (DRUVEL_INVARIANT((i) >= 0 && (i) < int_variable_count), vars[i])
 #define DRUVEL_STEP_OPERATOR(name, op)                                                         \
-  case step_##name: top = apply_operator<op>(DRUVEL_POP(), top); break;                    \
-  case step_##name##_number: top = apply_operator<op>(top, s.value); break;                \
+  case step_##name: top = apply_operator<op>(DRUVEL_POP(), top); break;                        \
+  case step_##name##_number: top = apply_operator<op>(top, s.value); break;                    \
   case step_##name##_variable: top = apply_operator<op>(top, DRUVEL_VARIABLE(s.value)); break; \
-  case step_variable_##name##_number:                                                      \
-    DRUVEL_PUSH(top);                                                                      \
-    top = apply_operator<op>(DRUVEL_VARIABLE(s.value), s.number);                          \
+  case step_variable_##name##_number:                                                          \
+    DRUVEL_PUSH(top);                                                                          \
+    top = apply_operator<op>(DRUVEL_VARIABLE(s.value), s.number);                              \
     break;
   switch (s.op) {
     case step_number: DRUVEL_PUSH(top), top = s.value; break;
     case step_variable: DRUVEL_PUSH(top), top = DRUVEL_VARIABLE(s.value); break;
-    case step_other_operator: DRUVEL_INVARIANT(sp > 0), sp -= 1, top = 0; break;
-    DRUVEL_STEP_OPERATOR(add, op_add)
-    DRUVEL_STEP_OPERATOR(sub, op_sub)
-    DRUVEL_STEP_OPERATOR(mul, op_mul)
-    DRUVEL_STEP_OPERATOR(div, op_div)
-    DRUVEL_STEP_OPERATOR(and, op_and)
-    DRUVEL_STEP_OPERATOR(or, op_or)
-    DRUVEL_STEP_OPERATOR(eq, op_eq)
-    DRUVEL_STEP_OPERATOR(gt, op_gt)
-    DRUVEL_STEP_OPERATOR(lt, op_lt)
-    DRUVEL_STEP_OPERATOR(ge, op_ge)
-    DRUVEL_STEP_OPERATOR(le, op_le)
-    DRUVEL_STEP_OPERATOR(ne, op_ne)
-    DRUVEL_STEP_OPERATOR(mod, op_mod)
+    case step_other_operator:
+      DRUVEL_INVARIANT(sp > 0), sp -= 1, top = 0;
+      break;
+      DRUVEL_STEP_OPERATOR(add, op_add)
+      DRUVEL_STEP_OPERATOR(sub, op_sub)
+      DRUVEL_STEP_OPERATOR(mul, op_mul)
+      DRUVEL_STEP_OPERATOR(div, op_div)
+      DRUVEL_STEP_OPERATOR(and, op_and)
+      DRUVEL_STEP_OPERATOR(or, op_or)
+      DRUVEL_STEP_OPERATOR(eq, op_eq)
+      DRUVEL_STEP_OPERATOR(gt, op_gt)
+      DRUVEL_STEP_OPERATOR(lt, op_lt)
+      DRUVEL_STEP_OPERATOR(ge, op_ge)
+      DRUVEL_STEP_OPERATOR(le, op_le)
+      DRUVEL_STEP_OPERATOR(ne, op_ne)
+      DRUVEL_STEP_OPERATOR(mod, op_mod)
     default: return false;
   }
 #undef DRUVEL_STEP_OPERATOR
@@ -326,4 +341,3 @@ inline bool steps_are_plain(const expression_step* code, int32_t count) {
   }
   return true;
 }
-

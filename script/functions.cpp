@@ -47,10 +47,8 @@ constexpr int group_who_base = 1000;
 constexpr int16_t absent_distance = 10000;
 
 const char* const call_error_messages[function_table_count] = {
-    " Error: Function call error (no parameters) in line ",
-    " Error: Function call error (unary) in line ",
-    " Error: Function call error (binary) in line ",
-    " Error: Function call error (trinary) in line ",
+    " Error: Function call error (no parameters) in line ", " Error: Function call error (unary) in line ",
+    " Error: Function call error (binary) in line ",        " Error: Function call error (trinary) in line ",
     " Error: Location-returning function error in line ",
 };
 
@@ -693,8 +691,8 @@ constexpr function_row one_parameter_rows[] = {
     creatures_and_objects(value_function("get_nearest_like_char", 25, f_get_nearest_like_char)),
     creatures_and_objects(value_function("get_nearest_hate_char", 26, f_get_nearest_hate_char)),
     creatures_and_objects(value_function("get_nearest_party_char", 27, f_get_nearest_party_char)),
-    creatures_and_objects(value_function("summon_creature", 28, f_summon_creature,
-                                         {in_table(0, zone_creature_starts)}, serves_creature)),
+    creatures_and_objects(
+        value_function("summon_creature", 28, f_summon_creature, {in_table(0, zone_creature_starts)}, serves_creature)),
     creatures_and_objects(value_function("get_attack_bonus", 29, f_get_attack_bonus, {creature_or_owner(0)})),
     value_function("party_dist_to_nav", 30, f_party_dist_to_nav, {nav_point_number(0)}),
     value_function("get_vitality", 31, f_get_vitality, {creature_or_owner(0)}),
@@ -816,7 +814,6 @@ constexpr auto location_table = by_number<function_table_location>(location_rows
   }
   return call_error(c, table);
 }
-
 
 // Calls function `index` of `table` through its row. The evaluator calls functions at nearly
 // every step of some scripts: a function serving the script's kind with ranges for its checks

@@ -62,7 +62,7 @@ struct function_row {
 
 // Rows as the tables write them.
 constexpr function_row value_function(const char* name, int number, function_handler run, argument_checks checks = {},
-                                uint8_t needs = serves_all) {
+                                      uint8_t needs = serves_all) {
   function_row row;
   row.name = name;
   row.number = static_cast<int16_t>(number);

@@ -22,4 +22,3 @@ void construct_play_tables();
 
 // The live world's tables are the rules floor's to list: construct_world_tables in
 // rules/floor_tables.h.
-

@@ -79,9 +79,8 @@ void start_instance(std::unique_ptr<script_record>& slot, const std::string& fil
 
 // A creature's or object's new instance: the old one goes; an owner that is not there or names
 // no script gets none.
-void create_owner_script(std::unique_ptr<script_record>& slot, int n, char* script_name, int name_size,
-                         bool owner_ok, int16_t& state, int16_t kind, const char* failure,
-                         bool (*exec)(script_record&)) {
+void create_owner_script(std::unique_ptr<script_record>& slot, int n, char* script_name, int name_size, bool owner_ok,
+                         int16_t& state, int16_t kind, const char* failure, bool (*exec)(script_record&)) {
   delete_script(slot);
   cut_script_name(script_name, name_size);
   if (!owner_ok || script_name[0] == '\0') return;
@@ -200,12 +199,11 @@ void create_zone_script() {
   if (file.empty()) return;
   zone_script = new_script_record();
   if (!zone_script) {
-    add_log_line_parts_color("Error: Couldn't create an AI for zone. Script: ", file.c_str(), "", "", -1, "",
-                             log_red, 0);
+    add_log_line_parts_color("Error: Couldn't create an AI for zone. Script: ", file.c_str(), "", "", -1, "", log_red,
+                             0);
     return;
   }
-  start_instance(zone_script, file, script_kind_zone, party.current_zone, party.zone_script_state,
-                 exec_zone_script);
+  start_instance(zone_script, file, script_kind_zone, party.current_zone, party.zone_script_state, exec_zone_script);
 }
 
 void create_zone_dialogue_script() {
@@ -251,8 +249,7 @@ void run_char_script(int n) {
   if (party.current_layer == 1 && get_tile_region(c.body.tile.x, c.body.tile.y) != get_party_region()) return;
   if (is_exploring() && (c.statuses[14] > 0 || c.statuses[15] > 0)) return;
   if (!creature_scripts[n]) return;
-  if (c.act_at_distance == 0 &&
-      party_dist_max_axis(c.body.position.x, c.body.position.y) > creature_script_reach)
+  if (c.act_at_distance == 0 && party_dist_max_axis(c.body.position.x, c.body.position.y) > creature_script_reach)
     return;
   exec_char_script(*creature_scripts[n]);
   c.last_attacker = -1;
@@ -264,8 +261,7 @@ void run_object_script(int n) {
   map_object_record& o = map_objects[n];
   if (!object_exists(o) || o.state > 0) return;
   if (!object_scripts[n]) return;
-  if (o.act_at_distance == 0 && party_dist_max_axis(o.body.position.x, o.body.position.y) > object_script_reach)
-    return;
+  if (o.act_at_distance == 0 && party_dist_max_axis(o.body.position.x, o.body.position.y) > object_script_reach) return;
   exec_object_script(*object_scripts[n]);
   o.pending_script_message = -1;
 }
@@ -338,8 +334,7 @@ bool retokenize_script(script_record& record) {
   return ok;
 }
 
-void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_t* block, int16_t kind,
-                          int16_t owner) {
+void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_t* block, int16_t kind, int16_t owner) {
   delete_script(instance);
   std::unique_ptr<script_record> record = new_script_record();
   if (!record || !deserialise_script_record(block, *record)) return;

@@ -94,8 +94,7 @@ class script_text_cache {
 // Rebuilds one instance from its 8836-byte save block. The kind and owner come from the slot
 // the block was saved in, never from the block, and the saved name is cleaned like any name
 // from data; a block marked absent (kind -1), or whose name is unusable, leaves no instance.
-void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_t* block, int16_t kind,
-                          int16_t owner);
+void restore_saved_script(std::unique_ptr<script_record>& instance, const uint8_t* block, int16_t kind, int16_t owner);
 // The zone dialogue's block: the instance is rebuilt and read into dialogue nodes again.
 void restore_zone_dialogue_script(const uint8_t* block);
 

@@ -206,7 +206,7 @@ void index_script_tokens(script_record& record) {
   std::vector<int32_t> open_parens, open_braces;
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t k = record.tokens[i].kind;
-    std::vector<int32_t>* open = k == tok_open_paren || k == tok_close_paren ? &open_parens
+    std::vector<int32_t>* open = k == tok_open_paren || k == tok_close_paren   ? &open_parens
                                  : k == tok_open_brace || k == tok_close_brace ? &open_braces
                                                                                : nullptr;
     if (open == nullptr) continue;
@@ -403,7 +403,8 @@ statement_draft plan_statement(script_record& record, int32_t i) {
       if (t.value == block_break && token_is_char(record, i + 1, tok_semicolon)) p.kind = plan_break;
       break;
     case tok_int_var:
-      if (token_is_char(record, i + 1, tok_assign) && (p.expression = expression_ending(i + 2, tok_semicolon, end)) != 0)
+      if (token_is_char(record, i + 1, tok_assign) &&
+          (p.expression = expression_ending(i + 2, tok_semicolon, end)) != 0)
         p.kind = plan_assign, p.variable = t.value, p.next = end + 1;
       break;
     case tok_function0:
@@ -490,7 +491,8 @@ void plan_script_statements(script_record& record) {
     for (size_t i = 0; i < n; ++i)
       if (drafts[i].kind != plan_none && (drafts[i].kind == plan_jump) == jumps) cache.plan_at[i] = planned++;
   auto target = [&](int32_t token) {
-    const bool has_plan = token >= 0 && static_cast<size_t>(token) < n && cache.plan_at[static_cast<size_t>(token)] >= 0;
+    const bool has_plan =
+        token >= 0 && static_cast<size_t>(token) < n && cache.plan_at[static_cast<size_t>(token)] >= 0;
     return has_plan ? cache.plan_at[static_cast<size_t>(token)] : -1 - token;
   };
   cache.statements.resize(static_cast<size_t>(planned));
@@ -565,7 +567,8 @@ int32_t collect_procedure_arguments(const script_record& r, int32_t pos, procedu
   if (is(p, tok_close_paren)) return p;
   for (int n = 0;; ++n) {
     // Only five argument slots exist; a sixth argument is refused as a wrong call.
-    if (n >= procedure_argument_count) return fail(" Error: Wrong number/type of procedure parameters in line ", pos), -1;
+    if (n >= procedure_argument_count)
+      return fail(" Error: Wrong number/type of procedure parameters in line ", pos), -1;
     int32_t next = p + 1;
     const int16_t v = token_at(r, p).value;
     switch (token_at(r, p).kind) {
@@ -803,9 +806,7 @@ class statement_runner {
     }
   }
 
-  bool matches(int32_t i, uint8_t kind, int16_t value) const {
-    return is(i, kind) && r_.tokens[i].value == value;
-  }
+  bool matches(int32_t i, uint8_t kind, int16_t value) const { return is(i, kind) && r_.tokens[i].value == value; }
 
   // `if ( expression )` and `while ( expression ) {`.
   int conditional(int32_t& pos, bool is_while) {
@@ -857,8 +858,7 @@ class statement_runner {
     const uint32_t before = r_.error_count;
     // A failed call still stores its answer, the point "none" (-1, -1), before the error stops
     // the script.
-    r_.location_values[variable] =
-        call_location_function(r_, r_.tokens[function].value, v, r_.tokens[function].line);
+    r_.location_values[variable] = call_location_function(r_, r_.tokens[function].value, v, r_.tokens[function].line);
     if (r_.error_count != before) return step_failed;
     return expect_semicolon(end + 1, pos);
   }
@@ -1000,7 +1000,8 @@ class statement_checker {
           int32_t end;
           expression_check argument;
           if (!expression(function + 2, end, &argument)) return false;
-          if (const char* refusal = location_refusal(r_.tokens[function].value, argument)) return fail(refusal, function);
+          if (const char* refusal = location_refusal(r_.tokens[function].value, argument))
+            return fail(refusal, function);
           if (!semicolon(end + 1, pos)) return false;
           break;
         }
@@ -1144,11 +1145,9 @@ bool exec_owner_state(script_record& record, const entry_point& e) {
     script_error_no_line(record, e.invalid_message, log_red);
     return false;
   }
-  if (e.kind == script_kind_creature &&
-      !(creature_slot_in_range(record.owner) && char_ok(creatures[record.owner])))
+  if (e.kind == script_kind_creature && !(creature_slot_in_range(record.owner) && char_ok(creatures[record.owner])))
     return false;
-  if (e.kind == script_kind_object &&
-      !(object_slot_in_range(record.owner) && object_exists(map_objects[record.owner])))
+  if (e.kind == script_kind_object && !(object_slot_in_range(record.owner) && object_exists(map_objects[record.owner])))
     return false;
   if (!token_matches(record, 0, tok_block, e.header) || !token_is_char(record, 1, tok_semicolon)) {
     script_error_no_line(record, e.header_message, log_red);
@@ -1160,8 +1159,7 @@ bool exec_owner_state(script_record& record, const entry_point& e) {
   if (start < 0) {
     if (record.error_count == before) {
       const std::string number = std::to_string(state);
-      add_log_line_parts_color(record.name, " Error: State not found - ", number.c_str(), "", -1, "", log_red,
-                               0);
+      add_log_line_parts_color(record.name, " Error: State not found - ", number.c_str(), "", -1, "", log_red, 0);
       flag_script_error(record);
     }
     return false;
@@ -1172,27 +1170,25 @@ bool exec_owner_state(script_record& record, const entry_point& e) {
 }  // namespace
 
 bool exec_zone_script(script_record& record) {
-  return exec_owner_state(record,
-                          {script_kind_zone, block_zone_script, " Error: Tried to run invalid zone script.",
-                           " Error: Zone file bad header."});
+  return exec_owner_state(record, {script_kind_zone, block_zone_script, " Error: Tried to run invalid zone script.",
+                                   " Error: Zone file bad header."});
 }
 
 bool exec_char_script(script_record& record) {
-  return exec_owner_state(
-      record, {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
-               " Error: Creature file bad header."});
+  return exec_owner_state(record,
+                          {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
+                           " Error: Creature file bad header."});
 }
 
 bool exec_new_char_script(script_record& record) {
-  return exec_owner_state(
-      record, {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
-               " Error: Creature script bad header."});
+  return exec_owner_state(record,
+                          {script_kind_creature, block_creature_script, " Error: Tried to run invalid creature script.",
+                           " Error: Creature script bad header."});
 }
 
 bool exec_object_script(script_record& record) {
-  return exec_owner_state(
-      record, {script_kind_object, block_object_script, " Error: Tried to run invalid object script",
-               " Error: Object file bad header."});
+  return exec_owner_state(record, {script_kind_object, block_object_script,
+                                   " Error: Tried to run invalid object script", " Error: Object file bad header."});
 }
 
 int16_t get_owner_script_state(const script_record& record) {

@@ -139,8 +139,7 @@ void proc_teach_codex(procedure_call& c) {
     return;
   }
   print_message_parts("This book is about ", subject,
-                      ". This entry has been added to your codex (which can be read in the Journal).", "", -1, "",
-                      0);
+                      ". This entry has been added to your codex (which can be read in the Journal).", "", -1, "", 0);
   set_flag(101, n, 1);
   const int16_t main_pc = get_main_pc();
   award_party_xp(50, main_pc >= 0 ? creatures[main_pc].level : int16_t{1}, true);
@@ -411,9 +410,9 @@ void proc_spray_missiles(procedure_call& c) {
 void proc_shoot_projectile(procedure_call& c) {
   // The row has refused a source that names nothing, and a negative one without an owner.
   const int16_t from_who = c.n(0);
-  const map_body* from = from_who < 0                ? c.owner_body()
-                         : who_is_char(from_who)     ? &creatures[from_who].body
-                                                     : &map_objects[who_object_slot(from_who)].body;
+  const map_body* from = from_who < 0            ? c.owner_body()
+                         : who_is_char(from_who) ? &creatures[from_who].body
+                                                 : &map_objects[who_object_slot(from_who)].body;
   if (from == nullptr || !who_on_current_layer(c.n(1))) return;
   const int_rect box = get_who_box(c.n(1));
   launch_at(c.n(2), (box.left + box.right) / 2, (box.top + box.bottom) / 2, from, 0);
@@ -487,9 +486,9 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
               {holds(value_test::flag, 0, refusal_style::bad_value, "flag")}),
     procedure("make_zone_hostile", 102, "", serves_all, proc_make_zone_hostile),
     // A state is kept in one byte, and 100 and above mean hidden: toggling the quest refuses them.
-    procedure("toggle_quest", 103, "NN", serves_all, proc_toggle_quest,
-              {quest(0),
-               in_range(1, 0, quest_hidden_offset - 1, refusal_style::logged, "Error: Quest state out of range.")}),
+    procedure(
+        "toggle_quest", 103, "NN", serves_all, proc_toggle_quest,
+        {quest(0), in_range(1, 0, quest_hidden_offset - 1, refusal_style::logged, "Error: Quest state out of range.")}),
     procedure("change_coins", 104, "N", serves_all, proc_change_coins),
     procedure("reward_give", 105, "N", serves_all, proc_reward_give, {item_type(0)}),
     procedure("take_item", 106, "N", serves_all, proc_take_item, {item_type(0)}),
@@ -502,14 +501,13 @@ constexpr procedure_row play_procedure_rows[procedure_count - first_play_procedu
                in_range(3, 0, highest_cost_adjustment, refusal_style::shown,
                         "Shop Error: Shop cost adjustment out of range.")}),
     procedure("set_crime_tolerance", 110, "N", serves_all, proc_nothing),
-    procedure("add_range_to_group", 111, "NNN", serves_all, proc_add_range_to_group,
-              {in_range(2, 0, num_creature_groups - 1, refusal_style::shown,
-                        "Creature assigned to group out of range.")}),
-    procedure("clear_zone", 112, "N", serves_all, proc_clear_zone,
-              {bad_unless(0, -1, num_zones - 1, "zone")}),
-    procedure("set_terrain", 113, "NNNN", serves_all, proc_set_terrain,
-              {bad_unless(0, 0, zone_layers - 1, "layer"), tile(1),
-               bad_unless(3, 0, num_terrain_types - 1, "terrain")}),
+    procedure(
+        "add_range_to_group", 111, "NNN", serves_all, proc_add_range_to_group,
+        {in_range(2, 0, num_creature_groups - 1, refusal_style::shown, "Creature assigned to group out of range.")}),
+    procedure("clear_zone", 112, "N", serves_all, proc_clear_zone, {bad_unless(0, -1, num_zones - 1, "zone")}),
+    procedure(
+        "set_terrain", 113, "NNNN", serves_all, proc_set_terrain,
+        {bad_unless(0, 0, zone_layers - 1, "layer"), tile(1), bad_unless(3, 0, num_terrain_types - 1, "terrain")}),
     procedure("set_floor", 114, "NNNN", serves_all, proc_set_floor,
               {bad_unless(0, 0, zone_layers - 1, "layer"), tile(1), bad_unless(3, 0, num_floor_types - 1, "floor")}),
     procedure("set_act_at_dist", 115, "CN", serves_all, set_creature_value<&creature_record::act_at_distance>),

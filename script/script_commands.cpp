@@ -89,8 +89,7 @@ refusal_line compose_refusal(const argument_check& c, const char* script, int li
   const int32_t shown = checked_argument_count(c) == 2 ? values[c.arg] * 1000 + values[c.arg + 1] : values[c.arg];
   switch (c.style) {
     case refusal_style::call_error: return {name + call_error + at, log_normal, true};
-    case refusal_style::out_of_range:
-      return {name + " Error: " + what + " out of range in line " + at, log_red, true};
+    case refusal_style::out_of_range: return {name + " Error: " + what + " out of range in line " + at, log_red, true};
     case refusal_style::bad_value:
       return {name + " Error: Bad " + what + " " + std::to_string(shown) + " in line " + at, log_red, true};
     case refusal_style::logged:

@@ -45,23 +45,23 @@ inline uint8_t script_kind_bit(int16_t kind) {
 // have one: a creature script's creature, an object script's object.
 enum class value_test : uint8_t {
   none,
-  range,                        // low to high
-  flag,                         // a stuff-done flag: its row here, its column in the next argument
-  tile,                         // a tile of the zone map: x here, y in the next argument
-  campaign_zone,                // a zone the campaign holds (0-99 while none is read)
-  codex_entry,                  // a codex entry: a flag of row 101 whose subject the codex library holds
-  character,                    // -1 the owner creature, a creature slot, or a creature group
-  creature_or_owner,            // -1 the owner creature, or a creature slot
-  creature_or_negative_owner,   // any negative number the owner creature, or a creature slot
-  object_or_owner,              // -1 the owner object, or an object slot
-  object_or_negative_owner,     // any negative number the owner object, or an object slot
-  target,                       // -1 none, a creature slot, or a creature group
-  who_or_negative,              // negative (the owner), a creature slot, or 1000 + an object slot
-  negative_needs_owner,         // a negative number (the owner) only where the owner is on the map
-  actor,                        // 1000 and above any group, negative the owner creature, or a creature slot
-  actor_in_groups,              // the same, with the group one of the table's
-  creature_or_group,            // 1000 and above any group, or a creature slot
-  creature_owner_or_group,      // 1000 and above any group, -1 the owner creature, or a creature slot
+  range,                       // low to high
+  flag,                        // a stuff-done flag: its row here, its column in the next argument
+  tile,                        // a tile of the zone map: x here, y in the next argument
+  campaign_zone,               // a zone the campaign holds (0-99 while none is read)
+  codex_entry,                 // a codex entry: a flag of row 101 whose subject the codex library holds
+  character,                   // -1 the owner creature, a creature slot, or a creature group
+  creature_or_owner,           // -1 the owner creature, or a creature slot
+  creature_or_negative_owner,  // any negative number the owner creature, or a creature slot
+  object_or_owner,             // -1 the owner object, or an object slot
+  object_or_negative_owner,    // any negative number the owner object, or an object slot
+  target,                      // -1 none, a creature slot, or a creature group
+  who_or_negative,             // negative (the owner), a creature slot, or 1000 + an object slot
+  negative_needs_owner,        // a negative number (the owner) only where the owner is on the map
+  actor,                       // 1000 and above any group, negative the owner creature, or a creature slot
+  actor_in_groups,             // the same, with the group one of the table's
+  creature_or_group,           // 1000 and above any group, or a creature slot
+  creature_owner_or_group,     // 1000 and above any group, -1 the owner creature, or a creature slot
 };
 
 // How a refused argument is told, and what the refusal does to the run.
@@ -105,8 +105,8 @@ struct argument_checks {
 
 // The checks as rows write them.
 constexpr argument_check in_range(int arg, int low, int high, refusal_style style, const char* what = nullptr) {
-  return {value_test::range, static_cast<uint8_t>(arg), style, static_cast<int16_t>(low), static_cast<int16_t>(high),
-          what};
+  return {value_test::range,         static_cast<uint8_t>(arg),  style,
+          static_cast<int16_t>(low), static_cast<int16_t>(high), what};
 }
 constexpr argument_check holds(value_test test, int arg, refusal_style style = refusal_style::call_error,
                                const char* what = nullptr) {

@@ -201,7 +201,8 @@ void add_word(keyword_map& map, keyword_group group, const char* word, keyword_h
 
 void add_table(keyword_map& map, keyword_group group, const char* const* words, int count, uint8_t kind) {
   for (int i = 0; i < count; ++i)
-    if (words[i] != nullptr && words[i][0] != 0) add_word(map, group, words[i], keyword_hit{kind, static_cast<int16_t>(i)});
+    if (words[i] != nullptr && words[i][0] != 0)
+      add_word(map, group, words[i], keyword_hit{kind, static_cast<int16_t>(i)});
 }
 
 // The same for a table read through an accessor by index.
@@ -215,8 +216,7 @@ void add_named(keyword_map& map, keyword_group group, int count, const char* (*n
 // The names of a table of functions, each with its number.
 void add_functions(keyword_map& map, keyword_group group, int table, uint8_t kind) {
   const function_rows rows = function_table_rows(table);
-  for (int i = 0; i < rows.count; ++i)
-    add_word(map, group, rows.rows[i].name, keyword_hit{kind, rows.rows[i].number});
+  for (int i = 0; i < rows.count; ++i) add_word(map, group, rows.rows[i].name, keyword_hit{kind, rows.rows[i].number});
 }
 
 struct keyword_maps {
@@ -545,7 +545,7 @@ inline int bit_count(uint64_t x) { return std::popcount(x); }
 // time is most of what tokenizing costs.
 int32_t estimate_in_blocks(const char* bytes, size_t n) {
   int32_t count = 0;
-  uint64_t quoted = 0;  // all ones while the text stands inside quotes
+  uint64_t quoted = 0;                         // all ones while the text stands inside quotes
   uint64_t word_before = 0, digit_before = 0;  // the class of the byte before the block
   size_t at = 0;
   for (; at + 64 <= n; at += 64) {
@@ -798,8 +798,7 @@ class scanner {
     }
     if (declaring_) return declare(w);
     const std::string word_text(w);
-    add_log_line_parts(r_.name, " script failure: Invalid identifier ", word_text.c_str(), " in line ", line_,
-                       ".", 0);
+    add_log_line_parts(r_.name, " script failure: Invalid identifier ", word_text.c_str(), " in line ", line_, ".", 0);
     return false;
   }
 

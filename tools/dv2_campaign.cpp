@@ -63,9 +63,7 @@ struct source_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw source_error(where + ": " + what);
-}
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw source_error(where + ": " + what); }
 
 // ---- reading values -------------------------------------------------------------------------
 
@@ -83,8 +81,7 @@ int64_t whole_number(const json& v, const std::string& where, int64_t lo, int64_
 
 template <class T>
 T number_as(const json& v, const std::string& where) {
-  return static_cast<T>(whole_number(v, where, std::numeric_limits<T>::min(),
-                                     std::numeric_limits<T>::max()));
+  return static_cast<T>(whole_number(v, where, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
 const json& array_of(const json& v, const std::string& where, size_t min, size_t max) {
@@ -111,8 +108,7 @@ template <size_t N>
 void read_text(char (&field)[N], const json& v, const std::string& where) {
   if (!v.is_string()) fail(where, "expected a text");
   const std::string s = v.get<std::string>();
-  if (s.size() > N - 1)
-    fail(where, "\"" + s + "\" is longer than " + std::to_string(N - 1) + " characters");
+  if (s.size() > N - 1) fail(where, "\"" + s + "\" is longer than " + std::to_string(N - 1) + " characters");
   std::memset(field, 0, N);
   std::memcpy(field, s.data(), s.size());
 }
@@ -169,8 +165,8 @@ field<R> array_field(const char* name, T (R::*m)[N], Out out, In in) {
 
 template <class R, class T, size_t N>
 field<R> nums(const char* name, T (R::*m)[N]) {
-  return array_field(name, m, [](T v) { return json(v); },
-                     [](const json& v, const std::string& w) { return number_as<T>(v, w); });
+  return array_field(
+      name, m, [](T v) { return json(v); }, [](const json& v, const std::string& w) { return number_as<T>(v, w); });
 }
 
 template <class R, size_t N>
@@ -214,8 +210,7 @@ field<patrol_route> route_points() {
           [](patrol_route& r, const json& v, const std::string& w) {
             array_of(v, w, 0, patrol_route_points);
             for (size_t i = 0; i < patrol_route_points; ++i)
-              r.points[i] = i < v.size() ? read_point(v[i], w + "[" + std::to_string(i) + "]")
-                                         : point{0, 0};
+              r.points[i] = i < v.size() ? read_point(v[i], w + "[" + std::to_string(i) + "]") : point{0, 0};
           }};
 }
 
@@ -256,8 +251,8 @@ json print_list(const R* records, int count, const R& fresh, const std::vector<f
 // Reads a list of indexed records. An entry without "index" takes the one after the previous
 // entry's (the first takes `first`); an index used twice is an error.
 template <class R>
-void read_list(R* records, int count, const json& in, const std::string& where,
-               const std::vector<field<R>>& fields, int first = 0) {
+void read_list(R* records, int count, const json& in, const std::string& where, const std::vector<field<R>>& fields,
+               int first = 0) {
   array_of(in, where, 0, static_cast<size_t>(count));
   const auto known = names_of(fields, {"index"});
   std::vector<bool> used(count, false);
@@ -281,62 +276,61 @@ void read_list(R* records, int count, const json& in, const std::string& where,
 // ---- the records ----------------------------------------------------------------------------
 
 const std::vector<field<item_placement>>& item_fields() {
-  static const std::vector<field<item_placement>> f = {
-      num("type", &item_placement::type),     num("layer", &item_placement::layer),
-      num("x", &item_placement::x),           num("y", &item_placement::y),
-      num("amount", &item_placement::amount), num("flags", &item_placement::flags),
-      num("enhancement", &item_placement::enhancement)};
+  static const std::vector<field<item_placement>> f = {num("type", &item_placement::type),
+                                                       num("layer", &item_placement::layer),
+                                                       num("x", &item_placement::x),
+                                                       num("y", &item_placement::y),
+                                                       num("amount", &item_placement::amount),
+                                                       num("flags", &item_placement::flags),
+                                                       num("enhancement", &item_placement::enhancement)};
   return f;
 }
 
 const std::vector<field<object_placement>>& object_fields() {
-  static const std::vector<field<object_placement>> f = {
-      num("type", &object_placement::type),
-      num("layer", &object_placement::layer),
-      num("x", &object_placement::x),
-      num("y", &object_placement::y),
-      text("script", &object_placement::script),
-      nums("memory", &object_placement::memory),
-      num("initial_state", &object_placement::initial_state),
-      num("reserved", &object_placement::reserved),
-      nums("reserved_words", &object_placement::reserved_words)};
+  static const std::vector<field<object_placement>> f = {num("type", &object_placement::type),
+                                                         num("layer", &object_placement::layer),
+                                                         num("x", &object_placement::x),
+                                                         num("y", &object_placement::y),
+                                                         text("script", &object_placement::script),
+                                                         nums("memory", &object_placement::memory),
+                                                         num("initial_state", &object_placement::initial_state),
+                                                         num("reserved", &object_placement::reserved),
+                                                         nums("reserved_words", &object_placement::reserved_words)};
   return f;
 }
 
 const std::vector<field<creature_start_record>>& creature_fields() {
   using c = creature_start_record;
-  static const std::vector<field<c>> f = {
-      num("type", &c::type),
-      num("layer", &c::layer),
-      num("x", &c::x),
-      num("y", &c::y),
-      text("script", &c::script),
-      nums("memory", &c::memory),
-      nums("start_items", &c::start_items),
-      nums("item_chances", &c::item_chances),
-      num("event_code", &c::event_code),
-      num("attitude_code", &c::attitude_code),
-      num("wander_group", &c::wander_group),
-      num("wander_chance", &c::wander_chance),
-      num("copied_value", &c::copied_value),
-      num("facing", &c::facing),
-      num("no_respawn", &c::no_respawn),
-      num("copied_flag", &c::copied_flag),
-      num("group", &c::group),
-      num("reserved", &c::reserved),
-      nums("reserved_words", &c::reserved_words)};
+  static const std::vector<field<c>> f = {num("type", &c::type),
+                                          num("layer", &c::layer),
+                                          num("x", &c::x),
+                                          num("y", &c::y),
+                                          text("script", &c::script),
+                                          nums("memory", &c::memory),
+                                          nums("start_items", &c::start_items),
+                                          nums("item_chances", &c::item_chances),
+                                          num("event_code", &c::event_code),
+                                          num("attitude_code", &c::attitude_code),
+                                          num("wander_group", &c::wander_group),
+                                          num("wander_chance", &c::wander_chance),
+                                          num("copied_value", &c::copied_value),
+                                          num("facing", &c::facing),
+                                          num("no_respawn", &c::no_respawn),
+                                          num("copied_flag", &c::copied_flag),
+                                          num("group", &c::group),
+                                          num("reserved", &c::reserved),
+                                          nums("reserved_words", &c::reserved_words)};
   return f;
 }
 
 const std::vector<field<waypoint>>& waypoint_fields() {
-  static const std::vector<field<waypoint>> f = {
-      num("in_use", &waypoint::in_use), pt("tile", &waypoint::tile), nums("links", &waypoint::links)};
+  static const std::vector<field<waypoint>> f = {num("in_use", &waypoint::in_use), pt("tile", &waypoint::tile),
+                                                 nums("links", &waypoint::links)};
   return f;
 }
 
 const std::vector<field<patrol_route>>& route_fields() {
-  static const std::vector<field<patrol_route>> f = {num("in_use", &patrol_route::in_use),
-                                                     route_points()};
+  static const std::vector<field<patrol_route>> f = {num("in_use", &patrol_route::in_use), route_points()};
   return f;
 }
 
@@ -347,8 +341,7 @@ struct coded_rect {
   int16_t code;
 };
 const std::vector<field<coded_rect>>& coded_rect_fields() {
-  static const std::vector<field<coded_rect>> f = {rect("rect", &coded_rect::rect),
-                                                   num("code", &coded_rect::code)};
+  static const std::vector<field<coded_rect>> f = {rect("rect", &coded_rect::rect), num("code", &coded_rect::code)};
   return f;
 }
 
@@ -358,28 +351,25 @@ struct placed_text {
 };
 
 const std::vector<field<zone_map>>& map_fields() {
-  static const std::vector<field<zone_map>> f = {
-      rects("exits", &zone_map::exit_rects),
-      rect("bounds", &zone_map::bounds),
-      pts("named_locs", &zone_map::named_locs),
-      nums("wall_graphic", &zone_map::wall_graphic),
-      nums("wall_coloradj", &zone_map::wall_coloradj),
-      num("ground_graphic", &zone_map::ground_graphic),
-      num("ground_coloradj", &zone_map::ground_coloradj),
-      nums("overlay_graphic", &zone_map::overlay_graphic),
-      nums("overlay_coloradj", &zone_map::overlay_coloradj),
-      num("dark", &zone_map::dark),
-      nums("ambient", &zone_map::ambient),
-      nums("reserved", &zone_map::reserved)};
+  static const std::vector<field<zone_map>> f = {rects("exits", &zone_map::exit_rects),
+                                                 rect("bounds", &zone_map::bounds),
+                                                 pts("named_locs", &zone_map::named_locs),
+                                                 nums("wall_graphic", &zone_map::wall_graphic),
+                                                 nums("wall_coloradj", &zone_map::wall_coloradj),
+                                                 num("ground_graphic", &zone_map::ground_graphic),
+                                                 num("ground_coloradj", &zone_map::ground_coloradj),
+                                                 nums("overlay_graphic", &zone_map::overlay_graphic),
+                                                 nums("overlay_coloradj", &zone_map::overlay_coloradj),
+                                                 num("dark", &zone_map::dark),
+                                                 nums("ambient", &zone_map::ambient),
+                                                 nums("reserved", &zone_map::reserved)};
   return f;
 }
 
 const std::vector<field<zone_record>>& zone_fields() {
   static const std::vector<field<zone_record>> f = {
-      text("script", &zone_record::script),
-      pts("entry_points", &zone_record::entry_points),
-      num("respawn_chance", &zone_record::respawn_chance),
-      num("script_word", &zone_record::script_word),
+      text("script", &zone_record::script), pts("entry_points", &zone_record::entry_points),
+      num("respawn_chance", &zone_record::respawn_chance), num("script_word", &zone_record::script_word),
       nums("reserved", &zone_record::reserved)};
   return f;
 }
@@ -387,8 +377,7 @@ const std::vector<field<zone_record>>& zone_fields() {
 const std::vector<field<zone_list_entry>>& entry_fields() {
   static const std::vector<field<zone_list_entry>> f = {
       text("name", &zone_list_entry::name), pt("position", &zone_list_entry::position),
-      num("travel_group", &zone_list_entry::travel_group),
-      num("header_word", &zone_list_entry::reserved)};
+      num("travel_group", &zone_list_entry::travel_group), num("header_word", &zone_list_entry::reserved)};
   return f;
 }
 
@@ -457,8 +446,7 @@ const std::vector<grid_kind>& grid_kinds() {
        [](zone_map& m, int x, int y, int v) { m.floor[x][y] = static_cast<uint8_t>(v); }},
       {"terrain", -32768, 32767, [](const zone_map& m, int x, int y) { return int(m.terrain[x][y]); },
        [](zone_map& m, int x, int y, int v) { m.terrain[x][y] = static_cast<int16_t>(v); }},
-      {"floor_layer", 0, 255,
-       [](const zone_map& m, int x, int y) { return int(m.floor_layer[x][y]); },
+      {"floor_layer", 0, 255, [](const zone_map& m, int x, int y) { return int(m.floor_layer[x][y]); },
        [](zone_map& m, int x, int y, int v) { m.floor_layer[x][y] = static_cast<uint8_t>(v); }},
       {"light", 0, 255, [](const zone_map& m, int x, int y) { return int(m.light[x][y]); },
        [](zone_map& m, int x, int y, int v) { m.light[x][y] = static_cast<uint8_t>(v); }},
@@ -503,8 +491,7 @@ const json& tiled_object(const json& v, const std::string& where) {
 
 // Tile layers of a Tiled map (orthogonal, 128 x 128, not infinite, CSV data) named like the
 // grids. A cell holds its tile's number within its tileset (gid - firstgid); an empty cell is 0.
-void read_tiled_map(zone_map& m, const json& map, const std::string& where,
-                    std::set<std::string>& given) {
+void read_tiled_map(zone_map& m, const json& map, const std::string& where, std::set<std::string>& given) {
   if (!map.is_object() || !map.contains("layers")) fail(where, "not a Tiled map");
   if (tiled_flag(map, "infinite", where)) fail(where, "infinite Tiled maps are not supported");
   constexpr int64_t largest_gid = 0x0fffffff;  // the bits above hold the flip flags
@@ -515,9 +502,7 @@ void read_tiled_map(zone_map& m, const json& map, const std::string& where,
     for (size_t i = 0; i < sets.size(); ++i) {
       const std::string w = where + ".tilesets[" + std::to_string(i) + "]";
       const json& ts = tiled_object(sets[i], w);
-      firstgids.push_back(ts.contains("firstgid")
-                              ? whole_number(ts["firstgid"], w + ".firstgid", 1, largest_gid)
-                              : 1);
+      firstgids.push_back(ts.contains("firstgid") ? whole_number(ts["firstgid"], w + ".firstgid", 1, largest_gid) : 1);
     }
   }
   std::sort(firstgids.begin(), firstgids.end());
@@ -543,11 +528,9 @@ void read_tiled_map(zone_map& m, const json& map, const std::string& where,
     if (given.count(name)) fail(w, "is given twice");
     given.insert(name);
     for (const char* side : {"width", "height"})
-      if (!layer.contains(side) || !layer[side].is_number_integer() ||
-          layer[side].get<int64_t>() != zone_tiles)
+      if (!layer.contains(side) || !layer[side].is_number_integer() || layer[side].get<int64_t>() != zone_tiles)
         fail(w, "must be 128 x 128 tiles");
-    if (!layer.contains("data") || !layer["data"].is_array())
-      fail(w, "needs its data as a list (CSV layer format)");
+    if (!layer.contains("data") || !layer["data"].is_array()) fail(w, "needs its data as a list (CSV layer format)");
     const json& data = array_of(layer["data"], w + ".data", 128 * 128, 128 * 128);
     for (int y = 0; y < zone_tiles; ++y)
       for (int x = 0; x < zone_tiles; ++x) {
@@ -606,8 +589,8 @@ json print_layer(const zone_map& m, const zone_map& fresh) {
 }
 
 void read_layer(zone_map& m, const json& in, const std::string& where, const std::string& folder) {
-  std::set<std::string> known = names_of(map_fields(), {"tiled", "special_rects", "regions",
-                                                        "waypoints", "routes", "texts", "places"});
+  std::set<std::string> known =
+      names_of(map_fields(), {"tiled", "special_rects", "regions", "waypoints", "routes", "texts", "places"});
   for (const auto& k : grid_kinds()) known.insert(k.name);
   check_keys(in, where, known);
 
@@ -624,8 +607,7 @@ void read_layer(zone_map& m, const json& in, const std::string& where, const std
   for (const auto& k : grid_kinds()) {
     if (!in.contains(k.name)) continue;
     if (given.count(k.name)) fail(where + "." + k.name, "is also given by the Tiled map");
-    read_grid(in[k.name], where + "." + k.name, k.lo, k.hi,
-              [&](int x, int y, int v) { k.set(m, x, y, v); });
+    read_grid(in[k.name], where + "." + k.name, k.lo, k.hi, [&](int x, int y, int v) { k.set(m, x, y, v); });
   }
   read_fields(m, in, where, map_fields());
 
@@ -640,8 +622,7 @@ void read_layer(zone_map& m, const json& in, const std::string& where, const std
   read_coded("regions", m.region_rects, m.region_codes, zone_region_rects);
   if (in.contains("waypoints"))
     read_list(m.waypoints, zone_waypoints, in["waypoints"], where + ".waypoints", waypoint_fields());
-  if (in.contains("routes"))
-    read_list(m.routes, zone_patrol_routes, in["routes"], where + ".routes", route_fields());
+  if (in.contains("routes")) read_list(m.routes, zone_patrol_routes, in["routes"], where + ".routes", route_fields());
 
   auto read_texts = [&](const char* key, const char* text_key, point* at, auto& texts, int n) {
     if (!in.contains(key)) return;
@@ -653,8 +634,7 @@ void read_layer(zone_map& m, const json& in, const std::string& where, const std
       const json& e = in[key][k];
       const std::string ew = w + "[" + std::to_string(k) + "]";
       check_keys(e, ew, {"index", "at", text_key});
-      const int i = e.contains("index") ? static_cast<int>(whole_number(e["index"], ew + ".index", 0, n - 1))
-                                        : next;
+      const int i = e.contains("index") ? static_cast<int>(whole_number(e["index"], ew + ".index", 0, n - 1)) : next;
       if (i >= n) fail(ew, "no room: the list holds " + std::to_string(n));
       if (used[i]) fail(ew, "index " + std::to_string(i) + " is given twice");
       used[i] = true;
@@ -710,8 +690,7 @@ campaign read_source(const json& src, const std::string& folder) {
       for (size_t l = 0; l < layers.size(); ++l)
         read_layer(rec->maps[l], layers[l], w + ".layers[" + std::to_string(l) + "]", folder);
     }
-    if (z.contains("items"))
-      read_list(rec->items, zone_item_placements, z["items"], w + ".items", item_fields());
+    if (z.contains("items")) read_list(rec->items, zone_item_placements, z["items"], w + ".items", item_fields());
     if (z.contains("objects"))
       read_list(rec->objects, zone_object_placements, z["objects"], w + ".objects", object_fields());
     if (z.contains("creatures"))
@@ -729,13 +708,13 @@ campaign read_source(const json& src, const std::string& folder) {
   // The game reads as many zones as the header lists: a different count loses zones or reads
   // past the file's end.
   if (c.header->zone_count != static_cast<int>(zones.size()))
-    fail("campaign.zone_count", std::to_string(c.header->zone_count) + " differs from the " +
-                                    std::to_string(zones.size()) + " zones listed");
+    fail("campaign.zone_count",
+         std::to_string(c.header->zone_count) + " differs from the " + std::to_string(zones.size()) + " zones listed");
   // Header lines of zones the file does not hold (rare, but a file may carry them): they
   // follow the listed zones and never reach back over one.
   if (src.contains("header_entries"))
-    read_list(c.header->zones, max_zones, src["header_entries"], "campaign.header_entries",
-              entry_fields(), static_cast<int>(zones.size()));
+    read_list(c.header->zones, max_zones, src["header_entries"], "campaign.header_entries", entry_fields(),
+              static_cast<int>(zones.size()));
   return c;
 }
 
@@ -802,9 +781,12 @@ void layout(std::string& out, const json& v, int indent) {
     for (char ch : inline_text) {
       spaced += ch;
       if (in_string) {
-        if (escaped) escaped = false;
-        else if (ch == '\\') escaped = true;
-        else if (ch == '"') in_string = false;
+        if (escaped)
+          escaped = false;
+        else if (ch == '\\')
+          escaped = true;
+        else if (ch == '"')
+          in_string = false;
       } else if (ch == '"') {
         in_string = true;
       } else if (ch == ',' || ch == ':') {
@@ -865,8 +847,7 @@ std::string print(const std::string& file_path, std::vector<std::string>& warnin
   std::memcpy(c.header.get(), bytes.data(), sizeof(campaign_header_record));
   for (size_t n = 0; n < count; ++n) {
     auto z = std::make_unique<zone_record>();
-    std::memcpy(z.get(), bytes.data() + sizeof(campaign_header_record) + n * sizeof(zone_record),
-                sizeof(zone_record));
+    std::memcpy(z.get(), bytes.data() + sizeof(campaign_header_record) + n * sizeof(zone_record), sizeof(zone_record));
     c.zones.push_back(std::move(z));
   }
   if (c.header->zone_count > static_cast<int>(count))

@@ -107,7 +107,8 @@ bool text_is_readable(const std::string& name, script_text& text) {
                      ": the game reads the script only up to it");
   clean_script_text(text);
   // The estimate counts at most one token a byte: a text that short needs no count.
-  if (text.bytes.size() + 20 > static_cast<size_t>(max_script_tokens) && estimate_token_count(text) > max_script_tokens) {
+  if (text.bytes.size() + 20 > static_cast<size_t>(max_script_tokens) &&
+      estimate_token_count(text) > max_script_tokens) {
     report(name, "more tokens than the " + std::to_string(max_script_tokens) + " a script may have");
     return false;
   }
@@ -187,7 +188,8 @@ void report_wrapped_numbers(const script_record& record) {
 }
 
 bool is_set_state(int16_t procedure) {
-  return procedure >= 0 && procedure < procedure_count && std::strcmp(procedure_row_of(procedure)->name, "set_state") == 0;
+  return procedure >= 0 && procedure < procedure_count &&
+         std::strcmp(procedure_row_of(procedure)->name, "set_state") == 0;
 }
 
 // The states a script moves to, each of which it must have: the start state, which the game
@@ -200,7 +202,9 @@ void check_state_moves(const script_record& record, int32_t init, const script_f
     if (t.kind == tok_block && t.value == block_begin_state) break;
     init_sets_state = t.kind == tok_procedure && is_set_state(t.value);
   }
-  const auto has_state = [&](int16_t n) { return std::find(facts.states.begin(), facts.states.end(), n) != facts.states.end(); };
+  const auto has_state = [&](int16_t n) {
+    return std::find(facts.states.begin(), facts.states.end(), n) != facts.states.end();
+  };
   if (!init_sets_state && !has_state(2))
     report_line(record.name, token_at(record, init - 3).line,
                 "its init state leaves the state at 0, so the game runs start_state (2) next, which the script does "
@@ -208,8 +212,10 @@ void check_state_moves(const script_record& record, int32_t init, const script_f
   for (const script_call_seen& c : facts.calls)
     if (is_set_state(c.index) && c.is_literal[0] && c.args.values[0] >= 2 && !has_state(c.args.values[0]))
       report_line(record.name, c.line,
-                  "set_state(" + std::to_string(c.args.values[0]) + ") moves to a state the script does not have "
-                  "(\"State not found - " + std::to_string(c.args.values[0]) + "\")");
+                  "set_state(" + std::to_string(c.args.values[0]) +
+                      ") moves to a state the script does not have "
+                      "(\"State not found - " +
+                      std::to_string(c.args.values[0]) + "\")");
 }
 
 // A zone, creature or object script: tokenized, its header checked and its init state found,
@@ -224,10 +230,10 @@ bool check_script(const std::string& name, int16_t kind) {
   for (int32_t i = find_token(record, tok_block, block_begin_state); i >= 0;
        i = find_token_from(record, i + 1, tok_block, block_begin_state))
     if (token_is_char(record, i + 1, tok_number)) facts.states.push_back(record.tokens[i + 1].value);
-  const int16_t header = kind == script_kind_zone ? block_zone_script
+  const int16_t header = kind == script_kind_zone       ? block_zone_script
                          : kind == script_kind_creature ? block_creature_script
                                                         : block_object_script;
-  const char* bad_header = kind == script_kind_zone ? " Error: Zone file bad header."
+  const char* bad_header = kind == script_kind_zone       ? " Error: Zone file bad header."
                            : kind == script_kind_creature ? " Error: Creature script bad header."
                                                           : " Error: Object file bad header.";
   if (!token_matches(record, 0, tok_block, header) || !token_is_char(record, 1, tok_semicolon)) {
@@ -320,7 +326,9 @@ bool check_dialogue(const std::string& name) {
 // and turned into table indices once: every call of every script is asked after them.
 struct procedure_group {
   int16_t indices[4] = {-1, -1, -1, -1};
-  bool has(int16_t index) const { return index >= 0 && std::find(std::begin(indices), std::end(indices), index) != std::end(indices); }
+  bool has(int16_t index) const {
+    return index >= 0 && std::find(std::begin(indices), std::end(indices), index) != std::end(indices);
+  }
 };
 
 procedure_group group_of(std::initializer_list<const char*> names) {
@@ -348,8 +356,7 @@ bool type_defined(const char* name) { return !definitions_whole || std::strcmp(n
 // special item without a name (the journal shows nothing for it).
 void check_call_values(const std::string& file, const script_facts& facts) {
   static const procedure_group special_item_calls = group_of({"set_spec_item"});
-  static const procedure_group item_calls =
-      group_of({"reward_give", "drop_item", "take_item", "take_num_of_item"});
+  static const procedure_group item_calls = group_of({"reward_give", "drop_item", "take_item", "take_num_of_item"});
   static const procedure_group placed_item_calls = group_of({"put_object_on_navpoint"});
   const char* script = facts.name.c_str();
   for (const script_call_seen& c : facts.calls) {
@@ -509,8 +516,9 @@ void check_zone(int n, zone_record& z) {
         continue;
       const std::string fault = entry_point_fault(z, 1, v[2]);
       if (!fault.empty())
-        report_line(file, c.line, "change_level brings the party to entry point " + std::to_string(v[2]) + " of zone " +
-                                      std::to_string(n) + " on layer 1: " + fault);
+        report_line(file, c.line,
+                    "change_level brings the party to entry point " + std::to_string(v[2]) + " of zone " +
+                        std::to_string(n) + " on layer 1: " + fault);
     }
 }
 
@@ -529,7 +537,8 @@ void check_creature_start_items() {
       if (item > 0 && (item >= num_item_types || !type_defined(item_types[item].name)))
         report_line(definition_file_names[block.file - 1], block.line,
                     "creature type " + std::to_string(t) + " (" + type.name + "): start item " + std::to_string(k) +
-                        " is item type " + std::to_string(item) + ", which is not defined (the creature carries an "
+                        " is item type " + std::to_string(item) +
+                        ", which is not defined (the creature carries an "
                         "item named \"Unused\")");
     }
   }
@@ -618,7 +627,8 @@ void check_zone_pictures(const std::string& at, const zone_record& z) {
     if (c.type < 0 || c.type >= num_creature_types || !type_defined(creature_types[c.type].name)) continue;
     const graphic_spec& g = creature_types[c.type].graphic;
     const std::string fault = sprite_fault(g.template_num, g.sheet, 0);
-    if (!fault.empty()) report(at, "creature " + std::to_string(i) + " (type " + std::to_string(c.type) + "): " + fault);
+    if (!fault.empty())
+      report(at, "creature " + std::to_string(i) + " (type " + std::to_string(c.type) + "): " + fault);
   }
   for (int i = 0; i < zone_object_placements; ++i) {
     const object_placement& o = z.objects[i];
@@ -705,14 +715,15 @@ bool read_campaign_header(const std::string& folder) {
   }
   const int count = campaign_header.zone_count;
   if (count < 1 || count > max_zones) {
-    report(campaign_file_name, "its header lists " + std::to_string(count) + " zones; 1 to " +
-                                   std::to_string(max_zones) + " are possible");
+    report(campaign_file_name,
+           "its header lists " + std::to_string(count) + " zones; 1 to " + std::to_string(max_zones) + " are possible");
     return false;
   }
   const uintmax_t held = (size - campaign_header_bytes) / campaign_zone_bytes;
   if ((size - campaign_header_bytes) % campaign_zone_bytes != 0 || held != static_cast<uintmax_t>(count)) {
     report(campaign_file_name, "its header lists " + std::to_string(count) + " zones, but it holds " +
-                                   std::to_string(held) + ((size - campaign_header_bytes) % campaign_zone_bytes ? " and a part" : ""));
+                                   std::to_string(held) +
+                                   ((size - campaign_header_bytes) % campaign_zone_bytes ? " and a part" : ""));
     if (held < static_cast<uintmax_t>(count)) return false;
   }
   zone_count = static_cast<int16_t>(count);

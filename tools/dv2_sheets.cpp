@@ -135,15 +135,16 @@ class canvas {
 
   void set(int x, int y, colour c) {
     if (same(c, key_)) c = same(key_, white) ? colour{254, 254, 254} : colour{1, 1, 1};
-    if (x >= clip_left_ && x < clip_right_ && y >= clip_top_ && y < clip_bottom_ && x >= 0 &&
-        y >= 0 && x < width_ && y < height_)
+    if (x >= clip_left_ && x < clip_right_ && y >= clip_top_ && y < clip_bottom_ && x >= 0 && y >= 0 && x < width_ &&
+        y < height_)
       pixels_[static_cast<size_t>(y) * width_ + x] = c;
   }
   colour at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   // Back to the transparent key.
   void erase(int left, int top, int right, int bottom) {
     for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y)
-      for (int x = std::max(left, 0); x < std::min(right, width_); ++x) pixels_[static_cast<size_t>(y) * width_ + x] = key_;
+      for (int x = std::max(left, 0); x < std::min(right, width_); ++x)
+        pixels_[static_cast<size_t>(y) * width_ + x] = key_;
   }
   // Drawing is kept inside this rectangle (a cell's inside) until cleared.
   void clip(int left, int top, int right, int bottom) {
@@ -394,8 +395,11 @@ void draw_detail(canvas& c, const std::string& detail, int left, int top, int w,
     held(hand_x, hand_y, hand_x + w * 0.08, hand_y - h * 0.26, 3, {130, 90, 50});
     held(hand_x + w * 0.02, hand_y - h * 0.28, hand_x + w * 0.16, hand_y - h * 0.24, 6, {150, 150, 160});
   } else if (detail == "hood") {
-    c.polygon({{cx - w * 0.15, top + h * 0.24 + bob}, {cx, top + h * 0.06 + bob}, {cx + w * 0.15, top + h * 0.24 + bob},
-               {cx + w * 0.12, top + h * 0.14 + bob}, {cx - w * 0.12, top + h * 0.14 + bob}},
+    c.polygon({{cx - w * 0.15, top + h * 0.24 + bob},
+               {cx, top + h * 0.06 + bob},
+               {cx + w * 0.15, top + h * 0.24 + bob},
+               {cx + w * 0.12, top + h * 0.14 + bob},
+               {cx - w * 0.12, top + h * 0.14 + bob}},
               {46, 40, 38});
     c.box(static_cast<int>(cx - w * 0.08), static_cast<int>(top + h * 0.19 + bob), static_cast<int>(cx + w * 0.08),
           static_cast<int>(top + h * 0.23 + bob), {30, 26, 24});
@@ -412,22 +416,26 @@ void draw_detail(canvas& c, const std::string& detail, int left, int top, int w,
     lump(c, cx, top + h * 0.12 + bob, w * 0.16, h * 0.04, {40, 52, 44}, 7, 0.1);
   } else if (detail == "chain") {
     // A councillor's long cloak and the silver chain of office across the chest.
-    c.polygon({{cx - w * 0.17, top + h * 0.3 + bob}, {cx + w * 0.17, top + h * 0.3 + bob}, {cx + w * 0.2, top + h * 0.9},
+    c.polygon({{cx - w * 0.17, top + h * 0.3 + bob},
+               {cx + w * 0.17, top + h * 0.3 + bob},
+               {cx + w * 0.2, top + h * 0.9},
                {cx - w * 0.2, top + h * 0.9}},
               {96, 98, 110});
     for (int k = 0; k <= 8; ++k) {
-      const double t = k / 8.0, x = cx - w * 0.12 + t * w * 0.24, y = top + h * 0.33 + bob + std::sin(t * 3.14159) * h * 0.08;
+      const double t = k / 8.0, x = cx - w * 0.12 + t * w * 0.24,
+                   y = top + h * 0.33 + bob + std::sin(t * 3.14159) * h * 0.08;
       c.ellipse(x, y, 2, 2, {235, 238, 245});
     }
     c.ellipse(cx, top + h * 0.43 + bob, 4, 4, {240, 210, 90});
-  } else if (detail == "apron") {  } else if (detail == "apron") {
+  } else if (detail == "apron") {
+  } else if (detail == "apron") {
     c.box(static_cast<int>(cx - w * 0.12), static_cast<int>(top + h * 0.45 + bob), static_cast<int>(cx + w * 0.12),
           static_cast<int>(top + h * 0.72 + bob), {226, 220, 200});
   }
 }
 
-void draw_cell(canvas& c, const std::string& shape, colour base, int left, int top, int w, int h,
-               int frame, int frames, int facing, const std::string& detail = "") {
+void draw_cell(canvas& c, const std::string& shape, colour base, int left, int top, int w, int h, int frame, int frames,
+               int facing, const std::string& detail = "") {
   // The outermost ring of the cell stays transparent.
   c.clip(left + 1, top + 1, left + w - 1, top + h - 1);
   const double phase = frames > 1 ? static_cast<double>(frame) / frames : 0.0;
@@ -477,7 +485,9 @@ void draw_cell(canvas& c, const std::string& shape, colour base, int left, int t
     c.ellipse(cx + side * w * 0.32, cy - h * 0.14, w * 0.13 + 1.5, h * 0.14 + 1.5, outline);
     lump(c, cx + side * w * 0.32, cy - h * 0.14, w * 0.13, h * 0.14, scaled(base, 1.15), frame, 0.15);
     c.ellipse(cx + side * w * 0.38, cy - h * 0.18, 1.5, 1.5, {250, 220, 60});
-    c.polygon({{cx + side * w * 0.26, cy - h * 0.26}, {cx + side * w * 0.3, cy - h * 0.4}, {cx + side * w * 0.34, cy - h * 0.25}},
+    c.polygon({{cx + side * w * 0.26, cy - h * 0.26},
+               {cx + side * w * 0.3, cy - h * 0.4},
+               {cx + side * w * 0.34, cy - h * 0.25}},
               dark);
   } else if (shape == "spider") {
     // Eight bent legs round a round body and a smaller head, the legs twitching with the frame.
@@ -516,8 +526,8 @@ void draw_cell(canvas& c, const std::string& shape, colour base, int left, int t
   if (facing >= 0 && shape != "bolt" && shape != "beast") {
     // Facing 0 up the screen, then counter-clockwise, as the movement code counts them.
     const double a = facing * 3.14159265358979 / 4.0;
-    c.ellipse(cx - std::sin(a) * s * 0.8, cy - std::cos(a) * s * 0.8, std::max(1.5, s * 0.12),
-              std::max(1.5, s * 0.12), dark);
+    c.ellipse(cx - std::sin(a) * s * 0.8, cy - std::cos(a) * s * 0.8, std::max(1.5, s * 0.12), std::max(1.5, s * 0.12),
+              dark);
   }
   c.unclip();
 }
@@ -656,9 +666,9 @@ void draw_steps(canvas& c, footing f) {
   for (int k = 3; k >= 0; --k) {
     const double v0 = 1 - (k + 1) / 4.0, v1 = 1 - k / 4.0, h = 16.0 * (k + 1);
     const colour tone = scaled(stone, 0.8 + 0.1 * k);
-    c.polygon({at(1, v0, 0), at(1, v1, 0), at(1, v1, h), at(1, v0, h)}, scaled(tone, 0.6));   // side
+    c.polygon({at(1, v0, 0), at(1, v1, 0), at(1, v1, h), at(1, v0, h)}, scaled(tone, 0.6));            // side
     c.polygon({at(0, v1, h - 16), at(1, v1, h - 16), at(1, v1, h), at(0, v1, h)}, scaled(tone, 0.8));  // riser
-    c.polygon({at(0, v0, h), at(1, v0, h), at(1, v1, h), at(0, v1, h)}, scaled(tone, 1.15));   // tread
+    c.polygon({at(0, v0, h), at(1, v0, h), at(1, v1, h), at(0, v1, h)}, scaled(tone, 1.15));           // tread
     const auto e0 = at(0, v1, h), e1 = at(1, v1, h);
     c.line(e0.first, e0.second, e1.first, e1.second, 1, scaled(tone, 1.4));
   }
@@ -723,10 +733,14 @@ void draw_chest(canvas& c, footing f, bool open, bool broken) {
   const double hw = 40, hh = 26, height = 34;
   if (open) {
     // The raised lid behind the box, its inside darker.
-    c.polygon({{f.cx - hw, f.by - height}, {f.cx, f.by - hh - height}, {f.cx, f.by - hh - height - 46},
+    c.polygon({{f.cx - hw, f.by - height},
+               {f.cx, f.by - hh - height},
+               {f.cx, f.by - hh - height - 46},
                {f.cx - hw, f.by - height - 46}},
               scaled(wood, 0.7));
-    c.polygon({{f.cx, f.by - hh - height}, {f.cx + hw, f.by - height}, {f.cx + hw, f.by - height - 46},
+    c.polygon({{f.cx, f.by - hh - height},
+               {f.cx + hw, f.by - height},
+               {f.cx + hw, f.by - height - 46},
                {f.cx, f.by - hh - height - 46}},
               scaled(wood, 0.55));
   }
@@ -799,14 +813,20 @@ void draw_garment(const item_pen& pen, const std::string& name) {
   if (name == "cloak")
     c.polygon({{pen.X(24), pen.Y(6)}, {pen.X(40), pen.Y(42)}, {pen.X(8), pen.Y(42)}}, dark);
   else
-    c.polygon({{pen.X(10), pen.Y(10)}, {pen.X(38), pen.Y(10)}, {pen.X(42), pen.Y(22)}, {pen.X(36), pen.Y(22)}, {pen.X(36), pen.Y(42)}, {pen.X(12), pen.Y(42)},
-               {pen.X(12), pen.Y(22)}, {pen.X(6), pen.Y(22)}},
+    c.polygon({{pen.X(10), pen.Y(10)},
+               {pen.X(38), pen.Y(10)},
+               {pen.X(42), pen.Y(22)},
+               {pen.X(36), pen.Y(22)},
+               {pen.X(36), pen.Y(42)},
+               {pen.X(12), pen.Y(42)},
+               {pen.X(12), pen.Y(22)},
+               {pen.X(6), pen.Y(22)}},
               dark);
   shaded_diamond(c, pen.X(-40), pen.Y(-40), pen.X(88), pen.Y(88), [&](int x, int y) {
     const double lx = (x - left) / s, ly = (y - top) / s;
     const bool in_cloak = name == "cloak" && ly > 8 && std::abs(lx - 24) < (ly - 6) * 15.0 / 36.0;
-    const bool in_body = name != "cloak" && ((ly > 12 && ly < 40 && lx > 14 && lx < 34) ||
-                                             (ly > 12 && ly < 20 && lx > 8 && lx < 40));
+    const bool in_body =
+        name != "cloak" && ((ly > 12 && ly < 40 && lx > 14 && lx < 34) || (ly > 12 && ly < 20 && lx > 8 && lx < 40));
     if (!in_cloak && !in_body) return white;
     if (name == "chain_shirt") return scaled(tone, (x + y) % 3 == 0 ? 0.6 : (x - y) % 3 == 0 ? 1.15 : 0.9);
     return scaled(tone, 0.85 + 0.2 * noise01(x, y, 91));
@@ -865,8 +885,10 @@ bool draw_item_picture(canvas& c, const std::string& name, int left, int top, in
   } else if (name == "staff" || name == "walking_staff") {
     const bool magic = name == "staff";
     stroke(12, 44, 34, 6, 3, magic ? scaled(wood, 1.2) : wood);
-    if (magic) spot(34, 7, 5, 5, {120, 200, 250});
-    else stroke(34, 6, 40, 8, 3, wood);
+    if (magic)
+      spot(34, 7, 5, 5, {120, 200, 250});
+    else
+      stroke(34, 6, 40, 8, 3, wood);
   } else if (name == "jerkin" || name == "chain_shirt" || name == "shirt" || name == "cloak") {
     draw_garment(pen, name);
   } else if (name == "shield") {
@@ -927,10 +949,15 @@ bool draw_item_picture(canvas& c, const std::string& name, int left, int top, in
   } else if (name == "breeches") {
     // Two legs under a waistband, so worn breeches read apart from the shirts above them.
     const colour cloth{92, 104, 150};
-    c.polygon({{X(12), Y(8)}, {X(36), Y(8)}, {X(40), Y(42)}, {X(27), Y(42)}, {X(24), Y(22)}, {X(21), Y(42)},
-               {X(8), Y(42)}},
-              dark);
-    c.polygon({{X(14), Y(10)}, {X(34), Y(10)}, {X(38), Y(40)}, {X(29), Y(40)}, {X(24), Y(18)}, {X(19), Y(40)},
+    c.polygon(
+        {{X(12), Y(8)}, {X(36), Y(8)}, {X(40), Y(42)}, {X(27), Y(42)}, {X(24), Y(22)}, {X(21), Y(42)}, {X(8), Y(42)}},
+        dark);
+    c.polygon({{X(14), Y(10)},
+               {X(34), Y(10)},
+               {X(38), Y(40)},
+               {X(29), Y(40)},
+               {X(24), Y(18)},
+               {X(19), Y(40)},
                {X(10), Y(40)}},
               cloth);
     stroke(13, 11, 35, 11, 3, leather);
@@ -981,9 +1008,8 @@ bool draw_named_cell(canvas& c, const std::string& name, int left, int top, int 
     draw_planks(c, left, top, w, h, {140, 100, 60}, true);
   } else if (name == "hay_bales" || name == "hay_bale") {
     auto bale = [&](double dx, double dy) {
-      iso_block(c, f.cx + dx, f.by + dy, 30, 20, 30, {214, 180, 90}, [](colour face, int x, int y, bool) {
-        return scaled(face, 0.8 + 0.35 * noise01(x / 2, y, 9));
-      });
+      iso_block(c, f.cx + dx, f.by + dy, 30, 20, 30, {214, 180, 90},
+                [](colour face, int x, int y, bool) { return scaled(face, 0.8 + 0.35 * noise01(x / 2, y, 9)); });
     };
     if (name == "hay_bales") bale(-20, -8);
     bale(18, 10);
@@ -1076,8 +1102,9 @@ void write_file(const std::string& data_folder, int number, const canvas& c) {
 
 int write_template(const json& t, const std::string& data_folder, int index) {
   const std::string where = "templates[" + std::to_string(index) + "]";
-  check_keys(t, {"template", "cell", "frames", "layout", "invertible", "all_in_one_sheet", "shape", "colour", "name",
-                 "pictures", "detail"},
+  check_keys(t,
+             {"template", "cell", "frames", "layout", "invertible", "all_in_one_sheet", "shape", "colour", "name",
+              "pictures", "detail"},
              where);
   if (!t.contains("template")) throw source_error(where + ": \"template\" is missing");
   const int number = int_in(t, "template", 0, 399, 0, where);
@@ -1129,10 +1156,11 @@ int write_template(const json& t, const std::string& data_folder, int index) {
   if (t.contains("detail")) {
     if (!t.at("detail").is_string()) throw source_error(where + ": \"detail\" must be a name");
     detail = t.at("detail").get<std::string>();
-    static const std::set<std::string> details = {"sword", "bow",  "staff", "orb",     "hammer",
-                                                  "hood",  "cap",  "apron", "lantern", "chain"};
+    static const std::set<std::string> details = {"sword", "bow", "staff", "orb",     "hammer",
+                                                  "hood",  "cap", "apron", "lantern", "chain"};
     if (!details.count(detail))
-      throw source_error(where + ": \"detail\" must be sword, bow, staff, orb, hammer, hood, cap, apron, lantern or chain");
+      throw source_error(where +
+                         ": \"detail\" must be sword, bow, staff, orb, hammer, hood, cap, apron, lantern or chain");
   }
   const colour base = colour_in(t, where, {150, 110, 70});
 
@@ -1211,7 +1239,8 @@ int write_template(const json& t, const std::string& data_folder, int index) {
     for (int s = 0; s < 10; ++s) {
       if (frames[s] == 0) continue;
       const sheet_plan p = plan_of(s);
-      for (int col = 0; col < p.columns; ++col) draw_any_cell(c, s, 1 + col * (w + 1), 1 + s * (h + 1), col, frames[s], -1);
+      for (int col = 0; col < p.columns; ++col)
+        draw_any_cell(c, s, 1 + col * (w + 1), 1 + s * (h + 1), col, frames[s], -1);
     }
     write_file(data_folder, 1000 + number * 10, c);
     return 1;
@@ -1316,8 +1345,7 @@ canvas border_art(const std::vector<cell_label>& status_labels) {
   }
   // Off-screen arrows 42 x 32, direction d at (1 + (d mod 4) * 43, 231 + (d / 4) * 33); d 0
   // points up, then counter-clockwise.
-  for (int d = 0; d < 8; ++d)
-    c.arrow(1 + (d % 4) * 43, 231 + (d / 4) * 33, 42, 32, -45.0 * d, {220, 60, 40});
+  for (int d = 0; d < 8; ++d) c.arrow(1 + (d % 4) * 43, 231 + (d / 4) * 33, 42, 32, -45.0 * d, {220, 60, 40});
   // Scroll-bar faces where the widgets take them: arrows, track and thumb, active and inactive.
   for (const bool active : {true, false}) {
     const scroll_bar_art& face = active ? scroll_art_active : scroll_art_inactive;
@@ -1329,14 +1357,15 @@ canvas border_art(const std::vector<cell_label>& status_labels) {
     // The track, a groove darker at its sides.
     for (int x = 0; x < scroll_bar_width; ++x)
       c.box(face.track_left + x, face.top, face.track_left + x + 1, face.top + scroll_art_track_height,
-            scaled(active ? colour{60, 52, 44} : colour{80, 76, 72}, 0.6 + 0.5 * std::sin(3.14159 * (x + 0.5) / scroll_bar_width) +
-                                                                    0.02 * x));
+            scaled(active ? colour{60, 52, 44} : colour{80, 76, 72},
+                   0.6 + 0.5 * std::sin(3.14159 * (x + 0.5) / scroll_bar_width) + 0.02 * x));
   }
   bevel(scroll_art_thumb_left, scroll_art_thumb_top, scroll_art_thumb_left + scroll_bar_width,
         scroll_art_thumb_top + scroll_thumb_height);
   // Travel-map entry arrows 42 x 42 at (188 + 43e, 201), each pointing into the location from
   // its side: entrance 0 from above, 1 from the left, 2 from below, 3 from the right.
-  for (int e = 0; e < 4; ++e) c.arrow(188 + 43 * e, 201, 42, 42, std::array<double, 4>{180, 90, 0, -90}[e], {240, 200, 80});
+  for (int e = 0; e < 4; ++e)
+    c.arrow(188 + 43 * e, 201, 42, 42, std::array<double, 4>{180, 90, 0, -90}[e], {240, 200, 80});
   draw_interface_marks(c, status_labels);
   return c;
 }
@@ -1388,8 +1417,10 @@ canvas backdrop_art(int w, int h, colour base, colour key, int half) {
   const colour light = scaled(base, 1.5), dark = scaled(base, 0.5);
   c.box(0, 0, w, 2, light);
   c.box(0, h - 2, w, h, dark);
-  if (half == 0) c.box(0, 0, 2, h, light);
-  else c.box(w - 2, 0, w, h, dark);
+  if (half == 0)
+    c.box(0, 0, 2, h, light);
+  else
+    c.box(w - 2, 0, w, h, dark);
   return c;
 }
 
@@ -1399,8 +1430,8 @@ canvas light_pool_art(colour base) {
   struct pool {
     int left, top, right, bottom;
   };
-  constexpr pool pools[] = {{1, 1, 80, 80},      {1, 81, 160, 240},    {161, 1, 400, 240},
-                            {1, 241, 320, 560},  {113, 1, 160, 33},    {126, 34, 160, 57},
+  constexpr pool pools[] = {{1, 1, 80, 80},       {1, 81, 160, 240},    {161, 1, 400, 240},
+                            {1, 241, 320, 560},   {113, 1, 160, 33},    {126, 34, 160, 57},
                             {321, 321, 368, 368}, {321, 241, 350, 270}, {144, 58, 160, 69}};
   canvas c(400, 560, black);
   for (const pool& p : pools) {
@@ -1463,8 +1494,12 @@ canvas cursor_art() {
 // A colour of the effect palette: the base turned round the colour wheel by step of 30.
 colour hue_step(colour base, int step) {
   const int k = step % 6;
-  const colour shifts[6] = {base, {base.g, base.b, base.r}, {base.b, base.r, base.g},
-                            {base.r, base.b, base.g}, {base.g, base.r, base.b}, {base.b, base.g, base.r}};
+  const colour shifts[6] = {base,
+                            {base.g, base.b, base.r},
+                            {base.b, base.r, base.g},
+                            {base.r, base.b, base.g},
+                            {base.g, base.r, base.b},
+                            {base.b, base.g, base.r}};
   return drawable(shifts[k]);
 }
 
@@ -1552,8 +1587,7 @@ void raised_face(canvas& c, int left, int top, int width, int height, colour fac
 // A raised button face with its label centred in the 16-point font.
 void labelled_face(canvas& c, int left, int top, int width, int height, const char* label) {
   raised_face(c, left, top, width, height, {92, 70, 46});
-  draw_label(c, font_16, left + width / 2.0, top + (height - label_height(font_16)) / 2, label, {240, 226, 190},
-             false);
+  draw_label(c, font_16, left + width / 2.0, top + (height - label_height(font_16)) / 2, label, {240, 226, 190}, false);
 }
 
 // Graphic 158: the title screen's six buttons, 300 x 38 faces at (8, 11), (8, 57), (8, 104),
@@ -1575,8 +1609,10 @@ canvas logo_art(int w, int h) {
   const colour cloth{140, 34, 30}, gold{236, 196, 90};
   const double notch = h * 0.28;
   c.polygon({{0, 0}, {w, 0}, {w - notch, h / 2.0}, {w, h}, {0, h}, {notch, h / 2.0}}, scaled(gold, 0.55));
-  c.polygon({{3, 3}, {w - 3.0, 3}, {w - notch - 2, h / 2.0}, {w - 3.0, h - 3.0}, {3, h - 3.0}, {notch + 2, h / 2.0}}, gold);
-  c.polygon({{6, 6}, {w - 6.0, 6}, {w - notch - 5, h / 2.0}, {w - 6.0, h - 6.0}, {6, h - 6.0}, {notch + 5, h / 2.0}}, cloth);
+  c.polygon({{3, 3}, {w - 3.0, 3}, {w - notch - 2, h / 2.0}, {w - 3.0, h - 3.0}, {3, h - 3.0}, {notch + 2, h / 2.0}},
+            gold);
+  c.polygon({{6, 6}, {w - 6.0, 6}, {w - notch - 5, h / 2.0}, {w - 6.0, h - 6.0}, {6, h - 6.0}, {notch + 5, h / 2.0}},
+            cloth);
   // Folds of the cloth: soft vertical light and shade.
   for (int x = static_cast<int>(notch) + 6; x < w - notch - 6; ++x) {
     const double fold = 0.85 + 0.25 * std::sin(x * 0.09) + 0.06 * noise01(x, 0, 41);
@@ -1624,8 +1660,13 @@ canvas instruction_art(int w, int h, const std::string& topic) {
     c.ring(mx, my, 10, 2, {250, 220, 90});
     c.ring(mx, my, 5, 2, {250, 220, 90});
     // The pointer: an arrow touching the mark.
-    c.polygon({{mx, my}, {mx + 4, my + 18}, {mx + 8, my + 13}, {mx + 15, my + 22}, {mx + 18, my + 19},
-               {mx + 11, my + 10}, {mx + 17, my + 7}},
+    c.polygon({{mx, my},
+               {mx + 4, my + 18},
+               {mx + 8, my + 13},
+               {mx + 15, my + 22},
+               {mx + 18, my + 19},
+               {mx + 11, my + 10},
+               {mx + 17, my + 7}},
               {250, 250, 250});
     draw_label(c, font_12, w / 2.0, 6, "Click the ground to walk", {250, 240, 210});
   } else {
@@ -1642,8 +1683,8 @@ canvas instruction_art(int w, int h, const std::string& topic) {
 
 canvas menu_button_art() {
   canvas c(290, 283);
-  constexpr const char* labels[10] = {"Resume Game", "", "Save Game", "Load Game", "",
-                                      "Game Settings", "Keyboard Settings", "", "Quit to Title", "Quit Game"};
+  constexpr const char* labels[10] = {"Resume Game",       "", "Save Game",     "Load Game", "", "Game Settings",
+                                      "Keyboard Settings", "", "Quit to Title", "Quit Game"};
   for (int i = 0; i < 10; ++i)
     if (labels[i][0]) labelled_face(c, 1, 1 + 28 * i, 288, 23, labels[i]);
   return c;
@@ -1703,8 +1744,11 @@ canvas ring_art(colour base) {
 canvas medal_art(colour base, colour key) {
   canvas c(326, 391, key);
   for (int n = 0; n < 30; ++n)
-    draw_cell(c, n % 3 == 1 ? "ring" : n % 3 == 2 ? "diamond" : "disc", scaled(base, 0.7 + 0.02 * n),
-              65 * (n % 5) + 1, 65 * (n / 5) + 1, 64, 64, 0, 1, -1);
+    draw_cell(c,
+              n % 3 == 1   ? "ring"
+              : n % 3 == 2 ? "diamond"
+                           : "disc",
+              scaled(base, 0.7 + 0.02 * n), 65 * (n % 5) + 1, 65 * (n / 5) + 1, 64, 64, 0, 1, -1);
   return c;
 }
 
@@ -1756,7 +1800,8 @@ void draw_symbol(canvas& c, int symbol, double cx, double cy, double r, colour i
       break;
     case 1:  // a flame
       c.polygon({{cx, cy - r}, {cx + 0.6 * r, cy + 0.2 * r}, {cx, cy + 0.8 * r}, {cx - 0.6 * r, cy + 0.2 * r}}, dark);
-      c.polygon({{cx, cy - 0.8 * r}, {cx + 0.45 * r, cy + 0.2 * r}, {cx, cy + 0.65 * r}, {cx - 0.45 * r, cy + 0.2 * r}}, ink);
+      c.polygon({{cx, cy - 0.8 * r}, {cx + 0.45 * r, cy + 0.2 * r}, {cx, cy + 0.65 * r}, {cx - 0.45 * r, cy + 0.2 * r}},
+                ink);
       break;
     case 2:  // a star
       for (int k = 0; k < 4; ++k) {
@@ -1769,11 +1814,17 @@ void draw_symbol(canvas& c, int symbol, double cx, double cy, double r, colour i
       c.polygon({{cx, cy - 0.85 * r}, {cx + 0.45 * r, cy + 0.1 * r}, {cx - 0.45 * r, cy + 0.1 * r}}, ink);
       break;
     case 4:  // a shield
-      c.polygon({{cx - 0.7 * r, cy - 0.7 * r}, {cx + 0.7 * r, cy - 0.7 * r}, {cx + 0.6 * r, cy + 0.2 * r},
-                 {cx, cy + 0.85 * r}, {cx - 0.6 * r, cy + 0.2 * r}},
+      c.polygon({{cx - 0.7 * r, cy - 0.7 * r},
+                 {cx + 0.7 * r, cy - 0.7 * r},
+                 {cx + 0.6 * r, cy + 0.2 * r},
+                 {cx, cy + 0.85 * r},
+                 {cx - 0.6 * r, cy + 0.2 * r}},
                 dark);
-      c.polygon({{cx - 0.55 * r, cy - 0.58 * r}, {cx + 0.55 * r, cy - 0.58 * r}, {cx + 0.47 * r, cy + 0.15 * r},
-                 {cx, cy + 0.68 * r}, {cx - 0.47 * r, cy + 0.15 * r}},
+      c.polygon({{cx - 0.55 * r, cy - 0.58 * r},
+                 {cx + 0.55 * r, cy - 0.58 * r},
+                 {cx + 0.47 * r, cy + 0.15 * r},
+                 {cx, cy + 0.68 * r},
+                 {cx - 0.47 * r, cy + 0.15 * r}},
                 ink);
       break;
     case 5:  // an eye
@@ -1824,7 +1875,9 @@ void draw_symbol(canvas& c, int symbol, double cx, double cy, double r, colour i
       break;
     case 14:  // a hammer
       stroke(-0.5, 0.8, 0.3, -0.3, 3);
-      c.polygon({{cx + 0.0 * r, cy - 0.75 * r}, {cx + 0.75 * r, cy - 0.05 * r}, {cx + 0.5 * r, cy + 0.2 * r},
+      c.polygon({{cx + 0.0 * r, cy - 0.75 * r},
+                 {cx + 0.75 * r, cy - 0.05 * r},
+                 {cx + 0.5 * r, cy + 0.2 * r},
                  {cx - 0.25 * r, cy - 0.5 * r}},
                 ink);
       break;
@@ -1838,8 +1891,8 @@ void draw_symbol(canvas& c, int symbol, double cx, double cy, double r, colour i
 // The ten hues of the icon faces: a cell's column picks its hue, its row its symbol, so no two
 // cells of a sheet look alike.
 colour icon_hue(int k) {
-  constexpr colour hues[10] = {{150, 60, 50},  {60, 120, 60},  {60, 80, 150},  {150, 120, 40}, {110, 60, 140},
-                               {50, 120, 130}, {140, 80, 100}, {90, 100, 50},  {130, 90, 60},  {80, 80, 90}};
+  constexpr colour hues[10] = {{150, 60, 50},  {60, 120, 60},  {60, 80, 150}, {150, 120, 40}, {110, 60, 140},
+                               {50, 120, 130}, {140, 80, 100}, {90, 100, 50}, {130, 90, 60},  {80, 80, 90}};
   return hues[((k % 10) + 10) % 10];
 }
 
@@ -1915,8 +1968,7 @@ canvas icon_sheet_art(const std::vector<cell_label>& labels) {
 // hair long.
 void draw_bust(canvas& c, int left, int top, int w, int h, colour clothes, bool woman, int seed) {
   const double cx = left + w / 2.0;
-  for (int y = top; y < top + h; ++y)
-    c.box(left, y, left + w, y + 1, scaled({70, 84, 110}, 0.6 + 0.6 * (y - top) / h));
+  for (int y = top; y < top + h; ++y) c.box(left, y, left + w, y + 1, scaled({70, 84, 110}, 0.6 + 0.6 * (y - top) / h));
   const colour skin = seed % 2 ? colour{222, 180, 140} : colour{180, 130, 96};
   const colour hair = seed % 3 == 0 ? colour{60, 40, 26} : seed % 3 == 1 ? colour{170, 120, 60} : colour{40, 36, 34};
   if (woman) lump(c, cx, top + h * 0.5, w * 0.26, h * 0.34, hair, seed, 0.2);
@@ -2027,17 +2079,16 @@ canvas window_art(int w, int h, colour base) {
     c.erase(1 + offset, strip, 1 + offset + 118, strip + 80);
     fog_piece(c, 1 + offset, strip, toward);
   };
-  piece(0, [](double u, double) { return u; });                             // (x - 1, y): upper left
-  piece(119, [](double, double v) { return v; });                           // (x, y - 1): upper right
-  piece(238, [](double, double v) { return 1 - v; });                       // (x, y + 1): lower left
-  piece(357, [](double u, double) { return 1 - u; });                       // (x + 1, y): lower right
-  piece(476, [](double u, double v) { return std::hypot(u, 1 - v) * 1.0; });  // (x - 1, y + 1): left corner
-  piece(595, [](double u, double v) { return std::hypot(1 - u, v) * 1.0; });  // (x + 1, y - 1): right corner
-  piece(714, [](double u, double v) { return std::hypot(u, v) * 1.0; });      // (x - 1, y - 1): top corner
+  piece(0, [](double u, double) { return u; });                                   // (x - 1, y): upper left
+  piece(119, [](double, double v) { return v; });                                 // (x, y - 1): upper right
+  piece(238, [](double, double v) { return 1 - v; });                             // (x, y + 1): lower left
+  piece(357, [](double u, double) { return 1 - u; });                             // (x + 1, y): lower right
+  piece(476, [](double u, double v) { return std::hypot(u, 1 - v) * 1.0; });      // (x - 1, y + 1): left corner
+  piece(595, [](double u, double v) { return std::hypot(1 - u, v) * 1.0; });      // (x + 1, y - 1): right corner
+  piece(714, [](double u, double v) { return std::hypot(u, v) * 1.0; });          // (x - 1, y - 1): top corner
   piece(833, [](double u, double v) { return std::hypot(1 - u, 1 - v) * 1.0; });  // bottom corner
   return c;
 }
-
 
 // The small marks of graphic 133 beside the framed-box art: the roster's selection overlay, lock
 // and training marks, the combat button, the minimap's marks and dots, the label plate, the
@@ -2092,12 +2143,13 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
   }
   // The inventory's empty-slot silhouettes, 36 x 36 at (1 + 37s, 384) for equipment slots 0-11,
   // the scarab slot at (445, 384) and the Quick Use slot at (482, 384): what goes there, in grey.
-  constexpr const char* slot_items[14] = {"broadsword", "helm",  "jerkin", "shield", "gloves", "boots", "bracers",
-                                          "amulet",     "ring",  "charm",  "belt",   "bow",    "scarab", "draught"};
+  constexpr const char* slot_items[14] = {"broadsword", "helm", "jerkin", "shield", "gloves", "boots",  "bracers",
+                                          "amulet",     "ring", "charm",  "belt",   "bow",    "scarab", "draught"};
   for (int s = 0; s < 14; ++s) {
     const int left = s < 12 ? 1 + 37 * s : s == 12 ? 445 : 482;
     c.clip(left, 384, left + 36, 420);
-    for (int y = 384; y < 420; ++y) c.box(left, y, left + 36, y + 1, scaled({70, 66, 62}, 0.8 + 0.4 * (y - 384) / 36.0));
+    for (int y = 384; y < 420; ++y)
+      c.box(left, y, left + 36, y + 1, scaled({70, 66, 62}, 0.8 + 0.4 * (y - 384) / 36.0));
     canvas icon(36, 36);
     draw_item_picture(icon, slot_items[s], 0, 0, 36, 36);
     for (int y = 0; y < 36; ++y)
@@ -2113,10 +2165,12 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
   // of its own, and the status's short name.
   for (int s = 0; s < 30; ++s) {
     const int left = 1 + (s % 10) * 33, top = 509 + (s / 10) * 33;
-    const auto l = std::find_if(status_labels.begin(), status_labels.end(), [&](const cell_label& x) { return x.cell == s; });
+    const auto l =
+        std::find_if(status_labels.begin(), status_labels.end(), [&](const cell_label& x) { return x.cell == s; });
     const colour face = l != status_labels.end() ? l->face : icon_hue(s);
     raised_face(c, left, top, 32, 32, face);
-    draw_symbol(c, l != status_labels.end() && l->symbol >= 0 ? l->symbol : s, left + 16, top + 12, 9, scaled(face, 2.3));
+    draw_symbol(c, l != status_labels.end() && l->symbol >= 0 ? l->symbol : s, left + 16, top + 12, 9,
+                scaled(face, 2.3));
     if (l != status_labels.end()) draw_label(c, font_12, left + 16, top + 20, l->text.c_str(), {250, 240, 210});
   }
   // Dark corner tiles 118 x 80 at top 428 for walls at the edge of the unknown: A (left 1) the
@@ -2162,8 +2216,9 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
   } else if (art == "backdrop") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
-    write_file(data_folder, number,
-               backdrop_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number), int_in(p, "half", 0, 1, 0, where)));
+    write_file(
+        data_folder, number,
+        backdrop_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number), int_in(p, "half", 0, 1, 0, where)));
   } else if (art == "logo") {
     const auto [w, h] = pair_in(p, "size", 64, 4096, where);
     write_file(data_folder, number, logo_art(w, h));
@@ -2203,7 +2258,8 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     draw_bust(c, 0, 0, w, std::min(w, h), colour_in(p, where, {150, 110, 70}), int_in(p, "woman", 0, 1, 0, where) == 1,
               number);
     if (h > w)
-      for (int y = w; y < h; ++y) c.box(0, y, w, y + 1, scaled(colour_in(p, where, {150, 110, 70}), 0.9 - 0.4 * (y - w) / (h - w)));
+      for (int y = w; y < h; ++y)
+        c.box(0, y, w, y + 1, scaled(colour_in(p, where, {150, 110, 70}), 0.9 - 0.4 * (y - w) / (h - w)));
     write_file(data_folder, number, c);
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
@@ -2211,7 +2267,10 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     draw_cell(c, shape_in(p, where), colour_in(p, where, {150, 110, 70}), 0, 0, w, h, 0, 1, -1);
     write_file(data_folder, number, c);
   } else {
-    throw source_error(where + ": \"art\" must be border, icons, window, portraits, class_buttons, panel, backdrop, shape, medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, map_icons, icon_panel, logo, plank, instruction_moving or instruction_combat");
+    throw source_error(where +
+                       ": \"art\" must be border, icons, window, portraits, class_buttons, panel, backdrop, shape, "
+                       "medals, light_pools, font, cursors, title_buttons, menu_buttons, sparks, glows, rings, "
+                       "map_icons, icon_panel, logo, plank, instruction_moving or instruction_combat");
   }
   return 1;
 }

@@ -61,7 +61,8 @@ void build(const std::string& source_path, const std::string& out_path) {
     throw source_error(source_path + ": " + e.what());
   }
   std::vector<int16_t> table(shops * values_per_shop, -1);
-  if (!source.contains("shops") || !source.at("shops").is_array()) throw source_error(source_path + ": no \"shops\" list");
+  if (!source.contains("shops") || !source.at("shops").is_array())
+    throw source_error(source_path + ": no \"shops\" list");
   for (const json& shop : source.at("shops")) {
     const std::string where = source_path + ": shop";
     const int s = whole(shop.value("shop", json()), where);
@@ -70,7 +71,8 @@ void build(const std::string& source_path, const std::string& out_path) {
     if (!stock.is_array() || stock.size() > values_per_shop)
       throw source_error(where + " " + std::to_string(s) + ": a stock list of at most 25 is wanted");
     for (size_t i = 0; i < stock.size(); ++i)
-      table[s * values_per_shop + i] = stock_value(stock[i], where + " " + std::to_string(s) + " entry " + std::to_string(i));
+      table[s * values_per_shop + i] =
+          stock_value(stock[i], where + " " + std::to_string(s) + " entry " + std::to_string(i));
   }
   std::string bytes;
   for (int16_t v : table) {

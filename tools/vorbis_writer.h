@@ -14,14 +14,12 @@ namespace vorbis_writer {
 // `samples` holds one list per channel (1 or 2), all of one length, values -1..1. Quality is
 // libvorbis's VBR scale (-0.1..1). The stream serial number is fixed, so equal input gives
 // equal bytes.
-inline std::vector<uint8_t> encode(const std::vector<std::vector<float>>& samples, int rate,
-                                   float quality = 0.4f) {
+inline std::vector<uint8_t> encode(const std::vector<std::vector<float>>& samples, int rate, float quality = 0.4f) {
   const int channels = static_cast<int>(samples.size());
   const long frames = channels > 0 ? static_cast<long>(samples[0].size()) : 0;
   // Every channel is read for `frames` samples: a shorter one would be read past its end.
   for (const std::vector<float>& channel : samples)
-    if (static_cast<long>(channel.size()) != frames)
-      throw std::runtime_error("the channels differ in length");
+    if (static_cast<long>(channel.size()) != frames) throw std::runtime_error("the channels differ in length");
   vorbis_info info;
   vorbis_info_init(&info);
   if (channels < 1 || vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
@@ -64,8 +62,7 @@ inline std::vector<uint8_t> encode(const std::vector<std::vector<float>>& sample
   for (long done = 0; done < frames;) {
     const long count = std::min(1024L, frames - done);
     float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-    for (int c = 0; c < channels; ++c)
-      std::copy_n(samples[c].begin() + done, count, buffer[c]);
+    for (int c = 0; c < channels; ++c) std::copy_n(samples[c].begin() + done, count, buffer[c]);
     vorbis_analysis_wrote(&dsp, static_cast<int>(count));
     drain();
     done += count;

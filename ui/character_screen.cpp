@@ -37,8 +37,8 @@ int16_t character_screen_char = -1;
 character_screen_state character_screen{};
 
 const char* const class_names[5] = {"Duelist", "Stalker", "Shaman", "Sorcerer", "Artificer"};
-const char* const default_char_names[10] = {"Brand", "Fenwick", "Oswin", "Malachi", "Tobin",
-                                            "Rowena", "Isolde", "Maren", "Seraphine", "Wren"};
+const char* const default_char_names[10] = {"Brand",  "Fenwick", "Oswin", "Malachi",   "Tobin",
+                                            "Rowena", "Isolde",  "Maren", "Seraphine", "Wren"};
 
 namespace {
 
@@ -53,35 +53,34 @@ constexpr int16_t class_creature_types[5] = {1, 6, 11, 16, 22};
 // The skill tree: statistic of position p is base + 15 * class; prerequisite positions
 // (-1 none) and the most a skill may be trained.
 constexpr int16_t skill_stat_base[13] = {21, 22, 10, 13, 16, 11, 14, 17, 12, 15, 18, 19, 20};
-constexpr int16_t skill_prereqs[13][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1},
-                                          {2, 3},   {2, 4},   {3, 4},   {5, 6},   {6, -1},
-                                          {7, -1},  {8, -1},  {10, -1}};
+constexpr int16_t skill_prereqs[13][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {2, 3},  {2, 4},
+                                          {3, 4},   {5, 6},   {6, -1},  {7, -1},  {8, -1},  {10, -1}};
 
 struct icon_pair {
   int16_t stat, cell;
 };
 constexpr icon_pair skill_icons[] = {
-    {10, 30}, {11, 31}, {12, 32}, {13, 34}, {14, 35}, {15, 36}, {16, 37}, {17, 39}, {18, 41},
-    {19, 43}, {20, 45}, {21, 48}, {22, 47}, {25, 49}, {26, 50}, {27, 51}, {28, 53}, {29, 54},
-    {30, 55}, {31, 56}, {32, 58}, {33, 60}, {34, 62}, {35, 64}, {36, 66}, {37, 67}, {40, 68},
-    {41, 69}, {42, 71}, {43, 73}, {44, 74}, {45, 75}, {46, 76}, {47, 78}, {48, 80}, {49, 82},
-    {50, 16}, {51, 19}, {52, 18}, {55, 84}, {56, 85}, {57, 87}, {58, 89}, {59, 90}, {60, 91},
-    {61, 92}, {62, 94}, {63, 96}, {64, 98}, {65, 6},  {66, 9},  {67, 8},  {70, 30}, {71, 100},
-    {72, 102}, {73, 104}, {74, 105}, {75, 106}, {76, 107}, {77, 109}, {78, 111}, {79, 113},
-    {80, 115}, {81, 66}, {82, 117}};
+    {10, 30},  {11, 31},  {12, 32},  {13, 34},  {14, 35},  {15, 36},  {16, 37},  {17, 39},  {18, 41},  {19, 43},
+    {20, 45},  {21, 48},  {22, 47},  {25, 49},  {26, 50},  {27, 51},  {28, 53},  {29, 54},  {30, 55},  {31, 56},
+    {32, 58},  {33, 60},  {34, 62},  {35, 64},  {36, 66},  {37, 67},  {40, 68},  {41, 69},  {42, 71},  {43, 73},
+    {44, 74},  {45, 75},  {46, 76},  {47, 78},  {48, 80},  {49, 82},  {50, 16},  {51, 19},  {52, 18},  {55, 84},
+    {56, 85},  {57, 87},  {58, 89},  {59, 90},  {60, 91},  {61, 92},  {62, 94},  {63, 96},  {64, 98},  {65, 6},
+    {66, 9},   {67, 8},   {70, 30},  {71, 100}, {72, 102}, {73, 104}, {74, 105}, {75, 106}, {76, 107}, {77, 109},
+    {78, 111}, {79, 113}, {80, 115}, {81, 66},  {82, 117}};
 
 // The damage types of the eight resistance cells, in the order drawn.
 constexpr int16_t resistance_types[8] = {0, 1, 2, 6, 4, 5, 7, 3};
 
 const char* const creation_welcome =
-    "Welcome to Druvel! First, select one of the five character types to the left. Use the text box to change your name. When you're ready, press the 'OK' button.";
+    "Welcome to Druvel! First, select one of the five character types to the left. Use the text box to change your "
+    "name. When you're ready, press the 'OK' button.";
 const char* const spend_skills_text =
-    "You can now increase your skills (to the right). Select skill to increase it. The first time you train a skill costs two points.";
+    "You can now increase your skills (to the right). Select skill to increase it. The first time you train a skill "
+    "costs two points.";
 const char* const not_finished_text =
     "You haven't finished training this character yet. Press the Cancel button if you want to do training later.";
 
 picture_slot new_portrait, old_portrait, background_picture, class_button_picture;
-
 
 const short_rect title_rect = corners(0, 12, 697, 44);
 const short_rect ok_rect = sized(576, 524, 46, 46);
@@ -126,7 +125,9 @@ void sparkle_round(const short_rect& r) {
   spawn_particles_at_in_window(window, middle.x, middle.y, 100, 1030, 5, 0, 20, 0, 10, 11);
 }
 
-int16_t role_of(int16_t chosen_class) { return static_cast<int16_t>(chosen_class + 5 * (creatures[0].gender != 0 ? 1 : 0)); }
+int16_t role_of(int16_t chosen_class) {
+  return static_cast<int16_t>(chosen_class + 5 * (creatures[0].gender != 0 ? 1 : 0));
+}
 
 void free_portraits() {
   free_pict(new_portrait);
@@ -190,7 +191,8 @@ void creation_ok() {
   get_text_field_text(character_name_field, name, sizeof name);
   const size_t n = std::strlen(name);
   if (n < 2) {
-    set_instruction("Welcome to Druvel! The name you have selected is too short. Make it longer and press the 'OK' button.");
+    set_instruction(
+        "Welcome to Druvel! The name you have selected is too short. Make it longer and press the 'OK' button.");
   } else if (name[0] == ' ') {
     set_instruction("Welcome to Druvel! Your name can't start with a space. Fix this and press the 'OK' button.");
   } else if (name[n - 1] == ' ') {
@@ -232,7 +234,9 @@ void raise_attribute(int16_t k) {
   if (s.attribute_points > 0 || s.step != 0) return;
   if (s.picks_due > 0) {
     s.step = 1;
-    set_instruction("Now choose a specialization (to the lower left). This will increase the skills in the left column, the center column, or the right column.");
+    set_instruction(
+        "Now choose a specialization (to the lower left). This will increase the skills in the left column, the center "
+        "column, or the right column.");
     for (int n = 0; n < 3; ++n) sparkle(spec_icon_rect(n));
   } else {
     enter_skill_step(spend_skills_text);
@@ -262,7 +266,9 @@ void choose_specialization(int16_t n) {
   recalc_char_maxima(shown());
   s.instruction[0] = 0;
   if (s.picks_due <= 0)
-    enter_skill_step("Now spend two points to increase your skills (to the right). Select a skill to increase it. The first time you train a skill it costs two points.");
+    enter_skill_step(
+        "Now spend two points to increase your skills (to the right). Select a skill to increase it. The first time "
+        "you train a skill it costs two points.");
 }
 
 void raise_skill(int16_t p) {
@@ -276,8 +282,10 @@ void raise_skill(int16_t p) {
   alter_stat(shown(), stat, 1, false);
   sparkle(skill_square_rects[p]);
   if (s.skill_points == 0)
-    set_instruction(first ? "You spend two skill points to train this skill for the first time. You have trained this character. Press the 'OK' button to save the changes."
-                          : "You spend a skill point to improve this skill. You have trained this character. Press the 'OK' button to save the changes.");
+    set_instruction(first ? "You spend two skill points to train this skill for the first time. You have trained this "
+                            "character. Press the 'OK' button to save the changes."
+                          : "You spend a skill point to improve this skill. You have trained this character. Press the "
+                            "'OK' button to save the changes.");
   else
     set_instruction(first ? "You spend two skill points to train this skill for the first time."
                           : "You spend a skill point to improve this skill.");
@@ -344,7 +352,8 @@ void click_training(int16_t x, int16_t y, int16_t code) {
 
 // The nearest usable party member before (step -1) or after (step 1) the shown one; -1 none.
 int16_t neighbour_member(int16_t step) {
-  for (int16_t n = static_cast<int16_t>(character_screen_char + step); n >= 0 && n < party_slots; n = static_cast<int16_t>(n + step))
+  for (int16_t n = static_cast<int16_t>(character_screen_char + step); n >= 0 && n < party_slots;
+       n = static_cast<int16_t>(n + step))
     if (char_is_usable(n)) return n;
   return -1;
 }
@@ -373,7 +382,8 @@ void click_view(int16_t x, int16_t y, int16_t code) {
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void text_at(const short_rect& window, const short_rect& r, const char* text, int16_t size, int16_t placement = text_top_left) {
+void text_at(const short_rect& window, const short_rect& r, const char* text, int16_t size,
+             int16_t placement = text_top_left) {
   draw_outlined_text_in_window(window, r, text, placement, size, 0);
 }
 
@@ -451,8 +461,10 @@ void draw_stat_rows(const short_rect& window, const creature_record& c) {
     text_at(window, stat_row_rects[k], line, 12);
     std::snprintf(line, sizeof line, "%d", get_stat(c, k));
     text_at(window, stat_value_rects[k], line, 16);
-    if (training && s.attribute_points > 0 && s.raises_left[k] > 0) text_at(window, stat_plus_rects[k], "+", 16, text_centred);
-    if (training && get_stat(c, k, true) > get_stat(s.backup, k, true)) text_at(window, stat_minus_rects[k], "-", 16, text_centred);
+    if (training && s.attribute_points > 0 && s.raises_left[k] > 0)
+      text_at(window, stat_plus_rects[k], "+", 16, text_centred);
+    if (training && get_stat(c, k, true) > get_stat(s.backup, k, true))
+      text_at(window, stat_minus_rects[k], "-", 16, text_centred);
     hover_lines(window, stat_row_rects[k], 2, static_cast<int16_t>(6 * k), 6);
     if (k == 1 && c.role % 5 == 4 && ui_mode == ui_mode_character_screen &&
         mouse_in_window_rect(point{window.left, window.top}, stat_row_rects[k]))
@@ -470,8 +482,11 @@ void draw_numbers(const short_rect& window, const creature_record& c) {
   text_at(window, corners(41, 56, 230, 74), line, 16);
   std::snprintf(line, sizeof line, "Experience: %u", static_cast<unsigned>(get_char_xp(c)));
   text_at(window, corners(41, 76, 230, 94), line, 16);
-  if (c.level >= 30) std::snprintf(line, sizeof line, "Next Level: ---");
-  else std::snprintf(line, sizeof line, "Next Level: %d", static_cast<int>(get_level_xp(static_cast<int16_t>(c.level + 1))));
+  if (c.level >= 30)
+    std::snprintf(line, sizeof line, "Next Level: ---");
+  else
+    std::snprintf(line, sizeof line, "Next Level: %d",
+                  static_cast<int>(get_level_xp(static_cast<int16_t>(c.level + 1))));
   text_at(window, corners(41, 96, 230, 114), line, 16);
   std::snprintf(line, sizeof line, "%d/%d", c.health, c.max_health);
   text_at(window, corners(238, 139, 330, 157), "Health", 16);
@@ -510,7 +525,8 @@ void draw_specializations(const short_rect& window, const creature_record& c) {
     short_rect badge = spec_icon_rect(n);
     badge.top = static_cast<int16_t>(badge.bottom - 16);
     text_at(window, badge, line, 16);
-    if (ui_mode == ui_mode_character_screen && mouse_in_window_rect(point{window.left, window.top}, spec_icon_rect(n))) {
+    if (ui_mode == ui_mode_character_screen &&
+        mouse_in_window_rect(point{window.left, window.top}, spec_icon_rect(n))) {
       short_rect at = spec_icon_rect(n);
       offset_rect(at, window.left, window.top);
       reset_mouseover(&at, 3, 250);
@@ -531,12 +547,13 @@ void draw_skills(const short_rect& window, const creature_record& c) {
     const int16_t raw = get_stat(c, stat, true);
     const bool training_skills = character_screen_mode == 1 && s.step == 2;
     const bool trainable = training_skills && s.skill_points > 0 && can_raise_skill(p, stat, false);
-    const bool dark = raw == 0 && (!trainable || character_screen_mode == 3 ||
-                                   (character_screen_mode == 1 && s.step < 2));
+    const bool dark =
+        raw == 0 && (!trainable || character_screen_mode == 3 || (character_screen_mode == 1 && s.step < 2));
     if (dark) set_draw_tint(-16, -16, -16);
     draw_skill_icon(window.left, window.top, skill_icon_cell(stat), p, get_stat(c, stat), trainable);
     reset_draw_state();
-    if (training_skills && raw > get_stat(s.backup, stat, true)) text_at(window, skill_box_rects[p], "-", 16, text_centred);
+    if (training_skills && raw > get_stat(s.backup, stat, true))
+      text_at(window, skill_box_rects[p], "-", 16, text_centred);
     const int16_t item_bonus = get_char_item_bonus(c, stat);
     if (character_screen_mode == 3 && item_bonus > 0) {
       std::snprintf(line, sizeof line, "+%d", item_bonus);
@@ -551,11 +568,15 @@ void draw_skills(const short_rect& window, const creature_record& c) {
       offset_rect(r, 0, -14);
       text_at(window, r, line, 12);
     }
-    if (ui_mode == ui_mode_character_screen && mouse_in_window_rect(point{window.left, window.top}, skill_square_rects[p])) {
+    if (ui_mode == ui_mode_character_screen &&
+        mouse_in_window_rect(point{window.left, window.top}, skill_square_rects[p])) {
       hover_lines(window, skill_square_rects[p], 2, static_cast<int16_t>(6 * stat), 6);
-      if (column == 1) add_mouseover_line("(You don't need to do anything for this ability to help you. It is always active.)");
-      else if (raw < 6) add_mouseover_line("(Increasing this skill also makes its abilities far more effective.)");
-      else add_mouseover_line("(Train this skill to level 7 or 8 to give both abilities a big bonus.)");
+      if (column == 1)
+        add_mouseover_line("(You don't need to do anything for this ability to help you. It is always active.)");
+      else if (raw < 6)
+        add_mouseover_line("(Increasing this skill also makes its abilities far more effective.)");
+      else
+        add_mouseover_line("(Train this skill to level 7 or 8 to give both abilities a big bonus.)");
     }
   }
   if (character_screen_mode == 1 && s.step == 2) {
@@ -678,7 +699,9 @@ void open_character_screen(int16_t mode, int16_t, int16_t slot) {
     if (!class_button_picture) load_pict(class_button_picture, class_button_graphic);
   } else if (mode == 1) {
     creature_record& c = shown();
-    set_instruction("You are now training this character. First, use the '+' buttons to increase a base statistic (Strength, Dexterity, Etc.).");
+    set_instruction(
+        "You are now training this character. First, use the '+' buttons to increase a base statistic (Strength, "
+        "Dexterity, Etc.).");
     s.step = 0;
     s.backup = c;
     s.attribute_points = c.unspent_points;
@@ -715,8 +738,10 @@ void close_character_screen(bool cancelled) {
     }
     character_name_field.shown = 0;
   } else if (character_screen_mode == 1 && shown_valid()) {
-    if (cancelled) shown() = character_screen.backup;
-    else mark_hint_done(static_cast<int16_t>(20 + character_screen_char));
+    if (cancelled)
+      shown() = character_screen.backup;
+    else
+      mark_hint_done(static_cast<int16_t>(20 + character_screen_char));
   }
   resync_timers();
   clear_hints();
@@ -739,7 +764,8 @@ void click_character_screen(int16_t x, int16_t y, int16_t code) {
 void draw_skill_icon(int16_t x, int16_t y, int16_t icon, int16_t place, int16_t value, bool trainable) {
   if (place < 0 || place > 12 || icon < 0) return;
   short_rect window;
-  set_rect(window, x, y, static_cast<int16_t>(x + character_window_width), static_cast<int16_t>(y + character_window_height));
+  set_rect(window, x, y, static_cast<int16_t>(x + character_window_width),
+           static_cast<int16_t>(y + character_window_height));
   short_rect dest = sized(skill_square_rects[place].left, skill_square_rects[place].top - 2, 46, 46);
   draw_graphic_in_window(window, interface_picture(icon_sheet_graphic),
                          sized((icon % 10) * 47 + 1, (icon / 10) * 47 + 1, 46, 46), dest, 1, 0, 0);
@@ -757,16 +783,20 @@ void draw_skill_icon(int16_t x, int16_t y, int16_t icon, int16_t place, int16_t 
 void draw_character_screen(int16_t x, int16_t y) {
   if (!shown_valid()) return;
   short_rect window;
-  set_rect(window, x, y, static_cast<int16_t>(x + character_window_width), static_cast<int16_t>(y + character_window_height));
+  set_rect(window, x, y, static_cast<int16_t>(x + character_window_width),
+           static_cast<int16_t>(y + character_window_height));
   if (!background_picture) load_pict(background_picture, background_graphic);
   draw_graphic_in_window(window, background_picture.get(), sized(0, 0, character_window_width, character_window_height),
                          sized(0, 0, character_window_width, character_window_height), 0, 0, 0);
-  if (character_screen_mode == 0) draw_creation(window);
-  else draw_training_or_view(window);
+  if (character_screen_mode == 0)
+    draw_creation(window);
+  else
+    draw_training_or_view(window);
 }
 
 void step_character_screen_fade() {
-  if (character_screen.fade < 100) character_screen.fade = static_cast<int16_t>(std::min(100, character_screen.fade + 10));
+  if (character_screen.fade < 100)
+    character_screen.fade = static_cast<int16_t>(std::min(100, character_screen.fade + 10));
 }
 
 void construct_character_screen_tables() {

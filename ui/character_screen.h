@@ -19,15 +19,15 @@ extern int16_t character_screen_char;
 // The rest of the screen's state, kept where tests and the drawing can read it.
 struct character_screen_state {
   char instruction[512];
-  int16_t step;               // training: 0 attributes, 1 specialization, 2 skills
-  int16_t attribute_points;   // training: attribute points left to spend
-  int16_t skill_points;       // training: skill points left to spend
-  int16_t picks_due;          // training: specializations still to choose
-  int16_t raises_left[4];     // training: how many more times each attribute may go up
-  int16_t chosen_class;       // creation: 0-4
-  int16_t previous_role;      // creation: the role whose portrait fades out, -1 none
-  int16_t fade;               // creation: the portrait fade, 0-100
-  creature_record backup;     // training: the creature as it was on opening
+  int16_t step;              // training: 0 attributes, 1 specialization, 2 skills
+  int16_t attribute_points;  // training: attribute points left to spend
+  int16_t skill_points;      // training: skill points left to spend
+  int16_t picks_due;         // training: specializations still to choose
+  int16_t raises_left[4];    // training: how many more times each attribute may go up
+  int16_t chosen_class;      // creation: 0-4
+  int16_t previous_role;     // creation: the role whose portrait fades out, -1 none
+  int16_t fade;              // creation: the portrait fade, 0-100
+  creature_record backup;    // training: the creature as it was on opening
 };
 extern character_screen_state character_screen;
 

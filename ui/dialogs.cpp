@@ -116,19 +116,15 @@ short_rect on_screen(const short_rect& window, short_rect r) {
   return r;
 }
 
-bool in_button(int16_t x, int16_t y, int16_t code, const short_rect& r) {
-  return code == -1 && point_in_rect(x, y, r);
-}
+bool in_button(int16_t x, int16_t y, int16_t code, const short_rect& r) { return code == -1 && point_in_rect(x, y, r); }
 
 // The OK (ok true) or Cancel face of the interface button sheet at r inside the window.
 void draw_button_face(const short_rect& window, const short_rect& r, bool ok) {
   const int16_t left = ok ? 48 : 1;
-  draw_graphic_in_window(window, interface_picture(button_sheet), corners(left, 95, left + 46, 95 + 46),
-                         r, 0, 0, 0);
+  draw_graphic_in_window(window, interface_picture(button_sheet), corners(left, 95, left + 46, 95 + 46), r, 0, 0, 0);
 }
 
-void draw_plain(const short_rect& window, const short_rect& r, const char* text, int16_t placement,
-                int16_t size) {
+void draw_plain(const short_rect& window, const short_rect& r, const char* text, int16_t placement, int16_t size) {
   draw_text_in_window(window, r, text, placement, size, text_colour[0], text_colour[1], text_colour[2]);
 }
 
@@ -231,8 +227,10 @@ void pick_up_count() {
   if (n <= 0) return;
   cursor_item = *item;
   cursor_item.amount = n;
-  if (n >= item->amount) construct_item_record(*item);
-  else item->amount = static_cast<int16_t>(item->amount - n);
+  if (n >= item->amount)
+    construct_item_record(*item);
+  else
+    item->amount = static_cast<int16_t>(item->amount - n);
 }
 
 void sell_count() {
@@ -256,16 +254,20 @@ bool accept_character_name() {
   get_text_field_text(text_entry_field, name, sizeof name);
   const size_t length = std::strlen(name);
   const char* refusal = nullptr;
-  if (length < 2) refusal = "The name is too short.";
-  else if (name[0] == ' ') refusal = "Name can't start with a space.";
-  else if (name[length - 1] == ' ') refusal = "Name can't end with a space.";
+  if (length < 2)
+    refusal = "The name is too short.";
+  else if (name[0] == ' ')
+    refusal = "Name can't start with a space.";
+  else if (name[length - 1] == ' ')
+    refusal = "Name can't end with a space.";
   if (refusal) {
     std::snprintf(text_entry_error, sizeof text_entry_error, "%s", refusal);
     return false;
   }
   close_text_entry_dialog();
   const int16_t c = character_screen_char;
-  if (valid_creature(c)) std::snprintf(creatures[c].name, sizeof creatures[c].name, "%.23s", name);  // the field takes 14
+  if (valid_creature(c))
+    std::snprintf(creatures[c].name, sizeof creatures[c].name, "%.23s", name);  // the field takes 14
   return true;
 }
 
@@ -297,14 +299,16 @@ bool set_flag_command(const char* text) {
   char extra = 0;
   if (std::sscanf(text + 4, "%d %d %d %c", &a, &b, &v, &extra) != 3) return false;
   if (set_flag(a, b, v))
-    print_message("You have changed one of the game's flags. Please only do this if you're sure you know what you're doing.", 2);
+    print_message(
+        "You have changed one of the game's flags. Please only do this if you're sure you know what you're doing.", 2);
   return true;
 }
 
 void say_location() {
   const int16_t zone = party.current_zone;
   char name[zone_name_chars + 1] = "";
-  if (zone >= 0 && zone < max_zones) std::snprintf(name, sizeof name, "%.*s", zone_name_chars, campaign_header.zones[zone].name);
+  if (zone >= 0 && zone < max_zones)
+    std::snprintf(name, sizeof name, "%.*s", zone_name_chars, campaign_header.zones[zone].name);
   char line[128];
   std::snprintf(line, sizeof line, "You are in Zone %d, %s.", zone, name);
   add_log_line(line, log_kind_blue);
@@ -394,7 +398,8 @@ void run_typed_command(const char* text) {
   } else if (is("blenorquy")) {
     const bool on = get_flag(sdf_row_campaign, 11) == 0;
     set_flag(sdf_row_campaign, 11, on ? 1 : 0);
-    print_message(on ? "The companions now go by their other names." : "The companions now go by their usual names.", 2);
+    print_message(on ? "The companions now go by their other names." : "The companions now go by their usual names.",
+                  2);
   } else {
     for (int16_t k = 0; k < 5; ++k)
       if (is(loyalty_commands[k])) toggle_loyalty(k);
@@ -644,8 +649,10 @@ bool party_has_lock_skill() {
 }
 
 void lockpick_count_text(char* out, size_t size, int16_t n) {
-  if (n == 1) std::snprintf(out, size, "one lockpick");
-  else std::snprintf(out, size, "%d lockpicks", n);
+  if (n == 1)
+    std::snprintf(out, size, "one lockpick");
+  else
+    std::snprintf(out, size, "%d lockpicks", n);
 }
 
 void draw_lock_choice(const short_rect& window) {
@@ -661,7 +668,8 @@ void draw_lock_choice(const short_rect& window) {
   top = draw_column_text(window, top, need > 1 ? "Do you use the lockpicks?" : "Do you use a lockpick?", 16);
   if (!party_has_lock_skill())
     draw_column_text(window, top,
-                     "(Since you don't have a Stalker, Sorcerer, or Artificer in your group, it will take extra lockpicks to do this.)",
+                     "(Since you don't have a Stalker, Sorcerer, or Artificer in your group, it will take extra "
+                     "lockpicks to do this.)",
                      14);
 }
 
@@ -708,8 +716,8 @@ void draw_ability_choice(const short_rect& window) {
     if (who.cooldowns[slot] > 0) {
       char count[8];
       std::snprintf(count, sizeof count, "%d", who.cooldowns[slot]);
-      draw_outlined_text_in_window(window, corners(r.left, r.top + 14, r.right, r.bottom - 14), count, text_centred,
-                                   16, 1);
+      draw_outlined_text_in_window(window, corners(r.left, r.top + 14, r.right, r.bottom - 14), count, text_centred, 16,
+                                   1);
     }
     if (mouse_in_window_rect(point{window.left, window.top}, r)) {
       const short_rect shown = on_screen(window, r);
@@ -749,8 +757,10 @@ void draw_difficulty_choice(const short_rect& window) {
       add_mouseover_line(text);
     }
   }
-  draw_plain(window, corners(choice_text_left, choice_line_rects[9].top, choice_text_right, choice_line_rects[13].bottom),
-             "Choose how difficult you would like Druvel 2 to be. You can also change the difficulty later on the Game Settings window.",
+  draw_plain(window,
+             corners(choice_text_left, choice_line_rects[9].top, choice_text_right, choice_line_rects[13].bottom),
+             "Choose how difficult you would like Druvel 2 to be. You can also change the difficulty later on the Game "
+             "Settings window.",
              text_wrapped, 12);
 }
 
@@ -794,8 +804,10 @@ void click_choice_dialog(int16_t x, int16_t y, int16_t code, bool) {
   const bool ok_place = in_button(x, y, code, choice_ok_button);
   switch (choice_dialog_mode) {
     case choice_picking_locks:
-      if (code == 1 || in_button(x, y, code, choice_second_button)) close_choice_dialog();
-      else if (code == 0 || ok_place) use_lockpicks();
+      if (code == 1 || in_button(x, y, code, choice_second_button))
+        close_choice_dialog();
+      else if (code == 0 || ok_place)
+        use_lockpicks();
       return;
     case choice_use_ability:
     case choice_quick_spell: {
@@ -869,6 +881,4 @@ void construct_dialog_tables() {
   automap_shows_waypoints = 0;
 }
 
-void fill_dialog_seam() {
-  dialog_seam = {.open_confirm = open_confirm_dialog, .open_choice = open_choice_dialog};
-}
+void fill_dialog_seam() { dialog_seam = {.open_confirm = open_confirm_dialog, .open_choice = open_choice_dialog}; }

@@ -48,7 +48,7 @@ extern int16_t text_entry_slot;    // item slot of the count modes
 extern int16_t text_entry_amount;  // the slot's amount when the dialog opened
 extern char text_entry_error[256];
 extern int16_t game_menu_variant;
-extern int16_t game_menu_hovered;  // -1 none
+extern int16_t game_menu_hovered;       // -1 none
 extern picture_slot game_menu_picture;  // graphic 203, the menu's button faces
 extern int16_t choice_return_mode;
 extern int16_t choice_dialog_mode;

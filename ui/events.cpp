@@ -50,7 +50,6 @@ int16_t key_state_table[256];
 uint8_t quickload_armed = 0;
 uint32_t quickload_armed_time = 0;
 
-
 namespace {
 
 // Whether the press that a release ends was taken. A press ignored during a stall (or one the
@@ -80,7 +79,11 @@ int16_t* arrow_flag(int32_t code) {
 // The generic entry (vk_shift and the like) is held while either side is. Both Alt keys have
 // the one kit code, so its release lets go of both sides.
 void note_modifier_key(int32_t code, bool down) {
-  struct modifier { int32_t code; uint32_t side, other, generic; bool one_code; };
+  struct modifier {
+    int32_t code;
+    uint32_t side, other, generic;
+    bool one_code;
+  };
   static constexpr modifier modifiers[] = {
       {kit::key_left_shift, kit::vk_left_shift, kit::vk_right_shift, kit::vk_shift, false},
       {kit::key_right_shift, kit::vk_right_shift, kit::vk_left_shift, kit::vk_shift, false},
@@ -102,7 +105,9 @@ void note_modifier_key(int32_t code, bool down) {
 void take_event_modifiers(const kit::window_event& event) {
   const uint32_t param = static_cast<uint32_t>(event.message_param);
   if ((param & kit::key_param_modifiers_given) == 0) return;
-  struct modifier { uint32_t bit, generic, left, right; };
+  struct modifier {
+    uint32_t bit, generic, left, right;
+  };
   static constexpr modifier modifiers[] = {
       {kit::key_param_shift, kit::vk_shift, kit::vk_left_shift, kit::vk_right_shift},
       {kit::key_param_control, kit::vk_control, kit::vk_left_control, kit::vk_right_control},
@@ -161,21 +166,11 @@ struct screen_keys {
   int16_t enter;
 };
 constexpr screen_keys screen_key_table[] = {
-    {ui_mode_inventory, 1, 1},
-    {ui_mode_character_screen, 101, 100},
-    {ui_mode_medals, 0, 0},
-    {ui_mode_talking, 101, 100},
-    {ui_mode_game_menu, 100, -1},
-    {ui_mode_confirm, 101, 100},
-    {ui_mode_save_screen, 101, 100},
-    {ui_mode_load_screen, 101, 100},
-    {ui_mode_text_entry, 101, 100},
-    {ui_mode_choice, 1, 0},
-    {ui_mode_journal, 100, 100},
-    {ui_mode_shop, 100, 100},
-    {ui_mode_story_slides, 100, 100},
-    {ui_mode_settings, 101, 100},
-    {ui_mode_choose_group, 100, 100},
+    {ui_mode_inventory, 1, 1},        {ui_mode_character_screen, 101, 100}, {ui_mode_medals, 0, 0},
+    {ui_mode_talking, 101, 100},      {ui_mode_game_menu, 100, -1},         {ui_mode_confirm, 101, 100},
+    {ui_mode_save_screen, 101, 100},  {ui_mode_load_screen, 101, 100},      {ui_mode_text_entry, 101, 100},
+    {ui_mode_choice, 1, 0},           {ui_mode_journal, 100, 100},          {ui_mode_shop, 100, 100},
+    {ui_mode_story_slides, 100, 100}, {ui_mode_settings, 101, 100},         {ui_mode_choose_group, 100, 100},
 };
 
 // Hands button b to the click handler of the screen open in ui_mode m (keys carry no point).
@@ -187,7 +182,8 @@ void click_screen(int16_t m, int16_t b) {
     case ui_mode_talking: click_talk_screen(0, 0, b); break;
     case ui_mode_game_menu: click_game_menu(0, 0, b, false); break;
     case ui_mode_confirm: click_confirm_dialog(0, 0, b); break;
-    case ui_mode_save_screen: case ui_mode_load_screen: click_save_load_screen(0, 0, b); break;
+    case ui_mode_save_screen:
+    case ui_mode_load_screen: click_save_load_screen(0, 0, b); break;
     case ui_mode_text_entry: click_text_entry_dialog(0, 0, b); break;
     case ui_mode_choice: click_choice_dialog(0, 0, b, true); break;
     case ui_mode_journal: click_journal_screen(0, 0, b); break;
@@ -223,19 +219,21 @@ void title_screen_keys(int32_t code) {
       if (escape_or_enter_on_screen(ui_mode_character_screen, code)) return;
       type_into(character_name_field, code);
       return;
-    case ui_mode_medals: case ui_mode_confirm: case ui_mode_save_screen: case ui_mode_load_screen:
-    case ui_mode_journal: case ui_mode_story_slides: case ui_mode_settings:
+    case ui_mode_medals:
+    case ui_mode_confirm:
+    case ui_mode_save_screen:
+    case ui_mode_load_screen:
+    case ui_mode_journal:
+    case ui_mode_story_slides:
+    case ui_mode_settings:
       if (!escape_or_enter_on_screen(ui_mode, code) && ui_mode == ui_mode_settings) capture_shortcut_key(code);
       return;
     case ui_mode_text_entry:
       // The dialogs a new game opens here (its name, its difficulty) cancel and confirm as in play.
       if (!escape_or_enter_on_screen(ui_mode, code)) type_into(text_entry_field, code);
       return;
-    case ui_mode_choice:
-      escape_or_enter_on_screen(ui_mode, code);
-      return;
-    default:
-      return;
+    case ui_mode_choice: escape_or_enter_on_screen(ui_mode, code); return;
+    default: return;
   }
 }
 
@@ -244,11 +242,11 @@ void quick_load_key() {
   if (!quickload_armed) {
     quickload_armed = 1;
     quickload_armed_time = get_time_ms();
-    print_message("Load Quicksave: This will cause you to lose your progress. Press F4 again to load your Quicksave game.", 1);
+    print_message(
+        "Load Quicksave: This will cause you to lose your progress. Press F4 again to load your Quicksave game.", 1);
     return;
   }
-  if (!load_quicksave_slot())
-    print_message("Quicksave: Nothing in quicksave slot. Press F3 to quicksave game.", 1);
+  if (!load_quicksave_slot()) print_message("Quicksave: Nothing in quicksave slot. Press F3 to quicksave game.", 1);
 }
 
 // Step 6: keys in play with nothing open.
@@ -270,7 +268,10 @@ void idle_play_keys(int32_t code) {
   if (command_key_pressed(code, 18)) click_button_bar(-1, -1, 5, false);
   if (shift_key_down() && key_code_is_char(code, 'd')) {
     if (settings.words[sw_no_cheats] >= 1)
-      print_message("Cheat codes have been deactivated. To learn how to turn them back on, go to Brackmoor Software's web site and look at the Druvel tech support page.", 1);
+      print_message(
+          "Cheat codes have been deactivated. To learn how to turn them back on, go to Brackmoor Software's web site "
+          "and look at the Druvel tech support page.",
+          1);
     else
       open_text_entry_dialog(ui_mode, 2, 0);
   }
@@ -280,8 +281,10 @@ void idle_play_keys(int32_t code) {
     if (pc >= 0) open_character_screen(creatures[pc].unspent_points > 0 ? 1 : 3, 0, pc);
   }
   if (command_key_pressed(code, 23)) {
-    if (is_combat()) print_message("Can't Quicksave during combat.", 1);
-    else quicksave_game();
+    if (is_combat())
+      print_message("Can't Quicksave during combat.", 1);
+    else
+      quicksave_game();
   }
   if (command_key_pressed(code, 24)) quick_load_key();
   if (command_key_pressed(code, 6)) click_button_bar(-1, -1, 4, false);
@@ -308,9 +311,8 @@ void open_screen_play_keys(int32_t code) {
         if (command_key_pressed(code, n)) click_inventory_screen(0, 0, static_cast<int16_t>(n + 65), true);
       select_by_roster_position(code);
       return;
-    case 15: case 27:
-      select_by_roster_position(code);
-      return;
+    case 15:
+    case 27: select_by_roster_position(code); return;
     case 18:
       for (char c = '1'; c <= '8'; ++c)
         if (key_code_is_char(code, c)) {
@@ -318,22 +320,15 @@ void open_screen_play_keys(int32_t code) {
           return;
         }
       return;
-    case 21:
-      type_into(save_name_field, code);
-      return;
-    case 24:
-      type_into(text_entry_field, code);
-      return;
+    case 21: type_into(save_name_field, code); return;
+    case 24: type_into(text_entry_field, code); return;
     case 25:
       for (int16_t n = 35; n <= 58; ++n)
         if (command_key_pressed(code, n)) click_choice_dialog(0, 0, static_cast<int16_t>(n + 65), true);
       select_by_roster_position(code);
       return;
-    case 33:
-      capture_shortcut_key(code);
-      return;
-    default:
-      return;
+    case 33: capture_shortcut_key(code); return;
+    default: return;
   }
 }
 
@@ -363,8 +358,10 @@ bool handle_window_event(const kit::window_event& event) {
       const point p = current_mouse_point();
       const int32_t dx = p.x - mouse_press_point.x, dy = p.y - mouse_press_point.y;
       if (dx < -click_slop || dx > click_slop || dy < -click_slop || dy > click_slop) return true;
-      if (event.button == 1) handle_left_click(mouse_press_point.x, mouse_press_point.y, 0);
-      else handle_right_click(mouse_press_point.x, mouse_press_point.y);
+      if (event.button == 1)
+        handle_left_click(mouse_press_point.x, mouse_press_point.y, 0);
+      else
+        handle_right_click(mouse_press_point.x, mouse_press_point.y);
       return true;
     }
     case 6:  // key down
@@ -375,8 +372,7 @@ bool handle_window_event(const kit::window_event& event) {
     case 7:  // key up
       set_key_flags(event, 0);
       return false;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -396,19 +392,19 @@ void handle_key_command(int32_t code) {
     return;
   }
   if (in_play()) {
-    if (is_combat() && command_key_pressed(code, 25) && active_combatant >= 0 &&
-        !is_modal_window_open() && !char_is_moving(creatures[active_combatant]) &&
-        char_is_player_controlled(active_combatant)) {
+    if (is_combat() && command_key_pressed(code, 25) && active_combatant >= 0 && !is_modal_window_open() &&
+        !char_is_moving(creatures[active_combatant]) && char_is_player_controlled(active_combatant)) {
       clear_top_string();
       ui_mode = ui_mode_idle;
       end_char_turn(creatures[active_combatant]);
     }
-    if (ui_mode == ui_mode_idle) idle_play_keys(code);
-    else open_screen_play_keys(code);
+    if (ui_mode == ui_mode_idle)
+      idle_play_keys(code);
+    else
+      open_screen_play_keys(code);
     return;
   }
-  if (game_mode == game_mode_travel_map && (is_escape_key(code) || is_enter_key(code)))
-    click_travel_map(0, 0, 100);
+  if (game_mode == game_mode_travel_map && (is_escape_key(code) || is_enter_key(code))) click_travel_map(0, 0, 100);
 }
 
 void handle_ctrl_shortcut(int32_t code) {
@@ -487,7 +483,9 @@ bool key_code_is_char(int32_t code, char c) {
   return false;
 }
 
-bool shift_key_down() { return key_down(kit::vk_shift) || key_down(kit::vk_left_shift) || key_down(kit::vk_right_shift); }
+bool shift_key_down() {
+  return key_down(kit::vk_shift) || key_down(kit::vk_left_shift) || key_down(kit::vk_right_shift);
+}
 bool ctrl_key_down() {
   return key_down(kit::vk_control) || key_down(kit::vk_left_control) || key_down(kit::vk_right_control);
 }
@@ -503,18 +501,25 @@ bool down_arrow_held() { return arrow_key_flags[3] != 0; }
 
 bool key_matches_command(int32_t code, int16_t key, int16_t modifier) {
   bool matches = false;
-  if (key >= 1 && key <= 26) matches = code == kit::key_a + key - 1;
-  else if (key >= 30 && key <= 38) matches = code == kit::key_0 + key - 29 || code == kit::key_keypad_0 + key - 29;
-  else if (key == 39) matches = code == kit::key_0 || code == kit::key_keypad_0;
-  else if (key >= 50 && key <= 61) matches = code == kit::key_f1 + key - 50;
+  if (key >= 1 && key <= 26)
+    matches = code == kit::key_a + key - 1;
+  else if (key >= 30 && key <= 38)
+    matches = code == kit::key_0 + key - 29 || code == kit::key_keypad_0 + key - 29;
+  else if (key == 39)
+    matches = code == kit::key_0 || code == kit::key_keypad_0;
+  else if (key >= 50 && key <= 61)
+    matches = code == kit::key_f1 + key - 50;
   else {
-    static constexpr struct { int16_t key; int32_t a, b; } others[] = {
-        {70, kit::key_backquote, -1}, {71, kit::key_minus, -1},     {72, kit::key_equals, -1},
-        {73, kit::key_left_bracket, -1}, {74, kit::key_right_bracket, -1},
-        {76, kit::key_semicolon, -1}, {77, kit::key_quote, -1},     {78, kit::key_comma, -1},
-        {79, kit::key_period, -1},    {80, kit::key_slash, -1},     {81, kit::key_space, -1},
-        {82, kit::key_backspace, kit::key_delete}, {83, kit::key_home, -1}, {84, kit::key_end, -1},
-        {85, kit::key_page_up, -1},   {86, kit::key_page_down, -1}, {87, kit::key_escape, -1},
+    static constexpr struct {
+      int16_t key;
+      int32_t a, b;
+    } others[] = {
+        {70, kit::key_backquote, -1},    {71, kit::key_minus, -1},         {72, kit::key_equals, -1},
+        {73, kit::key_left_bracket, -1}, {74, kit::key_right_bracket, -1}, {76, kit::key_semicolon, -1},
+        {77, kit::key_quote, -1},        {78, kit::key_comma, -1},         {79, kit::key_period, -1},
+        {80, kit::key_slash, -1},        {81, kit::key_space, -1},         {82, kit::key_backspace, kit::key_delete},
+        {83, kit::key_home, -1},         {84, kit::key_end, -1},           {85, kit::key_page_up, -1},
+        {86, kit::key_page_down, -1},    {87, kit::key_escape, -1},
     };
     for (const auto& o : others)
       if (o.key == key) matches = code == o.a || code == o.b;
@@ -545,12 +550,18 @@ void get_key_name(int16_t key, int16_t modifier, char* out, int out_size) {
   static constexpr const char* punctuation = "`-=[] ;',./";
   static constexpr const char* named[] = {"Space", "Del", "Home", "End", "Pg Up", "Pg Dn", "Esc"};
   const char* shown = name;
-  if (key >= 1 && key <= 26) name[0] = static_cast<char>('a' + key - 1);
-  else if (key >= 30 && key <= 38) name[0] = static_cast<char>('1' + key - 30);
-  else if (key == 39) name[0] = '0';
-  else if (key >= 50 && key <= 65) std::snprintf(name, sizeof name, "F%d", key - 49);
-  else if (key >= 70 && key <= 80 && key != 75) name[0] = punctuation[key - 70];
-  else if (key >= 81 && key <= 87) shown = named[key - 81];
+  if (key >= 1 && key <= 26)
+    name[0] = static_cast<char>('a' + key - 1);
+  else if (key >= 30 && key <= 38)
+    name[0] = static_cast<char>('1' + key - 30);
+  else if (key == 39)
+    name[0] = '0';
+  else if (key >= 50 && key <= 65)
+    std::snprintf(name, sizeof name, "F%d", key - 49);
+  else if (key >= 70 && key <= 80 && key != 75)
+    name[0] = punctuation[key - 70];
+  else if (key >= 81 && key <= 87)
+    shown = named[key - 81];
   std::snprintf(out, static_cast<size_t>(out_size), "%s%s", prefix, shown);
 }
 

@@ -29,11 +29,9 @@
 #include "world/utilities.h"
 #include "world/window_slots.h"
 
-
 namespace {
 
-constexpr int16_t bar_window = 15, inventory_window = 21, choice_window = 27, save_window = 20,
-                  character_window = 29;
+constexpr int16_t bar_window = 15, inventory_window = 21, choice_window = 27, save_window = 20, character_window = 29;
 
 int16_t to16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
@@ -213,8 +211,7 @@ int16_t build_hint(int16_t n, const short_rect* target) {
                "Now that you have played for a while, you should save the game. Press this button to bring up the "
                "file menu. (Or type Control-S to save the game directly.)");
       return 700;
-    default:
-      break;
+    default: break;
   }
   if (n >= 20 && n <= 27) {
     if (ui_mode_is_character_screen(ui_mode)) {
@@ -229,8 +226,8 @@ int16_t build_hint(int16_t n, const short_rect* target) {
       return -1;
     }
     const short_rect roster = get_roster_box(static_cast<int16_t>(n - 20));
-    const short_rect icon = corners(to16(roster.left + 6), to16(roster.top + 12), to16(roster.left + 39),
-                                   to16(roster.top + 45));
+    const short_rect icon =
+        corners(to16(roster.left + 6), to16(roster.top + 12), to16(roster.left + 39), to16(roster.top + 45));
     const bool right_hand = roster.left > 500;
     set_hint_box(none, 0, icon, above(moved(icon, right_hand ? -200 : 200, 0), 0, 50), right_hand ? 1 : 3,
                  "This character has gained a level! Press the Info button to learn how to train your character.");
@@ -300,10 +297,14 @@ void set_hint_box(point corner, int16_t slot, const short_rect& target, const sh
   if (side < 0 || side > 3) return;
   const point start{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
   point end = start;
-  if (side == 0) end.y = box.bottom;
-  else if (side == 2) end.y = box.top;
-  else if (side == 1) end.x = box.right;
-  else end.x = box.left;
+  if (side == 0)
+    end.y = box.bottom;
+  else if (side == 2)
+    end.y = box.top;
+  else if (side == 1)
+    end.x = box.right;
+  else
+    end.x = box.left;
   h.line_start = point{start.x + corner.x + 1, start.y + corner.y};
   h.line_end = point{end.x + corner.x + 1, end.y + corner.y};
 }

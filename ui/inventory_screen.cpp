@@ -145,9 +145,7 @@ void remove_ground_list_entry(int16_t n) {
   if (ground_list_count() <= 10) inventory_scroll = 0;
 }
 
-bool arrows_active() {
-  return inventory_junk_bag_shown != 0 || ground_list_count() >= 16 || inventory_scroll > 0;
-}
+bool arrows_active() { return inventory_junk_bag_shown != 0 || ground_list_count() >= 16 || inventory_scroll > 0; }
 
 void pick_up_help_line() {
   static const char* const texts[3] = {
@@ -501,7 +499,8 @@ void set_inventory_help_line() {
         "Select the items you want to sell. Click an item again to cancel the sale. Press the 'OK' button "
         "to sell all marked items.");
   else if (inventory_mode == inventory_forge)
-    set_inventory_help_line("To enchant it, place it into the Forge with a Runestone. Then press the 'Combine' button.");
+    set_inventory_help_line(
+        "To enchant it, place it into the Forge with a Runestone. Then press the 'Combine' button.");
   else if (num_chars_in_group(0) < 2)
     set_inventory_help_line("Click the star by an item to use it. Shift-click a stack of items to split it up.");
   else
@@ -848,8 +847,7 @@ void draw_inventory_screen(int16_t x, int16_t y) {
   if (inventory_background_picture)
     draw_graphic_in_window(window, inventory_background_picture.get(), corners(0, 0, 654, 523),
                            corners(21, 32, 675, 555), 0, 0, 0);
-  draw_text_in_window(window, corners(54, 40, 390, 57), "Equipped:", text_centred, 14, text_red, text_green,
-                      text_blue);
+  draw_text_in_window(window, corners(54, 40, 390, 57), "Equipped:", text_centred, 14, text_red, text_green, text_blue);
   draw_text_in_window(window, corners(475, 40, 641, 57), "Your Pack:", text_centred, 14, text_red, text_green,
                       text_blue);
   const char* grid_label = nullptr;
@@ -862,8 +860,8 @@ void draw_inventory_screen(int16_t x, int16_t y) {
   if (grid_label)
     draw_text_in_window(window, corners(475, 366, 641, 383), grid_label, text_centred, 14, text_red, text_green,
                         text_blue);
-  draw_text_in_window(window, corners(55, 427, 173, 446), "Quick Use Items:", text_centred, 12, text_red,
-                      text_green, text_blue);
+  draw_text_in_window(window, corners(55, 427, 173, 446), "Quick Use Items:", text_centred, 12, text_red, text_green,
+                      text_blue);
   draw_text_in_window(window, corners(264, 427, 382, 446), "Scarabs:", text_centred, 12, text_red, text_green,
                       text_blue);
 
@@ -894,14 +892,15 @@ void draw_inventory_screen(int16_t x, int16_t y) {
       short_rect face = sized(0, 0, scroll_bar_width, scroll_arrow_height);
       center_rect_in(face, place);
       draw_graphic_in_window(window, interface_picture(133),
-                             sized(face_left, scroll_art_active.top, scroll_bar_width, scroll_arrow_height), face, 0,
-                             0, 0);
+                             sized(face_left, scroll_art_active.top, scroll_bar_width, scroll_arrow_height), face, 0, 0,
+                             0);
     };
     if (inventory_scroll > 0) arrow(scroll_up_rect, scroll_art_active.up_left);
     if (inventory_scroll < inventory_max_scroll) arrow(scroll_down_rect, scroll_art_active.down_left);
   }
   std::snprintf(text, sizeof text, "Coins: %d    Wearing %d lbs.   Encumbered at %d lbs.", party.coins,
-                static_cast<int>(get_char_equipped_weight(*c) / 10), static_cast<int>(get_char_carry_capacity(*c) / 10));
+                static_cast<int>(get_char_equipped_weight(*c) / 10),
+                static_cast<int>(get_char_carry_capacity(*c) / 10));
   draw_text_in_window(window, status_line_rect, text, text_top_left, 10, text_red, text_green, text_blue);
 
   // The portrait, loaded on first use after opening or after another member was picked.
@@ -924,8 +923,9 @@ void draw_inventory_screen(int16_t x, int16_t y) {
       src = corners(482, 384, 518, 420);
     if (rect_is_empty(src)) continue;
     set_draw_alpha(0.3f);
-    draw_graphic_in_window(window, sheet, src, corners(item_place_rects[s].left, item_place_rects[s].top,
-                                                       item_place_rects[s].left + 36, item_place_rects[s].top + 36),
+    draw_graphic_in_window(window, sheet, src,
+                           corners(item_place_rects[s].left, item_place_rects[s].top, item_place_rects[s].left + 36,
+                                   item_place_rects[s].top + 36),
                            0, 0, 0);
     set_draw_alpha(1.0f);
   }
@@ -940,6 +940,5 @@ void draw_inventory_screen(int16_t x, int16_t y) {
                      : inventory_junk_bag_shown ? "Close Junk Bag"
                                                 : "Open Junk Bag");
   }
-  draw_text_in_window(window, help_line_rect, inventory_help_line, text_wrapped, 12, text_red, text_green,
-                      text_blue);
+  draw_text_in_window(window, help_line_rect, inventory_help_line, text_wrapped, 12, text_red, text_green, text_blue);
 }

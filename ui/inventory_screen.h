@@ -46,8 +46,7 @@ extern picture_slot inventory_portrait_picture;    // graphic 420 + role, loaded
 // Opens the screen for the creature with the grid at the world point (x, y): mode 0 the ground,
 // 1 the container there, 2 the forge there; sell non-zero sells to `shop`. Nothing opens unless
 // the creature is usable and the world interface is idle or the talk screen is open.
-void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell,
-                           int16_t shop);
+void open_inventory_screen(int16_t creature, int32_t x, int32_t y, int16_t mode, int16_t sell, int16_t shop);
 // The container or forge object used by creature `slot`: the inventory in mode 1 or 2 at the
 // object's position (the rules open it through rules/screen_seam.h).
 void open_container_screen(int16_t slot, int16_t object, bool forge);
@@ -69,9 +68,8 @@ void click_inventory_screen(int16_t x, int16_t y, int16_t code, bool from_key);
 // (x, y) is the window's top-left corner.
 void draw_inventory_screen(int16_t x, int16_t y);
 // The picture and four paragraphs of a help page in a window.
-void draw_four_line_text_box(const short_rect& window, const char* text1, const char* text2,
-                             const char* text3, const char* text4, int16_t picture, int16_t dx,
-                             int16_t dy);
+void draw_four_line_text_box(const short_rect& window, const char* text1, const char* text2, const char* text3,
+                             const char* text4, int16_t picture, int16_t dx, int16_t dy);
 // Slot 0-54 of the shown creature in its place: icon, amount, sale mark or price, use star and
 // the hover description.
 void draw_inventory_item(const short_rect& window, int16_t slot);

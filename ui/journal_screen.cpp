@@ -90,8 +90,10 @@ void list_line(char* out, int16_t k) {
       char name[256];
       library_string(name, sizeof name, special_items_library, n);
       const int16_t count = party.special_items[n];
-      if (count >= 2) std::snprintf(text, sizeof text, "%s (%d)", name, count);
-      else std::snprintf(text, sizeof text, "%s", name);
+      if (count >= 2)
+        std::snprintf(text, sizeof text, "%s (%d)", name, count);
+      else
+        std::snprintf(text, sizeof text, "%s", name);
       break;
     }
     case journal_view_instructions: library_string(text, sizeof text, instructions_library, 20 * n); break;
@@ -111,7 +113,9 @@ void load_detail() {
   s.topic_graphic = -1;
   const int16_t n = listed(s.selected);
   if (n < 0) return;
-  auto lib = [&](int i, int16_t library, int string) { library_string(s.detail[i], sizeof s.detail[i], library, string); };
+  auto lib = [&](int i, int16_t library, int string) {
+    library_string(s.detail[i], sizeof s.detail[i], library, string);
+  };
   switch (s.view) {
     case journal_view_journal:
       if (journal_entries[n])
@@ -180,7 +184,8 @@ void draw_detail(const short_rect& window) {
     }
     if (const kit::picture* p = topic_picture.get()) {
       const short_rect src = get_pict_rect(p);
-      const short_rect dest = corners(detail_left, top, detail_left + (src.right - src.left), top + (src.bottom - src.top));
+      const short_rect dest =
+          corners(detail_left, top, detail_left + (src.right - src.left), top + (src.bottom - src.top));
       draw_graphic_in_window(window, p, src, dest, 0, 0, 0);
       top = static_cast<int16_t>(dest.bottom + 8);
     }
@@ -192,9 +197,12 @@ void draw_detail(const short_rect& window) {
       if (text[0] != '\0') top = detail_text(window, text, top, 12, 6);
       continue;
     }
-    if (text[0] == '\0') top = static_cast<int16_t>(top + 8);
-    else if (text[0] == '$') top = detail_text(window, text + 1, top, 14, 4);
-    else top = detail_text(window, after_lead(text), top, 12, 4);
+    if (text[0] == '\0')
+      top = static_cast<int16_t>(top + 8);
+    else if (text[0] == '$')
+      top = detail_text(window, text + 1, top, 14, 4);
+    else
+      top = detail_text(window, after_lead(text), top, 12, 4);
   }
 }
 

@@ -19,11 +19,9 @@ void draw_message_log(int16_t x, int16_t y) {
     const int16_t kind = log_line_kinds[j];
     if (kind < 0 || kind > 3) continue;
     short_rect r;
-    set_rect(r, static_cast<int16_t>(x + 4), static_cast<int16_t>(y + 2 + 15 * i),
-             static_cast<int16_t>(x + 641), static_cast<int16_t>(y + 15 + 15 * i));
-    draw_outlined_text_colour(r, log_lines[j], text_top_left, 12, colours[kind][0], colours[kind][1],
-                              colours[kind][2]);
+    set_rect(r, static_cast<int16_t>(x + 4), static_cast<int16_t>(y + 2 + 15 * i), static_cast<int16_t>(x + 641),
+             static_cast<int16_t>(y + 15 + 15 * i));
+    draw_outlined_text_colour(r, log_lines[j], text_top_left, 12, colours[kind][0], colours[kind][1], colours[kind][2]);
   }
   draw_scroll_bar(log_scroll_bar);
 }
-

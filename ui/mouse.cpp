@@ -60,8 +60,7 @@ bool play_mode() { return is_exploring() || is_combat(); }
 
 // Creatures and objects shown on the screen layer and in view of the party.
 bool char_hit_candidate(const creature_record& c) {
-  return c.type >= 0 && char_on_current_layer(c) &&
-         rect_visible_on_tile(c.body.box, c.body.tile.x, c.body.tile.y);
+  return c.type >= 0 && char_on_current_layer(c) && rect_visible_on_tile(c.body.box, c.body.tile.x, c.body.tile.y);
 }
 
 bool object_on_layer(const map_object_record& o) {
@@ -197,9 +196,8 @@ bool click_empty_ground(int16_t actor, int32_t wx, int32_t wy) {
 int16_t hostile_cursor_cell(int16_t target) {
   const int16_t striker = in_creature_range(active_combatant) ? active_combatant : get_first_pc();
   const bool missile = in_creature_range(striker) && creatures[striker].default_attack != 0;
-  const bool in_reach =
-      is_exploring() || (in_creature_range(active_combatant) &&
-                         char_target_valid(active_combatant, target, 6, target_enemies, false));
+  const bool in_reach = is_exploring() || (in_creature_range(active_combatant) &&
+                                           char_target_valid(active_combatant, target, 6, target_enemies, false));
   if (in_reach) return missile ? 7 : 1;
   return missile ? 8 : 6;
 }
@@ -244,9 +242,12 @@ void look_at_point(int16_t x, int16_t y) {
   if (!who_is_char(who)) return;
   const creature_record& c = creatures[who];
   const char* format = nullptr;
-  if (c.attitude >= attitude_hostile_group) format = "You see %s (Hostile, Health %d/%d)";
-  else if (c.attitude == attitude_neutral) format = "You see %s (Neutral, Health %d/%d)";
-  else if (c.attitude < attitude_neutral) format = "You see %s (Friendly, Health %d/%d)";
+  if (c.attitude >= attitude_hostile_group)
+    format = "You see %s (Hostile, Health %d/%d)";
+  else if (c.attitude == attitude_neutral)
+    format = "You see %s (Neutral, Health %d/%d)";
+  else if (c.attitude < attitude_neutral)
+    format = "You see %s (Friendly, Health %d/%d)";
   if (!format) return;
   char line[128];
   std::snprintf(line, sizeof line, format, c.name, c.health, c.max_health);
@@ -267,8 +268,10 @@ bool handle_map_click(int16_t sx, int16_t sy, int32_t wx, int32_t wy) {
 
   switch (ui_mode) {
     case ui_mode_idle:
-      if (who_is_char(target)) click_creature(actor, target);
-      else if (who_is_object(target)) click_object(actor, static_cast<int16_t>(who_object_slot(target)));
+      if (who_is_char(target))
+        click_creature(actor, target);
+      else if (who_is_object(target))
+        click_object(actor, static_cast<int16_t>(who_object_slot(target)));
       break;
     case ui_mode_pick_friend:
       if (who_is_char(target) && abil_can_target_this_char(target, true)) {
@@ -289,11 +292,8 @@ bool handle_map_click(int16_t sx, int16_t sy, int32_t wx, int32_t wy) {
         ui_mode = ui_mode_idle;
       }
       break;
-    case ui_mode_pick_space:
-      print_message("You need to select an empty space to target this ability.", 1);
-      break;
-    default:
-      break;
+    case ui_mode_pick_space: print_message("You need to select an empty space to target this ability.", 1); break;
+    default: break;
   }
   return true;
 }
@@ -354,8 +354,10 @@ who_id find_who_at_point(int16_t x, int16_t y) {
       if (!object_on_layer(o)) continue;
       short_rect r = get_object_hover_rect(s);
       // A wall piece is hit only on its own half, so the wall beside it stays clickable.
-      if (object_is_left_wall_piece(o)) r.right = to16((r.left + r.right) / 2);
-      else if (object_is_right_wall_piece(o)) r.left = to16((r.left + r.right) / 2);
+      if (object_is_left_wall_piece(o))
+        r.right = to16((r.left + r.right) / 2);
+      else if (object_is_right_wall_piece(o))
+        r.left = to16((r.left + r.right) / 2);
       if (!point_in_rect(x, y, r) || !party_can_see_rect(o.body.box, true)) continue;
       if (get_tile_visibility(o.body.tile.x, o.body.tile.y) <= 0) continue;
       if (best < 0 || o.body.screen_box.bottom > best_bottom) {
@@ -387,17 +389,12 @@ int16_t choose_cursor_cell() {
       if (creature) return chars_are_enemies(who, actor) ? 6 : 0;
       return 2;
     case ui_mode_pick_creature:
-    case ui_mode_pick_creature_alt:
-      return creature ? 0 : 2;
-    case ui_mode_pick_object:
-      return usable_object ? 0 : 2;
+    case ui_mode_pick_creature_alt: return creature ? 0 : 2;
+    case ui_mode_pick_object: return usable_object ? 0 : 2;
     case ui_mode_pick_space:
-    case ui_mode_pick_area:
-      return 9;
-    case ui_mode_inventory:
-      return 2;
-    default:
-      break;
+    case ui_mode_pick_area: return 9;
+    case ui_mode_inventory: return 2;
+    default: break;
   }
   if (modal) return 2;
   int16_t cell = 2;

@@ -66,18 +66,17 @@ struct icon_pair {
   int16_t ability, cell;
 };
 constexpr icon_pair ability_icon_cells[] = {
-    {5, 56},    {7, 78},    {9, 18},    {62, 84},   {63, 33},   {64, 51},   {65, 52},   {66, 71},
-    {67, 93},   {69, 39},   {72, 102},  {73, 103},  {74, 100},  {75, 47},   {76, 67},   {77, 30},
-    {78, 62},   {79, 32},   {80, 101},  {85, 50},   {86, 72},   {87, 85},   {88, 86},   {89, 98},
-    {90, 88},   {91, 84},   {96, 88},   {100, 31},  {101, 68},  {102, 69},  {103, 70},  {104, 87},
-    {105, 88},  {106, 92},  {107, 99},  {108, 113}, {109, 114}, {115, 48},  {116, 39},  {117, 40},
-    {118, 43},  {119, 44},  {120, 49},  {121, 63},  {122, 64},  {123, 65},  {124, 82},  {125, 83},
-    {126, 96},  {127, 97},  {128, 6},   {130, 76},  {135, 37},  {136, 56},  {137, 38},  {138, 41},
-    {139, 42},  {140, 60},  {141, 61},  {142, 81},  {143, 8},   {144, 19},  {146, 57},  {148, 60},
-    {150, 45},  {151, 46},  {152, 79},  {153, 57},  {154, 41},  {160, 80},  {161, 94},  {162, 7},
-    {166, 95},  {170, 58},  {171, 59},  {173, 58},  {180, 76},  {181, 77},  {182, 16},  {183, 17},
-    {206, 88},  {252, 16},  {260, 117}, {270, 107}, {271, 108}, {272, 109}, {273, 110}, {274, 111},
-    {275, 112}, {276, 115}, {277, 116}};
+    {5, 56},    {7, 78},    {9, 18},    {62, 84},   {63, 33},   {64, 51},   {65, 52},   {66, 71},   {67, 93},
+    {69, 39},   {72, 102},  {73, 103},  {74, 100},  {75, 47},   {76, 67},   {77, 30},   {78, 62},   {79, 32},
+    {80, 101},  {85, 50},   {86, 72},   {87, 85},   {88, 86},   {89, 98},   {90, 88},   {91, 84},   {96, 88},
+    {100, 31},  {101, 68},  {102, 69},  {103, 70},  {104, 87},  {105, 88},  {106, 92},  {107, 99},  {108, 113},
+    {109, 114}, {115, 48},  {116, 39},  {117, 40},  {118, 43},  {119, 44},  {120, 49},  {121, 63},  {122, 64},
+    {123, 65},  {124, 82},  {125, 83},  {126, 96},  {127, 97},  {128, 6},   {130, 76},  {135, 37},  {136, 56},
+    {137, 38},  {138, 41},  {139, 42},  {140, 60},  {141, 61},  {142, 81},  {143, 8},   {144, 19},  {146, 57},
+    {148, 60},  {150, 45},  {151, 46},  {152, 79},  {153, 57},  {154, 41},  {160, 80},  {161, 94},  {162, 7},
+    {166, 95},  {170, 58},  {171, 59},  {173, 58},  {180, 76},  {181, 77},  {182, 16},  {183, 17},  {206, 88},
+    {252, 16},  {260, 117}, {270, 107}, {271, 108}, {272, 109}, {273, 110}, {274, 111}, {275, 112}, {276, 115},
+    {277, 116}};
 static_assert(sizeof ability_icon_cells / sizeof ability_icon_cells[0] == 91);
 
 constexpr std::array<int16_t, ability_icon_count> make_ability_icon_table() {
@@ -101,8 +100,8 @@ constexpr int16_t health_bar_cell_left = 985;
 constexpr int16_t vitality_bar_cell_left = 997;
 
 // Cell (sx, sy) w x h of interface picture `graphic` into dest, plainly or tinted (mode 1).
-void draw_cell(int16_t graphic, int32_t sx, int32_t sy, int32_t w, int32_t h, const short_rect& dest,
-               int16_t mode = 0, int16_t additive = 0) {
+void draw_cell(int16_t graphic, int32_t sx, int32_t sy, int32_t w, int32_t h, const short_rect& dest, int16_t mode = 0,
+               int16_t additive = 0) {
   draw_graphic(interface_picture(graphic), sized(sx, sy, w, h), dest, mode, additive, 0);
 }
 
@@ -192,8 +191,7 @@ namespace {
 void draw_roster_bar(int16_t x, int16_t y, int16_t left, int16_t src_left, int16_t value, int16_t shown,
                      int16_t maximum, const char* label) {
   const int16_t h = bar_fill_height(shown, maximum);
-  if (h > 0)
-    draw_cell(128, src_left, 1 + bar_height - h, 11, h, sized(x + left, y + 4 + bar_height - h, 11, h));
+  if (h > 0) draw_cell(128, src_left, 1 + bar_height - h, 11, h, sized(x + left, y + 4 + bar_height - h, 11, h));
   const short_rect area = sized(left, 4, 11, bar_height);
   if (ui_mode == ui_mode_idle && hovering(x, y, area)) {
     const short_rect r = in_window(x, y, area);
@@ -351,8 +349,7 @@ void draw_map_window_frame(int16_t x, int16_t y) {
 void click_map_window_frame(int16_t x, int16_t y) {
   click_panel_frame(x, y, party.map_panel[0], sized(12, 5, 15, 14), sized(7, 3, 268, 20),
                     "Move Map Window: Finish what you're doing first.",
-                    "Move Map Window: Select where you would like to place the map window.",
-                    ui_mode_place_map_panel);
+                    "Move Map Window: Select where you would like to place the map window.", ui_mode_place_map_panel);
 }
 
 namespace {
@@ -384,8 +381,7 @@ bool minimap_tile_colour(const zone_map& m, int32_t i, int32_t j, bool show_plai
     return show_plain && set(6, 6, 6, 1);
   }
   if (terrain_is_wall(i, j)) return set(25, 25, 25, 1);
-  if (terrain_is_natural_obstacle(i, j))
-    return m.ground_graphic == 1 ? set(8, 8, 8, 1) : set(6, 15, 2, 1);
+  if (terrain_is_natural_obstacle(i, j)) return m.ground_graphic == 1 ? set(8, 8, 8, 1) : set(6, 15, 2, 1);
   if (terrain == 230 || terrain == 231 || (terrain >= 236 && terrain <= 265)) return set(12, 11, 5, 1);
   return show_plain && set(6, 6, 6, 1);
 }
@@ -490,8 +486,7 @@ void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel) {
     if (!range.has(t.x, t.y)) continue;
     if (!is_party_slot(s) && get_tile_visibility(t.x, t.y) <= 1) continue;
     const int16_t sx = is_party_slot(s) ? 31 : (c.attitude < 10 ? 39 : 35);
-    draw_cell(133, sx, 200, 3, 3,
-              sized(ox + c.body.position.x / 64 - 2, oy + c.body.position.y / 64 - 2, 4, 4));
+    draw_cell(133, sx, 200, 3, 3, sized(ox + c.body.position.x / 64 - 2, oy + c.body.position.y / 64 - 2, 4, 4));
   }
   short_rect view;
   if (whole_map_view)
@@ -522,9 +517,7 @@ void click_minimap(int16_t x, int16_t y) {
 namespace {
 
 // What parts a row's numbers: the C locale's white space.
-bool is_quest_mark_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_quest_mark_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
@@ -568,8 +561,8 @@ int16_t read_quest_mark_rows(const std::string& text) {
       refuse("needs six whole numbers: quest state zone layer x y");
       continue;
     }
-    if (v[0] < 0 || v[0] >= num_quests || v[1] < 0 || v[1] > 255 || v[2] < 0 || v[2] >= max_zones ||
-        v[3] < 0 || v[3] >= zone_layers || v[4] < 0 || v[4] >= zone_tiles || v[5] < 0 || v[5] >= zone_tiles) {
+    if (v[0] < 0 || v[0] >= num_quests || v[1] < 0 || v[1] > 255 || v[2] < 0 || v[2] >= max_zones || v[3] < 0 ||
+        v[3] >= zone_layers || v[4] < 0 || v[4] >= zone_tiles || v[5] < 0 || v[5] >= zone_tiles) {
       refuse("has a number out of range");
       continue;
     }
@@ -577,9 +570,9 @@ int16_t read_quest_mark_rows(const std::string& text) {
       refuse("is past the 140 rows the table holds");
       continue;
     }
-    quest_mark_table[kept++] = quest_mark_row{static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]),
-                                              static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]),
-                                              static_cast<int16_t>(v[4]), static_cast<int16_t>(v[5])};
+    quest_mark_table[kept++] =
+        quest_mark_row{static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), static_cast<int16_t>(v[2]),
+                       static_cast<int16_t>(v[3]), static_cast<int16_t>(v[4]), static_cast<int16_t>(v[5])};
   }
   return kept;
 }
@@ -625,9 +618,7 @@ bool creature_valid(int16_t c) { return c >= 0 && c < creature_slot_count; }
 
 // Where the bar draws an item on a button (screen pixels): above the label at the foot of the
 // face, so the button still says what it does.
-short_rect bar_item_place(const short_rect& button) {
-  return sized(button.left + 10, button.top + 2, 26, 26);
-}
+short_rect bar_item_place(const short_rect& button) { return sized(button.left + 10, button.top + 2, 26, 26); }
 
 // Quick Use slot n of the bar's creature on its button: the item's icon, its charges ("X" when
 // spent) in size 9, and, while the mouse rests on it, its description and the slot's key.
@@ -751,8 +742,7 @@ void draw_button_bar(int16_t x, int16_t y) {
         } else if (b == 1) {
           text = "Default Attack: Missile Weapon";
         } else if (b >= 2 && b <= 5) {
-          static constexpr const char* names[4] = {"Use Ability", "Inventory", "See Journal/Quest Log",
-                                                   "Instructions"};
+          static constexpr const char* names[4] = {"Use Ability", "Inventory", "See Journal/Quest Log", "Instructions"};
           static constexpr int16_t commands[4] = {1, 3, 6, 18};
           text = with_key(names[b - 2], commands[b - 2]);
         } else if (b == 6) {
@@ -811,12 +801,14 @@ namespace {
 void choose_default_attack(creature_record& c, int16_t b) {
   const bool missile = b == 1;
   if (c.items[missile ? missile_slot : melee_slot].type < 0) {
-    say_red(missile ? "Weapon Mode: You need to equip a missile weapon." : "Weapon Mode: You need to equip a melee weapon.");
+    say_red(missile ? "Weapon Mode: You need to equip a missile weapon."
+                    : "Weapon Mode: You need to equip a melee weapon.");
     return;
   }
   c.default_attack = missile ? 1 : 0;
   c.missile_mode = missile ? 1 : 0;
-  print_message(missile ? "Default attack is now missile weapon." : "Default attack is now melee weapon.", log_kind_normal);
+  print_message(missile ? "Default attack is now missile weapon." : "Default attack is now melee weapon.",
+                log_kind_normal);
   run_text_on_char(c.slot, missile ? "Default: Missile Weapon" : "Default: Main Weapon", 0);
   mark_hint_done(5);
 }
@@ -888,8 +880,7 @@ void click_button_bar(int16_t x, int16_t y, int16_t number, bool right) {
   const int16_t who = button_bar_char;
   if (!char_is_active(who) || !creature_valid(who)) return;
   creature_record& c = creatures[who];
-  if ((is_combat() && who != active_combatant) || c.health <= 0 || cursor_item.type >= 0 ||
-      is_modal_window_open())
+  if ((is_combat() && who != active_combatant) || c.health <= 0 || cursor_item.type >= 0 || is_modal_window_open())
     return;
   clear_top_string();
   const int16_t b = number >= 0 ? number : button_under(x, y);
@@ -913,9 +904,7 @@ void click_button_bar(int16_t x, int16_t y, int16_t number, bool right) {
   button_flash[b] = 30;
   switch (b) {
     case 0:
-    case 1:
-      choose_default_attack(c, b);
-      return;
+    case 1: choose_default_attack(c, b); return;
     case 2:
       if (is_combat() && who != active_combatant) select_char(who);
       if (abil_is_locked()) cancel_action();
@@ -939,9 +928,7 @@ void click_button_bar(int16_t x, int16_t y, int16_t number, bool right) {
       play_sound(12);
       open_journal_screen(ui_mode, 2);
       return;
-    case 6:
-      open_game_menu(0);
-      return;
+    case 6: open_game_menu(0); return;
     default:
       if (b <= 10)
         use_quick_spell(c, b);

@@ -147,10 +147,11 @@ int run_program() {
   if (graphics_missing) {
     // The player is told where the game looked, so that a folder left out or put elsewhere can
     // be found.
-    const std::string text = std::string("Druvel 2 was unable to load any of the graphics. The game is unable "
-                                         "to locate the files on the hard drive. Throw away the Druvel 2 "
-                                         "folder and download a fresh copy using the account you'll use to "
-                                         "play the game. The game looked for its files in \"") +
+    const std::string text = std::string(
+                                 "Druvel 2 was unable to load any of the graphics. The game is unable "
+                                 "to locate the files on the hard drive. Throw away the Druvel 2 "
+                                 "folder and download a fresh copy using the account you'll use to "
+                                 "play the game. The game looked for its files in \"") +
                              data_folder + "\".";
     fatal_error_box("DRUVEL 2 ERROR", with_support_line(text.c_str()).c_str(), 0);
   }

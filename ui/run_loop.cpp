@@ -64,9 +64,12 @@ bool open_ending_slides() {
     open_story_slideshow(20, 171);
     return true;
   }
-  if (get_flag(sdf_row_campaign, 23) != 0) open_story_slideshow(6, 174);
-  else if (get_flag(sdf_row_campaign, 0) >= 3) open_story_slideshow(5, 174);
-  else open_story_slideshow(4, 174);
+  if (get_flag(sdf_row_campaign, 23) != 0)
+    open_story_slideshow(6, 174);
+  else if (get_flag(sdf_row_campaign, 0) >= 3)
+    open_story_slideshow(5, 174);
+  else
+    open_story_slideshow(4, 174);
   return false;
 }
 
@@ -76,9 +79,7 @@ bool open_ending_slides() {
 // reads it.
 bool window_message_handled = false;
 
-void process_window_events() {
-  window_message_handled = kit_window && kit_window->process_events();
-}
+void process_window_events() { window_message_handled = kit_window && kit_window->process_events(); }
 
 void steer_view() {
   if (mouse_button_down) update_drag_select();
@@ -125,9 +126,8 @@ struct pass_marks {
 };
 
 pass_marks take_pass_marks() {
-  return {{next_frame_time, next_ui_step_time, next_second_step_time, next_move_step_time,
-           next_effect_step_time, next_view_step_time, next_visibility_time, last_char_turn_time,
-           last_object_turn_time}};
+  return {{next_frame_time, next_ui_step_time, next_second_step_time, next_move_step_time, next_effect_step_time,
+           next_view_step_time, next_visibility_time, last_char_turn_time, last_object_turn_time}};
 }
 
 // Between passes: when nothing is due and no message waits, sleep until the nearest deadline

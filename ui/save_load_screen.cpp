@@ -73,8 +73,8 @@ void rebuild_loaded_game() {
 
   // The modes come from the header, which read_saved_game has checked: exploring, combat or the
   // travel map. The travel map is not saved with a game, so that save loads exploring.
-  game_mode = current_save_header.game_mode == game_mode_travel_map ? game_mode_exploring
-                                                                    : current_save_header.game_mode;
+  game_mode =
+      current_save_header.game_mode == game_mode_travel_map ? game_mode_exploring : current_save_header.game_mode;
   if (party.current_zone == 0 && get_flag(sdf_row_campaign, 0) < 100)
     for (int16_t role = first_companion_role; role <= last_companion_role; ++role)
       if (char_in_party(role) >= 0) set_pc_presence(role, 0);
@@ -181,9 +181,7 @@ const short_rect cancel_button = corners(576, 533, 622, 579);
 // second row (from 113) stays clear of it.
 const short_rect name_field_place = corners(89, 70, 323, 98);
 
-bool mouse_on(int16_t x, int16_t y, int16_t code, const short_rect& r) {
-  return code == -1 && point_in_rect(x, y, r);
-}
+bool mouse_on(int16_t x, int16_t y, int16_t code, const short_rect& r) { return code == -1 && point_in_rect(x, y, r); }
 
 const save_header_record* shown_header() {
   if (save_load_flag == 0) return &current_save_header;
@@ -193,16 +191,18 @@ const save_header_record* shown_header() {
 
 // "%d/%d/%d, %d:%d" with the minute in two digits.
 void format_save_time(char* out, size_t size, const char* prefix, const save_header_record& h) {
-  std::snprintf(out, size, h.minute < 10 ? "%s%d/%d/%d, %d:0%d" : "%s%d/%d/%d, %d:%d", prefix, h.month, h.day,
-                h.year, h.hour, h.minute);
+  std::snprintf(out, size, h.minute < 10 ? "%s%d/%d/%d, %d:0%d" : "%s%d/%d/%d, %d:%d", prefix, h.month, h.day, h.year,
+                h.hour, h.minute);
 }
 
 void choose_slot(int16_t slot) {
   play_sound(sound_click);
   save_chosen_slot = slot;
   const save_header_record* h = save_slot_headers[slot].get();
-  if (save_load_flag == 0) set_text_field_text(save_name_field, h ? h->title : "");
-  else if (h) make_save_preview(*h);
+  if (save_load_flag == 0)
+    set_text_field_text(save_name_field, h ? h->title : "");
+  else if (h)
+    make_save_preview(*h);
 }
 
 void press_ok() {
@@ -314,8 +314,8 @@ void draw_save_load_screen(int16_t x, int16_t y) {
   short_rect window;
   set_rect(window, x, y, static_cast<int16_t>(x + screen_width), static_cast<int16_t>(y + screen_height));
   draw_window_background(x, y, 2);
-  draw_text_in_window(window, title_rect, save_load_flag ? "Load a Saved Game" : "Save Your Game", text_centred, 24,
-                      31, 29, 29);
+  draw_text_in_window(window, title_rect, save_load_flag ? "Load a Saved Game" : "Save Your Game", text_centred, 24, 31,
+                      29, 29);
   kit::picture* preview = edition_shows_save_preview() ? save_preview_picture() : nullptr;
   if (preview) {
     short_rect src;

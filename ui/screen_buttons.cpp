@@ -13,7 +13,6 @@ void draw_face(const short_rect& window, const short_rect& place, int16_t face_l
 
 }  // namespace
 
-
 short_rect ok_button_rect() { return corners(622, 533, 668, 579); }
 short_rect cancel_button_rect() { return corners(576, 533, 622, 579); }
 short_rect screen_title_rect() { return corners(21, 3, 678, 27); }
@@ -39,12 +38,15 @@ void draw_text_button(const short_rect& window, const short_rect& r, const char*
   fill_rect(face, red, green, blue, 1.0f);
   const int16_t edge = rect_height(face) >= 12 && rect_width(face) >= 12 ? 2 : 1;
   fill_rect(corners(face.left, face.top, face.right, face.top + edge), red * 1.6f, green * 1.6f, blue * 1.6f, 1.0f);
-  fill_rect(corners(face.left, face.top, face.left + edge, face.bottom), red * 1.45f, green * 1.45f, blue * 1.45f, 1.0f);
-  fill_rect(corners(face.left, face.bottom - edge, face.right, face.bottom), red * 0.45f, green * 0.45f, blue * 0.45f, 1.0f);
+  fill_rect(corners(face.left, face.top, face.left + edge, face.bottom), red * 1.45f, green * 1.45f, blue * 1.45f,
+            1.0f);
+  fill_rect(corners(face.left, face.bottom - edge, face.right, face.bottom), red * 0.45f, green * 0.45f, blue * 0.45f,
+            1.0f);
   fill_rect(corners(face.right - edge, face.top, face.right, face.bottom), red * 0.5f, green * 0.5f, blue * 0.5f, 1.0f);
   if (!text || text[0] == '\0') return;
   const int16_t ink = look == button_look::dimmed ? 18 : 31;
-  draw_text_in_window(window, r, text, text_centred, 12, ink, static_cast<int16_t>(ink - 2), static_cast<int16_t>(ink - 4));
+  draw_text_in_window(window, r, text, text_centred, 12, ink, static_cast<int16_t>(ink - 2),
+                      static_cast<int16_t>(ink - 4));
 }
 
 bool click_in(const short_rect& r, int16_t x, int16_t y) { return point_in_rect(x, y, r); }

@@ -8,7 +8,6 @@
 inline constexpr int16_t screen_window_width = 697;
 inline constexpr int16_t screen_window_height = 586;
 
-
 // (622,533)-(668,579) and (576,533)-(622,579).
 short_rect ok_button_rect();
 short_rect cancel_button_rect();

@@ -43,6 +43,5 @@ extern short_rect settings_row_rects[26];
 // Medals screen.
 extern short_rect medal_cell_rects[30];
 
-
 // Computes every set above and empties the dialogue-node table.
 void layout_play_screen();

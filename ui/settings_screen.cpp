@@ -44,12 +44,20 @@ constexpr option_row option_rows[] = {
     {4, "Ability Animation Speed:", sw_fast_animations, {"Normal", "Fast"}, row_click::toggle, false},
     {5, "Set Keyboard Shortcuts", -1, {}, row_click::keyboard, false},
     {7, "Graphics and Game Window Size", -1, {}, row_click::none, true},
-    {8, "Resolution and Window Size:", sw_skip_start_dialog, {"Ask at Startup", "Use Current Setting"},
-     row_click::toggle, false},
+    {8,
+     "Resolution and Window Size:",
+     sw_skip_start_dialog,
+     {"Ask at Startup", "Use Current Setting"},
+     row_click::toggle,
+     false},
     {9, "Graphics Extra Details:", sw_graphics_detail, {"Draw All", "Don't Draw"}, row_click::toggle, false},
     {10, "Game Area Size:", sw_game_area_size, {"Normal", "Small", "Whole Window"}, row_click::area_size, false},
-    {11, "Color Depth at Startup:", sw_colour_depth, {"Use Default", "Always Use 16 Bit", "Always Use 32 Bit"},
-     row_click::step3, false},
+    {11,
+     "Color Depth at Startup:",
+     sw_colour_depth,
+     {"Use Default", "Always Use 16 Bit", "Always Use 32 Bit"},
+     row_click::step3,
+     false},
     {12, "Full Combat Grid:", sw_full_combat_grid, {"Don't Draw", "Draw"}, row_click::toggle, false},
     {13, "Game Text Size:", sw_text_size, {"Default", "Larger"}, row_click::toggle, false},
     {15, "Sound Settings", -1, {}, row_click::none, true},
@@ -195,19 +203,17 @@ void draw_keyboard_page(const short_rect& window) {
   }
   draw_text_button(window, restore_defaults_rect(), "Restore Defaults");
   draw_text_button(window, edit_game_settings_rect(), "Edit Game Settings");
-  const char* help = s.editing < 0
-                         ? "Select a command to change (or remove) the keyboard shortcut. Some combinations (Control-O,S,Q "
-                           "and Shift-D) are reserved. Press the OK button when done."
-                         : "Type the new keyboard shortcut, or press Escape to not have a shortcut. You can use the Shift, "
-                           "Control, or Option key.";
+  const char* help =
+      s.editing < 0 ? "Select a command to change (or remove) the keyboard shortcut. Some combinations (Control-O,S,Q "
+                      "and Shift-D) are reserved. Press the OK button when done."
+                    : "Type the new keyboard shortcut, or press Escape to not have a shortcut. You can use the Shift, "
+                      "Control, or Option key.";
   draw_text_in_window(window, corners(70, 530, 560, 580), help, text_wrapped, 10, 31, 29, 29);
 }
 
 }  // namespace
 
-int16_t settings_line_command(int16_t j) {
-  return j >= 0 && j < editor_command_count ? editor_commands[j] : -1;
-}
+int16_t settings_line_command(int16_t j) { return j >= 0 && j < editor_command_count ? editor_commands[j] : -1; }
 
 const char* settings_command_name(int16_t command) {
   static char name[40];
@@ -227,11 +233,16 @@ const char* settings_command_name(int16_t command) {
     case 59: return "Show/Hide Text Console";
     default: break;
   }
-  if (command >= 9 && command <= 12) std::snprintf(name, sizeof name, "Quick Spell %d", command - 8);
-  else if (command >= 13 && command <= 16) std::snprintf(name, sizeof name, "Quick Use Item %d", command - 12);
-  else if (command >= 26 && command <= 30) std::snprintf(name, sizeof name, "Select Char %d", command - 25);
-  else if (command >= 35 && command <= 58) std::snprintf(name, sizeof name, "Select Key %c", 'A' + (command - 35));
-  else name[0] = '\0';
+  if (command >= 9 && command <= 12)
+    std::snprintf(name, sizeof name, "Quick Spell %d", command - 8);
+  else if (command >= 13 && command <= 16)
+    std::snprintf(name, sizeof name, "Quick Use Item %d", command - 12);
+  else if (command >= 26 && command <= 30)
+    std::snprintf(name, sizeof name, "Select Char %d", command - 25);
+  else if (command >= 35 && command <= 58)
+    std::snprintf(name, sizeof name, "Select Key %c", 'A' + (command - 35));
+  else
+    name[0] = '\0';
   return name;
 }
 
@@ -259,8 +270,10 @@ void close_settings_screen(bool cancelled) {
   settings = applied;
   layout_game_area();
   write_settings_file(settings);
-  if (settings.words[sw_background_sounds_off] == 0) update_background_sounds();
-  else stop_background_sounds();
+  if (settings.words[sw_background_sounds_off] == 0)
+    update_background_sounds();
+  else
+    stop_background_sounds();
   if (party.difficulty != settings_screen.opening_difficulty)
     for (int slot = first_zone_creature; slot < creature_slots; ++slot)
       if (char_exists(creatures[slot])) change_char_level(creatures[slot], 0);
@@ -273,8 +286,10 @@ void click_settings_screen(int16_t x, int16_t y, int16_t code) {
     close_settings_screen(false);
     return;
   }
-  if (settings_screen.page == 0) click_options_page(x, y, code);
-  else click_keyboard_page(x, y, code);
+  if (settings_screen.page == 0)
+    click_options_page(x, y, code);
+  else
+    click_keyboard_page(x, y, code);
 }
 
 void capture_shortcut_key(int32_t code) {
@@ -301,8 +316,10 @@ void draw_settings_screen(int16_t x, int16_t y) {
   draw_screen_title(window, settings_screen.page == 0 ? "Druvel Settings" : "Customize the Keyboard");
   draw_ok_button(window);
   draw_cancel_button(window);
-  if (settings_screen.page == 0) draw_options_page(window);
-  else draw_keyboard_page(window);
+  if (settings_screen.page == 0)
+    draw_options_page(window);
+  else
+    draw_keyboard_page(window);
 }
 
 void construct_settings_screen_tables() { settings_screen = settings_screen_record{}; }

@@ -15,8 +15,8 @@ inline constexpr int16_t settings_key_lines = 54;
 
 struct settings_screen_record {
   settings_record copy{};
-  int16_t page = 0;            // 0 options, 1 keyboard
-  int16_t editing = -1;        // the command whose shortcut is being typed, -1 none
+  int16_t page = 0;      // 0 options, 1 keyboard
+  int16_t editing = -1;  // the command whose shortcut is being typed, -1 none
   int16_t opening_difficulty = 0;
 };
 extern settings_screen_record settings_screen;

@@ -226,7 +226,8 @@ void draw_shop_screen(int16_t x, int16_t y) {
     std::snprintf(text, sizeof text, "Costs %d.", static_cast<int>(price));
     draw_text_in_window(window, shop_second_line_rects[i], text, text_top_left, 12, text_red, text_green, text_blue);
     // The Buy button: its face dimmed when the party cannot pay.
-    draw_text_button(window, shop_price_rects[i], "Buy", party.coins >= price ? button_look::plain : button_look::dimmed);
+    draw_text_button(window, shop_price_rects[i], "Buy",
+                     party.coins >= price ? button_look::plain : button_look::dimmed);
     if (!shop_entry_is_unlimited(entry)) {
       std::snprintf(text, sizeof text, "%d", shop_entry_count(entry));
       const short_rect& icon = shop_icon_rects[i];
@@ -240,8 +241,7 @@ void draw_shop_screen(int16_t x, int16_t y) {
   draw_text_in_window(window, corners(30, 352, 290, 372), text, text_top_left, 16, text_red, text_green, text_blue);
   draw_text_in_window(window, corners(30, 380, 290, 440), shop_message, text_wrapped, 14, text_red, text_green,
                       text_blue);
-  draw_text_in_window(window,
-                      corners(30, 450, 290, 530),
+  draw_text_in_window(window, corners(30, 450, 290, 530),
                       "Press the Buy button to purchase an item. To have a new character start shopping, select its "
                       "portrait.",
                       text_wrapped, 14, text_red, text_green, text_blue);

@@ -5,7 +5,6 @@
 // screen's sell mode.
 #include <cstdint>
 
-
 constexpr int16_t shop_window_kind = 33;
 constexpr int16_t shop_visible_rows = 12;
 constexpr int16_t shop_unlimited_entry = 28000;

@@ -148,13 +148,15 @@ void key(startup_dialog_state& d, int32_t code, bool shift) {
     case kit::key_enter: startup_dialog_ok(d); return;
     case kit::key_escape: startup_dialog_quit(d); return;
     case kit::key_tab:
-      d.focus = static_cast<int16_t>((d.focus + (shift ? startup_dialog_focus_count - 1 : 1)) %
-                                     startup_dialog_focus_count);
+      d.focus =
+          static_cast<int16_t>((d.focus + (shift ? startup_dialog_focus_count - 1 : 1)) % startup_dialog_focus_count);
       return;
-    case kit::key_up: case kit::key_left:
+    case kit::key_up:
+    case kit::key_left:
       if (d.focus <= focus_detail) move_list_choice(d, d.focus, -1);
       return;
-    case kit::key_down: case kit::key_right:
+    case kit::key_down:
+    case kit::key_right:
       if (d.focus <= focus_detail) move_list_choice(d, d.focus, 1);
       return;
     case kit::key_space: press(d, d.focus); return;
@@ -212,8 +214,8 @@ void draw_button(const dialog_painter& p, const short_rect& r, const char* label
   p.text(label, (r.left + r.right - p.text_width(label)) / 2, r.top + 4, 0.0f);
 }
 
-void draw_list(const dialog_painter& p, int16_t list, const std::vector<std::string>& lines,
-               int16_t first, int16_t count, int16_t choice, bool focused) {
+void draw_list(const dialog_painter& p, int16_t list, const std::vector<std::string>& lines, int16_t first,
+               int16_t count, int16_t choice, bool focused) {
   short_rect area = list == 0 ? du_rect(71, 58, 173, 93) : du_rect(71, 183, 173, 39);
   p.fill(area, 1.0f);
   p.frame(area, focused ? 0.0f : 0.45f);
@@ -310,8 +312,10 @@ short_rect startup_dialog_control_rect(int16_t focus) {
 }
 
 void startup_dialog_event(startup_dialog_state& d, const kit::window_event& e) {
-  if (e.type == 6) key(d, e.kit_key_code, kit::shift_held());
-  else if (e.type == 3 && e.button == 1) click(d, e.x, e.y);
+  if (e.type == 6)
+    key(d, e.kit_key_code, kit::shift_held());
+  else if (e.type == 3 && e.button == 1)
+    click(d, e.x, e.y);
   else if (e.type == 11 && point_in_rect(e.x, e.y, startup_dialog_control_rect(focus_resolution))) {
     const int16_t step = static_cast<int16_t>(e.wheel_delta) > 0 ? -1 : 1;
     const int16_t most = static_cast<int16_t>(d.resolution_lines.size()) - startup_dialog_visible_lines;
@@ -328,7 +332,8 @@ void draw_startup_dialog(const startup_dialog_state& d) {
   // The program's emblem where the icon goes: a small diamond of the game's colours.
   const short_rect icon = du_rect(10, 10, 21, 20);
   for (int y = icon.top; y < icon.bottom; ++y) {
-    const int half = rect_width(icon) / 2 - std::abs(y - (icon.top + icon.bottom) / 2) * rect_width(icon) / rect_height(icon);
+    const int half =
+        rect_width(icon) / 2 - std::abs(y - (icon.top + icon.bottom) / 2) * rect_width(icon) / rect_height(icon);
     if (half <= 0) continue;
     const int cx = (icon.left + icon.right) / 2;
     p.blank.fill_rect(cx - half, y, cx + half, y + 1, 0.55f, 0.2f, 0.15f, 1);

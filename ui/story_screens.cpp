@@ -53,7 +53,6 @@ story_state story{};
 
 namespace {
 
-
 // ---- the two halves of a full-screen picture, shared by the loading screen and the slides ----
 
 struct halves {
@@ -145,16 +144,24 @@ short_rect slide_text_box(int16_t picture, const short_rect& art) {
   const bool small = small_screen();
   const short_rect& button = story.continue_button;
   switch (picture) {
-    case 170: case 316: case 318: case 320: {
+    case 170:
+    case 316:
+    case 318:
+    case 320: {
       const int left = art.left + (rect_width(art) - 600) / 2;
       return corners(left, art.top + 30, left + 600, art.top + (small ? 212 : 280));
     }
-    case 172: case 174: case 310: case 312: case 314:
-      return corners(art.right - 460, art.top + 10, art.right - 10, art.top + (small ? 220 : 280));
-    case 176: case 180: case 182: case 184: case 186:
-      return corners(art.right - 360, art.top + 10, art.right - 10, art.top + (small ? 550 : 650));
-    default:
-      return corners(art.right - 340, button.top - 10 - (small ? 330 : 430), art.right - 10, button.top - 10);
+    case 172:
+    case 174:
+    case 310:
+    case 312:
+    case 314: return corners(art.right - 460, art.top + 10, art.right - 10, art.top + (small ? 220 : 280));
+    case 176:
+    case 180:
+    case 182:
+    case 184:
+    case 186: return corners(art.right - 360, art.top + 10, art.right - 10, art.top + (small ? 550 : 650));
+    default: return corners(art.right - 340, button.top - 10 - (small ? 330 : 430), art.right - 10, button.top - 10);
   }
 }
 
@@ -365,8 +372,8 @@ void click_choose_group_screen(int16_t x, int16_t y, int16_t code) {
     } else if (group_choice[j] == 0 && chosen_count() < group_choice_count) {
       group_choice[j] = 1;
       play_sound(207);
-      spawn_particles_in_rect_in_window(get_window_rect(choose_group_window_kind), group_candidate_rect(j), 1030, 20, 0, 32,
-                                        0, 12, 11);
+      spawn_particles_in_rect_in_window(get_window_rect(choose_group_window_kind), group_candidate_rect(j), 1030, 20, 0,
+                                        32, 0, 12, 11);
     }
     return;
   }
@@ -389,7 +396,8 @@ void draw_choose_group_screen(int16_t x, int16_t y) {
     kit::picture* portrait = group_portraits[j].get();
     const short_rect whole = get_pict_rect(portrait);
     const float scale = group_choice[j] != 0 && available ? 1.0f : 0.8f;
-    const int32_t w = static_cast<int32_t>(rect_width(whole) * scale), h = static_cast<int32_t>(rect_height(whole) * scale);
+    const int32_t w = static_cast<int32_t>(rect_width(whole) * scale),
+                  h = static_cast<int32_t>(rect_height(whole) * scale);
     const short_rect place = sized(cell.left + (rect_width(cell) - w) / 2, cell.top + 8 + (200 - h) / 2, w, h);
     if (!available) {
       set_draw_alpha(0.5f);
@@ -402,21 +410,28 @@ void draw_choose_group_screen(int16_t x, int16_t y) {
     if (!available) continue;
     const creature_record& c = creatures[slot];
     const bool chosen = group_choice[j] != 0;
-    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 214, cell.right, cell.top + 242), c.name, text_centred,
-                                 chosen ? 24 : 16, 0);
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 214, cell.right, cell.top + 242), c.name,
+                                 text_centred, chosen ? 24 : 16, 0);
     static const char* const classes[5] = {"Duelist", "Stalker", "Shaman", "Sorcerer", "Artificer"};
-    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 250, cell.right, cell.top + 266), classes[j], text_centred, 14, 0);
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 250, cell.right, cell.top + 266), classes[j],
+                                 text_centred, 14, 0);
     std::snprintf(line, sizeof line, "Level: %d", c.level);
-    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 270, cell.right, cell.top + 286), line, text_centred, 14, 0);
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 270, cell.right, cell.top + 286), line,
+                                 text_centred, 14, 0);
     std::snprintf(line, sizeof line, "Health: %d", c.max_health);
-    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 290, cell.right, cell.top + 306), line, text_centred, 14, 0);
+    draw_outlined_text_in_window(window, corners(cell.left, cell.top + 290, cell.right, cell.top + 306), line,
+                                 text_centred, 14, 0);
   }
   const int16_t c = chosen_count(), n = group_choice_count;
   int16_t string = 44;
-  if (c < n && n == 1) string = 40;
-  else if (c < n && n == 2 && fixed_exists) string = 43;
-  else if (c < n && n == 2) string = 41;
-  else if (party.current_zone == 0) string = 42;
+  if (c < n && n == 1)
+    string = 40;
+  else if (c < n && n == 2 && fixed_exists)
+    string = 43;
+  else if (c < n && n == 2)
+    string = 41;
+  else if (party.current_zone == 0)
+    string = 42;
   char text[512];
   get_text_library_string(text, sizeof text, 4, string);
   draw_outlined_text_in_window(window, corners(30, 484, 610, 570), text, text_wrapped, 16, 0);
@@ -433,7 +448,8 @@ void open_story_slideshow(int16_t id, int16_t) {
   const int32_t gw = rect_width(game_area_rect), gh = rect_height(game_area_rect);
   const int32_t dx = (game_area_rect.left + game_area_rect.right - window_rect.left - window_rect.right) / 2;
   const int32_t dy = (game_area_rect.top + game_area_rect.bottom - window_rect.top - window_rect.bottom) / 2;
-  open_window(story_window_kind, static_cast<int16_t>(gw), static_cast<int16_t>(gh), static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+  open_window(story_window_kind, static_cast<int16_t>(gw), static_cast<int16_t>(gh), static_cast<int16_t>(dx),
+              static_cast<int16_t>(dy));
   story.id = id;
   story.screen = 0;
   story.fade = 0;
@@ -552,10 +568,14 @@ void build_ending_screens() {
   };
   const int16_t first = E == 0 ? 310 : 312;
   set(0, first, {80, G < 3 ? 89 : 85, G < 3 ? (E == 0 ? 90 : 91) : (E == 0 ? 86 : 87)});
-  if (E == 0) set(1, first, {94, 96 + get_flag(16, 73)});
-  else set(1, first, {109, 110, 111});
-  if (E == 0) set(2, first, {flag_set(0, 23) ? 101 : -1});
-  else set(2, first, {113, 114});
+  if (E == 0)
+    set(1, first, {94, 96 + get_flag(16, 73)});
+  else
+    set(1, first, {109, 110, 111});
+  if (E == 0)
+    set(2, first, {flag_set(0, 23) ? 101 : -1});
+  else
+    set(2, first, {113, 114});
   set(3, first, {E > 0 && get_flag(0, 23) == 1 ? 116 : E > 0 && get_flag(0, 23) == 2 ? 117 : -1});
   set(4, first, {E > 0 ? 119 : -1, E > 0 ? (E == 1 ? 120 : 121) : -1});
   set(5, first, {});
@@ -569,7 +589,9 @@ void build_ending_screens() {
   // The editions differ only in the ending state that shows 148; in the others screen 15 keeps
   // the main edition's line, so no edition turns to a slide with nothing on it.
   const int16_t after_148 = S == 320 ? edition_ending_slide_after_148(static_cast<int16_t>(E))
-                                     : static_cast<int16_t>(E == 1 ? 150 : E == 2 ? 149 : -1);
+                                     : static_cast<int16_t>(E == 1   ? 150
+                                                            : E == 2 ? 149
+                                                                     : -1);
   set(15, 320, {S == 320 ? 148 : -1, after_148});
   for (int s = 16; s < 40; ++s) story.ending[s].picture = S;
   set(16, S, {S == 316 ? 153 : S == 318 ? 154 : 155});
@@ -580,12 +602,15 @@ void build_ending_screens() {
   set(21, S, {X > 0 ? (X == 1 ? 166 : 167) : -1});
   const int V = (X > 1 ? 1 : 0) + (C ? 1 : 0) - (S == 320 ? 1 : 0) - (S == 318 ? 1 : 0);
   if (C || X > 0) {
-    if (V < 1) set(22, S, {171, X > 0 ? 173 : -1, C ? 173 : -1});
-    else set(22, S, {175, E > 0 ? 176 : 177, 178});
+    if (V < 1)
+      set(22, S, {171, X > 0 ? 173 : -1, C ? 173 : -1});
+    else
+      set(22, S, {175, E > 0 ? 176 : 177, 178});
   }
   if (V >= 1) return;
   const bool item6 = party.special_items[6] > 0;
-  set(24, S, {E == 0 && (item6 || get_flag(9, 12) == 2) ? 179 : -1, E == 0 && (item6 || get_flag(9, 12) == 2) ? 180 : -1});
+  set(24, S,
+      {E == 0 && (item6 || get_flag(9, 12) == 2) ? 179 : -1, E == 0 && (item6 || get_flag(9, 12) == 2) ? 180 : -1});
   auto pick = [G](int column, int low, int mid, int high) {
     const int f = get_flag(sdf_row_campaign, column);
     if (G < 3 && f < 5) return low;
@@ -597,11 +622,16 @@ void build_ending_screens() {
   set(29, S, {get_flag(sdf_row_campaign, 4) <= 2 ? 201 : pick(4, 200, 202, 203)});
   set(30, S, {pick(5, 205, 206, 207)});
   set(32, S, {210, 211 + E});
-  if (E == 0) set(33, S, {216, 217});
-  else set(33, S, {226, 227});
-  if (E == 0) set(34, S, {219, 220});
-  else if (stage24 < 4) set(34, S, {233, 233 + E});
-  else set(34, S, {229, 229 + E});
+  if (E == 0)
+    set(33, S, {216, 217});
+  else
+    set(33, S, {226, 227});
+  if (E == 0)
+    set(34, S, {219, 220});
+  else if (stage24 < 4)
+    set(34, S, {233, 233 + E});
+  else
+    set(34, S, {229, 229 + E});
   set(35, S, {E == 0 ? 221 : -1, E == 0 ? 222 : -1});
   set(36, S, {239, 240, 241});
   set(37, S, {243, E == 0 ? 244 : -1, 245});

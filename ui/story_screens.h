@@ -55,11 +55,11 @@ struct ending_screen {
   int16_t lines[6];  // text numbers of library 10, -1 none
 };
 struct story_state {
-  int16_t id;         // 4-6 defeat, 10-15 the opening, 20 the ending
-  int16_t screen;     // the ending's screen 0-39
-  int16_t fade;       // 0-100
-  int16_t last_phase; // ui_phase when the fade last rose
-  int16_t picture;    // the loaded picture, -1 none
+  int16_t id;                  // 4-6 defeat, 10-15 the opening, 20 the ending
+  int16_t screen;              // the ending's screen 0-39
+  int16_t fade;                // 0-100
+  int16_t last_phase;          // ui_phase when the fade last rose
+  int16_t picture;             // the loaded picture, -1 none
   short_rect continue_button;  // window pixels
   short_rect text_box;         // the slide text's framed box as last drawn, screen pixels
   ending_screen ending[40];

@@ -52,16 +52,13 @@ int16_t portrait_loaded = -1;  // the graphic portrait_picture holds, -1 none
 struct portrait_row {
   int16_t number, graphic;
 };
-constexpr portrait_row portrait_rows[] = {
-    {1, 395},   {2, 404},   {3, 398},   {4, 403},   {5, 399},   {7, 412},   {8, 413},
-    {9, 415},   {10, 414},  {11, 416},  {20, 396},  {29, 401},  {40, 400},  {61, 393},
-    {80, 391},  {90, 415},  {92, 412},  {123, 397}, {181, 391}, {182, 391}, {200, 390},
-    {240, 402}, {241, 402}, {260, 401}, {262, 402}, {263, 402}, {264, 401}, {280, 402},
-    {300, 392}, {312, 392}};
+constexpr portrait_row portrait_rows[] = {{1, 395},   {2, 404},   {3, 398},   {4, 403},   {5, 399},   {7, 412},
+                                          {8, 413},   {9, 415},   {10, 414},  {11, 416},  {20, 396},  {29, 401},
+                                          {40, 400},  {61, 393},  {80, 391},  {90, 415},  {92, 412},  {123, 397},
+                                          {181, 391}, {182, 391}, {200, 390}, {240, 402}, {241, 402}, {260, 401},
+                                          {262, 402}, {263, 402}, {264, 401}, {280, 402}, {300, 392}, {312, 392}};
 
-void copy_cut(char* out, std::size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text ? text : "");
-}
+void copy_cut(char* out, std::size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 void free_talk_pictures() {
   free_pict(portrait_picture);
@@ -69,9 +66,7 @@ void free_talk_pictures() {
   free_pict(ornament_picture);
 }
 
-bool speaker_is_creature() {
-  return talk_state.speaker_char >= 0 && talk_state.speaker_char < creature_slots;
-}
+bool speaker_is_creature() { return talk_state.speaker_char >= 0 && talk_state.speaker_char < creature_slots; }
 
 bool can_leave() { return speaker_is_creature() && talk_state.no_exit == 0; }
 
@@ -204,8 +199,8 @@ int16_t talk_portrait_graphic(int16_t portrait_number) {
 
 short_rect talk_record_button_rect() { return corners(30, 537, 66, 573); }
 
-void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait_number,
-                      int16_t tag, int16_t no_exit) {
+void open_talk_screen(int16_t return_mode, const char* speaker, int16_t creature, int16_t portrait_number, int16_t tag,
+                      int16_t no_exit) {
   if (!is_world_ui_idle()) return;
   if (!talk_seam.script_usable()) {
     add_log_line("Talking Error: Dialogue script broken or absent.", log_kind_red);

@@ -25,14 +25,14 @@ struct talk_state_record {
   int16_t return_mode = ui_mode_idle;
   int16_t start_tag = -1;
   int16_t current_node = -1;
-  char speaker[512] = {};    // the zone's name when no creature speaks
+  char speaker[512] = {};     // the zone's name when no creature speaks
   int16_t speaker_char = -1;  // -1 none
   int16_t portrait_number = -1;
   int16_t portrait_graphic = -1;  // -1 none
   int16_t no_exit = 0;
   int16_t ready = 0;  // set by the first draw; clicks wait for it
   talk_page current;
-  talk_page previous;  // kept for the cross-fade
+  talk_page previous;                              // kept for the cross-fade
   short_rect response_rects[talk_responses] = {};  // as last drawn, relative to the window
 };
 extern talk_state_record talk_state;

@@ -71,8 +71,7 @@ void draw_title_picture(int16_t n, int32_t x, int32_t y, int32_t w, int32_t h, f
 
 // The game area's centre, about which the intro pictures are placed.
 point area_centre() {
-  return point{(game_area_rect.left + game_area_rect.right) / 2,
-               (game_area_rect.top + game_area_rect.bottom) / 2};
+  return point{(game_area_rect.left + game_area_rect.right) / 2, (game_area_rect.top + game_area_rect.bottom) / 2};
 }
 
 short_rect button_on_screen(int i) {
@@ -137,8 +136,8 @@ void draw_menu(int16_t t) {
     for (int k = 0; k < 4; ++k) {
       kit::picture* p = (k % 2 == 0) ? strip_a : title_picture_of(148);
       if (!p) continue;
-      draw_graphic_clipped(p, sized(0, 0, p->width(), p->height()),
-                           sized(x0 + k * 950, title_origin.y, 950, 690), art, 0, 0, 0);
+      draw_graphic_clipped(p, sized(0, 0, p->width(), p->height()), sized(x0 + k * 950, title_origin.y, 950, 690), art,
+                           0, 0, 0);
     }
   }
   draw_title_picture(145, title_origin.x, title_origin.y, 640, 960, 1.0f);
@@ -191,8 +190,10 @@ void draw_intro(int16_t t) {
   set_draw_unclipped(true);
   if (t < 160) {
     float a = 1.0f;
-    if (t < 16) a = t * 0.75f / 16.0f;
-    else if (t >= 112) a = (160 - t) * 0.75f / 48.0f;
+    if (t < 16)
+      a = t * 0.75f / 16.0f;
+    else if (t >= 112)
+      a = (160 - t) * 0.75f / 48.0f;
     draw_title_picture(201, c.x - 256, c.y - 256 - 80, 512, 512, a);
   }
   set_draw_unclipped(false);

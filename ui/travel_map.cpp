@@ -39,14 +39,12 @@ struct location {
   int16_t x, y, icon;
 };
 constexpr location locations[last_mapped_zone - first_mapped_zone + 1] = {
-    {756, 154, 4}, {691, 317, 5}, {739, 436, 3}, {536, 295, 1}, {615, 111, 3}, {679, 624, 7},
-    {420, 472, 6}, {773, 417, 9}, {752, 136, 7}, {729, 253, 9}, {529, 318, 2}, {357, 464, 8},
-    {531, 533, 6}, {595, 413, 0}, {629, 279, 6}, {480, 252, 10}, {702, 149, 10}, {382, 367, 10},
-    {0, 0, 8}};
+    {756, 154, 4}, {691, 317, 5},  {739, 436, 3},  {536, 295, 1},  {615, 111, 3}, {679, 624, 7}, {420, 472, 6},
+    {773, 417, 9}, {752, 136, 7},  {729, 253, 9},  {529, 318, 2},  {357, 464, 8}, {531, 533, 6}, {595, 413, 0},
+    {629, 279, 6}, {480, 252, 10}, {702, 149, 10}, {382, 367, 10}, {0, 0, 8}};
 
 picture_slot map_picture;
 picture_slot icon_sheet;
-
 
 bool final_stage_reached() { return get_flag(sdf_row_campaign, 0) >= final_stage; }
 
@@ -68,7 +66,8 @@ int16_t default_entrance(int16_t zone, bool report) {
 // Every zone of the campaign that the map shows.
 template <class F>
 void for_each_shown_zone(F f) {
-  const int16_t count = campaign_header.zone_count < num_zones ? campaign_header.zone_count : static_cast<int16_t>(num_zones);
+  const int16_t count =
+      campaign_header.zone_count < num_zones ? campaign_header.zone_count : static_cast<int16_t>(num_zones);
   for (int16_t z = 0; z < count; ++z)
     if (zone_on_travel_map(z) && !f(z)) return;
 }
@@ -101,7 +100,8 @@ bool map_offers_a_way() {
 // Back into the zone the party left, through that zone's default entrance (entrance 0 when it
 // has none); zone 0 when the left zone is unknown.
 void return_to_left_zone() {
-  const int16_t count = campaign_header.zone_count < num_zones ? campaign_header.zone_count : static_cast<int16_t>(num_zones);
+  const int16_t count =
+      campaign_header.zone_count < num_zones ? campaign_header.zone_count : static_cast<int16_t>(num_zones);
   travel_destination = travel_left_zone >= 0 && travel_left_zone < count ? travel_left_zone : int16_t{0};
   const int16_t e = default_entrance(travel_destination, false);
   travel_entrance = e >= 0 ? e : int16_t{0};
@@ -232,20 +232,22 @@ void draw_travel_map(int16_t x, int16_t y) {
   const short_rect text_box = sized(16, 16, 350, 90);
   draw_border_box(window, text_box, 1.0f, 2, 0);
   draw_outlined_text_in_window(window, words_in(text_box),
-                               "All locations you have learned about are displayed on the map. Select the region to travel to. Choose an arrow to enter from a specific direction.",
+                               "All locations you have learned about are displayed on the map. Select the region to "
+                               "travel to. Choose an arrow to enter from a specific direction.",
                                text_wrapped, 16, 0);
   if (!map_offers_a_way()) {
     const short_rect way_back = sized(16, 122, 350, 50);
     draw_border_box(window, way_back, 1.0f, 2, 0);
     draw_outlined_text_in_window(window, words_in(way_back),
-                                 "You know of no place to travel to. Press Escape (or click) to go back.",
-                                 text_wrapped, 16, 0);
+                                 "You know of no place to travel to. Press Escape (or click) to go back.", text_wrapped,
+                                 16, 0);
   }
   for_each_shown_zone([&](int16_t z) {
     const short_rect square = get_travel_map_rect(z, 0);
     bool hovered = mouse_in_window_rect(corner, square);
     for (int16_t e = 0; e < 4; ++e)
-      hovered = hovered || (zone_has_entry_arrow(z, e) && mouse_in_window_rect(corner, get_travel_map_rect(z, static_cast<int16_t>(e + 1))));
+      hovered = hovered || (zone_has_entry_arrow(z, e) &&
+                            mouse_in_window_rect(corner, get_travel_map_rect(z, static_cast<int16_t>(e + 1))));
     if (hovered) {
       // The name plate stands right of the square; a square near the map's right edge has it
       // on its left instead, and it is kept inside the map either way.

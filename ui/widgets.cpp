@@ -60,15 +60,13 @@ void draw_window_background(int16_t x, int16_t y, int16_t style) {
     }
     case 1:
       if (!menu_background_picture) load_pict(menu_background_picture, 140);
-      draw_graphic_in_window(window, menu_background_picture.get(), sized(0, 0, 440, 467),
-                             sized(0, 0, 440, 467), 0, 0, 0);
+      draw_graphic_in_window(window, menu_background_picture.get(), sized(0, 0, 440, 467), sized(0, 0, 440, 467), 0, 0,
+                             0);
       break;
     case 2:
-      draw_graphic_in_window(window, interface_picture(128), sized(1, 1, 697, 586),
-                             sized(0, 0, 697, 586), 0, 0, 0);
+      draw_graphic_in_window(window, interface_picture(128), sized(1, 1, 697, 586), sized(0, 0, 697, 586), 0, 0, 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -107,12 +105,9 @@ void draw_scroll_bar(const scroll_bar& s) {
   const scroll_bar_art& face = active ? scroll_art_active : scroll_art_inactive;
   const short_rect track = scroll_track(s);
   if (rect_height(track) > 0)
-    draw_graphic(art, sized(face.track_left, face.top, scroll_bar_width, scroll_art_track_height),
-                 track, 0, 0, 0);
-  draw_graphic(art, sized(face.up_left, face.top, scroll_bar_width, scroll_arrow_height), s.up_arrow,
-               0, 0, 0);
-  draw_graphic(art, sized(face.down_left, face.top, scroll_bar_width, scroll_arrow_height),
-               s.down_arrow, 0, 0, 0);
+    draw_graphic(art, sized(face.track_left, face.top, scroll_bar_width, scroll_art_track_height), track, 0, 0, 0);
+  draw_graphic(art, sized(face.up_left, face.top, scroll_bar_width, scroll_arrow_height), s.up_arrow, 0, 0, 0);
+  draw_graphic(art, sized(face.down_left, face.top, scroll_bar_width, scroll_arrow_height), s.down_arrow, 0, 0, 0);
   // No thumb on a track too short to hold it.
   if (active && rect_height(track) > scroll_thumb_height)
     draw_graphic(art, sized(scroll_art_thumb_left, scroll_art_thumb_top, scroll_bar_width, scroll_thumb_height),
@@ -145,8 +140,8 @@ bool click_scroll_bar(scroll_bar& s, int16_t x, int16_t y) {
 
 void init_text_field(text_field& f) { f = text_field{}; }
 
-void open_text_field(text_field& f, int16_t owner_value, const short_rect& r, const char* text,
-                     int16_t max_length, int16_t size_setting) {
+void open_text_field(text_field& f, int16_t owner_value, const short_rect& r, const char* text, int16_t max_length,
+                     int16_t size_setting) {
   f.shown = 1;
   f.owner_value = owner_value;
   f.rect = r;

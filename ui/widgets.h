@@ -67,20 +67,20 @@ constexpr int16_t text_field_frame_raise = 3;
 struct text_field {
   uint8_t shown = 0;
   char text[text_field_capacity] = {};
-  short_rect rect{};         // where it is drawn; 28 px high
-  int16_t length = 0;        // characters in the text
+  short_rect rect{};          // where it is drawn; 28 px high
+  int16_t length = 0;         // characters in the text
   int16_t size_setting = 12;  // stored; the text is drawn in size 14
-  int16_t max_length = 0;    // most characters accepted (at most 511)
-  int16_t digits_only = 0;   // 1 accepts only '0'-'9'
-  int16_t owner_value = 0;   // a value given on opening and kept
+  int16_t max_length = 0;     // most characters accepted (at most 511)
+  int16_t digits_only = 0;    // 1 accepts only '0'-'9'
+  int16_t owner_value = 0;    // a value given on opening and kept
 };
 
 // Hidden, rect cleared, empty text, size setting 12, max length 0, digits only 0.
 void init_text_field(text_field& f);
 // Shows the field at r (its bottom 28 px below its top), keeping the owner value, and sets the
 // text. The max length is held to 0 .. 511, what the text buffer holds.
-void open_text_field(text_field& f, int16_t owner_value, const short_rect& r, const char* text,
-                     int16_t max_length, int16_t size_setting);
+void open_text_field(text_field& f, int16_t owner_value, const short_rect& r, const char* text, int16_t max_length,
+                     int16_t size_setting);
 // The text cut to its first max-length characters; the length counted again.
 void set_text_field_text(text_field& f, const char* text);
 // The text into out (out_size bytes with the NUL, cut to fit); empty when hidden.

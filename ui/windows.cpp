@@ -331,11 +331,10 @@ bool click_windows(int16_t x, int16_t y, int16_t button) {
 }
 
 void init_button_bar() {
-  static constexpr int16_t lefts[button_count] = {13, 60, 135, 182, 230, 306, 353, 499,
+  static constexpr int16_t lefts[button_count] = {13,  60,  135, 182, 230, 306, 353, 499,
                                                   547, 594, 642, 711, 758, 806, 854};
   for (int16_t b = 0; b < button_count; ++b) {
     set_rect(button_rects[b], lefts[b], 13, static_cast<int16_t>(lefts[b] + 46), 59);
     button_flash[b] = 0;
   }
 }
-

@@ -23,8 +23,8 @@ void reset_anim_to_idle(anim_record& a) { start_anim(a, loop_now, 0, 1000, 0, 0,
 
 bool anim_is_attack(const anim_record& a) { return a.type == 3 || a.type == 4; }
 
-void start_anim(anim_record& a, uint32_t start, int16_t type, int16_t count, int16_t sheet,
-                int16_t mode, int32_t step_ms) {
+void start_anim(anim_record& a, uint32_t start, int16_t type, int16_t count, int16_t sheet, int16_t mode,
+                int32_t step_ms) {
   // A walk stopped mid-stride is eased to a standing frame rather than snapping.
   if (a.type == 1 && a.frame != 0 && a.frame != a.frame_count / 2) {
     a.finishing = 1;

@@ -6,20 +6,20 @@
 
 // Which animation runs, on which frame and at what pace. Times are main-loop milliseconds.
 struct anim_record {
-  int16_t type;                  // 0 idle, 1 walk, 3/4 attack, 5 death, 6 fading in, 7 hit, 8 one-shot
-  int16_t ended;                 // a one-shot animation (3, 8, 11) has ended
+  int16_t type;   // 0 idle, 1 walk, 3/4 attack, 5 death, 6 fading in, 7 hit, 8 one-shot
+  int16_t ended;  // a one-shot animation (3, 8, 11) has ended
   int16_t frame;
-  int16_t mode;                  // 0 forward, 1 back and forth
+  int16_t mode;  // 0 forward, 1 back and forth
   int16_t frame_count;
-  int16_t finishing;             // an interrupted walk cycle is being brought to a standing frame
+  int16_t finishing;  // an interrupted walk cycle is being brought to a standing frame
   int16_t finishing_frame;
   int16_t finishing_count;
   uint32_t finishing_next_time;
-  int16_t sheet;                 // sprite sheet or row the drawer uses
+  int16_t sheet;  // sprite sheet or row the drawer uses
   uint8_t pad22[2];
   uint32_t start_time;
   int32_t step_ms;
-  uint32_t next_step_time;       // 0xFFFFFFFE is always due
+  uint32_t next_step_time;  // 0xFFFFFFFE is always due
 };
 static_assert(sizeof(anim_record) == 36);
 static_assert(offsetof(anim_record, ended) == 2);
@@ -37,7 +37,7 @@ static_assert(offsetof(anim_record, next_step_time) == 32);
 
 // A fade in or out over eight steps.
 struct fade_record {
-  int32_t kind;                  // 0 none, 1 fade in, 2 fade out then move, 3 fade out then remove
+  int32_t kind;  // 0 none, 1 fade in, 2 fade out then move, 3 fade out then remove
   int16_t unused4;
   int16_t unused6;
   int16_t unused8;
@@ -64,8 +64,8 @@ void init_anim(anim_record& a);
 void reset_anim_to_idle(anim_record& a);
 bool anim_is_attack(const anim_record& a);
 // Starts an animation; a walk interrupted mid-stride is handed to the finishing steps first.
-void start_anim(anim_record& a, uint32_t start, int16_t type, int16_t count, int16_t sheet,
-                int16_t mode, int32_t step_ms);
+void start_anim(anim_record& a, uint32_t start, int16_t type, int16_t count, int16_t sheet, int16_t mode,
+                int32_t step_ms);
 // Steps the animation at most one frame; true when a one-shot animation has just ended.
 bool advance_anim(anim_record& a, uint32_t now);
 

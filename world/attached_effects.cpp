@@ -29,9 +29,8 @@ void init_attached_effect(attached_effect_record& e) {
   e.kind = -1;
 }
 
-void set_attached_effect(attached_effect_record& e, int16_t kind, int16_t angle, int16_t height,
-                         int16_t turning_speed, int16_t rise_speed, int16_t lifetime,
-                         int16_t count, int16_t repeats, int16_t motion,
+void set_attached_effect(attached_effect_record& e, int16_t kind, int16_t angle, int16_t height, int16_t turning_speed,
+                         int16_t rise_speed, int16_t lifetime, int16_t count, int16_t repeats, int16_t motion,
                          int16_t turn_acceleration, int16_t rise_acceleration) {
   e.kind = kind;
   e.angle = static_cast<int16_t>(angle * 10);
@@ -68,15 +67,21 @@ void tick_attached_effects(attached_effect_record& e) {
   if (e.count < 0) return;
   if (e.motion == 1) {
     // A wanderer drifts up and down and turns to and fro inside its bounds.
-    if (e.height <= 199) e.rise_acceleration = rnd(1, 2);
-    else if (e.height > 250) e.rise_acceleration = to16(-rnd(1, 2));
-    else if (e.rise_acceleration == 0) e.rise_acceleration = 2;
+    if (e.height <= 199)
+      e.rise_acceleration = rnd(1, 2);
+    else if (e.height > 250)
+      e.rise_acceleration = to16(-rnd(1, 2));
+    else if (e.rise_acceleration == 0)
+      e.rise_acceleration = 2;
     if (e.height < 75 || e.height > 350) e.rise_speed = to16(e.rise_speed * 3 / 4);
     if (e.height < 20) e.rise_speed = to16(std::abs(e.rise_speed));
     if (e.height > 400) e.rise_speed = to16(-std::abs(e.rise_speed));
-    if (e.turning_speed >= 51) e.turn_acceleration = to16(-rnd(1, 2));
-    else if (e.turning_speed < -50) e.turn_acceleration = rnd(1, 2);
-    else if (e.turn_acceleration == 0) e.turn_acceleration = 2;
+    if (e.turning_speed >= 51)
+      e.turn_acceleration = to16(-rnd(1, 2));
+    else if (e.turning_speed < -50)
+      e.turn_acceleration = rnd(1, 2);
+    else if (e.turn_acceleration == 0)
+      e.turn_acceleration = 2;
   }
   if (e.count % 4 == 0) {
     e.rise_speed = to16(e.rise_speed + e.rise_acceleration);

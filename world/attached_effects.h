@@ -19,20 +19,20 @@ inline int16_t wrap_angle(int32_t a) { return to16(((a % 3600) + 3600) % 3600); 
 }  // namespace effect_steps
 
 struct attached_effect_record {
-  int16_t kind;               // -1 free; kind / 1000 the class (0 small, 1 large, 2 ring)
-  int16_t motion;             // 0 runs its lifetime and repeats, 1 wanders
-  int16_t display_flags;      // 1 spin, 2 grow, 4 shrink, 8 fade out, 16 fade in
-  int16_t angle;              // tenths of a degree 0-3599
-  int16_t height;             // tenths of a pixel above the owner's ground point
+  int16_t kind;           // -1 free; kind / 1000 the class (0 small, 1 large, 2 ring)
+  int16_t motion;         // 0 runs its lifetime and repeats, 1 wanders
+  int16_t display_flags;  // 1 spin, 2 grow, 4 shrink, 8 fade out, 16 fade in
+  int16_t angle;          // tenths of a degree 0-3599
+  int16_t height;         // tenths of a pixel above the owner's ground point
   int16_t turn_acceleration;
-  int16_t turning_speed;      // tenths of a degree per step
+  int16_t turning_speed;  // tenths of a degree per step
   int16_t rise_acceleration;
-  int16_t rise_speed;         // tenths of a pixel per step
-  int16_t lifetime;           // steps
+  int16_t rise_speed;  // tenths of a pixel per step
+  int16_t lifetime;    // steps
   int16_t repeats;
-  int16_t count;              // steps so far; negative = steps to wait before it shows
+  int16_t count;  // steps so far; negative = steps to wait before it shows
   uint32_t start_time;
-  uint32_t next_step_time;    // next 32-ms step
+  uint32_t next_step_time;  // next 32-ms step
 };
 static_assert(sizeof(attached_effect_record) == 32);
 static_assert(offsetof(attached_effect_record, kind) == 0);
@@ -58,9 +58,8 @@ int16_t small_effect_frame_count(int16_t kind);
 // A free record (kind -1, all else 0).
 void init_attached_effect(attached_effect_record& e);
 // Fills the record; angle, height and the two speeds are given in whole units and stored x 10.
-void set_attached_effect(attached_effect_record& e, int16_t kind, int16_t angle, int16_t height,
-                         int16_t turning_speed, int16_t rise_speed, int16_t lifetime,
-                         int16_t count, int16_t repeats, int16_t motion,
+void set_attached_effect(attached_effect_record& e, int16_t kind, int16_t angle, int16_t height, int16_t turning_speed,
+                         int16_t rise_speed, int16_t lifetime, int16_t count, int16_t repeats, int16_t motion,
                          int16_t turn_acceleration, int16_t rise_acceleration);
 void set_effect_flags(attached_effect_record& e, int16_t flags);
 void remove_visual_effect(attached_effect_record& e);

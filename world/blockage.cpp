@@ -53,8 +53,8 @@ void add_by_type(int bx, int by, const int_rect& r, int16_t type) {
   if (type == blockage_movement || type == blockage_both) add_rect(movement_blockage[bx][by], r);
 }
 
-void add_tile_rects(int bx, int by, int tx, int ty, const int_rect& r1, const int_rect& r2,
-                    int16_t type1, int16_t type2) {
+void add_tile_rects(int bx, int by, int tx, int ty, const int_rect& r1, const int_rect& r2, int16_t type1,
+                    int16_t type2) {
   const int32_t ox = tx * 256, oy = ty * 256;
   if (r1.right > 0) add_by_type(bx, by, int_rect{r1.top + oy, r1.left + ox, r1.bottom + oy, r1.right + ox}, type1);
   if (r2.right > 0) add_by_type(bx, by, int_rect{r2.top + oy, r2.left + ox, r2.bottom + oy, r2.right + ox}, type2);
@@ -97,8 +97,7 @@ void rebuild_block(int bx, int by) {
       const terrain_type_record* t = terrain_of(terrain);
       if (!t) bad_terrain_seen = true;  // the tile's terrain adds nothing and bridges nothing
       const bool bridge = t && t->terrain_trait == terrain_trait_bridge;
-      if ((m.floor_layer[tx][ty] & 0x18) != 0 && !bridge)
-        add_rect(movement_blockage[bx][by], get_tile_rect(tx, ty));
+      if ((m.floor_layer[tx][ty] & 0x18) != 0 && !bridge) add_rect(movement_blockage[bx][by], get_tile_rect(tx, ty));
       const int floor = m.floor[tx][ty];
       if (floor > 0 && !(t && t->suppress_floor != 0) && !bridge) {
         const floor_type_record& f = floor_types[floor];
@@ -111,8 +110,8 @@ void rebuild_block(int bx, int by) {
   merge_list(movement_blockage[bx][by]);
 
   // Objects come after merging and are never merged: a door must stay its own rectangle.
-  const int_rect block{by * blockage_block_size, bx * blockage_block_size,
-                       (by + 1) * blockage_block_size, (bx + 1) * blockage_block_size};
+  const int_rect block{by * blockage_block_size, bx * blockage_block_size, (by + 1) * blockage_block_size,
+                       (bx + 1) * blockage_block_size};
   for (const map_object_record& o : map_objects) {
     if (!object_on_current_layer(o) || o.blocks == 0) continue;
     if (o.type < 0 || o.type >= num_object_types) continue;
@@ -122,9 +121,7 @@ void rebuild_block(int bx, int by) {
 }
 
 // Creatures that take part in blockage: on the current layer, without the ignore flag.
-bool blocks_others(const creature_record& c) {
-  return char_on_current_layer(c) && c.ignore_in_blockage == 0;
-}
+bool blocks_others(const creature_record& c) { return char_on_current_layer(c) && c.ignore_in_blockage == 0; }
 
 bool hostile_side(const creature_record& c) {
   const bool charmed = c.statuses[status_charmed] != 0;
@@ -341,8 +338,8 @@ bool get_char_at_point(int32_t x, int32_t y, int16_t* slot_out) {
   return false;
 }
 
-bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode,
-                     bool creatures_block, int32_t dx, int32_t dy) {
+bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode, bool creatures_block, int32_t dx,
+                     int32_t dy) {
   if (x1 == x2 && y1 == y2) return false;
   const int64_t ax = int64_t{x1} + dx, ay = int64_t{y1} + dy;
   const int64_t bx = int64_t{x2} + dx, by = int64_t{y2} + dy;
@@ -366,8 +363,7 @@ bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mod
   return false;
 }
 
-bool can_move_straight(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h,
-                       bool creatures_block) {
+bool can_move_straight(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h, bool creatures_block) {
   if (x1 == x2 && y1 == y2) return true;
   const int32_t offsets[5][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w >> 1, h >> 1}, {w - 1, h - 1}};
   for (const auto& o : offsets)

@@ -25,10 +25,10 @@ constexpr int16_t blockage_movement = 2;
 constexpr int16_t blockage_both = 3;
 
 // Cell flag bits.
-constexpr uint8_t cell_flag_wall = 0x01;      // the cell's box is not passable by map blockage
-constexpr uint8_t cell_flag_friend = 0x02;    // a friendly-side creature has its centre here
-constexpr uint8_t cell_flag_hostile = 0x04;   // a hostile-side creature
-constexpr uint8_t cell_flag_neutral = 0x08;   // a neutral creature (attitude 4)
+constexpr uint8_t cell_flag_wall = 0x01;     // the cell's box is not passable by map blockage
+constexpr uint8_t cell_flag_friend = 0x02;   // a friendly-side creature has its centre here
+constexpr uint8_t cell_flag_hostile = 0x04;  // a hostile-side creature
+constexpr uint8_t cell_flag_neutral = 0x08;  // a neutral creature (attitude 4)
 constexpr uint8_t cell_flag_near_friend = 0x10;
 constexpr uint8_t cell_flag_near_hostile = 0x20;
 
@@ -49,8 +49,8 @@ extern bool pending_blockage_set;
 // [cx * 256 + cy].
 extern uint8_t cell_flags[cells_per_side * cells_per_side];
 // Cell (x, y) is bit (x mod 8) of byte (x / 8) * 512 + y.
-extern uint8_t terrain_path_cells[path_cell_map_bytes];    // map blockage only
-extern uint8_t occupied_path_cells[path_cell_map_bytes];   // map blockage and creatures
+extern uint8_t terrain_path_cells[path_cell_map_bytes];   // map blockage only
+extern uint8_t occupied_path_cells[path_cell_map_bytes];  // map blockage and creatures
 
 // Start-of-run state: every table zero, nothing pending.
 void construct_blockage_tables();
@@ -73,11 +73,10 @@ bool get_char_in_rect(const int_rect& box, int16_t* slot_out);
 bool get_char_at_point(int32_t x, int32_t y, int16_t* slot_out);
 // A segment against sight (mode 0), movement (1) or both (2), both ends moved by (dx, dy).
 // Lines of 4096 units or more are blocked whatever lies between.
-bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode,
-                     bool creatures, int32_t dx, int32_t dy);
+bool line_is_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t mode, bool creatures, int32_t dx,
+                     int32_t dy);
 // Whether a w x h box can slide straight from point 1 to point 2.
-bool can_move_straight(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h,
-                       bool creatures);
+bool can_move_straight(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h, bool creatures);
 
 // Path cells; look-ups outside the 512 x 512 grid count as blocked, edits there do nothing.
 void set_path_cell_blocked(int32_t x, int32_t y, bool creature_only);

@@ -12,16 +12,12 @@ bool slot_in_range(int16_t n) { return n >= 0 && n < creature_slots; }
 bool group_in_range(int group) { return group >= 0 && group < num_creature_groups; }
 // The creature a member slot names, or -1 for an empty slot. A slot holding a number outside
 // 0-229 (a damaged save) names no creature and counts as empty.
-int16_t slot_creature(int16_t value) {
-  return value >= 0 && value < creature_slots ? value : int16_t{-1};
-}
+int16_t slot_creature(int16_t value) { return value >= 0 && value < creature_slots ? value : int16_t{-1}; }
 bool creature_is_ok(int16_t creature) {
   return creature >= 0 && creature < creature_slots && char_ok(creatures[creature]);
 }
 bool has_ok_member(int16_t group) { return num_chars_in_group(group) > 0; }
-bool terrified_or_charmed(const creature_record& c) {
-  return c.statuses[11] > 0 || c.statuses[status_charm] > 0;
-}
+bool terrified_or_charmed(const creature_record& c) { return c.statuses[11] > 0 || c.statuses[status_charm] > 0; }
 }  // namespace
 
 bool char_is_active(int16_t n) {

@@ -20,28 +20,19 @@ int16_t to_short(int32_t v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
-void construct_coordinates_tables() {
-  view_center = view_iso_point = screen_center = view_center_tile = point{0, 0};
-}
+void construct_coordinates_tables() { view_center = view_iso_point = screen_center = view_center_tile = point{0, 0}; }
 
 point world_to_tile(int32_t x, int32_t y) { return point{x >> 8, y >> 8}; }
 
-point get_tile_center(int32_t tx, int32_t ty) {
-  return point{tx * tile_size + 128, ty * tile_size + 128};
-}
+point get_tile_center(int32_t tx, int32_t ty) { return point{tx * tile_size + 128, ty * tile_size + 128}; }
 
 int_rect get_tile_rect(int32_t tx, int32_t ty) {
-  return int_rect{ty * tile_size, tx * tile_size, ty * tile_size + tile_size,
-                  tx * tile_size + tile_size};
+  return int_rect{ty * tile_size, tx * tile_size, ty * tile_size + tile_size, tx * tile_size + tile_size};
 }
 
-int_rect get_tile_rect_at(int32_t x, int32_t y) {
-  return get_tile_rect(x / tile_size, y / tile_size);
-}
+int_rect get_tile_rect_at(int32_t x, int32_t y) { return get_tile_rect(x / tile_size, y / tile_size); }
 
-bool tile_in_range(int32_t tx, int32_t ty) {
-  return tx >= 0 && tx < zone_tiles && ty >= 0 && ty < zone_tiles;
-}
+bool tile_in_range(int32_t tx, int32_t ty) { return tx >= 0 && tx < zone_tiles && ty >= 0 && ty < zone_tiles; }
 
 bool loc_in_map_bounds(int32_t x, int32_t y) {
   // In 64 bits: the bounds come from the campaign file, and a wild value times 256 must not
@@ -61,17 +52,11 @@ int_rect get_cell_rect(int32_t cx, int32_t cy) {
   return int_rect{cy * cell_size, cx * cell_size, (cy + 1) * cell_size, (cx + 1) * cell_size};
 }
 
-int_rect get_cell_rect_at(int32_t x, int32_t y) {
-  return get_cell_rect(x / cell_size, y / cell_size);
-}
+int_rect get_cell_rect_at(int32_t x, int32_t y) { return get_cell_rect(x / cell_size, y / cell_size); }
 
-point snap_point_to_cell(int32_t x, int32_t y) {
-  return point{x / cell_size * cell_size, y / cell_size * cell_size};
-}
+point snap_point_to_cell(int32_t x, int32_t y) { return point{x / cell_size * cell_size, y / cell_size * cell_size}; }
 
-bool cell_in_range(int32_t cx, int32_t cy) {
-  return cx >= 0 && cx < cells_per_side && cy >= 0 && cy < cells_per_side;
-}
+bool cell_in_range(int32_t cx, int32_t cy) { return cx >= 0 && cx < cells_per_side && cy >= 0 && cy < cells_per_side; }
 
 bool cell_is_blocked(int32_t cx, int32_t cy) {
   if (!cell_in_range(cx, cy)) return true;
@@ -97,14 +82,12 @@ int who_cell_dist_approx(int16_t a, int16_t b) {
 
 // Computed in 64 bits: positions from bad data must not overflow on the way.
 point world_to_iso(int32_t x, int32_t y) {
-  return point{static_cast<int32_t>((int64_t{x} - y) * 15 / 64),
-               static_cast<int32_t>((int64_t{x} + y) * 10 / 64)};
+  return point{static_cast<int32_t>((int64_t{x} - y) * 15 / 64), static_cast<int32_t>((int64_t{x} + y) * 10 / 64)};
 }
 
 point world_to_screen(int32_t x, int32_t y) {
   const point iso = world_to_iso(x, y);
-  return point{iso.x - view_iso_point.x + screen_center.x,
-               iso.y - view_iso_point.y + screen_center.y};
+  return point{iso.x - view_iso_point.x + screen_center.x, iso.y - view_iso_point.y + screen_center.y};
 }
 
 point screen_to_world(int32_t sx, int32_t sy) {

@@ -116,9 +116,7 @@ bool char_ok(const creature_record& c) {
   return true;
 }
 
-bool char_on_current_layer(const creature_record& c) {
-  return char_ok(c) && c.body.layer == party.current_layer;
-}
+bool char_on_current_layer(const creature_record& c) { return char_ok(c) && c.body.layer == party.current_layer; }
 
 bool char_is_pc(const creature_record& c) { return c.slot >= 0 && c.slot < party_slots; }
 
@@ -134,9 +132,7 @@ bool char_cannot_be_selected(const creature_record& c) {
 
 bool char_action_is_attack(const creature_record& c) { return action_in(c, {3, 4, 11}); }
 bool char_action_is_use_object(const creature_record& c) { return action_in(c, {5, 6, 12}); }
-bool char_action_is_approach_char(const creature_record& c) {
-  return action_in(c, {7, 8, 15, 16});
-}
+bool char_action_is_approach_char(const creature_record& c) { return action_in(c, {7, 8, 15, 16}); }
 bool char_is_moving(const creature_record& c) { return c.action >= 1 && c.action <= 10; }
 bool char_is_following_path(const creature_record& c) { return action_in(c, {2, 4, 6, 8}); }
 bool char_is_doing_action(const creature_record& c) { return c.action != 0; }
@@ -253,9 +249,8 @@ void init_char_abilities(creature_record& c) {
   for (int i = 0; i < char_ability_slots; ++i) {
     const creature_abil_entry& e = t.abils[i];
     if (e.abil_num < 0) continue;
-    c.abilities[i] = ability_slot{e.abil_num,         e.level,         e.casting_sound,
-                                  e.pose_for_casting, e.time_per_step, e.step_of_launch,
-                                  e.anim_in_reverse};
+    c.abilities[i] = ability_slot{e.abil_num,      e.level,          e.casting_sound,  e.pose_for_casting,
+                                  e.time_per_step, e.step_of_launch, e.anim_in_reverse};
   }
   // Empty entries of the type take the pose and timing of entry 0, so abilities given later
   // by scripts animate like the type's first one.
@@ -334,7 +329,9 @@ int16_t get_char_item_bonus(const creature_record& c, int16_t code, int16_t* lis
     case 204: add(count_char_enhancement(c, 1, 0)); break;
     case 200: add(4 * count_char_enhancement(c, 2, 0)); break;
     case 205: add(4 * count_char_enhancement(c, 3, 0)); break;
-    case 207: case 208: case 209: add(6 * count_char_enhancement(c, 4, 0)); break;
+    case 207:
+    case 208:
+    case 209: add(6 * count_char_enhancement(c, 4, 0)); break;
     case 0: add(count_char_enhancement(c, 6, 2)); break;
     case 1: add(count_char_enhancement(c, 7, 2)); break;
     case 2: add(count_char_enhancement(c, 8, 2)); break;
@@ -368,8 +365,8 @@ void alter_stat(creature_record& c, int16_t n, int16_t amount, bool show) {
     char name[64];
     stat_name(name, sizeof name, n);
     char line[160];
-    std::snprintf(line, sizeof line, "%s%s%s by %d.", c.name,
-                  amount < 0 ? " decreases " : " increases ", name, amount < 0 ? -amount : amount);
+    std::snprintf(line, sizeof line, "%s%s%s by %d.", c.name, amount < 0 ? " decreases " : " increases ", name,
+                  amount < 0 ? -amount : amount);
     add_log_line(line, log_kind_blue);
   }
   recalc_char_maxima(c);
@@ -418,8 +415,7 @@ uint16_t get_char_xp(const creature_record& c) {
 // ---------------------------------------------------------------------------------------------
 // Abilities
 
-void set_char_ability_slot(creature_record& c, int16_t slot, int16_t ability, int16_t level,
-                           int16_t sound) {
+void set_char_ability_slot(creature_record& c, int16_t slot, int16_t ability, int16_t level, int16_t sound) {
   if (slot < 0 || slot >= char_ability_slots) {
     print_message("Ability with bad slot given.", log_kind_red);
     return;
@@ -488,8 +484,7 @@ void update_char_screen_rect(creature_record& c) {
 
 int32_t get_char_width(const creature_record& c) { return int_rect_width(c.body.box); }
 
-void get_char_size(const creature_record& c, int16_t* size1, int16_t* size2, int16_t* screen_w,
-                   int16_t* screen_h) {
+void get_char_size(const creature_record& c, int16_t* size1, int16_t* size2, int16_t* screen_w, int16_t* screen_h) {
   const creature_type_record* t = type_of(c);
   if (!t) return;
   if (size1) *size1 = t->size[0];
@@ -531,8 +526,7 @@ bool can_see_char(const creature_record& c, int16_t n) {
   }
   if (!char_is_present(n)) return false;
   const int_rect& b = creatures[n].body.box;
-  const point corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom},
-                            {b.right, b.bottom}};
+  const point corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}};
   for (const point& p : corners)
     if (char_can_see_point(c, p.x, p.y)) return true;
   return false;
@@ -559,9 +553,7 @@ int16_t get_char_speed_level(const creature_record& c) {
 // ---------------------------------------------------------------------------------------------
 // Combat values
 
-int16_t get_char_initiative(const creature_record& c) {
-  return saturate16(c.level / 2 + get_stat(c, 1));
-}
+int16_t get_char_initiative(const creature_record& c) { return saturate16(c.level / 2 + get_stat(c, 1)); }
 
 int16_t get_attack_stat(const creature_record& c, int16_t type, bool defending, bool ranged) {
   int16_t stat = -1;
@@ -623,9 +615,7 @@ int16_t get_crit_chance(const creature_record& c) {
   return saturate16(5 * p);
 }
 
-int16_t count_scarab_slots(const creature_record& c) {
-  return static_cast<int16_t>(std::clamp(c.level / 7 + 1, 1, 4));
-}
+int16_t count_scarab_slots(const creature_record& c) { return static_cast<int16_t>(std::clamp(c.level / 7 + 1, 1, 4)); }
 
 // ---------------------------------------------------------------------------------------------
 // Per-tick update, actions and animations
@@ -647,9 +637,8 @@ void run_char_animation(creature_record& c, int16_t n, int16_t mode, int32_t ste
 // ---------------------------------------------------------------------------------------------
 // Attached effects
 
-void add_char_attached_effect(creature_record& c, int16_t kind, int16_t angle, int16_t height,
-                              int16_t turning_speed, int16_t rise_speed, int16_t lifetime,
-                              int16_t count, int16_t repeats, int16_t motion,
+void add_char_attached_effect(creature_record& c, int16_t kind, int16_t angle, int16_t height, int16_t turning_speed,
+                              int16_t rise_speed, int16_t lifetime, int16_t count, int16_t repeats, int16_t motion,
                               int16_t turn_acceleration, int16_t rise_acceleration) {
   if (!char_ok(c)) return;
   if (kind / 1000 == 2) {
@@ -659,12 +648,11 @@ void add_char_attached_effect(creature_record& c, int16_t kind, int16_t angle, i
   }
   const int i = free_effect_slot(c);
   if (i < 0) return;
-  set_attached_effect(c.effects[i], kind, angle, height, turning_speed, rise_speed, lifetime,
-                      count, repeats, motion, turn_acceleration, rise_acceleration);
+  set_attached_effect(c.effects[i], kind, angle, height, turning_speed, rise_speed, lifetime, count, repeats, motion,
+                      turn_acceleration, rise_acceleration);
 }
 
-void place_particle(creature_record& c, int16_t kind, int16_t pattern, int16_t count,
-                    int16_t flags) {
+void place_particle(creature_record& c, int16_t kind, int16_t pattern, int16_t count, int16_t flags) {
   if (!char_ok(c)) return;
   const int16_t h = static_cast<int16_t>(rect_height(c.body.screen_box));
   for (int n = 0; n < count; ++n) {
@@ -673,34 +661,73 @@ void place_particle(creature_record& c, int16_t kind, int16_t pattern, int16_t c
     int16_t v[10] = {roll(0, 359), 0, 0, 0, 0, 0, 0, 0, 0, 0};
     auto spin = [](int16_t s) { return static_cast<int16_t>(roll(0, 1) ? s : -s); };
     switch (pattern) {
-      case 0: v[1] = roll(0, h); v[2] = spin(8); v[4] = 30; break;
-      case 1: v[3] = 2; v[4] = static_cast<int16_t>(20 + roll(0, 15)); v[5] = -roll(0, 25); break;
+      case 0:
+        v[1] = roll(0, h);
+        v[2] = spin(8);
+        v[4] = 30;
+        break;
+      case 1:
+        v[3] = 2;
+        v[4] = static_cast<int16_t>(20 + roll(0, 15));
+        v[5] = -roll(0, 25);
+        break;
       case 2:
-        v[1] = static_cast<int16_t>(h + roll(0, 10)); v[3] = -2;
-        v[4] = static_cast<int16_t>(30 + roll(0, 15)); v[5] = -roll(0, 15);
+        v[1] = static_cast<int16_t>(h + roll(0, 10));
+        v[3] = -2;
+        v[4] = static_cast<int16_t>(30 + roll(0, 15));
+        v[5] = -roll(0, 15);
         break;
       case 3:
-        v[1] = static_cast<int16_t>(2 * h + roll(0, 10)); v[3] = -3;
-        v[4] = static_cast<int16_t>(30 + roll(0, 15)); v[5] = -roll(0, 25);
+        v[1] = static_cast<int16_t>(2 * h + roll(0, 10));
+        v[3] = -3;
+        v[4] = static_cast<int16_t>(30 + roll(0, 15));
+        v[5] = -roll(0, 25);
         break;
-      case 4: case 5:
-        v[2] = spin(6); v[3] = 1; v[4] = pattern == 4 ? 50 : 30; v[5] = -roll(0, 40);
+      case 4:
+      case 5:
+        v[2] = spin(6);
+        v[3] = 1;
+        v[4] = pattern == 4 ? 50 : 30;
+        v[5] = -roll(0, 40);
         v[6] = pattern == 5 ? 2 : 0;
         break;
-      case 6: case 7:
-        v[1] = h; v[2] = static_cast<int16_t>(roll(0, 24) - 12); v[3] = -1; v[4] = 50;
-        v[5] = -roll(0, 40); v[6] = pattern == 7 ? 2 : 0;
+      case 6:
+      case 7:
+        v[1] = h;
+        v[2] = static_cast<int16_t>(roll(0, 24) - 12);
+        v[3] = -1;
+        v[4] = 50;
+        v[5] = -roll(0, 40);
+        v[6] = pattern == 7 ? 2 : 0;
         break;
       case 8:
-        v[1] = roll(0, h); v[2] = static_cast<int16_t>(roll(0, 4) - 2);
-        v[3] = static_cast<int16_t>(roll(0, 2) - 1); v[5] = -64; v[7] = 1;
-        v[8] = static_cast<int16_t>(roll(0, 4) - 2); v[9] = static_cast<int16_t>(roll(0, 4) - 2);
+        v[1] = roll(0, h);
+        v[2] = static_cast<int16_t>(roll(0, 4) - 2);
+        v[3] = static_cast<int16_t>(roll(0, 2) - 1);
+        v[5] = -64;
+        v[7] = 1;
+        v[8] = static_cast<int16_t>(roll(0, 4) - 2);
+        v[9] = static_cast<int16_t>(roll(0, 4) - 2);
         break;
-      case 9: v[4] = 70; v[5] = -roll(0, 8); v[9] = roll(2, 3); break;
-      case 10: v[1] = roll(0, h); v[4] = 100; v[8] = 7; break;
-      case 11: v[1] = roll(0, h); v[4] = 32; v[5] = -roll(0, 15); break;
-      case 12: case 13:
-        v[1] = static_cast<int16_t>(roll(0, h) * 4 / 5 - 12); v[2] = pattern == 12 ? 8 : -8;
+      case 9:
+        v[4] = 70;
+        v[5] = -roll(0, 8);
+        v[9] = roll(2, 3);
+        break;
+      case 10:
+        v[1] = roll(0, h);
+        v[4] = 100;
+        v[8] = 7;
+        break;
+      case 11:
+        v[1] = roll(0, h);
+        v[4] = 32;
+        v[5] = -roll(0, 15);
+        break;
+      case 12:
+      case 13:
+        v[1] = static_cast<int16_t>(roll(0, h) * 4 / 5 - 12);
+        v[2] = pattern == 12 ? 8 : -8;
         v[7] = 2;
         break;
       default: return;
@@ -708,15 +735,13 @@ void place_particle(creature_record& c, int16_t kind, int16_t pattern, int16_t c
     if (pattern >= 8 && pattern <= 11) {
       // These go through the staggering of rings; find where the effect landed for its flags.
       const int before = free_effect_slot(c);
-      add_char_attached_effect(c, kind, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
-                               v[9]);
+      add_char_attached_effect(c, kind, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
       if (before < 0) return;
       if (c.effects[before].kind >= 0) set_effect_flags(c.effects[before], flags);
     } else {
       const int i = free_effect_slot(c);
       if (i < 0) return;
-      set_attached_effect(c.effects[i], kind, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                          v[8], v[9]);
+      set_attached_effect(c.effects[i], kind, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
       set_effect_flags(c.effects[i], flags);
     }
   }
@@ -752,7 +777,7 @@ void update_char_status_visuals(creature_record& c) {
     for (int16_t s : g.statuses) runs = runs || c.statuses[s] > 0;
     keep_present(g.kind, runs, 3);
   }
-  const bool due = char_is_pc(c) && party.current_zone == 14 && party.current_layer == 0 &&
-                   get_flag(10, 15) == 0 && get_flag(14, 60 + c.slot) != 0;
+  const bool due = char_is_pc(c) && party.current_zone == 14 && party.current_layer == 0 && get_flag(10, 15) == 0 &&
+                   get_flag(14, 60 + c.slot) != 0;
   keep_present(21, due, 1);
 }

@@ -14,7 +14,7 @@
 
 // One ability slot of a creature: the seven values of a creature type's ability entry.
 struct ability_slot {
-  int16_t ability;          // -1 empty
+  int16_t ability;  // -1 empty
   int16_t level;
   int16_t casting_sound;
   int16_t casting_pose;
@@ -40,13 +40,13 @@ inline constexpr int16_t attitude_hostile_group = 10;
 inline constexpr int status_charm = 13;
 
 struct creature_record {
-  int16_t slot;                 // own index 0-229
-  int16_t type;                 // creature type; -1 empty slot
+  int16_t slot;  // own index 0-229
+  int16_t type;  // creature type; -1 empty slot
   char name[24];
-  int16_t role;                 // 0-9 the main character (class = role % 5), else -1 or 10+
-  int16_t presence;             // 2 in the party and standing on the map
+  int16_t role;      // 0-9 the main character (class = role % 5), else -1 or 10+
+  int16_t presence;  // 2 in the party and standing on the map
   map_body body;
-  int16_t facing;               // drawing facing 0-7
+  int16_t facing;  // drawing facing 0-7
   uint8_t pad86[2];
   point step_goal;
   point path[64];
@@ -56,9 +56,9 @@ struct creature_record {
   uint8_t pad614[2];
   point destinations[64];
   int16_t ignore_in_blockage;
-  int16_t level;                // 1-30
+  int16_t level;  // 1-30
   int16_t boss_level;
-  int16_t health;               // below 0: a PC is down, an NPC dead or dying
+  int16_t health;  // below 0: a PC is down, an NPC dead or dying
   int16_t max_health;
   int16_t shown_health;
   int16_t vitality;
@@ -66,17 +66,17 @@ struct creature_record {
   int16_t shown_vitality;
   int16_t resistances[10];
   int16_t statuses[status_count];
-  int16_t attitude;             // 0-3 party side, 4 neutral, 10+ hostile groups
+  int16_t attitude;  // 0-3 party side, 4 neutral, 10+ hostile groups
   int16_t strategy;
   int16_t courage;
   int16_t aggression;
   int16_t alertness;
-  int16_t summon_level;         // 0 not summoned; 100 + turns left
+  int16_t summon_level;  // 0 not summoned; 100 + turns left
   int16_t summoner;
   int16_t walk_speed;
   int16_t memory_cells[10];
   int16_t spawn_code;
-  int16_t ap;                   // action points x 1000
+  int16_t ap;  // action points x 1000
   int16_t stats[stat_count];
   int16_t bonus_picks[3];
   ability_slot abilities[char_ability_slots];
@@ -101,7 +101,7 @@ struct creature_record {
   int16_t forced_ability;
   int16_t threat_targets[8];
   int16_t threat_hate[8];
-  int16_t action;               // action code (1-10 moves, 11 attack, 12 use, 13 anim, 15, 16)
+  int16_t action;  // action code (1-10 moves, 11 attack, 12 use, 13 anim, 15, 16)
   anim_record anim;
   int32_t anim_end_time;
   fade_record fade;
@@ -248,8 +248,7 @@ int16_t get_stat_level_bonus(const creature_record& c, int16_t n);
 int16_t count_char_bonus_picks(const creature_record& c, int16_t v);
 // Sum of item and enhancement bonuses for a code (0-99 statistics, 200-223 item bonuses).
 // With a list, each positive part is also written to it (zeroed first), at most size entries.
-int16_t get_char_item_bonus(const creature_record& c, int16_t code, int16_t* list = nullptr,
-                            int16_t size = 0);
+int16_t get_char_item_bonus(const creature_record& c, int16_t code, int16_t* list = nullptr, int16_t size = 0);
 void recalc_char_maxima(creature_record& c);
 void alter_stat(creature_record& c, int16_t n, int16_t amount, bool show);
 void respec_char(creature_record& c);
@@ -258,16 +257,14 @@ void change_char_level(creature_record& c, int16_t delta);
 uint16_t get_char_xp(const creature_record& c);
 
 // --- abilities ---
-void set_char_ability_slot(creature_record& c, int16_t slot, int16_t ability, int16_t level,
-                           int16_t sound);
+void set_char_ability_slot(creature_record& c, int16_t slot, int16_t ability, int16_t level, int16_t sound);
 int16_t get_char_slot_abil(const creature_record& c, int16_t slot);
 
 // --- look, size and sight ---
 int16_t get_char_template(const creature_record& c);
 void update_char_screen_rect(creature_record& c);
 int32_t get_char_width(const creature_record& c);
-void get_char_size(const creature_record& c, int16_t* size1, int16_t* size2, int16_t* screen_w,
-                   int16_t* screen_h);
+void get_char_size(const creature_record& c, int16_t* size1, int16_t* size2, int16_t* screen_w, int16_t* screen_h);
 int16_t get_char_species(const creature_record& c);
 // Turns the creature toward a world point; the direction index 0-63, or -1 when it did not turn.
 int16_t face_char_to_point(creature_record& c, int32_t x, int32_t y);
@@ -296,12 +293,10 @@ void char_clear_action(creature_record& c);
 void run_char_animation(creature_record& c, int16_t n, int16_t mode, int32_t step_ms);
 
 // --- attached effects ---
-void add_char_attached_effect(creature_record& c, int16_t kind, int16_t angle, int16_t height,
-                              int16_t turning_speed, int16_t rise_speed, int16_t lifetime,
-                              int16_t count, int16_t repeats, int16_t motion,
+void add_char_attached_effect(creature_record& c, int16_t kind, int16_t angle, int16_t height, int16_t turning_speed,
+                              int16_t rise_speed, int16_t lifetime, int16_t count, int16_t repeats, int16_t motion,
                               int16_t turn_acceleration, int16_t rise_acceleration);
-void place_particle(creature_record& c, int16_t kind, int16_t pattern, int16_t count,
-                    int16_t flags);
+void place_particle(creature_record& c, int16_t kind, int16_t pattern, int16_t count, int16_t flags);
 void remove_char_attached_effects(creature_record& c, int16_t motion, int16_t kind);
 bool char_has_attached_effect(const creature_record& c, int16_t motion, int16_t kind);
 void update_char_status_visuals(creature_record& c);

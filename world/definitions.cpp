@@ -34,13 +34,9 @@ void reset_table(Record (&table)[N]) {
 // A tile is 256 world units on each side.
 constexpr int32_t tile_size = 256;
 
-bool is_damage_node(int16_t type) {
-  return type == 0 || type == 2 || type == 60 || type == 80 || type == 100;
-}
+bool is_damage_node(int16_t type) { return type == 0 || type == 2 || type == 60 || type == 80 || type == 100; }
 
-bool is_status_node(int16_t type) {
-  return type == 1 || type == 3 || type == 61 || type == 81 || type == 101;
-}
+bool is_status_node(int16_t type) { return type == 1 || type == 3 || type == 61 || type == 81 || type == 101; }
 
 // Node types 60-119 act on an area around their target.
 bool is_area_node(int16_t type) { return type >= 60 && type <= 119; }
@@ -76,8 +72,7 @@ bool graphic_spec_unset(const graphic_spec& graphic) { return graphic.template_n
 bool template_has_frame_grid(int template_num) { return template_num == 47 || template_num == 59; }
 
 int16_t get_template_frame_count(int16_t template_num, int16_t sheet) {
-  if (template_num < 0 || template_num >= num_graphic_templates || sheet < 0 ||
-      sheet >= num_template_animations)
+  if (template_num < 0 || template_num >= num_graphic_templates || sheet < 0 || sheet >= num_template_animations)
     return 0;
   return graphic_templates[template_num].num_icons[sheet];
 }
@@ -257,9 +252,9 @@ using proj = projectile_type_record;
 using entry = creature_abil_entry;
 using node = ability_node;
 
-constexpr int k_cr = def_kind_creature, k_fl = def_kind_floor, k_tr = def_kind_terrain,
-              k_it = def_kind_item, k_ob = def_kind_object, k_ab = def_kind_ability,
-              k_sfx = def_kind_sfx, k_tmp = def_kind_template, k_proj = def_kind_projectile;
+constexpr int k_cr = def_kind_creature, k_fl = def_kind_floor, k_tr = def_kind_terrain, k_it = def_kind_item,
+              k_ob = def_kind_object, k_ab = def_kind_ability, k_sfx = def_kind_sfx, k_tmp = def_kind_template,
+              k_proj = def_kind_projectile;
 
 const numeric_field numeric_fields[] = {
     {"import", 0, 0, store_refused},
@@ -452,58 +447,52 @@ const array_field array_fields[] = {
     {"tmp_num_icons", k_tmp, offsetof(tmp, num_icons), 2, num_template_animations, store_short},
     {"cr_resistances", k_cr, offsetof(cr, resistances), 2, num_damage_types, store_short},
     {"cr_statistic", k_cr, offsetof(cr, statistics), 2, num_creature_statistics, store_short},
-    {"cr_abil_num", k_cr, offsetof(cr, abils) + offsetof(entry, abil_num), entry_stride,
-     num_creature_abil_entries, store_ability},
-    {"cr_abil_level", k_cr, offsetof(cr, abils) + offsetof(entry, level), entry_stride,
+    {"cr_abil_num", k_cr, offsetof(cr, abils) + offsetof(entry, abil_num), entry_stride, num_creature_abil_entries,
+     store_ability},
+    {"cr_abil_level", k_cr, offsetof(cr, abils) + offsetof(entry, level), entry_stride, num_creature_abil_entries,
+     store_short},
+    {"cr_abil_casting_sound", k_cr, offsetof(cr, abils) + offsetof(entry, casting_sound), entry_stride,
      num_creature_abil_entries, store_short},
-    {"cr_abil_casting_sound", k_cr, offsetof(cr, abils) + offsetof(entry, casting_sound),
-     entry_stride, num_creature_abil_entries, store_short},
-    {"cr_abil_pose_for_casting", k_cr, offsetof(cr, abils) + offsetof(entry, pose_for_casting),
-     entry_stride, num_creature_abil_entries, store_short},
-    {"cr_abil_time_per_step", k_cr, offsetof(cr, abils) + offsetof(entry, time_per_step),
-     entry_stride, num_creature_abil_entries, store_short},
-    {"cr_abil_step_of_launch", k_cr, offsetof(cr, abils) + offsetof(entry, step_of_launch),
-     entry_stride, num_creature_abil_entries, store_launch_step},
-    {"cr_abil_anim_in_reverse", k_cr, offsetof(cr, abils) + offsetof(entry, anim_in_reverse),
-     entry_stride, num_creature_abil_entries, store_short},
+    {"cr_abil_pose_for_casting", k_cr, offsetof(cr, abils) + offsetof(entry, pose_for_casting), entry_stride,
+     num_creature_abil_entries, store_short},
+    {"cr_abil_time_per_step", k_cr, offsetof(cr, abils) + offsetof(entry, time_per_step), entry_stride,
+     num_creature_abil_entries, store_short},
+    {"cr_abil_step_of_launch", k_cr, offsetof(cr, abils) + offsetof(entry, step_of_launch), entry_stride,
+     num_creature_abil_entries, store_launch_step},
+    {"cr_abil_anim_in_reverse", k_cr, offsetof(cr, abils) + offsetof(entry, anim_in_reverse), entry_stride,
+     num_creature_abil_entries, store_short},
     // A word the files may hold but that names no field: every assignment to it is refused.
     {"cr_abil_start_level", 0, 0, 0, 0, store_refused},
     {"cr_start_item", k_cr, offsetof(cr, start_items), 2, num_creature_start_items, store_short},
-    {"cr_start_item_chance", k_cr, offsetof(cr, start_item_chances), 2, num_creature_start_items,
+    {"cr_start_item_chance", k_cr, offsetof(cr, start_item_chances), 2, num_creature_start_items, store_short},
+    {"it_stats_to_affect", k_it, offsetof(it, stats_to_affect), 2, num_item_stat_bonuses, store_short},
+    {"it_stats_addition", k_it, offsetof(it, stats_addition), 2, num_item_stat_bonuses, store_short},
+    {"ab_node_type", k_ab, offsetof(ab, nodes) + offsetof(node, type), node_stride, num_ability_nodes, store_short},
+    {"ab_node_effect_type", k_ab, offsetof(ab, nodes) + offsetof(node, effect_type), node_stride, num_ability_nodes,
      store_short},
-    {"it_stats_to_affect", k_it, offsetof(it, stats_to_affect), 2, num_item_stat_bonuses,
+    {"ab_node_base_amount", k_ab, offsetof(ab, nodes) + offsetof(node, base_amount), node_stride, num_ability_nodes,
      store_short},
-    {"it_stats_addition", k_it, offsetof(it, stats_addition), 2, num_item_stat_bonuses,
+    {"ab_node_amount_per_level", k_ab, offsetof(ab, nodes) + offsetof(node, amount_per_level), node_stride,
+     num_ability_nodes, store_short},
+    {"ab_node_percent_per_level", k_ab, offsetof(ab, nodes) + offsetof(node, percent_per_level), node_stride,
+     num_ability_nodes, store_short},
+    {"ab_node_min_training", k_ab, offsetof(ab, nodes) + offsetof(node, min_training), node_stride, num_ability_nodes,
      store_short},
-    {"ab_node_type", k_ab, offsetof(ab, nodes) + offsetof(node, type), node_stride,
-     num_ability_nodes, store_short},
-    {"ab_node_effect_type", k_ab, offsetof(ab, nodes) + offsetof(node, effect_type), node_stride,
-     num_ability_nodes, store_short},
-    {"ab_node_base_amount", k_ab, offsetof(ab, nodes) + offsetof(node, base_amount), node_stride,
-     num_ability_nodes, store_short},
-    {"ab_node_amount_per_level", k_ab, offsetof(ab, nodes) + offsetof(node, amount_per_level),
-     node_stride, num_ability_nodes, store_short},
-    {"ab_node_percent_per_level", k_ab, offsetof(ab, nodes) + offsetof(node, percent_per_level),
-     node_stride, num_ability_nodes, store_short},
-    {"ab_node_min_training", k_ab, offsetof(ab, nodes) + offsetof(node, min_training),
-     node_stride, num_ability_nodes, store_short},
-    {"ab_node_max_training", k_ab, offsetof(ab, nodes) + offsetof(node, max_training),
-     node_stride, num_ability_nodes, store_short},
-    {"ab_node_require_hit", k_ab, offsetof(ab, nodes) + offsetof(node, require_hit), node_stride,
-     num_ability_nodes, store_short},
-    {"ab_node_hold_abil", k_ab, offsetof(ab, nodes) + offsetof(node, hold_abil), node_stride,
-     num_ability_nodes, store_short},
-    {"ab_node_effect_range", k_ab, offsetof(ab, nodes) + offsetof(node, effect_range),
-     node_stride, num_ability_nodes, store_short},
-    {"ab_node_probability", k_ab, offsetof(ab, nodes) + offsetof(node, probability), node_stride,
-     num_ability_nodes, store_short},
-    {"ab_node_prob_per_train_level", k_ab,
-     offsetof(ab, nodes) + offsetof(node, prob_per_train_level), node_stride, num_ability_nodes,
+    {"ab_node_max_training", k_ab, offsetof(ab, nodes) + offsetof(node, max_training), node_stride, num_ability_nodes,
      store_short},
-    {"ab_node_force_if_last_node", k_ab, offsetof(ab, nodes) + offsetof(node, force_if_last_node),
-     node_stride, num_ability_nodes, store_short},
-    {"ab_node_sound", k_ab, offsetof(ab, nodes) + offsetof(node, sound), node_stride,
+    {"ab_node_require_hit", k_ab, offsetof(ab, nodes) + offsetof(node, require_hit), node_stride, num_ability_nodes,
+     store_short},
+    {"ab_node_hold_abil", k_ab, offsetof(ab, nodes) + offsetof(node, hold_abil), node_stride, num_ability_nodes,
+     store_short},
+    {"ab_node_effect_range", k_ab, offsetof(ab, nodes) + offsetof(node, effect_range), node_stride, num_ability_nodes,
+     store_short},
+    {"ab_node_probability", k_ab, offsetof(ab, nodes) + offsetof(node, probability), node_stride, num_ability_nodes,
+     store_short},
+    {"ab_node_prob_per_train_level", k_ab, offsetof(ab, nodes) + offsetof(node, prob_per_train_level), node_stride,
      num_ability_nodes, store_short},
+    {"ab_node_force_if_last_node", k_ab, offsetof(ab, nodes) + offsetof(node, force_if_last_node), node_stride,
+     num_ability_nodes, store_short},
+    {"ab_node_sound", k_ab, offsetof(ab, nodes) + offsetof(node, sound), node_stride, num_ability_nodes, store_short},
 };
 
 const string_field string_fields[] = {
@@ -553,12 +542,15 @@ table_place place_of(int kind, Record (&table)[N]) {
 }
 
 const table_place* find_table(int kind) {
-  static const table_place tables[] = {
-      place_of(def_kind_creature, creature_types), place_of(def_kind_floor, floor_types),
-      place_of(def_kind_terrain, terrain_types),   place_of(def_kind_item, item_types),
-      place_of(def_kind_object, object_types),     place_of(def_kind_ability, abilities),
-      place_of(def_kind_sfx, sfx_types),           place_of(def_kind_template, graphic_templates),
-      place_of(def_kind_projectile, projectile_types)};
+  static const table_place tables[] = {place_of(def_kind_creature, creature_types),
+                                       place_of(def_kind_floor, floor_types),
+                                       place_of(def_kind_terrain, terrain_types),
+                                       place_of(def_kind_item, item_types),
+                                       place_of(def_kind_object, object_types),
+                                       place_of(def_kind_ability, abilities),
+                                       place_of(def_kind_sfx, sfx_types),
+                                       place_of(def_kind_template, graphic_templates),
+                                       place_of(def_kind_projectile, projectile_types)};
   for (const table_place& t : tables)
     if (t.kind == kind) return &t;
   return nullptr;
@@ -582,13 +574,9 @@ bool store_number(unsigned char* record, std::size_t offset, field_store store, 
     case store_short: put<int16_t>(at, value); return true;
     case store_byte: put<uint8_t>(at, static_cast<uint8_t>(value & 0xFF)); return true;
     case store_int: put<int32_t>(at, value); return true;
-    case store_size_pair:
-      set_creature_type_size(*reinterpret_cast<creature_type_record*>(record), value);
-      return true;
+    case store_size_pair: set_creature_type_size(*reinterpret_cast<creature_type_record*>(record), value); return true;
     case store_size: put<int16_t>(at, footprint_size(value)); return true;
-    case store_launch_step:
-      put<int16_t>(at, even_launch_step(value));
-      return true;
+    case store_launch_step: put<int16_t>(at, even_launch_step(value)); return true;
     case store_refused: return false;
     case store_ability:
       // Creatures made from the type carry the number into every save of their zone, and a save

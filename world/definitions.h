@@ -76,8 +76,8 @@ struct graphic_template_record {
   int16_t icon_height = 0;                          // frame height, pixels
   int16_t num_icons[num_template_animations] = {};  // frames of each animation
   int16_t horiz_offset = 0;
-  int16_t invertible_lr = 0;                        // may be mirrored left-right
-  int16_t all_in_one_sheet = 0;                     // all facings on one sheet
+  int16_t invertible_lr = 0;     // may be mirrored left-right
+  int16_t all_in_one_sheet = 0;  // all facings on one sheet
 };
 static_assert(sizeof(graphic_template_record) == 42);
 static_assert(offsetof(graphic_template_record, icon_width) == 12);
@@ -140,8 +140,7 @@ struct creature_type_record {
   int16_t size[2] = {128, 128};  // footprint in world units; both set from one key
   creature_abil_entry abils[num_creature_abil_entries];
   int16_t start_items[num_creature_start_items] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  int16_t start_item_chances[num_creature_start_items] = {100, 100, 100, 100, 100,
-                                                         100, 100, 100, 100, 100};
+  int16_t start_item_chances[num_creature_start_items] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
   int16_t species = 0;
   int16_t sound_when_slain = 42;
   int16_t effect_when_slain = -1;
@@ -542,14 +541,10 @@ extern projectile_type_record projectile_types[num_projectile_types];
 
 // Records are copied whole (`import`, the inheritance of blocks) as plain bytes.
 static_assert(std::is_trivially_copyable_v<graphic_template_record> &&
-              std::is_trivially_copyable_v<creature_type_record> &&
-              std::is_trivially_copyable_v<floor_type_record> &&
-              std::is_trivially_copyable_v<terrain_type_record> &&
-              std::is_trivially_copyable_v<item_type_record> &&
-              std::is_trivially_copyable_v<object_type_record> &&
-              std::is_trivially_copyable_v<ability_record> &&
-              std::is_trivially_copyable_v<sfx_type_record> &&
-              std::is_trivially_copyable_v<projectile_type_record>);
+              std::is_trivially_copyable_v<creature_type_record> && std::is_trivially_copyable_v<floor_type_record> &&
+              std::is_trivially_copyable_v<terrain_type_record> && std::is_trivially_copyable_v<item_type_record> &&
+              std::is_trivially_copyable_v<object_type_record> && std::is_trivially_copyable_v<ability_record> &&
+              std::is_trivially_copyable_v<sfx_type_record> && std::is_trivially_copyable_v<projectile_type_record>);
 
 // The two start-of-run groups: templates, creature, floor, terrain and item types first, then
 // object types, abilities, sfx types and projectiles. Every record gets its defaults.

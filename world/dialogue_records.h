@@ -30,15 +30,15 @@ enum : int16_t {
 
 // One node: 22 int16 values, all -1 until set.
 struct dialogue_node_record {
-  int16_t tag = -1;          // conversations start at the lowest node with their tag
+  int16_t tag = -1;  // conversations start at the lowest node with their tag
   int16_t personality = -1;
-  int16_t state = -1;        // offered as an answer while the conversation is in this state
-  int16_t next_state = -1;   // the conversation's state once this node is entered
-  int16_t condition = -1;    // token index of the condition expression
-  int16_t code = -1;         // token index of the first statement of the node's code
+  int16_t state = -1;       // offered as an answer while the conversation is in this state
+  int16_t next_state = -1;  // the conversation's state once this node is entered
+  int16_t condition = -1;   // token index of the condition expression
+  int16_t code = -1;        // token index of the first statement of the node's code
   int16_t texts[dialogue_text_count] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // literal indices
-  int16_t action[dialogue_action_values] = {-1, -1, -1, -1, -1};  // code and four values
-  int16_t question = -1;     // literal index of the answer text that leads here
+  int16_t action[dialogue_action_values] = {-1, -1, -1, -1, -1};                  // code and four values
+  int16_t question = -1;  // literal index of the answer text that leads here
 };
 static_assert(sizeof(dialogue_node_record) == 44);
 

@@ -15,8 +15,8 @@
 namespace {
 
 // Equip slot by item variety; -1 cannot be equipped.
-constexpr int16_t variety_equip_slots[25] = {-1, 1,  2,  0,  3,  7,  6,  5,  4,  -1, -1, -1, -1,
-                                             -1, -1, -1, 9,  8,  0,  11, 10, 12, -1, -1, -1};
+constexpr int16_t variety_equip_slots[25] = {-1, 1,  2,  0, 3, 7, 6,  5,  4,  -1, -1, -1, -1,
+                                             -1, -1, -1, 9, 8, 0, 11, 10, 12, -1, -1, -1};
 
 bool has_item(const item_record& item) { return item.type >= 0 && item.type < item_type_count; }
 
@@ -103,13 +103,10 @@ int32_t get_char_equipped_weight(const creature_record& c) {
   return w;
 }
 
-int32_t get_char_carry_capacity(const creature_record& c) {
-  return 40 * static_cast<int32_t>(get_stat(c, 0)) + 300;
-}
+int32_t get_char_carry_capacity(const creature_record& c) { return 40 * static_cast<int32_t>(get_stat(c, 0)) + 300; }
 
 int16_t get_char_encumbrance(const creature_record& c) {
-  const int16_t d =
-      static_cast<int16_t>(get_char_equipped_weight(c) - get_char_carry_capacity(c));
+  const int16_t d = static_cast<int16_t>(get_char_equipped_weight(c) - get_char_carry_capacity(c));
   if (d < 0) return 0;
   return static_cast<int16_t>(d / 50 + 1);
 }

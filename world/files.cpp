@@ -86,8 +86,7 @@ bool ensure_save_slot_folder(int slot) {
 
 std::string saved_games_folder() {
   if (!save_root_ok) return data_folder;
-  return with_separator(save_root) + company_folder + path_separator + saved_games_folder_name +
-         path_separator;
+  return with_separator(save_root) + company_folder + path_separator + saved_games_folder_name + path_separator;
 }
 
 std::string save_file_path(int slot, const char* file_name) {
@@ -100,8 +99,7 @@ std::string sanitize_data_name(const std::string& name) {
   std::string out;
   for (unsigned char c : name) {
     c = static_cast<unsigned char>(std::tolower(c));
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
-        c == ' ')
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ' ')
       out += static_cast<char>(c);
   }
   if (out.find("..") != std::string::npos) return std::string();
@@ -240,8 +238,7 @@ bool read_campaign_zone_from(file_handle f, int n, zone_record& out) {
   };
   // A position that cannot be set stops the load: reading from wherever the file happens to
   // stand would fill the zone with the wrong bytes. A negative zone has no position at all.
-  if (n < 0 ||
-      set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
+  if (n < 0 || set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
     return fail("Load zone error: Couldn't set campaign file position.");
   // A zone beyond the 100 the header can list lies beyond any campaign file's end: it fails as
   // the read past the end would.
@@ -271,8 +268,7 @@ bool load_campaign_zone(int n) {
   if (!read_campaign_zone(n, *zone)) return false;
   // A placement naming no type would be saved with the zone and make the save unloadable; it
   // is left out here, where it comes in, and the player is told once.
-  if (clear_unknown_placements(*zone) > 0)
-    print_error_message("Load zone error: Unknown placements were left out.");
+  if (clear_unknown_placements(*zone) > 0) print_error_message("Load zone error: Unknown placements were left out.");
   current_zone_record = *zone;
   return true;
 }

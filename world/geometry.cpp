@@ -10,7 +10,6 @@
 #include "world/game_window.h"
 #include "world/utilities.h"
 
-
 namespace {
 
 struct geometry_tables {
@@ -27,7 +26,7 @@ geometry_tables tables;
 // The whole part of the distance from (0, 0) to (dx, dy), at dx * side + dy. Built by the
 // compiler, so it lies ready in the program file and costs no start-up work. Walking dy upward
 // the root only grows, so each entry starts from the one before it.
-constexpr std::array<uint8_t, distance_table_side * distance_table_side> distance_roots = [] {
+constexpr std::array<uint8_t, distance_table_side* distance_table_side> distance_roots = [] {
   std::array<uint8_t, distance_table_side * distance_table_side> table{};
   for (int dx = 0; dx < distance_table_side; ++dx) {
     int root = dx;
@@ -198,9 +197,7 @@ bool point_in_int_rect_inclusive(int32_t x, int32_t y, const int_rect& r) {
   return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
 }
 
-bool value_between(int32_t a, int32_t b, int32_t v) {
-  return a <= b ? (a <= v && v <= b) : (b <= v && v <= a);
-}
+bool value_between(int32_t a, int32_t b, int32_t v) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }
 
 bool ranges_overlap(int32_t a, int32_t b, int32_t c, int32_t d) {
   if (a > b) std::swap(a, b);
@@ -229,14 +226,12 @@ bool inside(const R& inner, const R& outer) {
 }
 template <typename R>
 R union_of(const R& a, const R& b) {
-  return R{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-           std::max(a.right, b.right)};
+  return R{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
 }
 template <typename R>
 R intersection_of(const R& a, const R& b) {
   if (!overlap(a, b)) return R{};
-  return R{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
+  return R{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom), std::min(a.right, b.right)};
 }
 }  // namespace
 
@@ -244,17 +239,11 @@ bool rects_overlap(const short_rect& a, const short_rect& b) { return overlap(a,
 bool int_rects_overlap(const int_rect& a, const int_rect& b) { return overlap(a, b); }
 bool int_rects_intersect(const int_rect& a, const int_rect& b) { return overlap(a, b); }
 bool rect_in_rect(const short_rect& inner, const short_rect& outer) { return inside(inner, outer); }
-bool int_rect_in_int_rect(const int_rect& inner, const int_rect& outer) {
-  return inside(inner, outer);
-}
+bool int_rect_in_int_rect(const int_rect& inner, const int_rect& outer) { return inside(inner, outer); }
 short_rect rect_union(const short_rect& a, const short_rect& b) { return union_of(a, b); }
 int_rect int_rect_union(const int_rect& a, const int_rect& b) { return union_of(a, b); }
-short_rect rect_intersection(const short_rect& a, const short_rect& b) {
-  return intersection_of(a, b);
-}
-int_rect int_rect_intersection(const int_rect& a, const int_rect& b) {
-  return intersection_of(a, b);
-}
+short_rect rect_intersection(const short_rect& a, const short_rect& b) { return intersection_of(a, b); }
+int_rect int_rect_intersection(const int_rect& a, const int_rect& b) { return intersection_of(a, b); }
 
 void offset_rect(short_rect& r, int32_t dx, int32_t dy) {
   r.left = to16(r.left + dx);
@@ -284,9 +273,7 @@ void inset_int_rect(int_rect& r, int32_t dx, int32_t dy) {
   r.bottom = wrap32(int64_t{r.bottom} - dy);
 }
 
-point rect_center(const short_rect& r) {
-  return point{(r.left + r.right) >> 1, (r.top + r.bottom) >> 1};
-}
+point rect_center(const short_rect& r) { return point{(r.left + r.right) >> 1, (r.top + r.bottom) >> 1}; }
 
 point int_rect_center(const int_rect& r) {
   return point{wrap32((int64_t{r.left} + r.right) >> 1), wrap32((int64_t{r.top} + r.bottom) >> 1)};
@@ -332,8 +319,7 @@ void scale_rect(short_rect& r, float x_factor, float y_factor, int16_t anchor) {
       s.right = r.right;
       s.left = to16(r.right - w);
       break;
-    default:
-      break;
+    default: break;
   }
   r = s;
 }
@@ -344,26 +330,18 @@ void trim_rect_side(short_rect& r, int16_t amount, int16_t extent, int16_t side)
   int32_t cut = amount;
   if (extent != size) cut = whole_part_int32(double(float(amount) / float(extent) * float(size)));
   switch (side) {
-    case 0:
-      r.top = to16(r.top + cut);
-      break;
-    case 1:
-      r.left = to16(r.left + cut);
-      break;
-    case 2:
-      r.bottom = to16(r.bottom - cut);
-      break;
-    default:
-      r.right = to16(r.right - cut);
-      break;
+    case 0: r.top = to16(r.top + cut); break;
+    case 1: r.left = to16(r.left + cut); break;
+    case 2: r.bottom = to16(r.bottom - cut); break;
+    default: r.right = to16(r.right - cut); break;
   }
 }
 
 int32_t int_rect_gap(const int_rect& a, const int_rect& b) {
   if (int_rects_overlap(a, b)) return 0;
   int64_t gap = 0;
-  for (int64_t g : {int64_t{b.left} - a.right, int64_t{a.left} - b.right,
-                    int64_t{a.top} - b.bottom, int64_t{b.top} - a.bottom})
+  for (int64_t g :
+       {int64_t{b.left} - a.right, int64_t{a.left} - b.right, int64_t{a.top} - b.bottom, int64_t{b.top} - a.bottom})
     if (g > gap) gap = g;
   return hold_int32(gap);
 }
@@ -396,19 +374,30 @@ int_rect center_int_rect_on(const int_rect& r, point p) {
   return int_rect{top, left, wrap32(int64_t{top} + h), wrap32(int64_t{left} + w)};
 }
 
-int_rect int_rect_beside(const int_rect& r, int16_t w, int16_t h, int16_t direction,
-                         int16_t gap) {
+int_rect int_rect_beside(const int_rect& r, int16_t w, int16_t h, int16_t direction, int16_t gap) {
   int64_t rw = int_rect_width(r), rh = int_rect_height(r);
   int64_t dx = 0, dy = 0;
   switch (direction) {
     case 0: dy = -h - gap; break;
-    case 1: dx = -w - gap; dy = -h - gap; break;
+    case 1:
+      dx = -w - gap;
+      dy = -h - gap;
+      break;
     case 2: dx = -w - gap; break;
-    case 3: dx = -w - gap; dy = rh + gap; break;
+    case 3:
+      dx = -w - gap;
+      dy = rh + gap;
+      break;
     case 4: dy = rh + gap; break;
-    case 5: dx = rw + gap; dy = rh + gap; break;
+    case 5:
+      dx = rw + gap;
+      dy = rh + gap;
+      break;
     case 6: dx = rw + gap; break;
-    case 7: dx = rw + gap; dy = -h - gap; break;
+    case 7:
+      dx = rw + gap;
+      dy = -h - gap;
+      break;
     default: break;
   }
   int32_t left = wrap32(r.left + dx), top = wrap32(r.top + dy);
@@ -417,8 +406,7 @@ int_rect int_rect_beside(const int_rect& r, int16_t w, int16_t h, int16_t direct
 
 bool int_rect_in_front(const int_rect& a, const int_rect& b) {
   // A box's screen column spans from left - bottom to right - top in world terms.
-  if (int64_t{a.left} - a.bottom >= int64_t{b.right} - b.top ||
-      int64_t{b.left} - b.bottom >= int64_t{a.right} - a.top)
+  if (int64_t{a.left} - a.bottom >= int64_t{b.right} - b.top || int64_t{b.left} - b.bottom >= int64_t{a.right} - a.top)
     return false;
   if (a.top >= b.bottom) return true;
   if (b.top >= a.bottom) return false;
@@ -428,29 +416,25 @@ bool int_rect_in_front(const int_rect& a, const int_rect& b) {
   // The centre sums reach 65535 in a full-size zone. Cutting them to 16 bits would flip the
   // order of two overlapping boxes on either side of the diagonal x + y = 32768, so they are
   // compared whole.
-  auto centre_sum = [](const int_rect& r) {
-    return (int64_t{r.left} + r.right) / 2 + (int64_t{r.top} + r.bottom) / 2;
-  };
+  auto centre_sum = [](const int_rect& r) { return (int64_t{r.left} + r.right) / 2 + (int64_t{r.top} + r.bottom) / 2; };
   return centre_sum(a) > centre_sum(b);
 }
 
 // ---- lines ----------------------------------------------------------------------------------
 
-point offset_point_along_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t along,
-                              int16_t sideways) {
+point offset_point_along_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t along, int16_t sideways) {
   if ((x1 == x2 && y1 == y2) || (along == 0 && sideways == 0)) return point{x2, y2};
   int64_t vx = int64_t{x2} - x1, vy = int64_t{y2} - y1;
   int64_t px = vy, py = -vx;
   int64_t length = to16(dist_exact(x1, y1, x2, y2));
   if (length == 0) return point{x2, y2};
-  return point{wrap32(x2 + (along * vx + sideways * px) / length),
-               wrap32(y2 + (along * vy + sideways * py) / length)};
+  return point{wrap32(x2 + (along * vx + sideways * px) / length), wrap32(y2 + (along * vy + sideways * py) / length)};
 }
 
 bool segment_hits_int_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const int_rect& r) {
   if (int_rect_is_empty(r)) return false;
-  if ((x1 < r.left && x2 < r.left) || (y1 < r.top && y2 < r.top) ||
-      (x1 >= r.right && x2 >= r.right) || (y1 >= r.bottom && y2 >= r.bottom))
+  if ((x1 < r.left && x2 < r.left) || (y1 < r.top && y2 < r.top) || (x1 >= r.right && x2 >= r.right) ||
+      (y1 >= r.bottom && y2 >= r.bottom))
     return false;
   if (point_in_int_rect(x1, y1, r) || point_in_int_rect(x2, y2, r)) return true;
   if (x1 == x2) return r.left <= x1 && x1 < r.right && ranges_overlap(y1, y2, r.top, r.bottom);
@@ -462,11 +446,9 @@ bool segment_hits_int_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
   auto row_inside = [&](int64_t y) { return r.top <= y && y < r.bottom; };
   auto column_inside = [&](int64_t x) { return r.left <= x && x < r.right; };
   if (value_between(x1, x2, r.left) && row_inside(y_at(r.left))) return true;
-  if (value_between(x1, x2, wrap32(int64_t{r.right} - 1)) && row_inside(y_at(r.right)))
-    return true;
+  if (value_between(x1, x2, wrap32(int64_t{r.right} - 1)) && row_inside(y_at(r.right))) return true;
   if (value_between(y1, y2, r.top) && column_inside(x_at(r.top))) return true;
-  if (value_between(y1, y2, wrap32(int64_t{r.bottom} - 1)) && column_inside(x_at(r.bottom)))
-    return true;
+  if (value_between(y1, y2, wrap32(int64_t{r.bottom} - 1)) && column_inside(x_at(r.bottom))) return true;
   return false;
 }
 
@@ -476,4 +458,3 @@ bool rect_on_window(const short_rect& r) {
   short_rect whole{0, 0, to16(rect_height(window_rect)), to16(rect_width(window_rect))};
   return rects_overlap(r, whole);
 }
-

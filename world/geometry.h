@@ -29,8 +29,8 @@ struct int_rect {
   int32_t right = 0;
 };
 static_assert(sizeof(int_rect) == 16);
-static_assert(offsetof(int_rect, top) == 0 && offsetof(int_rect, left) == 4 &&
-              offsetof(int_rect, bottom) == 8 && offsetof(int_rect, right) == 12);
+static_assert(offsetof(int_rect, top) == 0 && offsetof(int_rect, left) == 4 && offsetof(int_rect, bottom) == 8 &&
+              offsetof(int_rect, right) == 12);
 
 // A screen or interface box, in pixels.
 struct short_rect {
@@ -40,8 +40,8 @@ struct short_rect {
   int16_t right = 0;
 };
 static_assert(sizeof(short_rect) == 8);
-static_assert(offsetof(short_rect, top) == 0 && offsetof(short_rect, left) == 2 &&
-              offsetof(short_rect, bottom) == 4 && offsetof(short_rect, right) == 6);
+static_assert(offsetof(short_rect, top) == 0 && offsetof(short_rect, left) == 2 && offsetof(short_rect, bottom) == 4 &&
+              offsetof(short_rect, right) == 6);
 
 constexpr int direction_count = 64;
 
@@ -177,8 +177,7 @@ bool merge_adjacent_int_rects(const int_rect& a, const int_rect& b, int_rect& ou
 int_rect center_int_rect_on(const int_rect& r, point p);
 // A w x h box beside r in one of eight directions (0 above, then counter-clockwise to 7
 // above-right), gap units away. Any other direction puts it at r's top-left corner.
-int_rect int_rect_beside(const int_rect& r, int16_t w, int16_t h, int16_t direction,
-                         int16_t gap);
+int_rect int_rect_beside(const int_rect& r, int16_t w, int16_t h, int16_t direction, int16_t gap);
 // Whether box a is drawn in front of box b in the isometric view. This is not a strict weak
 // ordering (it is not transitive and boxes whose screen spans miss each other are unordered
 // both ways): the draw list orders with its own exchange sort; never hand it to std::sort.
@@ -188,8 +187,7 @@ bool int_rect_in_front(const int_rect& a, const int_rect& b);
 
 // Point 2 moved `along` units further along the line from point 1 and `sideways` units across
 // it.
-point offset_point_along_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t along,
-                              int16_t sideways);
+point offset_point_along_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t along, int16_t sideways);
 // Whether the segment from point 1 to point 2 crosses the box.
 bool segment_hits_int_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const int_rect& r);
 

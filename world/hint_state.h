@@ -10,7 +10,7 @@ constexpr int16_t hint_count = 28;
 
 struct hint_box_record {
   uint8_t shown = 0;
-  short_rect rect{};         // window coordinates; the height is set from the text when drawn
+  short_rect rect{};  // window coordinates; the height is set from the text when drawn
   char text[512] = "";
   point line_start{-1, -1};  // the target's centre; x -1: no pointer
   point line_end{-1, -1};    // on the box's edge

@@ -32,17 +32,15 @@ void copy_text(char* buf, int size, const char* text) {
 }
 
 // The 37 spots tried around a dropped item, in 64-unit steps, nearest first.
-constexpr int8_t placement_spots[37][2] = {
-    {0, 0},   {1, 0},   {0, 1},   {-1, 0},  {0, -1},  {1, 1},   {-1, -1}, {1, -1},
-    {-1, 1},  {2, 0},   {-2, 0},  {0, 2},   {0, -2},  {2, 1},   {2, -1},  {-2, 1},
-    {-2, -1}, {1, 2},   {-1, 2},  {1, -2},  {-1, -2}, {2, 2},   {2, -2},  {-2, 2},
-    {-2, -2}, {0, 3},   {3, 0},   {0, -3},  {-3, 0},  {3, 1},   {3, -1},  {-3, 1},
-    {-3, -1}, {1, 3},   {-1, 3},  {1, -3},  {-1, -3}};
+constexpr int8_t placement_spots[37][2] = {{0, 0},   {1, 0}, {0, 1},  {-1, 0}, {0, -1},  {1, 1}, {-1, -1}, {1, -1},
+                                           {-1, 1},  {2, 0}, {-2, 0}, {0, 2},  {0, -2},  {2, 1}, {2, -1},  {-2, 1},
+                                           {-2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}, {2, 2}, {2, -2},  {-2, 2},
+                                           {-2, -2}, {0, 3}, {3, 0},  {0, -3}, {-3, 0},  {3, 1}, {3, -1},  {-3, 1},
+                                           {-3, -1}, {1, 3}, {-1, 3}, {1, -3}, {-1, -3}};
 
 // Screen nudges of an item lying on raised terrain, by its 64-unit quarter of the tile.
-constexpr int8_t raised_item_shift[16][2] = {
-    {0, 4},  {3, 2},  {3, 2},   {5, 0},  {-3, 2},  {0, 2},   {3, 0},   {3, -2},
-    {-3, 2}, {-3, 0}, {0, -2},  {3, -2}, {-5, 0},  {-3, -2}, {-3, -2}, {0, -4}};
+constexpr int8_t raised_item_shift[16][2] = {{0, 4},  {3, 2},  {3, 2},  {5, 0},  {-3, 2}, {0, 2},   {3, 0},   {3, -2},
+                                             {-3, 2}, {-3, 0}, {0, -2}, {3, -2}, {-5, 0}, {-3, -2}, {-3, -2}, {0, -4}};
 
 }  // namespace
 
@@ -71,9 +69,7 @@ bool item_exists(item_record& item) {
   return type_ok(item);
 }
 
-bool item_on_current_layer(const item_record& item) {
-  return item.type >= 0 && item.body.layer == party.current_layer;
-}
+bool item_on_current_layer(const item_record& item) { return item.type >= 0 && item.body.layer == party.current_layer; }
 
 bool remove_item(item_record& item) {
   if (!item_exists(item)) return false;
@@ -83,9 +79,7 @@ bool remove_item(item_record& item) {
 
 bool item_is_property(const item_record& item) { return item.item_flags & item_flag_property; }
 bool item_is_put_away(const item_record& item) { return item.item_flags & item_flag_put_away; }
-bool item_is_marked_for_sale(const item_record& item) {
-  return item.item_flags & item_flag_for_sale;
-}
+bool item_is_marked_for_sale(const item_record& item) { return item.item_flags & item_flag_for_sale; }
 
 namespace {
 void set_flag_bit(item_record& item, uint8_t bit, int16_t flag) {
@@ -96,15 +90,9 @@ void set_flag_bit(item_record& item, uint8_t bit, int16_t flag) {
 }
 }  // namespace
 
-void set_item_property(item_record& item, int16_t flag) {
-  set_flag_bit(item, item_flag_property, flag);
-}
-void set_item_put_away(item_record& item, int16_t flag) {
-  set_flag_bit(item, item_flag_put_away, flag);
-}
-void mark_item_for_sale(item_record& item, int16_t flag) {
-  set_flag_bit(item, item_flag_for_sale, flag);
-}
+void set_item_property(item_record& item, int16_t flag) { set_flag_bit(item, item_flag_property, flag); }
+void set_item_put_away(item_record& item, int16_t flag) { set_flag_bit(item, item_flag_put_away, flag); }
+void mark_item_for_sale(item_record& item, int16_t flag) { set_flag_bit(item, item_flag_for_sale, flag); }
 
 int16_t get_item_bounce(const item_record& item) { return item.item_flags >> 3; }
 
@@ -113,17 +101,13 @@ void set_item_bounce(item_record& item, int16_t counter) {
   item.item_flags = static_cast<uint8_t>((item.item_flags & 7) | (c << 3));
 }
 
-int16_t get_item_variety(const item_record& item) {
-  return type_ok(item) ? type_of(item).variety : -1;
-}
+int16_t get_item_variety(const item_record& item) { return type_ok(item) ? type_of(item).variety : -1; }
 
 void get_item_name(const item_record& item, char* buf, int size) {
   copy_text(buf, size, type_ok(item) ? type_of(item).name : "");
 }
 
-int16_t get_item_ability(const item_record& item) {
-  return type_ok(item) ? type_of(item).ability : -1;
-}
+int16_t get_item_ability(const item_record& item) { return type_ok(item) ? type_of(item).ability : -1; }
 
 void get_item_ability_record(const item_record& item, ability_record& out) {
   const int16_t a = get_item_ability(item);
@@ -173,9 +157,7 @@ int16_t get_item_stat_bonus(const item_record& item, int16_t code) {
   return saturate16(sum);
 }
 
-int16_t get_item_protection(const item_record& item) {
-  return type_ok(item) ? type_of(item).protection : 0;
-}
+int16_t get_item_protection(const item_record& item) { return type_ok(item) ? type_of(item).protection : 0; }
 
 bool item_has_usable_ability(const item_record& item) {
   if (!type_ok(item)) return false;
@@ -203,27 +185,39 @@ void get_item_flavor_text(const item_record& item, char* buf, int size) {
   const char* text = "";
   const int16_t t = item.type;
   switch (t) {
-    case 4: case 5: case 6: case 7: case 8: case 400: case 401: case 433: case 434:
-      text = "Can be sold in a store.";
-      break;
-    case 9:
-      text = "A very high-quality skin. Someone might be able to make something very nice from it.";
-      break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 400:
+    case 401:
+    case 433:
+    case 434: text = "Can be sold in a store."; break;
+    case 9: text = "A very high-quality skin. Someone might be able to make something very nice from it."; break;
     case 35: text = "Like pants for your chest!"; break;
-    case 197:
-      text = "No adventurer should ever be without a nice, freshly-laundered pair of pants.";
-      break;
+    case 197: text = "No adventurer should ever be without a nice, freshly-laundered pair of pants."; break;
     case 438: text = "Very lucky, except maybe for the horse."; break;
     case 442: text = "It's still damp. And twitching slightly. Ewww."; break;
     case 470: text = "Never send to know for whom the bell tolls; it tolls for thee."; break;
     case 482: text = "You should always know where this is."; break;
     case 497: text = "Obscure, incomprehensible magical writings. Might be of value to someone."; break;
-    case 580: case 581: case 582: case 593: case 594: case 595: case 596: case 598:
-      text = "It bears the mark of Master Hedric Vane, whose forge in Druvel has no equal.";
-      break;
-    case 586: case 587: case 588: case 589: case 590: case 591: case 592: case 597:
-      text = "A rare, valuable item. Someone in Druvel might be able to craft something out of it.";
-      break;
+    case 580:
+    case 581:
+    case 582:
+    case 593:
+    case 594:
+    case 595:
+    case 596:
+    case 598: text = "It bears the mark of Master Hedric Vane, whose forge in Druvel has no equal."; break;
+    case 586:
+    case 587:
+    case 588:
+    case 589:
+    case 590:
+    case 591:
+    case 592:
+    case 597: text = "A rare, valuable item. Someone in Druvel might be able to craft something out of it."; break;
     default: break;
   }
   copy_text(buf, size, text);
@@ -234,8 +228,7 @@ bool char_can_use_item(const item_record& item, int16_t c, bool check_stats) {
   if (!type_ok(item)) return false;
   const item_type_record& t = type_of(item);
   const creature_record& cr = creatures[c];
-  if (check_stats && (get_stat(cr, 0) < t.min_str || get_stat(cr, 1) < t.min_dex ||
-                      get_stat(cr, 2) < t.min_int))
+  if (check_stats && (get_stat(cr, 0) < t.min_str || get_stat(cr, 1) < t.min_dex || get_stat(cr, 2) < t.min_int))
     return false;
   const int cls = cr.role >= 0 ? cr.role % 5 : -1;
   for (int k = 0; k < 5; ++k) {
@@ -274,9 +267,8 @@ int16_t get_item_sound(const item_record& item) {
     if (t > 94) return 207;
   }
   if (v == 17 && type_ok(item) && type_of(item).protection > 6) return 217;
-  static constexpr int16_t by_variety[22] = {200, 201, 202, 206, 209, 210, 211, 212,
-                                             213, 200, 200, 200, 200, 200, 5,   200,
-                                             215, 216, 206, 218, 219, 220};
+  static constexpr int16_t by_variety[22] = {200, 201, 202, 206, 209, 210, 211, 212, 213, 200, 200,
+                                             200, 200, 200, 5,   200, 215, 216, 206, 218, 219, 220};
   if (v >= 0 && v < 22) return by_variety[v];
   return 200;
 }
@@ -307,14 +299,12 @@ void update_item_screen_rect(item_record& item) {
 int16_t floor_item_at_loc(int32_t x, int32_t y) {
   for (int k = 0; k < floor_item_count; ++k) {
     const item_record& f = floor_items[k];
-    if (item_on_current_layer(f) && f.body.position.x == x && f.body.position.y == y)
-      return static_cast<int16_t>(k);
+    if (item_on_current_layer(f) && f.body.position.x == x && f.body.position.y == y) return static_cast<int16_t>(k);
   }
   return -1;
 }
 
-bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* out, int16_t layer,
-                      bool bounce) {
+bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* out, int16_t layer, bool bounce) {
   if (!type_ok(item)) return false;
   x &= ~63;
   y &= ~63;
@@ -371,11 +361,9 @@ bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* ou
   return true;
 }
 
-bool create_floor_item(int16_t type, int32_t x, int32_t y, int16_t property, int16_t amount,
-                       int16_t layer) {
+bool create_floor_item(int16_t type, int32_t x, int32_t y, int16_t property, int16_t amount, int16_t layer) {
   item_record item;
   construct_item_record(item);
   init_item_of_type(item, type, property, amount);
   return place_floor_item(item, x, y, nullptr, layer, false);
 }
-

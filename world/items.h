@@ -10,12 +10,12 @@
 // A record declared without an initialiser is already an empty item, every byte set, so no
 // field of one built in place (a shop's ware, a price probe) is ever read unset.
 struct item_record {
-  int16_t type = -1;          // item type 0-599; -1 no item
+  int16_t type = -1;  // item type 0-599; -1 no item
   uint8_t pad2[2] = {0, 0};
-  map_body body{};            // position and boxes while on the floor
-  int16_t amount = 0;         // count of a stack, or charges
-  uint8_t item_flags = 0;     // bit 0 property, 1 put away, 2 marked for sale, 3-7 bounce counter
-  uint8_t enhancement = 0;    // forge enhancement 0 none, 1-10
+  map_body body{};          // position and boxes while on the floor
+  int16_t amount = 0;       // count of a stack, or charges
+  uint8_t item_flags = 0;   // bit 0 property, 1 put away, 2 marked for sale, 3-7 bounce counter
+  uint8_t enhancement = 0;  // forge enhancement 0 none, 1-10
 };
 static_assert(sizeof(item_record) == 60);
 static_assert(offsetof(item_record, body) == 4);
@@ -90,8 +90,6 @@ int16_t get_item_sound(const item_record& item);
 // --- floor items ---
 void update_item_screen_rect(item_record& item);
 // Places a copy of item on the floor near (x, y); out receives its floor index when given.
-bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* out, int16_t layer,
-                      bool bounce);
-bool create_floor_item(int16_t type, int32_t x, int32_t y, int16_t property, int16_t amount,
-                       int16_t layer);
+bool place_floor_item(const item_record& item, int32_t x, int32_t y, int16_t* out, int16_t layer, bool bounce);
+bool create_floor_item(int16_t type, int32_t x, int32_t y, int16_t property, int16_t amount, int16_t layer);
 int16_t floor_item_at_loc(int32_t x, int32_t y);

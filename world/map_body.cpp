@@ -20,9 +20,7 @@ point cell_of(int32_t x, int32_t y) { return world_to_cell(x, y); }
 
 short_rect screen_rect_of(const int_rect& box) { return world_rect_to_screen_rect(box); }
 
-short_rect sprite_screen_rect(const int_rect& box, int16_t w, int16_t h) {
-  return get_sprite_screen_rect(box, w, h);
-}
+short_rect sprite_screen_rect(const int_rect& box, int16_t w, int16_t h) { return get_sprite_screen_rect(box, w, h); }
 
 // ---- the tables behind who-ids --------------------------------------------------------------
 
@@ -41,9 +39,7 @@ const map_body* who_body(who_id who) {
   return nullptr;
 }
 
-void recompute_step(map_body& body) {
-  get_direction_vector(body.speed, body.direction, body.step_x, body.step_y);
-}
+void recompute_step(map_body& body) { get_direction_vector(body.speed, body.direction, body.step_x, body.step_y); }
 
 }  // namespace
 
@@ -51,8 +47,7 @@ void recompute_step(map_body& body) {
 
 void init_map_body(map_body& body) { body = map_body{}; }
 
-void place_map_body(map_body& body, int16_t x, int16_t y, int16_t w, int16_t d, int16_t sw,
-                    int16_t sh) {
+void place_map_body(map_body& body, int16_t x, int16_t y, int16_t w, int16_t d, int16_t sw, int16_t sh) {
   body.position = point{x, y};
   body.tile = tile_of(x, y);
   body.speed = 0;
@@ -94,8 +89,7 @@ void set_map_body_speed(map_body& body, int16_t speed) {
 }
 
 void set_map_body_facing(map_body& body, int16_t direction) {
-  body.direction = static_cast<int16_t>(((direction % direction_count) + direction_count) %
-                                        direction_count);
+  body.direction = static_cast<int16_t>(((direction % direction_count) + direction_count) % direction_count);
   recompute_step(body);
 }
 

@@ -12,16 +12,16 @@
 #include "world/geometry.h"
 
 struct map_body {
-  point position;        // world units, 256 per tile
-  point tile;            // position / 256, toward minus infinity
-  int16_t layer = 0;     // zone layer 0 or 1
-  int16_t speed = 0;     // world units per step
-  int16_t step_x = 0;    // change per step
+  point position;      // world units, 256 per tile
+  point tile;          // position / 256, toward minus infinity
+  int16_t layer = 0;   // zone layer 0 or 1
+  int16_t speed = 0;   // world units per step
+  int16_t step_x = 0;  // change per step
   int16_t step_y = 0;
-  int16_t direction = 0; // direction index 0-63
+  int16_t direction = 0;  // direction index 0-63
   uint8_t padding[2] = {0, 0};
-  int_rect box;          // footprint on the ground; its top-left corner is the position
-  short_rect screen_box; // picture rectangle on the screen of the isometric view
+  int_rect box;           // footprint on the ground; its top-left corner is the position
+  short_rect screen_box;  // picture rectangle on the screen of the isometric view
 };
 static_assert(sizeof(map_body) == 52);
 static_assert(offsetof(map_body, position) == 0);
@@ -45,8 +45,7 @@ inline constexpr int32_t largest_footprint = 256;
 void init_map_body(map_body& body);
 // Puts the body at (x, y) with a w x d footprint and an sw x sh picture standing on it; stops
 // it (speed and step 0) and keeps its facing.
-void place_map_body(map_body& body, int16_t x, int16_t y, int16_t w, int16_t d, int16_t sw,
-                    int16_t sh);
+void place_map_body(map_body& body, int16_t x, int16_t y, int16_t w, int16_t d, int16_t sw, int16_t sh);
 // Moves the position and the box, re-anchors a displaced box at the position, and re-seats the
 // screen box; a move by (0,0) only re-seats the screen box after a change of picture size.
 void move_map_body_by(map_body& body, int16_t dx, int16_t dy);
@@ -77,9 +76,7 @@ constexpr who_id first_object_who = 1000;
 constexpr who_id last_object_who = first_object_who + map_object_slot_count - 1;
 
 constexpr bool who_is_char(who_id who) { return who >= 0 && who < creature_slot_count; }
-constexpr bool who_is_object(who_id who) {
-  return who >= first_object_who && who <= last_object_who;
-}
+constexpr bool who_is_object(who_id who) { return who >= first_object_who && who <= last_object_who; }
 constexpr int who_object_slot(who_id who) { return who - first_object_who; }
 constexpr who_id object_who(int slot) { return static_cast<who_id>(first_object_who + slot); }
 

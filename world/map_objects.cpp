@@ -34,8 +34,8 @@ void copy_script_name(char (&out)[16], const char* name) {
   for (int i = 0; i < 14 && name[i]; ++i) {
     char ch = name[i];
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-                    ch == '-' || ch == ' ' || (ch == '.' && name[i + 1] != '.');
+    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' || ch == ' ' ||
+                    (ch == '.' && name[i + 1] != '.');
     if (!ok) break;
     out[i] = ch;
   }
@@ -105,9 +105,7 @@ void reset_object(map_object_record& o) {
 
 bool object_exists(const map_object_record& o) { return o.type >= 0; }
 
-bool object_on_current_layer(const map_object_record& o) {
-  return o.type >= 0 && o.body.layer == party.current_layer;
-}
+bool object_on_current_layer(const map_object_record& o) { return o.type >= 0 && o.body.layer == party.current_layer; }
 
 bool init_object_of_type(map_object_record& o, int16_t type, int32_t x, int32_t y, int16_t state,
                          const char* script_name, int16_t layer) {
@@ -145,8 +143,7 @@ void change_object_type(map_object_record& o, int16_t new_type) {
   }
   const object_type_record& n = object_types[new_type];
   if (n.width != t->width || n.height != t->height) {
-    add_log_line("Error: Tried to change object to new object type with different size.",
-                 log_kind_red);
+    add_log_line("Error: Tried to change object to new object type with different size.", log_kind_red);
     return;
   }
   o.type = new_type;
@@ -202,27 +199,16 @@ bool object_is_usable(const map_object_record& o) {
   return t && t->object_type >= 10 && t->object_type <= 19;
 }
 
-bool object_is_front_wall_piece(const map_object_record& o) {
-  return type_in(o, {182, 183, 186, 187});
-}
-bool object_is_back_wall_piece(const map_object_record& o) {
-  return type_in(o, {180, 181, 184, 185});
-}
-bool object_is_right_wall_piece(const map_object_record& o) {
-  return type_in(o, {180, 183, 184, 187});
-}
-bool object_is_left_wall_piece(const map_object_record& o) {
-  return type_in(o, {181, 182, 185, 186});
-}
+bool object_is_front_wall_piece(const map_object_record& o) { return type_in(o, {182, 183, 186, 187}); }
+bool object_is_back_wall_piece(const map_object_record& o) { return type_in(o, {180, 181, 184, 185}); }
+bool object_is_right_wall_piece(const map_object_record& o) { return type_in(o, {180, 183, 184, 187}); }
+bool object_is_left_wall_piece(const map_object_record& o) { return type_in(o, {181, 182, 185, 186}); }
 
-bool object_is_open_door(const map_object_record& o) {
-  return type_in(o, {84, 85}) && o.blocks == 0;
-}
+bool object_is_open_door(const map_object_record& o) { return type_in(o, {84, 85}) && o.blocks == 0; }
 
 int16_t object_in_rect(const int_rect& r) {
   for (int16_t i = 0; i < map_object_slots; ++i)
-    if (object_on_current_layer(map_objects[i]) && int_rects_overlap(map_objects[i].body.box, r))
-      return i;
+    if (object_on_current_layer(map_objects[i]) && int_rects_overlap(map_objects[i].body.box, r)) return i;
   return -1;
 }
 
@@ -238,8 +224,8 @@ void update_object_screen_rect(map_object_record& o) {
   offset_rect(s, t->in_space_offset_x, t->in_space_offset_y);
 }
 
-int16_t get_nearest_char_to_object(const map_object_record& o, int16_t radius,
-                                   int16_t* out_distance, int16_t filter, bool sight) {
+int16_t get_nearest_char_to_object(const map_object_record& o, int16_t radius, int16_t* out_distance, int16_t filter,
+                                   bool sight) {
   const point c = int_rect_center(o.body.box);
   int16_t best = -1;
   int32_t best_tiles = 0;
@@ -250,7 +236,9 @@ int16_t get_nearest_char_to_object(const map_object_record& o, int16_t radius,
     if (radius >= 0 && dist > radius * 256) continue;
     bool wanted;
     switch (filter) {
-      case 0: case 3: case 4: wanted = true; break;
+      case 0:
+      case 3:
+      case 4: wanted = true; break;
       case 1: wanted = cr.attitude <= 3; break;
       case 2: wanted = cr.attitude > 9; break;
       case 5: wanted = char_is_pc(cr); break;
@@ -285,14 +273,12 @@ int16_t get_obj_num_tools_needed(const map_object_record& o) {
 void broadcast_object_message(int32_t x, int32_t y, int16_t radius, int16_t message) {
   for (map_object_record& o : map_objects) {
     if (!object_on_current_layer(o)) continue;
-    if (dist_approx(o.body.position.x, o.body.position.y, x, y) <= radius * 256)
-      o.pending_script_message = message;
+    if (dist_approx(o.body.position.x, o.body.position.y, x, y) <= radius * 256) o.pending_script_message = message;
   }
 }
 
 bool char_stands_on_object(int16_t creature, int16_t object) {
-  if (creature < 0 || creature >= creature_slots || object < 0 || object >= map_object_slots)
-    return false;
+  if (creature < 0 || creature >= creature_slots || object < 0 || object >= map_object_slots) return false;
   const creature_record& c = creatures[creature];
   const map_object_record& o = map_objects[object];
   if (!char_on_current_layer(c) || !object_on_current_layer(o)) return false;

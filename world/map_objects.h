@@ -14,9 +14,9 @@ inline constexpr int object_type_count = 370;
 
 struct map_object_record {
   int16_t slot;
-  int16_t type;                  // object type 0-369; -1 not in use
-  int16_t state;                 // 0 standing, 1 destroyed
-  int16_t blocks;                // its box blocks movement (and sight when its type says so)
+  int16_t type;    // object type 0-369; -1 not in use
+  int16_t state;   // 0 standing, 1 destroyed
+  int16_t blocks;  // its box blocks movement (and sight when its type says so)
   int16_t health;
   uint8_t pad10[2];
   map_body body;
@@ -30,13 +30,13 @@ struct map_object_record {
   int16_t pending_script_message;  // -1 none
   int16_t reserved146;
   fade_record fade;
-  int16_t icon;                  // current base icon (column) while standing
+  int16_t icon;  // current base icon (column) while standing
   int16_t destroyed_icon;
   uint8_t has_sfx;
-  uint8_t walk_damage;           // d6 dealt to a PC standing on it
+  uint8_t walk_damage;  // d6 dealt to a PC standing on it
   int16_t tool_difficulty;
   attached_effect_record effects[attached_effect_slots];
-  int16_t light_level;           // light radius in tiles
+  int16_t light_level;  // light radius in tiles
   int16_t seen;
   int16_t glow_type;
   int16_t glow_trans;
@@ -105,8 +105,8 @@ bool object_is_open_door(const map_object_record& o);
 int16_t object_in_rect(const int_rect& r);
 void update_object_screen_rect(map_object_record& o);
 // Radius in tiles (-1 any); filter 1 party side, 2 hostile, 5 PCs, 0/3/4 anyone, else no one.
-int16_t get_nearest_char_to_object(const map_object_record& o, int16_t radius,
-                                   int16_t* out_distance, int16_t filter, bool sight);
+int16_t get_nearest_char_to_object(const map_object_record& o, int16_t radius, int16_t* out_distance, int16_t filter,
+                                   bool sight);
 bool object_can_see_rect(const map_object_record& o, const int_rect& r);
 int16_t get_obj_num_tools_needed(const map_object_record& o);
 void broadcast_object_message(int32_t x, int32_t y, int16_t radius, int16_t message);

@@ -20,8 +20,8 @@ void scroll_log_to_end() { set_scroll_bar_pos(log_scroll_bar, 10000); }
 
 const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
 
-std::string compose_parts(const char* t1, const char* t2, const char* t3, const char* t4,
-                          int32_t number, const char* t5) {
+std::string compose_parts(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number,
+                          const char* t5) {
   std::string s;
   s += or_empty(t1);
   s += or_empty(t2);
@@ -49,8 +49,8 @@ void print_message(const char* text, int16_t kind) {
     show_in_message_box(text);
 }
 
-void print_message_parts(const char* t1, const char* t2, const char* t3, const char* t4,
-                         int32_t number, const char* t5, int16_t) {
+void print_message_parts(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number, const char* t5,
+                         int16_t) {
   std::string text = compose_parts(t1, t2, t3, t4, number, t5);
   if (console_takes(text.size()))
     add_log_line_parts(t1, t2, t3, t4, number, t5, 0);
@@ -80,13 +80,13 @@ void add_log_line(const char* text, int16_t kind) {
 
 void add_log_line_plain(const char* text, int16_t) { add_log_line(text, log_kind_normal); }
 
-void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4,
-                        int32_t number, const char* t5, int16_t ignored) {
+void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number, const char* t5,
+                        int16_t ignored) {
   add_log_line_parts_color(t1, t2, t3, t4, number, t5, log_kind_normal, ignored);
 }
 
-void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4,
-                              int32_t number, const char* t5, int16_t kind, int16_t) {
+void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number,
+                              const char* t5, int16_t kind, int16_t) {
   std::string text = compose_parts(t1, t2, t3, t4, number, t5);
   // A sink takes the line whole; only the ring's width cuts it.
   if (log_sink == nullptr && text.size() > static_cast<size_t>(log_line_chars)) text.resize(log_line_chars);
@@ -114,6 +114,5 @@ void place_log_scroll_bar(int16_t left, int16_t top, int16_t height) {
   if (log_scroll_bar.shown)
     place_scroll_bar_at(log_scroll_bar, left, top, height);
   else
-    place_scroll_bar(log_scroll_bar, left, top, height, log_line_count, log_visible_lines,
-                     log_last_scroll_pos);
+    place_scroll_bar(log_scroll_bar, left, top, height, log_line_count, log_visible_lines, log_last_scroll_pos);
 }

@@ -29,8 +29,8 @@ extern int16_t log_next_line;
 void print_message(const char* text, int16_t kind);
 // "%s%s%s%s%s", or "%s%s%s%s%d%s" when number is not negative, then print_message's choice; a
 // line that reaches the log is always of kind 0.
-void print_message_parts(const char* t1, const char* t2, const char* t3, const char* t4,
-                         int32_t number, const char* t5, int16_t kind);
+void print_message_parts(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number, const char* t5,
+                         int16_t kind);
 // Writes one line into the ring (nothing for an empty text), overwriting the oldest.
 void add_log_line(const char* text, int16_t kind);
 // While set, every line bound for the ring goes here instead, whole: as composed, neither cut to
@@ -39,12 +39,12 @@ void add_log_line(const char* text, int16_t kind);
 using log_line_sink = void (*)(const char* text, int16_t kind);
 extern log_line_sink log_sink;
 void add_log_line_plain(const char* text, int16_t ignored);
-void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4,
-                        int32_t number, const char* t5, int16_t ignored);
+void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number, const char* t5,
+                        int16_t ignored);
 // Composes as print_message_parts does, cuts to 79 characters and logs in the given colour.
 // Script and definition-file errors come through here with the script name and line number.
-void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4,
-                              int32_t number, const char* t5, int16_t kind, int16_t ignored);
+void add_log_line_parts_color(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number,
+                              const char* t5, int16_t kind, int16_t ignored);
 // "Debug Nums: a b c d" in green.
 void print_nums(int16_t a, int16_t b, int16_t c, int16_t d);
 // Every line empty and of kind 0; the write position stays.

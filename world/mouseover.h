@@ -22,7 +22,7 @@ who_id grid_hovered_who();
 
 constexpr int mouseover_line_count = 32;
 struct mouseover_line {
-  int16_t kind = -1;   // -1 empty, 0 text, 1 separator, 2 spacer
+  int16_t kind = -1;  // -1 empty, 0 text, 1 separator, 2 spacer
   char text[512] = "";
   int16_t indent = 0;  // a spacer's height
   int16_t colour = 0;  // 0 white, 1 red, 2 green, 3 blue, 4 grey

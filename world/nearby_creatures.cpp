@@ -38,9 +38,7 @@ bool any_nearby_creature_within(const nearby_creatures& n, int32_t x, int32_t y,
   // of the true length, and a shifted lookup keeps at least 64 of its steps), so every creature
   // within `units` lies inside this square; the exact test below then decides.
   const int64_t reach = int64_t{units} + units / 32 + 2;
-  const auto clamp32 = [](int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  };
+  const auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   const int bx0 = bucket_of(clamp32(x - reach)), bx1 = bucket_of(clamp32(x + reach));
   const int by0 = bucket_of(clamp32(y - reach)), by1 = bucket_of(clamp32(y + reach));
   for (int by = by0; by <= by1; ++by)

@@ -44,7 +44,6 @@ std::string library_text(int16_t library, int n) {
   return text;
 }
 
-
 // A quest's name is string quest * 10 of its library. The library holds 620 strings, so quests
 // from 62 on have no name: say so once and read nothing past the library.
 std::string quest_name(int quest) {
@@ -57,9 +56,7 @@ std::string quest_name(int quest) {
 }
 
 // Null and empty texts are the same text.
-bool texts_equal(const char* a, const char* b) {
-  return std::string_view(a ? a : "") == std::string_view(b ? b : "");
-}
+bool texts_equal(const char* a, const char* b) { return std::string_view(a ? a : "") == std::string_view(b ? b : ""); }
 
 // Byte and bit of a creature's gone flag, counted from the start of the creature-gone rows.
 // Slots 200-207 of a zone fall into the first byte of the next zone's row, where they share the
@@ -74,8 +71,7 @@ bit_place creature_gone_bit(int zone, int slot) {
   const uint8_t mask = static_cast<uint8_t>(1u << (slot % 8));
   // Zone 99 has no next row: its last creatures keep their bits in a word of their own
   // instead of spilling onto the object bits of zone 0.
-  if (offset >= num_zones * 25)
-    return {reinterpret_cast<uint8_t*>(&party.zone_99_last_creatures), mask};
+  if (offset >= num_zones * 25) return {reinterpret_cast<uint8_t*>(&party.zone_99_last_creatures), mask};
   return {&party.creature_gone[0][0] + offset, mask};
 }
 
@@ -151,9 +147,7 @@ void clear_party_record() {
 // ---------------------------------------------------------------------------------------------
 // Stuff-done flags
 
-bool flag_in_range(int row, int column) {
-  return row >= 0 && row < sdf_rows && column >= 0 && column < sdf_columns;
-}
+bool flag_in_range(int row, int column) { return row >= 0 && row < sdf_rows && column >= 0 && column < sdf_columns; }
 
 uint8_t get_flag(int row, int column) {
   if (!flag_in_range(row, column)) {
@@ -241,8 +235,7 @@ void toggle_quest(int quest, int state) {
 
   uint8_t& stored = party.quest_states[quest];
   switch (state) {
-    case 0:
-      break;
+    case 0: break;
     case 1:
     case 2:
       if (current == 0 || (state == 2 && current == 1)) {

@@ -48,11 +48,11 @@ inline constexpr int sdf_row_medals = 103;
 enum party_misc_word : int {
   misc_travel_map_a = 0,
   misc_travel_map_b = 1,
-  misc_zone_ambience = 2,          // ambience kind chosen at zone entry
-  misc_saved_in_combat = 3,        // written by the save
-  misc_lowest_difficulty = 4,      // lowest difficulty played
-  misc_leave_zone_countdown = 5,   // the leave-zone prompt countdown
-  misc_cheat_used = 6,             // set by typed commands, cleared at zone entry
+  misc_zone_ambience = 2,         // ambience kind chosen at zone entry
+  misc_saved_in_combat = 3,       // written by the save
+  misc_lowest_difficulty = 4,     // lowest difficulty played
+  misc_leave_zone_countdown = 5,  // the leave-zone prompt countdown
+  misc_cheat_used = 6,            // set by typed commands, cleared at zone entry
 };
 
 struct party_record {
@@ -76,9 +76,9 @@ struct party_record {
   // row to spill into; see set_char_killed_in_zone).
   int16_t zone_99_last_creatures;
   int16_t creature_groups[num_creature_groups][creature_group_size];  // creature slots, -1 none
-  int16_t difficulty;  // 0 Casual, 1 Normal, 2 Hard, 3 Torment
-  int16_t roster_panel[3];  // shown flag, x, y
-  int16_t map_panel[3];     // shown flag, x, y
+  int16_t difficulty;                                                 // 0 Casual, 1 Normal, 2 Hard, 3 Torment
+  int16_t roster_panel[3];                                            // shown flag, x, y
+  int16_t map_panel[3];                                               // shown flag, x, y
   int16_t console_shown;    // message log panel shown; kept by clear_party_record
   int16_t party_only_mode;  // only party slots count as usable; kept by clear_party_record
   int16_t ui_flags[num_ui_flags];
@@ -133,8 +133,8 @@ void clear_party_record();
 // Stuff-done flags. Out-of-range requests log a red line and change nothing.
 bool flag_in_range(int row, int column);
 uint8_t get_flag(int row, int column);
-bool set_flag(int row, int column, int value);     // stores the low byte of value
-bool inc_flag(int row, int column, int amount);    // result clamped to 0-255
+bool set_flag(int row, int column, int value);   // stores the low byte of value
+bool inc_flag(int row, int column, int amount);  // result clamped to 0-255
 
 void set_spec_item(int item, int amount);
 void advance_current_tick();

@@ -84,9 +84,7 @@ bool begin_slot_replacement(int slot) {
   return make_folder(stage_folder(slot));
 }
 
-std::string staged_save_file_path(int slot, const char* name) {
-  return stage_folder(slot) + path_separator + name;
-}
+std::string staged_save_file_path(int slot, const char* name) { return stage_folder(slot) + path_separator + name; }
 
 void abandon_slot_replacement(int slot) { remove_folder(stage_folder(slot)); }
 

@@ -4,8 +4,8 @@
 
 void init_scroll_bar(scroll_bar& s) { s = scroll_bar{}; }
 
-void place_scroll_bar(scroll_bar& s, int16_t left, int16_t top, int16_t height, int16_t count,
-                      int16_t visible, int16_t position) {
+void place_scroll_bar(scroll_bar& s, int16_t left, int16_t top, int16_t height, int16_t count, int16_t visible,
+                      int16_t position) {
   s.shown = 1;
   place_scroll_bar_at(s, left, top, height);
   s.line_count = std::max<int16_t>(count, 0);

@@ -25,8 +25,8 @@ void init_scroll_bar(scroll_bar& s);
 // Shows the bar at (left, top), height px high, over `count` lines of which `visible` show at
 // once, at `position` (clamped). A negative count counts as 0 and fewer than one visible line
 // as one, so that a page always moves forward.
-void place_scroll_bar(scroll_bar& s, int16_t left, int16_t top, int16_t height, int16_t count,
-                      int16_t visible, int16_t position);
+void place_scroll_bar(scroll_bar& s, int16_t left, int16_t top, int16_t height, int16_t count, int16_t visible,
+                      int16_t position);
 // Moves the bar without touching its lines: 14 px wide, the arrows its top and bottom 14 px.
 void place_scroll_bar_at(scroll_bar& s, int16_t left, int16_t top, int16_t height);
 // Shown bars only: a new line count (negative counts as 0), the position clamped again.

@@ -38,11 +38,13 @@ struct word_range {
   int16_t fallback;
 };
 constexpr word_range checked_words[] = {
-    {sw_sound_volume, 2, 2},     {sw_difficulty, 3, 1},      {sw_skip_start_dialog, 1, 0},
-    {sw_text_size, 1, 0},        {sw_background_sounds_off, 1, 0},
-    {sw_scroll_speed, 2, 0},     {sw_no_pause_warning, 1, 0},
-    {sw_windowed, 1, 0},         {sw_graphics_detail, 2, 0}, {sw_fast_animations, 1, 0},
-    {sw_colour_depth, 2, 0},     {sw_game_area_size, 2, 0},  {sw_full_combat_grid, 1, 0},
+    {sw_sound_volume, 2, 2},          {sw_difficulty, 3, 1},
+    {sw_skip_start_dialog, 1, 0},     {sw_text_size, 1, 0},
+    {sw_background_sounds_off, 1, 0}, {sw_scroll_speed, 2, 0},
+    {sw_no_pause_warning, 1, 0},      {sw_windowed, 1, 0},
+    {sw_graphics_detail, 2, 0},       {sw_fast_animations, 1, 0},
+    {sw_colour_depth, 2, 0},          {sw_game_area_size, 2, 0},
+    {sw_full_combat_grid, 1, 0},
 };
 
 void bind(settings_record& r, int command, int16_t key, int16_t modifier = 0) {
@@ -71,8 +73,7 @@ void check_read_values(settings_record& r, int desktop_width, int desktop_height
   for (int n = 0; n < medal_count; ++n)
     if (r.words[sw_first_medal + n] != 1) r.words[sw_first_medal + n] = 0;
   const int w = r.words[sw_window_width], h = r.words[sw_window_height];
-  if (w < smallest_window_width || w > largest_window_side || h < smallest_window_height ||
-      h > largest_window_side) {
+  if (w < smallest_window_width || w > largest_window_side || h < smallest_window_height || h > largest_window_side) {
     r.words[sw_window_width] = static_cast<int16_t>(desktop_width);
     r.words[sw_window_height] = static_cast<int16_t>(desktop_height);
   }
@@ -101,23 +102,23 @@ bool read_settings_file(settings_record& record) {
 
 void set_default_keys(settings_record& r) {
   for (int n = 0; n < command_count; ++n) bind(r, n, 0);
-  bind(r, 1, key_a);                   // Use Ability
-  bind(r, 2, key_slash, modifier_shift);  // Train Character/See Stats
-  bind(r, 3, key_i);                   // Inventory
-  bind(r, 5, key_g);                   // Get Item
-  bind(r, 7, key_f);                   // Start Combat
-  bind(r, 8, key_f);                   // End Combat
+  bind(r, 1, key_a);                                                              // Use Ability
+  bind(r, 2, key_slash, modifier_shift);                                          // Train Character/See Stats
+  bind(r, 3, key_i);                                                              // Inventory
+  bind(r, 5, key_g);                                                              // Get Item
+  bind(r, 7, key_f);                                                              // Start Combat
+  bind(r, 8, key_f);                                                              // End Combat
   for (int i = 0; i < 4; ++i) bind(r, 9 + i, static_cast<int16_t>(key_f5 + i));   // Quick Spell
   for (int i = 0; i < 4; ++i) bind(r, 13 + i, static_cast<int16_t>(key_f9 + i));  // Quick Use
-  bind(r, 18, key_f1);                 // Instructions
-  bind(r, 21, key_w);                  // Switch Default Weapon
-  bind(r, 23, key_f3);                 // Quick Save
-  bind(r, 24, key_f4);                 // Quick Load
-  bind(r, 25, key_space);              // Wait
+  bind(r, 18, key_f1);                                                            // Instructions
+  bind(r, 21, key_w);                                                             // Switch Default Weapon
+  bind(r, 23, key_f3);                                                            // Quick Save
+  bind(r, 24, key_f4);                                                            // Quick Load
+  bind(r, 25, key_space);                                                         // Wait
   for (int i = 0; i < 8; ++i) bind(r, 26 + i, static_cast<int16_t>(key_digit_1 + i));
   bind(r, 34, key_digit_0);
   for (int i = 0; i < 24; ++i) bind(r, 35 + i, static_cast<int16_t>(key_a + i));  // Select Key
-  bind(r, 59, key_letter_t);                  // Show/Hide Text Console
+  bind(r, 59, key_letter_t);                                                      // Show/Hide Text Console
 }
 
 void build_default_settings(settings_record& r, int desktop_width, int desktop_height) {
@@ -152,8 +153,7 @@ void load_settings_for_desktop(int desktop_width, int desktop_height) {
     // defaults for a configuration lost without cause.
     const std::string path = settings_file_path();
     if (file_exists(path)) {
-      std::fprintf(stderr,
-                   "Druvel Error: The preferences file \"%s\" is damaged. The default settings are used%s\n",
+      std::fprintf(stderr, "Druvel Error: The preferences file \"%s\" is damaged. The default settings are used%s\n",
                    path.c_str(), medals_kept ? "; its medals are kept." : ".");
       std::fflush(stderr);
     }

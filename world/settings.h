@@ -14,22 +14,22 @@ struct settings_record {
 static_assert(sizeof(settings_record) == 446);
 
 // Word numbers.
-constexpr int sw_format = 0;  // always written as 1
-constexpr int sw_sound_volume = 2;      // 0 off, 1 quiet, 2 normal
-constexpr int sw_difficulty = 3;        // last chosen on the settings screen, 0-3
-constexpr int sw_skip_start_dialog = 4; // 1 uses the stored mode without asking
-constexpr int sw_text_size = 6;         // 0 default, 1 larger
-constexpr int sw_no_cheats = 8;         // 1 or more refuses typed cheat commands
+constexpr int sw_format = 0;             // always written as 1
+constexpr int sw_sound_volume = 2;       // 0 off, 1 quiet, 2 normal
+constexpr int sw_difficulty = 3;         // last chosen on the settings screen, 0-3
+constexpr int sw_skip_start_dialog = 4;  // 1 uses the stored mode without asking
+constexpr int sw_text_size = 6;          // 0 default, 1 larger
+constexpr int sw_no_cheats = 8;          // 1 or more refuses typed cheat commands
 constexpr int sw_background_sounds_off = 9;
-constexpr int sw_scroll_speed = 10;     // 0 normal, 1 fast, 2 slow
+constexpr int sw_scroll_speed = 10;  // 0 normal, 1 fast, 2 slow
 constexpr int sw_no_pause_warning = 11;
 constexpr int sw_window_width = 12;
 constexpr int sw_window_height = 13;
 constexpr int sw_windowed = 14;
 constexpr int sw_graphics_detail = 15;  // 0 all, 1 partial, 2 minimum
 constexpr int sw_fast_animations = 16;
-constexpr int sw_colour_depth = 17;     // 0 default, 1 always 16 bit, 2 always 32 bit
-constexpr int sw_game_area_size = 18;   // 0 normal, 1 small, 2 whole window
+constexpr int sw_colour_depth = 17;    // 0 default, 1 always 16 bit, 2 always 32 bit
+constexpr int sw_game_area_size = 18;  // 0 normal, 1 small, 2 whole window
 constexpr int sw_full_combat_grid = 19;
 constexpr int sw_first_key = 32;        // key of command n: word 32 + n
 constexpr int sw_first_modifier = 112;  // modifier of command n: word 112 + n

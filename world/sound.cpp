@@ -28,27 +28,26 @@ uint8_t silence_reported = 0;
 
 // Ambience by zone (0-29) and layer.
 const int8_t background_types[background_zone_count][2] = {
-    {0, 0},   {4, 4},  {7, 7},   {1, -1}, {1, -1},  {1, -1},  {1, 3},   {1, -1},
-    {2, 4},   {2, -1}, {2, 5},   {2, -1}, {2, 5},   {2, 3},   {2, 4},   {1, -1},
-    {1, -1},  {1, -1}, {2, 3},   {9, -1}, {9, 4},   {-1, -1}, {-1, -1}, {-1, -1},
-    {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1},
+    {0, 0}, {4, 4},   {7, 7},   {1, -1},  {1, -1},  {1, -1},  {1, 3},   {1, -1},  {2, 4},   {2, -1},
+    {2, 5}, {2, -1},  {2, 5},   {2, 3},   {2, 4},   {1, -1},  {1, -1},  {1, -1},  {2, 3},   {9, -1},
+    {9, 4}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1},
 };
 
 // Parts of zones whose ambience differs from the rest of the layer; a later entry wins.
 const background_region background_regions[background_region_count] = {
-    {3, 1, 25, 0, 87, 127, 3},     {4, 0, 43, 29, 88, 91, 0},     {4, 0, 39, 91, 70, 127, 0},
-    {4, 1, 0, 0, 32, 127, 0},      {4, 1, 35, 0, 127, 66, 4},     {4, 1, 44, 68, 85, 112, 4},
-    {5, 1, 24, 33, 68, 77, 4},     {8, 1, 0, 98, 22, 127, 2},     {9, 1, 49, 54, 127, 127, 5},
-    {11, 0, 0, 84, 127, 127, 7},   {0, 1, 63, 67, 98, 97, 5},     {0, 1, 22, 62, 53, 117, 4},
-    {0, 0, 91, 69, 113, 111, 5},   {0, 0, 48, 1, 72, 21, 1},      {0, 0, 7, 7, 26, 44, 1},
-    {0, 0, 6, 63, 36, 102, 1},     {11, 1, 0, 0, 53, 127, 5},     {11, 1, 54, 2, 82, 52, 5},
-    {11, 1, 58, 72, 121, 109, 3},  {15, 0, 21, 41, 58, 108, 6},   {15, 0, 58, 61, 58, 80, 6},
-    {15, 1, 51, 0, 127, 47, 3},    {15, 1, 41, 47, 127, 127, 5},  {16, 0, 46, 33, 85, 80, 0},
-    {16, 1, 0, 0, 54, 28, 3},      {17, 0, 11, 45, 113, 94, -1},  {17, 1, 58, 17, 127, 127, 4},
-    {19, 1, 44, 0, 89, 127, 4},    {19, 1, 18, 97, 55, 127, 4},   {19, 1, 0, 42, 34, 70, 3},
-    {20, 1, 0, 64, 127, 127, 5},   {-1, 0, 0, 0, 0, 0, -1},       {-1, 0, 0, 0, 0, 0, -1},
-    {-1, 0, 0, 0, 0, 0, -1},       {-1, 0, 0, 0, 0, 0, -1},       {-1, 0, 0, 0, 0, 0, -1},
-    {-1, 0, 0, 0, 0, 0, -1},       {-1, 0, 0, 0, 0, 0, -1},       {-1, 0, 0, 0, 0, 0, -1},
+    {3, 1, 25, 0, 87, 127, 3},    {4, 0, 43, 29, 88, 91, 0},    {4, 0, 39, 91, 70, 127, 0},
+    {4, 1, 0, 0, 32, 127, 0},     {4, 1, 35, 0, 127, 66, 4},    {4, 1, 44, 68, 85, 112, 4},
+    {5, 1, 24, 33, 68, 77, 4},    {8, 1, 0, 98, 22, 127, 2},    {9, 1, 49, 54, 127, 127, 5},
+    {11, 0, 0, 84, 127, 127, 7},  {0, 1, 63, 67, 98, 97, 5},    {0, 1, 22, 62, 53, 117, 4},
+    {0, 0, 91, 69, 113, 111, 5},  {0, 0, 48, 1, 72, 21, 1},     {0, 0, 7, 7, 26, 44, 1},
+    {0, 0, 6, 63, 36, 102, 1},    {11, 1, 0, 0, 53, 127, 5},    {11, 1, 54, 2, 82, 52, 5},
+    {11, 1, 58, 72, 121, 109, 3}, {15, 0, 21, 41, 58, 108, 6},  {15, 0, 58, 61, 58, 80, 6},
+    {15, 1, 51, 0, 127, 47, 3},   {15, 1, 41, 47, 127, 127, 5}, {16, 0, 46, 33, 85, 80, 0},
+    {16, 1, 0, 0, 54, 28, 3},     {17, 0, 11, 45, 113, 94, -1}, {17, 1, 58, 17, 127, 127, 4},
+    {19, 1, 44, 0, 89, 127, 4},   {19, 1, 18, 97, 55, 127, 4},  {19, 1, 0, 42, 34, 70, 3},
+    {20, 1, 0, 64, 127, 127, 5},  {-1, 0, 0, 0, 0, 0, -1},      {-1, 0, 0, 0, 0, 0, -1},
+    {-1, 0, 0, 0, 0, 0, -1},      {-1, 0, 0, 0, 0, 0, -1},      {-1, 0, 0, 0, 0, 0, -1},
+    {-1, 0, 0, 0, 0, 0, -1},      {-1, 0, 0, 0, 0, 0, -1},      {-1, 0, 0, 0, 0, 0, -1},
     {-1, 0, 0, 0, 0, 0, -1},
 };
 
@@ -69,12 +68,11 @@ struct loop_wait {
   int16_t seconds;
 };
 constexpr loop_wait loop_waits[] = {
-    {130, 8},  {131, 12}, {132, 14}, {133, 13}, {134, 12}, {135, 5},  {140, 7},  {141, 9},
-    {142, 6},  {143, 5},  {230, 3},  {231, 5},  {232, 10}, {233, 13}, {234, 9},  {235, 9},
-    {236, 6},  {240, 8},  {241, 9},  {242, 16}, {245, 20}, {246, 36}, {247, 15}, {248, 8},
-    {249, 12}, {250, 12}, {253, 10}, {254, 10}, {255, 6},  {258, 19}, {259, 12}, {260, 32},
-    {261, 40}, {264, 50}, {265, 10}, {266, 8},  {267, 13}, {268, 12}, {269, 18}, {272, 8},
-    {273, 9},  {274, 12}, {275, 10}, {276, 12},
+    {130, 8},  {131, 12}, {132, 14}, {133, 13}, {134, 12}, {135, 5},  {140, 7},  {141, 9},  {142, 6},
+    {143, 5},  {230, 3},  {231, 5},  {232, 10}, {233, 13}, {234, 9},  {235, 9},  {236, 6},  {240, 8},
+    {241, 9},  {242, 16}, {245, 20}, {246, 36}, {247, 15}, {248, 8},  {249, 12}, {250, 12}, {253, 10},
+    {254, 10}, {255, 6},  {258, 19}, {259, 12}, {260, 32}, {261, 40}, {264, 50}, {265, 10}, {266, 8},
+    {267, 13}, {268, 12}, {269, 18}, {272, 8},  {273, 9},  {274, 12}, {275, 10}, {276, 12},
 };
 
 bool sound_in_range(int32_t n) { return n >= 0 && n < sound_slot_count; }
@@ -141,8 +139,7 @@ std::string sound_file_path(int16_t n) {
   std::string folder = data_folder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty()) folder = ".";  // no data folder yet: never the file system's root
-  const std::string name =
-      std::string(sounds_folder_name) + "/SND" + std::to_string(static_cast<int>(n)) + ".ogg";
+  const std::string name = std::string(sounds_folder_name) + "/SND" + std::to_string(static_cast<int>(n)) + ".ogg";
   if (std::optional<std::string> found = kit::find_path_ignoring_case(folder, name)) return *found;
   return folder + "/" + name;
 }
@@ -214,8 +211,7 @@ void queue_delayed_sound(int16_t n, bool has_tile, int32_t tile_x, int32_t tile_
   if (!sound_in_range(n)) return;
   for (delayed_sound_record& d : delayed_sounds) {
     if (d.sound >= 0) continue;
-    d = delayed_sound_record{n, static_cast<uint8_t>(has_tile ? 1 : 0), get_time_ms(), delay,
-                             point{tile_x, tile_y}};
+    d = delayed_sound_record{n, static_cast<uint8_t>(has_tile ? 1 : 0), get_time_ms(), delay, point{tile_x, tile_y}};
     return;
   }
 }
@@ -308,8 +304,7 @@ int16_t get_background_type() {
   // Zone and layer come back from saved games: read the tables only inside them.
   const int16_t zone = party.current_zone, layer = party.current_layer;
   int16_t type = -1;
-  if (zone >= 0 && zone < background_zone_count && (layer == 0 || layer == 1))
-    type = background_types[zone][layer];
+  if (zone >= 0 && zone < background_zone_count && (layer == 0 || layer == 1)) type = background_types[zone][layer];
   if (layer == 0) {
     const int16_t weather = party.misc_words[misc_zone_ambience];
     if (weather == weather_snow) type = 9;
@@ -320,8 +315,7 @@ int16_t get_background_type() {
   const point tile = creatures[leader].body.tile;
   for (const background_region& r : background_regions) {
     if (r.zone < 0 || r.zone != zone || r.layer != layer) continue;
-    if (tile.x >= r.left && tile.x <= r.right && tile.y >= r.top && tile.y <= r.bottom)
-      type = r.type;
+    if (tile.x >= r.left && tile.x <= r.right && tile.y >= r.top && tile.y <= r.bottom) type = r.type;
   }
   return type;
 }
@@ -337,8 +331,7 @@ void update_background_sounds() {
   int16_t loop = -1, extra = -1;
   switch (get_background_type()) {
     case 0:
-      if (loop_may_start({{140, 143}, {272, 274}}))
-        loop = g(0, 1) != 0 ? 272 + g(0, 2) : 140 + g(0, 3);
+      if (loop_may_start({{140, 143}, {272, 274}})) loop = g(0, 1) != 0 ? 272 + g(0, 2) : 140 + g(0, 3);
       extra = extra_sound(900, 1200, 295, 292);
       break;
     case 1:
@@ -350,8 +343,7 @@ void update_background_sounds() {
       extra = extra_when_one(900, 290);
       break;
     case 3:
-      if (loop_may_start({{230, 236}, {285, 286}}))
-        loop = g(0, 100) >= 80 ? 285 + g(0, 1) : 230 + g(0, 6);
+      if (loop_may_start({{230, 236}, {285, 286}})) loop = g(0, 100) >= 80 ? 285 + g(0, 1) : 230 + g(0, 6);
       break;
     case 4:
       if (loop_may_start({{230, 236}, {240, 242}, {245, 246}})) {
@@ -365,8 +357,7 @@ void update_background_sounds() {
       extra = extra_sound(900, 900, 295, 293);
       break;
     case 6:
-      if (loop_may_start({{130, 135}, {140, 143}}))
-        loop = g(0, 100) >= 50 ? 140 + g(0, 3) : 130 + g(0, 5);
+      if (loop_may_start({{130, 135}, {140, 143}})) loop = g(0, 100) >= 50 ? 140 + g(0, 3) : 130 + g(0, 5);
       extra = extra_sound(900, 900, 293, 292);
       break;
     case 8:

@@ -13,16 +13,23 @@ constinit text_library_seam_table text_library_seam;
 namespace {
 
 const char* const library_files[text_library_file_count] = {
-    "",                    "textskills.txt", "textfullskills.txt", "textcheevos.txt",
-    "textdialogs.txt",     "textstatus.txt", "textdocs.txt",       "textspecitems.txt",
-    "textcodex.txt",       "texthints.txt",  "textplot.txt",       "textquests.txt",
+    "",
+    "textskills.txt",
+    "textfullskills.txt",
+    "textcheevos.txt",
+    "textdialogs.txt",
+    "textstatus.txt",
+    "textdocs.txt",
+    "textspecitems.txt",
+    "textcodex.txt",
+    "texthints.txt",
+    "textplot.txt",
+    "textquests.txt",
 };
 
 }  // namespace
 
-const char* text_library_file_name(int n) {
-  return n >= 0 && n < text_library_file_count ? library_files[n] : "";
-}
+const char* text_library_file_name(int n) { return n >= 0 && n < text_library_file_count ? library_files[n] : ""; }
 
 const std::string* find_text_library_string(int lib, int n) {
   if (n < 0 || n >= text_library_string_count) return nullptr;

@@ -41,7 +41,6 @@ extern std::array<std::unique_ptr<text_library>, text_library_count> text_librar
 // The file of library n ("textskills.txt" ...), or "" for a number without a file.
 const char* text_library_file_name(int n);
 
-
 // String n of library lib, loading the library on first use (through world/text_library_seam.h);
 // null when the number is out of range, the library cannot be loaded or the string is absent.
 const std::string* find_text_library_string(int lib, int n);

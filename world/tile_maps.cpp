@@ -22,11 +22,11 @@ uint8_t light_map[zone_tiles][zone_tiles];
 
 namespace {
 
-constexpr int sight_radius = 12;        // tiles seen around each party member
-constexpr int light_reach = 8;          // tiles a light source can reach
+constexpr int sight_radius = 12;  // tiles seen around each party member
+constexpr int light_reach = 8;    // tiles a light source can reach
 constexpr int16_t no_floor = 255;
 constexpr int16_t joined_floor = 59;
-constexpr int status_light = 24;        // a party member carrying light
+constexpr int status_light = 24;  // a party member carrying light
 constexpr int32_t no_party_distance = 30000;
 constexpr int32_t no_party_gap = 32000;
 
@@ -47,8 +47,7 @@ bool sees_from(const point& from, int32_t x, int32_t y) {
 }
 
 bool party_watcher(int16_t n) {
-  return char_on_current_layer(creatures[n]) &&
-         (char_is_pc(creatures[n]) || char_is_player_controlled(n));
+  return char_on_current_layer(creatures[n]) && (char_is_pc(creatures[n]) || char_is_player_controlled(n));
 }
 
 bool floor_59_at(int32_t x, int32_t y) { return tile_has_floor_59(x, y); }
@@ -56,8 +55,7 @@ bool floor_59_at(int32_t x, int32_t y) { return tile_has_floor_59(x, y); }
 // The smallest distance, compared as a 16-bit value, from a world point to a party member on
 // the current layer. A distance past 32767 (corner to corner of a map is about 46000 by
 // dist_approx) counts as 32767: wrapped, it would turn negative and pass for the nearest.
-int32_t nearest_party_distance(int32_t x, int32_t y,
-                               int32_t (*measure)(int32_t, int32_t, int32_t, int32_t)) {
+int32_t nearest_party_distance(int32_t x, int32_t y, int32_t (*measure)(int32_t, int32_t, int32_t, int32_t)) {
   int32_t best = no_party_distance;
   for (int n = 0; n < party_slots; ++n) {
     if (!char_on_current_layer(creatures[n])) continue;
@@ -120,8 +118,7 @@ int16_t get_box_tile_visibility(const int_rect& box, int32_t x, int32_t y) {
   const point centre = get_tile_center(x, y);
   if (sees_from(from, centre.x, centre.y)) return 2;
   const int_rect t = get_tile_rect(x, y);
-  const point corners[4] = {{t.left - 1, t.top - 1}, {t.left - 1, t.bottom}, {t.right, t.bottom},
-                            {t.right, t.top - 1}};
+  const point corners[4] = {{t.left - 1, t.top - 1}, {t.left - 1, t.bottom}, {t.right, t.bottom}, {t.right, t.top - 1}};
   for (const point& c : corners)
     if (sees_from(from, c.x, c.y)) return 1;
   return 0;
@@ -186,9 +183,7 @@ bool tile_is_explored(int x, int y) {
   return explored_tiles[x][y] != 0;
 }
 
-bool tile_is_explored_or_off_map(int x, int y) {
-  return on_map(x, y) ? explored_tiles[x][y] != 0 : true;
-}
+bool tile_is_explored_or_off_map(int x, int y) { return on_map(x, y) ? explored_tiles[x][y] != 0 : true; }
 
 void mark_tile_explored(int x, int y) {
   if (on_map(x, y)) explored_tiles[x][y] = 1;
@@ -218,9 +213,7 @@ bool terrain_is_natural_obstacle(int32_t x, int32_t y) {
   return terrain_in(x, y, {{71, 82}, {198, 205}, {281, 282}, {296, 308}, {340, 341}});
 }
 
-bool tile_has_floor_59(int32_t x, int32_t y) {
-  return on_map(x, y) && current_zone_map().floor[x][y] == joined_floor;
-}
+bool tile_has_floor_59(int32_t x, int32_t y) { return on_map(x, y) && current_zone_map().floor[x][y] == joined_floor; }
 
 bool pick_floor_59_icon(int32_t x, int32_t y, int16_t* group, int16_t* variant) {
   if (!tile_has_floor_59(x, y)) return false;
@@ -255,8 +248,8 @@ bool tile_has_floor_layer_2_5_or_6(int32_t x, int32_t y) {
   return (current_zone_map().floor_layer[x][y] & ((1 << 2) | (1 << 5) | (1 << 6))) != 0;
 }
 
-bool find_random_open_spot(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y,
-                           int16_t distance, int16_t tries, int32_t size, point* out) {
+bool find_random_open_spot(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y, int16_t distance, int16_t tries,
+                           int32_t size, point* out) {
   bool found = false;
   point best{};
   for (int i = 0; i < tries; ++i) {
@@ -271,8 +264,7 @@ bool find_random_open_spot(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y,
     if (loc_outside_map_bounds(p.x, p.y)) continue;
     if (!rect_is_passable(int_rect{p.y, p.x, p.y + size, p.x + size}, nullptr, true)) continue;
     if (line_is_blocked(x, y, p.x, p.y, 1, false, size / 2, size / 2)) continue;
-    if (goal_x < 1 || !found ||
-        dist_approx(p.x, p.y, goal_x, goal_y) < dist_approx(best.x, best.y, goal_x, goal_y))
+    if (goal_x < 1 || !found || dist_approx(p.x, p.y, goal_x, goal_y) < dist_approx(best.x, best.y, goal_x, goal_y))
       best = p;
     found = true;
   }
@@ -338,16 +330,13 @@ int16_t get_route_length(const patrol_route& route, int16_t first_point) {
   // stops at 32767 rather than wrapping to a negative length that would look shortest.
   int64_t length = 0;
   for (int16_t i = first_point; i + 1 < count; ++i)
-    length += dist_approx(route.points[i].x, route.points[i].y, route.points[i + 1].x,
-                          route.points[i + 1].y);
+    length += dist_approx(route.points[i].x, route.points[i].y, route.points[i + 1].x, route.points[i + 1].y);
   return static_cast<int16_t>(std::min<int64_t>(length, INT16_MAX));
 }
 
 bool party_can_see_rect(const int_rect& box, bool corners) {
-  const point c[4] = {{box.left - 1, box.top - 1},
-                      {box.left - 1, box.bottom},
-                      {box.right, box.bottom},
-                      {box.right, box.top - 1}};
+  const point c[4] = {
+      {box.left - 1, box.top - 1}, {box.left - 1, box.bottom}, {box.right, box.bottom}, {box.right, box.top - 1}};
   for (int16_t n = 0; n < creature_slots; ++n) {
     if (!char_is_present(n) || !(n < party_slots || char_is_player_controlled(n))) continue;
     if (!corners) {

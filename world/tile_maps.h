@@ -10,11 +10,11 @@
 #include "world/geometry.h"
 #include "world/zone.h"
 
-extern uint8_t region_map[zone_tiles][zone_tiles];         // region code, 0 none
-extern uint8_t visible_tiles[zone_tiles][zone_tiles];      // 0 unseen, 1 a corner, 2 the centre
+extern uint8_t region_map[zone_tiles][zone_tiles];     // region code, 0 none
+extern uint8_t visible_tiles[zone_tiles][zone_tiles];  // 0 unseen, 1 a corner, 2 the centre
 extern uint8_t previous_visible_tiles[zone_tiles][zone_tiles];
-extern uint8_t explored_tiles[zone_tiles][zone_tiles];     // 1 seen in this zone visit
-extern uint8_t light_map[zone_tiles][zone_tiles];          // 0-4
+extern uint8_t explored_tiles[zone_tiles][zone_tiles];  // 1 seen in this zone visit
+extern uint8_t light_map[zone_tiles][zone_tiles];       // 0-4
 
 // Start-of-run state: every map 0.
 void construct_tile_maps_tables();
@@ -63,8 +63,8 @@ bool tile_has_floor_layer_2_5_or_6(int32_t x, int32_t y);
 
 // A random reachable spot about `distance` tiles from (x, y), nearest the goal when the goal x
 // is 1 or more. World units; false (out unchanged) when none of the tries found one.
-bool find_random_open_spot(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y,
-                           int16_t distance, int16_t tries, int32_t size, point* out);
+bool find_random_open_spot(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y, int16_t distance, int16_t tries,
+                           int32_t size, point* out);
 
 // Light.
 void rebuild_light_map();

@@ -36,10 +36,8 @@ roll_source_state& rolls() {
 int32_t roll_die(int32_t low, int32_t range) {
   roll_source_state& s = rolls();
   switch (s.kind) {
-    case roll_source_kind::all_minimum:
-      return low;
-    case roll_source_kind::all_maximum:
-      return low + range - 1;
+    case roll_source_kind::all_minimum: return low;
+    case roll_source_kind::all_maximum: return low + range - 1;
     case roll_source_kind::queue: {
       if (s.queue.empty()) return low;
       int64_t face = s.queue.front();
@@ -48,8 +46,7 @@ int32_t roll_die(int32_t low, int32_t range) {
       if (r < 0) r += range;
       return low + static_cast<int32_t>(r);
     }
-    case roll_source_kind::random:
-      break;
+    case roll_source_kind::random: break;
   }
   // A non-negative value of the generator, as the C library's rand() gives.
   uint32_t r = s.generator() >> 1;
@@ -80,16 +77,14 @@ bool is_exploring() { return game_mode == game_mode_exploring; }
 bool is_talking() { return ui_mode == ui_mode_talking; }
 
 bool is_world_ui_idle() {
-  return (game_mode == game_mode_exploring || game_mode == game_mode_combat) &&
-         ui_mode == ui_mode_idle;
+  return (game_mode == game_mode_exploring || game_mode == game_mode_combat) && ui_mode == ui_mode_idle;
 }
 
 bool is_modal_window_open() {
   if (game_mode == game_mode_travel_map) return true;
   if (game_mode == game_mode_title) return ui_mode_is_screen(ui_mode);
   if (game_mode == game_mode_exploring || game_mode == game_mode_combat)
-    return ui_mode_is_screen(ui_mode) && ui_mode != ui_mode_place_map_panel &&
-           ui_mode != ui_mode_place_roster_panel;
+    return ui_mode_is_screen(ui_mode) && ui_mode != ui_mode_place_map_panel && ui_mode != ui_mode_place_roster_panel;
   return false;
 }
 
@@ -187,9 +182,7 @@ int16_t abs_short(int16_t v) { return saturate_short(std::abs(int32_t{v})); }
 
 int16_t sign_short(int16_t v) { return static_cast<int16_t>((v > 0) - (v < 0)); }
 
-int32_t int_pow(int16_t base, int16_t exponent) {
-  return whole_part_int32(std::pow(double(base), double(exponent)));
-}
+int32_t int_pow(int16_t base, int16_t exponent) { return whole_part_int32(std::pow(double(base), double(exponent))); }
 
 void swap_ints(int32_t& a, int32_t& b) {
   int32_t t = a;
@@ -251,9 +244,7 @@ void wait_ms(int32_t ms) {
 
 void debug_error_hook(int16_t) {}
 
-void set_clock_source(const clock_source* source) {
-  current_clock = source != nullptr ? source : &kit_clock;
-}
+void set_clock_source(const clock_source* source) { current_clock = source != nullptr ? source : &kit_clock; }
 
 bool clock_is_kit_clock() { return current_clock == &kit_clock; }
 
@@ -268,15 +259,11 @@ void construct_utilities_tables() {
 char plain_text_char(unsigned char c) {
   switch (c) {
     case 196:
-    case 208:
-      return '-';
+    case 208: return '-';
     case 210:
-    case 211:
-      return '"';
+    case 211: return '"';
     case 212:
-    case 213:
-      return '\'';
-    default:
-      return c >= 128 ? ' ' : static_cast<char>(c);
+    case 213: return '\'';
+    default: return c >= 128 ? ' ' : static_cast<char>(c);
   }
 }

@@ -17,47 +17,43 @@ constexpr int16_t game_mode_travel_map = 20;
 constexpr int16_t ui_mode_idle = 0;
 // 1 to 7 hold an ability aimed by the next click; the world still runs under them.
 constexpr int16_t ui_mode_targeting_first = 1;
-constexpr int16_t ui_mode_pick_friend = 2;       // a friendly character
-constexpr int16_t ui_mode_pick_creature = 3;     // a target creature
-constexpr int16_t ui_mode_pick_creature_alt = 4; // aimed like 3; the rules test it, nothing sets it
-constexpr int16_t ui_mode_pick_object = 5;       // a usable object; tested, never set
-constexpr int16_t ui_mode_pick_space = 6;        // an empty spot (a summons, a teleport)
-constexpr int16_t ui_mode_pick_area = 7;         // the centre of an area of effect
+constexpr int16_t ui_mode_pick_friend = 2;        // a friendly character
+constexpr int16_t ui_mode_pick_creature = 3;      // a target creature
+constexpr int16_t ui_mode_pick_creature_alt = 4;  // aimed like 3; the rules test it, nothing sets it
+constexpr int16_t ui_mode_pick_object = 5;        // a usable object; tested, never set
+constexpr int16_t ui_mode_pick_space = 6;         // an empty spot (a summons, a teleport)
+constexpr int16_t ui_mode_pick_area = 7;          // the centre of an area of effect
 constexpr int16_t ui_mode_targeting_last = 7;
 // 8 and 9 are never set; 10 and above are the modal screens, which stop the world.
 constexpr int16_t ui_mode_screen_first = 10;
 constexpr int16_t ui_mode_inventory = 10;
 constexpr int16_t ui_mode_character_screen = 15;
-constexpr int16_t ui_mode_training = 16;         // tested with 15, never set
+constexpr int16_t ui_mode_training = 16;  // tested with 15, never set
 constexpr int16_t ui_mode_medals = 17;
 constexpr int16_t ui_mode_talking = 18;
 constexpr int16_t ui_mode_game_menu = 19;
 constexpr int16_t ui_mode_confirm = 20;
-constexpr int16_t ui_mode_save_screen = 21;      // 21 + the save and load screen's mode
+constexpr int16_t ui_mode_save_screen = 21;  // 21 + the save and load screen's mode
 constexpr int16_t ui_mode_load_screen = 22;
 constexpr int16_t ui_mode_text_entry = 24;
 constexpr int16_t ui_mode_choice = 25;
 constexpr int16_t ui_mode_journal = 26;
 constexpr int16_t ui_mode_shop = 27;
 constexpr int16_t ui_mode_story_slides = 28;
-constexpr int16_t ui_mode_place_map_panel = 31;    // the next click puts the map panel down
-constexpr int16_t ui_mode_place_roster_panel = 32; // the same for the roster panel
+constexpr int16_t ui_mode_place_map_panel = 31;     // the next click puts the map panel down
+constexpr int16_t ui_mode_place_roster_panel = 32;  // the same for the roster panel
 constexpr int16_t ui_mode_settings = 33;
 constexpr int16_t ui_mode_choose_group = 34;
 constexpr int16_t ui_mode_highest = 34;
 
 // The ranges the loop and the input read the word by.
-constexpr bool ui_mode_is_targeting(int16_t m) {
-  return m >= ui_mode_targeting_first && m <= ui_mode_targeting_last;
-}
+constexpr bool ui_mode_is_targeting(int16_t m) { return m >= ui_mode_targeting_first && m <= ui_mode_targeting_last; }
 // Idle or targeting: the world tick and the combat pass run.
 constexpr bool ui_mode_lets_world_run(int16_t m) { return m >= ui_mode_idle && m <= ui_mode_targeting_last; }
 // Below the modal screens: the keys of play and the party's own input are taken.
 constexpr bool ui_mode_below_screens(int16_t m) { return m >= ui_mode_idle && m < ui_mode_screen_first; }
 constexpr bool ui_mode_is_screen(int16_t m) { return m >= ui_mode_screen_first; }
-constexpr bool ui_mode_is_character_screen(int16_t m) {
-  return m == ui_mode_character_screen || m == ui_mode_training;
-}
+constexpr bool ui_mode_is_character_screen(int16_t m) { return m == ui_mode_character_screen || m == ui_mode_training; }
 
 extern int16_t game_mode;
 extern int16_t ui_mode;
@@ -119,9 +115,7 @@ int16_t clamp_short(int16_t low, int16_t high, int16_t value);
 int32_t clamp_int(int32_t low, int32_t high, int32_t value);
 // Game values are 16-bit: a sum or product computed wide is held at the 16-bit limits
 // rather than wrapped.
-inline int16_t saturate16(int32_t v) {
-  return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
+inline int16_t saturate16(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 int16_t step_toward_zero(int16_t v);
 // abs(-32768) has no 16-bit answer: it gives 32767.
 int16_t abs_short(int16_t v);

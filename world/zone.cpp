@@ -223,9 +223,7 @@ bool tile_outside_map_bounds(int x, int y) {
   return !(b.left < x && x < b.right && b.top < y && y < b.bottom);
 }
 
-bool tile_out_of_bounds_or_exit(int x, int y) {
-  return tile_outside_map_bounds(x, y) || get_exit_rect_at(x, y) >= 0;
-}
+bool tile_out_of_bounds_or_exit(int x, int y) { return tile_outside_map_bounds(x, y) || get_exit_rect_at(x, y) >= 0; }
 
 bool loc_outside_map_bounds(int32_t wx, int32_t wy) {
   // In 64 bits: bounds from the campaign file times 256 must not overflow.
@@ -253,8 +251,8 @@ namespace {
 
 bool waypoints_see_each_other(const waypoint& a, const waypoint& b) {
   return dist_max_axis(a.tile.x, a.tile.y, b.tile.x, b.tile.y) <= 6 &&
-         !line_is_blocked(a.tile.x * 256 + 128, a.tile.y * 256 + 128, b.tile.x * 256 + 128, b.tile.y * 256 + 128,
-                          1, false, 0, 0);
+         !line_is_blocked(a.tile.x * 256 + 128, a.tile.y * 256 + 128, b.tile.x * 256 + 128, b.tile.y * 256 + 128, 1,
+                          false, 0, 0);
 }
 
 void add_link(waypoint& w, int16_t other) {

@@ -108,10 +108,10 @@ struct creature_start_record {
   int16_t wander_group;     // 1-99, 0 none
   int16_t wander_chance;    // percent
   int16_t copied_value;
-  int16_t facing;        // 0-3
-  int16_t no_respawn;    // respawn rolls and wandering groups take only starts where it is 0
-  int16_t copied_flag;   // copied into the creature when above 0
-  int16_t group;         // creature group 1-39 joined when above 0
+  int16_t facing;       // 0-3
+  int16_t no_respawn;   // respawn rolls and wandering groups take only starts where it is 0
+  int16_t copied_flag;  // copied into the creature when above 0
+  int16_t group;        // creature group 1-39 joined when above 0
   int16_t reserved_words[9];
 };
 
@@ -136,8 +136,8 @@ struct zone_map {
   int16_t ground_coloradj;
   int16_t overlay_graphic[8];
   int16_t overlay_coloradj[8];
-  int16_t dark;        // 0 fully lit, else the light map applies
-  int16_t ambient[3];  // colour shift red, green, blue
+  int16_t dark;                        // 0 fully lit, else the light map applies
+  int16_t ambient[3];                  // colour shift red, green, blue
   point text_locs[zone_placed_texts];  // x -1 unused
   char texts[zone_placed_texts][zone_placed_text_chars];
   point place_locs[zone_map_places];  // x -1 unused

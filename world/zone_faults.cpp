@@ -20,8 +20,8 @@ bool tile_ok(int v) { return v >= 0 && v < zone_tiles; }
 
 // A placed thing: its type within the table, its layer one the zone has, its position (world
 // units, 256 a tile) on the map.
-void check_placement(std::vector<std::string>& out, const std::string& at, int type, int types, int layer,
-                     int32_t x, int32_t y) {
+void check_placement(std::vector<std::string>& out, const std::string& at, int type, int types, int layer, int32_t x,
+                     int32_t y) {
   if (type >= types)
     out.push_back(at + "type " + std::to_string(type) + " lies past the table of " + std::to_string(types));
   if (layer < 0 || layer >= zone_layers) out.push_back(at + "layer " + std::to_string(layer) + " (a zone has 0 and 1)");
@@ -39,7 +39,8 @@ std::string rect_text(const int_rect& r) {
 // left <= right, on the map. True when it is sound.
 bool check_rect(std::vector<std::string>& out, const std::string& at, const int_rect& r) {
   if (r.left > r.right || r.top > r.bottom) {
-    out.push_back(at + "rectangle " + rect_text(r) + " is reversed (top, left, bottom, right: top <= bottom, left <= right)");
+    out.push_back(at + "rectangle " + rect_text(r) +
+                  " is reversed (top, left, bottom, right: top <= bottom, left <= right)");
     return false;
   }
   if (!tile_ok(r.left) || !tile_ok(r.right) || !tile_ok(r.top) || !tile_ok(r.bottom)) {
@@ -79,7 +80,8 @@ std::string entry_point_fault(const zone_record& z, int layer, int entry) {
   const int_rect& b = z.maps[layer].bounds;
   if (!tile_ok(p.x) || !tile_ok(p.y) || in_bounds(b, p.x * 256, p.y * 256)) return std::string();
   return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") lies outside layer " + std::to_string(layer) +
-         "'s bounds " + rect_text(b) + ": the party cannot be placed there (\"Couldn't place party when entering zone.\")";
+         "'s bounds " + rect_text(b) +
+         ": the party cannot be placed there (\"Couldn't place party when entering zone.\")";
 }
 
 std::vector<std::string> find_zone_record_faults(const zone_record& z) {
@@ -147,8 +149,8 @@ std::vector<std::string> find_zone_record_faults(const zone_record& z) {
       out.push_back(position() + "lies on tile (" + std::to_string(c.x / 256) + ", " + std::to_string(c.y / 256) +
                     "), which has no floor (255): it is never seen");
     else if (bounds_sound[c.layer] && !in_bounds(m.bounds, c.x, c.y))
-      out.push_back(position() + "lies outside layer " + std::to_string(c.layer) + "'s bounds " +
-                    rect_text(m.bounds) + ": it can never be reached");
+      out.push_back(position() + "lies outside layer " + std::to_string(c.layer) + "'s bounds " + rect_text(m.bounds) +
+                    ": it can never be reached");
   }
   check_group_sizes(out, z);
   return out;

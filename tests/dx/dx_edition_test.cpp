@@ -170,7 +170,6 @@ TEST(DirectXEdition, AMainEditionSaveShowsNoPreviewOnTheLoadScreen) {
       << "the background there is not black, so a black preview would show";
 }
 
-
 // A creature type whose graphic asks for a recolouring is drawn exactly as with none, at every
 // graphics quality: this edition loads each sheet once, as it is in the file.
 TEST(DirectXEdition, ARecolouredCreatureTypeIsDrawnAsItsPlainSheetAtEveryQuality) {
@@ -198,7 +197,8 @@ TEST(DirectXEdition, ARecolouredCreatureTypeIsDrawnAsItsPlainSheetAtEveryQuality
     settings.words[sw_graphics_detail] = detail;
     const std::vector<uint8_t> plain = drawn(0);
     EXPECT_GT(test_support::inked_pixels(plain, 400, 0, 0, 400, 300), 200) << "quality " << detail;
-    for (const int16_t coloradj : {coloradj_invert, int16_t{coloradj_swap_red_blue | coloradj_brighten_green}, coloradj_grey})
+    for (const int16_t coloradj :
+         {coloradj_invert, int16_t{coloradj_swap_red_blue | coloradj_brighten_green}, coloradj_grey})
       EXPECT_TRUE(drawn(coloradj) == plain) << "quality " << detail << ", coloradj " << coloradj;
   }
   canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/dx_recoloured_creature.png");

@@ -15,8 +15,7 @@ display_mode mode(int w, int h, int bits = 32, int hz = 60) { return {w, h, bits
 std::vector<std::string> sizes(const std::vector<display_mode>& list) {
   std::vector<std::string> out;
   for (const display_mode& m : list) {
-    out.push_back(std::to_string(m.width) + "x" + std::to_string(m.height) + "@" +
-                  std::to_string(m.refresh_rate));
+    out.push_back(std::to_string(m.width) + "x" + std::to_string(m.height) + "@" + std::to_string(m.refresh_rate));
   }
   return out;
 }
@@ -45,8 +44,8 @@ TEST(DisplayModeFilter, Cases) {
       {"one size at several refresh rates listed once, first rate wins",
        false,
        {},
-       {mode(1600, 900, 32, 144), mode(1600, 900, 32, 120), mode(1600, 900, 32, 60),
-        mode(1280, 720, 32, 75), mode(1280, 720, 32, 60)},
+       {mode(1600, 900, 32, 144), mode(1600, 900, 32, 120), mode(1600, 900, 32, 60), mode(1280, 720, 32, 75),
+        mode(1280, 720, 32, 60)},
        32,
        {"1600x900@144", "1280x720@75"}},
       {"too small skipped, on either axis",
@@ -72,9 +71,7 @@ TEST(DisplayModeFilter, Cases) {
   };
   for (const filter_case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(
-        sizes(kit::filter_display_modes(c.has_current ? &c.current : nullptr, c.modes, c.bits)),
-        c.want);
+    EXPECT_EQ(sizes(kit::filter_display_modes(c.has_current ? &c.current : nullptr, c.modes, c.bits)), c.want);
   }
 
   display_mode current = mode(1920, 1080);
@@ -89,8 +86,7 @@ TEST(DisplayModeFilter, EmptyThirtyTwoBitListFallsBackToSixteen) {
   EXPECT_EQ(sizes(kit::choose_display_modes(&current, modes)),
             (std::vector<std::string>{"1024x768@60", "1280x1024@60"}));
   modes.push_back(mode(1024, 600, 32));
-  EXPECT_EQ(sizes(kit::choose_display_modes(&current, modes)),
-            (std::vector<std::string>{"1024x600@60"}));
+  EXPECT_EQ(sizes(kit::choose_display_modes(&current, modes)), (std::vector<std::string>{"1024x600@60"}));
   EXPECT_TRUE(kit::choose_display_modes(nullptr, {mode(640, 480, 16)}).empty());
 }
 

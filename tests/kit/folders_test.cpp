@@ -17,8 +17,7 @@
 
 namespace {
 
-const char* const folder_variables[] = {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME",
-                                        "XDG_DATA_HOME"};
+const char* const folder_variables[] = {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 
 // Sets the folder variables of one case and puts the originals back afterwards.
 class FolderEnvironment : public ::testing::Test {
@@ -80,8 +79,7 @@ TEST_F(FolderEnvironment, DocumentsFromTheUserDirsFile) {
   make(scratch_.file("config"));
   make(scratch_.file("elsewhere"));
   const std::string other = "XDG_DOCUMENTS_DIR=\"" + scratch_.file("elsewhere") + "\"\n";
-  test_support::write_bytes(scratch_.file("config/user-dirs.dirs"),
-                            std::vector<uint8_t>(other.begin(), other.end()));
+  test_support::write_bytes(scratch_.file("config/user-dirs.dirs"), std::vector<uint8_t>(other.begin(), other.end()));
   set("XDG_CONFIG_HOME", scratch_.file("config"));
   EXPECT_EQ(kit::documents_folder(), scratch_.file("elsewhere"));
 

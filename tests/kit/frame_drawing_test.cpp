@@ -27,19 +27,24 @@ using kit::detail::texel_runs;
 constexpr int sheet_w = 64, sheet_h = 20;
 uint32_t sheet_texel(int x, int y) {
   uint32_t alpha;
-  if (y % 5 == 0) alpha = 0;                               // a clear row
-  else if (y % 5 == 1) alpha = (x * 4 + y) & 0xFF;         // every alpha across two rows
-  else if (y % 5 == 2) alpha = (x / 8) % 2 == 0 ? 255 : 0;  // opaque runs between gaps
-  else if (y % 5 == 3) alpha = x < 10 || x >= 54 ? 0 : (x % 3 == 0 ? 255 : 128);
-  else alpha = (x * 4 + 2) & 0xFF;
+  if (y % 5 == 0)
+    alpha = 0;  // a clear row
+  else if (y % 5 == 1)
+    alpha = (x * 4 + y) & 0xFF;  // every alpha across two rows
+  else if (y % 5 == 2)
+    alpha = (x / 8) % 2 == 0 ? 255 : 0;  // opaque runs between gaps
+  else if (y % 5 == 3)
+    alpha = x < 10 || x >= 54 ? 0 : (x % 3 == 0 ? 255 : 128);
+  else
+    alpha = (x * 4 + 2) & 0xFF;
   const uint32_t r = (x * 37 + y * 11) & 0xFF, g = (x * 5 + y * 70) & 0xFF, b = (255 - x * 3) & 0xFF;
   return alpha << 24 | r << 16 | g << 8 | b;
 }
 
 constexpr int frame_w = 80, frame_h = 40;
 uint32_t frame_pixel(int x, int y) {
-  return 0x5A000000u | static_cast<uint32_t>((x * 3) & 0xFF) << 16 |
-         static_cast<uint32_t>((y * 6 + x) & 0xFF) << 8 | static_cast<uint32_t>((x * y) & 0xFF);
+  return 0x5A000000u | static_cast<uint32_t>((x * 3) & 0xFF) << 16 | static_cast<uint32_t>((y * 6 + x) & 0xFF) << 8 |
+         static_cast<uint32_t>((x * y) & 0xFF);
 }
 
 struct surfaces {
@@ -107,10 +112,10 @@ TEST(TexelRuns, CopiesGiveSdlsOwnBlitsPixels) {
     SDL_SetClipRect(sdl.frame, &sdl_clip);
     ASSERT_EQ(SDL_BlitSurface(sdl.sheet, &from, sdl.frame, &to), 0) << SDL_GetError();
 
-    const texel_runs runs = describe_texels(static_cast<const uint32_t*>(ours.sheet->pixels), sheet_w,
-                                            sheet_h, static_cast<size_t>(ours.sheet->pitch / 4));
-    frame_pixels frame{static_cast<uint32_t*>(ours.frame->pixels), static_cast<size_t>(ours.frame->pitch / 4),
-                       frame_w, frame_h};
+    const texel_runs runs = describe_texels(static_cast<const uint32_t*>(ours.sheet->pixels), sheet_w, sheet_h,
+                                            static_cast<size_t>(ours.sheet->pitch / 4));
+    frame_pixels frame{static_cast<uint32_t*>(ours.frame->pixels), static_cast<size_t>(ours.frame->pitch / 4), frame_w,
+                       frame_h};
     copy_runs(runs, static_cast<const uint32_t*>(ours.sheet->pixels), static_cast<size_t>(ours.sheet->pitch / 4),
               c.piece, c.x, c.y, clip, c.blend, frame);
 
@@ -158,8 +163,8 @@ TEST(FrameFills, GiveSdlsRenderersPixels) {
     SDL_RenderFlush(renderer);
     SDL_DestroyRenderer(renderer);
 
-    frame_pixels frame{static_cast<uint32_t*>(ours.frame->pixels), static_cast<size_t>(ours.frame->pitch / 4),
-                       frame_w, frame_h};
+    frame_pixels frame{static_cast<uint32_t*>(ours.frame->pixels), static_cast<size_t>(ours.frame->pitch / 4), frame_w,
+                       frame_h};
     fill_frame(c.rect, clip, r, g, b, c.alpha, c.blend, frame);
     int wrong = 0;
     for (int y = 0; y < frame_h; ++y)

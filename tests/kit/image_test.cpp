@@ -28,8 +28,7 @@ rgba pixel(const kit::image_rgba& image, int x, int y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
-void expect_same_pixels(const kit::image_rgba& got, const kit::image_rgba& want, int tolerance,
-                        bool opaque) {
+void expect_same_pixels(const kit::image_rgba& got, const kit::image_rgba& want, int tolerance, bool opaque) {
   ASSERT_EQ(got.width, want.width);
   ASSERT_EQ(got.height, want.height);
   ASSERT_EQ(got.pixels.size(), want.pixels.size());
@@ -104,8 +103,7 @@ TEST(DecodeBmp, SdlWrittenFileKeepsItsAlpha) {
 }
 
 TEST(DecodeBmp, HeaderClaimingAHugeImageIsRefused) {
-  std::vector<uint8_t> bytes =
-      test_support::bmp_file(test_support::patterned_image(4, 4, 3), 24, false);
+  std::vector<uint8_t> bytes = test_support::bmp_file(test_support::patterned_image(4, 4, 3), 24, false);
   bytes[18] = 0xA0, bytes[19] = 0x86, bytes[20] = 0x01;  // 100000 wide
   kit::image_rgba got;
   std::string error;
@@ -123,23 +121,16 @@ struct png_case {
 
 std::vector<png_case> png_cases() {
   std::vector<png_case> cases;
-  cases.push_back({"RGBA 8 with alpha",
-                   {2,
-                    2,
-                    PNG_COLOR_TYPE_RGBA,
-                    8,
-                    false,
-                    {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40},
-                    {},
-                    {}},
-                   {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {10, 20, 30, 40}}});
+  cases.push_back(
+      {"RGBA 8 with alpha",
+       {2, 2, PNG_COLOR_TYPE_RGBA, 8, false, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40}, {}, {}},
+       {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {10, 20, 30, 40}}});
   cases.push_back({"RGB 8",
                    {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 250, 251, 252}, {}, {}},
                    {{1, 2, 3, 255}, {250, 251, 252, 255}}});
-  cases.push_back(
-      {"RGB 16",
-       {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00}, {}, {}},
-       {{255, 128, 0, 255}}});
+  cases.push_back({"RGB 16",
+                   {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00}, {}, {}},
+                   {{255, 128, 0, 255}}});
   cases.push_back({"RGB 8 with a colour key",
                    {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {9, 8, 7, 1, 2, 3}, {}, {0, 9, 0, 8, 0, 7}},
                    {{9, 8, 7, 0}, {1, 2, 3, 255}}});
@@ -152,23 +143,16 @@ std::vector<png_case> png_cases() {
   cases.push_back({"grey and alpha 8",
                    {1, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {77, 200, 5, 0}, {}, {}},
                    {{77, 77, 77, 200}, {5, 5, 5, 0}}});
-  cases.push_back({"palette 4-bit with transparency",
-                   {3,
-                    1,
-                    PNG_COLOR_TYPE_PALETTE,
-                    4,
-                    false,
-                    {0x01, 0x20},
-                    {10, 20, 30, 40, 50, 60, 70, 80, 90},
-                    {255, 0, 100}},
-                   {{10, 20, 30, 255}, {40, 50, 60, 0}, {70, 80, 90, 100}}});
+  cases.push_back(
+      {"palette 4-bit with transparency",
+       {3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x01, 0x20}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {255, 0, 100}},
+       {{10, 20, 30, 255}, {40, 50, 60, 0}, {70, 80, 90, 100}}});
   // Interlaced: every pass of a 9 x 9 picture holds pixels.
   png_spec interlaced{9, 9, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}};
   std::vector<rgba> interlaced_want;
   for (int y = 0; y < 9; ++y) {
     for (int x = 0; x < 9; ++x) {
-      uint8_t r = static_cast<uint8_t>(x * 20), g = static_cast<uint8_t>(y * 25),
-              b = static_cast<uint8_t>(x * y);
+      uint8_t r = static_cast<uint8_t>(x * 20), g = static_cast<uint8_t>(y * 25), b = static_cast<uint8_t>(x * y);
       interlaced.rows.insert(interlaced.rows.end(), {r, g, b});
       interlaced_want.push_back({r, g, b, 255});
     }
@@ -294,8 +278,8 @@ TEST(DecodeImage, TruncatedFilesOfEachKindFailCleanly) {
     kit::image_rgba got;
     std::string error;
     ASSERT_TRUE(decode(whole, got, error)) << name << ": " << error;
-    for (std::size_t keep : {std::size_t{2}, std::size_t{9}, std::size_t{30}, whole.size() / 2,
-                             whole.size() * 9 / 10}) {
+    for (std::size_t keep :
+         {std::size_t{2}, std::size_t{9}, std::size_t{30}, whole.size() / 2, whole.size() * 9 / 10}) {
       SCOPED_TRACE(name + " cut to " + std::to_string(keep) + " bytes");
       std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(keep));
       got = test_support::patterned_image(2, 2, 2);
@@ -324,8 +308,8 @@ TEST(ImageHeader, TellsTheDecodersSizeOrItsRefusalFromTheFirstBytes) {
   const kit::image_rgba image = test_support::patterned_image(5, 3, 4);
   std::vector<uint8_t> lowest_height = test_support::bmp_file(image, 24, false);
   lowest_height[22] = lowest_height[23] = lowest_height[24] = 0, lowest_height[25] = 0x80;
-  std::vector<uint8_t> no_ihdr = test_support::png_file(png_spec{5, 3, PNG_COLOR_TYPE_GRAY, 8, false,
-                                                                 std::vector<uint8_t>(15, 7), {}, {}});
+  std::vector<uint8_t> no_ihdr =
+      test_support::png_file(png_spec{5, 3, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8_t>(15, 7), {}, {}});
   no_ihdr[12] = 'X';
   const struct {
     const char* name;
@@ -336,8 +320,9 @@ TEST(ImageHeader, TellsTheDecodersSizeOrItsRefusalFromTheFirstBytes) {
       {"BMP, rows bottom-up", test_support::bmp_file(image, 24, false), true, ""},
       {"BMP, rows top-down", test_support::bmp_file(image, 8, true), true, ""},
       {"BMP of SDL's writer", test_support::sdl_bmp_file(image), true, ""},
-      {"PNG", test_support::png_file(png_spec{5, 3, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8_t>(15, 7), {}, {}}),
-       true, ""},
+      {"PNG",
+       test_support::png_file(png_spec{5, 3, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8_t>(15, 7), {}, {}}), true,
+       ""},
       {"JPEG: its size lies further on", test_support::jpeg_file(image, 75), false, ""},
       {"BMP of the lowest height", lowest_height, false, "BMP: the image is too large"},
       {"BMP cut in its header", {'B', 'M', 0, 0, 0}, false, "BMP: the file ends before its header does"},

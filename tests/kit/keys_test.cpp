@@ -10,9 +10,7 @@ namespace {
 // The keymap that turns scancodes into keys is built when SDL's video starts.
 class KeyStateTable : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
+  static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
   static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
   int16_t table[kit::key_state_count];
@@ -117,8 +115,7 @@ TEST(KeyTable, LettersDigitsKeypadDigitsAndFunctionKeysInOrder) {
     EXPECT_EQ(kit::kit_key_from_sdl_key(SDLK_a + i), 25 + i) << static_cast<char>('A' + i);
     EXPECT_EQ(kit::virtual_key_from_kit_key(25 + i), static_cast<uint32_t>('A' + i));
   }
-  const SDL_Keycode digits[10] = {SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4,
-                                  SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9};
+  const SDL_Keycode digits[10] = {SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9};
   const SDL_Keycode keypad[10] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
                                   SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
   for (int i = 0; i < 10; ++i) {
@@ -163,11 +160,10 @@ TEST_F(KeyStateTable, SidedModifiersSetTheirGenericEntryToo) {
 }
 
 TEST_F(KeyStateTable, PolledKeysAndMouseButtons) {
-  build({SDL_SCANCODE_TAB, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT,
-         SDL_SCANCODE_DOWN, SDL_SCANCODE_A, SDL_SCANCODE_KP_3},
+  build({SDL_SCANCODE_TAB, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_A,
+         SDL_SCANCODE_KP_3},
         SDL_BUTTON(SDL_BUTTON_LEFT) | SDL_BUTTON(SDL_BUTTON_MIDDLE));
-  EXPECT_EQ(held_entries(),
-            (std::vector<int>{0x01, 0x04, 0x09, 0x25, 0x26, 0x27, 0x28, 'A', 0x63}));
+  EXPECT_EQ(held_entries(), (std::vector<int>{0x01, 0x04, 0x09, 0x25, 0x26, 0x27, 0x28, 'A', 0x63}));
 }
 
 TEST_F(KeyStateTable, ShortStateArrayIsReadNoFurther) {

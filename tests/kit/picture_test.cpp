@@ -35,9 +35,7 @@ uint32_t pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
   return p;
 }
 
-int difference(rgb a, rgb b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
+int difference(rgb a, rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
 
 class PictureKinds : public ::testing::TestWithParam<int> {
  protected:
@@ -224,8 +222,8 @@ TEST_P(PictureKinds, FadedAndMirroredPiecesFollowTheirSheet) {
       for (auto [x, want] : {std::pair{11, s.left}, std::pair{16, s.right}}) {
         const uint8_t* got = frame.data() + (static_cast<size_t>(row) * 64 + x) * 4;
         EXPECT_LE(difference(rgb{got[0], got[1], got[2]}, want), 2)
-            << renderer_name(GetParam()) << ", " << s.what << " at " << x << ", " << row << ": got "
-            << int(got[0]) << ", " << int(got[1]) << ", " << int(got[2]);
+            << renderer_name(GetParam()) << ", " << s.what << " at " << x << ", " << row << ": got " << int(got[0])
+            << ", " << int(got[1]) << ", " << int(got[2]);
       }
   }
 }
@@ -259,13 +257,13 @@ TEST_P(PictureKinds, APictureLoadedAgainReadsBackAndDrawsItsNewPixels) {
       int x, y;
       int eighths;  // of the colour over black
     };
-    for (const probe& at : {probe{"plain", 5, 5, 8}, probe{"faded and mirrored", 23, 5, 4},
-                            probe{"turned", 5, 23, 8}, probe{"stretched", 28, 28, 8}}) {
+    for (const probe& at : {probe{"plain", 5, 5, 8}, probe{"faded and mirrored", 23, 5, 4}, probe{"turned", 5, 23, 8},
+                            probe{"stretched", 28, 28, 8}}) {
       const uint8_t* got = frame.data() + (static_cast<size_t>(at.y) * 64 + at.x) * 4;
       const rgb want{c.r * at.eighths / 8, c.g * at.eighths / 8, c.b * at.eighths / 8};
       EXPECT_LE(difference(rgb{got[0], got[1], got[2]}, want), 2)
-          << renderer_name(GetParam()) << ", " << at.what << ": got " << int(got[0]) << ", " << int(got[1])
-          << ", " << int(got[2]) << "; want " << want.r << ", " << want.g << ", " << want.b;
+          << renderer_name(GetParam()) << ", " << at.what << ": got " << int(got[0]) << ", " << int(got[1]) << ", "
+          << int(got[2]) << "; want " << want.r << ", " << want.g << ", " << want.b;
     }
   }
 }
@@ -307,7 +305,8 @@ class Soft2D : public ::testing::Test {
     ASSERT_TRUE(window_.create(side, side, 32, true, "picture test")) << window_.last_error();
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x)
-        back_[y * side + x] = pixel(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y));
+        back_[y * side + x] =
+            pixel(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y));
     for (int y = 0; y < sheet_h; ++y)
       for (int x = 0; x < sheet_w; ++x) {
         const int alpha = y < 4 ? (x * 11 + y * 64) % 256 : (x / 3 + y) % 3 == 0 ? 0 : 255;
@@ -376,11 +375,11 @@ class Soft2D : public ::testing::Test {
 TEST_F(Soft2D, OwnCopiesAndFillsAreSdlsToTheBit) {
   struct call {
     bool fill;
-    float x, y;      // a copy's top left, or a fill's left and top
-    SDL_Rect from;   // a copy's piece
-    float w, h;      // a fill's size
+    float x, y;     // a copy's top left, or a fill's left and top
+    SDL_Rect from;  // a copy's piece
+    float w, h;     // a fill's size
     bool additive;
-    uint8_t alpha;   // a fill's
+    uint8_t alpha;  // a fill's
   };
   const call calls[] = {
       {false, 3, 2, {0, 0, sheet_w, sheet_h}, 0, 0, false, 0},
@@ -430,8 +429,8 @@ TEST_F(Soft2D, CopiesLeftToSdlAreSdlsDrawingOfTheSheetInTheirPlaceAmongTheOthers
   struct call {
     enum { plain, turned, stretched, line } kind;
     bool smooth, additive;
-    SDL_Rect from;  // the piece; a line's ends as x, y to w, h
-    float x, y;     // a plain or turned copy's unturned top left
+    SDL_Rect from;            // the piece; a line's ends as x, y to w, h
+    float x, y;               // a plain or turned copy's unturned top left
     float angle, zoom, w, h;  // turned: angle and zoom; stretched: the size
     int mirror;
     uint8_t alpha;  // a line's
@@ -502,10 +501,10 @@ struct probe {
 };
 
 struct pictures {
-  kit::picture blank;    // no image: fills and lines
-  kit::picture quads;    // 16 x 16: red, green / blue, grey quadrants
-  kit::picture smooth;   // the same with linear filtering
-  kit::picture keyed;    // 8 x 8: white ring (the key) around a blue-green middle
+  kit::picture blank;   // no image: fills and lines
+  kit::picture quads;   // 16 x 16: red, green / blue, grey quadrants
+  kit::picture smooth;  // the same with linear filtering
+  kit::picture keyed;   // 8 x 8: white ring (the key) around a blue-green middle
 };
 
 enum class match { exact, loose };  // loose: turned, zoomed or filtered
@@ -523,62 +522,89 @@ const rgb back{bg, bg, bg};
 std::vector<scene_step> scene_steps() {
   using kit::picture;
   return {
-      {"fill", match::exact,
+      {"fill",
+       match::exact,
        [](pictures& p, float x, float y) { p.blank.fill_rect(x + 4, y + 4, x + 36, y + 36, 1, 0.5f, 0, 1); },
        {{20, 20, {255, 128, 0}}, {4, 4, {255, 128, 0}}, {35, 35, {255, 128, 0}}, {3, 3, back}, {36, 36, back}}},
-      {"fill at alpha 0.5", match::exact,
+      {"fill at alpha 0.5",
+       match::exact,
        [](pictures& p, float x, float y) { p.blank.fill_rect(x + 4, y + 4, x + 36, y + 36, 1, 1, 1, 0.5f); },
        {{20, 20, {148, 148, 148}}}},
-      {"lines, both ends drawn", match::exact,
+      {"lines, both ends drawn",
+       match::exact,
        [](pictures& p, float x, float y) {
          p.blank.draw_line(x + 4, y + 20, x + 35, y + 20, 0, 1, 0, 1);
          p.blank.draw_line(x + 20, y + 4, x + 20, y + 35, 0, 0, 1, 1);
        },
-       {{4, 20, {0, 255, 0}}, {10, 20, {0, 255, 0}}, {35, 20, {0, 255, 0}}, {36, 20, back}, {10, 21, back},
-        {20, 4, {0, 0, 255}}, {20, 35, {0, 0, 255}}, {20, 36, back}, {20, 20, {0, 0, 255}}}},
-      {"diagonal line at alpha 0.5", match::exact,
+       {{4, 20, {0, 255, 0}},
+        {10, 20, {0, 255, 0}},
+        {35, 20, {0, 255, 0}},
+        {36, 20, back},
+        {10, 21, back},
+        {20, 4, {0, 0, 255}},
+        {20, 35, {0, 0, 255}},
+        {20, 36, back},
+        {20, 20, {0, 0, 255}}}},
+      {"diagonal line at alpha 0.5",
+       match::exact,
        [](pictures& p, float x, float y) { p.blank.draw_line(x + 4, y + 4, x + 35, y + 35, 1, 1, 1, 0.5f); },
        {{4, 4, {148, 148, 148}}, {20, 20, {148, 148, 148}}, {35, 35, {148, 148, 148}}, {21, 20, back}}},
-      {"plain blit", match::exact,
+      {"plain blit",
+       match::exact,
        [](pictures& p, float x, float y) { p.quads.blit(0, 0, 16, 16, x + 12, y + 12); },
        {{12, 12, red}, {27, 12, green}, {12, 27, blue}, {27, 27, grey}, {11, 11, back}, {28, 28, back}}},
-      {"plain blit mirrored", match::exact,
+      {"plain blit mirrored",
+       match::exact,
        [](pictures& p, float x, float y) { p.quads.blit(0, 0, 16, 16, x + 12, y + 12, true); },
        {{14, 14, green}, {26, 14, red}, {14, 26, grey}, {26, 26, blue}}},
-      {"plain blit ignores the multiplier", match::exact,
+      {"plain blit ignores the multiplier",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_colour(0.5f, 0, 0.5f, 0.25f);
          p.quads.blit(0, 0, 16, 16, x + 12, y + 12);
        },
        {{14, 14, red}, {26, 26, grey}}},
-      {"plain blit of a part", match::exact,
+      {"plain blit of a part",
+       match::exact,
        [](pictures& p, float x, float y) { p.quads.blit(8, 0, 16, 8, x + 16, y + 16); },
        {{16, 16, green}, {23, 23, green}, {24, 23, back}, {23, 24, back}}},
-      {"stretched to twice the size", match::exact,
+      {"stretched to twice the size",
+       match::exact,
        [](pictures& p, float x, float y) { p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 1); },
-       {{4, 4, red}, {19, 19, red}, {20, 19, green}, {35, 4, green}, {4, 35, blue}, {20, 20, grey}, {35, 35, grey},
+       {{4, 4, red},
+        {19, 19, red},
+        {20, 19, green},
+        {35, 4, green},
+        {4, 35, blue},
+        {20, 20, grey},
+        {35, 35, grey},
         {36, 36, back}}},
-      {"stretched at alpha 0.5, mirrored", match::exact,
+      {"stretched at alpha 0.5, mirrored",
+       match::exact,
        [](pictures& p, float x, float y) {
          p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 0.5f, 0, true);
        },
        {{8, 8, {20, 120, 20}}, {32, 8, {120, 20, 20}}, {8, 32, {70, 70, 70}}, {32, 32, {20, 20, 120}}}},
-      {"stretched wide and shrunk high", match::exact,
+      {"stretched wide and shrunk high",
+       match::exact,
        [](pictures& p, float x, float y) { p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 16, x + 36, y + 24, 1); },
        {{8, 17, red}, {32, 17, green}, {8, 22, blue}, {32, 22, grey}, {8, 15, back}, {8, 24, back}}},
-      {"multiplier 2 brightens", match::exact,
+      {"multiplier 2 brightens",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_colour(2, 2, 2, 1);
          p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12);
        },
        {{14, 14, {255, 0, 0}}, {26, 14, {0, 255, 0}}, {26, 26, {200, 200, 200}}}},
-      {"multiplier per channel, both mirrors", match::exact,
+      {"multiplier per channel, both mirrors",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_colour(1, 0.5f, 1, 1);
          p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12, 3);
        },
        {{14, 14, {100, 50, 100}}, {26, 14, blue}, {14, 26, {0, 100, 0}}, {26, 26, red}}},
-      {"one piece at two tints, then the first again", match::exact,
+      {"one piece at two tints, then the first again",
+       match::exact,
        // Each tint of a piece is its own: a second tint must not reuse the first one's colours.
        [](pictures& p, float x, float y) {
          picture::set_colour(0.5f, 0.5f, 0.5f, 1);
@@ -589,93 +615,118 @@ std::vector<scene_step> scene_steps() {
          p.quads.blit_coloured(8, 8, 16, 16, x + 4, y + 20);
        },
        {{6, 6, {50, 50, 50}}, {22, 6, {150, 150, 150}}, {6, 22, {50, 50, 50}}, {22, 22, back}}},
-      {"coloured blit mirrored top to bottom", match::exact,
+      {"coloured blit mirrored top to bottom",
+       match::exact,
        [](pictures& p, float x, float y) { p.quads.blit_coloured(0, 0, 16, 16, x + 12, y + 12, 2); },
        {{14, 14, blue}, {26, 14, grey}, {14, 26, red}, {26, 26, green}}},
-      {"multiplier 2 at alpha 0.5", match::exact,
+      {"multiplier 2 at alpha 0.5",
+       match::exact,
        [](pictures& p, float x, float y) {
          // Grey doubled stays below full intensity, where one pass and two agree.
          picture::set_colour(2, 2, 2, 0.5f);
          p.quads.blit_coloured(8, 8, 16, 16, x + 16, y + 16);
        },
        {{20, 20, {120, 120, 120}}}},
-      {"turned a quarter counter-clockwise", match::loose,
+      {"turned a quarter counter-clockwise",
+       match::loose,
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 1, 1); },
        {{14, 14, green}, {26, 14, grey}, {14, 26, red}, {26, 26, blue}}},
-      {"zoom 2, mirrored left to right", match::loose,
+      {"zoom 2, mirrored left to right",
+       match::loose,
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 0, 2, 1, 1); },
        {{8, 8, green}, {32, 8, red}, {8, 32, grey}, {32, 32, blue}, {2, 2, back}}},
-      {"zoom 2 at alpha 0.5, mirrored top to bottom", match::loose,
+      {"zoom 2 at alpha 0.5, mirrored top to bottom",
+       match::loose,
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 0, 2, 0.5f, 2); },
        {{8, 8, {20, 20, 120}}, {32, 32, {20, 120, 20}}}},
-      {"turned a quarter, zoom 2, both mirrors", match::loose,
+      {"turned a quarter, zoom 2, both mirrors",
+       match::loose,
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 2, 1, 3); },
        {{8, 8, blue}, {32, 8, red}, {8, 32, grey}, {32, 32, green}}},
-      {"mirrored left to right, then turned a quarter", match::loose,
+      {"mirrored left to right, then turned a quarter",
+       match::loose,
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 90, 1, 1, 1); },
        {{14, 14, red}, {26, 14, blue}, {14, 26, green}, {26, 26, grey}}},
-      {"turned 30 degrees at alpha 0.5", match::loose,
+      {"turned 30 degrees at alpha 0.5",
+       match::loose,
        // 24 x 24 about (20, 20); each quadrant's middle turned 30 degrees.
        [](pictures& p, float x, float y) { p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 30, 1.5f, 0.5f); },
-       {{12, 18, {120, 20, 20}}, {22, 12, {20, 120, 20}}, {18, 28, {20, 20, 120}}, {28, 22, {70, 70, 70}},
-        {6, 6, back}, {34, 34, back}}},
-      {"turned with the multiplier", match::loose,
+       {{12, 18, {120, 20, 20}},
+        {22, 12, {20, 120, 20}},
+        {18, 28, {20, 20, 120}},
+        {28, 22, {70, 70, 70}},
+        {6, 6, back},
+        {34, 34, back}}},
+      {"turned with the multiplier",
+       match::loose,
        [](pictures& p, float x, float y) {
          picture::set_colour(0.5f, 1, 1, 0.25f);  // the blit's own alpha wins over this one
          p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 180, 1, 1);
        },
        {{14, 14, {50, 100, 100}}, {26, 26, {100, 0, 0}}}},
-      {"zoom 2 with multiplier 2", match::loose,
+      {"zoom 2 with multiplier 2",
+       match::loose,
        // The tinted path of a scaled blit brightens as the unscaled one does.
        [](pictures& p, float x, float y) {
          picture::set_colour(2, 2, 2, 1);
          p.quads.blit_rotated(0, 0, 16, 16, x + 12, y + 12, 0, 2, 1);
        },
        {{8, 8, {255, 0, 0}}, {32, 32, {200, 200, 200}}}},
-      {"additive", match::exact,
+      {"additive",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_additive_blending(true);
          p.quads.blit(0, 0, 16, 16, x + 12, y + 12);
        },
        {{14, 14, {240, 40, 40}}, {26, 26, {140, 140, 140}}}},
-      {"a part mirrored both ways at two opacities", match::exact,
+      {"a part mirrored both ways at two opacities",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_colour(1, 1, 1, 0.25f);
          p.quads.blit_coloured(8, 0, 16, 16, x + 12, y + 12, 3);
          picture::set_colour(1, 1, 1, 0.75f);
          p.quads.blit_coloured(8, 0, 16, 16, x + 24, y + 12, 3);
        },
-       {{14, 14, {55, 55, 55}}, {14, 24, {30, 80, 30}}, {26, 14, {85, 85, 85}}, {26, 24, {10, 160, 10}},
+       {{14, 14, {55, 55, 55}},
+        {14, 24, {30, 80, 30}},
+        {26, 14, {85, 85, 85}},
+        {26, 24, {10, 160, 10}},
         {22, 14, back}}},
-      {"tinted, faded and mirrored", match::exact,
+      {"tinted, faded and mirrored",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_colour(0.5f, 1, 2, 0.5f);
          p.quads.blit_coloured(0, 0, 16, 8, x + 12, y + 12, 1);
        },
        {{14, 14, {20, 120, 20}}, {26, 14, {70, 20, 20}}, {14, 21, back}}},
-      {"additive at alpha 0.5", match::exact,
+      {"additive at alpha 0.5",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_additive_blending(true);
          p.quads.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 0.5f);
        },
        {{8, 8, {140, 40, 40}}, {32, 32, {90, 90, 90}}}},
-      {"additive with multiplier 2", match::exact,
+      {"additive with multiplier 2",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_additive_blending(true);
          picture::set_colour(2, 2, 2, 1);
          p.quads.blit_coloured(8, 8, 16, 16, x + 16, y + 16);
        },
        {{20, 20, {240, 240, 240}}}},
-      {"additive fill", match::exact,
+      {"additive fill",
+       match::exact,
        [](pictures& p, float x, float y) {
          picture::set_additive_blending(true);
          p.blank.fill_rect(x + 4, y + 4, x + 36, y + 36, 0.2f, 0.4f, 0.6f, 0.5f);
        },
        {{20, 20, {66, 91, 117}}}},
-      {"linear filtering, stretched", match::loose,
+      {"linear filtering, stretched",
+       match::loose,
        [](pictures& p, float x, float y) { p.smooth.blit_stretched(0, 0, 16, 16, x + 4, y + 4, x + 36, y + 36, 1); },
        {{8, 8, red}, {32, 8, green}, {8, 32, blue}, {30, 30, grey}}},
-      {"colour key", match::exact,
+      {"colour key",
+       match::exact,
        [](pictures& p, float x, float y) { p.keyed.blit(0, 0, 8, 8, x + 16, y + 16); },
        {{16, 16, back}, {17, 22, back}, {19, 19, {0, 150, 250}}, {20, 20, {0, 150, 250}}}},
   };
@@ -743,9 +794,8 @@ TEST_P(SceneKinds, GivesTheExpectedColoursAtTheProbes) {
     for (const probe& pr : steps[i].probes) {
       rgb got = scene_pixel(frame, cx + pr.x, cy + pr.y);
       EXPECT_LE(difference(got, pr.colour), tolerance)
-          << renderer_name(GetParam()) << ", " << steps[i].name << " at (" << pr.x << ", " << pr.y
-          << "): got " << got.r << ", " << got.g << ", " << got.b << "; want " << pr.colour.r
-          << ", " << pr.colour.g << ", " << pr.colour.b;
+          << renderer_name(GetParam()) << ", " << steps[i].name << " at (" << pr.x << ", " << pr.y << "): got " << got.r
+          << ", " << got.g << ", " << got.b << "; want " << pr.colour.r << ", " << pr.colour.g << ", " << pr.colour.b;
     }
   }
 }
@@ -781,9 +831,8 @@ TEST(Scene, BothBackEndsGiveTheSamePixels) {
         }
         if (best > allowed) {
           rgb b = scene_pixel(gl, x, y);
-          ADD_FAILURE() << steps[i].name << " at (" << x - cx << ", " << y - cy << "): 2D gives "
-                        << a.r << ", " << a.g << ", " << a.b << "; OpenGL " << b.r << ", " << b.g
-                        << ", " << b.b;
+          ADD_FAILURE() << steps[i].name << " at (" << x - cx << ", " << y - cy << "): 2D gives " << a.r << ", " << a.g
+                        << ", " << a.b << "; OpenGL " << b.r << ", " << b.g << ", " << b.b;
           ++failures;
         }
       }

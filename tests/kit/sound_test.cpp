@@ -95,8 +95,8 @@ TEST(DecodeOggVorbis, ChannelsRateAndLength) {
   struct ogg_case {
     int channels, rate, frames;
   };
-  for (const ogg_case& c : {ogg_case{1, 22050, 11025}, ogg_case{2, 44100, 44100},
-                            ogg_case{2, 48000, 1000}, ogg_case{6, 8000, 70000}}) {
+  for (const ogg_case& c :
+       {ogg_case{1, 22050, 11025}, ogg_case{2, 44100, 44100}, ogg_case{2, 48000, 1000}, ogg_case{6, 8000, 70000}}) {
     SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
     std::string path = folder.file("tone" + std::to_string(c.rate) + ".ogg");
     test_support::write_bytes(path, test_support::ogg_vorbis_file(c.channels, c.rate, c.frames));
@@ -116,8 +116,7 @@ TEST(DecodeOggVorbis, ChannelsRateAndLength) {
 TEST(DecodeOggVorbis, BadFilesFailWithAReason) {
   test_support::scratch_folder folder;
   std::vector<uint8_t> whole = test_support::ogg_vorbis_file(1, 22050, 22050);
-  test_support::write_bytes(folder.file("head.ogg"),
-                            std::vector<uint8_t>(whole.begin(), whole.begin() + 60));
+  test_support::write_bytes(folder.file("head.ogg"), std::vector<uint8_t>(whole.begin(), whole.begin() + 60));
   test_support::write_bytes(folder.file("text.ogg"), {'h', 'e', 'l', 'l', 'o'});
   test_support::write_bytes(folder.file("empty.ogg"), {});
 
@@ -154,8 +153,7 @@ class SoundObject : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new test_support::scratch_folder;
-    test_support::write_bytes(folder_->file("short.ogg"),
-                              test_support::ogg_vorbis_file(1, 22050, 5512));
+    test_support::write_bytes(folder_->file("short.ogg"), test_support::ogg_vorbis_file(1, 22050, 5512));
     test_support::write_bytes(folder_->file("short.wav"), test_support::wav_file(2, 11025, 2205));
   }
   static void TearDownTestSuite() {

@@ -93,8 +93,8 @@ TEST_P(WindowKinds, WorldViewMovesAndZoomsTheDrawing) {
   };
   const view_case cases[] = {{0, 0, 1, 0, 0, 3, 3}, {10, 5, 1, 10, 5, 13, 8}, {6, 2, 2, 6, 2, 13, 9}};
   for (const view_case& c : cases) {
-    std::string where = std::string(renderer_name(GetParam())) + " view (" + std::to_string(c.tx) +
-                        ", " + std::to_string(c.ty) + ") zoom " + std::to_string(c.zoom);
+    std::string where = std::string(renderer_name(GetParam())) + " view (" + std::to_string(c.tx) + ", " +
+                        std::to_string(c.ty) + ") zoom " + std::to_string(c.zoom);
     w.set_view(c.tx, c.ty, 0, c.zoom, true);
     blank.fill_rect(0, 0, 4, 4, 1, 1, 1, 1);
     expect_near(pixel_at(w, c.inside_x0, c.inside_y0), {255, 255, 255}, 0, where);
@@ -274,17 +274,17 @@ struct layer_frame {
   float hint_x = 0, hint_y = 0;  // the origin the layer says it has
   float tint = 1;
   float clear = 0.1f;
-  bool drawn_before = false;      // something drawn between the clear and the layer
-  bool transformed = false;       // mirrored, stretched and turned pieces in the layer
-  bool reload = false;            // the sheet reloaded with other pixels before the frame
-  bool linear = false;            // the sheet's filtering
-  float cut = 0;                  // taken off the right of the tinted piece, as a clip does
-  bool empty = false;             // nothing drawn in the layer
-  bool read_inside = false;       // the frame read before the layer ends
-  float under = -1;               // with 0 or more, a piece moved this far right under a cover
-  bool see_through = false;       // the cover has a transparent pixel
-  bool cover_between = false;     // the cover placed half a pixel off the grid
-  bool cover_first = false;       // the cover drawn before the piece, not over it
+  bool drawn_before = false;   // something drawn between the clear and the layer
+  bool transformed = false;    // mirrored, stretched and turned pieces in the layer
+  bool reload = false;         // the sheet reloaded with other pixels before the frame
+  bool linear = false;         // the sheet's filtering
+  float cut = 0;               // taken off the right of the tinted piece, as a clip does
+  bool empty = false;          // nothing drawn in the layer
+  bool read_inside = false;    // the frame read before the layer ends
+  float under = -1;            // with 0 or more, a piece moved this far right under a cover
+  bool see_through = false;    // the cover has a transparent pixel
+  bool cover_between = false;  // the cover placed half a pixel off the grid
+  bool cover_first = false;    // the cover drawn before the piece, not over it
 };
 
 // The cover: 18 x 12 opaque pixels, or with one transparent pixel at (4, 4).
@@ -325,8 +325,8 @@ struct layer_covers {
   kit::picture opaque, see_through;
 };
 
-std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, layer_covers& covers,
-                                      const layer_frame& f, uint32_t& salt) {
+std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, layer_covers& covers, const layer_frame& f,
+                                      uint32_t& salt) {
   if (f.reload) {
     salt += 40;
     EXPECT_TRUE(sheet.load_pixels(layer_sheet_pixels(salt).data(), 64, 64));
@@ -340,8 +340,7 @@ std::vector<uint8_t> draw_layer_frame(kit::window& w, kit::picture& sheet, layer
   for (int row = f.empty ? 4 : -1; row < 4; ++row)
     for (int col = -1; col < 4; ++col) {
       const float left = static_cast<float>(8 * ((row + col) & 3)), top = static_cast<float>(6 * (row & 1));
-      sheet.blit(left, top, left + 32, top + 24, col * 30 + mx, row * 20 + my,
-                 f.transformed && ((row ^ col) & 1) != 0);
+      sheet.blit(left, top, left + 32, top + 24, col * 30 + mx, row * 20 + my, f.transformed && ((row ^ col) & 1) != 0);
     }
   if (!f.empty) draw_layer_pieces(sheet, f);
   if (f.under >= 0) {
@@ -398,13 +397,18 @@ const layer_frame layer_frames[] = {
     {"the piece moved under the cover", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 6},
     {"the piece moved out past the cover", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 26},
     {"back under the cover", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4},
-    {"a cover with a see-through pixel", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4, true},
+    {"a cover with a see-through pixel", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4,
+     true},
     {"the piece moved under it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 5, true},
     {"a cover between pixels", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 5, false, true},
-    {"the piece moved under it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 1, false, true},
-    {"the piece moved out past it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 30, false, true},
-    {"the cover drawn before the piece", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4, false, false, true},
-    {"the piece moved over it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 6, false, false, true},
+    {"the piece moved under it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 1, false,
+     true},
+    {"the piece moved out past it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 30, false,
+     true},
+    {"the cover drawn before the piece", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 4,
+     false, false, true},
+    {"the piece moved over it", 25, 3, 32, 3, 0.25f, 0.6f, false, false, false, false, 0, false, false, 6, false, false,
+     true},
 };
 
 // `hold`: as the game runs, with a frame's calls held until it is shown (so the layer's marks
@@ -436,8 +440,8 @@ TEST_P(WindowKinds, KeptLayersDrawExactlyWhatTheirCallsDrawFrameAfterFrame) {
       size_t differing = 0, first = 0;
       for (size_t p = 0; p < (*frames)[i].size(); ++p)
         if ((*frames)[i][p] != fresh[i][p] && differing++ == 0) first = p / 4;
-      EXPECT_EQ(differing, 0u) << layer_frames[i].what << (frames == &held ? " (calls held)" : "")
-                               << ": first at " << first % 96 << ", " << first / 96;
+      EXPECT_EQ(differing, 0u) << layer_frames[i].what << (frames == &held ? " (calls held)" : "") << ": first at "
+                               << first % 96 << ", " << first / 96;
     }
   }
   // The frames differ from each other, so a stale layer would have shown.
@@ -564,8 +568,10 @@ TEST(Window2D, FramesFollowTheWindowThroughResizesAndHidingAndShowAsDrawn) {
     int width, height;
     bool hidden;
   };
-  const step steps[] = {{"as made", 64, 48, false},  {"wider and shorter", 96, 40, false},
-                        {"smaller", 30, 24, false},  {"hidden and resized", 50, 36, true},
+  const step steps[] = {{"as made", 64, 48, false},
+                        {"wider and shorter", 96, 40, false},
+                        {"smaller", 30, 24, false},
+                        {"hidden and resized", 50, 36, true},
                         {"shown again", 64, 48, false}};
   for (const step& s : steps) {
     if (s.hidden)
@@ -630,11 +636,9 @@ void draw_then_exit_with_opengl_use(int kind) {
 
 TEST(WindowDeathTest, TheDirectXEditionsRendererNeverMakesAnOpenGLContext) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded before
-  EXPECT_EXIT(draw_then_exit_with_opengl_use(kit::renderer_2d), ::testing::ExitedWithCode(0),
-              "");
+  EXPECT_EXIT(draw_then_exit_with_opengl_use(kit::renderer_2d), ::testing::ExitedWithCode(0), "");
   // The check sees OpenGL where there is some.
-  EXPECT_EXIT(draw_then_exit_with_opengl_use(kit::renderer_opengl),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(draw_then_exit_with_opengl_use(kit::renderer_opengl), ::testing::ExitedWithCode(1), "");
 }
 
 // With no display named, SDL falls back to its offscreen driver; a game window there would run
@@ -650,8 +654,7 @@ void open_without_a_display_then_exit() {
   kit::window w(kit::renderer_2d);
   if (w.create(64, 48, 32, true, "kit test")) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool headless = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 ||
-                                          SDL_strcmp(driver, "dummy") == 0);
+    bool headless = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     std::exit(headless ? 1 : 0);  // a console display may answer where there is one
   }
   if (w.last_error().rfind("No display: ", 0) != 0) std::exit(2);

@@ -56,10 +56,10 @@ class CreatureCell : public ::testing::Test {
     graphic_template_record& t = graphic_templates[60];
     t.icon_width = 48;
     t.icon_height = 64;
-    t.num_icons[0] = 4;   // idle
-    t.num_icons[1] = 8;   // walking, two-sided
+    t.num_icons[0] = 4;  // idle
+    t.num_icons[1] = 8;  // walking, two-sided
     t.num_icons[2] = 8;
-    t.num_icons[6] = 1;   // a one-frame stunned pose
+    t.num_icons[6] = 1;  // a one-frame stunned pose
     t.invertible_lr = 1;
     creature_types[50].graphic.template_num = 60;
     creature_types[50].multiple_facings = 1;
@@ -155,8 +155,7 @@ creature_record& place_creature(int16_t slot, int16_t type, point at) {
   c.health = c.max_health = 20;
   c.attitude = slot < party_slots ? 0 : 10;
   const graphic_template_record& t = graphic_templates[get_char_template(c)];
-  place_map_body(c.body, static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 64, 64, t.icon_width,
-                 t.icon_height);
+  place_map_body(c.body, static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 64, 64, t.icon_width, t.icon_height);
   update_char_screen_rect(c);
   return c;
 }
@@ -299,8 +298,8 @@ TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBack
     draw_scene(canvas);
     shots[k] = canvas.read_all();
     nimbus_box = missile_table[1].body.screen_box;
-    const std::string name = std::string(DRUVEL_BINARY_DIR) + "/creature_scene_" +
-                             (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png";
+    const std::string name =
+        std::string(DRUVEL_BINARY_DIR) + "/creature_scene_" + (kind == kit::renderer_opengl ? "opengl" : "2d") + ".png";
     EXPECT_TRUE(canvas.save_png(name));
     // Something of every creature was drawn around its spot.
     const std::vector<uint8_t>& shot = shots[k];
@@ -326,8 +325,8 @@ TEST(CreatureScene, EveryDemoCreatureWalkingStrikingAndDyingLooksAlikeOnBothBack
   short_rect glow;
   set_rect(glow, 0, 0, 159, 159);
   center_rect_in(glow, nimbus_box);
-  const int mismatches = test_support::write_mismatch_picture(std::string(DRUVEL_BINARY_DIR) + "/creature_scene_diff.png",
-                                                              shots[0], shots[1], width, height, 8, &glow);
+  const int mismatches = test_support::write_mismatch_picture(
+      std::string(DRUVEL_BINARY_DIR) + "/creature_scene_diff.png", shots[0], shots[1], width, height, 8, &glow);
   EXPECT_LT(mismatches, width * height / 1000) << "pixels off by more than 8 with no close neighbour";
 }
 
@@ -355,7 +354,8 @@ double covered_share_of_burst(map_canvas& canvas, int steps, const std::string& 
   for (int y = button.top; y < button.bottom; ++y)
     for (int x = button.left; x < button.right; ++x) {
       const size_t i = (static_cast<size_t>(y) * 480 + x) * 4;
-      covered += std::abs(shot[i] - face[i]) + std::abs(shot[i + 1] - face[i + 1]) + std::abs(shot[i + 2] - face[i + 2]) > 40;
+      covered +=
+          std::abs(shot[i] - face[i]) + std::abs(shot[i + 1] - face[i + 1]) + std::abs(shot[i + 2] - face[i + 2]) > 40;
     }
   return static_cast<double>(covered) / (60 * 60);
 }
@@ -372,7 +372,8 @@ TEST(ParticleBursts, TheCombatButtonShowsThroughTheGlowsThatStartAFight) {
     for (int steps : {1, 10, 30}) {
       const std::string png = std::string(DRUVEL_BINARY_DIR) + "/test_pictures/combat_button_burst_" +
                               test_support::renderer_name(kind) + "_" + std::to_string(steps) + ".png";
-      EXPECT_LT(covered_share_of_burst(canvas, steps, png), 0.5) << steps << " steps, " << test_support::renderer_name(kind);
+      EXPECT_LT(covered_share_of_burst(canvas, steps, png), 0.5)
+          << steps << " steps, " << test_support::renderer_name(kind);
     }
   }
 }

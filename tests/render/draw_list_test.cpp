@@ -30,8 +30,8 @@
 
 namespace {
 
-using test_support::map_canvas;
 using test_support::expect_pixel;
+using test_support::map_canvas;
 using test_support::pixel;
 
 // ---- order ------------------------------------------------------------------------------------
@@ -83,8 +83,7 @@ TEST_F(DrawOrder, ARugLiesUnderEverythingAndATableSortsByBoxes) {
     // the screen are left where they are).
     EXPECT_LT(position_of(draw_id_item + 2), position_of(draw_id_creature + 9)) << c.what;
     const bool table_behind = c.table.top < creature_box.top;
-    EXPECT_EQ(position_of(draw_id_item + 1) < position_of(draw_id_creature + 9), table_behind)
-        << c.what;
+    EXPECT_EQ(position_of(draw_id_item + 1) < position_of(draw_id_creature + 9), table_behind) << c.what;
   }
 }
 
@@ -190,9 +189,9 @@ void generate_scene(std::mt19937& random, int count, int tiles, const scene_prof
     map_objects[o].type = random() % profile.door_odds == 0 ? int16_t{85} : object_types[random() % 7];
     map_objects[o].blocks = static_cast<uint8_t>(random() % 2);
   }
-  const int32_t classes[] = {depth_class_open_wall, depth_class_marker, depth_class_flat_object,
-                             depth_class_floor_item, depth_class_standing, depth_class_standing,
-                             depth_class_standing, depth_class_floating_text};
+  const int32_t classes[] = {depth_class_open_wall,  depth_class_marker,       depth_class_flat_object,
+                             depth_class_floor_item, depth_class_standing,     depth_class_standing,
+                             depth_class_standing,   depth_class_floating_text};
   for (int i = 0; i < count; ++i) {
     int32_t id;
     switch (random() % 6) {
@@ -203,8 +202,10 @@ void generate_scene(std::mt19937& random, int count, int tiles, const scene_prof
       case 4: id = draw_id_sfx + static_cast<int32_t>(random() % 100); break;
       default: id = draw_id_wall + static_cast<int32_t>(random() % 50) * 1000 + static_cast<int32_t>(random() % 50);
     }
-    const int32_t x = static_cast<int32_t>(random() % (tiles * 256)), y = static_cast<int32_t>(random() % (tiles * 256));
-    const int32_t w = static_cast<int32_t>(random() % profile.box_extent), h = static_cast<int32_t>(random() % profile.box_extent);
+    const int32_t x = static_cast<int32_t>(random() % (tiles * 256)),
+                  y = static_cast<int32_t>(random() % (tiles * 256));
+    const int32_t w = static_cast<int32_t>(random() % profile.box_extent),
+                  h = static_cast<int32_t>(random() % profile.box_extent);
     const int_rect box = random() % profile.whole_tile_odds == 0
                              ? make_int_rect(y & ~255, x & ~255, (y & ~255) + 256, (x & ~255) + 256)
                              : make_int_rect(y, x, y + h, x + w);
@@ -212,7 +213,8 @@ void generate_scene(std::mt19937& random, int count, int tiles, const scene_prof
     draw_list_kind[i] = id / 1000;
     const point tile = world_to_tile(box.left, box.top);
     const int32_t depth_class = classes[random() % 8];
-    draw_list_depth[i] = (profile.standing_only ? depth_class_standing : depth_class) * 1000000 + tile.x * 1000 + tile.y;
+    draw_list_depth[i] =
+        (profile.standing_only ? depth_class_standing : depth_class) * 1000000 + tile.x * 1000 + tile.y;
     draw_list_box[i] = box;
     draw_list_fits_tile[i] = static_cast<uint8_t>(random() % 2);
   }

@@ -47,8 +47,7 @@ std::unique_ptr<kit::picture> make_picture(int width, int height, const colour_f
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       rgb c = colour(x, y);
-      const uint8_t bytes[4] = {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
-                                static_cast<uint8_t>(c.b), 255};
+      const uint8_t bytes[4] = {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b), 255};
       std::memcpy(&pixels[static_cast<size_t>(y) * width + x], bytes, 4);
     }
   auto p = std::make_unique<kit::picture>();
@@ -66,8 +65,7 @@ class DrawKinds : public ::testing::TestWithParam<int> {
   void SetUp() override {
     construct_global_tables();
     window_ = std::make_unique<kit::window>(GetParam());
-    ASSERT_TRUE(window_->create(window_width, window_height, 32, true, "draw test"))
-        << window_->last_error();
+    ASSERT_TRUE(window_->create(window_width, window_height, 32, true, "draw test")) << window_->last_error();
     window_->set_clear_colour(0, 0, 0);
     window_->set_view(0, 0, 0, 1, true);
     make_blank_picture();
@@ -152,14 +150,12 @@ TEST_P(DrawKinds, ClippedBlitCutsToItsOwnRectangleAndTheGameArea) {
   clear();
   game_area_rect = rect_of(0, 0, window_width, window_height);
   // A clip rectangle that takes the right half of the destination away.
-  draw_graphic_clipped(pict.get(), src, rect_of(20, 60, 120, 100), rect_of(0, 0, 70, 160), 0, 0,
-                       0);
+  draw_graphic_clipped(pict.get(), src, rect_of(20, 60, 120, 100), rect_of(0, 0, 70, 160), 0, 0, 0);
   expect_colour(69, 70, coded(49, 10), "inside the clip");
   expect_colour(70, 70, {0, 0, 0}, "cut by the clip");
   // Touching is not overlapping.
   clear();
-  draw_graphic_clipped(pict.get(), src, rect_of(20, 60, 120, 100), rect_of(120, 0, 200, 160), 0,
-                       0, 0);
+  draw_graphic_clipped(pict.get(), src, rect_of(20, 60, 120, 100), rect_of(120, 0, 200, 160), 0, 0, 0);
   expect_colour(119, 70, {0, 0, 0}, "touching clip");
   // An empty source draws nothing.
   draw_graphic(pict.get(), rect_of(10, 0, 10, 40), rect_of(20, 60, 120, 100), 1, 0, 0);
@@ -238,16 +234,15 @@ TEST_P(DrawKinds, EffectPassesStackAndLeaveTheDrawStateAsFound) {
   for (const effect_case& c : cases) {
     clear();
     reset_draw_state();
-    draw_graphic_with_effects(pict.get(), rect_of(0, 0, 20, 20), rect_of(30, 30, 50, 50),
-                              window_rect, 1, 0, 0, c.flags);
+    draw_graphic_with_effects(pict.get(), rect_of(0, 0, 20, 20), rect_of(30, 30, 50, 50), window_rect, 1, 0, 0,
+                              c.flags);
     expect_colour(40, 40, c.want, "flags " + std::to_string(c.flags));
   }
 
   set_draw_alpha(0.7f);
   set_draw_tint(-3, 5, 10);
   const float tint_before[3] = {draw_tint[0], draw_tint[1], draw_tint[2]};
-  draw_graphic_with_effects(pict.get(), rect_of(0, 0, 20, 20), rect_of(30, 30, 50, 50),
-                            window_rect, 1, 0, 0, 0x7f);
+  draw_graphic_with_effects(pict.get(), rect_of(0, 0, 20, 20), rect_of(30, 30, 50, 50), window_rect, 1, 0, 0, 0x7f);
   EXPECT_EQ(draw_alpha, 0.7f);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(draw_tint[i], tint_before[i]) << i;
 }
@@ -256,8 +251,8 @@ TEST_P(DrawKinds, AlphaZeroSuppressesPictureBlitsButNotFillsAndLines) {
   auto pict = make_picture(20, 20, [](int, int) { return rgb{100, 100, 100}; });
   set_draw_alpha(0);
   draw_graphic(pict.get(), rect_of(0, 0, 20, 20), rect_of(0, 0, 20, 20), 0, 0, 0);
-  draw_graphic_with_effects(pict.get(), rect_of(0, 0, 20, 20), rect_of(30, 0, 50, 20),
-                            window_rect, 1, 0, 0, effect_bright | effect_red_glow);
+  draw_graphic_with_effects(pict.get(), rect_of(0, 0, 20, 20), rect_of(30, 0, 50, 20), window_rect, 1, 0, 0,
+                            effect_bright | effect_red_glow);
   fill_rect_with_graphic(pict.get(), rect_of(0, 0, 20, 20), rect_of(60, 0, 100, 20), 0);
   fill_rect(rect_of(0, 40, 20, 60), 31, 0, 0, 1);
   draw_line(0, 80, 50, 80, 0, 31, 0, 1);
@@ -282,8 +277,7 @@ TEST_P(DrawKinds, FillsAreClippedToTheGameAreaAndFramesDrawTheirEdgesInside) {
   frame_rect(rect_of(20, 20, 30, 30), 31, 31, 31, 1);
   for (auto [x, y] : {std::pair{20, 25}, {29, 25}, {25, 20}, {25, 29}})
     expect_colour(x, y, {255, 255, 255}, "frame edge");
-  for (auto [x, y] : {std::pair{25, 25}, {30, 25}, {25, 30}})
-    expect_colour(x, y, {0, 0, 0}, "not the frame");
+  for (auto [x, y] : {std::pair{25, 25}, {30, 25}, {25, 30}}) expect_colour(x, y, {0, 0, 0}, "not the frame");
 
   clear();
   fill_rect_clipped(rect_of(40, 40, 80, 80), rect_of(60, 0, 200, 60), 16, 8, 0, 1);
@@ -305,17 +299,14 @@ TEST_P(DrawKinds, TilingCutsTheLastColumnAndRowFromTheSourcesTopLeft) {
   struct probe {
     int x, y, src_x, src_y;
   };
-  const probe probes[] = {{20, 20, 5, 5},   {59, 59, 44, 44}, {60, 20, 5, 5},
-                          {100, 20, 5, 5},  {119, 20, 24, 5}, {20, 60, 5, 5},
-                          {119, 69, 24, 14}, {99, 69, 44, 14}};
-  for (const probe& p : probes)
-    expect_colour(p.x, p.y, coded(p.src_x, p.src_y), "tile");
+  const probe probes[] = {{20, 20, 5, 5},   {59, 59, 44, 44}, {60, 20, 5, 5},    {100, 20, 5, 5},
+                          {119, 20, 24, 5}, {20, 60, 5, 5},   {119, 69, 24, 14}, {99, 69, 44, 14}};
+  for (const probe& p : probes) expect_colour(p.x, p.y, coded(p.src_x, p.src_y), "tile");
   expect_colour(120, 20, {0, 0, 0}, "right of the tiles");
   expect_colour(20, 70, {0, 0, 0}, "below the tiles");
 
   clear();
-  fill_rect_with_graphic_clipped(pict.get(), src, rect_of(20, 20, 120, 70),
-                                 rect_of(70, 0, 240, 160), 0);
+  fill_rect_with_graphic_clipped(pict.get(), src, rect_of(20, 20, 120, 70), rect_of(70, 0, 240, 160), 0);
   expect_colour(69, 30, {0, 0, 0}, "clipped away");
   expect_colour(70, 30, coded(15, 15), "clipped tile keeps its own source");
 }
@@ -337,18 +328,17 @@ TEST_P(DrawKinds, BorderBoxDrawsItsCornersAndEdgesFromPicture133) {
     int x, y, src_x, src_y;
   };
   const probe probes[] = {
-      {44, 28, 339, 1},     {71, 55, 366, 28},  // top-left corner
-      {44, 112, 339, 100},                      // bottom-left corner
-      {128, 28, 437, 1},    {155, 139, 464, 127},  // top-right, bottom-right
-      {44, 56, 339, 30},    {59, 111, 354, 85},    // left edge, one 56-pixel piece
-      {140, 56, 449, 30},                          // right edge
-      {72, 28, 368, 1},     {127, 43, 423, 16},    // top edge
-      {72, 124, 368, 112},                         // bottom edge
+      {44, 28, 339, 1},    {71, 55, 366, 28},     // top-left corner
+      {44, 112, 339, 100},                        // bottom-left corner
+      {128, 28, 437, 1},   {155, 139, 464, 127},  // top-right, bottom-right
+      {44, 56, 339, 30},   {59, 111, 354, 85},    // left edge, one 56-pixel piece
+      {140, 56, 449, 30},                         // right edge
+      {72, 28, 368, 1},    {127, 43, 423, 16},    // top edge
+      {72, 124, 368, 112},                        // bottom edge
   };
   for (const probe& p : probes) {
     rgb want = art_colour(p.src_x, p.src_y);
-    expect_colour(p.x, p.y, want, "source " + std::to_string(p.src_x) + ", " +
-                                      std::to_string(p.src_y));
+    expect_colour(p.x, p.y, want, "source " + std::to_string(p.src_x) + ", " + std::to_string(p.src_y));
   }
   expect_colour(43, 28, {255, 255, 255}, "left of the frame");
   EXPECT_EQ(draw_alpha, 1.0f);
@@ -377,8 +367,8 @@ TEST_P(DrawKinds, BorderBoxDrawsItsCornersAndEdgesFromPicture133) {
   frame_rect_with_border(rect_of(0, 0, 240, 160), rect_of(50, 40, 150, 140), 1);
   const float mild = 27.0f / 31.0f;
   const rgb corner = art_colour(339, 1);
-  expect_colour(47, 37, {corner.r, static_cast<int>(corner.g * mild + 0.5f),
-                         static_cast<int>(corner.b * mild + 0.5f)}, "frame corner");
+  expect_colour(47, 37, {corner.r, static_cast<int>(corner.g * mild + 0.5f), static_cast<int>(corner.b * mild + 0.5f)},
+                "frame corner");
   expect_colour(46, 37, {255, 255, 255}, "outside the frame");
   expect_colour(100, 90, {255, 255, 255}, "no fill");
 }
@@ -391,8 +381,7 @@ TEST_P(DrawKinds, HeldPictureIsDrawnWholeAndAFailedNumberIsNotRetried) {
   image.width = 8;
   image.height = 6;
   for (int i = 0; i < 48; ++i) image.pixels.insert(image.pixels.end(), {10, 200, 30, 255});
-  test_support::write_bytes(folder.path() + "/Graphics Core/G600.bmp",
-                            test_support::bmp_file(image, 24, false));
+  test_support::write_bytes(folder.path() + "/Graphics Core/G600.bmp", test_support::bmp_file(image, 24, false));
 
   draw_pict_at(600, 30, 40, 0, 0.5f);
   expect_colour(30, 40, {10, 200, 30}, "an unscaled plain blit is opaque");
@@ -407,11 +396,8 @@ TEST_P(DrawKinds, HeldPictureIsDrawnWholeAndAFailedNumberIsNotRetried) {
   data_folder.clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, DrawKinds,
-                         ::testing::Values(kit::renderer_2d, kit::renderer_opengl),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(kind_name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(BothRenderers, DrawKinds, ::testing::Values(kit::renderer_2d, kit::renderer_opengl),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kind_name(info.param)); });
 
 // Without a window, nothing is drawn and nothing fails.
 TEST(DrawState, TintAndAlphaAreClamped) {

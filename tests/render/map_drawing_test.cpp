@@ -41,8 +41,8 @@
 
 namespace {
 
-using test_support::map_canvas;
 using test_support::expect_pixel;
+using test_support::map_canvas;
 using test_support::pixel;
 
 short_rect window_of_width(int width) {
@@ -55,8 +55,7 @@ short_rect window_of_width(int width) {
 
 TEST(ViewRadius, FollowsTheWindowWidthUpToTheListsReach) {
   construct_global_tables();
-  const struct { int width, radius; } cases[] = {
-      {1024, 9}, {1280, 11}, {800, 8}, {0, 2}, {20000, 30}};
+  const struct { int width, radius; } cases[] = {{1024, 9}, {1280, 11}, {800, 8}, {0, 2}, {20000, 30}};
   for (const auto& c : cases) {
     window_rect = window_of_width(c.width);
     EXPECT_EQ(get_view_radius(), c.radius) << c.width << " pixels";
@@ -135,8 +134,7 @@ class BlendCells : public ::testing::Test {
   }
   void fill(int x0, int y0, int x1, int y1, int layer) {
     for (int x = x0; x <= x1; ++x)
-      for (int y = y0; y <= y1; ++y)
-        current_zone_map().floor_layer[x][y] |= static_cast<uint8_t>(1 << layer);
+      for (int y = y0; y <= y1; ++y) current_zone_map().floor_layer[x][y] |= static_cast<uint8_t>(1 << layer);
   }
 };
 
@@ -152,11 +150,14 @@ TEST_F(BlendCells, FloorLayerBitsAnswerForEveryTile) {
 
 TEST_F(BlendCells, NeighboursChooseTheCell) {
   fill(10, 10, 20, 20, 0);
-  const struct { int x, y, cell; const char* what; } cases[] = {
-      {15, 15, 0, "surrounded"},     {15, 10, 7, "north edge"},   {10, 15, 1, "west edge"},
-      {15, 20, 3, "south edge"},     {20, 15, 5, "east edge"},    {10, 10, 8, "north-west corner"},
-      {10, 20, 2, "south-west corner"}, {20, 20, 4, "south-east corner"},
-      {20, 10, 6, "north-east corner"}, {9, 15, -1, "outside the layer"},
+  const struct {
+    int x, y, cell;
+    const char* what;
+  } cases[] = {
+      {15, 15, 0, "surrounded"},        {15, 10, 7, "north edge"},        {10, 15, 1, "west edge"},
+      {15, 20, 3, "south edge"},        {20, 15, 5, "east edge"},         {10, 10, 8, "north-west corner"},
+      {10, 20, 2, "south-west corner"}, {20, 20, 4, "south-east corner"}, {20, 10, 6, "north-east corner"},
+      {9, 15, -1, "outside the layer"},
   };
   for (const auto& c : cases) EXPECT_EQ(get_blend_cell(c.x, c.y, 0), c.cell) << c.what;
   EXPECT_EQ(get_blend_cell(-1, 5, 0), -1) << "off the map";
@@ -339,7 +340,7 @@ TEST_F(TerrainPass, WallTilesShowDarkCornersOrHide) {
   current_zone_map().terrain[5][5] = 40;  // follows the rules of code 5
   explored_tiles[6][6] = 0;               // (x+1, y+1) unexplored: B
   visible_tiles[6][6] = 0;
-  current_zone_map().terrain[8][5] = 7;   // no group: hidden unless its front is explored
+  current_zone_map().terrain[8][5] = 7;  // no group: hidden unless its front is explored
   explored_tiles[9][5] = 0;
   visible_tiles[9][5] = 0;
   draw();
@@ -523,16 +524,19 @@ TEST_F(KeptFloor, EveryFrameIsTheFrameDrawnAfreshThroughScrollsAndChanges) {
       {"arrow_scroll", [] { scroll_view(36, 0); }},
       {"edge_scroll", [] { scroll_view(-32, 16); }},
       {"ambient_light", [] { current_zone_map().ambient[0] = 8; }},
-      {"tile_light", [] {
+      {"tile_light",
+       [] {
          for (int x = 58; x < 64; ++x) light_map[x][62] = 0;
        }},
-      {"fog", [] {
+      {"fog",
+       [] {
          for (int x = 60; x < 66; ++x) visible_tiles[x][60] = 0;
        }},
       {"floor", [] { current_zone_map().floor[64][63] = current_zone_map().floor[50][50] == 3 ? 4 : 3; }},
       {"sheets_reloaded", [] { clear_sprite_cache(); }},
       {"scrolled_after_all", [] { scroll_view(0, -24); }},
-      {"other_zone", [] {
+      {"other_zone",
+       [] {
          ASSERT_TRUE(load_campaign_zone(1) || load_campaign_zone(0));
          rebuild_light_map();
        }},
@@ -544,8 +548,8 @@ TEST_F(KeptFloor, EveryFrameIsTheFrameDrawnAfreshThroughScrollsAndChanges) {
     const std::vector<uint8_t> fresh = frame();
     window_->keep_layers(true);
     const std::vector<uint8_t> kept = frame();
-    const int mismatches = test_support::write_mismatch_picture(
-        folder + "kept_floor_" + s.name + "_diff.png", kept, fresh, width, height, 2);
+    const int mismatches = test_support::write_mismatch_picture(folder + "kept_floor_" + s.name + "_diff.png", kept,
+                                                                fresh, width, height, 2);
     EXPECT_EQ(mismatches, 0) << s.name;
     if (std::string(s.name) == "still_again" || std::string(s.name) == "edge_scroll")
       EXPECT_TRUE(test_support::save_window_png(*window_, width, height, folder + "kept_floor_" + s.name + ".png"));

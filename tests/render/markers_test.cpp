@@ -42,8 +42,10 @@ TEST_F(MarkerTest, ADestinationRingPulsesFadesAndGoes) {
     if (marker_pulse_frame(ring) != last_frame) ++frames_seen;
     last_frame = marker_pulse_frame(ring);
     const float a = marker_alpha(ring);
-    if (ring.lifetime < 16) EXPECT_LT(a, last_alpha) << "fading at lifetime " << ring.lifetime;
-    else EXPECT_FLOAT_EQ(a, 0.8f);
+    if (ring.lifetime < 16)
+      EXPECT_LT(a, last_alpha) << "fading at lifetime " << ring.lifetime;
+    else
+      EXPECT_FLOAT_EQ(a, 0.8f);
     last_alpha = a;
   }
   EXPECT_GE(frames_seen, 4) << "the ring cycles through its four pictures";

@@ -160,9 +160,7 @@ TEST_F(MissileTest, ADelayedMissileWaitsItsTicksAndShowsFrameZero) {
 }
 
 TEST_F(MissileTest, SpeedIsPacedByTheFrameRate) {
-  const struct {
-    int16_t fps, speed;
-  } cases[] = {{15, 200}, {19, 200}, {20, 150}, {39, 150}, {40, 100}, {45, 100}};
+  const struct { int16_t fps, speed; } cases[] = {{15, 200}, {19, 200}, {20, 150}, {39, 150}, {40, 100}, {45, 100}};
   const map_body from = body_at(1000, 1000);
   for (const auto& c : cases) {
     frames_last_second = c.fps;
@@ -235,8 +233,8 @@ TEST_F(MissileTest, MissilesEndAfterFiveSecondsOrOffTheLayer) {
 TEST(MissileDirections, SixtyFourDirectionsFoldIntoEight) {
   const struct {
     int16_t d, eight;
-  } cases[] = {{0, 0}, {4, 0}, {5, 1}, {11, 1}, {12, 2}, {20, 2}, {21, 3}, {27, 3},
-               {28, 4}, {36, 4}, {37, 5}, {43, 5}, {44, 6}, {52, 6}, {53, 7}, {59, 7}, {60, 0}, {63, 0}};
+  } cases[] = {{0, 0},  {4, 0},  {5, 1},  {11, 1}, {12, 2}, {20, 2}, {21, 3}, {27, 3}, {28, 4},
+               {36, 4}, {37, 5}, {43, 5}, {44, 6}, {52, 6}, {53, 7}, {59, 7}, {60, 0}, {63, 0}};
   for (const auto& c : cases) EXPECT_EQ(direction_to_eight(c.d), c.eight) << c.d;
 }
 

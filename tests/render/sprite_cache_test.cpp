@@ -73,8 +73,7 @@ class SpriteCache : public ::testing::Test {
   void write_graphic(int n, const kit::image_rgba& image, const std::string& ext = ".bmp",
                      const std::string& name = "") const {
     const std::string file = name.empty() ? "G" + std::to_string(n) + ext : name;
-    const std::string path = folder_.path() + "/" + graphic_folder_name(static_cast<int16_t>(n)) +
-                             "/" + file;
+    const std::string path = folder_.path() + "/" + graphic_folder_name(static_cast<int16_t>(n)) + "/" + file;
     if (ext == ".png" || ext == ".PNG") {
       test_support::png_spec png;
       png.width = image.width;
@@ -105,9 +104,9 @@ class SpriteCache : public ::testing::Test {
   // Entries 0 .. count - 1 filled, entry i keyed on template 100 + i (fixed ones on 50-55).
   static void fill_cache(int count) {
     for (int i = 0; i < count; ++i)
-      place_entry(i, spec_of(static_cast<int16_t>(i < 6 ? 50 + i : 100 + i / 10),
-                             static_cast<int16_t>(i < 6 ? 0 : i % 10)),
-                  true);
+      place_entry(
+          i, spec_of(static_cast<int16_t>(i < 6 ? 50 + i : 100 + i / 10), static_cast<int16_t>(i < 6 ? 0 : i % 10)),
+          true);
     sprite_count = static_cast<int16_t>(count);
   }
   static int template_at(int i) { return sprite_cache[i].key.template_num * 10 + sprite_cache[i].key.sheet; }
@@ -127,8 +126,8 @@ TEST(Recolouring, StepsRunInTheirOrderAndNeverMakeWhite) {
       {0x10, {100, 255, 0, 255}, {70, 255, 0, 255}},       // darken keeps a full channel
       {0x20, {255, 255, 254, 255}, {255, 255, 254, 255}},  // brighten caps at 254
       {0x20, {200, 182, 181, 255}, {254, 254, 253, 255}},
-      {0x40, {255, 0, 10, 255}, {0, 254, 244, 255}},       // invert: 255 becomes 0
-      {0x80, {100, 200, 40, 255}, {135, 135, 135, 255}},   // 25 + 100 + 10
+      {0x40, {255, 0, 10, 255}, {0, 254, 244, 255}},      // invert: 255 becomes 0
+      {0x80, {100, 200, 40, 255}, {135, 135, 135, 255}},  // 25 + 100 + 10
       {0x100, {100, 100, 100, 255}, {140, 100, 100, 255}},
       {0x600, {100, 100, 100, 255}, {100, 140, 140, 255}},
       {0x7ff, {255, 255, 255, 255}, {255, 255, 255, 255}},  // pure white is never touched
@@ -170,8 +169,7 @@ TEST_F(SpriteCache, RecolouredLoadKeysOnlyTheFilesOwnWhite) {
   ASSERT_TRUE(load_pict_coloradj(font, 290, 0x01));
   ASSERT_TRUE(font->read_pixels(back));
   EXPECT_EQ(back[3], 0);
-  EXPECT_EQ(std::vector<uint8_t>(back.begin() + 4, back.begin() + 8),
-            (std::vector<uint8_t>{60, 50, 40, 128}));
+  EXPECT_EQ(std::vector<uint8_t>(back.begin() + 4, back.begin() + 8), (std::vector<uint8_t>{60, 50, 40, 128}));
 }
 
 TEST_F(SpriteCache, TextureSideIsTheSmallestPowerOfTwoOfAtLeastFour) {
@@ -199,15 +197,13 @@ TEST_F(SpriteCache, GraphicFolderFollowsTheNumber) {
     int16_t n;
     const char* folder;
   };
-  const folder_case cases[] = {{0, "Graphics Core"},   {999, "Graphics Core"},
-                               {1000, "Graphics A"},   {2499, "Graphics A"},
-                               {2500, "Graphics B"},   {4999, "Graphics B"}};
+  const folder_case cases[] = {{0, "Graphics Core"}, {999, "Graphics Core"}, {1000, "Graphics A"},
+                               {2499, "Graphics A"}, {2500, "Graphics B"},   {4999, "Graphics B"}};
   for (const folder_case& c : cases) {
     EXPECT_STREQ(graphic_folder_name(c.n), c.folder) << c.n;
     EXPECT_EQ(graphic_file_path(c.n), "") << c.n;
     write_graphic(c.n, image_of(1, 1, {{0, 0, 0, 255}}));
-    EXPECT_EQ(graphic_file_path(c.n),
-              folder_.path() + "/" + c.folder + "/G" + std::to_string(c.n) + ".bmp");
+    EXPECT_EQ(graphic_file_path(c.n), folder_.path() + "/" + c.folder + "/G" + std::to_string(c.n) + ".bmp");
   }
   EXPECT_EQ(graphic_file_path(-5), "");
 }
@@ -384,8 +380,7 @@ TEST_F(SpriteCache, ResetReloadsThePartySheetsThatHaveFramesAndReportsTheMissing
   EXPECT_TRUE(reset_sprite_cache(true));
   EXPECT_EQ(sprite_count, 9) << "sheets 0, 1 and 3; 2 and 4 have no frames, 9 is never fetched";
   for (int16_t sheet : {0, 1, 3}) EXPECT_GE(find_sprite(spec_of(70, sheet, 0x20)), 6) << sheet;
-  EXPECT_EQ(test_support::newest_log_line(),
-            "Error 5: A Graphic (Template 70, Sheet 5) Couldn't Be Loaded.");
+  EXPECT_EQ(test_support::newest_log_line(), "Error 5: A Graphic (Template 70, Sheet 5) Couldn't Be Loaded.");
 
   // Off the current layer, or outside a zone, nothing is reloaded.
   creatures[0].body.layer = static_cast<int16_t>(1 - party.current_layer);
@@ -544,8 +539,7 @@ TEST_F(SpriteCache, CellsLieOnTheBorderedGrid) {
 TEST_F(SpriteCache, GraphicErrorIsReportedInRed) {
   party.console_shown = 1;
   report_graphic_error(12, 3);
-  EXPECT_EQ(test_support::newest_log_line(),
-            "Error 5: A Graphic (Template 12, Sheet 3) Couldn't Be Loaded.");
+  EXPECT_EQ(test_support::newest_log_line(), "Error 5: A Graphic (Template 12, Sheet 3) Couldn't Be Loaded.");
   EXPECT_EQ(test_support::newest_log_kind(), 1);
 }
 

@@ -117,7 +117,8 @@ TEST_P(TextDrawing, WrappedTextBreaksAtBarsAndBeforeTheLastSpace) {
     canvas_->clear();
     draw_text(rect_of(10, 10, 10 + width, 190), c.text.c_str(), text_wrapped, 12, 31, 31, 31);
     EXPECT_EQ(get_last_text_height(), c.height) << c.text;
-    for (size_t i = 0; i < c.lines.size(); ++i) canvas_->expect_line(c.lines[i], font_12, 12, 12 + 13 * static_cast<int>(i));
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      canvas_->expect_line(c.lines[i], font_12, 12, 12 + 13 * static_cast<int>(i));
     expect_drawn_as_expected(c.text);
   }
 }
@@ -241,7 +242,8 @@ TEST_P(TextDrawing, CaptionsNearTheWindowEdgeOrUnderAModalScreenAreNotDrawn) {
   draw_caption_over_point(rect_of(150, 100, 190, 150), "Rat", 30, 1);
   const int w = measure_text_width("Rat");
   const int x = 170 - w / 2 + 2, y = 100 - 30 + 2;
-  for (const auto& m : {std::pair{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}}) canvas_->expect_line("Rat", font_12, x + m.first, y + m.second);
+  for (const auto& m : {std::pair{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}})
+    canvas_->expect_line("Rat", font_12, x + m.first, y + m.second);
   expect_drawn_as_expected("caption with its outline");
 }
 
@@ -494,9 +496,8 @@ TEST_F(TextLayout, StringsEqualTreatsNullAsEmpty) {
     const char *a, *b;
     bool equal;
   };
-  const eq_case cases[] = {{nullptr, nullptr, true}, {nullptr, "", true},    {"", nullptr, true},
-                           {"a", nullptr, false},    {nullptr, "a", false},  {"abc", "abc", true},
-                           {"abc", "abd", false},    {"", "", true}};
+  const eq_case cases[] = {{nullptr, nullptr, true}, {nullptr, "", true},  {"", nullptr, true},   {"a", nullptr, false},
+                           {nullptr, "a", false},    {"abc", "abc", true}, {"abc", "abd", false}, {"", "", true}};
   for (const eq_case& c : cases) EXPECT_EQ(strings_equal(c.a, c.b), c.equal);
 }
 

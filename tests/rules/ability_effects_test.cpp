@@ -32,8 +32,7 @@ using test_support::place_fighter;
 
 using namespace test_support::worked;
 
-constexpr int16_t odd_type = 5, pet_trick = 6, leap = 7, cleave = 8, pull = 9, pause = 10,
-                  potion_abil = 11;
+constexpr int16_t odd_type = 5, pet_trick = 6, leap = 7, cleave = 8, pull = 9, pause = 10, potion_abil = 11;
 constexpr int16_t ally = 1, far_foe = 11;
 constexpr int16_t potion_type = 8;
 constexpr int16_t wall = 1;
@@ -98,47 +97,55 @@ TEST_F(AbilityEffectsTest, NoRefusedUseLeavesTheEngineLockedWithNothingPending) 
   };
   const refused_use uses[] = {
       {"no user", [] { prompt_ability_target(40, 0, melee, -1); }},
-      {"no ability", [] {
+      {"no ability",
+       [] {
          load(melee, 0, foe);
          ability_engine.abil_num = -1;
          abil_launch_effect();
        }},
       {"bad item slot", [] { prompt_ability_target(user, -1, heal, 77); }},
       {"empty item slot", [] { prompt_ability_target(user, -1, heal, 30); }},
-      {"item slot emptied before the launch", [] {
+      {"item slot emptied before the launch",
+       [] {
          load(potion_abil, -1, user);
          abil_set_item(creatures[user].items[20]);
          abil_set_item_slot(20);
          creatures[user].items[20].type = -1;
          abil_launch_effect();
        }},
-      {"user gone before the launch", [] {
+      {"user gone before the launch",
+       [] {
          load(melee, 0, foe);
          creatures[user].health = -1;
          abil_launch_effect();
        }},
-      {"out of range", [] {
+      {"out of range",
+       [] {
          load(melee, 0, far_foe);
          start_ability_use(user);
        }},
-      {"no line of sight", [] {
+      {"no line of sight",
+       [] {
          move_map_body_to(creatures[far_foe].body, 14 * 256, 2560);
          current_zone_map().terrain[12][10] = wall;
          rebuild_blockage(zone_world_area);
          load(missile, 1, far_foe);
          start_ability_use(user);
        }},
-      {"no action points", [] {
+      {"no action points",
+       [] {
          creatures[user].ap = 0;
          load(melee, 0, foe);
          start_ability_use(user);
        }},
       {"a type with no way to aim", [] { prompt_ability_target(user, -1, odd_type, -1); }},
-      {"a use that needs a pet", [] {
+      {"a use that needs a pet",
+       [] {
          load(pet_trick, -1, user);
          abil_launch_effect();
        }},
-      {"no room to leap", [] {
+      {"no room to leap",
+       [] {
          // Walls all round the foe leave no free spot next to it.
          for (int x = 9; x <= 13; ++x)
            for (int y = 9; y <= 11; ++y)
@@ -221,8 +228,8 @@ TEST_F(AbilityEffectsTest, AFixedQueueGivesAPlainHitWithTheRolledAmount) {
 
 TEST_F(AbilityEffectsTest, AParryShowsOnceAndASlotNeedingAHitIsSkipped) {
   creatures[foe].stats[13] = 12;  // parry 40
-  ability_record& a = make_ability(melee, 0, 0, true, 1,
-                                   {make_node(0, 0, 2, 3), make_node(0, 0, 2, 3), make_node(1, 6, 3, 0)});
+  ability_record& a =
+      make_ability(melee, 0, 0, true, 1, {make_node(0, 0, 2, 3), make_node(0, 0, 2, 3), make_node(1, 6, 3, 0)});
   a.nodes[2].require_hit = 1;
   // Rolls: the user's three, the foe's hit (100), parry (0 < 40), riposte (100); then all minimum.
   use_queued_rolls({1, 0, 0, 100, 0, 100});

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 using namespace test_support::worked;
 
 class AbilityEngineTest : public ::testing::Test {
@@ -218,8 +217,7 @@ TEST_F(AbilityEngineTest, EffectAmountsUnderAllMinimumAndAllMaximumRolls) {
   struct amount_case {
     int16_t ability, roster_slot, least, most;
   };
-  const amount_case cases[] = {
-      {melee, 0, 17, 47}, {missile, 1, 15, 57}, {fireball, -1, 16, 27}, {heal, -1, 9, 14}};
+  const amount_case cases[] = {{melee, 0, 17, 47}, {missile, 1, 15, 57}, {fireball, -1, 16, 27}, {heal, -1, 9, 14}};
   for (const amount_case& c : cases) {
     load(c.ability, c.roster_slot);
     use_minimum_rolls();
@@ -234,10 +232,10 @@ TEST_F(AbilityEngineTest, ModifiersFollowStatusesSkillsAndSpecialItems) {
   EXPECT_EQ(ability_engine.damage_percent, 100);
   EXPECT_EQ(ability_engine.accuracy_bonus, 0);
   creature_record& u = creatures[user];
-  u.attack_bonus = 20;         // A +20, B +10, C +20, D +20
-  u.statuses[3] = 1;           // B +10, A x 11/10
-  u.stats[73] = 4;             // melee weapon: B +4, A +20
-  party.special_items[43] = 1; // melee weapon: A +2
+  u.attack_bonus = 20;          // A +20, B +10, C +20, D +20
+  u.statuses[3] = 1;            // B +10, A x 11/10
+  u.stats[73] = 4;              // melee weapon: B +4, A +20
+  party.special_items[43] = 1;  // melee weapon: A +2
   load(melee, 0);
   EXPECT_EQ(ability_engine.damage_percent, 120 * 11 / 10 + 20 + 2);
   EXPECT_EQ(ability_engine.accuracy_bonus, 10 + 10 + 4);

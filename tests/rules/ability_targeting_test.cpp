@@ -55,14 +55,10 @@ TEST_F(AbilityTargetingTest, WhoAnAbilityMayBeAimedAt) {
     const char* refusal;
   };
   const aim cases[] = {
-      {0, foe, true, ""},
-      {0, ally, false, "You can only cast this spell on enemies."},
-      {10, ally, true, ""},
-      {10, foe, false, "You can only cast this spell on allies."},
-      {4, ally, true, ""},
-      {4, foe, true, ""},
-      {23, foe, true, ""},
-      {23, ally, false, "You can only cast this spell on enemies."},
+      {0, foe, true, ""},   {0, ally, false, "You can only cast this spell on enemies."},
+      {10, ally, true, ""}, {10, foe, false, "You can only cast this spell on allies."},
+      {4, ally, true, ""},  {4, foe, true, ""},
+      {23, foe, true, ""},  {23, ally, false, "You can only cast this spell on enemies."},
   };
   for (const aim& a : cases) {
     make_ability(1, a.type, 0, false, 5, {make_node(0, 0, 1, 1)});
@@ -93,11 +89,11 @@ TEST_F(AbilityTargetingTest, AConeOfRangeThreeIsFortyFiveDegreesWideAndThreeTile
   const point c = int_rect_center(creatures[user].body.box);
   ASSERT_EQ(c.x, 20 * 128 + 64);
   abil_set_target_loc(c.x + 2000, c.y);
-  EXPECT_TRUE(abil_can_target_this_location(c.x + 6 * 128, c.y, 2));   // 768 units
-  EXPECT_FALSE(abil_can_target_this_location(c.x + 7 * 128, c.y, 2));  // 896: past 894
+  EXPECT_TRUE(abil_can_target_this_location(c.x + 6 * 128, c.y, 2));        // 768 units
+  EXPECT_FALSE(abil_can_target_this_location(c.x + 7 * 128, c.y, 2));       // 896: past 894
   EXPECT_TRUE(abil_can_target_this_location(c.x + 5 * 128, c.y + 128, 2));  // 11 degrees off
-  EXPECT_FALSE(abil_can_target_this_location(c.x + 665, c.y + 384, 2));    // 30 degrees off
-  EXPECT_FALSE(abil_can_target_this_location(c.x - 3 * 128, c.y, 2));     // behind
+  EXPECT_FALSE(abil_can_target_this_location(c.x + 665, c.y + 384, 2));     // 30 degrees off
+  EXPECT_FALSE(abil_can_target_this_location(c.x - 3 * 128, c.y, 2));       // behind
   // The combat grid shows the same wedge.
   EXPECT_TRUE(abil_affects_this_combat_loc(26, 20));
   EXPECT_FALSE(abil_affects_this_combat_loc(27, 20));
@@ -111,31 +107,29 @@ TEST_F(AbilityTargetingTest, AnAreaReachesTwiceItsRangeInCellsAroundTheTarget) {
   abil_set_target_loc(40 * 128, 40 * 128);
   EXPECT_TRUE(abil_can_target_this_location(44 * 128, 40 * 128, 1));
   EXPECT_FALSE(abil_can_target_this_location(45 * 128, 40 * 128, 1));
-  EXPECT_FALSE(abil_can_target_this_location(-10, 5, 9));  // off the layer
-  EXPECT_TRUE(abil_can_target_this_location(100, 100, 9));         // any other mode
+  EXPECT_FALSE(abil_can_target_this_location(-10, 5, 9));   // off the layer
+  EXPECT_TRUE(abil_can_target_this_location(100, 100, 9));  // any other mode
 }
 
 TEST_F(AbilityTargetingTest, TheMouseoverDescribesTheSlotsInTheUsersBand) {
-  ability_record& a = make_ability(1, 2, 2, false, 8,
-                                   {make_node(0, 2, 5, 2), make_node(22, 0, 1, 0),
-                                    make_node(22, 0, 0, 1), make_node(25, 0, 3, 0),
-                                    make_node(20, 0, 0, 2), make_node(80, 2, 1, 0),
-                                    make_node(100, 2, 1, 0), make_node(4, 0, 0, 0)});
+  ability_record& a =
+      make_ability(1, 2, 2, false, 8,
+                   {make_node(0, 2, 5, 2), make_node(22, 0, 1, 0), make_node(22, 0, 0, 1), make_node(25, 0, 3, 0),
+                    make_node(20, 0, 0, 2), make_node(80, 2, 1, 0), make_node(100, 2, 1, 0), make_node(4, 0, 0, 0)});
   std::snprintf(a.name, sizeof a.name, "Firebolt");
   a.fatigue_cost = 3;
   a.base_cooldown = 4;
-  a.nodes[2].min_training = 5;   // outside the user's band (training 0)
-  a.nodes[3].probability = 0;    // never happens
+  a.nodes[2].min_training = 5;  // outside the user's band (training 0)
+  a.nodes[3].probability = 0;   // never happens
   a.nodes[4].probability = 40;
   hold(1);
   reset_mouseover(nullptr, 0, 0);
   abil_place_in_mouseover(true, true, 0);
   // Power for the user: level 10 / 2 + Intelligence 0 = 5.
-  EXPECT_EQ(mouseover_texts(), (std::vector<std::string>{
-                                   "Firebolt", "--", "Missile", "Fatigue: 3. Turns to recover: 4. ",
-                                   "10-15 Fire damage.", "Cures 1 hostile effect.",
-                                   "Heal for 5-10. (40%)", "Cone Attack", "1 Fire damage.",
-                                   "1 Fire damage.", "Leap to target."}));
+  EXPECT_EQ(mouseover_texts(),
+            (std::vector<std::string>{"Firebolt", "--", "Missile", "Fatigue: 3. Turns to recover: 4. ",
+                                      "10-15 Fire damage.", "Cures 1 hostile effect.", "Heal for 5-10. (40%)",
+                                      "Cone Attack", "1 Fire damage.", "1 Fire damage.", "Leap to target."}));
   EXPECT_EQ(mouseover_box.lines[2].indent, 12);
   // A cure of 1-3 is plural; with no user the damage is the base damage.
   make_ability(2, 21, -1, false, 8, {make_node(22, 0, 0, 3)});

@@ -202,8 +202,7 @@ TEST_F(AttacksTest, MinesAreDisarmedOnlyFromNextToThemAndByThePartyAsItsOwnRefus
   creature_record& helper = place_fighter(20, 12, 10, 0);
   helper.ap = 8000;
   EXPECT_FALSE(disarm_mine(20, foe));
-  EXPECT_STREQ(terrain_string,
-               "Disarm Mine: Mines are tricky. Only humans are clever enough to disarm them.");
+  EXPECT_STREQ(terrain_string, "Disarm Mine: Mines are tricky. Only humans are clever enough to disarm them.");
   creatures[user].ap = 0;
   move_map_body_to(creatures[foe].body, 2560 + 128, 2560);
   EXPECT_FALSE(disarm_mine(user, foe));

@@ -47,9 +47,9 @@ bool use_started_by(int16_t slot) {
   return abil_is_locked() && ability_engine.user == slot && anim_is_attack(creatures[slot].anim);
 }
 
-constexpr int16_t sword = 1;   // melee (targeting type 0)
-constexpr int16_t bolt = 2;    // a missile (targeting type 2), reach 6 tiles
-constexpr int16_t zero = 0;    // the first ability of the table is a real one
+constexpr int16_t sword = 1;  // melee (targeting type 0)
+constexpr int16_t bolt = 2;   // a missile (targeting type 2), reach 6 tiles
+constexpr int16_t zero = 0;   // the first ability of the table is a real one
 
 class BehaviourTest : public ::testing::Test {
  protected:
@@ -224,15 +224,15 @@ TEST_F(BehaviourTest, AnArcherNeverShootsAtAnAdjacentFoe) {
 TEST_F(BehaviourTest, UseConditionsOnTheUsersState) {
   const struct {
     int16_t when_use;
-    int16_t status;     // set on the user (-1 none)
-    bool hurt;          // the user at a third of its health
-    bool foe_far;       // the target 4 tiles off instead of next to the user
+    int16_t status;  // set on the user (-1 none)
+    bool hurt;       // the user at a third of its health
+    bool foe_far;    // the target 4 tiles off instead of next to the user
     bool met;
   } cases[] = {
-      {0, -1, false, false, true},  {1, -1, false, false, false}, {1, -1, true, false, true},
-      {6, -1, false, false, false}, {6, -1, false, true, true},   {8, -1, false, false, true},
-      {9, -1, false, false, false}, {10, -1, false, false, false}, {10, 21, false, false, true},
-      {11, 3, false, false, false}, {11, -1, false, false, true},  {13, 7, false, false, false},
+      {0, -1, false, false, true},   {1, -1, false, false, false},  {1, -1, true, false, true},
+      {6, -1, false, false, false},  {6, -1, false, true, true},    {8, -1, false, false, true},
+      {9, -1, false, false, false},  {10, -1, false, false, false}, {10, 21, false, false, true},
+      {11, 3, false, false, false},  {11, -1, false, false, true},  {13, 7, false, false, false},
       {14, 22, false, false, false}, {15, 13, false, false, false}, {15, -1, false, false, true},
       {18, -1, false, false, false}, {19, -1, false, false, false},
   };

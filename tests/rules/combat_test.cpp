@@ -69,9 +69,9 @@ TEST(InitiativeTable, PlacesInTheRoundBySpeedLevelAndInitiative) {
     std::vector<int16_t> places;
   };
   const row rows[] = {
-      {0, 600, {600}},          {1, 600, {900, 400}},     {1, 700, {466}},
-      {2, 600, {900, 600, 300}}, {-1, 450, {450}},         {-2, 600, {}},
-      {3, 600, {}},             {2, 1, {1, 0}},            {0, 1200, {}},
+      {0, 600, {600}},  {1, 600, {900, 400}}, {1, 700, {466}}, {2, 600, {900, 600, 300}},
+      {-1, 450, {450}}, {-2, 600, {}},        {3, 600, {}},    {2, 1, {1, 0}},
+      {0, 1200, {}},
   };
   for (const row& r : rows) {
     int16_t out[3] = {-7, -7, -7};
@@ -82,11 +82,11 @@ TEST(InitiativeTable, PlacesInTheRoundBySpeedLevelAndInitiative) {
 
 TEST_F(CombatTest, ARoundOrdersAMixedPartyAndMonstersByInitiative) {
   set_initiative(place_fighter(0, 10, 10, 0), 600, 0);
-  set_initiative(place_fighter(1, 11, 10, 0), 700, 1);   // only 466: 1050 is lost
-  set_initiative(monster(10, 12, 12), 600, 0);           // ties with slot 0, after it
-  set_initiative(monster(11, 13, 12), 600, 1);           // 900 and 400
-  set_initiative(monster(12, 12, 13), 400, 2);           // 600, 400 and 200
-  set_initiative(monster(13, 13, 13), 800, -2);          // sits out, no place
+  set_initiative(place_fighter(1, 11, 10, 0), 700, 1);  // only 466: 1050 is lost
+  set_initiative(monster(10, 12, 12), 600, 0);          // ties with slot 0, after it
+  set_initiative(monster(11, 13, 12), 600, 1);          // 900 and 400
+  set_initiative(monster(12, 12, 13), 400, 2);          // 600, 400 and 200
+  set_initiative(monster(13, 13, 13), 800, -2);         // sits out, no place
   start_combat(false);
   EXPECT_EQ(order(), (std::vector<int16_t>{11, 0, 10, 12, 1, 11, 12, 12}));
   EXPECT_EQ(game_mode, game_mode_combat);

@@ -59,8 +59,7 @@ namespace {
 constexpr int rats_quest = 1;
 
 // Zones of the demo.
-constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3, brook_meadow = 4,
-                  druvel_gate = 5;
+constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3, brook_meadow = 4, druvel_gate = 5;
 // The first creature start of a zone lives in slot 8: Osk, the councillor, the first rat.
 constexpr int16_t first_start_slot = 8;
 constexpr int16_t rat_count = 3;
@@ -331,9 +330,12 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
     bool gap = false;
     for (int16_t i = 0; i < 24; ++i) {
       const int16_t a = pc.abilities[choice_ability_slots[i]].ability;
-      if (a < 0) gap = true;
-      else if (gap) ADD_FAILURE() << "an empty place before list entry " << i;
-      else listed.push_back(a);
+      if (a < 0)
+        gap = true;
+      else if (gap)
+        ADD_FAILURE() << "an empty place before list entry " << i;
+      else
+        listed.push_back(a);
     }
     EXPECT_GE(listed.size(), 3u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), call_wolf), listed.end()) << "Call Wolf";
@@ -414,10 +416,14 @@ TEST_F(DemoCampaign, OneClickWalksTheDemosWaysWhateverTheDistance) {
     place_char_at_loc(0, w.from.x * 256, w.from.y * 256, w.to.x * 256, w.to.y * 256, false);
     order_party_move(point{w.to.x * 256, w.to.y * 256});
     ASSERT_TRUE(char_is_moving(creatures[0]));
-    EXPECT_TRUE(run_until([&w] {
-      const point at = creatures[0].body.position;
-      return !char_is_moving(creatures[0]) && std::abs(at.x / 256 - w.to.x) <= 1 && std::abs(at.y / 256 - w.to.y) <= 1;
-    }, 60000)) << "stopped at tile " << creatures[0].body.position.x / 256 << ", " << creatures[0].body.position.y / 256;
+    EXPECT_TRUE(run_until(
+        [&w] {
+          const point at = creatures[0].body.position;
+          return !char_is_moving(creatures[0]) && std::abs(at.x / 256 - w.to.x) <= 1 &&
+                 std::abs(at.y / 256 - w.to.y) <= 1;
+        },
+        60000))
+        << "stopped at tile " << creatures[0].body.position.x / 256 << ", " << creatures[0].body.position.y / 256;
   }
 }
 

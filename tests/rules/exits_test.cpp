@@ -50,8 +50,7 @@ TEST_F(ExitsTest, TheFixedTableKeepsSomeExitsUnrecorded) {
   const struct {
     int16_t zone;
     uint8_t recorded;  // bits of the exits detect_exits records
-  } cases[] = {{0, 0x0}, {1, 0x0}, {2, 0x0}, {3, 0xF},  {5, 0xD},
-               {10, 0xD}, {15, 0x7}, {24, 0xF}, {25, 0xF}, {99, 0xF}};
+  } cases[] = {{0, 0x0}, {1, 0x0}, {2, 0x0}, {3, 0xF}, {5, 0xD}, {10, 0xD}, {15, 0x7}, {24, 0xF}, {25, 0xF}, {99, 0xF}};
   for (const auto& c : cases) {
     party.current_zone = c.zone;
     detect_exits();

@@ -80,11 +80,10 @@ struct node_kind {
   int16_t code, effect_low, effect_high;
 };
 constexpr node_kind node_kinds[] = {
-    {0, 0, 8},    {1, 0, 29},   {2, 0, 8},    {3, 0, 29},   {4, 0, 0},    {5, 0, 0},
-    {8, 0, 0},    {10, 0, 0},   {20, 0, 0},   {21, 0, 29},  {22, 0, 0},   {23, 0, 0},
-    {25, 0, 0},   {40, 0, 0},   {41, 0, 29},  {60, 0, 8},   {61, 0, 29},  {62, 0, 0},
-    {63, 0, 0},   {80, 0, 8},   {100, 0, 8},  {101, 0, 29}, {120, 0, 0},  {121, 0, 29},
-    {122, 0, 0},  {126, 0, 0},  {140, 0, 0},  {161, 0, 0},
+    {0, 0, 8},    {1, 0, 29},  {2, 0, 8},    {3, 0, 29},  {4, 0, 0},   {5, 0, 0},   {8, 0, 0},
+    {10, 0, 0},   {20, 0, 0},  {21, 0, 29},  {22, 0, 0},  {23, 0, 0},  {25, 0, 0},  {40, 0, 0},
+    {41, 0, 29},  {60, 0, 8},  {61, 0, 29},  {62, 0, 0},  {63, 0, 0},  {80, 0, 8},  {100, 0, 8},
+    {101, 0, 29}, {120, 0, 0}, {121, 0, 29}, {122, 0, 0}, {126, 0, 0}, {140, 0, 0}, {161, 0, 0},
 };
 // Targeting types a creature can aim in a fight.
 constexpr int16_t abil_types[] = {0, 0, 1, 2, 2, 3, 4, 5, 10, 11, 21, 22, 23, 24};
@@ -103,9 +102,7 @@ struct rng {
 };
 
 // A stone tile: movement and sight blocked.
-void wall_tile(int x, int y) {
-  current_zone_map().terrain[x][y] = 4;
-}
+void wall_tile(int x, int y) { current_zone_map().terrain[x][y] = 4; }
 
 // The fixture zone: a walled court of 40 x 40 tiles split by a wall with two doorways, and a second
 // wall with one doorway on the monsters' side.
@@ -195,8 +192,9 @@ void build_definitions(rng& r) {
 void give_abilities(rng& r, creature_record& c) {
   for (int16_t s = 0; s < 6; ++s) {
     ability_slot& e = c.abilities[s];
-    e.ability = s == 0 ? first_ability : s == 1 ? static_cast<int16_t>(first_ability + 1)
-                                                : r.in(first_ability, first_ability + ability_count - 1);
+    e.ability = s == 0   ? first_ability
+                : s == 1 ? static_cast<int16_t>(first_ability + 1)
+                         : r.in(first_ability, first_ability + ability_count - 1);
     if (s >= 2 && r.chance(30)) e.ability = -1;
     e.level = r.in(0, 3);
     e.casting_sound = -1;
@@ -289,8 +287,10 @@ void give_order(rng& r, int16_t a, int& orders) {
       const int16_t who = ui_mode == 2 ? a : foe;
       if (who >= 0) abil_set_target_char(who);
       ui_mode = 0;
-      if (ability_engine.user == a) start_ability_use(a);
-      else abil_end_use();
+      if (ability_engine.user == a)
+        start_ability_use(a);
+      else
+        abil_end_use();
     }
   } else if (foe >= 0 && roll < 92) {
     const point p = creatures[foe].body.position;
@@ -366,15 +366,13 @@ fight_result play_fight(fake_clock& clock, uint32_t seed) {
     out.rounds = static_cast<int16_t>(party.current_tick - tick0);
     // The turn is about to pass on: nothing of it may be left running.
     const int16_t a = active_combatant;
-    const bool passing = !actions_pending() &&
-                         (a < 0 || !char_is_present(a) || creatures[a].ap <= 0);
+    const bool passing = !actions_pending() && (a < 0 || !char_is_present(a) || creatures[a].ap <= 0);
     if (passing && (abil_is_locked() || abil_effect_in_progress())) {
       fail("the engine is still held at the end of the turn of creature " + std::to_string(a));
       return out;
     }
-    if (a >= 0 && a < party_slots && char_is_player_controlled(a) && !actions_pending() &&
-        !abil_is_locked() && creatures[a].anim.type == 0 && !char_is_moving(creatures[a]) &&
-        creatures[a].ap > 0 && ui_mode == 0)
+    if (a >= 0 && a < party_slots && char_is_player_controlled(a) && !actions_pending() && !abil_is_locked() &&
+        creatures[a].anim.type == 0 && !char_is_moving(creatures[a]) && creatures[a].ap > 0 && ui_mode == 0)
       give_order(r, a, orders);
     if (out.rounds >= peace_round && !end_combat_requested) request_end_combat();
     clock.advance(pass_ms);
@@ -406,9 +404,9 @@ fight_result play_fight(fake_clock& clock, uint32_t seed) {
     }
   }
   if (std::getenv("DRUVEL_SOAK_VERBOSE")) {
-    std::printf("seed %u: %lld passes, %d rounds, mode %d, modal %d (ui %d), party %d, band %d\n", seed, out.passes, out.rounds,
-                game_mode, is_modal_window_open() ? 1 : 0, ui_mode, side_standing(0, party_slots - 1) ? 1 : 0,
-                side_standing(party_slots, creature_slots - 1) ? 1 : 0);
+    std::printf("seed %u: %lld passes, %d rounds, mode %d, modal %d (ui %d), party %d, band %d\n", seed, out.passes,
+                out.rounds, game_mode, is_modal_window_open() ? 1 : 0, ui_mode,
+                side_standing(0, party_slots - 1) ? 1 : 0, side_standing(party_slots, creature_slots - 1) ? 1 : 0);
     std::fflush(stdout);
   }
   if (out.passes >= fight_pass_limit) {

@@ -25,7 +25,8 @@ namespace {
 // Whether a text floats over the creature in slot (types 1001-1005 are the floating texts).
 bool floats_over(int16_t slot, const char* text) {
   for (const sfx_record& s : sfx_table)
-    if (record_in_use(s) && s.owner == slot && s.type >= 1001 && s.type <= 1005 && std::string(s.text) == text) return true;
+    if (record_in_use(s) && s.owner == slot && s.type >= 1001 && s.type <= 1005 && std::string(s.text) == text)
+      return true;
   return false;
 }
 
@@ -98,7 +99,7 @@ TEST_F(HealthTest, DamageLinesNameTheTypeAndWhatWasBlocked) {
     EXPECT_EQ(test_support::newest_log_line(), k.line);
   }
   place(0, 5, 5, 0);
-  party.difficulty = 3;  // Torment doubles what a party member takes; 40 of the 80 are blocked
+  party.difficulty = 3;          // Torment doubles what a party member takes; 40 of the 80 are blocked
   creatures[0].statuses[5] = 2;  // (x9/10 twice over would be 64 ... only once: 72)
   damage_char(0, 40, 0, false, true);
   EXPECT_EQ(creatures[0].health, 300 - 72);

@@ -17,7 +17,7 @@ using test_support::fake_clock;
 struct idle_case {
   const char* what;
   int16_t game_mode, ui_mode;
-  uint32_t after_ms;    // time since the timers were resynchronised
+  uint32_t after_ms;  // time since the timers were resynchronised
   bool frame_wanted;
   uint32_t idle_ms;
 };

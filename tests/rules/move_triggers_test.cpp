@@ -120,8 +120,8 @@ TEST_F(Triggers, StepsOntoATrapObjectHurtOnce) {
   c.max_health = c.health = 100;
   walk_to(11, 11, -2);
   EXPECT_GE(c.health, 100 - 18) << map_objects[2].body.box.left << "," << map_objects[2].body.box.top << ","
-                                 << map_objects[2].body.box.right << "," << map_objects[2].body.box.bottom << " at "
-                                 << c.body.position.x << "," << c.body.position.y;
+                                << map_objects[2].body.box.right << "," << map_objects[2].body.box.bottom << " at "
+                                << c.body.position.x << "," << c.body.position.y;
   EXPECT_LE(c.health, 100 - 3);
   const int16_t after = c.health;
   walk_to(11, 10, -2);

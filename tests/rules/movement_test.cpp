@@ -116,7 +116,7 @@ TEST_F(DemoRace, TheWatchmansPatrolRouteLoops) {
 
 TEST_F(DemoRace, OrdersToWallsOrOffTheLevelMoveNobody) {
   for (int16_t n = 1; n < 4; ++n) creatures[n].body.layer = 0;  // one mover
-  order_party_move(point{20 * 256, 30 * 256});  // inside the wall: not passable, nothing happens
+  order_party_move(point{20 * 256, 30 * 256});                  // inside the wall: not passable, nothing happens
   EXPECT_FALSE(char_is_moving(creatures[0]));
   order_party_move(point{100 * 256, 100 * 256});  // off the level
   EXPECT_FALSE(char_is_moving(creatures[0]));

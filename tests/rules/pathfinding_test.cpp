@@ -35,8 +35,7 @@ using namespace test_support;
 
 // "This destination is too far away. Please try to move somewhere closer to where you are.",
 // as the message log keeps it: its first 79 characters, without the space that ends them.
-constexpr const char* too_far_logged =
-    "This destination is too far away. Please try to move somewhere closer to where";
+constexpr const char* too_far_logged = "This destination is too far away. Please try to move somewhere closer to where";
 
 // Fewer pairs under the sanitizers, where the literal engine runs ten times slower.
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,8 +86,10 @@ class Pathfinding : public ::testing::Test {
     for (int x = x0; x < x0 + n; ++x)
       for (int y = y0; y < y0 + n; ++y) {
         const bool wall_x = (x - x0) % pitch == 0, wall_y = (y - y0) % pitch == 0;
-        if (wall_x && wall_y) block_cell(x, y);
-        else if ((wall_x || wall_y) && coin(rng) != 0) block_cell(x, y);
+        if (wall_x && wall_y)
+          block_cell(x, y);
+        else if ((wall_x || wall_y) && coin(rng) != 0)
+          block_cell(x, y);
       }
   }
   // A closed ring of path cells around (cx, cy) with the given half size.
@@ -111,8 +112,8 @@ class Pathfinding : public ::testing::Test {
     const bool got = find_path(sx, sy, gx, gy, 64, static_cast<int16_t>(w), static_cast<int16_t>(h), terrain_only);
     ++pairs_run_;
     (expect ? found_ : refused_)++;
-    ASSERT_EQ(got, expect) << "find_path (" << sx << "," << sy << ") to (" << gx << "," << gy << ") box " << w
-                           << "x" << h << " terrain_only " << terrain_only;
+    ASSERT_EQ(got, expect) << "find_path (" << sx << "," << sy << ") to (" << gx << "," << gy << ") box " << w << "x"
+                           << h << " terrain_only " << terrain_only;
     if (got) {
       ASSERT_EQ(describe(game_route()), describe(want))
           << "find_path (" << sx << "," << sy << ") to (" << gx << "," << gy << ")";
@@ -124,8 +125,8 @@ class Pathfinding : public ::testing::Test {
     const bool got = find_combat_path(sx, sy, gx, gy, static_cast<int16_t>(avoid));
     ++pairs_run_;
     (expect ? found_ : refused_)++;
-    ASSERT_EQ(got, expect) << "find_combat_path (" << sx << "," << sy << ") to (" << gx << "," << gy
-                           << ") avoid " << avoid;
+    ASSERT_EQ(got, expect) << "find_combat_path (" << sx << "," << sy << ") to (" << gx << "," << gy << ") avoid "
+                           << avoid;
     if (got) {
       ASSERT_EQ(describe(game_route()), describe(want));
     }
@@ -149,10 +150,8 @@ class Pathfinding : public ::testing::Test {
 
   // Random start and goal world points: the start on a free cell of the square, the goal within
   // `reach` cells of it (path cells).
-  void random_find_path_pairs(std::mt19937& rng, int x0, int y0, int n, int reach, int count,
-                              int max_box = 3) {
-    std::uniform_int_distribution<int> in(0, n - 1), off(-reach, reach), box(1, max_box), unit(0, 63),
-        coin(0, 1);
+  void random_find_path_pairs(std::mt19937& rng, int x0, int y0, int n, int reach, int count, int max_box = 3) {
+    std::uniform_int_distribution<int> in(0, n - 1), off(-reach, reach), box(1, max_box), unit(0, 63), coin(0, 1);
     for (int i = 0; i < count; ++i) {
       const int cx = x0 + in(rng), cy = y0 + in(rng);
       const int32_t sx = cx * 64 + unit(rng) * (coin(rng) ? 1 : 0), sy = cy * 64 + unit(rng) * (coin(rng) ? 1 : 0);
@@ -204,7 +203,8 @@ TEST_F(Pathfinding, FindPathMatchesAtTheDistanceLimitAndAtTheGridEdge) {
   scatter(rng, 440, 440, 72, 0.15, false);
   std::uniform_int_distribution<int> side(34, 37), unit(0, 63), pick(0, 3), box(1, 3), cell(0, 79);
   for (int i = 0; i < 1500 / pair_scale; ++i) {
-    const int cx = cell(rng) + (i & 1 ? 440 : 0) - (i & 1 ? 8 : 0), cy = cell(rng) + (i & 1 ? 440 : 0) - (i & 1 ? 8 : 0);
+    const int cx = cell(rng) + (i & 1 ? 440 : 0) - (i & 1 ? 8 : 0),
+              cy = cell(rng) + (i & 1 ? 440 : 0) - (i & 1 ? 8 : 0);
     const int d = side(rng), o = pick(rng);
     const int gx = std::clamp(cx + (o == 0 ? d : o == 1 ? -d : d / 2), 0, 511);
     const int gy = std::clamp(cy + (o == 2 ? d : o == 3 ? -d : d / 3), 0, 511);

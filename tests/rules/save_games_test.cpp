@@ -45,12 +45,12 @@
 #include "world/zone.h"
 
 namespace fs = std::filesystem;
+using test_support::clear_shown;
 using test_support::file_bytes;
 using test_support::newest_log_kind;
 using test_support::newest_log_line;
 using test_support::put_file_bytes;
 using test_support::shown_message;
-using test_support::clear_shown;
 using test_support::world_snapshot;
 
 namespace {
@@ -139,8 +139,8 @@ TEST_F(SaveGames, TheFourFilesHaveTheirLengthsAndTheProbesLandAtTheirOffsets) {
   EXPECT_EQ(files[3].size(), 2u * 5122u);  // two entries, slot 1 deleted
   const auto& data = files[1];
   EXPECT_EQ(read32(data, 200), 1234);
-  EXPECT_EQ(read16(data, 36228 + 6580), 1);                    // creature slot 1's slot field
-  EXPECT_EQ(read16(data, 36228 + 6580 + 2), 0);                // and its type
+  EXPECT_EQ(read16(data, 36228 + 6580), 1);      // creature slot 1's slot field
+  EXPECT_EQ(read16(data, 36228 + 6580 + 2), 0);  // and its type
   EXPECT_STREQ(reinterpret_cast<const char*>(&data[2386428 + 214960]), "keep");
   EXPECT_STREQ(reinterpret_cast<const char*>(&data[3080680]), "Guard.txt");
   EXPECT_EQ(read16(data, 3080680 + script_file::kind), script_kind_creature);
@@ -336,7 +336,8 @@ TEST_F(SaveGames, FilesThatCannotBeOpenedAreRedLinesAndTheGameGoesOn) {
   fs::remove_all(folder_13);
   test_support::put_file_bytes(folder_13.string(), {1});
   EXPECT_FALSE(save_game("Blocked", 13));
-  EXPECT_EQ(shown_message(), "Save Error: Couldn't make the folder for this slot. Try saving in a different slot. Error 4.");
+  EXPECT_EQ(shown_message(),
+            "Save Error: Couldn't make the folder for this slot. Try saving in a different slot. Error 4.");
   EXPECT_EQ(quit_flag, 0);
   EXPECT_TRUE(save_game("Elsewhere", 14));
   fs::remove(folder_13);
@@ -371,15 +372,22 @@ TEST_F(SaveGames, EveryCutOfEveryFileIsRefusedAndChangesNothing) {
   const auto whole_combat = slot_files(2);
 
   std::vector<cut_case> cuts;
-  for (long n : {0L, 1L, 79L, 80L, 81L, 88L, 196695L, 196731L})
-    cuts.push_back({"header", n, header_damaged});
+  for (long n : {0L, 1L, 79L, 80L, 81L, 88L, 196695L, 196731L}) cuts.push_back({"header", n, header_damaged});
   // Each block's end, one byte before it and one after (the next block's first byte).
-  const std::pair<long, const char*> blocks[] = {
-      {save_data::creatures, "25"},        {save_data::map_objects, "26"},  {save_data::missiles, "27"},
-      {save_data::sfx, "28"},              {save_data::markers, "29"},      {save_data::floor_items, "30"},
-      {save_data::zone, "31"},             {save_data::explored_0, "32"},   {save_data::explored_1, "33"},
-      {save_data::creature_scripts, "33"}, {save_data::object_scripts, "34"}, {save_data::zone_script, "35"},
-      {save_data::dialogue_script, "36"},  {save_data::length, "37"}};
+  const std::pair<long, const char*> blocks[] = {{save_data::creatures, "25"},
+                                                 {save_data::map_objects, "26"},
+                                                 {save_data::missiles, "27"},
+                                                 {save_data::sfx, "28"},
+                                                 {save_data::markers, "29"},
+                                                 {save_data::floor_items, "30"},
+                                                 {save_data::zone, "31"},
+                                                 {save_data::explored_0, "32"},
+                                                 {save_data::explored_1, "33"},
+                                                 {save_data::creature_scripts, "33"},
+                                                 {save_data::object_scripts, "34"},
+                                                 {save_data::zone_script, "35"},
+                                                 {save_data::dialogue_script, "36"},
+                                                 {save_data::length, "37"}};
   static std::vector<std::string> messages;  // kept alive for the table's pointers
   messages.clear();
   messages.reserve(64);
@@ -391,7 +399,8 @@ TEST_F(SaveGames, EveryCutOfEveryFileIsRefusedAndChangesNothing) {
     cuts.push_back({"data", end - 1, inside});
     if (start + 1 < end) cuts.push_back({"data", start + 1, inside});
     start = end;
-    if (b + 1 < std::size(blocks)) cuts.push_back({"data", end, (messages.emplace_back(data_damaged(blocks[b + 1].second))).c_str()});
+    if (b + 1 < std::size(blocks))
+      cuts.push_back({"data", end, (messages.emplace_back(data_damaged(blocks[b + 1].second))).c_str()});
   }
   const char* const items_damaged = (messages.emplace_back(data_damaged("41"))).c_str();
   for (long n : {0L, 1L, 59L, 60L, 4799999L}) cuts.push_back({"items", n, items_damaged});
@@ -401,8 +410,10 @@ TEST_F(SaveGames, EveryCutOfEveryFileIsRefusedAndChangesNothing) {
   const std::string before = world_snapshot();
   for (const cut_case& c : cuts) {
     for (int n = 0; n < 4; ++n) put_file_bytes(slot_file(1, save_files[n]), whole[n]);
-    auto bytes = whole[std::string(c.file) == "header" ? 0 : std::string(c.file) == "data" ? 1
-                       : std::string(c.file) == "items" ? 2 : 3];
+    auto bytes = whole[std::string(c.file) == "header"  ? 0
+                       : std::string(c.file) == "data"  ? 1
+                       : std::string(c.file) == "items" ? 2
+                                                        : 3];
     ASSERT_LT(static_cast<size_t>(c.length), bytes.size()) << c.file << " " << c.length;
     bytes.resize(static_cast<size_t>(c.length));
     put_file_bytes(slot_file(1, c.file), bytes);
@@ -430,7 +441,7 @@ struct bad_value_case {
   int file;  // index into save_files
   long offset;
   int32_t value;
-  int width;  // 2 or 4 bytes
+  int width;          // 2 or 4 bytes
   const char* error;  // the number of the "Error" line, or "journal", or "header"
 };
 
@@ -459,7 +470,8 @@ const bad_value_case bad_values[] = {
     {"PartyCombatFlag", 1, party_misc + 2 * misc_saved_in_combat, 2, 2, "25"},
     {"PartyDifficulty", 1, 35836, 4, 2, "25"},
     {"CreatureType", 1, creature_9 + 2, 256, 2, "26"},
-    {"CreatureLayer", 1, creature_9 + static_cast<long>(offsetof(creature_record, body) + offsetof(map_body, layer)), 2, 2, "26"},
+    {"CreatureLayer", 1, creature_9 + static_cast<long>(offsetof(creature_record, body) + offsetof(map_body, layer)), 2,
+     2, "26"},
     {"CreatureItemType", 1, creature_9 + static_cast<long>(offsetof(creature_record, items)), 600, 2, "26"},
     {"CreatureAbility", 1, creature_9 + static_cast<long>(offsetof(creature_record, abilities)), 310, 2, "26"},
     // Boxes, positions and targets no game can make: a leader box 131,122 path cells a side
@@ -469,11 +481,15 @@ const bad_value_case bad_values[] = {
     {"CreatureBoxWidthOverflows", 1, creature_9 + body_of_creature + box_right, INT32_MAX, 4, "26"},
     {"CreatureBoxInsideOut", 1, creature_9 + body_of_creature + box_right, 0, 4, "26"},
     {"CreaturePosition", 1, creature_9 + body_of_creature, 40000, 4, "26"},
-    {"CreatureTileElsewhere", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, tile)), 3, 4, "26"},
-    {"CreatureDirection", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, direction)), 64, 2, "26"},
+    {"CreatureTileElsewhere", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, tile)), 3, 4,
+     "26"},
+    {"CreatureDirection", 1, creature_9 + body_of_creature + static_cast<long>(offsetof(map_body, direction)), 64, 2,
+     "26"},
     {"CreaturePathPoint", 1, creature_9 + static_cast<long>(offsetof(creature_record, path)) + 8, -70000, 4, "26"},
-    {"CreatureDestination", 1, creature_9 + static_cast<long>(offsetof(creature_record, destinations)), 1 << 20, 4, "26"},
-    {"CreatureThreatTarget", 1, creature_9 + static_cast<long>(offsetof(creature_record, threat_targets)), 600, 2, "26"},
+    {"CreatureDestination", 1, creature_9 + static_cast<long>(offsetof(creature_record, destinations)), 1 << 20, 4,
+     "26"},
+    {"CreatureThreatTarget", 1, creature_9 + static_cast<long>(offsetof(creature_record, threat_targets)), 600, 2,
+     "26"},
     {"CreatureSummoner", 1, creature_9 + static_cast<long>(offsetof(creature_record, summoner)), -5, 2, "26"},
     {"CreaturePackItemBox", 1, save_data::creatures + creature_item_20 + 4 + box_bottom, INT32_MIN, 4, "26"},
     {"ObjectBoxHeightOverflows", 1, object_1 + body_of_object + box_bottom, INT32_MAX, 4, "27"},
@@ -552,7 +568,7 @@ TEST_F(SaveGames, TextsFromASaveAreCutInsideTheirBuffers) {
   put_file_bytes(slot_file(8, "header"), header);
   auto data = file_bytes(slot_file(8, "data"));
   std::memset(&data[save_data::creatures + 9 * 6580 + 4], 'N', 24);  // a creature name
-  std::memset(&data[save_data::sfx + 7 * 112 + 56], 'X', 40);          // a floating text
+  std::memset(&data[save_data::sfx + 7 * 112 + 56], 'X', 40);        // a floating text
   put_file_bytes(slot_file(8, "data"), data);
   auto journal = file_bytes(slot_file(8, "journal"));
   std::memset(&journal[2], 'J', 512);
@@ -605,7 +621,7 @@ TEST_F(SaveGames, AFailedWriteLeavesTheEarlierSaveWhole) {
 
   // Header, party, first and last creature, each single-write block, the combat block, the
   // first and last script state of each kind, the items, each journal record.
-  const int points[] = {1,   2,   3,   232, 233,  234,  235,  236,  237,       238,  239,
+  const int points[] = {1,   2,   3,   232, 233, 234,  235,  236,  237,  238,       239,
                         240, 241, 242, 471, 472, 1071, 1072, 1073, 1074, total - 1, total};
   for (int point : points) {
     fault_countdown = point;
@@ -853,7 +869,8 @@ TEST_P(SavedObjects, ComeBackInEveryStateAndAreDrawnAsTheyWere) {
     for (const object_state& s : object_states) {
       map_object_record& o = map_objects[n];
       // Two rows of four across the view, every one seen by the party.
-      ASSERT_TRUE(init_object_of_type(o, s.type, (4 + n % 4 + n / 4 * 2) * 256, (8 - n % 4 + n / 4 * 2) * 256, 0, "", 0))
+      ASSERT_TRUE(
+          init_object_of_type(o, s.type, (4 + n % 4 + n / 4 * 2) * 256, (8 - n % 4 + n / 4 * 2) * 256, 0, "", 0))
           << s.what;
       o.seen = 1;
       s.set(o);

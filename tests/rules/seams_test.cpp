@@ -83,9 +83,8 @@ void fill_stand_ins() {
           [](int16_t, int16_t mode, int16_t creature) {
             note("confirm " + std::to_string(mode) + " for " + std::to_string(creature));
           },
-      .open_choice = [](int16_t mode, int16_t value) {
-        note("choice " + std::to_string(mode) + " " + std::to_string(value));
-      }};
+      .open_choice = [](int16_t mode,
+                        int16_t value) { note("choice " + std::to_string(mode) + " " + std::to_string(value)); }};
   screen_seam = {
       .open_container =
           [](int16_t slot, int16_t object, bool forge) {

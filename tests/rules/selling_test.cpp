@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int16_t arrows = 40;  // stack size 10, worth 100 a piece
-constexpr int16_t junk = 41;    // worth 1000, no stack
-constexpr int16_t cheap = 42;   // worth 20: shops pay nothing
-constexpr int16_t rubbish = 43; // worth 0
+constexpr int16_t arrows = 40;   // stack size 10, worth 100 a piece
+constexpr int16_t junk = 41;     // worth 1000, no stack
+constexpr int16_t cheap = 42;    // worth 20: shops pay nothing
+constexpr int16_t rubbish = 43;  // worth 0
 
 class SellingTest : public ::testing::Test {
  protected:
@@ -88,7 +88,8 @@ TEST_F(SellingTest, WorthlessItemsAndBadSlotsAreRefused) {
 }
 
 TEST_F(SellingTest, JunkBagFillsCompactsAndRefusesWhenFull) {
-  for (int16_t i = 0; i < 10; ++i) EXPECT_TRUE(add_to_junk_bag(test_support::make_item(junk, static_cast<int16_t>(i + 1))));
+  for (int16_t i = 0; i < 10; ++i)
+    EXPECT_TRUE(add_to_junk_bag(test_support::make_item(junk, static_cast<int16_t>(i + 1))));
   remove_from_junk_bag(5);
   for (int16_t i = 0; i < 9; ++i) EXPECT_EQ(get_junk_bag_item(i).amount, i < 5 ? i + 1 : i + 2) << i;
   EXPECT_EQ(get_junk_bag_item(9).type, -1);

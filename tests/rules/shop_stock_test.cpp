@@ -28,9 +28,7 @@ TEST_F(ShopStockTest, TemplateValuesBecomeStockEntries) {
       {0, 15, 28015},   // below 1000: an unlimited supply of type 15
       {2, 2014, 1014},  // two of type 14
       {4, 1021, 21},    // one of type 21
-      {9, 197, 28197},
-      {15, 1385, 385},
-      {16, -1, -1},
+      {9, 197, 28197}, {15, 1385, 385}, {16, -1, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shop_template_value(0, c.i), c.template_value) << c.i;

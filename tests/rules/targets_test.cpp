@@ -48,10 +48,10 @@ TEST_F(TargetsTest, SidesByAttitudeAndCharm) {
     bool b_charmed;
     bool enemies;
   } cases[] = {
-      {10, false, 11, false, true},  {10, false, 10, false, false}, {0, false, 10, false, true},
-      {0, false, 3, false, false},   {4, false, 10, false, false},  {10, false, 4, false, false},
-      {10, true, 0, false, false},   {10, true, 11, false, true},   {0, true, 0, false, true},
-      {6, false, 10, false, true},   {6, false, 0, false, false},   {6, true, 0, false, true},
+      {10, false, 11, false, true}, {10, false, 10, false, false}, {0, false, 10, false, true},
+      {0, false, 3, false, false},  {4, false, 10, false, false},  {10, false, 4, false, false},
+      {10, true, 0, false, false},  {10, true, 11, false, true},   {0, true, 0, false, true},
+      {6, false, 10, false, true},  {6, false, 0, false, false},   {6, true, 0, false, true},
       {10, true, 12, true, false},
   };
   for (const auto& k : cases) {
@@ -74,7 +74,7 @@ TEST_F(TargetsTest, HostilityAndSideClassAgree) {
     bool hostile;
     int16_t side;
   } cases[] = {{0, false, false, side_party},  {3, true, true, side_party},   {4, false, false, side_neutral},
-               {4, true, false, side_neutral}, {7, false, false, side_party},  {10, false, true, side_hostile},
+               {4, true, false, side_neutral}, {7, false, false, side_party}, {10, false, true, side_hostile},
                {12, true, false, side_party}};
   for (const auto& k : cases) {
     place(20, 5, 5, k.attitude);
@@ -94,7 +94,7 @@ TEST_F(TargetsTest, RangeInTilesHoldsPastSixteenBits) {
   EXPECT_TRUE(char_target_valid(8, 9, -1, target_enemies, false));
   EXPECT_FALSE(char_target_valid(8, 9, -1, target_by_charm, false));
   charm(8);
-  EXPECT_FALSE(char_target_valid(8, 9, -1, target_enemies, false));  // now on the same side
+  EXPECT_FALSE(char_target_valid(8, 9, -1, target_enemies, false));   // now on the same side
   EXPECT_FALSE(char_target_valid(8, 5, -1, target_any_side, false));  // an empty slot
 }
 

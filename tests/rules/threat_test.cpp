@@ -133,7 +133,7 @@ TEST_F(ThreatTest, PairsThatNeverHate) {
 TEST_F(ThreatTest, PruningForgetsTargetsThatAreGoneOrNoLongerEnemies) {
   hostile_hating_three(100, 200, 300);
   creatures[0].health = -1;
-  creatures[1].statuses[13] = 3;  // charmed: on the other side now
+  creatures[1].statuses[13] = 3;          // charmed: on the other side now
   creatures[20].threat_targets[3] = 900;  // a damaged save
   prune_threats(20);
   EXPECT_EQ(targets(20), (std::vector<int16_t>{-1, -1, 2, -1, -1, -1, -1, -1}));
@@ -162,7 +162,7 @@ TEST_F(ThreatTest, TheBestTargetIsTheMostHatedWithinRangeOnThisLayer) {
 }
 
 TEST_F(ThreatTest, SpreadingReachesEnemiesWithinRangeThatTheSourceSees) {
-  place(0, 10, 10, 0);   // the source
+  place(0, 10, 10, 0);    // the source
   place(20, 13, 10, 10);  // 3 tiles
   place(21, 18, 10, 10);  // 8 tiles
   place(22, 10, 14, 10);  // 4 tiles, behind a wall
@@ -188,9 +188,9 @@ TEST_F(ThreatTest, SpreadingReachesEnemiesWithinRangeThatTheSourceSees) {
 
 TEST_F(ThreatTest, ACreatureNoticesTheEnemiesItSeesWithinFourTiles) {
   place(20, 10, 10, 10);
-  place(0, 11, 10, 0);  // 1 tile
-  place(1, 14, 10, 0);  // 4 tiles
-  place(2, 15, 10, 0);  // 5 tiles
+  place(0, 11, 10, 0);    // 1 tile
+  place(1, 14, 10, 0);    // 4 tiles
+  place(2, 15, 10, 0);    // 5 tiles
   place(21, 10, 11, 10);  // an ally
   use_queued_rolls({2, 0});
   spread_threat_near(20);

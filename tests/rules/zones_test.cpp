@@ -91,7 +91,7 @@ TEST_F(DemoZones, ReenteringAZoneRestoresItsFloorFromTheItemStore) {
   for (int16_t i = 0; i < floor_item_count; ++i)
     if (floor_items[i].type == 5) coins = i;
   ASSERT_GE(coins, 0) << "the road's placed item lies on the floor";
-  construct_item_record(floor_items[coins]);  // picked up
+  construct_item_record(floor_items[coins]);                  // picked up
   ASSERT_TRUE(create_floor_item(10, 16000, 16000, 0, 1, 0));  // dropped
 
   leave_zone();

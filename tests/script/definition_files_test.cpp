@@ -56,10 +56,10 @@ TEST(DefinitionFiles, InheritanceStaysWithinOneFile) {
 }
 
 TEST(DefinitionFiles, AbilityBlocksInheritSettingsButNotNodes) {
-  ASSERT_TRUE(read_definitions(
-      "begindefineability 6; ab_name = \"Firebolt\"; ab_abil_type = 3; ab_range = 8;\n"
-      "ab_node_type 0 = 0; ab_node_base_amount 0 = 12; ab_node_type 1 = 61;\n"
-      "begindefineability 7; ab_fatigue_cost = 2;\n"));
+  ASSERT_TRUE(
+      read_definitions("begindefineability 6; ab_name = \"Firebolt\"; ab_abil_type = 3; ab_range = 8;\n"
+                       "ab_node_type 0 = 0; ab_node_base_amount 0 = 12; ab_node_type 1 = 61;\n"
+                       "begindefineability 7; ab_fatigue_cost = 2;\n"));
   EXPECT_STREQ(abilities[7].name, "Firebolt");
   EXPECT_EQ(abilities[7].abil_type, 3);
   EXPECT_EQ(abilities[7].range, 8);
@@ -71,10 +71,10 @@ TEST(DefinitionFiles, AbilityBlocksInheritSettingsButNotNodes) {
 }
 
 TEST(DefinitionFiles, ImportCopiesARecordAndLaterFieldsOverrideIt) {
-  ASSERT_TRUE(read_definitions(
-      "begindefinecreature 3; cr_name = \"Cave Rat\"; cr_base_health = 6; cr_statistic 1 = 4;\n"
-      "begindefinecreature 9; cr_name = \"Grey Wolf\"; cr_base_health = 20;\n"
-      "begindefinecreature 12; import = 3; cr_base_health = 9;\n"));
+  ASSERT_TRUE(
+      read_definitions("begindefinecreature 3; cr_name = \"Cave Rat\"; cr_base_health = 6; cr_statistic 1 = 4;\n"
+                       "begindefinecreature 9; cr_name = \"Grey Wolf\"; cr_base_health = 20;\n"
+                       "begindefinecreature 12; import = 3; cr_base_health = 9;\n"));
   EXPECT_STREQ(creature_types[12].name, "Cave Rat");
   EXPECT_EQ(creature_types[12].base_health, 9);
   EXPECT_EQ(creature_types[12].statistics[1], 4);
@@ -85,7 +85,8 @@ TEST(DefinitionFiles, FootprintsRoundDownToMultiplesOf64Within64To256) {
     int value;
     int16_t stored;
   };
-  const footprint_case cases[] = {{100, 64}, {130, 128}, {300, 256}, {64, 64}, {256, 256}, {10, 64}, {-70, 64}, {191, 128}};
+  const footprint_case cases[] = {{100, 64},  {130, 128}, {300, 256}, {64, 64},
+                                  {256, 256}, {10, 64},   {-70, 64},  {191, 128}};
   for (const footprint_case& c : cases) {
     const std::string v = std::to_string(c.value);
     ASSERT_TRUE(read_definitions("begindefinecreature 1; cr_size = " + v + ";\nbegindefineobject 2; ob_width = " + v +
@@ -215,7 +216,8 @@ TEST(DefinitionFiles, EveryFieldKeywordStoresInABlockOfItsKind) {
   // Each keyword must store somewhere, or a definition file could name a field that the reader
   // cannot fill: assign every keyword in a block of the kind its prefix names.
   const char* const prefixes[] = {"", "cr_", "fl_", "tr_", "it_", "ob_", "ab_", "sfx_", "tmp_", "", "proj_"};
-  const char* const definers[] = {"", "creature", "floor", "terrain", "item", "object", "ability", "sfx", "template", "", "projectile"};
+  const char* const definers[] = {"",        "creature", "floor",    "terrain", "item",      "object",
+                                  "ability", "sfx",      "template", "",        "projectile"};
   auto kind_of = [&](const std::string& word) {
     for (int k = 1; k < definition_block_kinds; ++k)
       if (prefixes[k][0] != 0 && word.rfind(prefixes[k], 0) == 0) return k;

@@ -64,9 +64,9 @@ TEST(Dialogue, SetTo1ShowsTheFirstVisitTextsOnce) {
 }
 
 TEST(Dialogue, DepOnSdfAndSetSdf) {
-  ASSERT_TRUE(read_dialogue(
-      "begintalknode; tag = 1; action = dep_on_sdf 20 4 2; text1 = \"Low.\"; text3 = \"High.\";\n"
-      "begintalknode; tag = 2; action = set_sdf 20 4 3; text1 = \"Set.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; action = dep_on_sdf 20 4 2; text1 = \"Low.\"; text3 = \"High.\";\n"
+                    "begintalknode; tag = 2; action = set_sdf 20 4 3; text1 = \"Set.\";\n"));
   set_flag(20, 4, 2);
   start_talk(1);
   EXPECT_EQ(text(0), "Low.");
@@ -79,9 +79,9 @@ TEST(Dialogue, DepOnSdfAndSetSdf) {
 }
 
 TEST(Dialogue, IntroGreetsAFirstMeetingThenALaterOne) {
-  ASSERT_TRUE(read_dialogue(
-      "begintalknode; tag = 3; action = intro; text1 = \"Hello, stranger.\"; text5 = \"You again.\";"
-      " text9 = \"Always shown.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 3; action = intro; text1 = \"Hello, stranger.\"; text5 = \"You again.\";"
+                    " text9 = \"Always shown.\";\n"));
   party.current_zone = 4;
   start_talk(3, 25);
   EXPECT_EQ(text(0), "Hello, stranger.");
@@ -137,10 +137,11 @@ TEST(Dialogue, AnswersAreTheUnvisitedQuestionsOfTheNewState) {
 
 TEST(Dialogue, ANextStateWithoutAnswersFallsBackToThePreviousState) {
   const std::string long_question(80, 'q');
-  ASSERT_TRUE(read_dialogue(
-      "begintalknode; tag = 1; nextstate = 1; text1 = \"Yes?\";\n"
-      "begintalknode; state = 1; nextstate = 4; question = \"Tell me more.\"; text1 = \"More.\";\n"
-      "begintalknode; state = 1; nextstate = 1; question = \"" + long_question + "\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; nextstate = 1; text1 = \"Yes?\";\n"
+                    "begintalknode; state = 1; nextstate = 4; question = \"Tell me more.\"; text1 = \"More.\";\n"
+                    "begintalknode; state = 1; nextstate = 1; question = \"" +
+                    long_question + "\";\n"));
   start_talk(1);
   conversation.visited[1] = 1;
   enter_dialogue_node(1);
@@ -152,10 +153,10 @@ TEST(Dialogue, ANextStateWithoutAnswersFallsBackToThePreviousState) {
 }
 
 TEST(Dialogue, FallbacksWhenNothingIsLeftToAsk) {
-  ASSERT_TRUE(read_dialogue(
-      "begintalknode; tag = 1; nextstate = 1; text1 = \"Hm?\";\n"
-      "begintalknode; state = 1; nextstate = 5; question = \"Bye.\"; text1 = \"Farewell.\";\n"
-      "begintalknode; tag = 9; text1 = \"Alone.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; nextstate = 1; text1 = \"Hm?\";\n"
+                    "begintalknode; state = 1; nextstate = 5; question = \"Bye.\"; text1 = \"Farewell.\";\n"
+                    "begintalknode; tag = 9; text1 = \"Alone.\";\n"));
   // At the start node with nothing to ask: "OK." ends the conversation.
   start_talk(9);
   EXPECT_EQ(answer(0), "OK.");
@@ -172,8 +173,9 @@ TEST(Dialogue, FallbacksWhenNothingIsLeftToAsk) {
 }
 
 TEST(Dialogue, EndingActions) {
-  ASSERT_TRUE(read_dialogue("begintalknode; tag = 1; action = end_talk; text1 = \"Go.\";\n"
-                            "begintalknode; state = 1; question = \"Wait!\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; action = end_talk; text1 = \"Go.\";\n"
+                    "begintalknode; state = 1; question = \"Wait!\";\n"));
   start_talk(1, -1);
   EXPECT_EQ(answer(0), "OK.");
   EXPECT_EQ(conversation.answers[0].node, answer_none);
@@ -183,8 +185,9 @@ TEST(Dialogue, EndingActions) {
 }
 
 TEST(Dialogue, NodeCodeRunsInTheDialogueScript) {
-  ASSERT_TRUE(read_dialogue("begintalknode; tag = 1; code = print_num(42); print_num(43); break;;"
-                            " text1 = \"Done.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; code = print_num(42); print_num(43); break;;"
+                    " text1 = \"Done.\";\n"));
   start_talk(1);
   EXPECT_EQ(newest_log_line(1), "Debug Value: 42");
   EXPECT_EQ(newest_log_line(0), "Debug Value: 43");
@@ -192,9 +195,10 @@ TEST(Dialogue, NodeCodeRunsInTheDialogueScript) {
 }
 
 TEST(Dialogue, TagsBlockingAndLookUps) {
-  ASSERT_TRUE(read_dialogue("begintalknode; tag = 4; text1 = \"a\";\n"
-                            "begintalknode; tag = 4; text1 = \"b\"; condition = 0;\n"
-                            "begintalknode; tag = 5; condition = 2 - 1;\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 4; text1 = \"a\";\n"
+                    "begintalknode; tag = 4; text1 = \"b\"; condition = 0;\n"
+                    "begintalknode; tag = 5; condition = 2 - 1;\n"));
   EXPECT_EQ(find_dialogue_node(4), 0);
   EXPECT_EQ(find_dialogue_node(6), -1);
   EXPECT_FALSE(dialogue_node_blocked(0));
@@ -214,14 +218,16 @@ TEST(Dialogue, ReadingErrors) {
     int nodes_kept;
   };
   const error_case cases[] = {
-      {"begintalknode; tag = 1;\nbegintalknode; action = 1 2 3 4 5 6;", "Dialogue script error: Missing semicolon in line 3.", true, 2},
+      {"begintalknode; tag = 1;\nbegintalknode; action = 1 2 3 4 5 6;",
+       "Dialogue script error: Missing semicolon in line 3.", true, 2},
       {"begintalknode; tag = 1;\nbody;", "Dialogue script error: Improper block definer in line 3.", true, 1},
       {"begintalknode; tag = 1;\n5;", "Dialogue script error:  in line 3.", true, 1},
       {"begintalknode;\ntag 1;", "Dialogue script error: Missing = in line 3.", false, 1},
       {"begintalknode;\ntag = \"x\";", "Dialogue script error: Missing number in line 3.", false, 1},
       {"begintalknode;\ntext1 = 4;", "Dialogue script error: Missing string data in line 3.", false, 1},
       {"begintalknode;\nbegintalkscript;", "Dialogue script error: Extra begintalkscript in line 3.", false, 1},
-      {"begintalknode;\ncode = set_flag(1, 1, 1);", "Dialogue script error: Missing matching break in line 3.", false, 1},
+      {"begintalknode;\ncode = set_flag(1, 1, 1);", "Dialogue script error: Missing matching break in line 3.", false,
+       1},
       {"begintalknode;\ncondition = 1", "Dialogue script error: Missing ; in line 3.", false, 1},
   };
   for (const error_case& c : cases) {

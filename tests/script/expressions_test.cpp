@@ -103,7 +103,7 @@ TEST(ScriptExpressions, PureFunctions) {
       {"trap_lev_to_xp_lev(18)", 30},   {"trap_lev_to_xp_lev(500)", 30},
       {"current_unlock_strength", -1},  {"get_crime_level + 1", 1},
       {"get_ran(0, 1, 6)", 0},          {"get_ran(100, 1, 1)", 100},
-      {"get_ran(-3, 1, 6)", 0},          {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
+      {"get_ran(-3, 1, 6)", 0},         {"get_ran(1, 4, 4) * 2 + tick_difference(1, 2)", 9},
   };
   for (const row& c : rows) EXPECT_EQ(value_of(c.expression), c.value) << c.expression;
 }
@@ -211,11 +211,11 @@ TEST(ScriptFunctions, PartyAndFlags) {
     // The world is set up after load_script's reset, so the script runs by hand.
     EXPECT_TRUE(run_script_statements(r, find_script_state(r, 0))) << statements << ": " << newest_log_line();
   };
-  const std::string text = test_support::zone_script(
-      "int d, c, t, z, f, g, s, s0, p1, p2, zc, zn;",
-      "d = difficulty; c = coins_amount; t = get_current_tick; z = current_zone;\n"
-      "f = get_sdf(3, 4); g = gf(109, 79); s = has_spec_item(7); s0 = has_spec_item(8);\n"
-      "p1 = pay_coins(50); p2 = pay_coins(1000); zc = zone_clear(-1); zn = zone_clear(2);");
+  const std::string text =
+      test_support::zone_script("int d, c, t, z, f, g, s, s0, p1, p2, zc, zn;",
+                                "d = difficulty; c = coins_amount; t = get_current_tick; z = current_zone;\n"
+                                "f = get_sdf(3, 4); g = gf(109, 79); s = has_spec_item(7); s0 = has_spec_item(8);\n"
+                                "p1 = pay_coins(50); p2 = pay_coins(1000); zc = zone_clear(-1); zn = zone_clear(2);");
   ASSERT_TRUE(load_script(r, script_kind_zone, text));
   party.difficulty = 2;
   party.coins = 120;
@@ -262,12 +262,11 @@ TEST(ScriptFunctions, NegativePaymentAddsCoinsUpToThePurseLimit) {
 
 TEST(ScriptFunctions, TileQueries) {
   script_record r;
-  ASSERT_TRUE(
-      load_script(r, script_kind_zone,
-                  test_support::zone_script("int t, f, b, o, n;",
-                                            "t = get_terrain(-1, 5, 6); f = get_floor(1, 5, 6);\n"
-                                            "b = get_floor_layer(3, 5, 6); o = get_floor_layer(3, 200, 6);\n"
-                                            "n = get_floor_layer(9, 5, 6);")));
+  ASSERT_TRUE(load_script(r, script_kind_zone,
+                          test_support::zone_script("int t, f, b, o, n;",
+                                                    "t = get_terrain(-1, 5, 6); f = get_floor(1, 5, 6);\n"
+                                                    "b = get_floor_layer(3, 5, 6); o = get_floor_layer(3, 200, 6);\n"
+                                                    "n = get_floor_layer(9, 5, 6);")));
   current_zone_record.maps[0].terrain[5][6] = 321;
   current_zone_record.maps[1].floor[5][6] = 17;
   current_zone_record.maps[0].floor_layer[5][6] = 1 << 3;
@@ -308,8 +307,7 @@ TEST(ScriptFunctions, CreatureQueriesAndTheOwner) {
       "d = dist_to_char(3); see = can_see_char(3); far = can_see_char(4); cell = get_memory_cell(9);\n"
       "here = my_loc(0); other = character_loc(3); typ = char_ok(9) + char_ok(-1) * 10 + char_ok(230) * "
       "100;");
-  ASSERT_TRUE(
-      load_script(r, script_kind_creature, std::string(text).replace(0, 15, "begincreaturescript"), 9));
+  ASSERT_TRUE(load_script(r, script_kind_creature, std::string(text).replace(0, 15, "begincreaturescript"), 9));
   place_creature(9, 10, 12);
   place_creature(3, 13, 16);
   place_creature(4, 40, 12);
@@ -352,18 +350,15 @@ TEST(ScriptFunctions, SightBetweenCreaturesNeedsTheRightOneToBePresent) {
     int16_t value;
   };
   const row rows[] = {
-      {"char_can_see_char(30, 40)", 0, 0, 1},
-      {"char_can_see_char(30, 40)", 1, 0, 1},  // x need not be present
-      {"char_can_see_char(30, 40)", 0, 1, 0},  // the one looking is not present
-      {"can_see_char(30)", 0, 0, 1},
-      {"can_see_char(30)", 1, 0, 0},
+      {"char_can_see_char(30, 40)", 0, 0, 1}, {"char_can_see_char(30, 40)", 1, 0, 1},  // x need not be present
+      {"char_can_see_char(30, 40)", 0, 1, 0},                                          // the one looking is not present
+      {"can_see_char(30)", 0, 0, 1},          {"can_see_char(30)", 1, 0, 0},
   };
   for (const row& c : rows) {
     script_record r;
-    ASSERT_TRUE(load_script(r, script_kind_creature,
-                            std::string("begincreaturescript; int v = 7; body; beginstate 0; v = ") + c.call +
-                                "; break;",
-                            9));
+    ASSERT_TRUE(
+        load_script(r, script_kind_creature,
+                    std::string("begincreaturescript; int v = 7; body; beginstate 0; v = ") + c.call + "; break;", 9));
     place_creature(9, 10, 10);
     place_creature(30, 12, 10);
     place_creature(40, 14, 10);
@@ -420,7 +415,8 @@ TEST(ScriptFunctions, CreatureGroups) {
 
   for (const char* call : {"what_group_in(230)", "char_in_group(9, 40)", "char_in_group(-2, 1)"}) {
     script_record bad;
-    ASSERT_TRUE(load_script(bad, script_kind_zone, test_support::zone_script("int v;", std::string("v = ") + call + ";")));
+    ASSERT_TRUE(
+        load_script(bad, script_kind_zone, test_support::zone_script("int v;", std::string("v = ") + call + ";")));
     set_owner_script_state(bad, 0);
     EXPECT_FALSE(exec_zone_script(bad)) << call;
     EXPECT_NE(newest_log_line().find("Function call error"), std::string::npos) << call << ": " << newest_log_line();
@@ -440,15 +436,13 @@ TEST(ScriptFunctions, AZoneScriptsOwnerIsNeverReadAsACreature) {
     EXPECT_FALSE(exec_zone_script(r)) << call;
     EXPECT_EQ(int_variable(r, "v"), 77) << call;
     EXPECT_EQ(r.error_flag, 1) << call;
-    EXPECT_NE(newest_log_line().find("Function call error"), std::string::npos)
-        << call << ": " << newest_log_line();
+    EXPECT_NE(newest_log_line().find("Function call error"), std::string::npos) << call << ": " << newest_log_line();
   }
 }
 
 TEST(ScriptFunctions, CreatureTypeOfADeadCreature) {
   script_record r;
-  ASSERT_TRUE(
-      load_script(r, script_kind_zone, test_support::zone_script("int v;", "v = creature_type(20);")));
+  ASSERT_TRUE(load_script(r, script_kind_zone, test_support::zone_script("int v;", "v = creature_type(20);")));
   set_owner_script_state(r, 0);
   EXPECT_FALSE(exec_zone_script(r));
   EXPECT_EQ(newest_log_line(1), "Error: Called for creature type of dead creature.");
@@ -457,12 +451,12 @@ TEST(ScriptFunctions, CreatureTypeOfADeadCreature) {
 
 TEST(ScriptFunctions, ObjectOwner) {
   script_record r;
-  ASSERT_TRUE(load_script(
-      r, script_kind_object,
-      "beginobjectscript; int t, td, m, n; body; beginstate 0;\n"
-      "t = object_type(-1); td = get_obj_tool_difficulty(me); m = my_current_message; n = my_number;\n"
-      "break;",
-      42));
+  ASSERT_TRUE(
+      load_script(r, script_kind_object,
+                  "beginobjectscript; int t, td, m, n; body; beginstate 0;\n"
+                  "t = object_type(-1); td = get_obj_tool_difficulty(me); m = my_current_message; n = my_number;\n"
+                  "break;",
+                  42));
   map_objects[42].type = 12;
   map_objects[42].tool_difficulty = 9;
   map_objects[42].pending_script_message = 6;
@@ -472,20 +466,19 @@ TEST(ScriptFunctions, ObjectOwner) {
   EXPECT_EQ(int_variable(r, "m"), 6);
   EXPECT_EQ(int_variable(r, "n"), 42);
 
-  ASSERT_TRUE(load_script(r, script_kind_object,
-                          "beginobjectscript; int t; body; beginstate 0; t = get_target; break;", 42));
+  ASSERT_TRUE(
+      load_script(r, script_kind_object, "beginobjectscript; int t; body; beginstate 0; t = get_target; break;", 42));
   EXPECT_FALSE(run_script_statements(r, find_script_state(r, 0)));
   EXPECT_EQ(newest_log_line(), "test.txt Error: Creature-only function in line 1.");
 }
 
 TEST(ScriptFunctions, PartyAndNavQueries) {
   script_record r;
-  ASSERT_TRUE(
-      load_script(r, script_kind_zone,
-                  test_support::zone_script("int near, far, dn, rp, sw;",
-                                            "near = party_near_nav(2, 5); far = party_near_nav(2, 2);\n"
-                                            "dn = dist_to_nav_point(0, 2); rp = random_party_member;\n"
-                                            "sw = swap_item_to_item(30, 31);")));
+  ASSERT_TRUE(load_script(r, script_kind_zone,
+                          test_support::zone_script("int near, far, dn, rp, sw;",
+                                                    "near = party_near_nav(2, 5); far = party_near_nav(2, 2);\n"
+                                                    "dn = dist_to_nav_point(0, 2); rp = random_party_member;\n"
+                                                    "sw = swap_item_to_item(30, 31);")));
   place_creature(0, 10, 10);
   creatures[0].presence = 2;
   creatures[0].items[25].type = 30;
@@ -506,15 +499,14 @@ TEST(ScriptFunctions, SwappingAnEmptyItemTypeMakesNoItems) {
   // in party slots that hold no member.
   for (const char* call : {"swap_item_to_item(-1, 31)", "swap_item_to_item(-5, 31)"}) {
     script_record r;
-    ASSERT_TRUE(load_script(r, script_kind_zone,
-                            test_support::zone_script("int sw = 9;", std::string("sw = ") + call + ";")));
+    ASSERT_TRUE(
+        load_script(r, script_kind_zone, test_support::zone_script("int sw = 9;", std::string("sw = ") + call + ";")));
     place_creature(0, 10, 10);
     creatures[0].presence = 2;
     ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << call << ": " << newest_log_line();
     EXPECT_EQ(int_variable(r, "sw"), 0) << call;
     for (int n = 0; n < party_slots; ++n)
-      for (const item_record& item : creatures[n].items)
-        ASSERT_EQ(item.type, -1) << call << " in party slot " << n;
+      for (const item_record& item : creatures[n].items) ASSERT_EQ(item.type, -1) << call << " in party slot " << n;
   }
 }
 
@@ -556,8 +548,7 @@ TEST(ScriptFunctions, CurrentPersonalityBelongsToDialogueScripts) {
 
 TEST(ScriptFunctions, RandomPartyMemberIsBoundedWhenTheDiceKeepMissing) {
   script_record r;
-  ASSERT_TRUE(
-      load_script(r, script_kind_zone, test_support::zone_script("int a, b;", "a = random_party_member;")));
+  ASSERT_TRUE(load_script(r, script_kind_zone, test_support::zone_script("int a, b;", "a = random_party_member;")));
   use_minimum_rolls();  // always slot 0, which is empty
   place_creature(5, 1, 1);
   creatures[5].presence = 2;
@@ -586,15 +577,14 @@ TEST(ScriptFunctions, DistToZoneLocOfAGroupCountsItsLastStandingMember) {
   EXPECT_EQ(r.error_flag, 0);
 
   EXPECT_FALSE(run_zone_statements(r, "int v;", "v = dist_to_zone_loc(1040, 10, 10);"));
-  EXPECT_EQ(newest_log_line(), "test.txt Error: Function call error (trinary) in line 5.")
-      << "group 40 does not exist";
+  EXPECT_EQ(newest_log_line(), "test.txt Error: Function call error (trinary) in line 5.") << "group 40 does not exist";
 }
 
 TEST(ScriptFunctions, SwappingToATypeOutsideTheTableIsACallError) {
   for (const char* call : {"swap_item_to_item(30, 600)", "swap_item_to_item(30, -1)"}) {
     script_record r;
-    ASSERT_TRUE(load_script(r, script_kind_zone,
-                            test_support::zone_script("int sw = 9;", std::string("sw = ") + call + ";")));
+    ASSERT_TRUE(
+        load_script(r, script_kind_zone, test_support::zone_script("int sw = 9;", std::string("sw = ") + call + ";")));
     place_creature(0, 10, 10);
     creatures[0].presence = 2;
     creatures[0].items[25].type = 30;
@@ -616,9 +606,8 @@ TEST(ScriptFunctions, FriendsAndEnemiesNearbyOfAnOwnerWithoutACreature) {
   for (const auto& k : kinds) {
     script_record r;
     ASSERT_TRUE(load_script(r, k.kind,
-                            std::string(k.header) +
-                                "; int f = 9, e = 9, after; body; beginstate 0;\n"
-                                "f = friends_nearby(8); e = enemies_nearby(8); after = 1; break;",
+                            std::string(k.header) + "; int f = 9, e = 9, after; body; beginstate 0;\n"
+                                                    "f = friends_nearby(8); e = enemies_nearby(8); after = 1; break;",
                             5));
     map_objects[5].type = 1;
     ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << k.header << ": " << newest_log_line();
@@ -633,12 +622,38 @@ TEST(ScriptExpressions, TranslatedExpressionsAnswerAsTheTokenByTokenEvaluation) 
   // Random token soup, well-formed or not, evaluated from every token: the translated form
   // must give the same answer, value, end, error line and flag as turning infix to postfix at
   // each evaluation did.
-  const char* const pieces[] = {"1",        "0",       "7",         "-3",         "32767",    "a",
-                                "b",        "+",       "-",         "*",          "/",        "%",
-                                "&&",       "||",      "==",        ">",          "<",        ">=",
-                                "<=",       "!=",      "(",         ")",          ",",        ";",
-                                "\"text\"", "get_ran", "tick_difference", "trap_lev_to_xp_lev",
-                                "middle_num", "get_crime_level", "my_number", "\n"};
+  const char* const pieces[] = {"1",
+                                "0",
+                                "7",
+                                "-3",
+                                "32767",
+                                "a",
+                                "b",
+                                "+",
+                                "-",
+                                "*",
+                                "/",
+                                "%",
+                                "&&",
+                                "||",
+                                "==",
+                                ">",
+                                "<",
+                                ">=",
+                                "<=",
+                                "!=",
+                                "(",
+                                ")",
+                                ",",
+                                ";",
+                                "\"text\"",
+                                "get_ran",
+                                "tick_difference",
+                                "trap_lev_to_xp_lev",
+                                "middle_num",
+                                "get_crime_level",
+                                "my_number",
+                                "\n"};
   constexpr int piece_count = sizeof pieces / sizeof pieces[0];
   std::mt19937 random(99);
   use_minimum_rolls();
@@ -685,8 +700,14 @@ TEST(ScriptExpressionInvariants, AStepOffTheStackOrTheVariablesStopsTheSanitizer
   };
   const step_case cases[] = {
       {"an operator with nothing under the top", {step_add, 1, 0, 0}, 0, "invariant failed: sp > 0"},
-      {"a push onto a full stack", {step_number, 1, 7, 0}, expression_area + 1, "invariant failed: sp <= expression_area"},
-      {"a variable past the table", {step_variable, 1, int_variable_count, 0}, 0, "invariant failed: .*int_variable_count"},
+      {"a push onto a full stack",
+       {step_number, 1, 7, 0},
+       expression_area + 1,
+       "invariant failed: sp <= expression_area"},
+      {"a variable past the table",
+       {step_variable, 1, int_variable_count, 0},
+       0,
+       "invariant failed: .*int_variable_count"},
       {"a negative variable", {step_add_variable, 1, -1, 0}, 0, "invariant failed: .*int_variable_count"},
   };
   for (const step_case& c : cases) {

@@ -151,16 +151,16 @@ TEST_F(ScriptInstances, CreatureStatesOnDemand) {
 
 TEST_F(ScriptInstances, CreaturePeriodicRunsAndTheirGates) {
   struct gate_case {
-    int32_t dx;          // world units from the leader
+    int32_t dx;  // world units from the leader
     int16_t act_at_distance;
     int16_t status_14;
     bool runs;
   };
   const gate_case cases[] = {
-      {4096, 0, 0, true},    // 16 tiles: still near enough
-      {4352, 0, 0, false},   // 17 tiles
-      {4352, 1, 0, true},    // acts at any distance
-      {256, 0, 3, false},    // held by status 14 while exploring
+      {4096, 0, 0, true},   // 16 tiles: still near enough
+      {4352, 0, 0, false},  // 17 tiles
+      {4352, 1, 0, true},   // acts at any distance
+      {256, 0, 3, false},   // held by status 14 while exploring
   };
   for (const gate_case& g : cases) {
     SetUp();
@@ -261,11 +261,11 @@ TEST_F(ScriptInstances, ObjectPeriodicRunsAndTheirGates) {
     bool runs;
   };
   const gate_case cases[] = {
-      {3072, 0, 0, true},    // 12 tiles: still near enough
-      {3328, 0, 0, false},   // 13 tiles
-      {3328, 1, 0, true},    // acts at any distance
-      {512, 0, 1, false},    // destroyed
-      {512, 0, -1, true},    // a state below 0 is not a destroyed one
+      {3072, 0, 0, true},   // 12 tiles: still near enough
+      {3328, 0, 0, false},  // 13 tiles
+      {3328, 1, 0, true},   // acts at any distance
+      {512, 0, 1, false},   // destroyed
+      {512, 0, -1, true},   // a state below 0 is not a destroyed one
   };
   for (const gate_case& g : cases) {
     SetUp();

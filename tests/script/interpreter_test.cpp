@@ -57,8 +57,7 @@ TEST(ScriptStatements, IfElseChains) {
 
 TEST(ScriptStatements, WhileLoops) {
   script_record r;
-  ASSERT_TRUE(
-      run_zone_statements(r, xyz, "while (x < 10) { x = x + 1; if (x % 2 == 0) { y = y + x; } } z = 1;"));
+  ASSERT_TRUE(run_zone_statements(r, xyz, "while (x < 10) { x = x + 1; if (x % 2 == 0) { y = y + x; } } z = 1;"));
   EXPECT_EQ(int_variable(r, "x"), 10);
   EXPECT_EQ(int_variable(r, "y"), 2 + 4 + 6 + 8 + 10);
   EXPECT_EQ(int_variable(r, "z"), 1);
@@ -251,14 +250,11 @@ TEST(ScriptStatements, WholeScriptErrors) {
   };
   const row rows[] = {
       {script_kind_zone, "beginzonescript; beginstate 0; break;", "test.txt Error: No body declared."},
-      {script_kind_zone, "beginzonescript; body beginstate 0; break;",
-       "test.txt Error: Missing semicolon in line 1."},
+      {script_kind_zone, "beginzonescript; body beginstate 0; break;", "test.txt Error: Missing semicolon in line 1."},
       {script_kind_zone, "beginzonescript; body;\nbeginstate; break;",
        "test.txt Error: State with no number in line 2."},
-      {script_kind_zone, "begincreaturescript; body; beginstate 0; break;",
-       "test.txt Error: Zone file bad header."},
-      {script_kind_zone, "beginzonescript body; beginstate 0; break;",
-       "test.txt Error: Zone file bad header."},
+      {script_kind_zone, "begincreaturescript; body; beginstate 0; break;", "test.txt Error: Zone file bad header."},
+      {script_kind_zone, "beginzonescript body; beginstate 0; break;", "test.txt Error: Zone file bad header."},
       {script_kind_creature, "beginzonescript; body; beginstate 0; break;",
        "test.txt Error: Tried to run invalid zone script."},
   };
@@ -275,8 +271,8 @@ TEST(ScriptStatements, WholeScriptErrors) {
 
 TEST(ScriptStatements, EntryPointsCheckKindAndHeader) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_creature,
-                          "begincreaturescript; int x; body; beginstate 4; x = 8; break;", 12));
+  ASSERT_TRUE(
+      load_script(r, script_kind_creature, "begincreaturescript; int x; body; beginstate 4; x = 8; break;", 12));
   // An owner that is no usable creature runs nothing and says nothing.
   set_owner_script_state(r, 4);
   EXPECT_FALSE(exec_char_script(r));
@@ -286,8 +282,7 @@ TEST(ScriptStatements, EntryPointsCheckKindAndHeader) {
   EXPECT_EQ(int_variable(r, "x"), 8);
   EXPECT_EQ(creatures[12].script_state, 4);
 
-  ASSERT_TRUE(
-      load_script(r, script_kind_object, "beginobjectscript; int x; body; beginstate 2; x = 3; break;", 599));
+  ASSERT_TRUE(load_script(r, script_kind_object, "beginobjectscript; int x; body; beginstate 2; x = 3; break;", 599));
   map_objects[599].type = 1;
   map_objects[599].script_state = 2;
   EXPECT_TRUE(exec_object_script(r));
@@ -337,15 +332,13 @@ TEST(ScriptStatements, StatementErrors) {
       {"print_num(5) x = 1;", "test.txt Error: Missing semicolon in line 5.", 1},
       {"print_num(5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
       {"print_num(\"text\");", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
-      {"print_num(1, 2, 3, 4, 5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.",
-       0},
+      {"print_num(1, 2, 3, 4, 5, 6);", "test.txt Error: Wrong number/type of procedure parameters in line 5.", 0},
       {"print_num(s x);", "test.txt Error: Missing ) in line 5.", 0},
       {"x = 1; }", "test.txt Error: Unmatched right bracket in line 5.", 1},
   };
   for (const row& c : rows) {
     script_record r;
-    EXPECT_FALSE(run_zone_statements(r, "int x; string s = \"a\"; location l;", c.statements))
-        << c.statements;
+    EXPECT_FALSE(run_zone_statements(r, "int x; string s = \"a\"; location l;", c.statements)) << c.statements;
     EXPECT_EQ(newest_log_line(), c.message) << c.statements;
     EXPECT_EQ(newest_log_kind(), c.colour) << c.statements;
     EXPECT_EQ(r.error_flag, 1) << c.statements;
@@ -416,20 +409,20 @@ TEST(ScriptStatements, ProcedureArgumentKindsAreCheckedAgainstTheTable) {
     EXPECT_EQ(r.error_flag == 0, c.accepted) << c.call << ": " << newest_log_line();
     if (!c.accepted) {
       EXPECT_FALSE(ran) << c.call;
-      EXPECT_EQ(newest_log_line(), "test.txt Error: Wrong number/type of procedure parameters in line 5.")
-          << c.call;
+      EXPECT_EQ(newest_log_line(), "test.txt Error: Wrong number/type of procedure parameters in line 5.") << c.call;
     }
   }
 }
 
 TEST(ScriptProcedures, CreatureGroups) {
   script_record r;
-  ASSERT_TRUE(load_script(r, script_kind_creature,
-                          "begincreaturescript; body; beginstate 0;\n"
-                          "clear_group(); add_char_to_group(20, 3); add_char_to_group(-1, 3); add_char_to_group(20, 3);\n"
-                          "remove_char_from_group(20, 3); add_range_to_group(-10, 21, 4); add_char_to_group(20, 45);\n"
-                          "break;",
-                          21));
+  ASSERT_TRUE(
+      load_script(r, script_kind_creature,
+                  "begincreaturescript; body; beginstate 0;\n"
+                  "clear_group(); add_char_to_group(20, 3); add_char_to_group(-1, 3); add_char_to_group(20, 3);\n"
+                  "remove_char_from_group(20, 3); add_range_to_group(-10, 21, 4); add_char_to_group(20, 45);\n"
+                  "break;",
+                  21));
   for (int16_t n : {int16_t{0}, int16_t{20}, int16_t{21}}) {
     creatures[n].type = 0;
     creatures[n].presence = 2;

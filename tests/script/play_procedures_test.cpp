@@ -47,9 +47,9 @@
 namespace {
 using namespace test_support;
 
-constexpr int16_t foe = 20;     // hostile creature at tile (14, 10)
-constexpr int16_t chest = 5;    // map object at tile (12, 12)
-constexpr int16_t wand = 7;     // an item type with a name
+constexpr int16_t foe = 20;   // hostile creature at tile (14, 10)
+constexpr int16_t chest = 5;  // map object at tile (12, 12)
+constexpr int16_t wand = 7;   // an item type with a name
 
 struct proc_case {
   const char* name;
@@ -100,7 +100,8 @@ std::string script_text(int16_t kind, const char* statements) {
   std::string head = kind == script_kind_zone       ? "beginzonescript;"
                      : kind == script_kind_creature ? "begincreaturescript;"
                                                     : "beginobjectscript;";
-  return head + "\nvariables; string s = \"" + std::string(long_text) + "\";\n\nbody; beginstate 0;\n" + statements + "\nprint_num(99);\nbreak;\n";
+  return head + "\nvariables; string s = \"" + std::string(long_text) + "\";\n\nbody; beginstate 0;\n" + statements +
+         "\nprint_num(99);\nbreak;\n";
 }
 
 void run_case(const proc_case& c) {
@@ -142,8 +143,8 @@ void expect_clean(const script_record& r) { EXPECT_EQ(r.error_flag, 0) << newest
 
 TEST(PlayProcedures, CombatAndAbilities) {
   const proc_case cases[] = {
-      {"heal_char heals each standing member of a group, a negative amount silently",
-       script_kind_zone, "heal_char(1000, 10); heal_char(20, -100);",
+      {"heal_char heals each standing member of a group, a negative amount silently", script_kind_zone,
+       "heal_char(1000, 10); heal_char(20, -100);",
        [] {
          creatures[0].health = 20;
          creatures[1].health = 45;
@@ -156,8 +157,7 @@ TEST(PlayProcedures, CombatAndAbilities) {
          EXPECT_EQ(creatures[foe].health, 60) << "up to the maximum";
        }},
       {"restore_vitality_char raises, a negative amount lowers directly", script_kind_zone,
-       "restore_vitality_char(0, 5); restore_vitality_char(1, -30);",
-       [] { creatures[0].vitality = 10; },
+       "restore_vitality_char(0, 5); restore_vitality_char(1, -30);", [] { creatures[0].vitality = 10; },
        [](const script_record&) {
          EXPECT_EQ(creatures[0].vitality, 15);
          EXPECT_EQ(creatures[1].vitality, 0);
@@ -177,14 +177,16 @@ TEST(PlayProcedures, CombatAndAbilities) {
          EXPECT_EQ(creatures[0].health, 50);
          EXPECT_TRUE(logged("test.txt Error: Bad damage type 12 in line 5."));
        }},
-      {"loc_do_damage hurts the creatures within the radius only", script_kind_zone,
-       "loc_do_damage(10, 10, 1, 6, 9);", nullptr,
+      {"loc_do_damage hurts the creatures within the radius only", script_kind_zone, "loc_do_damage(10, 10, 1, 6, 9);",
+       nullptr,
        [](const script_record&) {
          for (int16_t n : {0, 1, 2}) EXPECT_LT(creatures[n].health, 50) << n;
          EXPECT_EQ(creatures[foe].health, 60);
        }},
-      {"nav_point_damage_party takes the band of distances", script_kind_zone,
-       "nav_point_damage_party(2, 1, 5, 1, 9);", [] { current_zone_map().named_locs[2] = point{11, 10}; },
+      {"nav_point_damage_party takes the band of distances", script_kind_zone, "nav_point_damage_party(2, 1, 5, 1, 9);",
+       [] {
+         current_zone_map().named_locs[2] = point{11, 10};
+       },
        [](const script_record&) {
          EXPECT_LT(creatures[0].health, 50) << "one tile away";
          EXPECT_EQ(creatures[1].health, 50) << "on the nav point itself";
@@ -235,8 +237,8 @@ TEST(PlayProcedures, CombatAndAbilities) {
          EXPECT_NE(creatures[foe].forced_ability, 400);
          EXPECT_TRUE(logged("test.txt Error: Bad ability 400 in line 5."));
        }},
-      {"a character number that names nobody is a procedure call error", script_kind_zone,
-       "set_scaling(230, 5);", nullptr,
+      {"a character number that names nobody is a procedure call error", script_kind_zone, "set_scaling(230, 5);",
+       nullptr,
        [](const script_record& r) {
          EXPECT_EQ(r.error_flag, 1);
          EXPECT_TRUE(logged("test.txt Error: Procedure call error in line 5."));
@@ -259,8 +261,7 @@ TEST(PlayProcedures, CombatAndAbilities) {
          EXPECT_EQ(creatures[0].health, 50);
          EXPECT_EQ(creatures[2].vitality, 20);
        }},
-      {"turret_heal heals a turret with no foe near at the end of its turn", script_kind_creature,
-       "turret_heal();",
+      {"turret_heal heals a turret with no foe near at the end of its turn", script_kind_creature, "turret_heal();",
        [] {
          creatures[foe].attitude = 0;
          creatures[foe].health = 10;
@@ -309,8 +310,7 @@ TEST(PlayProcedures, EffectsAndSounds) {
          EXPECT_TRUE(logged("test.txt Error: Bad effect 256 in line 5."));
        }},
       {"a text bubble replaces the creature's bubble and is cut to the field", script_kind_zone,
-       "give_char_text_bubble(20, \"Hello\"); give_char_text_bubble(20, s);",
-       nullptr,
+       "give_char_text_bubble(20, \"Hello\"); give_char_text_bubble(20, s);", nullptr,
        [](const script_record&) {
          ASSERT_EQ(sfx_in_use(1000, foe), 1);
          for (const sfx_record& s : sfx_table)
@@ -320,8 +320,7 @@ TEST(PlayProcedures, EffectsAndSounds) {
            }
        }},
       {"no text bubbles in combat", script_kind_zone, "give_char_text_bubble(20, \"Hi\");",
-       [] { game_mode = game_mode_combat; },
-       [](const script_record&) { EXPECT_EQ(sfx_in_use(1000, foe), 0); }},
+       [] { game_mode = game_mode_combat; }, [](const script_record&) { EXPECT_EQ(sfx_in_use(1000, foe), 0); }},
       {"particles on a creature", script_kind_zone, "place_particle(20, 2, 1);", nullptr,
        [](const script_record&) {
          int used = 0;
@@ -368,8 +367,7 @@ TEST(PlayProcedures, InterfaceAndDialogs) {
        nullptr, [](const script_record&) { EXPECT_TRUE(logged("You find 3 eggs.")); }},
       {"print_named_str", script_kind_zone, "print_named_str(20, \"shouts.\");", nullptr,
        [](const script_record&) { EXPECT_TRUE(logged("Bandit shouts.")); }},
-      {"change_coins both ways", script_kind_zone, "change_coins(-30); change_coins(50);",
-       [] { party.coins = 100; },
+      {"change_coins both ways", script_kind_zone, "change_coins(-30); change_coins(50);", [] { party.coins = 100; },
        [](const script_record&) {
          EXPECT_TRUE(logged("You pay 30 coins."));
          EXPECT_TRUE(logged("You gain 50 coins."));
@@ -445,16 +443,14 @@ TEST(PlayProcedures, InterfaceAndDialogs) {
          EXPECT_EQ(party.quest_mark_a[1], 9);
          EXPECT_EQ(party.quest_mark_quests[1], 4);
        }},
-      {"a quest outside the table", script_kind_zone, "toggle_quest(300, 1); mark_quest_dest(-1, 1, 1, 0, 0);",
-       nullptr,
+      {"a quest outside the table", script_kind_zone, "toggle_quest(300, 1); mark_quest_dest(-1, 1, 1, 0, 0);", nullptr,
        [](const script_record& r) {
          expect_clean(r);
          EXPECT_TRUE(logged("test.txt Error: Bad quest 300 in line 5."));
          EXPECT_TRUE(logged("test.txt Error: Bad quest -1 in line 5."));
          EXPECT_EQ(party.quest_places[0].x, 0);
        }},
-      {"inc_flag and a flag outside the table", script_kind_zone, "inc_flag(3, 4, 2); inc_flag(400, 1, 1);",
-       nullptr,
+      {"inc_flag and a flag outside the table", script_kind_zone, "inc_flag(3, 4, 2); inc_flag(400, 1, 1);", nullptr,
        [](const script_record& r) {
          expect_clean(r);
          EXPECT_EQ(get_flag(3, 4), 2);
@@ -532,8 +528,7 @@ TEST(PlayProcedures, DialogueNodeCode) {
 TEST(PlayProcedures, ZonesAndTravel) {
   const proc_case cases[] = {
       {"zone states, terrain and floor", script_kind_zone,
-       "clear_zone(4); set_terrain(0, 20, 21, 5); set_floor(0, 22, 23, 6);",
-       [] { party.zone_states[4] = 4; },
+       "clear_zone(4); set_terrain(0, 20, 21, 5); set_floor(0, 22, 23, 6);", [] { party.zone_states[4] = 4; },
        [](const script_record& r) {
          expect_clean(r);
          EXPECT_EQ(party.zone_states[4], 3);
@@ -567,7 +562,10 @@ TEST(PlayProcedures, ZonesAndTravel) {
       {"set_walk_damage belongs to object scripts", script_kind_zone, "set_walk_damage(2);", nullptr,
        [](const script_record& r) { EXPECT_EQ(r.error_flag, 1); }, true},
       {"items dropped at the owner and on a nav point", script_kind_creature,
-       "drop_item(7); put_object_on_navpoint(7, 1);", [] { current_zone_map().named_locs[1] = point{30, 30}; },
+       "drop_item(7); put_object_on_navpoint(7, 1);",
+       [] {
+         current_zone_map().named_locs[1] = point{30, 30};
+       },
        [](const script_record& r) {
          expect_clean(r);
          int near_foe = 0, on_nav = 0;
@@ -608,9 +606,9 @@ TEST(PlayProcedures, ZonesAndTravel) {
        [](const script_record& r) {
          expect_clean(r);
          for (int16_t n = 0; n < 3; ++n)
-           EXPECT_LE(dist_approx(creatures[n].body.position.x, creatures[n].body.position.y, 30 * 256 + 128,
-                                 30 * 256 + 128),
-                     3 * 256)
+           EXPECT_LE(
+               dist_approx(creatures[n].body.position.x, creatures[n].body.position.y, 30 * 256 + 128, 30 * 256 + 128),
+               3 * 256)
                << n;
        }},
       {"teleport_party off the map is refused", script_kind_zone, "teleport_party(128, 3, 0);", nullptr,
@@ -625,8 +623,7 @@ TEST(PlayProcedures, ZonesAndTravel) {
          EXPECT_GE(creatures[foe].body.tile.x, 40);
          EXPECT_LE(creatures[foe].body.tile.x, 42);
        }},
-      {"set_pc_presence", script_kind_zone, "set_pc_presence(12, 1);",
-       [] { creatures[2].role = 12; },
+      {"set_pc_presence", script_kind_zone, "set_pc_presence(12, 1);", [] { creatures[2].role = 12; },
        [](const script_record& r) { expect_clean(r); }},
   };
   for (const proc_case& c : cases) run_case(c);

@@ -54,40 +54,40 @@ std::vector<edge> edges_of(const argument_check& c) {
       return e;
     }
     case value_test::flag:
-      return {{0, 0, everywhere}, {109, 79, everywhere}, {-1, 0, nowhere}, {110, 0, nowhere}, {0, -1, nowhere},
-              {0, 80, nowhere}};
+      return {{0, 0, everywhere}, {109, 79, everywhere}, {-1, 0, nowhere},
+              {110, 0, nowhere},  {0, -1, nowhere},      {0, 80, nowhere}};
     case value_test::tile:
-      return {{0, 0, everywhere}, {127, 127, everywhere}, {-1, 0, nowhere}, {128, 0, nowhere}, {0, -1, nowhere},
-              {0, 128, nowhere}};
+      return {{0, 0, everywhere}, {127, 127, everywhere}, {-1, 0, nowhere},
+              {128, 0, nowhere},  {0, -1, nowhere},       {0, 128, nowhere}};
     case value_test::campaign_zone: return {{0, 0, everywhere}, {5, 0, everywhere}, {-1, 0, nowhere}, {6, 0, nowhere}};
     case value_test::codex_entry:
       // Ten strings an entry in a library of 620.
       return {{0, 0, everywhere}, {61, 0, everywhere}, {-1, 0, nowhere}, {62, 0, nowhere}};
     case value_test::character:
-      return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}, {999, 0, nowhere},
-              {-2, 0, nowhere}, {1000, 0, everywhere}, {1039, 0, everywhere}, {1040, 0, nowhere}};
+      return {{-1, 0, in_creatures}, {0, 0, everywhere},    {229, 0, everywhere},  {230, 0, nowhere}, {999, 0, nowhere},
+              {-2, 0, nowhere},      {1000, 0, everywhere}, {1039, 0, everywhere}, {1040, 0, nowhere}};
     case value_test::creature_or_owner:
       return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}, {-2, 0, nowhere}};
     case value_test::creature_or_negative_owner:
-      return {{-1, 0, in_creatures}, {-5, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere},
-              {230, 0, nowhere}};
+      return {
+          {-1, 0, in_creatures}, {-5, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}};
     case value_test::object_or_owner:
       return {{-1, 0, in_objects}, {0, 0, everywhere}, {599, 0, everywhere}, {600, 0, nowhere}, {-2, 0, nowhere}};
     case value_test::object_or_negative_owner:
       return {{-1, 0, in_objects}, {-7, 0, in_objects}, {0, 0, everywhere}, {599, 0, everywhere}, {600, 0, nowhere}};
     case value_test::target:
-      return {{-1, 0, everywhere}, {0, 0, everywhere},    {229, 0, everywhere}, {230, 0, nowhere},
+      return {{-1, 0, everywhere}, {0, 0, everywhere},    {229, 0, everywhere},  {230, 0, nowhere},
               {-2, 0, nowhere},    {1000, 0, everywhere}, {1039, 0, everywhere}, {1040, 0, nowhere}};
     case value_test::who_or_negative:
       return {{-1, 0, everywhere},   {0, 0, everywhere},    {229, 0, everywhere}, {230, 0, nowhere},
               {1000, 0, everywhere}, {1599, 0, everywhere}, {1600, 0, nowhere}};
     case value_test::negative_needs_owner: return {{-1, 0, in_both}, {0, 0, everywhere}};
     case value_test::actor:
-      return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere},
-              {1040, 0, everywhere}};
+      return {
+          {-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}, {1040, 0, everywhere}};
     case value_test::actor_in_groups:
-      return {{-1, 0, in_creatures}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere},
-              {1039, 0, everywhere}, {1040, 0, nowhere}};
+      return {{-1, 0, in_creatures}, {0, 0, everywhere},    {229, 0, everywhere},
+              {230, 0, nowhere},     {1039, 0, everywhere}, {1040, 0, nowhere}};
     case value_test::creature_or_group:
       return {{-1, 0, nowhere}, {0, 0, everywhere}, {229, 0, everywhere}, {230, 0, nowhere}, {5000, 0, everywhere}};
     case value_test::creature_owner_or_group:

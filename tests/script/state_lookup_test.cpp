@@ -14,7 +14,11 @@
 
 namespace {
 
-struct lookup { int32_t start; std::string log; uint8_t flag; };
+struct lookup {
+  int32_t start;
+  std::string log;
+  uint8_t flag;
+};
 
 lookup find_logged(script_record& r, int16_t n) {
   add_log_line("--", 0);

@@ -33,7 +33,9 @@ class TextLibraries : public ::testing::Test {
 
 TEST_F(TextLibraries, EntriesFillTheTableAndEmptyLiteralsStayEmpty) {
   // An empty literal leaves its entry empty, so a later entry for it is no duplicate.
-  write_library("0 = \"Brass Key\";\n5 = \"\";\n6 = \"\";\n6 = \"Tin Cup\";\n619 = \"Last\";\n100 = \"A worn key, _old_ and green.\";\n");
+  write_library(
+      "0 = \"Brass Key\";\n5 = \"\";\n6 = \"\";\n6 = \"Tin Cup\";\n619 = \"Last\";\n100 = \"A worn key, _old_ and "
+      "green.\";\n");
   ASSERT_TRUE(load_text_library(7));
   ASSERT_NE(find_text_library_string(7, 0), nullptr);
   EXPECT_EQ(*find_text_library_string(7, 0), "Brass Key");

@@ -74,9 +74,8 @@ TEST(ScriptTokenizer, NumbersInTextAndTheMinusTouchingADigit) {
   ASSERT_TRUE(load_script(r, script_kind_zone, "int x = 010; x-1 x - 1 09 40000"));
   EXPECT_EQ(int_variable(r, "x"), 8);
   // x-1 is the variable and the number -1; x - 1 is the variable, the operator and 1.
-  const std::vector<int> want = {tok_type,      tok_int_var, tok_assign, tok_number,
-                                 tok_semicolon, tok_int_var, tok_number, tok_int_var,
-                                 tok_operator,  tok_number,  tok_number, tok_number};
+  const std::vector<int> want = {tok_type,   tok_int_var, tok_assign,   tok_number, tok_semicolon, tok_int_var,
+                                 tok_number, tok_int_var, tok_operator, tok_number, tok_number,    tok_number};
   EXPECT_EQ(token_kinds(r), want);
   EXPECT_EQ(r.tokens[6].value, -1);
   EXPECT_EQ(r.tokens[8].value, 1);  // operator -
@@ -110,9 +109,8 @@ TEST(ScriptTokenizer, WordAndStringLengthLimits) {
   // 29 characters is a word (here an unknown one); 30 is refused as too long.
   EXPECT_FALSE(load_script(r, script_kind_zone, std::string(29, 'q')));
   // The line is cut to the log's 79 characters.
-  EXPECT_EQ(
-      newest_log_line(),
-      ("test.txt script failure: Invalid identifier " + std::string(29, 'q') + " in line 1.").substr(0, 79));
+  EXPECT_EQ(newest_log_line(),
+            ("test.txt script failure: Invalid identifier " + std::string(29, 'q') + " in line 1.").substr(0, 79));
   EXPECT_FALSE(load_script(r, script_kind_zone, std::string(30, 'q')));
   EXPECT_EQ(newest_log_line(), "test.txt script failure: Token longer than max length in line 1.");
 
@@ -151,10 +149,9 @@ TEST(ScriptTokenizer, UpperAndLowerCaseScriptsRunAlike) {
 
 TEST(ScriptTokenizer, Declarations) {
   script_record r;
-  ASSERT_TRUE(
-      load_script(r, script_kind_zone,
-                  "int a, b = 4; short c = 4, d; int e = 2 + 3; location spot = 10 20; location l2 = 7;\n"
-                  "string s = \"Hello\"; string t;"));
+  ASSERT_TRUE(load_script(r, script_kind_zone,
+                          "int a, b = 4; short c = 4, d; int e = 2 + 3; location spot = 10 20; location l2 = 7;\n"
+                          "string s = \"Hello\"; string t;"));
   EXPECT_EQ(int_variable(r, "a"), 0);
   EXPECT_EQ(int_variable(r, "b"), 4);
   EXPECT_EQ(int_variable(r, "c"), 4);
@@ -190,15 +187,17 @@ TEST(ScriptTokenizer, NamesAndOperatorsMatchWhole) {
   script_record r;
   const std::string longest(18, 'v');
   ASSERT_TRUE(load_script(r, script_kind_zone,
-                          "int ab, abc, b, " + longest + "; location abcd; string a;\n"
-                          "abc ab b abcd a " + longest + " < <= = == != % >"));
+                          "int ab, abc, b, " + longest +
+                              "; location abcd; string a;\n"
+                              "abc ab b abcd a " +
+                              longest + " < <= = == != % >"));
   struct expected {
     uint8_t kind;
     int16_t value;
-  } const want[] = {{tok_int_var, 1},  {tok_int_var, 0},  {tok_int_var, 2}, {tok_location_var, 0},
-                    {tok_string_var, 0}, {tok_int_var, 3}, {tok_operator, 8}, {tok_operator, 10},
-                    {tok_assign, 0},     {tok_operator, 6}, {tok_operator, 11},
-                    {tok_operator, 12},  {tok_operator, 7}};
+  } const want[] = {{tok_int_var, 1},    {tok_int_var, 0},  {tok_int_var, 2},   {tok_location_var, 0},
+                    {tok_string_var, 0}, {tok_int_var, 3},  {tok_operator, 8},  {tok_operator, 10},
+                    {tok_assign, 0},     {tok_operator, 6}, {tok_operator, 11}, {tok_operator, 12},
+                    {tok_operator, 7}};
   const std::vector<int> kinds = token_kinds(r);
   ASSERT_GE(kinds.size(), std::size(want));
   const size_t first = kinds.size() - std::size(want);
@@ -247,8 +246,7 @@ TEST(ScriptTokenizer, OperatorsAndSymbols) {
   };
   for (const row& c : rows) {
     script_record r;
-    const bool ok =
-        load_script(r, script_kind_zone, std::string("int a, b, c, d, e, f, g, h, x, y;\n") + c.text);
+    const bool ok = load_script(r, script_kind_zone, std::string("int a, b, c, d, e, f, g, h, x, y;\n") + c.text);
     if (c.message == nullptr) {
       EXPECT_TRUE(ok) << c.text;
     } else {
@@ -260,8 +258,7 @@ TEST(ScriptTokenizer, OperatorsAndSymbols) {
 
 TEST(ScriptTokenizer, KeywordLookupOrderAndScriptKinds) {
   script_record r;
-  ASSERT_TRUE(
-      load_script(r, script_kind_creature, "beginstate me print_num get_ran if char_ok my_loc difficulty"));
+  ASSERT_TRUE(load_script(r, script_kind_creature, "beginstate me print_num get_ran if char_ok my_loc difficulty"));
   const std::vector<int> want = {tok_block,   tok_number,    tok_procedure, tok_function3,
                                  tok_control, tok_function1, tok_function0, tok_function0};
   EXPECT_EQ(token_kinds(r), want);
@@ -275,14 +272,14 @@ TEST(ScriptTokenizer, KeywordLookupOrderAndScriptKinds) {
   EXPECT_TRUE(load_script(r, script_kind_data, "beginscenscript; if difficulty"));
 
   // Definition fields exist only in data files.
-  ASSERT_TRUE(load_script(
-      r, script_kind_data,
-      "begindefinecreature 3; cr_name = \"Rat\"; cr_statistic 2 = 5; import = 1; ab_node_sound 0 = 4;"));
-  const std::vector<int> fields = {
-      tok_block,         tok_number,      tok_semicolon, tok_string_field, tok_assign,      tok_literal,
-      tok_semicolon,     tok_array_field, tok_number,    tok_assign,       tok_number,      tok_semicolon,
-      tok_numeric_field, tok_assign,      tok_number,    tok_semicolon,    tok_array_field, tok_number,
-      tok_assign,        tok_number,      tok_semicolon};
+  ASSERT_TRUE(
+      load_script(r, script_kind_data,
+                  "begindefinecreature 3; cr_name = \"Rat\"; cr_statistic 2 = 5; import = 1; ab_node_sound 0 = 4;"));
+  const std::vector<int> fields = {tok_block,     tok_number,      tok_semicolon,     tok_string_field, tok_assign,
+                                   tok_literal,   tok_semicolon,   tok_array_field,   tok_number,       tok_assign,
+                                   tok_number,    tok_semicolon,   tok_numeric_field, tok_assign,       tok_number,
+                                   tok_semicolon, tok_array_field, tok_number,        tok_assign,       tok_number,
+                                   tok_semicolon};
   EXPECT_EQ(token_kinds(r), fields);
   EXPECT_EQ(r.tokens[12].value, definition_field_import);
   EXPECT_FALSE(load_script(r, script_kind_creature, "cr_name"));
@@ -421,16 +418,8 @@ TEST(ScriptText, TheTokenEstimateCountsRunsAndSymbols) {
     std::string text;
     int32_t estimate;
   } cases[] = {
-      {"", 20},
-      {"abc", 21},
-      {"a b\tc\rd", 24},
-      {"\"a b, c.\"", 21},
-      {"a. b", 23},
-      {"x=12;", 24},
-      {"((", 22},
-      {"a\nb", 23},
-      {"12ab_9", 23},
-      {std::string("a\0b c", 5), 21},
+      {"", 20},         {"abc", 21}, {"a b\tc\rd", 24}, {"\"a b, c.\"", 21}, {"a. b", 23},
+      {"x=12;", 24},    {"((", 22},  {"a\nb", 23},      {"12ab_9", 23},      {std::string("a\0b c", 5), 21},
       {"\x80\xff", 22},
   };
   for (const auto& c : cases) {

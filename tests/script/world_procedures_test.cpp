@@ -147,8 +147,7 @@ TEST(WorldProcedures, WorldAndFlags) {
        }},
       {"special items", script_kind_zone, "set_spec_item(3, 2);", nullptr,
        [](const script_record&) { EXPECT_EQ(party.special_items[3], 2); }},
-      {"a special item outside 0-59 is a call error", script_kind_zone, "set_spec_item(60, 1); print_num(1);",
-       nullptr,
+      {"a special item outside 0-59 is a call error", script_kind_zone, "set_spec_item(60, 1); print_num(1);", nullptr,
        [](const script_record& r) {
          EXPECT_EQ(newest_log_line(), "test.txt Error: Procedure call error in line 4.");
          EXPECT_EQ(r.error_flag, 1);
@@ -156,8 +155,8 @@ TEST(WorldProcedures, WorldAndFlags) {
        }},
       {"close_zone", script_kind_zone, "close_zone(4);", nullptr,
        [](const script_record&) { EXPECT_EQ(party.zone_states[4], 4); }},
-      {"a zone out of range is a red line and the script goes on", script_kind_zone,
-       "close_zone(100); print_num(1);", nullptr,
+      {"a zone out of range is a red line and the script goes on", script_kind_zone, "close_zone(100); print_num(1);",
+       nullptr,
        [](const script_record& r) {
          expect_red("test.txt Error: Zone out of range in line 4.");
          EXPECT_TRUE(went_on());
@@ -205,8 +204,8 @@ TEST(WorldProcedures, WorldAndFlags) {
          expect_red("test.txt Error: Zone out of range in line 4.");
          EXPECT_TRUE(went_on());
        }},
-      {"print_big_str joins its parts", script_kind_zone, "print_big_str(\"You count \", 5, \" apples.\");",
-       nullptr, [](const script_record&) { EXPECT_EQ(newest_log_line(), "You count 5 apples."); }},
+      {"print_big_str joins its parts", script_kind_zone, "print_big_str(\"You count \", 5, \" apples.\");", nullptr,
+       [](const script_record&) { EXPECT_EQ(newest_log_line(), "You count 5 apples."); }},
       {"print_str_color", script_kind_zone, "print_str_color(\"Blue words.\", 2);", nullptr,
        [](const script_record&) {
          EXPECT_EQ(newest_log_line(), "Blue words.");
@@ -242,8 +241,7 @@ TEST(WorldProcedures, WorldAndFlags) {
        [](const script_record&) { EXPECT_EQ(talk_state.portrait_graphic, 395); }},
       {"set_floor_layer", script_kind_zone, "set_floor_layer(0, 3, 4, 2, 1);", nullptr,
        [](const script_record&) { EXPECT_EQ(current_zone_record.maps[0].floor_layer[3][4] & 4, 4); }},
-      {"a floor-layer bit out of range", script_kind_zone, "set_floor_layer(0, 3, 4, 9, 1); print_num(1);",
-       nullptr,
+      {"a floor-layer bit out of range", script_kind_zone, "set_floor_layer(0, 3, 4, 9, 1); print_num(1);", nullptr,
        [](const script_record&) {
          expect_red("test.txt Error: Floor layer bit out of range in line 4.");
          EXPECT_TRUE(went_on());
@@ -259,8 +257,8 @@ TEST(WorldProcedures, WorldAndFlags) {
          expect_red("test.txt Error: Tile out of range in line 4.");
          EXPECT_TRUE(went_on());
        }},
-      {"set_terrain_string shows at the leader", script_kind_zone, "set_terrain_string(\"A cold wind.\");",
-       nullptr, [](const script_record&) { EXPECT_STREQ(terrain_string, "A cold wind."); }},
+      {"set_terrain_string shows at the leader", script_kind_zone, "set_terrain_string(\"A cold wind.\");", nullptr,
+       [](const script_record&) { EXPECT_STREQ(terrain_string, "A cold wind."); }},
   };
   for (const row& r : rows) run_row(r);
 }
@@ -284,9 +282,7 @@ TEST(WorldProcedures, CreaturesAndGroups) {
        }},
       {"set_name is cut to the field", script_kind_creature,
        "set_name(-1, \"Bartholomew the Unreasonably Long-Named\");", nullptr,
-       [](const script_record&) {
-         EXPECT_STREQ(creatures[owner_creature].name, "Bartholomew the Unreaso");
-       }},
+       [](const script_record&) { EXPECT_STREQ(creatures[owner_creature].name, "Bartholomew the Unreaso"); }},
       {"memory cells: negative values are 0", script_kind_creature,
        "set_memory_cell(-1, 3, -5); set_memory_cell(-1, 4, 7);", [] { creatures[owner_creature].memory_cells[3] = 9; },
        [](const script_record&) {
@@ -313,8 +309,7 @@ TEST(WorldProcedures, CreaturesAndGroups) {
          EXPECT_EQ(newest_log_line(), "test.txt Error: Procedure call error in line 4.");
          EXPECT_EQ(r.error_flag, 1);
        }},
-      {"set_speed_level is clamped", script_kind_creature, "set_speed_level(-1, 5); set_speed_level(21, -9);",
-       nullptr,
+      {"set_speed_level is clamped", script_kind_creature, "set_speed_level(-1, 5); set_speed_level(21, -9);", nullptr,
        [](const script_record&) {
          EXPECT_EQ(creatures[owner_creature].speed_level, 1);
          EXPECT_EQ(creatures[other_creature].speed_level, -2);
@@ -374,8 +369,8 @@ TEST(WorldProcedures, CreaturesAndGroups) {
        [](const script_record&) { EXPECT_EQ(creatures[owner_creature].action, 0); }},
       {"set_level", script_kind_creature, "set_level(-1, 4);", [] { creatures[owner_creature].level = 2; },
        [](const script_record&) { EXPECT_EQ(creatures[owner_creature].level, 4); }},
-      {"clean_off_particles", script_kind_creature, "place_particle_num(-1, 1001, 11, 5); x = 1; clean_off_particles(-1);",
-       nullptr,
+      {"clean_off_particles", script_kind_creature,
+       "place_particle_num(-1, 1001, 11, 5); x = 1; clean_off_particles(-1);", nullptr,
        [](const script_record&) {
          for (const attached_effect_record& e : creatures[owner_creature].effects) EXPECT_LT(e.kind, 0);
        }},
@@ -385,8 +380,8 @@ TEST(WorldProcedures, CreaturesAndGroups) {
 
 TEST(WorldProcedures, ItemsShopsAndObjects) {
   const row rows[] = {
-      {"begin_sell_mode opens the sell screen and ends the run", script_kind_zone,
-       "begin_sell_mode(4); print_num(1);", nullptr,
+      {"begin_sell_mode opens the sell screen and ends the run", script_kind_zone, "begin_sell_mode(4); print_num(1);",
+       nullptr,
        [](const script_record&) {
          // The leader's sell screen for shop 4 on the ground where the leader stands.
          EXPECT_TRUE(window_kind_open(inventory_window_kind));
@@ -454,7 +449,8 @@ class WorldProceduresOnTheRace : public ::testing::Test {
   // Runs the statements as state 0 of a creature script owned by party member 1.
   void run_owned(script_record& r, const std::string& statements) {
     init_script(r);
-    ASSERT_TRUE(tokenize_script_text(r, script_kind_creature, "test.txt", fixture_script(script_kind_creature, statements)));
+    ASSERT_TRUE(
+        tokenize_script_text(r, script_kind_creature, "test.txt", fixture_script(script_kind_creature, statements)));
     r.owner = 1;
     ASSERT_TRUE(run_script_statements(r, find_script_state(r, 0))) << newest_log_line();
   }

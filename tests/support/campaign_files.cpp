@@ -26,8 +26,7 @@ tool_result run_campaign_tool(const std::string& args) { return run_tool("dv2_ca
 
 void build_campaign_file(const std::string& folder, const std::string& source, const std::string& name) {
   write_text_file(folder + name, source);
-  const tool_result r =
-      run_campaign_tool("build \"" + folder + name + "\" \"" + folder + "Dv2ScenData.dat\"");
+  const tool_result r = run_campaign_tool("build \"" + folder + name + "\" \"" + folder + "Dv2ScenData.dat\"");
   ASSERT_EQ(r.exit_code, 0) << r.output;
 }
 

@@ -40,8 +40,7 @@ creature_record& place_fighter(int16_t slot, int tx, int ty, int16_t attitude, i
   c.speed_level = 0;
   c.max_health = c.health = 100;
   c.walk_speed = 4;
-  place_map_body(c.body, static_cast<int16_t>(tx * 256), static_cast<int16_t>(ty * 256), 128, 128,
-                 0, 0);
+  place_map_body(c.body, static_cast<int16_t>(tx * 256), static_cast<int16_t>(ty * 256), 128, 128, 0, 0);
   return c;
 }
 
@@ -51,8 +50,8 @@ void set_initiative(creature_record& c, int16_t initiative, int16_t speed_level)
   c.speed_level = speed_level;
 }
 
-ability_record& make_ability(int16_t n, int16_t abil_type, int16_t attack_type, bool uses_weapon,
-                             int16_t range, std::initializer_list<ability_node> nodes) {
+ability_record& make_ability(int16_t n, int16_t abil_type, int16_t attack_type, bool uses_weapon, int16_t range,
+                             std::initializer_list<ability_node> nodes) {
   ability_record& a = abilities[n];
   a = ability_record{};
   for (ability_node& node : a.nodes) reset_ability_node(node);

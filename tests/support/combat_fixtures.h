@@ -34,8 +34,8 @@ creature_record& place_fighter(int16_t slot, int tx, int ty, int16_t attitude, i
 void set_initiative(creature_record& c, int16_t initiative, int16_t speed_level);
 // Ability row n made afresh: targeting type, attack type, weapon use, range in tiles, its
 // effect slots (the rest empty).
-ability_record& make_ability(int16_t n, int16_t abil_type, int16_t attack_type, bool uses_weapon,
-                             int16_t range, std::initializer_list<ability_node> nodes);
+ability_record& make_ability(int16_t n, int16_t abil_type, int16_t attack_type, bool uses_weapon, int16_t range,
+                             std::initializer_list<ability_node> nodes);
 // One effect slot: code, effect type, base amount, amount per level; probability 100, no
 // training band, no hit requirement, no sound.
 ability_node make_node(int16_t code, int16_t effect_type, int16_t base, int16_t per_level);

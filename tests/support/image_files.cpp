@@ -56,8 +56,7 @@ std::vector<uint8_t> bmp_file(const kit::image_rgba& image, int bits, bool top_d
   std::vector<uint32_t> palette;
   if (bits == 8) {
     for (std::size_t i = 0; i < image.pixels.size() / 4; ++i) {
-      uint32_t c =
-          rgb_at(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width));
+      uint32_t c = rgb_at(image, static_cast<int>(i % image.width), static_cast<int>(i / image.width));
       if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
     }
     if (palette.size() > 256) throw std::runtime_error("too many colours for 8 bits");
@@ -93,8 +92,7 @@ std::vector<uint8_t> bmp_file(const kit::image_rgba& image, int bits, bool top_d
     for (int x = 0; x < image.width; ++x) {
       uint32_t c = rgb_at(image, x, y);
       if (bits == 8) {
-        out.push_back(
-            static_cast<uint8_t>(std::find(palette.begin(), palette.end(), c) - palette.begin()));
+        out.push_back(static_cast<uint8_t>(std::find(palette.begin(), palette.end(), c) - palette.begin()));
         continue;
       }
       out.push_back(static_cast<uint8_t>(c >> 16));
@@ -108,9 +106,8 @@ std::vector<uint8_t> bmp_file(const kit::image_rgba& image, int bits, bool top_d
 }
 
 std::vector<uint8_t> sdl_bmp_file(const kit::image_rgba& image) {
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
-                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
+                                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) throw std::runtime_error(SDL_GetError());
   std::vector<uint8_t> out(static_cast<std::size_t>(image.width) * image.height * 4 + 1024);
   SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
@@ -132,9 +129,8 @@ std::vector<uint8_t> png_file(const png_spec& layout) {
         bytes->insert(bytes->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
-               static_cast<png_uint_32>(layout.height), layout.bit_depth, layout.color_type,
-               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
+               layout.bit_depth, layout.color_type, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
   for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3) {
@@ -144,8 +140,7 @@ std::vector<uint8_t> png_file(const png_spec& layout) {
   png_color_16 key{};
   if (!layout.transparency.empty()) {
     if (layout.color_type == PNG_COLOR_TYPE_PALETTE) {
-      png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()),
-                   nullptr);
+      png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
     } else {
       // A 16-bit key: grey, or red, green, blue.
       auto word = [&](std::size_t i) {
@@ -173,8 +168,7 @@ std::vector<uint8_t> png_file(const png_spec& layout) {
   return out;
 }
 
-std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool grey,
-                               bool many_scans) {
+std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool grey, bool many_scans) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -212,11 +206,9 @@ std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool g
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(static_cast<std::size_t>(image.width) * 3);
   while (info.next_scanline < info.image_height) {
-    const uint8_t* from =
-        &image.pixels[static_cast<std::size_t>(info.next_scanline) * image.width * 4];
+    const uint8_t* from = &image.pixels[static_cast<std::size_t>(info.next_scanline) * image.width * 4];
     for (int x = 0; x < image.width; ++x) {
-      for (int c = 0; c < info.input_components; ++c)
-        row[x * info.input_components + c] = from[x * 4 + c];
+      for (int c = 0; c < info.input_components; ++c) row[x * info.input_components + c] = from[x * 4 + c];
     }
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&info, &p, 1);
@@ -230,8 +222,7 @@ std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool g
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("couldn't write " + path);
 }
 

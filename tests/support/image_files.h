@@ -40,8 +40,7 @@ std::vector<uint8_t> png_file(const png_spec& layout);
 // A JPEG of the image's colours (alpha dropped); grey writes one channel from the red one.
 // `many_scans` writes a grey progressive file of several hundred scans (each coefficient in its
 // own band, refined bit by bit), as no ordinary encoder would.
-std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool grey = false,
-                               bool many_scans = false);
+std::vector<uint8_t> jpeg_file(const kit::image_rgba& image, int quality, bool grey = false, bool many_scans = false);
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -36,8 +36,7 @@ inline bool same(point a, point b) { return a.x == b.x && a.y == b.y; }
 // own_ok(from, to, g') applies the search's own tests; h(cell); goal(cell). On success the
 // route (start first) goes to `route`; a chain of 64 points or more is too_long.
 template <class P, class O, class H, class G>
-inline int literal_search(point start, int16_t start_h, P proposals, O own_ok, H h, G goal,
-                   std::vector<point>& route) {
+inline int literal_search(point start, int16_t start_h, P proposals, O own_ok, H h, G goal, std::vector<point>& route) {
   static literal_lists L;
   L.open_count = L.closed_count = 0;
   route.clear();
@@ -128,8 +127,8 @@ inline int16_t literal_cost(int n, bool diagonal) {
   return diagonal ? distance_table()[16 * n * 128 + 16 * n] : static_cast<int16_t>(16 * n);
 }
 
-inline bool literal_find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int w, int h,
-                       bool terrain_only, std::vector<point>& route) {
+inline bool literal_find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int w, int h, bool terrain_only,
+                              std::vector<point>& route) {
   route.clear();
   point S{sx / 64, sy / 64};
   const point G{gx / 64, gy / 64};
@@ -163,7 +162,7 @@ inline bool literal_find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, in
   }
   auto hf = [&](point c) {
     return dist_max_axis(c.x, c.y, G.x, G.y) < step ? int16_t{0}
-                                                     : static_cast<int16_t>(dist_approx(c.x, c.y, G.x, G.y) * 16);
+                                                    : static_cast<int16_t>(dist_approx(c.x, c.y, G.x, G.y) * 16);
   };
   auto proposals = [&](point c, int k, point& n, int16_t& cost) {
     n = offset_loc_by_dir(c.x, c.y, static_cast<int16_t>(k), step);
@@ -187,7 +186,7 @@ inline bool literal_find_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, in
 }
 
 inline bool literal_find_combat_path(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int avoid,
-                              std::vector<point>& route) {
+                                     std::vector<point>& route) {
   route.clear();
   const point S{sx / 128, sy / 128}, G{gx / 128, gy / 128};
   if (!loc_in_map_bounds(gx, gy) || cell_is_blocked(G.x, G.y)) return false;
@@ -230,8 +229,7 @@ inline int literal_nearest_waypoint(int32_t x, int32_t y, bool explored_only) {
       if (w.in_use <= 0) continue;
       if (explored_only && !tile_is_explored(w.tile.x, w.tile.y)) continue;
       if (dist_max_axis(w.tile.x, w.tile.y, t.x, t.y) > 8) continue;
-      if (line_is_blocked(w.tile.x * 256 + 128, w.tile.y * 256 + 128, x, y, static_cast<int16_t>(mode),
-                          false, 0, 0))
+      if (line_is_blocked(w.tile.x * 256 + 128, w.tile.y * 256 + 128, x, y, static_cast<int16_t>(mode), false, 0, 0))
         continue;
       const int d = dist_exact(w.tile.x, w.tile.y, t.x, t.y);
       if (best < 0 || d < best_d) {
@@ -245,7 +243,7 @@ inline int literal_nearest_waypoint(int32_t x, int32_t y, bool explored_only) {
 }
 
 inline bool literal_find_waypoint_route(int32_t sx, int32_t sy, int32_t gx, int32_t gy, bool explored_only,
-                                 std::vector<point>& route, bool& too_far) {
+                                        std::vector<point>& route, bool& too_far) {
   route.clear();
   too_far = false;
   const int a = literal_nearest_waypoint(sx, sy, explored_only);

@@ -32,8 +32,7 @@ inline void literal_draw_list_sort() {
   for (int s = 0; s + 1 < n; ++s) {
     int k = s + 1;
     while (k < n) {
-      const bool compared =
-          draw_list_depth[s] == draw_list_depth[k] || spans_meet(draw_list_box[s], draw_list_box[k]);
+      const bool compared = draw_list_depth[s] == draw_list_depth[k] || spans_meet(draw_list_box[s], draw_list_box[k]);
       if (compared && must_draw_before(s, k)) {
         exchange(s, k);
         if (++exchanges > draw_list_max_exchanges) {
@@ -68,7 +67,8 @@ inline void literal_cell_map_rebuild(const int_rect& r) {
   const int cy0 = std::max(0, r.top / 128), cy1 = std::min(r.bottom / 128, cells_per_side - 1);
   for (int cx = cx0; cx <= cx1; ++cx)
     for (int cy = cy0; cy <= cy1; ++cy)
-      cell_flags[cx * cells_per_side + cy] = rect_is_passable(get_cell_rect(cx, cy), nullptr, false) ? 0 : cell_flag_wall;
+      cell_flags[cx * cells_per_side + cy] =
+          rect_is_passable(get_cell_rect(cx, cy), nullptr, false) ? 0 : cell_flag_wall;
 }
 
 }  // namespace test_support

@@ -87,8 +87,7 @@ void map_canvas::write_graphic(int16_t n, int width, int height, const paint_fn&
       out[1] = static_cast<uint8_t>(p.g);
       out[2] = static_cast<uint8_t>(p.b);
     }
-  write_bytes(folder_.path() + "/" + graphic_folder_name(n) + "/G" + std::to_string(n) + ".png",
-              png_file(layout));
+  write_bytes(folder_.path() + "/" + graphic_folder_name(n) + "/G" + std::to_string(n) + ".png", png_file(layout));
 }
 
 void map_canvas::write_solid_sheet(int16_t template_num, int16_t sheet, pixel colour) const {
@@ -146,9 +145,7 @@ pixel map_canvas::at(int x, int y) const {
   return {p[0], p[1], p[2]};
 }
 
-point map_canvas::tile_centre(int32_t x, int32_t y) const {
-  return rect_center(get_tile_screen_rect(x, y));
-}
+point map_canvas::tile_centre(int32_t x, int32_t y) const { return rect_center(get_tile_screen_rect(x, y)); }
 
 std::vector<uint8_t> map_canvas::read_all() const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
@@ -156,9 +153,7 @@ std::vector<uint8_t> map_canvas::read_all() const {
   return rgba;
 }
 
-bool map_canvas::save_png(const std::string& path) const {
-  return save_window_png(*window_, width_, height_, path);
-}
+bool map_canvas::save_png(const std::string& path) const { return save_window_png(*window_, width_, height_, path); }
 
 const kit::image_rgba& demo_file(int16_t n) {
   static std::map<int16_t, kit::image_rgba> files;

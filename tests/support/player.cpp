@@ -61,10 +61,16 @@ const std::string& private_display() {
 // the window's messages (focus, close, exposure) go through as in the program.
 bool without_server_input(const kit::window_event& event) {
   switch (event.type) {
-    case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 11: case 12:
-      return true;
-    default:
-      return handle_window_event(event);
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+    case 12: return true;
+    default: return handle_window_event(event);
   }
 }
 
@@ -203,7 +209,8 @@ bool player::screenshot(const std::string& name) {
   std::filesystem::create_directories(folder);
   const std::string edition = edition_renderer_kind() == kit::renderer_opengl ? "main_" : "dx_";
   if (!under_xvfb())
-    return save_window_png(*kit_window, kit_window->width(), kit_window->height(), folder + "/" + edition + name + ".png");
+    return save_window_png(*kit_window, kit_window->width(), kit_window->height(),
+                           folder + "/" + edition + name + ".png");
   // What the X server shows in the game's window, as a player would see it.
   const png_spec shot = capture_top_x_window(private_display());
   if (shot.rows.empty()) return false;

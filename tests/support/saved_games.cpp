@@ -59,9 +59,10 @@ saved_game_world::saved_game_world() : previous_root_(save_root), previous_root_
   reset_world();
   data_.write_script("guard.txt", counting_script("begincreaturescript"));
   data_.write_script("lever.txt", counting_script("beginobjectscript"));
-  data_.write_script("keep.txt", "beginzonescript;\nvariables;\nint visits;\nbody;\n"
-                                 "beginstate init_state; visits = visits + 1; break;\n"
-                                 "beginstate exit_state; break;\nbeginstate start_state; break;\n");
+  data_.write_script("keep.txt",
+                     "beginzonescript;\nvariables;\nint visits;\nbody;\n"
+                     "beginstate init_state; visits = visits + 1; break;\n"
+                     "beginstate exit_state; break;\nbeginstate start_state; break;\n");
   data_.write_script("keepdlg.txt", "begintalkscript;\nbegintalknode; tag = 1; text1 = \"Well met.\";\n");
   save_root = saves_.path();
   save_root_ok = 1;
@@ -214,7 +215,8 @@ load_screen_shots draw_load_screen_of_save(int renderer_kind, const std::string&
   set_up_save_screen(saves.path());
   fill_save_header();
   for (int x = 0; x < thumbnail_width; ++x)
-    for (int y = 0; y < thumbnail_height; ++y) current_save_header.thumbnail[x * thumbnail_height + y] = thumbnail(x, y);
+    for (int y = 0; y < thumbnail_height; ++y)
+      current_save_header.thumbnail[x * thumbnail_height + y] = thumbnail(x, y);
   free_save_preview();
   if (!save_game("Before the Mill", 1)) out.error = "the game was not saved";
   open_save_load_screen(ui_mode_idle, 1);

@@ -50,7 +50,7 @@ void set_up_save_screen(const std::string& save_folder);
 struct load_screen_shots {
   std::vector<uint8_t> chosen, plain;  // RGBA rows from the top
   short_rect preview{};
-  bool preview_made = false;           // whether the screen had a preview picture to draw
+  bool preview_made = false;  // whether the screen had a preview picture to draw
   std::string error;
 };
 load_screen_shots draw_load_screen_of_save(int renderer_kind, const std::string& name,

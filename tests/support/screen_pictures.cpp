@@ -12,8 +12,8 @@
 
 namespace test_support {
 
-int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width,
-                             int height, int tolerance, std::vector<uint8_t>* diff, const short_rect* skip) {
+int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                             int tolerance, std::vector<uint8_t>* diff, const short_rect* skip) {
   if (a.size() != b.size() || a.size() < static_cast<size_t>(width) * height * 4) return width * height;
   auto close = [&](size_t i, size_t j) {
     for (int c = 0; c < 3; ++c)

@@ -15,9 +15,8 @@ namespace test_support {
 // one pixel in the other picture that matches (linearly filtered blits may differ along their
 // edges). With diff given (width x height RGB), each such pixel is marked red there. Pixels in
 // skip (when given) are left out.
-int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width,
-                             int height, int tolerance, std::vector<uint8_t>* diff,
-                             const short_rect* skip = nullptr);
+int count_picture_mismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                             int tolerance, std::vector<uint8_t>* diff, const short_rect* skip = nullptr);
 
 // count_picture_mismatches of a 2D and an OpenGL picture, the mismatches marked red over the
 // 2D picture darkened, written as a PNG at path.
@@ -28,7 +27,7 @@ int write_mismatch_picture(const std::string& path, const std::vector<uint8_t>& 
 struct screen_pictures {
   std::vector<uint8_t> shots[2];  // RGBA rows from the top: 2D, then OpenGL
   int mismatches = -1;
-  std::string error;              // why a back end could not draw
+  std::string error;  // why a back end could not draw
 };
 
 // Opens a width x height window of each back end on the demo data, runs draw (which sets the

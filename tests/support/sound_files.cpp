@@ -11,9 +11,7 @@ namespace test_support {
 
 namespace {
 
-double tone(int frame, int rate, double hertz) {
-  return 0.5 * std::sin(2.0 * M_PI * hertz * frame / rate);
-}
+double tone(int frame, int rate, double hertz) { return 0.5 * std::sin(2.0 * M_PI * hertz * frame / rate); }
 
 void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -25,8 +23,7 @@ std::vector<uint8_t> ogg_vorbis_file(int channels, int rate, int frames, double 
   std::vector<std::vector<float>> samples(static_cast<std::size_t>(channels),
                                           std::vector<float>(static_cast<std::size_t>(frames)));
   for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < frames; ++i)
-      samples[c][i] = static_cast<float>(tone(i, rate, hertz * (c + 1)));
+    for (int i = 0; i < frames; ++i) samples[c][i] = static_cast<float>(tone(i, rate, hertz * (c + 1)));
   try {
     return vorbis_writer::encode(samples, rate);
   } catch (const std::exception&) {

@@ -61,8 +61,7 @@ rgb text_canvas::at(int x, int y) const {
 
 bool text_canvas::inked(int x, int y) const {
   const rgb c = at(x, y);
-  return std::abs(c.r - background_.r) > 8 || std::abs(c.g - background_.g) > 8 ||
-         std::abs(c.b - background_.b) > 8;
+  return std::abs(c.r - background_.r) > 8 || std::abs(c.g - background_.g) > 8 || std::abs(c.b - background_.b) > 8;
 }
 
 void text_canvas::expect_line(const std::string& text, int16_t font, int x, int y) {

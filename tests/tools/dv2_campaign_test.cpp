@@ -36,10 +36,14 @@ std::string rich_source() {
       "script": "MillZone", "respawn_chance": 25, "script_word": -3,
       "entry_points": [[60, 2], [2, 60], [60, 125], [125, 60]],
       "layers": [
-        { "floor": [)" + rows("1 2 3*120 4 5 6 7 8 9") + R"(],
-          "terrain": [)" + rows("0*64 -1 300*63") + R"(],
-          "floor_layer": [)" + rows("8*2 16*126") + R"(],
-          "light": [)" + rows("4*128") + R"(],
+        { "floor": [)" +
+         rows("1 2 3*120 4 5 6 7 8 9") + R"(],
+          "terrain": [)" +
+         rows("0*64 -1 300*63") + R"(],
+          "floor_layer": [)" +
+         rows("8*2 16*126") + R"(],
+          "light": [)" +
+         rows("4*128") + R"(],
           "exits": [[0, 60, 0, 68], [-1, -1, -1, -1], [127, 60, 127, 68], [-1, -1, -1, -1]],
           "bounds": [1, 1, 126, 126],
           "named_locs": [[1, 2], [3, 4], [0, 0], [0, 0], [0, 0], [0, 0], [0, 0], [9, 9]],
@@ -180,24 +184,28 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
       {R"({"zones": [{"items": [{"type": 40000}]}]})", "zones[0].items[0].type: 40000 is outside -32768 to 32767"},
       {R"({"zones": [{"items": [{"type": 18446744073709551615}]}]})",
        "zones[0].items[0].type: 18446744073709551615 is outside -32768 to 32767"},
-      {R"({"zone_count": 18446744073709551615, "zones": [{}]})", "campaign.zone_count: 18446744073709551615 is outside 0 to 100"},
+      {R"({"zone_count": 18446744073709551615, "zones": [{}]})",
+       "campaign.zone_count: 18446744073709551615 is outside 0 to 100"},
       {R"({"zones": [{"items": [{"index": 600, "type": 1}]}]})", "zones[0].items[0].index: 600 is outside 0 to 599"},
       {R"({"zones": [{"creatures": [{"index": 3}, {"index": 3}]}]})", "zones[0].creatures[1]: index 3 is given twice"},
       {R"({"zones": [{"script": "a_very_long_script_name"}]})", "is longer than 15 characters"},
       {R"({"zones": [{"layers": [{"floor": ["1*128"]}]}]})", "zones[0].layers[0].floor: expected a list of 128"},
       {R"({"zones": [{"layers": [{}, {}, {}]}]})", "zones[0].layers: expected a list of 1 to 2"},
       {R"({"zones": [{"layers": [{"exits": [[0, 0, 0]]}]}]})", "zones[0].layers[0].exits: expected a list of 4"},
-      {R"({"zones": [{"entry_points": [[1, 2], [3, 4], [5, 6], [7, "x"]]}]})", "zones[0].entry_points[3][1]: expected a whole number"},
+      {R"({"zones": [{"entry_points": [[1, 2], [3, 4], [5, 6], [7, "x"]]}]})",
+       "zones[0].entry_points[3][1]: expected a whole number"},
       {R"({"zones": [{"name": 5}]})", "zones[0].name: expected a text"},
       {R"({"zones": [{"name": "Mill"})", "parse error"},
       // What the game would misread is refused: places off the map, a layer the zone lacks,
       // codes out of range, reversed rectangles, a header count that differs from the zones.
       {R"({"zones": [{"creatures": [{"type": 3, "x": 32768, "y": 100}]}]})",
        "zones[0]: creature 0: position (32768, 100) is off the map (world units, 0 to 32767)"},
-      {R"({"zones": [{"items": [{"type": 3, "x": -1, "y": 100}]}]})", "zones[0]: item 0: position (-1, 100) is off the map"},
+      {R"({"zones": [{"items": [{"type": 3, "x": -1, "y": 100}]}]})",
+       "zones[0]: item 0: position (-1, 100) is off the map"},
       {R"({"zones": [{"objects": [{"type": 3, "layer": 2}]}]})", "zones[0]: object 0: layer 2 (a zone has 0 and 1)"},
       {R"({"zones": [{"objects": [{"type": 370}]}]})", "zones[0]: object 0: type 370 lies past the table of 370"},
-      {R"({"zones": [{"creatures": [{"type": 3, "attitude_code": 6}]}]})", "zones[0]: creature 0: attitude 6 is outside 0 to 5"},
+      {R"({"zones": [{"creatures": [{"type": 3, "attitude_code": 6}]}]})",
+       "zones[0]: creature 0: attitude 6 is outside 0 to 5"},
       {R"({"zones": [{"entry_points": [[64, 8], [8, 64], [64, 128], [120, 64]]}]})",
        "zones[0]: entry point 2: (64, 128) is off the map (tiles, 0 to 127)"},
       {R"({"zones": [{"layers": [{"special_rects": [{"rect": [10, 12, 11, 11], "code": 101}]}]}]})",
@@ -236,8 +244,8 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
                     {"1*0 1*128", "has no repeat count"},
                     {"x*128", "\"x*128\" is not a tile value"}};
   for (const auto& g : grid_cases) {
-    write_text_file(at("bad.json"), "{\"zones\": [{\"layers\": [{\"floor\": [" + rows("0*128", 127) +
-                                        ", \"" + g.row + "\"]}]}]}");
+    write_text_file(at("bad.json"),
+                    "{\"zones\": [{\"layers\": [{\"floor\": [" + rows("0*128", 127) + ", \"" + g.row + "\"]}]}]}");
     auto r = run("build " + q("bad.json") + " " + q("bad.dat"));
     EXPECT_EQ(r.exit_code, 1) << g.row;
     EXPECT_NE(r.output.find("zones[0].layers[0].floor[127]: "), std::string::npos) << r.output;
@@ -283,7 +291,8 @@ TEST_F(CampaignTool, PrintWarnsAboutWhatBuildWouldRefuse) {
     auto r = run("print " + q("odd.dat"));
     EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.output;
     EXPECT_NE(r.output.find("dv2_campaign: warning: " + at("odd.dat") + ": " + c.warning), std::string::npos)
-        << c.what << "\n" << r.output;
+        << c.what << "\n"
+        << r.output;
     EXPECT_NE(r.output.find("\"zones\": ["), std::string::npos) << c.what << ": the source is still printed";
   }
   EXPECT_EQ(run("print " + q("small.dat")).exit_code, 0);
@@ -300,8 +309,10 @@ TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
   const std::string tiled = R"({"type": "map", "width": 128, "height": 128, "infinite": false,
     "tilesets": [{"firstgid": 1, "source": "floors.tsx"}, {"firstgid": 1001, "source": "walls.tsx"}],
     "layers": [
-      {"type": "tilelayer", "name": "floor", "width": 128, "height": 128, "data": [)" + floor_data + R"(]},
-      {"type": "tilelayer", "name": "terrain", "width": 128, "height": 128, "data": [)" + terrain_data + R"(]},
+      {"type": "tilelayer", "name": "floor", "width": 128, "height": 128, "data": [)" +
+                            floor_data + R"(]},
+      {"type": "tilelayer", "name": "terrain", "width": 128, "height": 128, "data": [)" +
+                            terrain_data + R"(]},
       {"type": "objectgroup", "name": "notes", "objects": []}]})";
   write_text_file(at("mill.tmj"), tiled);
   write_text_file(at("tiled.json"), R"({"zones": [{"layers": [{"tiled": "mill.tmj", "dark": 1}]}]})");
@@ -311,15 +322,15 @@ TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
   auto z = std::make_unique<zone_record>();
   std::memcpy(static_cast<void*>(z.get()), bytes.data() + 4456, sizeof *z);
   EXPECT_EQ(z->maps[0].floor[0][9], 0);
-  EXPECT_EQ(z->maps[0].floor[1][9], 0);   // gid 1 is tile 0 of the first tileset
+  EXPECT_EQ(z->maps[0].floor[1][9], 0);  // gid 1 is tile 0 of the first tileset
   EXPECT_EQ(z->maps[0].floor[3][1], 5);
   EXPECT_EQ(z->maps[0].terrain[7][2], 7);
   EXPECT_EQ(z->maps[0].terrain[7][3], 0);
   EXPECT_EQ(z->maps[0].dark, 1);
 
   // A grid given both ways is refused.
-  write_text_file(at("both.json"), "{\"zones\": [{\"layers\": [{\"tiled\": \"mill.tmj\", \"floor\": [" +
-                                       rows("0*128") + "]}]}]}");
+  write_text_file(at("both.json"),
+                  "{\"zones\": [{\"layers\": [{\"tiled\": \"mill.tmj\", \"floor\": [" + rows("0*128") + "]}]}]}");
   r = run("build " + q("both.json") + " " + q("both.dat"));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.output.find("is also given by the Tiled map"), std::string::npos) << r.output;
@@ -352,8 +363,8 @@ TEST_F(CampaignTool, MistakesInATiledMapAreNamed) {
     write_text_file(at("bad.json"), R"({"zones": [{"layers": [{"tiled": )" + c.map + "}]}]}");
     auto r = run("build " + q("bad.json") + " " + q("bad.dat"));
     EXPECT_EQ(r.exit_code, 1) << c.map << "\n" << r.output;
-    EXPECT_NE(r.output.find(std::string("zones[0].layers[0]") + c.message), std::string::npos)
-        << c.map << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("zones[0].layers[0]") + c.message), std::string::npos) << c.map << "\n"
+                                                                                               << r.output;
   }
 }
 

@@ -152,15 +152,18 @@ TEST(DataChecker, TheToolsLoadNoWindowSoundOrOpenGLLibrary) {
 TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
   struct breakage {
     const char* file;
-    const char* text;       // appended to the file
-    const char* message;    // the game's line, before the line number
+    const char* text;     // appended to the file
+    const char* message;  // the game's line, before the line number
   };
   const breakage cases[] = {
-      {"dv2objsmisc.txt", "begindefinesfx 300;\n", "dv2objsmisc.txt: Scenario script error: Value out of range in line "},
-      {"dv2itemschars.txt", "begindefineitem 20; it_value = 5\n", "dv2itemschars.txt: Scenario script error: Missing semicolon in line "},
+      {"dv2objsmisc.txt", "begindefinesfx 300;\n",
+       "dv2objsmisc.txt: Scenario script error: Value out of range in line "},
+      {"dv2itemschars.txt", "begindefineitem 20; it_value = 5\n",
+       "dv2itemschars.txt: Scenario script error: Missing semicolon in line "},
       {"textquests.txt", "0 = \"Twice\";\n", "textquests.txt: Text library error: Duplicate string in line "},
       {"oldmilldlg.txt", "begintalknode; tag 7;\n", "oldmilldlg.txt: Dialogue script error: Missing = in line "},
-      {"oldmill.txt", "beginstate 11; x = 1; break;\n", "oldmill.txt: oldmill.txt script failure: Invalid identifier x in line "},
+      {"oldmill.txt", "beginstate 11; x = 1; break;\n",
+       "oldmill.txt: oldmill.txt script failure: Invalid identifier x in line "},
   };
   for (const breakage& b : cases) {
     fs::remove_all(scratch_.path() + "/data");
@@ -181,10 +184,8 @@ TEST_F(DemoCopy, AFaultInEachKindOfFileIsReportedOnceAtItsLine) {
     const char* file;
     const char* text;  // appended; the fault is on its second line
   } cases[] = {
-      {"dv2objsmisc.txt", "// A Note @\nBEGINDEFINESFX 3; @\n"},
-      {"textquests.txt", "// A Note @\n@\n"},
-      {"oldmill.txt", "// A Note @\nBEGINSTATE 20; @\n"},
-      {"miller.txt", "// A Note @\nBEGINSTATE 20; @\n"},
+      {"dv2objsmisc.txt", "// A Note @\nBEGINDEFINESFX 3; @\n"}, {"textquests.txt", "// A Note @\n@\n"},
+      {"oldmill.txt", "// A Note @\nBEGINSTATE 20; @\n"},        {"miller.txt", "// A Note @\nBEGINSTATE 20; @\n"},
       {"oldmilldlg.txt", "// A Note @\nBEGINTALKNODE; @\n"},
   };
   for (const auto& c : cases) {
@@ -193,8 +194,8 @@ TEST_F(DemoCopy, AFaultInEachKindOfFileIsReportedOnceAtItsLine) {
     const int line = append(c.file, c.text) + 1;
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 1) << c.file << "\n" << r.output;
-    const std::string expected = std::string(c.file) + ": " + c.file + " script failure: Invalid symbol in line " +
-                                 std::to_string(line) + ".\n";
+    const std::string expected =
+        std::string(c.file) + ": " + c.file + " script failure: Invalid symbol in line " + std::to_string(line) + ".\n";
     const size_t at = r.output.find(expected);
     EXPECT_NE(at, std::string::npos) << expected << "in:\n" << r.output;
     EXPECT_EQ(r.output.find(expected, at + 1), std::string::npos) << expected << "twice in:\n" << r.output;
@@ -208,7 +209,8 @@ TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   const test_support::tool_result r = check();
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("textplot.txt: Failed to load script text.\n"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("notes.txt: not a zone, creature, object or dialogue script\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("notes.txt: not a zone, creature, object or dialogue script\n"), std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("headless.txt: headless.txt Error: State not found - 0\n"), std::string::npos) << r.output;
   EXPECT_EQ(new_lines(r.output), 3) << r.output;
 }
@@ -248,7 +250,8 @@ TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
   const breakage cases[] = {
       {"oldmill.txt", "beginstate 20;\n if (visits == 1) {\n  print_num(1);\nbreak;\n",
        "oldmill.txt: oldmill.txt Error: Unmatched left bracket in line ", 1},
-      {"oldmill.txt", "beginstate 20;\n print_num(visits;\nbreak;\n", "oldmill.txt: oldmill.txt Error: Missing ) in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n print_num(visits;\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Missing ) in line ", 1},
       {"oldmill.txt", "beginstate 20;\n visits = 2\n print_num(1);\nbreak;\n",
        "oldmill.txt: oldmill.txt Error: Bad term in expression in line ", 2},
       {"oldmill.txt", "beginstate 20;\n if (visits == 1 {\n  print_num(1);\n }\nbreak;\n",
@@ -264,9 +267,12 @@ TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
        "oldmill.txt: oldmill.txt Error: Wrong number/type of procedure parameters in line ", 1},
       {"oldmill.txt", "beginstate 20;\n print_num(1, 2, 3, 4, 5, 6);\nbreak;\n",
        "oldmill.txt: oldmill.txt Error: Wrong number/type of procedure parameters in line ", 1},
-      {"oldmill.txt", "beginstate 20;\n open_container();\nbreak;\n", "oldmill.txt: oldmill.txt Error: Procedure call error in line ", 1},
-      {"miller.txt", "beginstate 20;\n add_string(1);\nbreak;\n", "miller.txt: miller.txt Error: Dialogue-only procedure in line ", 1},
-      {"oldmill.txt", "beginstate 20;\n visits = get_ran(1, 2);\nbreak;\n", "oldmill.txt: oldmill.txt Error: Bad expression in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n open_container();\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Procedure call error in line ", 1},
+      {"miller.txt", "beginstate 20;\n add_string(1);\nbreak;\n",
+       "miller.txt: miller.txt Error: Dialogue-only procedure in line ", 1},
+      {"oldmill.txt", "beginstate 20;\n visits = get_ran(1, 2);\nbreak;\n",
+       "oldmill.txt: oldmill.txt Error: Bad expression in line ", 1},
       {"oldmill.txt", "beginstate 20;\n visits = 1 + my_number;\nbreak;\n",
        "oldmill.txt: oldmill.txt Error: Creature/object-only function in line ", 1},
       {"milldoor.txt", "beginstate 20;\n if (get_target >= 0) print_num(1);\nbreak;\n",
@@ -309,50 +315,65 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
   const breakage_case cases[] = {
       {"creature off the map", zone1([](zone_record& z) { z.creatures[0].x = 40000; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (40000, "},
-      {"entry point off the map", zone1([](zone_record& z) { z.entry_points[3] = point{128, 64}; }),
+      {"entry point off the map", zone1([](zone_record& z) {
+         z.entry_points[3] = point{128, 64};
+       }),
        "Dv2ScenData.dat: zone 1 (Old Mill): entry point 3: (128, 64) is off the map (tiles, 0 to 127)\n"},
       {"layer the zone lacks", zone1([](zone_record& z) { z.creatures[0].layer = 2; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: layer 2 (a zone has 0 and 1)\n"},
       {"attitude", zone1([](zone_record& z) { z.creatures[0].attitude_code = 7; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: attitude 7 is outside 0 to 5\n"},
-      {"reversed rectangle", zone1([](zone_record& z) { z.maps[0].special_rects[0] = int_rect{20, 5, 10, 6}; }),
+      {"reversed rectangle", zone1([](zone_record& z) {
+         z.maps[0].special_rects[0] = int_rect{20, 5, 10, 6};
+       }),
        "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: rectangle [20, 5, 10, 6] is reversed"},
-      {"reversed bounds", zone1([](zone_record& z) { z.maps[0].bounds = int_rect{97, 97, 30, 30}; }),
+      {"reversed bounds", zone1([](zone_record& z) {
+         z.maps[0].bounds = int_rect{97, 97, 30, 30};
+       }),
        "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 bounds: rectangle [97, 97, 30, 30] is reversed"},
-      {"entry point outside the bounds", zone1([](zone_record& z) { z.entry_points[2] = point{3, 64}; z.maps[0].bounds.left = 4; }),
+      {"entry point outside the bounds", zone1([](zone_record& z) {
+         z.entry_points[2] = point{3, 64};
+         z.maps[0].bounds.left = 4;
+       }),
        "Dv2ScenData.dat: zone 1 (Old Mill): entry point 2: (3, 64) lies outside layer 0's bounds [0, 4, 127, 127]: the "
        "party cannot be placed there (\"Couldn't place party when entering zone.\")\n"},
       // Zone 1's layer 1 holds tiles 40 to 87 both ways.
-      {"entry point outside layer 1's bounds", [this] {
+      {"entry point outside layer 1's bounds",
+       [this] {
          edit_zone(1, [](zone_record& z) { z.entry_points[3] = point{20, 64}; });
          append("oldmill.txt", "beginstate 20;\n change_level(1, 1, 3, 0, -1);\nbreak;\n");
        },
        "oldmill.txt: line " + std::to_string(lines_of("oldmill.txt") + 2) +
            ": change_level brings the party to entry point 3 of zone 1 on layer 1: (20, 64) lies outside layer 1's "
-           "bounds [40, 40, 87, 87]: the party cannot be placed there (\"Couldn't place party when entering zone.\")\n"},
+           "bounds [40, 40, 87, 87]: the party cannot be placed there (\"Couldn't place party when entering "
+           "zone.\")\n"},
       {"creature on no floor", zone1([](zone_record& z) {
          creature_start_record& c = z.creatures[0];
          c.layer = 0, c.x = 20 * 256 + 100, c.y = 30 * 256 + 7;
          z.maps[0].floor[20][30] = 255;
        }),
-       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (5220, 7687) lies on tile (20, 30), which has no floor "
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (5220, 7687) lies on tile (20, 30), which has no "
+       "floor "
        "(255): it is never seen\n"},
       {"creature outside the bounds", zone1([](zone_record& z) {
          z.creatures[0].layer = 1, z.creatures[0].x = 30 * 256, z.creatures[0].y = 60 * 256;
          z.maps[1].floor[30][60] = 4;
        }),
-       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (7680, 15360) lies outside layer 1's bounds [40, 40, 87, "
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: position (7680, 15360) lies outside layer 1's bounds [40, 40, "
+       "87, "
        "87]: it can never be reached\n"},
       {"creature group overfull", zone1([](zone_record& z) {
          for (int i = 0; i < 11; ++i) z.creatures[30 + i] = z.creatures[0], z.creatures[30 + i].group = 3;
        }),
-       "Dv2ScenData.dat: zone 1 (Old Mill): creature 40: it is the 11th creature placed at entry given creature group 3, "
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 40: it is the 11th creature placed at entry given creature group "
+       "3, "
        "which holds 10 (\"assigned to full group\")\n"},
       {"hidden creatures overfill their group", zone1([](zone_record& z) {
          for (int i = 0; i < 11; ++i)
            z.creatures[30 + i] = z.creatures[0], z.creatures[30 + i].group = 4, z.creatures[30 + i].event_code = 2;
        }),
-       "Dv2ScenData.dat: zone 1 (Old Mill): creature 40: it is the 11th creature of event code 2 given creature group 4, "
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 40: it is the 11th creature of event code 2 given creature group "
+       "4, "
        "which holds 10 (\"assigned to full group\")\n"},
       {"type never defined", zone1([](zone_record& z) { z.creatures[0].type = 250; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: type 250 is not defined\n"},
@@ -363,7 +384,8 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
       {"script of another kind", zone1([](zone_record& z) { std::strcpy(z.creatures[0].script, "milldoor"); }),
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0: milldoor.txt is not a creature script\n"},
       {"dialogue misnamed", [this] { fs::rename(script_path("oldmilldlg.txt"), script_path("oldmill_dlg.txt")); },
-       "Dv2ScenData.dat: zone 1 (Old Mill): the zone's dialogue: its script oldmilldlg.txt does not exist in Scripts\n"},
+       "Dv2ScenData.dat: zone 1 (Old Mill): the zone's dialogue: its script oldmilldlg.txt does not exist in "
+       "Scripts\n"},
       {"rectangle's tag", zone1([](zone_record& z) { z.maps[0].special_codes[0] = 77; }),
        "Dv2ScenData.dat: zone 1 (Old Mill): layer 0 special rectangle 0: code 77 opens a conversation at a tag no "
        "node of oldmilldlg.txt has\n"},
@@ -372,14 +394,16 @@ TEST_F(DemoCopy, CampaignAndLinkFaultsAreNamed) {
        "does not have\n"},
       {"conversation tag", append_to("oldmill.txt", "beginstate 20;\n begin_talk_mode(77);\nbreak;\n"),
        "Dv2ScenData.dat: zone 1 (Old Mill): oldmill.txt line "},
-      {"header count", [this] {
+      {"header count",
+       [this] {
          std::string bytes = read_text_file(campaign_path());
          const int16_t count = 7;
          std::memcpy(bytes.data(), &count, sizeof count);
          write_text_file(campaign_path(), bytes);
        },
        "Dv2ScenData.dat: its header lists 7 zones, but it holds 6\n"},
-      {"no campaign file", [this] { fs::remove(campaign_path()); }, "Dv2ScenData.dat: missing: the game reads every zone from it\n"},
+      {"no campaign file", [this] { fs::remove(campaign_path()); },
+       "Dv2ScenData.dat: missing: the game reads every zone from it\n"},
       {"flag off the table", append_to("oldmill.txt", "beginstate 20;\n set_flag(110, 0, 1);\nbreak;\n"),
        "oldmill.txt: oldmill.txt Error: Bad SDF parameters in line "},
       {"zone not in the campaign", append_to("oldmill.txt", "beginstate 20;\n change_level(6, 0, 0, 0, 0);\nbreak;\n"),
@@ -428,8 +452,9 @@ TEST_F(DemoCopy, StatesAScriptMovesToAndFlagsAnActionTouchesAreChecked) {
     };
   };
   auto append_to = [this](const char* file, const char* text) { return [this, file, text] { append(file, text); }; };
-  const std::string no_start = ": its init state leaves the state at 0, so the game runs start_state (2) next, which the "
-                               "script does not have (\"State not found - 2\")\n";
+  const std::string no_start =
+      ": its init state leaves the state at 0, so the game runs start_state (2) next, which the "
+      "script does not have (\"State not found - 2\")\n";
   const breakage_case cases[] = {
       {"zone script without its start state", without_start_state("oldmill.txt"),
        "oldmill.txt: line " + std::to_string(init_line("oldmill.txt")) + no_start},
@@ -440,15 +465,21 @@ TEST_F(DemoCopy, StatesAScriptMovesToAndFlagsAnActionTouchesAreChecked) {
       {"set_state to a state the script lacks", append_to("miller.txt", "beginstate 20;\n set_state(7);\nbreak;\n"),
        "miller.txt: line " + std::to_string(appended_line("miller.txt") + 1) +
            ": set_state(7) moves to a state the script does not have (\"State not found - 7\")\n"},
-      {"action setting a flag off the table", append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = 2 200 0 1;\n"),
+      {"action setting a flag off the table",
+       append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = 2 200 0 1;\n"),
        "oldmilldlg.txt: line " + std::to_string(appended_line("oldmilldlg.txt") + 2) +
-           ": its action set_sdf sets flag (200, 0), which is off the table of flags (rows 0 to 109, columns 0 to 79)\n"},
-      {"action reading a flag it leaves out", append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = dep_on_sdf;\n"),
+           ": its action set_sdf sets flag (200, 0), which is off the table of flags (rows 0 to 109, columns 0 to "
+           "79)\n"},
+      {"action reading a flag it leaves out",
+       append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = dep_on_sdf;\n"),
        "oldmilldlg.txt: line " + std::to_string(appended_line("oldmilldlg.txt") + 2) +
-           ": its action dep_on_sdf reads flag (-1, -1), which is off the table of flags (rows 0 to 109, columns 0 to 79)\n"},
-      {"action setting a flag to 1 off the table", append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = set_to_1 5 80;\n"),
+           ": its action dep_on_sdf reads flag (-1, -1), which is off the table of flags (rows 0 to 109, columns 0 to "
+           "79)\n"},
+      {"action setting a flag to 1 off the table",
+       append_to("oldmilldlg.txt", "begintalknode;\n tag = 40;\n action = set_to_1 5 80;\n"),
        "oldmilldlg.txt: line " + std::to_string(appended_line("oldmilldlg.txt") + 2) +
-           ": its action set_to_1 sets flag (5, 80), which is off the table of flags (rows 0 to 109, columns 0 to 79)\n"},
+           ": its action set_to_1 sets flag (5, 80), which is off the table of flags (rows 0 to 109, columns 0 to "
+           "79)\n"},
   };
   expect_each_reported(cases);
 }
@@ -496,11 +527,12 @@ TEST_F(DemoCopy, LiteralArgumentsAreHeldToWhatTheGameRefuses) {
     fs::remove_all(scratch_.path() + "/data");
     SetUp();
     const std::string kind = c.kind;
-    write_text_file(script_path("literal.txt"),
-                    kind == "talk" ? "begintalkscript;\nbegintalknode;\ntag = 1;\ntext1 = \"Hm.\";\ncode = " +
-                                         std::string(c.call) + " break;\n"
-                                   : "begin" + kind + "script;\nvariables;\nint x; location l;\nbody;\nbeginstate 0;\n" +
-                                         c.call + "\nbreak;\nbeginstate 2;\nbreak;\n");
+    write_text_file(
+        script_path("literal.txt"),
+        kind == "talk" ? "begintalkscript;\nbegintalknode;\ntag = 1;\ntext1 = \"Hm.\";\ncode = " + std::string(c.call) +
+                             " break;\n"
+                       : "begin" + kind + "script;\nvariables;\nint x; location l;\nbody;\nbeginstate 0;\n" + c.call +
+                             "\nbreak;\nbeginstate 2;\nbreak;\n");
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 1) << c.call << "\n" << r.output;
     const std::string expected = std::string("literal.txt: ") + c.expected;
@@ -530,10 +562,12 @@ TEST_F(DemoCopy, ValuesAtTheEdgesOfTheirRangesPass) {
 // A script nothing names never runs: a warning, not an error (the game accepts it), and one a
 // creature type names, or a summons runs, is in use.
 TEST_F(DemoCopy, AScriptNothingNamesIsAWarning) {
-  write_text_file(script_path("unused.txt"), "begincreaturescript;\nbody;\nbeginstate 0; break;\nbeginstate 2; break;\n");
+  write_text_file(script_path("unused.txt"),
+                  "begincreaturescript;\nbody;\nbeginstate 0; break;\nbeginstate 2; break;\n");
   const test_support::tool_result r = check();
-  EXPECT_NE(r.output.find("unused.txt: warning: no zone, creature or object of the campaign uses it, so it never runs\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("unused.txt: warning: no zone, creature or object of the campaign uses it, so it never runs\n"),
+      std::string::npos)
       << r.output;
   EXPECT_EQ(r.output.find("mobpet.txt:"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("mobbasic.txt:"), std::string::npos) << r.output;
@@ -563,7 +597,9 @@ TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
   // A 2 x 2 picture in place of a sheet: every cell of a real template lies outside it.
   auto tiny_sheet = [this](int n) {
     std::string bmp(54 + 16, '\0');
-    auto put32 = [&](int at, uint32_t v) { for (int b = 0; b < 4; ++b) bmp[at + b] = static_cast<char>(v >> (8 * b)); };
+    auto put32 = [&](int at, uint32_t v) {
+      for (int b = 0; b < 4; ++b) bmp[at + b] = static_cast<char>(v >> (8 * b));
+    };
     bmp[0] = 'B', bmp[1] = 'M';
     put32(2, static_cast<uint32_t>(bmp.size())), put32(10, 54), put32(14, 40), put32(18, 2), put32(22, 2);
     bmp[26] = 1, bmp[28] = 24;
@@ -588,7 +624,11 @@ TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
       {"cell outside the sheet", [&] { tiny_sheet(osk_sheet); },
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) +
            "): its cell (column 0, row 0) lies outside " + osk_sheet_name + ", 2 x 2 pixels\n"},
-      {"template with empty cells", [&] { append("dv2objsmisc.txt", "begindefinetemplate " + std::to_string(g.template_num) + ";\n tmp_icon_width = 0;\n"); },
+      {"template with empty cells",
+       [&] {
+         append("dv2objsmisc.txt",
+                "begindefinetemplate " + std::to_string(g.template_num) + ";\n tmp_icon_width = 0;\n");
+       },
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture template " +
            std::to_string(g.template_num) + " has empty cells (0 x "},
       {"wall style outside its table",
@@ -641,25 +681,31 @@ TEST_F(DemoCopy, EveryStatementFormWrittenWellPasses) {
 TEST_F(DemoCopy, LegalButUnusualScriptsPassClean) {
   std::string twenty = "int v0";
   for (int i = 1; i < 20; ++i) twenty += ", v" + std::to_string(i);
-  const std::string states = "beginstate start_state;\nbreak;\nbeginstate talking_state;\n  begin_talk_mode(1);\nbreak;\n";
+  const std::string states =
+      "beginstate start_state;\nbreak;\nbeginstate talking_state;\n  begin_talk_mode(1);\nbreak;\n";
   const struct {
     const char* name;
     std::string text;
   } cases[] = {
-      {"twenty variables", "begincreaturescript;\nvariables;\n" + twenty + ";\nbody;\nbeginstate init_state;\n  v19 = v0 + 1;\nbreak;\n" + states},
-      {"a 510-character string",
-       "begincreaturescript;\nbody;\nbeginstate init_state;\n  print_str(\"" + std::string(510, 'w') + "\");\nbreak;\n" + states},
+      {"twenty variables", "begincreaturescript;\nvariables;\n" + twenty +
+                               ";\nbody;\nbeginstate init_state;\n  v19 = v0 + 1;\nbreak;\n" + states},
+      {"a 510-character string", "begincreaturescript;\nbody;\nbeginstate init_state;\n  print_str(\"" +
+                                     std::string(510, 'w') + "\");\nbreak;\n" + states},
       {"else if",
        "begincreaturescript;\nvariables;\nint n = 2;\nbody;\nbeginstate init_state;\n"
        "  if (n == 1) print_num(1);\n  else if (n == 2) {\n    print_num(2);\n  } else if (n == 3)\n    print_num(3);\n"
-       "  else print_num(4);\nbreak;\n" + states},
-      {"no final line break", "begincreaturescript;\nbody;\nbeginstate init_state;\nbreak;\n" + states + "beginstate 3;\nbreak;"},
+       "  else print_num(4);\nbreak;\n" +
+           states},
+      {"no final line break",
+       "begincreaturescript;\nbody;\nbeginstate init_state;\nbreak;\n" + states + "beginstate 3;\nbreak;"},
       {"upper-case keywords",
-       "BeginCreatureScript;\nVARIABLES;\nINT Count = 1;\nBODY;\nBEGINSTATE INIT_STATE;\n  IF (COUNT == 1) PRINT_STR(\"Kept As Written\");\n"
+       "BeginCreatureScript;\nVARIABLES;\nINT Count = 1;\nBODY;\nBEGINSTATE INIT_STATE;\n  IF (COUNT == 1) "
+       "PRINT_STR(\"Kept As Written\");\n"
        "BREAK;\nBEGINSTATE START_STATE;\nBREAK;\nBeginState Talking_State;\n  Begin_Talk_Mode(1);\nBreak;\n"},
       {"a comment in UTF-8",
        "// Hedda \xe2\x80\x94 caf\xc3\xa9 na\xc3\xafve \xe2\x9c\x93\nbegincreaturescript;\nbody;\n"
-       "beginstate init_state; // \xc3\xa9t\xc3\xa9\nbreak;\n" + states},
+       "beginstate init_state; // \xc3\xa9t\xc3\xa9\nbreak;\n" +
+           states},
   };
   for (const auto& c : cases) {
     fs::remove_all(scratch_.path() + "/data");
@@ -719,14 +765,15 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
 // no warnings. The door's script is written with Windows line endings, as an author's editor
 // may leave it.
 TEST_F(DemoCopy, AnAuthorsOwnZoneIsBuiltRoundTrippedAndCheckedClean) {
-  write_text_file(script_path("hermithut.txt"),
-                  "// The hermit's hut: one stone room, its door on the south wall.\n"
-                  "beginzonescript;\n\nvariables;\n\nbody;\n\n"
-                  "beginstate init_state;\n  print_str(\"A hut of stone, and a fire in the hearth.\");\nbreak;\n\n"
-                  "beginstate start_state;\nbreak;\n\n"
-                  "beginstate exit_state;\nbreak;\n\n"
-                  "// Special rectangle 1 (code 110), by the door.\n"
-                  "beginstate 10;\n  if (has_spec_item(10) == 0)\n    print_str(\"The hermit watches you.\");\nbreak;\n");
+  write_text_file(
+      script_path("hermithut.txt"),
+      "// The hermit's hut: one stone room, its door on the south wall.\n"
+      "beginzonescript;\n\nvariables;\n\nbody;\n\n"
+      "beginstate init_state;\n  print_str(\"A hut of stone, and a fire in the hearth.\");\nbreak;\n\n"
+      "beginstate start_state;\nbreak;\n\n"
+      "beginstate exit_state;\nbreak;\n\n"
+      "// Special rectangle 1 (code 110), by the door.\n"
+      "beginstate 10;\n  if (has_spec_item(10) == 0)\n    print_str(\"The hermit watches you.\");\nbreak;\n");
   write_text_file(script_path("hermithutdlg.txt"),
                   "// The hermit talks from tag 1; the hearth (special rectangle 0, code 2) from tag 2.\n"
                   "begintalkscript;\n\n"
@@ -743,12 +790,13 @@ TEST_F(DemoCopy, AnAuthorsOwnZoneIsBuiltRoundTrippedAndCheckedClean) {
                   "beginstate init_state;\nbreak;\n\nbeginstate dead_state;\nbreak;\n\n"
                   "beginstate start_state;\nbreak;\n\n"
                   "beginstate talking_state;\n  begin_talk_mode(1);\nbreak;\n");
-  write_text_file(script_path("hutdoor.txt"),
-                  "// The hut's door opens only with the hermit's key (special item 10).\r\n"
-                  "beginobjectscript;\r\n\r\nvariables;\r\n\r\nbody;\r\n\r\n"
-                  "beginstate init_state;\r\nbreak;\r\n\r\nbeginstate start_state;\r\nbreak;\r\n\r\n"
-                  "beginstate use_state;\r\n  if (has_spec_item(10) == 0)\r\n    print_str(\"The door is locked.\");\r\n"
-                  "  else\r\n    print_str(\"The key turns.\");\r\nbreak;\r\n");
+  write_text_file(
+      script_path("hutdoor.txt"),
+      "// The hut's door opens only with the hermit's key (special item 10).\r\n"
+      "beginobjectscript;\r\n\r\nvariables;\r\n\r\nbody;\r\n\r\n"
+      "beginstate init_state;\r\nbreak;\r\n\r\nbeginstate start_state;\r\nbreak;\r\n\r\n"
+      "beginstate use_state;\r\n  if (has_spec_item(10) == 0)\r\n    print_str(\"The door is locked.\");\r\n"
+      "  else\r\n    print_str(\"The key turns.\");\r\nbreak;\r\n");
   append("textspecitems.txt", "10 = \"Hut Key\";\n110 = \"A heavy iron key from the hermit's belt.\";\n");
 
   // The room fills tiles 20 to 30 both ways: floorboards (floor 4) walled with stone (terrain
@@ -757,7 +805,10 @@ TEST_F(DemoCopy, AnAuthorsOwnZoneIsBuiltRoundTrippedAndCheckedClean) {
   for (int y = 0; y < 128; ++y) {
     const bool room = y >= 20 && y <= 30;
     floor.push_back(room ? "255*20 4*11 255*97" : "255*128");
-    terrain.push_back(!room ? "0*128" : y == 20 ? "0*20 4*11 0*97" : y == 30 ? "0*20 4*5 0 4*5 0*97" : "0*20 4 0*9 4 0*97");
+    terrain.push_back(!room     ? "0*128"
+                      : y == 20 ? "0*20 4*11 0*97"
+                      : y == 30 ? "0*20 4*5 0 4*5 0*97"
+                                : "0*20 4 0*9 4 0*97");
   }
   nlohmann::json zone = nlohmann::json::parse(R"({
     "name": "Hermit's Hut", "travel_group": 1, "script": "hermithut",
@@ -838,7 +889,8 @@ TEST(DemoData, ReadsAsTheGameExpects) {
   int16_t personality = -1;
   for (const auto& zone : campaign["zones"])
     for (const auto& creature : zone.value("creatures", nlohmann::json::array()))
-      if (creature.value("script", std::string()) == "miller") personality = creature.value("copied_value", int16_t{-1});
+      if (creature.value("script", std::string()) == "miller")
+        personality = creature.value("copied_value", int16_t{-1});
   std::memcpy(current_zone_record.script, "oldmill", 8);
   create_zone_dialogue_script();
   ASSERT_TRUE(dialogue_script_usable());

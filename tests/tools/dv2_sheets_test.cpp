@@ -28,15 +28,13 @@ struct run_result {
 };
 
 run_result run_sheet_tool(const std::string& args) {
-  const std::string command =
-      std::string("\"") + DRUVEL_BINARY_DIR + "/dv2_sheets\" " + args + " 2>&1";
+  const std::string command = std::string("\"") + DRUVEL_BINARY_DIR + "/dv2_sheets\" " + args + " 2>&1";
   run_result result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
   std::array<char, 4096> buffer;
   size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.output.append(buffer.data(), n);
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
   const int status = pclose(pipe);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -95,10 +93,9 @@ TEST_F(SheetTool, SheetsLieOnTheBorderedCellGrid) {
     int columns, rows, w, h;
   };
   const size_case cases[] = {
-      {"Graphics A/G1000.bmp", 4, 8, 46, 64},   // one row per facing
-      {"Graphics A/G1001.bmp", 4, 8, 46, 64},   // two-sided: four facings on two rows each
-      {"Graphics A/G1002.bmp", 4, 8, 46, 64},
-      {"Graphics A/G1005.bmp", 5, 8, 46, 64},
+      {"Graphics A/G1000.bmp", 4, 8, 46, 64},  // one row per facing
+      {"Graphics A/G1001.bmp", 4, 8, 46, 64},  // two-sided: four facings on two rows each
+      {"Graphics A/G1002.bmp", 4, 8, 46, 64},  {"Graphics A/G1005.bmp", 5, 8, 46, 64},
       {"Graphics A/G1010.bmp", 3, 5, 56, 48},   // invertible: five facings
       {"Graphics A/G1470.bmp", 8, 2, 20, 20},   // rows of eight
       {"Graphics A/G1200.bmp", 10, 3, 36, 36},  // all in one sheet: sheet s on row s
@@ -127,7 +124,9 @@ TEST_F(SheetTool, SheetsLieOnTheBorderedCellGrid) {
   // A two-sided sheet splits an odd count as the drawer reads it: columns from J/2 (rounded
   // down) move to the second row, so of five frames the first row holds two and the second three.
   ASSERT_EQ(write(R"({"templates": [{ "template": 2, "cell": [10, 10], "frames": [1, 5],
-                                      "layout": "facings" }]})").exit_code, 0);
+                                      "layout": "facings" }]})")
+                .exit_code,
+            0);
   const kit::image_rgba odd = decode("Graphics A/G1021.bmp");
   EXPECT_EQ(odd.width, 1 + 3 * 11);
   for (int row : {0, 6})
@@ -202,7 +201,8 @@ TEST_F(SheetTool, TheFramedBoxIsABandFromSixOutsideToFourInside) {
         if (p.outer_left) depth = std::min(depth, u);
         if (p.outer_right) depth = std::min(depth, p.width - 1 - u);
         const bool stone = at(art, p.left + u, p.top + v) != white;
-        ASSERT_EQ(stone, depth < 10) << "piece at (" << p.left << ", " << p.top << "), pixel (" << u << ", " << v << ")";
+        ASSERT_EQ(stone, depth < 10) << "piece at (" << p.left << ", " << p.top << "), pixel (" << u << ", " << v
+                                     << ")";
       }
 }
 

@@ -74,8 +74,8 @@ TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
     SCOPED_TRACE(n);
     kit::pcm_sound pcm;
     std::string error;
-    ASSERT_TRUE(kit::decode_ogg_vorbis_file(
-        folder.file("Druvel 2 Sounds/SND" + std::to_string(n) + ".ogg"), pcm, error))
+    ASSERT_TRUE(
+        kit::decode_ogg_vorbis_file(folder.file("Druvel 2 Sounds/SND" + std::to_string(n) + ".ogg"), pcm, error))
         << error;
     EXPECT_EQ(pcm.channels, 1);
     EXPECT_EQ(pcm.rate, 22050);

@@ -96,7 +96,8 @@ TEST_F(CharacterScreen, AttributesRiseAndFallAboveWhereTheyStartedThenTheSpecial
   click_at(stat_plus_rects[1]);
   EXPECT_EQ(character_screen.step, 1);
   EXPECT_EQ(std::string(character_screen.instruction),
-            "Now choose a specialization (to the lower left). This will increase the skills in the left column, the center column, or the right column.");
+            "Now choose a specialization (to the lower left). This will increase the skills in the left column, the "
+            "center column, or the right column.");
   // Two picks are due at level 16: the power column, then the battle column.
   const short_rect power = sized(41 + 64, 448, 46, 46);
   const short_rect battle = sized(41, 448, 46, 46);
@@ -107,7 +108,8 @@ TEST_F(CharacterScreen, AttributesRiseAndFallAboveWhereTheyStartedThenTheSpecial
   EXPECT_EQ(creatures[0].bonus_picks[1], 0);
   EXPECT_EQ(character_screen.step, 2);
   EXPECT_EQ(std::string(character_screen.instruction),
-            "Now spend two points to increase your skills (to the right). Select a skill to increase it. The first time you train a skill it costs two points.");
+            "Now spend two points to increase your skills (to the right). Select a skill to increase it. The first "
+            "time you train a skill it costs two points.");
 }
 
 TEST_F(CharacterScreen, SkillsCostTwoFirstAndFollowTheirPrerequisites) {
@@ -120,7 +122,8 @@ TEST_F(CharacterScreen, SkillsCostTwoFirstAndFollowTheirPrerequisites) {
   click_at(skill_square_rects[2]);
   EXPECT_EQ(raw(duelist_skill(2)), 1);
   EXPECT_EQ(character_screen.skill_points, 4);
-  EXPECT_EQ(std::string(character_screen.instruction), "You spend two skill points to train this skill for the first time.");
+  EXPECT_EQ(std::string(character_screen.instruction),
+            "You spend two skill points to train this skill for the first time.");
   click_at(skill_square_rects[2]);
   EXPECT_EQ(character_screen.skill_points, 3);
   EXPECT_EQ(std::string(character_screen.instruction), "You spend a skill point to improve this skill.");
@@ -163,8 +166,9 @@ TEST_F(CharacterScreen, OkWaitsForThePointsBanksOneLeftOverAndCancelRestores) {
   train(2, 1, 1);  // three skill points
   const int16_t strength = raw(0);
   click_character_screen(0, 0, 100);
-  EXPECT_EQ(std::string(character_screen.instruction),
-            "You haven't finished training this character yet. Press the Cancel button if you want to do training later.");
+  EXPECT_EQ(
+      std::string(character_screen.instruction),
+      "You haven't finished training this character yet. Press the Cancel button if you want to do training later.");
   spend_attributes();
   click_at(skill_square_rects[0]);  // two points: one left over
   click_character_screen(0, 0, 100);

@@ -160,8 +160,10 @@ TEST_F(DemoItems, TheDescriptionThePriceAndTheShopAgreeForEveryItemType) {
       const int16_t entry = party.shop_stock[heddas_shop][e];
       stocked = stocked || (entry >= 0 && entry % 1000 == t);
     }
-    if (price > 0) EXPECT_TRUE(stocked);
-    else EXPECT_EQ(std::memcmp(stall, party.shop_stock[heddas_shop], sizeof stall), 0);
+    if (price > 0)
+      EXPECT_TRUE(stocked);
+    else
+      EXPECT_EQ(std::memcmp(stall, party.shop_stock[heddas_shop], sizeof stall), 0);
     construct_item_record(hero.items[20]);
   }
   EXPECT_GE(types, 15);
@@ -294,7 +296,9 @@ std::vector<uint8_t> icon_pixels(const kit::image_rgba& sheet, int16_t k) {
   for (int y = (k / 10) * 47 + 1; y < (k / 10) * 47 + 47; ++y)
     for (int x = (k % 10) * 47 + 1; x < (k % 10) * 47 + 47; ++x)
       for (int ch = 0; ch < 3; ++ch)
-        pixels.push_back(x < sheet.width && y < sheet.height ? sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4 + ch] : 0);
+        pixels.push_back(x < sheet.width && y < sheet.height
+                             ? sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4 + ch]
+                             : 0);
   return pixels;
 }
 
@@ -317,7 +321,8 @@ TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
     if (std::strcmp(abilities[a].name, "Unused") == 0) continue;
     ++abilities_seen;
     const int16_t k = ability_icon(a);
-    const std::string who = std::string(abilities[a].name) + " (ability " + std::to_string(a) + ", cell " + std::to_string(k) + ")";
+    const std::string who =
+        std::string(abilities[a].name) + " (ability " + std::to_string(a) + ", cell " + std::to_string(k) + ")";
     EXPECT_LT((k / 10) * 47 + 47, sheet.height + 1) << who << " lies outside the sheet";
     const auto [at, fresh] = shown.emplace(icon_pixels(sheet, k), who);
     EXPECT_TRUE(fresh) << who << " shows the same picture as " << at->second;
@@ -407,7 +412,8 @@ TEST_F(CellarSteps, AClickAnywhereOnTheStepsLeadsUpToTheYardFromAnywhere) {
   for (int sy = 0; sy < height; sy += 10)
     for (int sx = 0; sx < width; sx += 10) {
       const size_t at = (static_cast<size_t>(sy) * width + sx) * 4;
-      if (on_a_step(sx, sy) && std::memcmp(&with_steps[at], &without_steps[at], 3) != 0) clicks.push_back(point{sx, sy});
+      if (on_a_step(sx, sy) && std::memcmp(&with_steps[at], &without_steps[at], 3) != 0)
+        clicks.push_back(point{sx, sy});
     }
   ASSERT_GT(clicks.size(), 200u);
 

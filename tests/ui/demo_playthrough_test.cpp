@@ -209,7 +209,8 @@ bool walk_to(test_support::player& p, int16_t tx, int16_t ty, int near = 1, int 
     return std::max(std::abs(t.x - tx), std::abs(t.y - ty));
   };
   while (spent < limit_ms && distance() > near) {
-    if (ui_mode != 0 || party.current_zone != zone || (game_mode != game_mode_exploring && game_mode != game_mode_combat))
+    if (ui_mode != 0 || party.current_zone != zone ||
+        (game_mode != game_mode_exploring && game_mode != game_mode_combat))
       return false;
     const int16_t who = leader();
     const point at = tile_of(creatures[who]);
@@ -230,16 +231,22 @@ bool walk_to(test_support::player& p, int16_t tx, int16_t ty, int near = 1, int 
       if (std::getenv("PLAYTHROUGH_TRACE")) {
         const point l = world_to_screen(creatures[who].body.position.x, creatures[who].body.position.y);
         const point g = world_to_screen(tile_centre(tx), tile_centre(ty));
-        std::fprintf(stderr, "leader on screen (%d, %d), goal (%d, %d), game area (%d, %d)-(%d, %d), window (%d, %d)\n", l.x, l.y, g.x, g.y,
-                     game_area_rect.left, game_area_rect.top, game_area_rect.right, game_area_rect.bottom, window_rect.right, window_rect.bottom);
+        std::fprintf(stderr, "leader on screen (%d, %d), goal (%d, %d), game area (%d, %d)-(%d, %d), window (%d, %d)\n",
+                     l.x, l.y, g.x, g.y, game_area_rect.left, game_area_rect.top, game_area_rect.right,
+                     game_area_rect.bottom, window_rect.right, window_rect.bottom);
         for (int i = 0; i < window_slot_count; ++i)
           if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0)
-            std::fprintf(stderr, "panel %d: (%d, %d)-(%d, %d)\n", window_slot_kind[i], window_slot_rect[i].left, window_slot_rect[i].top, window_slot_rect[i].right, window_slot_rect[i].bottom);
+            std::fprintf(stderr, "panel %d: (%d, %d)-(%d, %d)\n", window_slot_kind[i], window_slot_rect[i].left,
+                         window_slot_rect[i].top, window_slot_rect[i].right, window_slot_rect[i].bottom);
       }
       if (std::getenv("PLAYTHROUGH_TRACE"))
         for (int y = at.y - 6; y <= at.y + 6; ++y) {
           for (int x = at.x - 6; x <= at.x + 6; ++x)
-            std::fprintf(stderr, "%c", x == at.x && y == at.y ? '@' : !tile_is_explored(x, y) ? ' ' : tile_walkable(who, x, y) ? '.' : '#');
+            std::fprintf(stderr, "%c",
+                         x == at.x && y == at.y     ? '@'
+                         : !tile_is_explored(x, y)  ? ' '
+                         : tile_walkable(who, x, y) ? '.'
+                                                    : '#');
           std::fprintf(stderr, "\n");
         }
       return false;
@@ -255,7 +262,8 @@ bool walk_to(test_support::player& p, int16_t tx, int16_t ty, int near = 1, int 
     // Walking until the leader stands still or arrives.
     point last = tile_of(creatures[who]);
     int still = 0;
-    for (int t = 0; t < 10000 && still < 4 && distance() > near && ui_mode == 0 && party.current_zone == zone; t += 96) {
+    for (int t = 0; t < 10000 && still < 4 && distance() > near && ui_mode == 0 && party.current_zone == zone;
+         t += 96) {
       pass_time(p, 96);
       spent += 96;
       const point now = tile_of(creatures[who]);
@@ -285,10 +293,12 @@ bool click_creature(test_support::player& p, int16_t slot) {
         }
   }
   if (std::getenv("PLAYTHROUGH_TRACE"))
-    std::fprintf(stderr, "click creature %d at (%d, %d), box (%d, %d)-(%d, %d), reaches %d\n", slot, s.x, s.y, r.left, r.top, r.right, r.bottom, reaches_map(s));
+    std::fprintf(stderr, "click creature %d at (%d, %d), box (%d, %d)-(%d, %d), reaches %d\n", slot, s.x, s.y, r.left,
+                 r.top, r.right, r.bottom, reaches_map(s));
   if (!reaches_map(s)) return false;
   click_at(p, point{s.x, s.y});
-  if (std::getenv("PLAYTHROUGH_TRACE")) std::fprintf(stderr, "  hovered %d, ui mode %d, action %d\n", hovered_who, ui_mode, creatures[leader()].action);
+  if (std::getenv("PLAYTHROUGH_TRACE"))
+    std::fprintf(stderr, "  hovered %d, ui mode %d, action %d\n", hovered_who, ui_mode, creatures[leader()].action);
   return true;
 }
 
@@ -309,7 +319,8 @@ bool talk_to(test_support::player& p, int16_t slot, int limit_ms = 20000) {
     }
     if (ui_mode != 0) break;
     if (!click_creature(p, slot)) continue;
-    wait_until(p, [] { return ui_mode == ui_mode_talking && talk_state.ready; }, 8000);
+    wait_until(
+        p, [] { return ui_mode == ui_mode_talking && talk_state.ready; }, 8000);
   }
   pass_time(p, 200);
   return ui_mode == ui_mode_talking;
@@ -353,14 +364,19 @@ bool leave_talk(test_support::player& p) {
   for (int tries = 0; tries < 4 && ui_mode == ui_mode_talking; ++tries) {
     int ending = -1;
     for (int i = 0; i < talk_responses && ending < 0; ++i)
-      if (talk_state.current.responses[i].text[0] && talk_state.current.responses[i].node == answer_end_talk) ending = i;
+      if (talk_state.current.responses[i].text[0] && talk_state.current.responses[i].node == answer_end_talk)
+        ending = i;
     // The first response without a node after it ends the conversation too.
     if (ending < 0 && talk_state.current.responses[0].text[0] && talk_state.current.responses[0].node < 0) ending = 0;
-    if (ending >= 0) press(p, kit::kit_key_from_sdl_key(SDLK_1 + ending));
-    else press(p, kit::key_escape);
-    wait_until(p, [] { return ui_mode != ui_mode_talking; }, 500);
+    if (ending >= 0)
+      press(p, kit::kit_key_from_sdl_key(SDLK_1 + ending));
+    else
+      press(p, kit::key_escape);
+    wait_until(
+        p, [] { return ui_mode != ui_mode_talking; }, 500);
   }
-  return wait_until(p, [] { return ui_mode == 0; }, 1000);
+  return wait_until(
+      p, [] { return ui_mode == 0; }, 1000);
 }
 
 // Walks onto a tile whose stepping changes the zone (a special rectangle or an exit) and
@@ -378,8 +394,8 @@ bool use_object(test_support::player& p, int16_t slot) {
   if (!reaches_map(s)) return false;
   p.move_mouse(s.x, s.y);
   if (std::getenv("PLAYTHROUGH_TRACE"))
-    std::fprintf(stderr, "use object %d at (%d, %d), box (%d, %d)-(%d, %d), hovered %d\n", slot, s.x, s.y, r.left, r.top,
-                 r.right, r.bottom, hovered_who);
+    std::fprintf(stderr, "use object %d at (%d, %d), box (%d, %d)-(%d, %d), hovered %d\n", slot, s.x, s.y, r.left,
+                 r.top, r.right, r.bottom, hovered_who);
   click_at(p, s);
   return true;
 }
@@ -472,8 +488,8 @@ struct fight_record {
 
 // The fight as a player fights it: the hero calls the wolf (C in the ability dialog), then
 // shouts (D), then each turn strikes the nearest rat (the melee weapon made the default attack,
-// a click on the rat, to which the hero walks up); the wolf bites a rat beside it or waits (space). A turn that is still open once its
-// action is done is ended by the space bar, and a tip the game shows once is closed by Escape.
+// a click on the rat, to which the hero walks up); the wolf bites a rat beside it or waits (space). A turn that is
+// still open once its action is done is ended by the space bar, and a tip the game shows once is closed by Escape.
 bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240000) {
   const int16_t hero = leader();
   int turn_started_by = -1;
@@ -525,8 +541,8 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240
       if (std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) <= 384) click_creature(p, rat);
     }
     if (std::getenv("PLAYTHROUGH_TRACE"))
-      std::fprintf(stderr, "fight: after %d's action: ui mode %d, %d AP, locked %d\n", actor, ui_mode, creatures[actor].ap,
-                   abil_is_locked());
+      std::fprintf(stderr, "fight: after %d's action: ui mode %d, %d AP, locked %d\n", actor, ui_mode,
+                   creatures[actor].ap, abil_is_locked());
     if (ui_mode >= 1 && ui_mode <= 7) press(p, kit::key_escape);
     pass_time(p, long_pass_ms);
   }
@@ -536,14 +552,17 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240
 // Peace, pressed once no foe is in view: F ends the fight; until then the space bar passes the
 // party's turns.
 bool make_peace(test_support::player& p) {
-  return wait_until(p, [&p] {
-    if (!is_combat()) return true;
-    if (ui_mode == ui_mode_choice && !abil_is_locked()) press(p, kit::key_escape);
-    if (!players_turn()) return false;
-    if (!hostile_in_view()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
-    if (is_combat() && players_turn()) press(p, kit::kit_key_from_sdl_key(SDLK_SPACE));
-    return !is_combat();
-  }, 20000);
+  return wait_until(
+      p,
+      [&p] {
+        if (!is_combat()) return true;
+        if (ui_mode == ui_mode_choice && !abil_is_locked()) press(p, kit::key_escape);
+        if (!players_turn()) return false;
+        if (!hostile_in_view()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
+        if (is_combat() && players_turn()) press(p, kit::kit_key_from_sdl_key(SDLK_SPACE));
+        return !is_combat();
+      },
+      20000);
 }
 
 // ---- the new game -------------------------------------------------------------------------------
@@ -566,7 +585,8 @@ void start_new_game(test_support::player& p) {
     pass_time(p, 500);
     press(p, kit::key_enter);
   }
-  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
       << "new game: the party never reached the start zone; " << describe_place();
   // The minimap folded away by its toggle in the map panel's header, so that it covers no part
   // of the map the party walks over.
@@ -629,7 +649,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   const int sword_slot = item_slot_of(hero, broadsword);
   EXPECT_GE(sword_slot, 0) << "Miller's Race: the sword was not picked up";
   press(p, kit::key_escape);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Miller's Race: the inventory never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 1000))
+      << "Miller's Race: the inventory never closed";
 
   // Milestone: the watchman of Miller's Race.
   const int16_t watchman = creature_with_script("watchman");
@@ -647,13 +669,15 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(step_onto(p, 40, 25, [] { return ui_mode == ui_mode_confirm || game_mode == game_mode_travel_map; }))
       << "Miller's Race: the exit in the east wall asked nothing; " << describe_place();
   if (ui_mode == ui_mode_confirm) press(p, kit::key_enter);
-  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_travel_map; }, 3000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return game_mode == game_mode_travel_map; }, 3000))
       << "Miller's Race: the travel map never opened; " << describe_place();
   pass_time(p, 500);
   EXPECT_TRUE(p.screenshot("travel_map"));
   ASSERT_TRUE(zone_on_travel_map(4)) << "travel map: Brook Meadow is not on the map";
   click_at(p, middle_in_window(travel_map_window_kind, get_travel_map_rect(4, 0)));
-  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
       << "travel map: Brook Meadow never came; " << describe_place();
   ASSERT_EQ(party.current_zone, 4) << "travel map: " << describe_place();
   pass_time(p, 300);
@@ -662,16 +686,20 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   // Milestone: the mill lane from Brook Meadow comes out on the Mill Road.
   ASSERT_TRUE(step_onto(p, 16, 35, [] { return party.current_zone == 0 && game_mode == game_mode_exploring; }))
       << "Brook Meadow: the mill lane led nowhere; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Mill Road: " << describe_place();
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 2000))
+      << "Mill Road: " << describe_place();
 
   // Milestone: Hedda's stall, something bought.
   const int16_t hedda = creature_with_script("villager");
   ASSERT_GE(hedda, 0) << "Mill Road: no villager";
-  ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened (her attitude " << creatures[hedda].attitude
-                                 << "); " << describe_place();
+  ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened (her attitude "
+                                 << creatures[hedda].attitude << "); " << describe_place();
   ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
   ASSERT_TRUE(answer(p, "Show me what you have.")) << "Mill Road: Hedda offers" << responses_shown();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_shop; }, 1000)) << "Mill Road: the shop never opened";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == ui_mode_shop; }, 1000))
+      << "Mill Road: the shop never opened";
   const int32_t coins_before = party.coins;
   const int held_before = items_held(hero);
   click_at(p, middle_in_window(shop_window_kind, shop_price_rects[0]));
@@ -679,14 +707,17 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   EXPECT_EQ(items_held(hero), held_before + 1) << "Mill Road: the bought item is not in the pack";
   EXPECT_EQ(draughts_held(hero), 1) << "Mill Road: Hedda's first row is her healing draughts";
   press(p, kit::key_escape);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode != ui_mode_shop; }, 1000)) << "Mill Road: the shop never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode != ui_mode_shop; }, 1000))
+      << "Mill Road: the shop never closed";
   ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
 
   // Milestone: the sword sold to Hedda; the coins rise by what she pays for it.
   ASSERT_TRUE(talk_to(p, hedda)) << "Mill Road: Hedda's conversation never opened again; " << describe_place();
   ASSERT_TRUE(answer(p, "Are those eggs for sale?")) << "Mill Road: Hedda offers" << responses_shown();
   ASSERT_TRUE(answer(p, "I have things to sell.")) << "Mill Road: Hedda offers" << responses_shown();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_inventory && inventory_sell_mode != 0; }, 1000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == ui_mode_inventory && inventory_sell_mode != 0; }, 1000))
       << "Mill Road: Hedda's selling never opened";
   pass_time(p, 200);
   EXPECT_TRUE(p.screenshot("selling"));
@@ -697,7 +728,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   const int32_t coins_before_sale = party.coins;
   click_at(p, middle_in_window(inventory_window_kind, item_place_rects[sword_at]));
   press(p, kit::key_enter);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode != ui_mode_inventory; }, 1000)) << "Mill Road: the selling never ended";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode != ui_mode_inventory; }, 1000))
+      << "Mill Road: the selling never ended";
   EXPECT_EQ(item_slot_of(hero, broadsword), -1) << "Mill Road: the sword is still in the pack";
   EXPECT_EQ(party.coins, coins_before_sale + sword_price) << "Mill Road: the sale paid";
   ASSERT_TRUE(leave_talk(p)) << "Mill Road: Hedda's talk never ended";
@@ -709,25 +742,34 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   pass_time(p, 300);
   EXPECT_TRUE(p.screenshot("inventory"));
   press(p, kit::key_escape);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Mill Road: the inventory never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 1000))
+      << "Mill Road: the inventory never closed";
 
   // Milestone: through the mill gate to the Old Mill.
   ASSERT_TRUE(step_onto(p, 64, 100, [] { return party.current_zone == 1 && game_mode == game_mode_exploring; }))
       << "Mill Road: the mill gate led nowhere; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Old Mill: " << describe_place();
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 2000))
+      << "Old Mill: " << describe_place();
   // Osk hails the party at the gate the first time; he speaks it himself, with his name.
   walk_to(p, 64, 75, 0);
-  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
+  if (wait_until(
+          p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
     EXPECT_STREQ(talk_state.speaker, "Miller Osk") << "Old Mill: the hail has no speaker";
     // The hail asks for help at once, so a player who only answers it is given the quest.
     EXPECT_GE(response_with("I'll clear your cellar."), 0) << "Old Mill: the hail offers" << responses_shown();
-    ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's hail never ended; it offers" << responses_shown() << ", node " << talk_state.current_node << " speaker " << talk_state.speaker_char << " no exit " << talk_state.no_exit;
+    ASSERT_TRUE(leave_talk(p)) << "Old Mill: Osk's hail never ended; it offers" << responses_shown() << ", node "
+                               << talk_state.current_node << " speaker " << talk_state.speaker_char << " no exit "
+                               << talk_state.no_exit;
   }
 
   // Milestone: the grain chest by the yard gate, clicked, holds two healing draughts; the grid's
   // first key takes them.
   ASSERT_TRUE(use_object(p, 1)) << "Old Mill: the grain chest is not on the screen; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_inventory; }, 8000)) << "Old Mill: the chest never opened; " << describe_place();
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == ui_mode_inventory; }, 8000))
+      << "Old Mill: the chest never opened; " << describe_place();
   ASSERT_EQ(inventory_mode, inventory_container);
   pass_time(p, 200);
   EXPECT_TRUE(p.screenshot("grain_chest"));
@@ -737,12 +779,15 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_GE(draughts_at, 0) << "Old Mill: no draughts taken from the chest";
   EXPECT_EQ(draughts_held(hero), draughts_before + 2) << "Old Mill: the chest's two draughts";
   press(p, kit::key_escape);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Old Mill: the chest never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 1000))
+      << "Old Mill: the chest never closed";
 
   // Milestone: the cellar door is locked without the key.
   ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
   ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return !char_is_moving(creatures[leader()]) && creatures[leader()].action == 0; }, 8000));
+  ASSERT_TRUE(wait_until(
+      p, [] { return !char_is_moving(creatures[leader()]) && creatures[leader()].action == 0; }, 8000));
   EXPECT_EQ(party.current_zone, 1) << "Old Mill: the locked door let the party through";
 
   // Milestone: Osk gives the cellar key.
@@ -766,7 +811,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   pass_time(p, 300);
   EXPECT_TRUE(p.screenshot("playthrough_journal"));
   press(p, kit::key_escape);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Old Mill: the journal never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 1000))
+      << "Old Mill: the journal never closed";
 
   // Milestone: saved through the save screen, loaded through the load screen and at once saved
   // again: the two saves hold the same game.
@@ -776,18 +823,23 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   const int16_t first_slot = save_chosen_slot;
   ASSERT_GE(first_slot, 0);
   press(p, kit::key_enter);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "save: the save screen never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 1000))
+      << "save: the save screen never closed";
   ASSERT_TRUE(std::filesystem::exists(save_file_path(first_slot, "data"))) << "save: no data file";
   ASSERT_TRUE(open_from_game_menu(p, 3, ui_mode_load_screen)) << "load: the game menu's Load opened nothing";
   ASSERT_EQ(save_chosen_slot, first_slot) << "load: the load screen offers another slot";
   press(p, kit::key_enter);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000))
       << "load: the game never came back; " << describe_place();
   ASSERT_TRUE(open_from_game_menu(p, 2, ui_mode_save_screen)) << "save again: the game menu's Save opened nothing";
   const int16_t second_slot = save_chosen_slot;
   ASSERT_NE(second_slot, first_slot);
   press(p, kit::key_enter);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "save again: the save screen never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 1000))
+      << "save again: the save screen never closed";
   // The items and journal files are the same byte for byte. So is the data file, but for what
   // belongs to the clock and the view rather than the game: each creature's, object's and floor
   // item's picture rectangle on the screen (the load centres the view on the leader), their
@@ -806,8 +858,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
       for (size_t c = 0; c < creature_slots; ++c) {
         const size_t at = save_data::creatures + c * sizeof(creature_record);
         clear(at + offsetof(creature_record, body) + box, box_n);
-        clear(at + offsetof(creature_record, anim), offsetof(creature_record, fade) + sizeof(fade_record) -
-                                                         offsetof(creature_record, anim));
+        clear(at + offsetof(creature_record, anim),
+              offsetof(creature_record, fade) + sizeof(fade_record) - offsetof(creature_record, anim));
       }
       for (size_t o = 0; o < map_object_slots; ++o) {
         const size_t at = save_data::map_objects + o * sizeof(map_object_record);
@@ -838,7 +890,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   seed_rolls(1);
   use_random_rolls();
   ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return party.current_zone == 2 && (is_combat() || game_mode == game_mode_exploring) && ui_mode == 0; }, 10000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return party.current_zone == 2 && (is_combat() || game_mode == game_mode_exploring) && ui_mode == 0; },
+      10000))
       << "Old Mill: the cellar door led nowhere; " << describe_place();
 
   EXPECT_EQ(party.quest_states[rats_quest], 2) << "Mill Cellar: the rats quest before the fight";
@@ -847,7 +901,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   if (std::getenv("PLAYTHROUGH_TRACE")) std::fprintf(stderr, "cellar: a fight on arrival %d\n", is_combat() ? 1 : 0);
   if (!is_combat()) walk_to(p, 64, 40, 1);
   if (!is_combat()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
-  ASSERT_TRUE(wait_until(p, [] { return is_combat(); }, 2000)) << "Mill Cellar: no fight; " << describe_place();
+  ASSERT_TRUE(wait_until(
+      p, [] { return is_combat(); }, 2000))
+      << "Mill Cellar: no fight; " << describe_place();
   fight_record fight;
   const bool won = fight_the_rats(p, fight);
   use_minimum_rolls();
@@ -862,7 +918,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   EXPECT_GT(fight.lowest_health, 0);
   EXPECT_TRUE(fight.party_hurt) << "Mill Cellar: the rats never drew blood";
   ASSERT_TRUE(make_peace(p)) << "Mill Cellar: the fight never ended; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return get_flag(10, 2) != 0; }, 5000)) << "Mill Cellar: the nest never counted empty";
+  ASSERT_TRUE(wait_until(
+      p, [] { return get_flag(10, 2) != 0; }, 5000))
+      << "Mill Cellar: the nest never counted empty";
   EXPECT_EQ(party.quest_states[rats_quest], 3) << "Mill Cellar: the rats quest after the fight";
   EXPECT_EQ(creatures[hero].level, 2) << "Mill Cellar: the fight's experience";
   EXPECT_GE(party.coins, coins_after_sale) << "Mill Cellar: coins lost in the fight";
@@ -870,7 +928,9 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
 
   // Milestone: healing draughts drunk after the fight, one by the star beside the stack in the
   // pack, one from a Quick Use slot; each asks whom it is for, and the hero is clicked.
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000)) << describe_place();
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000))
+      << describe_place();
   if (std::getenv("PLAYTHROUGH_TRACE"))
     std::fprintf(stderr, "after the fight: health %d of %d\n", creatures[hero].health, creatures[hero].max_health);
   const int16_t draughts_after_fight = draughts_held(hero);
@@ -884,9 +944,11 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   int draught_slot = item_slot_of(hero, healing_draught);
   ASSERT_GE(draught_slot, 0);
   click_at(p, middle_in_window(inventory_window_kind, item_corner_rects[draught_slot]));
-  ASSERT_EQ(ui_mode, ui_mode_pick_friend) << "Mill Cellar: the draught's star asked for nobody to drink it; " << inventory_help_line;
+  ASSERT_EQ(ui_mode, ui_mode_pick_friend)
+      << "Mill Cellar: the draught's star asked for nobody to drink it; " << inventory_help_line;
   ASSERT_TRUE(click_creature(p, hero));
-  ASSERT_TRUE(wait_until(p, [&] { return creatures[hero].health > health_before && ui_mode == 0; }, 3000))
+  ASSERT_TRUE(wait_until(
+      p, [&] { return creatures[hero].health > health_before && ui_mode == 0; }, 3000))
       << "Mill Cellar: the draught from the pack healed nothing; health " << creatures[hero].health;
   EXPECT_EQ(draughts_held(hero), draughts_after_fight - 1) << "Mill Cellar: one draught drunk";
 
@@ -898,23 +960,29 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   click_at(p, middle_in_window(inventory_window_kind, item_place_rects[draught_slot]));
   ASSERT_EQ(cursor_item.type, healing_draught) << "Mill Cellar: the draughts never came onto the mouse";
   click_at(p, middle_in_window(inventory_window_kind, item_place_rects[16]));
-  ASSERT_EQ(creatures[hero].items[16].type, healing_draught) << "Mill Cellar: the Quick Use slot refused; " << inventory_help_line;
+  ASSERT_EQ(creatures[hero].items[16].type, healing_draught)
+      << "Mill Cellar: the Quick Use slot refused; " << inventory_help_line;
   press(p, kit::key_escape);
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 1000)) << "Mill Cellar: the inventory never closed";
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 1000))
+      << "Mill Cellar: the inventory never closed";
   EXPECT_TRUE(p.screenshot("draught_quick_use"));
   wound_for_a_draught(hero);
   health_before = creatures[hero].health;
   click_button_bar(p, 11);
   ASSERT_EQ(ui_mode, ui_mode_pick_friend) << "Mill Cellar: the Quick Use button asked for nobody to drink the draught";
   ASSERT_TRUE(click_creature(p, hero));
-  ASSERT_TRUE(wait_until(p, [&] { return creatures[hero].health > health_before && ui_mode == 0; }, 3000))
+  ASSERT_TRUE(wait_until(
+      p, [&] { return creatures[hero].health > health_before && ui_mode == 0; }, 3000))
       << "Mill Cellar: the draught from the Quick Use slot healed nothing; health " << creatures[hero].health;
   EXPECT_EQ(draughts_held(hero), draughts_after_fight - 2) << "Mill Cellar: two draughts drunk";
 
   // Milestone: up the steps into the yard, and Osk's letter.
   ASSERT_TRUE(step_onto(p, 64, 31, [] { return party.current_zone == 1 && game_mode == game_mode_exploring; }))
       << "Mill Cellar: the steps led nowhere; " << describe_place();
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == 0; }, 2000)) << "Old Mill: " << describe_place();
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0; }, 2000))
+      << "Old Mill: " << describe_place();
   ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
   ASSERT_TRUE(answer(p, "Your cellar is clear.")) << "Old Mill: Osk offers" << responses_shown();
   EXPECT_EQ(party.quest_states[rats_quest], 10) << "Old Mill: the rats quest is done";
@@ -929,25 +997,31 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(step_onto(p, 64, 90, [] { return ui_mode == ui_mode_confirm || game_mode == game_mode_travel_map; }))
       << "Old Mill: the exit south of the gate asked nothing; " << describe_place();
   if (ui_mode == ui_mode_confirm) press(p, kit::key_enter);
-  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_travel_map; }, 3000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return game_mode == game_mode_travel_map; }, 3000))
       << "Old Mill: the travel map never opened; " << describe_place();
   ASSERT_TRUE(zone_on_travel_map(5)) << "travel map: Druvel Gate is not on the map";
   click_at(p, middle_in_window(travel_map_window_kind, get_travel_map_rect(5, 0)));
-  ASSERT_TRUE(wait_until(p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
       << "travel map: Druvel Gate never came; " << describe_place();
   ASSERT_EQ(party.current_zone, 5) << "travel map: " << describe_place();
 
   // Milestone: the councillor hails the party on the road and takes the letter.
   walk_to(p, 22, 24, 0);
-  if (wait_until(p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
+  if (wait_until(
+          p, [] { return ui_mode == ui_mode_talking; }, 3000)) {
     EXPECT_STREQ(talk_state.speaker, "Councillor Ama Brenn") << "Druvel Gate: the hail has no speaker";
-    EXPECT_GE(response_with("I bring a letter from Osk the miller."), 0) << "Druvel Gate: the hail offers" << responses_shown();
+    EXPECT_GE(response_with("I bring a letter from Osk the miller."), 0)
+        << "Druvel Gate: the hail offers" << responses_shown();
     ASSERT_TRUE(leave_talk(p)) << "Druvel Gate: the councillor's hail never ended; it offers" << responses_shown();
   }
   const int16_t councillor = creature_with_script("councillor");
   ASSERT_GE(councillor, 0) << "Druvel Gate: no councillor";
-  ASSERT_TRUE(talk_to(p, councillor)) << "Druvel Gate: the councillor's conversation never opened; " << describe_place();
-  ASSERT_TRUE(answer(p, "I bring a letter from Osk the miller.")) << "Druvel Gate: the councillor offers" << responses_shown();
+  ASSERT_TRUE(talk_to(p, councillor)) << "Druvel Gate: the councillor's conversation never opened; "
+                                      << describe_place();
+  ASSERT_TRUE(answer(p, "I bring a letter from Osk the miller."))
+      << "Druvel Gate: the councillor offers" << responses_shown();
   EXPECT_EQ(party.quest_states[2], 10) << "Druvel Gate: the letter's quest is done";
   EXPECT_EQ(party.special_items[3], 0) << "Druvel Gate: the letter handed over";
   EXPECT_EQ(get_flag(100, 16), 1) << "Druvel Gate: the game is not won";
@@ -957,7 +1031,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   leave_talk(p);
 
   // Milestone: the winning slides, read through to the title.
-  ASSERT_TRUE(wait_until(p, [] { return ui_mode == ui_mode_story_slides; }, 5000))
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == ui_mode_story_slides; }, 5000))
       << "Druvel Gate: no winning slides; " << describe_place() << "; the talk offers" << responses_shown();
   EXPECT_EQ(story.id, 20);
   pass_time(p, 500);
@@ -967,7 +1042,8 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
     press(p, kit::key_enter);
     pass_time(p, 300);
   }
-  EXPECT_TRUE(wait_until(p, [] { return game_mode == game_mode_title; }, 3000))
+  EXPECT_TRUE(wait_until(
+      p, [] { return game_mode == game_mode_title; }, 3000))
       << "ending: the slides never gave way to the title; " << describe_place();
   EXPECT_GE(slides, 2) << "ending: the slides went by at once";
 }

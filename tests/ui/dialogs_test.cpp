@@ -109,9 +109,12 @@ TEST_F(Dialogs, ConfirmModesDoTheirActionsOnOkAndTheirCancelActions) {
     bool ok;
     int16_t quit, pending_zone, pending_entry, countdown;
   } cases[] = {
-      {confirm_quit_in_combat, true, 1, -1, 0, 0},  {confirm_quit_in_combat, false, 0, -1, 0, 0},
-      {9, true, 0, 0, 3, 0},                        {9, false, 0, -1, 0, 0},
-      {confirm_leave_zone, false, 0, -1, 0, 200},   {confirm_leave_zone_closed, true, 0, -1, 0, 200},
+      {confirm_quit_in_combat, true, 1, -1, 0, 0},
+      {confirm_quit_in_combat, false, 0, -1, 0, 0},
+      {9, true, 0, 0, 3, 0},
+      {9, false, 0, -1, 0, 0},
+      {confirm_leave_zone, false, 0, -1, 0, 200},
+      {confirm_leave_zone_closed, true, 0, -1, 0, 200},
       {101, true, 0, -1, 0, 0},
   };
   for (const confirm_case& c : cases) {
@@ -246,7 +249,7 @@ TEST_F(Dialogs, TypedCommandsAreMatchedExactly) {
   run_typed_command("plondervatic");
   EXPECT_NE(newest_log_line().find("not currently disloyal"), std::string::npos);
 
-  run_typed_command("sdf 1 2");  // two numbers: no row
+  run_typed_command("sdf 1 2");      // two numbers: no row
   run_typed_command("sdf 300 2 1");  // out of range: refused by the flags themselves
   EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
 
@@ -535,8 +538,7 @@ TEST(DialogPictures, EachDialogLooksAlikeOnBothBackEnds) {
     int16_t kind;
     void (*open)();
   } cases[] = {
-      {"confirm_dialog", confirm_window_kind,
-       [] { open_confirm_dialog(ui_mode_idle, confirm_leave_zone, -1); }},
+      {"confirm_dialog", confirm_window_kind, [] { open_confirm_dialog(ui_mode_idle, confirm_leave_zone, -1); }},
       {"text_entry_dialog", text_entry_window_kind,
        [] {
          open_text_entry_dialog(ui_mode_idle, text_entry_typed_command, 0);
@@ -659,7 +661,8 @@ TEST(DialogPictures, AnAbilitysHoveredHeadingIsInTheLargeFont) {
   open_choice_dialog(choice_use_ability, 0);
   const short_rect window = get_window_rect(choice_window_kind);
   const short_rect& icon = choice_icon_rects[0];
-  test_support::fake_mouse = point{window.left + (icon.left + icon.right) / 2, window.top + (icon.top + icon.bottom) / 2};
+  test_support::fake_mouse =
+      point{window.left + (icon.left + icon.right) / 2, window.top + (icon.top + icon.bottom) / 2};
   set_mouse_point_source(test_support::read_fake_mouse);
   canvas.clear();
   reset_mouseover(nullptr, 0, 0);

@@ -142,16 +142,16 @@ TEST_F(Events, GameKeyNumbersMatchTheirKitCodesAndModifiers) {
     bool shift;
     bool matches;
   } cases[] = {
-      {letter('a'), 1, 0, false, true},       {letter('z'), 26, 0, false, true},
-      {kit::key_0 + 1, 30, 0, false, true},   {kit::key_keypad_0 + 9, 38, 0, false, true},
-      {kit::key_0, 39, 0, false, true},       {kit::key_keypad_0, 39, 0, false, true},
-      {kit::key_f1 + 4, 54, 0, false, true},  {kit::key_backquote, 70, 0, false, true},
-      {kit::key_slash, 80, 0, false, true},   {kit::key_space, 81, 0, false, true},
+      {letter('a'), 1, 0, false, true},         {letter('z'), 26, 0, false, true},
+      {kit::key_0 + 1, 30, 0, false, true},     {kit::key_keypad_0 + 9, 38, 0, false, true},
+      {kit::key_0, 39, 0, false, true},         {kit::key_keypad_0, 39, 0, false, true},
+      {kit::key_f1 + 4, 54, 0, false, true},    {kit::key_backquote, 70, 0, false, true},
+      {kit::key_slash, 80, 0, false, true},     {kit::key_space, 81, 0, false, true},
       {kit::key_backspace, 82, 0, false, true}, {kit::key_delete, 82, 0, false, true},
-      {kit::key_escape, 87, 0, false, true},  {letter('a'), 27, 0, false, false},
-      {letter('a'), 0, 0, false, false},      {letter('a'), 1, 0, true, false},
-      {letter('a'), 1, 1, true, true},        {letter('a'), 1, 1, false, false},
-      {letter('a'), 1, 7, true, true},        {letter('a'), 1, -1, false, true},
+      {kit::key_escape, 87, 0, false, true},    {letter('a'), 27, 0, false, false},
+      {letter('a'), 0, 0, false, false},        {letter('a'), 1, 0, true, false},
+      {letter('a'), 1, 1, true, true},          {letter('a'), 1, 1, false, false},
+      {letter('a'), 1, 7, true, true},          {letter('a'), 1, -1, false, true},
   };
   for (const match_case& c : cases) {
     hold(kit::vk_shift, c.shift);
@@ -164,9 +164,9 @@ TEST_F(Events, KeyNamesShowPrefixAndName) {
   struct name_case {
     int16_t key, modifier;
     const char* name;
-  } cases[] = {{1, 0, "a"},     {26, 1, "Shift+z"}, {30, 2, "Cntrl+1"}, {39, 3, "Alt+0"},
-               {50, 0, "F1"},   {65, 0, "F16"},     {70, 0, "`"},       {80, 0, "/"},
-               {81, 0, "Space"}, {87, 1, "Shift+Esc"}, {0, 1, ""},      {45, 0, " "}, {75, 0, " "}};
+  } cases[] = {{1, 0, "a"},    {26, 1, "Shift+z"}, {30, 2, "Cntrl+1"}, {39, 3, "Alt+0"}, {50, 0, "F1"},
+               {65, 0, "F16"}, {70, 0, "`"},       {80, 0, "/"},       {81, 0, "Space"}, {87, 1, "Shift+Esc"},
+               {0, 1, ""},     {45, 0, " "},       {75, 0, " "}};
   for (const name_case& c : cases) {
     char out[32];
     get_key_name(c.key, c.modifier, out, sizeof out);
@@ -192,17 +192,34 @@ TEST_F(Events, TypedCapitalsTakeShiftFromTheEventsBeforeThemNotFromThePoll) {
   init_text_field(text_entry_field);
   text_entry_field.shown = 1;
   text_entry_field.max_length = 30;
-  struct typed { int32_t type, code; };
+  struct typed {
+    int32_t type, code;
+  };
   const int32_t shift = kit::key_left_shift, right_shift = kit::key_right_shift;
-  const std::vector<typed> events = {
-      {6, shift}, {6, letter('t')}, {7, letter('t')}, {7, shift}, {6, letter('e')}, {7, letter('e')},
-      {6, kit::key_space}, {7, kit::key_space},
-      // The second letter's Shift goes up before the letter's own release.
-      {6, right_shift}, {6, letter('v')}, {7, right_shift}, {7, letter('v')}, {6, letter('a')},
-      {7, letter('a')},
-      // Both Shifts down, one let go: still capitals.
-      {6, shift}, {6, right_shift}, {7, shift}, {6, letter('l')}, {7, letter('l')}, {7, right_shift},
-      {6, letter('e')}, {7, letter('e')}};
+  const std::vector<typed> events = {{6, shift},
+                                     {6, letter('t')},
+                                     {7, letter('t')},
+                                     {7, shift},
+                                     {6, letter('e')},
+                                     {7, letter('e')},
+                                     {6, kit::key_space},
+                                     {7, kit::key_space},
+                                     // The second letter's Shift goes up before the letter's own release.
+                                     {6, right_shift},
+                                     {6, letter('v')},
+                                     {7, right_shift},
+                                     {7, letter('v')},
+                                     {6, letter('a')},
+                                     {7, letter('a')},
+                                     // Both Shifts down, one let go: still capitals.
+                                     {6, shift},
+                                     {6, right_shift},
+                                     {7, shift},
+                                     {6, letter('l')},
+                                     {7, letter('l')},
+                                     {7, right_shift},
+                                     {6, letter('e')},
+                                     {7, letter('e')}};
   for (int16_t& k : key_state_table) k = 0;
   for (const typed& e : events) handle_window_event(key_event(e.type, e.code));
   EXPECT_STREQ(text_entry_field.text, "Te VaLe");
@@ -314,8 +331,11 @@ TEST_F(Events, TheReadmesKeyTableSaysWhatTheDefaultKeysDo) {
     }
     return nullptr;
   };
-  struct named { int16_t command; const char* what; } commands[] = {
-      {1, "abilities"}, {2, "training"}, {3, "inventory"}, {7, "fight"},      {18, "instructions"},
+  struct named {
+    int16_t command;
+    const char* what;
+  } commands[] = {
+      {1, "abilities"}, {2, "training"},   {3, "inventory"},  {7, "fight"}, {18, "instructions"},
       {21, "missile"},  {23, "quicksave"}, {24, "quickload"}, {25, "turn"}, {59, "console"},
   };
   for (const named& c : commands) {
@@ -470,7 +490,7 @@ TEST_F(Events, IdleKeysInPlayReachTheButtonBarAndTheMenus) {
     int32_t code;
     int16_t button;
     int16_t mode;  // the sub-mode the screen it opens sets; 0 when nothing opens
-  } cases[] = {{letter('i'), 3, 10}, {letter('a'), 2, 25}, {kit::key_f1 + 4, 7, 25},
+  } cases[] = {{letter('i'), 3, 10},      {letter('a'), 2, 25}, {kit::key_f1 + 4, 7, 25},
                {kit::key_f1 + 11, 14, 0}, {kit::key_f1, 5, 26}, {kit::key_escape, -1, 19}};
   for (const key_case& c : cases) {
     init_window_slots();

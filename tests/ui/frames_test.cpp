@@ -157,9 +157,9 @@ role role_of(const piece& p) {
     case 290: return role::text;
     case 133:
       if (border_box_piece(p)) return role::frame;
-      if (inside(s, 141, 1, 246, 62)) return role::button;          // the scroll bars' faces
-      if (inside(s, 380, 150, 413, 166)) return role::button;       // the step buttons
-      if (inside(s, 209, 66, 273, 196)) return role::button;        // the combat button
+      if (inside(s, 141, 1, 246, 62)) return role::button;                                 // the scroll bars' faces
+      if (inside(s, 380, 150, 413, 166)) return role::button;                              // the step buttons
+      if (inside(s, 209, 66, 273, 196)) return role::button;                               // the combat button
       if (inside(s, 1, 428, 477, 508) || inside(s, 1, 142, 119, 182)) return role::other;  // fog, grid
       return role::icon;
     case 128:
@@ -170,17 +170,43 @@ role role_of(const piece& p) {
     case 132:
       // The loading screen's bar and its fill, under the step's text.
       return s.top >= 588 ? role::other : role::button;
-    case 158: case 203: return role::button;
-    case 153: case 165: case 167: case 194: return role::picture;
+    case 158:
+    case 203: return role::button;
+    case 153:
+    case 165:
+    case 167:
+    case 194: return role::picture;
     case 131: return s.left < 445 ? role::button : role::icon;
-    case 134: case 301: return role::spark;
-    case 135: case 136: case 300: return role::other;
-    case 129: case 130: case 140: case 145: case 146: case 147: case 148: case 170: case 171: case 172:
-    case 173: case 174: case 175: case 176: case 177: case 178: case 179: case 198: case 199: case 200:
-    case 201: case 231: case 232: case 233:
-      return role::background;
-    default:
-      break;
+    case 134:
+    case 301: return role::spark;
+    case 135:
+    case 136:
+    case 300: return role::other;
+    case 129:
+    case 130:
+    case 140:
+    case 145:
+    case 146:
+    case 147:
+    case 148:
+    case 170:
+    case 171:
+    case 172:
+    case 173:
+    case 174:
+    case 175:
+    case 176:
+    case 177:
+    case 178:
+    case 179:
+    case 198:
+    case 199:
+    case 200:
+    case 201:
+    case 231:
+    case 232:
+    case 233: return role::background;
+    default: break;
   }
   if (p.graphic >= 310 && p.graphic <= 321) return role::background;
   if (p.graphic >= 420 && p.graphic <= 434) return role::picture;
@@ -212,7 +238,8 @@ bool source_drawn(const piece& p, int x, int y) {
   if (f.width == 0) return true;
   if (x < 0 || y < 0 || x >= f.width || y >= f.height) return false;
   const uint8_t* c = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 4];
-  const bool key = p.graphic == 135 ? (c[0] == 0 && c[1] == 0 && c[2] == 0) : (c[0] == 255 && c[1] == 255 && c[2] == 255);
+  const bool key =
+      p.graphic == 135 ? (c[0] == 0 && c[1] == 0 && c[2] == 0) : (c[0] == 255 && c[1] == 255 && c[2] == 255);
   return !key && c[3] != 0;
 }
 
@@ -242,7 +269,7 @@ struct element {
   std::vector<size_t> parts;  // indices into pieces, in drawing order
   short_rect box{};           // the union of the parts' destinations
   int16_t slot = -1;
-  std::string text;           // a text's characters
+  std::string text;  // a text's characters
   int16_t font = -1;
 };
 
@@ -303,8 +330,8 @@ std::vector<element> elements_of(const std::vector<piece>& all) {
     }
     if (r == role::frame && follows && last->r == role::frame) {
       const piece& before = all[last->parts.back()];
-      const bool same_kind = (border_box_piece(before) && border_box_piece(p)) ||
-                             (before.drawn.frame_line && p.drawn.frame_line);
+      const bool same_kind =
+          (border_box_piece(before) && border_box_piece(p)) || (before.drawn.frame_line && p.drawn.frame_line);
       if (same_kind) {
         grow(*last, i, p);
         continue;
@@ -363,7 +390,9 @@ std::vector<std::string> faults_of_screen(int width, int height) {
     if (role_of(pieces[i]) == role::background)
       for_each_drawn_pixel(pieces[i], width, height,
                            [&](int x, int y) { cover[static_cast<size_t>(y) * width + x] = static_cast<int>(i); });
-  auto shown = [&](size_t part, int x, int y) { return cover[static_cast<size_t>(y) * width + x] <= static_cast<int>(part); };
+  auto shown = [&](size_t part, int x, int y) {
+    return cover[static_cast<size_t>(y) * width + x] <= static_cast<int>(part);
+  };
 
   std::set<std::string> faults;
   auto fault = [&](const std::string& what) { faults.insert(what); };
@@ -395,7 +424,8 @@ std::vector<std::string> faults_of_screen(int width, int height) {
       for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
         if (!shown(part, x, y)) return;
         const size_t i = static_cast<size_t>(y) * width + x;
-        if (frame_of_same_window(i, elements[e])) fault(describe(elements[e]) + " lies on " + describe(elements[frame_at[i]]));
+        if (frame_of_same_window(i, elements[e]))
+          fault(describe(elements[e]) + " lies on " + describe(elements[frame_at[i]]));
         if (text_at[i] >= 0 && text_at[i] != static_cast<int>(e) && !outline_twins(elements[text_at[i]], elements[e]))
           fault(describe(elements[e]) + " lies on " + describe(elements[text_at[i]]));
         text_at[i] = static_cast<int>(e);
@@ -432,7 +462,8 @@ std::vector<std::string> faults_of_screen(int width, int height) {
     if (el.slot < first_modal_window_slot) continue;
     short_rect window = window_slot_rect[el.slot];
     inset_rect(window, -6, -6);
-    if (!rect_in_rect(el.box, window)) fault(describe(el) + " lies outside its window " + rect_text(window_slot_rect[el.slot]));
+    if (!rect_in_rect(el.box, window))
+      fault(describe(el) + " lies outside its window " + rect_text(window_slot_rect[el.slot]));
   }
   return {faults.begin(), faults.end()};
 }
@@ -539,9 +570,11 @@ void step_world() {
 // of them): those are drawn at the usual size only.
 bool drawn_at_size(const screen_case& c, const window_size& size) {
   static const std::set<std::string> whole_screen = {
-      "title", "title_hover", "title_refused_load", "loading_screen", "play", "play_tooltip", "play_message_box",
-      "play_top_string", "play_whole_map", "combat", "hint_get_item", "hint_abilities", "hint_save", "hint_level_up",
-      "hint_combat", "hint_missile", "travel_map", "defeat", "ending_after_a_hint"};
+      "title",          "title_hover",   "title_refused_load", "loading_screen",
+      "play",           "play_tooltip",  "play_message_box",   "play_top_string",
+      "play_whole_map", "combat",        "hint_get_item",      "hint_abilities",
+      "hint_save",      "hint_level_up", "hint_combat",        "hint_missile",
+      "travel_map",     "defeat",        "ending_after_a_hint"};
   if (whole_screen.count(c.name) || c.name.rfind("opening_slide_", 0) == 0) return true;
   return size.width == 1280 && size.height == 800;
 }
@@ -566,7 +599,8 @@ item_record item_of(int16_t type, int16_t amount) {
 // Items on the ground at the hero's feet, so the inventory's ground grid holds them.
 void drop_items_by_hero() {
   const point at = creatures[hero].body.position;
-  for (int16_t type : {1, 5, 10, 7, 13, 0}) place_floor_item(item_of(type, type == 5 ? 24 : 2), at.x, at.y, nullptr, party.current_layer, false);
+  for (int16_t type : {1, 5, 10, 7, 13, 0})
+    place_floor_item(item_of(type, type == 5 ? 24 : 2), at.x, at.y, nullptr, party.current_layer, false);
 }
 
 // A pack worth selling: a broadsword in hand, arrows, draughts and a shirt.
@@ -588,7 +622,10 @@ std::vector<screen_case> screen_cases() {
   std::vector<screen_case> cases = {
       // ---- the title screen and what opens from it ----
       {"title", false, [] {}},
-      {"title_hover", false, [] {}, 6, [] { return point{title_origin.x + 600, title_origin.y + 430}; }},
+      {"title_hover", false, [] {}, 6,
+       [] {
+         return point{title_origin.x + 600, title_origin.y + 430};
+       }},
       {"title_refused_load", false,
        [] { show_title_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21."); }},
       {"title_settings", false, [] { open_settings_screen(0); }},
@@ -610,9 +647,8 @@ std::vector<screen_case> screen_cases() {
          return point{bar.left + 160, bar.top + 36};
        }},
       {"play_message_box", true,
-       [] {
-         print_message("The door is locked. Somebody at the mill must have the key to the cellar below it.", 0);
-       }, 10},
+       [] { print_message("The door is locked. Somebody at the mill must have the key to the cellar below it.", 0); },
+       10},
       {"play_top_string", true, [] { set_top_string("Miller's Race: the water is high and the wheel is still."); }, 10},
       {"play_whole_map", true, [] { whole_map_view = 1; }},
       {"combat", true,
@@ -624,7 +660,8 @@ std::vector<screen_case> screen_cases() {
          show_creature_names = 1;
          run_text_on_char(20, "Poisoned resisted.", 0);
          run_text_on_char(hero, "Default: Main Weapon", 0);
-       }, 6, nullptr, nullptr, true},
+       },
+       6, nullptr, nullptr, true},
       // ---- the hints ----
       {"hint_get_item", true, [] { assert_hint(0, nullptr, true); }, 8},
       {"hint_abilities", true, [] { assert_hint(3, nullptr, true); }, 8},
@@ -634,12 +671,14 @@ std::vector<screen_case> screen_cases() {
        [] {
          start_combat(false);
          assert_hint(1, nullptr, true);
-       }, 8},
+       },
+       8},
       {"hint_missile", true,
        [] {
          start_combat(false);
          assert_hint(5, nullptr, true);
-       }, 8},
+       },
+       8},
       // ---- the screens of play ----
       {"inventory", true,
        [] {
@@ -699,7 +738,8 @@ std::vector<screen_case> screen_cases() {
        [] {
          creatures[hero].unspent_points = 1;
          open_character_screen(1, 0, hero);
-       }, 6},
+       },
+       6},
       {"character_statistics", true, [] { open_character_screen(3, 0, hero); }},
       {"rename", true, [] { open_text_entry_dialog(ui_mode_idle, 1, 0); }},
       {"typed_command", true,
@@ -764,8 +804,11 @@ std::vector<screen_case> screen_cases() {
          party.exits_found[4] = 15;
          leave_zone_to_travel_map();
        },
-       6, [] { return screen_point_of_window(travel_map_window_kind, rect_center(get_travel_map_rect(4, 0)).x,
-                                              rect_center(get_travel_map_rect(4, 0)).y); }},
+       6,
+       [] {
+         return screen_point_of_window(travel_map_window_kind, rect_center(get_travel_map_rect(4, 0)).x,
+                                       rect_center(get_travel_map_rect(4, 0)).y);
+       }},
       {"defeat", true,
        [] {
          open_story_slideshow(4, 0);
@@ -777,7 +820,8 @@ std::vector<screen_case> screen_cases() {
          draw_screen();
          open_story_slideshow(20, 0);
          story.fade = 100;
-       }, 4},
+       },
+       4},
   };
   for (int16_t mode : {1, 2, 3, 4, 7, 8, 9, 10, 11, 100, 101, 105})
     cases.push_back({"confirm_" + std::to_string(mode), true, [mode] { open_confirm(mode); }});
@@ -806,8 +850,7 @@ struct known_fault {
   const char* starts;
   const char* edition;  // "main" or "dx" when only that edition shows it
 };
-const std::vector<known_fault> known_faults = {
-};
+const std::vector<known_fault> known_faults = {};
 
 bool known_in_this_edition(const known_fault& k) { return k.edition[0] == 0 || edition_tag() == k.edition; }
 
@@ -820,7 +863,8 @@ TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
   // This edition's pictures of an earlier run go first, so that none of a case since renamed
   // is left to be looked at.
   for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().rfind("frames_" + edition_tag() + "_", 0) == 0) std::filesystem::remove(entry.path());
+    if (entry.path().filename().string().rfind("frames_" + edition_tag() + "_", 0) == 0)
+      std::filesystem::remove(entry.path());
   std::vector<std::string> unexpected;
   std::set<std::string> known_seen;
   for (const window_size& size : sizes) {
@@ -828,8 +872,10 @@ TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
     ASSERT_TRUE(canvas.ready()) << canvas.error();
     for (const screen_case& c : screen_cases()) {
       if (!drawn_at_size(c, size)) continue;
-      if (c.in_game) start_new_game(size.width, size.height);
-      else start_at_title(size.width, size.height);
+      if (c.in_game)
+        start_new_game(size.width, size.height);
+      else
+        start_at_title(size.width, size.height);
       fake_mouse = point{size.width - 2, size.height - 2};
       set_mouse_point_source(read_fake_mouse);
       // The panels are placed by the frames the game draws; a screen opens over them.

@@ -270,7 +270,8 @@ TEST(HintDrawing, HintAndMouseoverBoxLookAlikeOnBothBackEnds) {
   const int px = bar.left + 436 + 1;
   for (int k = 0; k < 2; ++k) {
     const int below_box = hint_rect.bottom + 4 + 10;
-    EXPECT_GT(at(k, px, below_box).g, 200) << "the pointer, " << test_support::renderer_name(test_support::both_renderers[k]);
+    EXPECT_GT(at(k, px, below_box).g, 200)
+        << "the pointer, " << test_support::renderer_name(test_support::both_renderers[k]);
     EXPECT_LT(at(k, hint_rect.left + 2, hint_rect.bottom + 2).g, 40) << "the box's black";
     EXPECT_GT(at(k, hint_rect.left - 4, hint_rect.top + 3).g, 150) << "the box's white frame";
     EXPECT_GT(at(k, tip_rect.left - 8, tip_rect.top + 2).g, 150) << "the tooltip's frame, right of the rectangle";

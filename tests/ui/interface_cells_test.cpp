@@ -235,7 +235,8 @@ TEST_F(InterfaceCells, TheMillYardsWholeMapLeadsToTheCellarDoor) {
   // The cellar door is the placement whose script is the door's.
   point cellar_door{-1, -1};
   for (const object_placement& o : current_zone_record.objects)
-    if (o.type >= 0 && std::strncmp(o.script, "milldoor", placement_script_chars) == 0) cellar_door = point{o.x / 256, o.y / 256};
+    if (o.type >= 0 && std::strncmp(o.script, "milldoor", placement_script_chars) == 0)
+      cellar_door = point{o.x / 256, o.y / 256};
   ASSERT_GE(cellar_door.x, 0);
   EXPECT_EQ(m.place_locs[door].x, cellar_door.x);
   EXPECT_EQ(m.place_locs[door].y, cellar_door.y);
@@ -272,7 +273,8 @@ TEST_F(InterfaceCells, EveryAbilityAndSkillIconShowsItsOwnPicture) {
   draw("interface_skill_icons", [] {
     int16_t place = 0;
     for (int16_t stat = 0; stat < 300; ++stat)
-      if (skill_icon_cell(stat) >= 0) draw_skill_icon(40, 40, skill_icon_cell(stat), static_cast<int16_t>(place++ % 13), 1, true);
+      if (skill_icon_cell(stat) >= 0)
+        draw_skill_icon(40, 40, skill_icon_cell(stat), static_cast<int16_t>(place++ % 13), 1, true);
   });
   // No two ability icons alike: each cell of the table has a picture of its own.
   std::map<std::vector<uint8_t>, int16_t> pictures;
@@ -284,7 +286,8 @@ TEST_F(InterfaceCells, EveryAbilityAndSkillIconShowsItsOwnPicture) {
     std::vector<uint8_t> pixels;
     for (int y = (k / 10) * 47 + 1; y < (k / 10) * 47 + 47 && y < sheet.height; ++y)
       for (int x = (k % 10) * 47 + 1; x < (k % 10) * 47 + 47; ++x)
-        for (int ch = 0; ch < 3; ++ch) pixels.push_back(sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4 + ch]);
+        for (int ch = 0; ch < 3; ++ch)
+          pixels.push_back(sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4 + ch]);
     const auto [at, fresh] = pictures.emplace(pixels, k);
     EXPECT_TRUE(fresh) << "icon cells " << at->second << " and " << k << " look the same";
   }
@@ -355,7 +358,8 @@ TEST_F(InterfaceCells, EveryItemTypeHasAnIconOfItsOwn) {
     ++types;
     item_record item = test_support::make_item(t, 1);
     const size_t before = drawn.size();
-    short_rect cell = sized(static_cast<int16_t>(20 + (types % 20) * 50), static_cast<int16_t>(20 + (types / 20) * 50), 40, 40);
+    short_rect cell =
+        sized(static_cast<int16_t>(20 + (types % 20) * 50), static_cast<int16_t>(20 + (types / 20) * 50), 40, 40);
     draw_item_in_cell(window_rect, item, cell, 1, -1);
     ASSERT_GT(drawn.size(), before) << item_types[t].name << " draws no icon";
     const drawn_cell& d = drawn[before];

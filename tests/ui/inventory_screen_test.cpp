@@ -50,8 +50,8 @@
 namespace {
 
 // Demo item types.
-constexpr int16_t coins = 0, short_sword = 1, broadsword = 2, arrows = 5, jerkin = 7, chain_shirt = 8,
-                  shield = 9, scarab = 13, cudgel = 80, runestone = 525;
+constexpr int16_t coins = 0, short_sword = 1, broadsword = 2, arrows = 5, jerkin = 7, chain_shirt = 8, shield = 9,
+                  scarab = 13, cudgel = 80, runestone = 525;
 constexpr int32_t party_x = 4096, party_y = 4096;
 
 kit::window_event key_event(int32_t type, int32_t code) {
@@ -263,7 +263,8 @@ TEST_F(InventoryScreen, DropAndPickUpThroughTheGrid) {
 }
 
 TEST_F(InventoryScreen, FifteenCellsShowNoArrowsAndSixteenScroll) {
-  for (int i = 0; i < 16; ++i) ASSERT_TRUE(create_floor_item(arrows, party_x + 30 * (i % 4), party_y + 30 * (i / 4), 0, 1, 0));
+  for (int i = 0; i < 16; ++i)
+    ASSERT_TRUE(create_floor_item(arrows, party_x + 30 * (i % 4), party_y + 30 * (i / 4), 0, 1, 0));
   open();
   ASSERT_EQ(inventory_ground_list[15] >= 0, true);
   click_at(down_arrow);
@@ -426,7 +427,8 @@ void run_random_clicks(uint32_t seed, int16_t sell) {
       code = static_cast<int16_t>(pick(3));  // 1 closes; 0 and 2 mean nothing here
     }
     const bool sale_click =
-        sell && (code == 1 || (code == -1 && (point_in_rect(x, y, screen_ok_button_rect) || point_in_rect(x, y, junk_button))));
+        sell &&
+        (code == 1 || (code == -1 && (point_in_rect(x, y, screen_ok_button_rect) || point_in_rect(x, y, junk_button))));
     click_inventory_screen(x, y, code, code != -1);
     const holdings after = count_holdings();
     SCOPED_TRACE("click " + std::to_string(i) + " at " + std::to_string(x) + "," + std::to_string(y) + " code " +
@@ -498,13 +500,14 @@ TEST_F(InventoryScreen, AThousandRandomClicksInSellModeOnlySellForThePrice) {
   construct_item_record(cursor_item);
 }
 
-
 // The places of what the screen draws: the glyphs of its texts and the pictures from graphic 133.
 std::vector<short_rect> glyphs_drawn, marks_drawn;
 const kit::picture* glyph_picture = nullptr;
 void watch_inventory(const drawn_piece& p) {
-  if (p.pict == glyph_picture) glyphs_drawn.push_back(p.dest);
-  else if (p.pict != nullptr && p.pict == interface_picture(133)) marks_drawn.push_back(p.dest);
+  if (p.pict == glyph_picture)
+    glyphs_drawn.push_back(p.dest);
+  else if (p.pict != nullptr && p.pict == interface_picture(133))
+    marks_drawn.push_back(p.dest);
 }
 
 // The grid's scroll arrows beside the help line are arrow pictures, not the letters "^" and "v"
@@ -529,7 +532,8 @@ TEST_F(InventoryScreen, TheGridsScrollArrowsArePicturesNotLetters) {
   for (const short_rect& arrow : {rect(433, 386, 452, 404), rect(433, 497, 452, 515)}) {
     short_rect place = arrow;
     offset_rect(place, w.left, w.top);
-    for (const short_rect& g : glyphs_drawn) EXPECT_FALSE(rects_overlap(g, place)) << "a letter in the arrow at " << arrow.top;
+    for (const short_rect& g : glyphs_drawn)
+      EXPECT_FALSE(rects_overlap(g, place)) << "a letter in the arrow at " << arrow.top;
     int pictures = 0;
     for (const short_rect& m : marks_drawn) pictures += rect_in_rect(m, place);
     EXPECT_EQ(pictures, 1) << "the arrow at " << arrow.top;
@@ -553,7 +557,8 @@ TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
     give(21, chain_shirt);
     give(25, broadsword);
     pc().items[25].enhancement = 2;
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(create_floor_item(i % 2 ? arrows : jerkin, party_x + 40 * i, party_y + 60, i == 2, 6, 0));
+    for (int i = 0; i < 5; ++i)
+      ASSERT_TRUE(create_floor_item(i % 2 ? arrows : jerkin, party_x + 40 * i, party_y + 60, i == 2, 6, 0));
     open();
     set_flag(sdf_row_hints, 0, 0);  // a game in which nothing has started the inventory's lesson
   };
@@ -568,7 +573,8 @@ TEST_F(InventoryScreen, DrawnAlikeOnBothBackEnds) {
     close_inventory_screen();
     free_held_pict();
   };
-  const test_support::screen_pictures shots = test_support::draw_on_both_back_ends("inventory_screen", width, height, steps);
+  const test_support::screen_pictures shots =
+      test_support::draw_on_both_back_ends("inventory_screen", width, height, steps);
   ASSERT_TRUE(shots.error.empty()) << shots.error;
   for (int k = 0; k < 2; ++k) {
     int drawn = 0;
@@ -614,8 +620,8 @@ TEST_F(InventoryScreen, TheItemOnTheMouseIsDrawnInThePointersPlace) {
       close_inventory_screen();
       free_held_pict();
     };
-    const test_support::screen_pictures pictures = test_support::draw_on_both_back_ends(
-        held ? "held_item" : "held_item_none", width, height, steps);
+    const test_support::screen_pictures pictures =
+        test_support::draw_on_both_back_ends(held ? "held_item" : "held_item_none", width, height, steps);
     ASSERT_TRUE(pictures.error.empty()) << pictures.error;
     EXPECT_LT(pictures.mismatches, width * height / 1000);
     shots[held][0] = pictures.shots[0];
@@ -639,8 +645,8 @@ TEST_F(InventoryScreen, TheItemOnTheMouseIsDrawnInThePointersPlace) {
             }
           }
         }
-      EXPECT_GT(changed, 24)
-          << test_support::renderer_name(test_support::both_renderers[k]) << " box at " << b.left << "," << b.top;
+      EXPECT_GT(changed, 24) << test_support::renderer_name(test_support::both_renderers[k]) << " box at " << b.left
+                             << "," << b.top;
     }
 }
 

@@ -78,8 +78,8 @@ TEST_F(Journal, EachViewListsAndShowsItsOwnThings) {
     const char* detail1;
     const char* detail2;
   } cases[] = {
-      {journal_view_journal, 200, "Osk the Miller", "A Villager", 1, "A Villager", "Recorded in Mill Road:",
-       "\"Mind the ruts.\""},
+      {journal_view_journal, 200, "Osk the Miller", "A Villager", 1, "A Villager",
+       "Recorded in Mill Road:", "\"Mind the ruts.\""},
       {journal_view_special_items, 2, "Mill Cellar Key", "Letter to Druvel (3)", 1, "Letter to Druvel",
        "A sealed letter from Osk to the council of Druvel, asking for help.", ""},
       {journal_view_instructions, 31, "Moving Around", "Talking", 1, "Talking",
@@ -90,7 +90,8 @@ TEST_F(Journal, EachViewListsAndShowsItsOwnThings) {
        "The carts were loaded at the old mill in the Brook valley. Osk the miller may know where they "
        "went: the Mill Road leads to his gate."},
       {journal_view_codex, 2, "The Old Mill", "The Crooked Tower", 1, "The Crooked Tower",
-       "A ruined watchtower on the ridge above the Brook valley.", "Travellers say a band of thieves has made it their home."},
+       "A ruined watchtower on the ridge above the Brook valley.",
+       "Travellers say a band of thieves has made it their home."},
   };
   for (const view_case& c : cases) {
     SCOPED_TRACE(c.view);
@@ -293,8 +294,10 @@ TEST(JournalDrawing, DrawnOnBothBackEndsAlike) {
     ASSERT_TRUE(shots.error.empty()) << shots.error;
     EXPECT_LT(shots.mismatches, 697 * 586 / 1000) << name;
     for (int k = 0; k < 2; ++k) {
-      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 40, 74, 226, 112, 62, 54, 46), 0.02) << name << ": the list, back end " << k;
-      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 262, 74, 670, 140, 62, 54, 46), 0.02) << name << ": the detail";
+      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 40, 74, 226, 112, 62, 54, 46), 0.02)
+          << name << ": the list, back end " << k;
+      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 262, 74, 670, 140, 62, 54, 46), 0.02)
+          << name << ": the detail";
     }
   }
   test_support::reset_world();

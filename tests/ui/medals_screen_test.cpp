@@ -131,12 +131,14 @@ TEST_F(MedalsScreen, TheSettingsFilesMedalsShowEarnedAlikeOnBothBackEnds) {
     w = get_window_rect(medals_window_kind);
     close_medals_screen();
   };
-  const test_support::screen_pictures shots = test_support::draw_on_both_back_ends("medals_screen", width, height, steps);
+  const test_support::screen_pictures shots =
+      test_support::draw_on_both_back_ends("medals_screen", width, height, steps);
   ASSERT_TRUE(shots.error.empty()) << shots.error;
   for (int k = 0; k < 2; ++k)
     // Each earned face against an unearned one of the same shape (the shapes repeat every third).
     for (int16_t n : {0, 5, 18, 29})
-      EXPECT_GT(cell_light(shots.shots[k], width, w, n), cell_light(shots.shots[k], width, w, static_cast<int16_t>(n < 27 ? n + 3 : n - 3)))
+      EXPECT_GT(cell_light(shots.shots[k], width, w, n),
+                cell_light(shots.shots[k], width, w, static_cast<int16_t>(n < 27 ? n + 3 : n - 3)))
           << "earned medal " << n << " on " << test_support::renderer_name(test_support::both_renderers[k]);
   int off = 0;
   for (size_t i = 0; i < shots.shots[0].size(); ++i) off += std::abs(shots.shots[0][i] - shots.shots[1][i]) > 8;

@@ -73,7 +73,7 @@ TEST_F(MessageLog, HighBytesBecomePlainCharacters) {
   const struct {
     unsigned char byte;
     char plain;
-  } cases[] = {{0xC4, '-'}, {0xD0, '-'}, {0xD2, '"'}, {0xD3, '"'}, {0xD4, '\''},
+  } cases[] = {{0xC4, '-'},  {0xD0, '-'}, {0xD2, '"'}, {0xD3, '"'}, {0xD4, '\''},
                {0xD5, '\''}, {0xD1, ' '}, {0x80, ' '}, {0xFF, ' '}, {0x7F, 0x7F}};
   for (const auto& c : cases) {
     char text[] = {'a', static_cast<char>(c.byte), 'b', '\0'};
@@ -108,7 +108,7 @@ TEST_F(MessageLog, PrintMessageSplitsAtSeventyCharacters) {
     int16_t shown;
     size_t length;
     bool to_log;
-  } cases[] = {{1, 1, true}, {1, 69, true}, {1, 70, false}, {1, 200, false},
+  } cases[] = {{1, 1, true},  {1, 69, true},  {1, 70, false}, {1, 200, false},
                {0, 5, false}, {0, 69, false}, {-1, 5, false}, {2, 69, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "shown " << c.shown << ", length " << c.length);
@@ -248,8 +248,8 @@ class MessageLogDrawing : public ::testing::TestWithParam<int> {
 
 TEST_P(MessageLogDrawing, EachKindHasItsColourWithABlackOutline) {
   const auto c8 = [](int v) { return v * 255 / 31; };
-  const test_support::rgb colours[4] = {{c8(31), c8(27), c8(27)}, {c8(31), c8(13), c8(13)},
-                                        {c8(20), c8(20), c8(31)}, {c8(15), c8(27), c8(13)}};
+  const test_support::rgb colours[4] = {
+      {c8(31), c8(27), c8(27)}, {c8(31), c8(13), c8(13)}, {c8(20), c8(20), c8(31)}, {c8(15), c8(27), c8(13)}};
   // Lines of kinds 0-3 and one of kind 7, which keeps its place but is not drawn.
   for (int16_t kind : {0, 1, 2, 7, 3}) add_log_line("lll", kind);
   draw_message_log(20, 10);
@@ -272,20 +272,17 @@ TEST_P(MessageLogDrawing, ScrollingShowsOlderLinesButNeverTheOldest) {
   // 61 lines: only line `marked` is drawable (kind 0); the rest are of an undrawn kind, so the
   // inked row tells where that line is shown.
   struct scroll_case {
-    int marked;    // 1-61, in the order written
+    int marked;  // 1-61, in the order written
     int16_t position;
     std::vector<int> rows;
   };
   const scroll_case cases[] = {
-      {61, 54, {5}},  // the newest at the bottom
-      {56, 54, {0}},
-      {55, 54, {}},
-      {3, 0, {0}},    // at the top the view starts 59 lines back ...
-      {3, 1, {0}},    // ... and positions 0 and 1 agree
-      {2, 0, {}},     // the oldest stored line is never shown
-      {3, 2, {}},     // one step down from 1
-      {4, 2, {0}},
-      {5, 2, {1}},
+      {61, 54, {5}},                             // the newest at the bottom
+      {56, 54, {0}}, {55, 54, {}}, {3, 0, {0}},  // at the top the view starts 59 lines back ...
+      {3, 1, {0}},                               // ... and positions 0 and 1 agree
+      {2, 0, {}},                                // the oldest stored line is never shown
+      {3, 2, {}},                                // one step down from 1
+      {4, 2, {0}},   {5, 2, {1}},
   };
   for (const scroll_case& c : cases) {
     construct_global_tables();
@@ -303,4 +300,3 @@ INSTANTIATE_TEST_SUITE_P(BothRenderers, MessageLogDrawing, ::testing::ValuesIn(t
                          test_support::renderer_test_name);
 
 }  // namespace
-

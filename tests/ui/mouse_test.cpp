@@ -349,7 +349,7 @@ TEST_F(Selection, TheFirstSelectionOfAGameEnablesTheFirstHint) {
   EXPECT_EQ(get_flag(sdf_row_hints, 0), 1);
   select_char(1);
   EXPECT_EQ(count_selection(), 1) << "no second entry";
-  select_char(20) ;
+  select_char(20);
   EXPECT_EQ(count_selection(), 1) << "an empty slot is never selected";
 }
 
@@ -398,9 +398,9 @@ TEST_F(StartZoneMouse, AClickOnAFoeOutOfReachWalksUpOrSaysWhyNot) {
     bool walks;
     bool strikes;
   };
-  for (const place& c : {place{{-192, 0}, 0, false, true}, place{{-192, 0}, 1, false, true},
-                         place{{192, 0}, 0, true, false}, place{{0, 192}, 0, true, false},
-                         place{{192, 0}, 1, false, false}, place{{192, -192}, 1, false, false}}) {
+  for (const place& c :
+       {place{{-192, 0}, 0, false, true}, place{{-192, 0}, 1, false, true}, place{{192, 0}, 0, true, false},
+        place{{0, 192}, 0, true, false}, place{{192, 0}, 1, false, false}, place{{192, -192}, 1, false, false}}) {
     SCOPED_TRACE(testing::Message() << "hero at (" << c.offset.x << ", " << c.offset.y << ") from the foe, struck "
                                     << c.attacked);
     abil_set_lock(false);

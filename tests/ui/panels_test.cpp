@@ -120,8 +120,8 @@ TEST(AbilityIcons, TheTableHoldsItsNinetyOneCellsAndAnythingElseIsZero) {
   EXPECT_EQ(used, 91);
   struct icon_case {
     int16_t ability, cell;
-  } cases[] = {{5, 56}, {9, 18}, {128, 6}, {206, 88}, {277, 116}, {0, 0}, {309, 0},
-               {-1, 0}, {310, 0}, {32767, 0}, {-32768, 0}};
+  } cases[] = {{5, 56},  {9, 18}, {128, 6}, {206, 88},  {277, 116}, {0, 0},
+               {309, 0}, {-1, 0}, {310, 0}, {32767, 0}, {-32768, 0}};
   for (const icon_case& c : cases) EXPECT_EQ(ability_icon(c.ability), c.cell) << c.ability;
 }
 
@@ -383,7 +383,8 @@ TEST_F(Panels, AMinimapClickMovesTheViewOnlyNearExploredGround) {
 std::vector<short_rect> bar_glyphs, bar_pictures;
 const kit::picture* bar_font = nullptr;
 void watch_bar(const drawn_piece& p) {
-  if (p.pict == bar_font) bar_glyphs.push_back(p.dest);
+  if (p.pict == bar_font)
+    bar_glyphs.push_back(p.dest);
   else if (p.pict != nullptr && p.pict != interface_picture(132) && p.pict != interface_picture(128) &&
            p.pict != interface_picture(133))
     bar_pictures.push_back(p.dest);
@@ -416,7 +417,8 @@ TEST(ButtonBarDrawing, TheWeaponsStandAboveTheLabelsWithNoPriceOnThem) {
     set_draw_piece_watcher(nullptr);
     short_rect attack = button_rects[0];
     offset_rect(attack, 183, 700);
-    for (const short_rect& g : bar_glyphs) EXPECT_FALSE(rects_overlap(g, attack)) << "text on the Attack button, ui mode " << mode;
+    for (const short_rect& g : bar_glyphs)
+      EXPECT_FALSE(rects_overlap(g, attack)) << "text on the Attack button, ui mode " << mode;
     // The face's label takes its lowest 18 pixels.
     short_rect label = attack;
     label.top = static_cast<int16_t>(attack.bottom - 18);

@@ -283,9 +283,7 @@ bool press_return_in_top_window(const std::string& display) {
   return top != 0;
 }
 
-std::string edition_label(const std::string& program) {
-  return program == DRUVEL2_DX_PROGRAM ? "dx" : "main";
-}
+std::string edition_label(const std::string& program) { return program == DRUVEL2_DX_PROGRAM ? "dx" : "main"; }
 
 // The programs as a player starts them on a desktop: a real X window (through Xvfb), first the
 // start-up dialog, then, with the dialog turned off in the settings, the title screen. Both

@@ -151,8 +151,7 @@ TEST_F(LoadSavedGame, AFailedLoadLeavesTheRunningGameAsItWas) {
   const std::string before = world_snapshot();
 
   EXPECT_FALSE(load_saved_game(6));
-  EXPECT_EQ(std::string(terrain_string),
-            "Load Error: Couldn't load some data. This saved game is damaged. Error 35.");
+  EXPECT_EQ(std::string(terrain_string), "Load Error: Couldn't load some data. This saved game is damaged. Error 35.");
   EXPECT_NE(newest_log_line(), "Load: Game loaded.");
   EXPECT_TRUE(world_snapshot() == before);
   EXPECT_EQ(game_mode, game_mode_combat);
@@ -500,8 +499,10 @@ TEST(SaveLoadScreenPictures, BothScreensLookAlikeOnBothBackEnds) {
       save_game("Before the Mill", 1);
       save_game("Quick", quicksave_slot);
       open_save_load_screen(ui_mode_idle, load);
-      if (load) click_save_load_screen(save_slot_rects[1].left + 3, save_slot_rects[1].top + 3, -1);
-      else set_text_field_text(save_name_field, "At the Gate");
+      if (load)
+        click_save_load_screen(save_slot_rects[1].left + 3, save_slot_rects[1].top + 3, -1);
+      else
+        set_text_field_text(save_name_field, "At the Gate");
       window = get_window_rect(save_load_window_kind);
       draw_save_load_screen(window.left, window.top);
     });

@@ -73,13 +73,11 @@ TEST_F(SettingsScreen, EachOptionRowChangesItsWord) {
     int16_t row;
     int16_t word;
     int16_t before, after;
-  } cases[] = {{2, sw_scroll_speed, 2, 0},          {2, sw_scroll_speed, 0, 1},
-               {3, sw_no_pause_warning, 0, 1},      {3, sw_no_pause_warning, 7, 0},
-               {4, sw_fast_animations, 1, 0},       {8, sw_skip_start_dialog, 0, 1},
-               {9, sw_graphics_detail, 2, 0},       {9, sw_graphics_detail, 0, 1},
-               {10, sw_game_area_size, 2, 0},       {11, sw_colour_depth, 1, 2},
-               {12, sw_full_combat_grid, 0, 1},     {13, sw_text_size, 1, 0},
-               {16, sw_sound_volume, 2, 0},         {17, sw_background_sounds_off, 0, 1}};
+  } cases[] = {{2, sw_scroll_speed, 2, 0},     {2, sw_scroll_speed, 0, 1},          {3, sw_no_pause_warning, 0, 1},
+               {3, sw_no_pause_warning, 7, 0}, {4, sw_fast_animations, 1, 0},       {8, sw_skip_start_dialog, 0, 1},
+               {9, sw_graphics_detail, 2, 0},  {9, sw_graphics_detail, 0, 1},       {10, sw_game_area_size, 2, 0},
+               {11, sw_colour_depth, 1, 2},    {12, sw_full_combat_grid, 0, 1},     {13, sw_text_size, 1, 0},
+               {16, sw_sound_volume, 2, 0},    {17, sw_background_sounds_off, 0, 1}};
   for (const row_case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << c.row << " from " << c.before);
     settings.words[c.word] = c.before;
@@ -228,9 +226,11 @@ TEST_F(SettingsScreen, CommandNamesOfTheEditorLines) {
   const struct {
     int16_t line;
     const char* name;
-  } cases[] = {{0, "Use Ability"}, {1, "Train Character/See Stats"}, {7, "Quick Spell 1"}, {14, "Quick Use Item 4"},
-               {15, "Instructions"}, {20, "Select Char 1"}, {24, "Select Char 5"}, {25, "Select Key A"},
-               {48, "Select Key X"}, {49, "Show/Hide Text Console"}};
+  } cases[] = {{0, "Use Ability"},    {1, "Train Character/See Stats"},
+               {7, "Quick Spell 1"},  {14, "Quick Use Item 4"},
+               {15, "Instructions"},  {20, "Select Char 1"},
+               {24, "Select Char 5"}, {25, "Select Key A"},
+               {48, "Select Key X"},  {49, "Show/Hide Text Console"}};
   for (const auto& c : cases) EXPECT_STREQ(settings_command_name(settings_line_command(c.line)), c.name) << c.line;
   for (int16_t j = 50; j < 54; ++j) EXPECT_EQ(settings_line_command(j), -1);
 }
@@ -252,7 +252,8 @@ TEST(SettingsDrawing, BothPagesDrawnOnBothBackEndsAlike) {
     ASSERT_TRUE(shots.error.empty()) << shots.error;
     EXPECT_LT(shots.mismatches, 697 * 586 / 1000) << name;
     for (int k = 0; k < 2; ++k)
-      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 70, 86, 640, 140, 62, 54, 46), 0.02) << name << ", back end " << k;
+      EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 70, 86, 640, 140, 62, 54, 46), 0.02)
+          << name << ", back end " << k;
   }
   test_support::reset_world();
 }

@@ -38,9 +38,8 @@ class StartupDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::reset_world();
-    display_mode_list = {mode(1920, 1080), mode(1024, 768), mode(1280, 800), mode(1600, 900),
-                         mode(1280, 1024), mode(1366, 768), mode(1440, 900), mode(1680, 1050),
-                         mode(1024, 600), mode(2560, 1440)};
+    display_mode_list = {mode(1920, 1080), mode(1024, 768), mode(1280, 800),  mode(1600, 900), mode(1280, 1024),
+                         mode(1366, 768),  mode(1440, 900), mode(1680, 1050), mode(1024, 600), mode(2560, 1440)};
     settings.words[sw_window_width] = 1280;
     settings.words[sw_window_height] = 800;
     settings.words[sw_windowed] = 1;
@@ -165,7 +164,8 @@ TEST_F(StartupDialog, DrawsItsControlsInAKitWindow) {
   EXPECT_GT(dark, 10);
   const std::string out = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   std::filesystem::create_directories(out);
-  EXPECT_TRUE(test_support::save_window_png(w, startup_dialog_width, startup_dialog_height, out + "/startup_dialog.png"));
+  EXPECT_TRUE(
+      test_support::save_window_png(w, startup_dialog_width, startup_dialog_height, out + "/startup_dialog.png"));
 }
 
 }  // namespace

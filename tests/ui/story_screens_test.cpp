@@ -46,7 +46,6 @@ kit::window_event input_event(int32_t type, int32_t button, int32_t key) {
   return e;
 }
 
-
 class StoryScreens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,7 +85,8 @@ TEST_F(StoryScreens, ANewGameGoesFromTheTitleThroughCreationAndTheSlidesIntoTheF
   test_support::fake_clock clock(30000);
   game_mode = game_mode_title;
   title_timer = 512;
-  for (int i = 0; i < 6; ++i) set_rect(title_button_rects[i], 488, static_cast<int16_t>(411 + 50 * i), 788, static_cast<int16_t>(449 + 50 * i));
+  for (int i = 0; i < 6; ++i)
+    set_rect(title_button_rects[i], 488, static_cast<int16_t>(411 + 50 * i), 788, static_cast<int16_t>(449 + 50 * i));
   title_origin = point{-140, -180};
 
   // The title's New Game button, clicked with the mouse.
@@ -222,7 +222,8 @@ TEST_F(StoryScreens, LoadingArtIsOneRollOfNineThenFortyInAHundredForTheWideOne) 
   } cases[] = {{0, 40, 170}, {4, 40, 172}, {8, 100, 174}, {8, 39, 176}, {0, 0, 176}};
   for (const art_case& c : cases) {
     test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
-        320, 240, "loading_roll", [&c] {
+        320, 240, "loading_roll",
+        [&c] {
           use_queued_rolls({c.pick, c.wide});
           set_rect(game_area_rect, 0, 0, 320, 240);
         },
@@ -344,7 +345,9 @@ TEST(StoryScreenPictures, LoadingGroupAndSlidesLookAlikeOnBothBackEnds) {
          free_loading_screen_art();
        }},
       {"loading_screen_wide",
-       [] { use_queued_rolls({0, 0}); },
+       [] {
+         use_queued_rolls({0, 0});
+       },
        [] {
          draw_loading_screen(75, "Loading First Area", "Creating a new campaign. Please be patient.");
          free_loading_screen_art();
@@ -352,7 +355,8 @@ TEST(StoryScreenPictures, LoadingGroupAndSlidesLookAlikeOnBothBackEnds) {
       {"choose_group",
        [] {
          for (int16_t j = 0; j < 5; ++j) {
-           creature_record& c = test_support::make_creature(static_cast<int16_t>(1 + j), 40, static_cast<int16_t>(10 + j));
+           creature_record& c =
+               test_support::make_creature(static_cast<int16_t>(1 + j), 40, static_cast<int16_t>(10 + j));
            std::snprintf(c.name, sizeof c.name, "Friend %d", j + 1);
            c.presence = j == 4 ? 1 : 0;
          }
@@ -374,7 +378,8 @@ TEST(StoryScreenPictures, LoadingGroupAndSlidesLookAlikeOnBothBackEnds) {
        }},
   };
   for (const picture_case& c : cases) {
-    const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(1024, 768, c.name, c.prepare, c.draw);
+    const test_support::screen_pictures shot =
+        test_support::draw_on_both_back_ends(1024, 768, c.name, c.prepare, c.draw);
     ASSERT_TRUE(shot.error.empty()) << shot.error;
     EXPECT_GT(test_support::inked_pixels(shot.shots[0], 1024, 0, 0, 1024, 768), 100000) << c.name;
     EXPECT_LT(shot.mismatches, 1024 * 768 / 1000) << c.name;
@@ -401,7 +406,8 @@ TEST(StoryScreenPictures, SlideTextKeepsClearOfItsFrame) {
   for (int16_t id : {10, 12}) {
     short_rect box{};
     const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
-        1024, 768, "story_slide_margin_" + std::to_string(id), [id] {
+        1024, 768, "story_slide_margin_" + std::to_string(id),
+        [id] {
           open_story_slideshow(id, 171);
           story.fade = 100;
         },
@@ -442,7 +448,10 @@ std::pair<int, int> light_columns(const std::vector<uint8_t>& rgba, int width, c
 TEST(StoryScreenPictures, TheLoadingTipStandsCentredInItsBox) {
   short_rect box{};
   const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
-      1024, 768, "loading_screen_tip", [] { use_queued_rolls({3, 90}); },
+      1024, 768, "loading_screen_tip",
+      [] {
+        use_queued_rolls({3, 90});
+      },
       [&box] {
         draw_loading_screen(90, "Preparing Graphics", "Hold the Tab key to see the whole map at once.");
         box = loading_tip_box();

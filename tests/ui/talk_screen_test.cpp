@@ -104,7 +104,8 @@ TEST_F(DemoTalk, AWholeConversationWithTheVillagerOpensHerShopAndRecordsIt) {
   ASSERT_EQ(ui_mode, ui_mode_talking);
   EXPECT_TRUE(window_kind_open(talk_window_kind));
   EXPECT_EQ(std::string(talk_state.current.lines[0]).rfind("A woman with a basket", 0), 0u);
-  EXPECT_STREQ(talk_state.current.lines[1], "\"You've walked a long way. Is it the carts? Everyone asks about the carts.\"");
+  EXPECT_STREQ(talk_state.current.lines[1],
+               "\"You've walked a long way. Is it the carts? Everyone asks about the carts.\"");
   EXPECT_EQ(response(0), "What do you know about the carts?");
   EXPECT_EQ(response(2), "Are those eggs for sale?");
 
@@ -190,8 +191,10 @@ TEST_F(DemoTalk, LeavingByKeyOrButtonOnlyWhenACreatureSpeaksWithoutTheNoExitFlag
     open_talk_screen(ui_mode, "Mill Road", c.creature, -1, 1, c.no_exit);
     ASSERT_EQ(ui_mode, ui_mode_talking);
     draw();
-    if (c.key != 0) press(c.key);
-    else click_at(ok_button_rect());
+    if (c.key != 0)
+      press(c.key);
+    else
+      click_at(ok_button_rect());
     EXPECT_EQ(ui_mode == ui_mode_idle, c.leaves);
     if (ui_mode == ui_mode_talking) {
       // Such a conversation ends by its answers: "What do you know about the carts?" and then
@@ -229,7 +232,8 @@ TEST_F(DemoTalk, DrawnOnBothBackEndsAlike) {
   ASSERT_TRUE(shots.error.empty()) << shots.error;
   EXPECT_LT(shots.mismatches, 697 * 586 / 1000);
   for (int k = 0; k < 2; ++k) {
-    EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 170, 70, 650, 200, 62, 54, 46), 0.02) << "the node's text, back end " << k;
+    EXPECT_GT(test_support::inked_fraction(shots.shots[k], 697, 170, 70, 650, 200, 62, 54, 46), 0.02)
+        << "the node's text, back end " << k;
   }
 }
 
@@ -307,8 +311,9 @@ TEST_F(Talk, OpeningErrors) {
   EXPECT_EQ(test_support::newest_log_kind(), log_kind_red);
   EXPECT_EQ(ui_mode, ui_mode_idle);
 
-  ASSERT_TRUE(read_dialogue("begintalknode; tag = 1; text1 = \"One.\";\n"
-                            "begintalknode; tag = 2; condition = 0; text1 = \"Hidden.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; text1 = \"One.\";\n"
+                    "begintalknode; tag = 2; condition = 0; text1 = \"Hidden.\";\n"));
   open_zone_talk(9);
   EXPECT_EQ(newest_log_line(), "Error: No dialogue node with given tag.");
   EXPECT_EQ(ui_mode, ui_mode_idle);
@@ -338,15 +343,20 @@ TEST_F(Talk, WithoutTheDialogueEngineNoConversationOpens) {
 }
 
 TEST_F(Talk, OnlyNodesOfTheTableWithTheirOwnRecordArePlaced) {
-  ASSERT_TRUE(read_dialogue("begintalknode; tag = 1; text1 = \"One.\";\n"
-                            "begintalknode; tag = 2; text1 = \"Two.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; text1 = \"One.\";\n"
+                    "begintalknode; tag = 2; text1 = \"Two.\";\n"));
   open_zone_talk(1);
   const dialogue_node_record foreign{};
   const struct {
     int16_t node;
     const dialogue_node_record* record;
-  } bad[] = {{-1, dialogue_nodes[0].get()}, {750, dialogue_nodes[0].get()}, {751, &foreign},
-             {5, nullptr}, {1, dialogue_nodes[0].get()}, {1, &foreign}};
+  } bad[] = {{-1, dialogue_nodes[0].get()},
+             {750, dialogue_nodes[0].get()},
+             {751, &foreign},
+             {5, nullptr},
+             {1, dialogue_nodes[0].get()},
+             {1, &foreign}};
   for (const auto& b : bad) {
     clear_message_log();
     place_dialogue_node(b.node, b.record, true);
@@ -359,8 +369,9 @@ TEST_F(Talk, OnlyNodesOfTheTableWithTheirOwnRecordArePlaced) {
 }
 
 TEST_F(Talk, ReturningToTheStartClearsTheVisitedMarks) {
-  ASSERT_TRUE(read_dialogue("begintalknode; tag = 1; nextstate = 1; text1 = \"Start.\";\n"
-                            "begintalknode; state = 1; nextstate = 2; question = \"A?\"; text1 = \"A.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; nextstate = 1; text1 = \"Start.\";\n"
+                    "begintalknode; state = 1; nextstate = 2; question = \"A?\"; text1 = \"A.\";\n"));
   open_zone_talk(1);
   ASSERT_EQ(response(0), "A?");
   click_talk_screen(0, 0, 200);
@@ -378,10 +389,11 @@ TEST_F(Talk, ReturningToTheStartClearsTheVisitedMarks) {
 }
 
 TEST_F(Talk, SetSdfAndDepOnSdfKeepTheConversationGoing) {
-  ASSERT_TRUE(read_dialogue("begintalknode; tag = 1; nextstate = 1; text1 = \"Start.\";\n"
-                            "begintalknode; state = 1; question = \"Set\"; action = set_sdf 20 1 5; text1 = \"Set.\";\n"
-                            "begintalknode; state = 1; question = \"Dep\"; action = dep_on_sdf 20 1 2; text1 = \"Low.\"; "
-                            "text3 = \"High.\";\n"));
+  ASSERT_TRUE(
+      read_dialogue("begintalknode; tag = 1; nextstate = 1; text1 = \"Start.\";\n"
+                    "begintalknode; state = 1; question = \"Set\"; action = set_sdf 20 1 5; text1 = \"Set.\";\n"
+                    "begintalknode; state = 1; question = \"Dep\"; action = dep_on_sdf 20 1 2; text1 = \"Low.\"; "
+                    "text3 = \"High.\";\n"));
   open_zone_talk(1);
   click_talk_screen(0, 0, 200);
   EXPECT_EQ(get_flag(20, 1), 5);
@@ -396,8 +408,8 @@ TEST(TalkPortraits, NumbersMapToTheirGraphics) {
   test_support::reset_world();
   const struct {
     int16_t number, graphic;
-  } cases[] = {{1, 395}, {2, 404}, {11, 416}, {92, 412}, {123, 397}, {264, 401}, {312, 392},
-               {0, -1},  {6, -1},  {-1, -1},  {313, -1}, {61, 393}};
+  } cases[] = {{1, 395},   {2, 404}, {11, 416}, {92, 412}, {123, 397}, {264, 401},
+               {312, 392}, {0, -1},  {6, -1},   {-1, -1},  {313, -1},  {61, 393}};
   for (const auto& c : cases) EXPECT_EQ(talk_portrait_graphic(c.number), c.graphic) << c.number;
   set_flag(100, 11, 1);
   EXPECT_EQ(talk_portrait_graphic(61), 394);

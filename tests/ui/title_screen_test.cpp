@@ -243,9 +243,10 @@ TEST_F(TitleFrames, EveryFrameIsTheFrameDrawnAfreshAsTheStripMovesBehindTheMenu)
     bool modal = false;  // the instructions open over the menu
   };
   const step steps[] = {
-      {"fading_in", 0}, {"fading_on", 1},   {"faded_in", 40}, {"still", 0},
-      {"strip_half", 1}, {"strip_moved", 1}, {"strip_on", 2},  {"strip_wrapped", 3800},
-      {"instructions_open", 1, true},       {"menu_again", 1},
+      {"fading_in", 0},  {"fading_on", 1},        {"faded_in", 40},
+      {"still", 0},      {"strip_half", 1},       {"strip_moved", 1},
+      {"strip_on", 2},   {"strip_wrapped", 3800}, {"instructions_open", 1, true},
+      {"menu_again", 1},
   };
   frame();  // the pictures loaded
   for (const step& s : steps) {
@@ -264,7 +265,8 @@ TEST_F(TitleFrames, EveryFrameIsTheFrameDrawnAfreshAsTheStripMovesBehindTheMenu)
       layout.width = width;
       layout.height = height;
       layout.color_type = 2;
-      for (size_t i = 0; i < kept.size(); i += 4) layout.rows.insert(layout.rows.end(), {kept[i], kept[i + 1], kept[i + 2]});
+      for (size_t i = 0; i < kept.size(); i += 4)
+        layout.rows.insert(layout.rows.end(), {kept[i], kept[i + 1], kept[i + 2]});
       test_support::write_bytes(folder + "kept_title_" + s.name + ".png", test_support::png_file(layout));
     }
   }

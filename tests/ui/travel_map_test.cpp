@@ -95,8 +95,18 @@ TEST_F(TravelMap, ThePartyTravelsBetweenTwoDemoZonesAndOnlyToOpenOnes) {
   click_piece(4, 0);
   EXPECT_EQ(game_mode, game_mode_travel_map) << "a zone that is not open cannot be chosen";
   // Enter and Escape do nothing here.
-  handle_window_event([] { kit::window_event e; e.type = 6; e.kit_key_code = kit::key_escape; return e; }());
-  handle_window_event([] { kit::window_event e; e.type = 6; e.kit_key_code = kit::key_enter; return e; }());
+  handle_window_event([] {
+    kit::window_event e;
+    e.type = 6;
+    e.kit_key_code = kit::key_escape;
+    return e;
+  }());
+  handle_window_event([] {
+    kit::window_event e;
+    e.type = 6;
+    e.kit_key_code = kit::key_enter;
+    return e;
+  }());
   EXPECT_EQ(game_mode, game_mode_travel_map);
 
   // Heard of: the square takes the zone's default entrance (2 in the demo's zone list).
@@ -160,7 +170,12 @@ TEST_F(TravelMap, AMapWithNothingToChooseLeadsBackToTheZoneLeft) {
     c.empty_the_map();
     click_travel_map(0, 0, 101);  // no other code leads out
     ASSERT_EQ(game_mode, game_mode_travel_map);
-    handle_window_event([] { kit::window_event e; e.type = 6; e.kit_key_code = kit::key_escape; return e; }());
+    handle_window_event([] {
+      kit::window_event e;
+      e.type = 6;
+      e.kit_key_code = kit::key_escape;
+      return e;
+    }());
     EXPECT_EQ(game_mode, game_mode_exploring);
     EXPECT_EQ(party.current_zone, 3);
     EXPECT_FALSE(window_kind_open(travel_map_window_kind));

@@ -119,8 +119,8 @@ TEST_F(Widgets, PositionsAreClampedToTheList) {
     int16_t expected;
   };
   const pos_case cases[] = {
-      {60, 23, 50, 37},  {20, 23, 5, 0},  {23, 23, 1, 0},    {60, 23, -3, 0},
-      {60, 6, 10000, 54}, {0, 6, 10, 0},  {60, 6, 54, 54},  {24, 23, 70000, 1},
+      {60, 23, 50, 37},   {20, 23, 5, 0}, {23, 23, 1, 0},  {60, 23, -3, 0},
+      {60, 6, 10000, 54}, {0, 6, 10, 0},  {60, 6, 54, 54}, {24, 23, 70000, 1},
   };
   for (const pos_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " lines, " << c.visible << " visible, asked " << c.asked);
@@ -166,18 +166,18 @@ TEST_F(Widgets, ClicksMoveByLineAndByPage) {
     bool sound;
   };
   const click_case cases[] = {
-      {10, 105, 55, true, 9, true},     // up arrow
-      {10, 105, 145, true, 11, true},   // down arrow
-      {0, 105, 55, true, 0, true},      // up at the top: still asked, sounded and taken
-      {37, 105, 145, true, 37, true},   // down at the end
-      {0, 105, 100, true, 22, true},    // below the thumb: a page down (23 - 1)
-      {0, 105, 68, true, 0, true},      // 4 px below the thumb's top (64) counts as above it
-      {0, 105, 69, true, 22, true},     // 5 px below: a page down
-      {37, 105, 70, true, 15, true},    // above the thumb at the end: a page up
-      {30, 113, 120, true, 37, true},   // a page down past the end is clamped
-      {10, 99, 100, false, 10, false},  // left of the bar
-      {10, 114, 100, false, 10, false}, // the right edge is outside
-      {10, 105, 150, false, 10, false}, // below the bar
+      {10, 105, 55, true, 9, true},      // up arrow
+      {10, 105, 145, true, 11, true},    // down arrow
+      {0, 105, 55, true, 0, true},       // up at the top: still asked, sounded and taken
+      {37, 105, 145, true, 37, true},    // down at the end
+      {0, 105, 100, true, 22, true},     // below the thumb: a page down (23 - 1)
+      {0, 105, 68, true, 0, true},       // 4 px below the thumb's top (64) counts as above it
+      {0, 105, 69, true, 22, true},      // 5 px below: a page down
+      {37, 105, 70, true, 15, true},     // above the thumb at the end: a page up
+      {30, 113, 120, true, 37, true},    // a page down past the end is clamped
+      {10, 99, 100, false, 10, false},   // left of the bar
+      {10, 114, 100, false, 10, false},  // the right edge is outside
+      {10, 105, 150, false, 10, false},  // below the bar
   };
   for (const click_case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from " << c.from << " at (" << c.x << ", " << c.y << ")");
@@ -349,9 +349,15 @@ TEST_F(Widgets, TheNumberAtTheStartOfTheText) {
   const struct {
     const char* text;
     int32_t number;
-  } cases[] = {{"123abc", 123},       {"  -45", -45},          {"+7", 7},
-               {"abc", 0},            {"", 0},                 {"-", 0},
-               {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"0012", 12}};
+  } cases[] = {{"123abc", 123},
+               {"  -45", -45},
+               {"+7", 7},
+               {"abc", 0},
+               {"", 0},
+               {"-", 0},
+               {"99999999999", INT32_MAX},
+               {"-99999999999", INT32_MIN},
+               {"0012", 12}};
   for (const auto& c : cases) {
     text_field f;
     open_text_field(f, 0, short_rect{}, c.text, 30, 12);

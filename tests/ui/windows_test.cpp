@@ -167,10 +167,9 @@ TEST_F(Windows, ThePlacedRosterHeaderFollowsTheMouseClampedToTheGameArea) {
     point mouse;
     int16_t x, y;
   } cases[] = {
-      {{500, 300}, 500, 300},
-      {{5000, 300}, 1136, 300},  // game area right less 144
-      {{-50, 300}, 12, 300},     // the bounds' left edge
-      {{400, 790}, 400, 672},    // above the button bar: bottom - 103 - 25
+      {{500, 300}, 500, 300}, {{5000, 300}, 1136, 300},  // game area right less 144
+      {{-50, 300}, 12, 300},                             // the bounds' left edge
+      {{400, 790}, 400, 672},                            // above the button bar: bottom - 103 - 25
       {{400, -40}, 400, 12},
   };
   for (const place_case& c : cases) {
@@ -320,11 +319,9 @@ TEST_F(Windows, AWindowIsCentredUnlessItIsLargerThanTheScreen) {
     short_rect expected;
   };
   const window_case cases[] = {
-      {1280, 800, 600, 400, 0, 0, {200, 340, 600, 940}},
-      {1280, 800, 600, 400, 10, -20, {180, 350, 580, 950}},
+      {1280, 800, 600, 400, 0, 0, {200, 340, 600, 940}}, {1280, 800, 600, 400, 10, -20, {180, 350, 580, 950}},
       {1024, 600, 1020, 760, 0, 0, {0, 2, 760, 1022}},  // the travel map on the smallest screen
-      {1024, 600, 1100, 400, 0, 0, {100, 0, 500, 1100}},
-      {1280, 800, 1020, 760, 0, 0, {20, 130, 780, 1150}},
+      {1024, 600, 1100, 400, 0, 0, {100, 0, 500, 1100}}, {1280, 800, 1020, 760, 0, 0, {20, 130, 780, 1150}},
   };
   for (const window_case& c : cases) {
     set_rect(window_rect, 0, 0, c.screen_w, c.screen_h);

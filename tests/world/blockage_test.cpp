@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int16_t wall = 1;         // terrain: the whole tile blocks sight and movement
-constexpr int16_t low_wall = 2;     // terrain: the whole tile blocks movement only
-constexpr int16_t bridge = 3;       // terrain: trait 20
-constexpr int16_t rubble_floor = 7; // floor: a quarter of the tile blocks movement
+constexpr int16_t wall = 1;          // terrain: the whole tile blocks sight and movement
+constexpr int16_t low_wall = 2;      // terrain: the whole tile blocks movement only
+constexpr int16_t bridge = 3;        // terrain: trait 20
+constexpr int16_t rubble_floor = 7;  // floor: a quarter of the tile blocks movement
 
 class Blockage : public ::testing::Test {
  protected:
@@ -142,10 +142,10 @@ TEST_F(Blockage, BoxesThatOnlyTouchAWallPass) {
   map().terrain[2][3] = wall;
   rebuild_all();
   int16_t who = 99;
-  EXPECT_TRUE(rect_is_passable(int_rect{768, 448, 832, 512}, &who, true));   // touches its left
-  EXPECT_TRUE(rect_is_passable(int_rect{1024, 512, 1088, 576}, &who, true)); // touches its bottom
+  EXPECT_TRUE(rect_is_passable(int_rect{768, 448, 832, 512}, &who, true));    // touches its left
+  EXPECT_TRUE(rect_is_passable(int_rect{1024, 512, 1088, 576}, &who, true));  // touches its bottom
   EXPECT_FALSE(rect_is_passable(int_rect{768, 449, 832, 513}, &who, true));
-  EXPECT_EQ(who, -1);  // terrain: no object to name
+  EXPECT_EQ(who, -1);                                                            // terrain: no object to name
   EXPECT_TRUE(rect_is_passable(int_rect{-500, -500, -10, -10}, nullptr, true));  // off the zone
   EXPECT_TRUE(rect_is_passable(int_rect{0, 0, 0, 0}, nullptr, true));
 }
@@ -360,9 +360,12 @@ TEST_F(Blockage, StampedCellMapsMatchTheCellByCellRebuildOnGeneratedZones) {
     for (int x = 0; x < zone_tiles; ++x)
       for (int y = 0; y < zone_tiles; ++y) {
         const int roll = static_cast<int>(random() % 100);
-        if (roll < density) m.terrain[x][y] = wall;
-        else if (roll < 2 * density) m.terrain[x][y] = low_wall;
-        else if (roll < 3 * density) m.terrain[x][y] = 4;
+        if (roll < density)
+          m.terrain[x][y] = wall;
+        else if (roll < 2 * density)
+          m.terrain[x][y] = low_wall;
+        else if (roll < 3 * density)
+          m.terrain[x][y] = 4;
         if (random() % 20 == 0) m.floor[x][y] = rubble_floor;
         if (random() % 40 == 0) m.floor_layer[x][y] = 1 << 3;
       }
@@ -385,9 +388,8 @@ TEST_F(Blockage, StampedCellMapsMatchTheCellByCellRebuildOnGeneratedZones) {
     // Partial rebuilds, some reaching past the zone, each after a creature moved.
     for (int round = 0; round < 40; ++round) {
       const int16_t c = static_cast<int16_t>(random() % 222);
-      place_map_body(creatures[c].body, static_cast<int16_t>(random() % 32768),
-                     static_cast<int16_t>(random() % 32768), static_cast<int16_t>(1 + random() % 200),
-                     static_cast<int16_t>(1 + random() % 200), 0, 0);
+      place_map_body(creatures[c].body, static_cast<int16_t>(random() % 32768), static_cast<int16_t>(random() % 32768),
+                     static_cast<int16_t>(1 + random() % 200), static_cast<int16_t>(1 + random() % 200), 0, 0);
       const int32_t left = static_cast<int32_t>(random() % 34000) - 600;
       const int32_t top = static_cast<int32_t>(random() % 34000) - 600;
       const int_rect area{top, left, top + static_cast<int32_t>(random() % 5000),

@@ -30,18 +30,18 @@ class CharSlotsTest : public ::testing::Test {
 };
 
 TEST_F(CharSlotsTest, SlotTestsAcrossTheTable) {
-  make_creature(0);                        // standing party member
-  make_creature(1).health = -1;            // down
-  make_creature(2).presence = 1;           // absent
-  make_creature(3).presence = 0;           // present, not counted in the party
-  make_creature(8).health = -1;            // a dying creature
-  make_creature(9).body.layer = 1;         // on the other layer
+  make_creature(0);                 // standing party member
+  make_creature(1).health = -1;     // down
+  make_creature(2).presence = 1;    // absent
+  make_creature(3).presence = 0;    // present, not counted in the party
+  make_creature(8).health = -1;     // a dying creature
+  make_creature(9).body.layer = 1;  // on the other layer
   const struct {
     int16_t slot;
     bool active, present, used;
-  } cases[] = {{-1, false, false, false}, {0, true, true, true},    {1, false, false, true},
-               {2, false, false, true},   {3, false, false, true},  {4, false, false, false},
-               {8, true, true, true},     {9, true, false, true},   {229, false, false, false},
+  } cases[] = {{-1, false, false, false},  {0, true, true, true},      {1, false, false, true},
+               {2, false, false, true},    {3, false, false, true},    {4, false, false, false},
+               {8, true, true, true},      {9, true, false, true},     {229, false, false, false},
                {230, false, false, false}, {1000, false, false, false}};
   for (const auto& k : cases) {
     EXPECT_EQ(char_is_active(k.slot), k.active) << "slot " << k.slot;

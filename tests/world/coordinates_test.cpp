@@ -124,10 +124,10 @@ TEST_F(Coordinates, ScreenRectangles) {
   screen_center = point{0, 0};
   const int_rect box{0, 0, 256, 256};  // tile (0, 0)
   const short_rect s = world_rect_to_screen_rect(box);
-  EXPECT_EQ(s.top, 0);       // (left, top)
-  EXPECT_EQ(s.left, -60);    // (left, bottom)
-  EXPECT_EQ(s.bottom, 80);   // (right, bottom)
-  EXPECT_EQ(s.right, 60);    // (right, top)
+  EXPECT_EQ(s.top, 0);      // (left, top)
+  EXPECT_EQ(s.left, -60);   // (left, bottom)
+  EXPECT_EQ(s.bottom, 80);  // (right, bottom)
+  EXPECT_EQ(s.right, 60);   // (right, top)
 
   const short_rect sprite = get_sprite_screen_rect(box, 31, 50);
   EXPECT_EQ(sprite.bottom, 80);

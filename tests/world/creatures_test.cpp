@@ -85,11 +85,9 @@ TEST_F(CreatureTest, BonusPickClassOfEachStatistic) {
   const struct {
     int16_t stat;
     int16_t cls;
-  } cases[] = {{0, -1},  {9, -1},  {10, 0},  {12, 0},  {13, 1},  {15, 1}, {16, 2},
-               {18, 2},  {19, -1}, {24, -1}, {25, 0},  {40, 0},  {69, -1}, {70, 0},
-               {78, 2},  {79, -1}, {84, -1}, {85, -1}, {99, -1}};
-  for (const auto& k : cases)
-    EXPECT_EQ(get_stat_bonus_pick_class(k.stat), k.cls) << "statistic " << k.stat;
+  } cases[] = {{0, -1}, {9, -1}, {10, 0},  {12, 0}, {13, 1}, {15, 1},  {16, 2},  {18, 2},  {19, -1}, {24, -1},
+               {25, 0}, {40, 0}, {69, -1}, {70, 0}, {78, 2}, {79, -1}, {84, -1}, {85, -1}, {99, -1}};
+  for (const auto& k : cases) EXPECT_EQ(get_stat_bonus_pick_class(k.stat), k.cls) << "statistic " << k.stat;
 }
 
 TEST_F(CreatureTest, GetStatAddsPicksOnlyToTrainedSkillsAndItemsToAll) {
@@ -177,9 +175,8 @@ TEST_F(CreatureTest, FacingTableBoundaries) {
   const struct {
     int16_t direction;
     int16_t facing;
-  } cases[] = {{0, 7},  {4, 7},  {5, 0},  {11, 0}, {12, 1}, {20, 1}, {21, 2},
-               {27, 2}, {28, 3}, {36, 3}, {37, 4}, {43, 4}, {44, 5}, {52, 5},
-               {53, 6}, {59, 6}, {60, 7}, {63, 7}};
+  } cases[] = {{0, 7},  {4, 7},  {5, 0},  {11, 0}, {12, 1}, {20, 1}, {21, 2}, {27, 2}, {28, 3},
+               {36, 3}, {37, 4}, {43, 4}, {44, 5}, {52, 5}, {53, 6}, {59, 6}, {60, 7}, {63, 7}};
   for (const auto& k : cases) {
     int16_t dx = 0, dy = 0;
     get_direction_vector(2000, k.direction, dx, dy);
@@ -227,8 +224,7 @@ TEST_F(CreatureTest, ActionPointsLoseTheEncumbranceButKeepTwoThousand) {
     reset_char_ap(pc);
     EXPECT_EQ(pc.ap, k.ap) << "weight " << k.weight;
     if (k.ap < 8000) {
-      EXPECT_EQ(test_support::newest_log_line(),
-                "You are encumbered! (You're wearing too much heavy equipment.)");
+      EXPECT_EQ(test_support::newest_log_line(), "You are encumbered! (You're wearing too much heavy equipment.)");
     }
   }
 }
@@ -401,8 +397,7 @@ TEST_F(CreatureTest, RingsAreStaggeredByTheRingsAlreadyAttached) {
   EXPECT_EQ(c.effects[1].count, -10);
   EXPECT_EQ(c.effects[2].count, 0) << "only rings are staggered";
   EXPECT_EQ(c.effects[3].count, -25) << "two rings attached: 20 steps longer";
-  for (int i = 4; i < attached_effect_slots; ++i)
-    add_char_attached_effect(c, 15, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
+  for (int i = 4; i < attached_effect_slots; ++i) add_char_attached_effect(c, 15, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
   add_char_attached_effect(c, 16, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0);
   EXPECT_FALSE(char_has_attached_effect(c, 0, 16)) << "nothing when all 30 are used";
 }

@@ -177,9 +177,8 @@ TEST_F(DefinitionsTest, GraphicSpecs) {
 }
 
 TEST_F(DefinitionsTest, AbilityReachByType) {
-  const std::pair<int16_t, int16_t> cases[] = {{-1, -1}, {-7, -1}, {0, 0},  {1, 0},  {2, 1},
-                                               {9, 1},   {10, 2},  {21, 2}, {22, 1}, {24, 1},
-                                               {25, 2},  {200, 2}};
+  const std::pair<int16_t, int16_t> cases[] = {{-1, -1}, {-7, -1}, {0, 0},  {1, 0},  {2, 1},  {9, 1},
+                                               {10, 2},  {21, 2},  {22, 1}, {24, 1}, {25, 2}, {200, 2}};
   for (auto [type, reach] : cases) {
     abilities[4].abil_type = type;
     EXPECT_EQ(get_abil_reach(4), reach) << type;
@@ -195,14 +194,23 @@ TEST_F(DefinitionsTest, AbilityAttackType) {
     int16_t expected;
   };
   const row rows[] = {
-      {3, 0, 6, 3},      // the record's own attack type wins
-      {0, 0, 6, 0},      //   even when it is 0
-      {-1, 0, 6, 6},     // damage nodes give their effect type
-      {-1, 2, 1, 1},   {-1, 60, 8, 8}, {-1, 80, 2, 2}, {-1, 100, 9, 9},
-      {-1, 1, 11, 7},    // status nodes map the status to a damage kind
-      {-1, 3, 15, 7},  {-1, 61, 0, 4}, {-1, 81, 1, 5}, {-1, 101, 2, 5},
-      {-1, 1, 3, 3},   {-1, 1, 16, 3}, {-1, 1, 10, 3},
-      {-1, 4, 6, -1},    // neither damage nor status
+      {3, 0, 6, 3},   // the record's own attack type wins
+      {0, 0, 6, 0},   //   even when it is 0
+      {-1, 0, 6, 6},  // damage nodes give their effect type
+      {-1, 2, 1, 1},
+      {-1, 60, 8, 8},
+      {-1, 80, 2, 2},
+      {-1, 100, 9, 9},
+      {-1, 1, 11, 7},  // status nodes map the status
+                       // to a damage kind
+      {-1, 3, 15, 7},
+      {-1, 61, 0, 4},
+      {-1, 81, 1, 5},
+      {-1, 101, 2, 5},
+      {-1, 1, 3, 3},
+      {-1, 1, 16, 3},
+      {-1, 1, 10, 3},
+      {-1, 4, 6, -1},  // neither damage nor status
       {-1, -1, 6, -1},
   };
   for (const row& r : rows) {
@@ -305,9 +313,8 @@ int kind_of_key(const std::string& key) {
   return -1;
 }
 
-const int all_kinds[] = {def_kind_creature, def_kind_floor,    def_kind_terrain,
-                         def_kind_item,     def_kind_object,   def_kind_ability,
-                         def_kind_sfx,      def_kind_template, def_kind_projectile};
+const int all_kinds[] = {def_kind_creature, def_kind_floor, def_kind_terrain,  def_kind_item,      def_kind_object,
+                         def_kind_ability,  def_kind_sfx,   def_kind_template, def_kind_projectile};
 
 const unsigned char* record_of(int kind, int n) {
   switch (kind) {
@@ -354,8 +361,10 @@ TEST_F(DefinitionsTest, KeywordTablesHoldDistinctWellFormedWords) {
       if (key.empty()) continue;
       ++used;
       EXPECT_LE(key.size(), 29u) << key;
-      for (char ch : key) EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) || ch == '_' ||
-                                      std::isdigit(static_cast<unsigned char>(ch))) << key;
+      for (char ch : key)
+        EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) || ch == '_' ||
+                    std::isdigit(static_cast<unsigned char>(ch)))
+            << key;
       EXPECT_TRUE(seen.insert(key).second) << "twice: " << key;
       EXPECT_EQ(find(key), i) << key;
       EXPECT_GE(kind_of_key(key), 0) << key;
@@ -498,9 +507,8 @@ TEST_F(DefinitionsTest, SettersRefuseWhatTheirKindDoesNotHold) {
   EXPECT_FALSE(set_definition_number(def_kind_creature, 0, -1, 1));
   EXPECT_FALSE(set_definition_number(def_kind_creature, 0, 250, 1));
   // Array indices outside their arrays.
-  const std::pair<const char*, int> arrays[] = {{"cr_statistic", 100}, {"cr_abil_num", 40},
-                                                {"cr_resistances", 10}, {"it_stats_to_affect", 4},
-                                                {"ab_node_type", 12},   {"tmp_num_icons", 10}};
+  const std::pair<const char*, int> arrays[] = {{"cr_statistic", 100},     {"cr_abil_num", 40},  {"cr_resistances", 10},
+                                                {"it_stats_to_affect", 4}, {"ab_node_type", 12}, {"tmp_num_icons", 10}};
   for (auto [key, index] : arrays) {
     const int f = find_array_definition_field(key);
     const int kind = kind_of_key(key);
@@ -534,8 +542,8 @@ TEST_F(DefinitionsTest, TheSizeKeywordSetsBothFootprintValues) {
 }
 
 TEST_F(DefinitionsTest, ObjectFootprintKeywordsAreMultiplesOf64From64To256) {
-  const std::pair<int16_t, int16_t> cases[] = {{100, 64},  {300, 256}, {128, 128}, {200, 192},
-                                               {0, 64},    {-70, 64},  {256, 256}, {63, 64}};
+  const std::pair<int16_t, int16_t> cases[] = {{100, 64}, {300, 256}, {128, 128}, {200, 192},
+                                               {0, 64},   {-70, 64},  {256, 256}, {63, 64}};
   const int width = find_numeric_definition_field("ob_width");
   const int height = find_numeric_definition_field("ob_height");
   for (auto [value, stored] : cases) {
@@ -554,8 +562,13 @@ TEST_F(DefinitionsTest, ObjectFootprintKeywordsAreMultiplesOf64From64To256) {
 TEST_F(DefinitionsTest, PreparingRecordsChangesNone) {
   const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(creature_types),
                                     reinterpret_cast<const uint8_t*>(creature_types + num_creature_types));
-  prepare_definition_records({{def_kind_creature, 0}, {def_kind_creature, 255}, {def_kind_creature, 256},
-                              {def_kind_creature, -1}, {9, 3}, {0, 1}, {def_kind_template, 399}});
+  prepare_definition_records({{def_kind_creature, 0},
+                              {def_kind_creature, 255},
+                              {def_kind_creature, 256},
+                              {def_kind_creature, -1},
+                              {9, 3},
+                              {0, 1},
+                              {def_kind_template, 399}});
   EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const uint8_t*>(creature_types)));
   EXPECT_STREQ(graphic_templates[399].name, "Unused");
 }

@@ -18,12 +18,12 @@ using test_support::make_item;
 namespace {
 
 // Item types of the fixture.
-constexpr int16_t arrows = 10;     // stackable (variety 9)
-constexpr int16_t coins = 11;      // variety 14, worth 1 each
-constexpr int16_t sword = 12;      // one-handed weapon (variety 3)
-constexpr int16_t helmet = 13;     // variety 2, equips to slot 2
-constexpr int16_t wand = 14;       // charged (variety 11)
-constexpr int16_t curio = 15;      // variety 30: outside the equip table
+constexpr int16_t arrows = 10;  // stackable (variety 9)
+constexpr int16_t coins = 11;   // variety 14, worth 1 each
+constexpr int16_t sword = 12;   // one-handed weapon (variety 3)
+constexpr int16_t helmet = 13;  // variety 2, equips to slot 2
+constexpr int16_t wand = 14;    // charged (variety 11)
+constexpr int16_t curio = 15;   // variety 30: outside the equip table
 
 class EquipmentTest : public ::testing::Test {
  protected:
@@ -170,12 +170,10 @@ TEST_F(EquipmentTest, EquipInCombatCostsActionPointsAndMovesTheOldPieceToThePack
 
   for (int s = first_pack_slot; s < char_item_slots; ++s) pc.items[s] = make_item(sword);
   EXPECT_FALSE(equip_char_item(pc, make_item(helmet), out, -1));
-  EXPECT_EQ(test_support::newest_log_line(),
-            "Equip: Failed. No room in pack to replace equipped item.");
+  EXPECT_EQ(test_support::newest_log_line(), "Equip: Failed. No room in pack to replace equipped item.");
   EXPECT_EQ(pc.items[2].type, helmet);
   EXPECT_EQ(pc.items[2].enhancement, 0) << "the old piece is back in its slot";
 }
-
 
 // Equipping onto a pack slot in combat: the old item must find a home other than the slot it
 // leaves, or the new item would overwrite it there. Nothing may be lost or duplicated.
@@ -208,8 +206,7 @@ TEST_F(EquipmentTest, EquipInCombatOntoAPackSlotKeepsTheOldItem) {
       EXPECT_EQ(pc.items[k.target].type, helmet) << k.target;
       EXPECT_EQ(pc.items[k.target].enhancement, 7) << k.target;
       EXPECT_EQ(pc.ap, 3000) << k.target;
-      EXPECT_EQ(test_support::newest_log_line(),
-                "Equip: Failed. No room in pack to replace equipped item.");
+      EXPECT_EQ(test_support::newest_log_line(), "Equip: Failed. No room in pack to replace equipped item.");
     }
   }
 }

@@ -26,8 +26,7 @@ class ErrorRoutines : public ::testing::Test {
 TEST_F(ErrorRoutines, FatalErrorSaysSoAndSetsTheQuitFlag) {
   ::testing::internal::CaptureStderr();
   fatal_error("Couldnt write preferences file.");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Druvel Error: Couldnt write preferences file.\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Druvel Error: Couldnt write preferences file.\n");
   EXPECT_EQ(quit_flag, 1);
 }
 

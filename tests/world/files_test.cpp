@@ -165,9 +165,8 @@ TEST_F(Files, DataNamesAreSanitisedAndFoundWithoutRegardToCase) {
   struct {
     const char* in;
     const char* out;
-  } cases[] = {{"Town Hall.TXT", "town hall.txt"}, {"../../etc/passwd", ""}, {"a\\b/c", "abc"},
-               {"..", ""},                          {"dlg_Inn-2", "dlg_inn-2"}, {"\xe9t\xe9", "t"},
-               {" . ", ""}};
+  } cases[] = {{"Town Hall.TXT", "town hall.txt"}, {"../../etc/passwd", ""}, {"a\\b/c", "abc"}, {"..", ""},
+               {"dlg_Inn-2", "dlg_inn-2"},         {"\xe9t\xe9", "t"},       {" . ", ""}};
   for (const auto& c : cases) EXPECT_EQ(sanitize_data_name(c.in), c.out) << c.in;
 
   fs::create_directories(data_folder + "Scripts");
@@ -231,7 +230,8 @@ TEST_F(CampaignFile, OneOpeningReadsEveryZone) {
     int zone;
     bool read;
     const char* script;
-  } steps[] = {{2, true, "zone2"}, {0, true, "zone0"}, {3, false, ""}, {1, true, "zone1"}, {-1, false, ""}, {2, true, "zone2"}};
+  } steps[] = {{2, true, "zone2"}, {0, true, "zone0"}, {3, false, ""},
+               {1, true, "zone1"}, {-1, false, ""},    {2, true, "zone2"}};
   for (const step& s : steps) {
     quit_flag = 0;
     EXPECT_EQ(read_campaign_zone_from(f, s.zone, *zone), s.read) << s.zone;
@@ -269,15 +269,12 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   test_support::build_campaign_file(data_folder, test_support::numbered_campaign_source(1));
   ASSERT_TRUE(load_campaign_zone(0));
   auto before = std::make_unique<zone_record>(current_zone_record);
-  auto unchanged = [&] {
-    return std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)) == 0;
-  };
+  auto unchanged = [&] { return std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)) == 0; };
 
   // A one-zone file holds zone 0 only: zone 1 fails at the read.
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_campaign_zone(1));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Load zone error: Couldn't read zone."),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Load zone error: Couldn't read zone."), std::string::npos);
   EXPECT_EQ(quit_flag, 1);
   EXPECT_TRUE(unchanged());
 
@@ -314,8 +311,7 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   quit_flag = 0;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_campaign_zone(0));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't open campaign file."),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't open campaign file."), std::string::npos);
   EXPECT_TRUE(unchanged());
 }
 
@@ -324,8 +320,7 @@ TEST_F(CampaignFile, ShortHeaderIsRefusedWhole) {
   construct_campaign_header(campaign_header);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_campaign_header());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't read from campaign file."),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't read from campaign file."), std::string::npos);
   EXPECT_EQ(quit_flag, 1);
   EXPECT_EQ(campaign_header.zone_count, 1);
   EXPECT_STREQ(campaign_header.zones[0].name, "Zone Name");

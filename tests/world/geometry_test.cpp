@@ -32,13 +32,21 @@ TEST_F(Geometry, DirectionToPoint) {
   const struct {
     int32_t x, y;
     int16_t direction;
-  } cases[] = {{0, -5, 0},  {-5, 0, 16}, {0, 5, 32},     {5, 0, 48},      {0, 0, 0},
-               {5, -5, 56}, {-5, -5, 8}, {-5, 5, 24},    {5, 5, 40},
-               {1000, -17, 48},  // 1 degree: direction 48's sector wraps through 0
+  } cases[] = {{0, -5, 0},
+               {-5, 0, 16},
+               {0, 5, 32},
+               {5, 0, 48},
+               {0, 0, 0},
+               {5, -5, 56},
+               {-5, -5, 8},
+               {-5, 5, 24},
+               {5, 5, 40},
+               {1000, -17, 48},  // 1 degree: direction 48's sector wraps
+                                 // through 0
                {1000, 17, 48},   // 359 degrees
-               {1000, -100, 49}, {100, -1000, 63}};
-  for (const auto& c : cases)
-    EXPECT_EQ(get_direction_to_point(0, 0, c.x, c.y), c.direction) << c.x << "," << c.y;
+               {1000, -100, 49},
+               {100, -1000, 63}};
+  for (const auto& c : cases) EXPECT_EQ(get_direction_to_point(0, 0, c.x, c.y), c.direction) << c.x << "," << c.y;
   // Far-apart points give the same answer as near ones.
   EXPECT_EQ(get_direction_to_point(-1, -1, 32767, 32767), 40);
   EXPECT_EQ(get_direction_to_point(INT_MAX, 0, INT_MIN, 1), 16);
@@ -65,8 +73,8 @@ TEST_F(Geometry, EveryDirectionRoundTrips) {
 TEST_F(Geometry, DirectionVector) {
   const struct {
     int16_t length, direction, x, y;
-  } cases[] = {{100, 0, 0, -100}, {100, 16, -100, 0}, {100, 32, 0, 100}, {100, 48, 100, 0},
-               {5, 56, 4, -4},  // 3.54 and -3.54
+  } cases[] = {{100, 0, 0, -100},  {100, 16, -100, 0}, {100, 32, 0, 100},
+               {100, 48, 100, 0},  {5, 56, 4, -4},      // 3.54 and -3.54
                {100, 64, 0, -100}, {100, -16, 100, 0},  // any index taken modulo 64
                {0, 7, 0, 0}};
   for (const auto& c : cases) {
@@ -115,8 +123,7 @@ TEST_F(Geometry, Distances) {
       {-1, -1, 32767, 32767, 46080, 46340, 32768},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << ","
-                                      << c.y2 << ")");
+    SCOPED_TRACE(::testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
     EXPECT_EQ(dist_approx(c.x1, c.y1, c.x2, c.y2), c.approx);
     EXPECT_EQ(dist_approx(c.x2, c.y2, c.x1, c.y1), c.approx);
     EXPECT_EQ(dist_exact(c.x1, c.y1, c.x2, c.y2), c.exact);
@@ -172,9 +179,8 @@ TEST_F(Geometry, EdgeConvention) {
   const struct {
     int32_t x, y;
     bool inside, inclusive;
-  } cases[] = {{10, 20, true, true},  {29, 39, true, true},   {30, 25, false, true},
-               {15, 40, false, true}, {30, 40, false, true},  {9, 25, false, false},
-               {15, 19, false, false}, {31, 25, false, false}};
+  } cases[] = {{10, 20, true, true},  {29, 39, true, true},  {30, 25, false, true},  {15, 40, false, true},
+               {30, 40, false, true}, {9, 25, false, false}, {15, 19, false, false}, {31, 25, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     EXPECT_EQ(point_in_rect(c.x, c.y, s), c.inside);
@@ -229,8 +235,7 @@ TEST_F(Geometry, UnionAndIntersection) {
   EXPECT_TRUE(same(rect_intersection(srect(0, 0, 10, 10), srect(0, 10, 10, 20)), short_rect{}));
   EXPECT_TRUE(same(rect_intersection(srect(0, 0, 10, 10), srect(5, -5, 20, 8)), srect(5, 0, 10, 8)));
   EXPECT_TRUE(same(rect_union(srect(0, 0, 10, 10), srect(20, -5, 30, 8)), srect(0, -5, 30, 10)));
-  EXPECT_TRUE(same(int_rect_intersection(make_int_rect(0, 0, 10, 10), make_int_rect(20, 0, 30, 10)),
-                   int_rect{}));
+  EXPECT_TRUE(same(int_rect_intersection(make_int_rect(0, 0, 10, 10), make_int_rect(20, 0, 30, 10)), int_rect{}));
   EXPECT_TRUE(same(int_rect_union(make_int_rect(0, 0, 0, 0), make_int_rect(5, 5, 6, 6)),
                    make_int_rect(0, 0, 6, 6)));  // an empty box still counts
 }
@@ -251,8 +256,7 @@ TEST_F(Geometry, MovingAndSizing) {
   inset_int_rect(r, -1, 2);
   EXPECT_TRUE(same(r, make_int_rect(202, 99, 208, 111)));
   EXPECT_EQ(int_rect_center(r).x, 105);
-  EXPECT_EQ(int_rect_center(make_int_rect(INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX)).x,
-            INT_MAX - 1);
+  EXPECT_EQ(int_rect_center(make_int_rect(INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX)).x, INT_MAX - 1);
 
   short_rect c = srect(0, 0, 10, 11);
   center_rect_in(c, srect(0, 0, 100, 100));
@@ -267,18 +271,17 @@ TEST_F(Geometry, MoveRectInto) {
   const struct {
     short_rect r, moved;
   } cases[] = {
-      {srect(10, 10, 20, 20), srect(10, 10, 20, 20)},         // inside: unchanged
-      {srect(0, 0, 100, 200), srect(0, 0, 100, 200)},         // edges inclusive
-      {srect(-5, -10, 5, 10), srect(0, 0, 10, 20)},           // pushed right and down
-      {srect(95, 190, 105, 210), srect(90, 180, 100, 200)},   // pushed left and up
-      {srect(10, -50, 20, 250), srect(10, -100, 20, 200)},    // wider: flush right
-      {srect(-50, 10, 150, 20), srect(-100, 10, 100, 20)},    // taller: flush with the bottom
+      {srect(10, 10, 20, 20), srect(10, 10, 20, 20)},        // inside: unchanged
+      {srect(0, 0, 100, 200), srect(0, 0, 100, 200)},        // edges inclusive
+      {srect(-5, -10, 5, 10), srect(0, 0, 10, 20)},          // pushed right and down
+      {srect(95, 190, 105, 210), srect(90, 180, 100, 200)},  // pushed left and up
+      {srect(10, -50, 20, 250), srect(10, -100, 20, 200)},   // wider: flush right
+      {srect(-50, 10, 150, 20), srect(-100, 10, 100, 20)},   // taller: flush with the bottom
   };
   for (const auto& c : cases) {
     short_rect r = c.r;
     move_rect_into(r, bounds);
-    EXPECT_TRUE(same(r, c.moved)) << c.r.top << "," << c.r.left << "," << c.r.bottom << ","
-                                  << c.r.right;
+    EXPECT_TRUE(same(r, c.moved)) << c.r.top << "," << c.r.left << "," << c.r.bottom << "," << c.r.right;
   }
 }
 
@@ -297,8 +300,8 @@ TEST_F(Geometry, ScaleRect) {
   for (const auto& c : cases) {
     short_rect s = r;
     scale_rect(s, c.xf, c.yf, c.anchor);
-    EXPECT_TRUE(same(s, c.scaled)) << c.xf << " " << c.yf << " anchor " << c.anchor << ": " << s.top
-                                   << "," << s.left << "," << s.bottom << "," << s.right;
+    EXPECT_TRUE(same(s, c.scaled)) << c.xf << " " << c.yf << " anchor " << c.anchor << ": " << s.top << "," << s.left
+                                   << "," << s.bottom << "," << s.right;
   }
 }
 
@@ -308,14 +311,14 @@ TEST_F(Geometry, TrimRectSide) {
     int16_t amount, extent, side;
     short_rect trimmed;
   } cases[] = {
-      {10, 0, 1, r},                       // no extent
-      {50, 50, 1, r},                      // the whole extent: unchanged
+      {10, 0, 1, r},                         // no extent
+      {50, 50, 1, r},                        // the whole extent: unchanged
       {10, 200, 1, srect(0, 10, 100, 200)},  // extent equals the width: exact
       {10, 100, 1, srect(0, 20, 100, 200)},  // a tenth of the width
       {10, 100, 0, srect(10, 0, 100, 200)},  // extent equals the height
       {10, 30, 2, srect(0, 0, 67, 200)},     // a third of 100, rounded down to 33
       {10, 30, 3, srect(0, 0, 100, 134)},
-      {10, 30, 7, r},                        // no such side
+      {10, 30, 7, r},  // no such side
   };
   for (const auto& c : cases) {
     short_rect s = r;
@@ -346,18 +349,16 @@ TEST_F(Geometry, MergeAdjacent) {
 }
 
 TEST_F(Geometry, BoxesPlacedAroundOthers) {
-  EXPECT_TRUE(same(center_int_rect_on(make_int_rect(0, 0, 7, 11), {100, 50}),
-                   make_int_rect(47, 95, 54, 106)));
+  EXPECT_TRUE(same(center_int_rect_on(make_int_rect(0, 0, 7, 11), {100, 50}), make_int_rect(47, 95, 54, 106)));
   const int_rect r = make_int_rect(100, 100, 200, 300);  // 200 wide, 100 high
   const struct {
     int16_t direction;
     int32_t left, top;
-  } cases[] = {{0, 100, 65},  {1, 75, 65},   {2, 75, 100},  {3, 75, 205}, {4, 100, 205},
-               {5, 305, 205}, {6, 305, 100}, {7, 305, 65},  {8, 100, 100}, {-1, 100, 100}};
+  } cases[] = {{0, 100, 65},  {1, 75, 65},   {2, 75, 100}, {3, 75, 205},  {4, 100, 205},
+               {5, 305, 205}, {6, 305, 100}, {7, 305, 65}, {8, 100, 100}, {-1, 100, 100}};
   for (const auto& c : cases) {
     int_rect b = int_rect_beside(r, 20, 30, c.direction, 5);
-    EXPECT_TRUE(same(b, make_int_rect(c.top, c.left, c.top + 30, c.left + 20)))
-        << "direction " << c.direction;
+    EXPECT_TRUE(same(b, make_int_rect(c.top, c.left, c.top + 30, c.left + 20))) << "direction " << c.direction;
   }
 }
 
@@ -393,9 +394,8 @@ TEST_F(Geometry, OffsetAlongLine) {
     int32_t x1, y1, x2, y2;
     int16_t along, sideways;
     int32_t x, y;
-  } cases[] = {{0, 0, 100, 0, 10, 0, 110, 0},    {0, 0, 100, 0, 0, 10, 100, -10},
-               {0, 0, 0, 100, -20, 5, 5, 80},    {5, 5, 5, 5, 10, 10, 5, 5},
-               {0, 0, 30, 40, 0, 0, 30, 40},     {0, 0, 30, 40, 10, 0, 36, 48}};
+  } cases[] = {{0, 0, 100, 0, 10, 0, 110, 0}, {0, 0, 100, 0, 0, 10, 100, -10}, {0, 0, 0, 100, -20, 5, 5, 80},
+               {5, 5, 5, 5, 10, 10, 5, 5},    {0, 0, 30, 40, 0, 0, 30, 40},    {0, 0, 30, 40, 10, 0, 36, 48}};
   for (const auto& c : cases) {
     point p = offset_point_along_line(c.x1, c.y1, c.x2, c.y2, c.along, c.sideways);
     EXPECT_EQ(p.x, c.x);
@@ -409,16 +409,15 @@ TEST_F(Geometry, SegmentAgainstBox) {
     int32_t x1, y1, x2, y2;
     bool hit;
   } cases[] = {
-      {45, 45, 55, 55, true},   // wholly inside
-      {0, 50, 45, 50, true},    // ends inside
-      {60, 0, 60, 100, false},  // along the outside of the right edge
-      {59, 0, 59, 100, true},   // just inside it
-      {0, 60, 100, 60, false},  // along the bottom edge
-      {0, 40, 100, 40, true},   // along the top edge, which is inside
-      {0, 0, 100, 100, true},   // diagonal through
-      {0, 100, 100, 0, true},
-      {0, 50, 50, 100, false},  // diagonal passing the corner
-      {0, 30, 30, 0, false},    // wholly left and above
+      {45, 45, 55, 55, true},                                 // wholly inside
+      {0, 50, 45, 50, true},                                  // ends inside
+      {60, 0, 60, 100, false},                                // along the outside of the right edge
+      {59, 0, 59, 100, true},                                 // just inside it
+      {0, 60, 100, 60, false},                                // along the bottom edge
+      {0, 40, 100, 40, true},                                 // along the top edge, which is inside
+      {0, 0, 100, 100, true},                                 // diagonal through
+      {0, 100, 100, 0, true},       {0, 50, 50, 100, false},  // diagonal passing the corner
+      {0, 30, 30, 0, false},                                  // wholly left and above
       {-1, -1, 32767, 32767, true},
   };
   for (const auto& c : cases)

@@ -63,12 +63,12 @@ TEST_F(ItemTest, ValueAndSalePrice) {
     int16_t value, ability, variety, amount;
     int16_t worth, price;
   } cases[] = {
-      {40, 12, 11, 3, 60, 12},     // half value per charge with an ability
-      {25, 12, 11, 3, 36, 0},      // below 30 it does not sell
-      {40, -1, 9, 3, 120, 24},     // no ability: full value each
-      {40, 0, 9, 3, 120, 24},      // ability 0 counts as none here
-      {40, 12, 11, 0, 40, 8},      // no amount: the plain value
-      {1, -1, 14, 57, 57, 57},     // coins sell for their amount
+      {40, 12, 11, 3, 60, 12},         // half value per charge with an ability
+      {25, 12, 11, 3, 36, 0},          // below 30 it does not sell
+      {40, -1, 9, 3, 120, 24},         // no ability: full value each
+      {40, 0, 9, 3, 120, 24},          // ability 0 counts as none here
+      {40, 12, 11, 0, 40, 8},          // no amount: the plain value
+      {1, -1, 14, 57, 57, 57},         // coins sell for their amount
       {20000, -1, 9, 3, 32767, 6553},  // held at the 16-bit limit
   };
   for (const auto& k : cases) {
@@ -151,9 +151,7 @@ TEST_F(ItemTest, TheComparisonLinesUpTheSameAfterAnyDescription) {
   abilities[6].abil_type = 0;
   creature_record& pc = make_creature(0, 0, 0);
   pc.items[2] = make_item(24);
-  const struct {
-    int16_t ability, enhancement;
-  } cases[] = {{-1, 0}, {6, 0}, {6, 3}, {-1, 3}};
+  const struct { int16_t ability, enhancement; } cases[] = {{-1, 0}, {6, 0}, {6, 3}, {-1, 3}};
   for (const auto& k : cases) {
     item_types[24].ability = k.ability;
     item_record hovered = make_item(24);
@@ -163,8 +161,7 @@ TEST_F(ItemTest, TheComparisonLinesUpTheSameAfterAnyDescription) {
     for (int i = 0; i <= mouseover_box.last_line; ++i)
       if (std::string(mouseover_box.lines[i].text) == "Currently Using:") found = i;
     ASSERT_GE(found, 0) << "ability " << k.ability;
-    EXPECT_EQ(mouseover_box.lines[found].indent, 12)
-        << "ability " << k.ability << " enhancement " << k.enhancement;
+    EXPECT_EQ(mouseover_box.lines[found].indent, 12) << "ability " << k.ability << " enhancement " << k.enhancement;
     EXPECT_EQ(mouseover_box.lines[found].colour, 3);
   }
 }
@@ -199,7 +196,7 @@ TEST_F(ItemTest, StackingAndUsableAbility) {
   const struct {
     int16_t variety, amount;
     bool stackable;
-  } cases[] = {{9, 1, true},  {10, 0, true}, {12, 1, true},  {13, 1, true},
+  } cases[] = {{9, 1, true},  {10, 0, true},  {12, 1, true}, {13, 1, true},
                {11, 1, true}, {11, 0, false}, {3, 5, false}, {14, 5, false}};
   for (const auto& k : cases) {
     item_types[26].variety = k.variety;
@@ -246,8 +243,7 @@ TEST_F(ItemTest, FloorPlacementOrder) {
   const int32_t sx = 4992, sy = 6976;
   const struct {
     int32_t dx, dy;
-  } expected[] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1},
-                  {2, 0}};
+  } expected[] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}, {2, 0}};
   for (const auto& e : expected) {
     int16_t k = -1;
     ASSERT_TRUE(place_floor_item(item, x, y, &k, 0, false));
@@ -320,8 +316,7 @@ TEST_F(ItemTest, TheEightHundredAndFirstItemReplacesCheapJunk) {
   EXPECT_EQ(floor_items[500].type, 450);
 
   floor_items[500].type = 30;
-  EXPECT_FALSE(place_floor_item(make_item(31), 20000, 20000, &k, 0, false))
-      << "no cheap junk left: refused";
+  EXPECT_FALSE(place_floor_item(make_item(31), 20000, 20000, &k, 0, false)) << "no cheap junk left: refused";
 }
 
 TEST_F(ItemTest, AFullFloorKeepsItsJunkWhenTheNewItemFindsNoSpot) {

@@ -181,8 +181,8 @@ TEST_F(MapBody, WhoIdRanges) {
   const struct {
     who_id who;
     int16_t kind;
-  } cases[] = {{-5, 0},   {-1, 0},   {0, 1},    {7, 1},    {229, 1},    {230, 0},
-               {999, 0},  {1000, 2}, {1599, 2}, {1600, 0}, {32767, 0},  {-32768, 0}};
+  } cases[] = {{-5, 0},  {-1, 0},   {0, 1},    {7, 1},    {229, 1},   {230, 0},
+               {999, 0}, {1000, 2}, {1599, 2}, {1600, 0}, {32767, 0}, {-32768, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(get_who_kind(c.who), c.kind) << c.who;
     EXPECT_EQ(who_is_char(c.who), c.kind == 1) << c.who;

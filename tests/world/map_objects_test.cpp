@@ -122,8 +122,7 @@ TEST_F(MapObjectTest, ChangingTypeNeedsTheSameSize) {
   ASSERT_TRUE(init_object_of_type(o, long_table, 0, 0, 0, "", 0));
   change_object_type(o, chest);
   EXPECT_EQ(o.type, long_table);
-  EXPECT_EQ(test_support::newest_log_line(),
-            "Error: Tried to change object to new object type with different size.");
+  EXPECT_EQ(test_support::newest_log_line(), "Error: Tried to change object to new object type with different size.");
   change_object_type(o, 370);
   EXPECT_EQ(o.type, long_table);
   object_types[trap].width = 128;
@@ -206,9 +205,8 @@ TEST_F(MapObjectTest, WallPiecesDoorsAndMessages) {
   const struct {
     int16_t type;
     bool front, back, right, left;
-  } cases[] = {{180, false, true, true, false},  {181, false, true, false, true},
-               {182, true, false, false, true},  {183, true, false, true, false},
-               {184, false, true, true, false},  {187, true, false, true, false},
+  } cases[] = {{180, false, true, true, false},  {181, false, true, false, true}, {182, true, false, false, true},
+               {183, true, false, true, false},  {184, false, true, true, false}, {187, true, false, true, false},
                {179, false, false, false, false}};
   for (const auto& k : cases) {
     reset_object(o);

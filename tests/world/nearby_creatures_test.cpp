@@ -17,8 +17,7 @@ namespace {
 
 bool measured_within(int32_t x, int32_t y, int32_t units) {
   for (const creature_record& c : creatures)
-    if (char_on_current_layer(c) && dist_approx(x, y, c.body.position.x, c.body.position.y) <= units)
-      return true;
+    if (char_on_current_layer(c) && dist_approx(x, y, c.body.position.x, c.body.position.y) <= units) return true;
   return false;
 }
 
@@ -68,8 +67,8 @@ TEST(NearbyCreatures, AnswersAsMeasuringEveryCreatureDoes) {
         for (int32_t r : radii) {
           const bool want = measured_within(x, y, r);
           ASSERT_EQ(any_nearby_creature_within(n, x, y, r), want)
-              << count << " creatures, spread " << static_cast<int>(s) << ", query (" << x << ", "
-              << y << ") within " << r;
+              << count << " creatures, spread " << static_cast<int>(s) << ", query (" << x << ", " << y << ") within "
+              << r;
           agreed_yes += want;
         }
       }

@@ -61,12 +61,12 @@ TEST_F(PartyRecordTest, ClearingSetsTheStartingValuesAtTheirFileOffsets) {
   EXPECT_EQ(word_at(35844), 1);
   EXPECT_EQ(word_at(35846), 1024 - 299);  // the map panel sits at the window's right edge
   EXPECT_EQ(word_at(35848), 20);
-  EXPECT_EQ(word_at(9312), -1);                   // first shop entry
+  EXPECT_EQ(word_at(9312), -1);                       // first shop entry
   EXPECT_EQ(word_at(9312 + 2 * (100 * 76 - 1)), -1);  // last shop's stocked flag
-  EXPECT_EQ(word_at(35036), -1);                  // first creature group slot
-  EXPECT_EQ(word_at(36148), -1);                  // first quest mark's quest
-  EXPECT_EQ(word_at(35850), 1);                   // the console word is kept
-  EXPECT_EQ(word_at(35852), 1);                   // and so is the party-only mode
+  EXPECT_EQ(word_at(35036), -1);                      // first creature group slot
+  EXPECT_EQ(word_at(36148), -1);                      // first quest mark's quest
+  EXPECT_EQ(word_at(35850), 1);                       // the console word is kept
+  EXPECT_EQ(word_at(35852), 1);                       // and so is the party-only mode
 }
 
 TEST_F(PartyRecordTest, ConstructionResetsTheWordsThatClearingKeeps) {

@@ -23,10 +23,10 @@
 #include "world/utilities.h"
 
 namespace fs = std::filesystem;
-using test_support::file_bytes;
 using test_support::clear_shown;
-using test_support::shown_message;
+using test_support::file_bytes;
 using test_support::put_file_bytes;
+using test_support::shown_message;
 using test_support::world_snapshot;
 
 namespace {
@@ -245,9 +245,7 @@ TEST_P(SlotReplacement, FilesAndFoldersReachTheDiskBeforeTheSaveIsPutInPlace) {
   for (int f = 0; f < save_file_count; ++f) want.insert(want.end(), {op::open, op::write, op::sync});
   want.push_back(op::sync);  // the new folder
   switch (GetParam()) {
-    case save_place::swapped_folder:
-      want.insert(want.end(), {op::exchange, op::sync, op::remove});
-      break;
+    case save_place::swapped_folder: want.insert(want.end(), {op::exchange, op::sync, op::remove}); break;
     case save_place::files_moved_in:
       want.push_back(op::exchange);  // refused
       [[fallthrough]];
@@ -311,7 +309,8 @@ TEST_P(SlotReplacement, ASlotWhoseNewFilesCannotBeMovedInWaitsUntilTheyCan) {
   file_fault_hook = count_step;
   clear_shown();
   EXPECT_FALSE(save_game("New", slot));
-  EXPECT_EQ(shown_message(), "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3.");
+  EXPECT_EQ(shown_message(),
+            "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3.");
   read_save_slot_headers();
   EXPECT_FALSE(save_slot_headers[slot]);
   EXPECT_FALSE(read_saved_game(slot));
@@ -348,8 +347,16 @@ TEST_P(SlotReplacement, WhatEarlierBuildsLeftSetAsideIsPutRightAtTheNextStart) {
   };
   const left_over cases[] = {
       {"stopped while writing", {earlier, earlier, earlier, earlier}, {}, {newer, newer, none, none}, false},
-      {"the header set aside", {none, earlier, earlier, earlier}, {earlier, none, none, none}, {newer, newer, newer, newer}, false},
-      {"all set aside, two in", {none, newer, newer, none}, {earlier, earlier, earlier, earlier}, {none, none, none, newer}, false},
+      {"the header set aside",
+       {none, earlier, earlier, earlier},
+       {earlier, none, none, none},
+       {newer, newer, newer, newer},
+       false},
+      {"all set aside, two in",
+       {none, newer, newer, none},
+       {earlier, earlier, earlier, earlier},
+       {none, none, none, newer},
+       false},
       {"the header in last", {newer, newer, newer, newer}, {none, earlier, earlier, earlier}, {}, true},
   };
   for (const left_over& c : cases) {

@@ -55,11 +55,10 @@ settings_record expected_defaults() {
   r.words[13] = desktop_h;
   const struct {
     int command, key, modifier;
-  } keys[] = {{1, 1, 0},   {2, 80, 1},  {3, 9, 0},   {5, 7, 0},   {7, 6, 0},   {8, 6, 0},
-              {9, 54, 0},  {10, 55, 0}, {11, 56, 0}, {12, 57, 0}, {13, 58, 0}, {14, 59, 0},
-              {15, 60, 0}, {16, 61, 0}, {18, 50, 0}, {21, 23, 0}, {23, 52, 0}, {24, 53, 0},
-              {25, 81, 0}, {26, 30, 0}, {33, 37, 0}, {34, 39, 0}, {35, 1, 0},  {58, 24, 0},
-              {59, 20, 0}};
+  } keys[] = {{1, 1, 0},   {2, 80, 1},  {3, 9, 0},   {5, 7, 0},   {7, 6, 0},   {8, 6, 0},   {9, 54, 0},
+              {10, 55, 0}, {11, 56, 0}, {12, 57, 0}, {13, 58, 0}, {14, 59, 0}, {15, 60, 0}, {16, 61, 0},
+              {18, 50, 0}, {21, 23, 0}, {23, 52, 0}, {24, 53, 0}, {25, 81, 0}, {26, 30, 0}, {33, 37, 0},
+              {34, 39, 0}, {35, 1, 0},  {58, 24, 0}, {59, 20, 0}};
   for (const auto& k : keys) {
     r.words[32 + k.command] = static_cast<int16_t>(k.key);
     r.words[112 + k.command] = static_cast<int16_t>(k.modifier);
@@ -71,8 +70,7 @@ settings_record expected_defaults() {
 }
 
 TEST_F(Settings, FileLivesBesideTheSavedGames) {
-  EXPECT_EQ(settings_file_path(),
-            docs + "/Brackmoor Software/Druvel 2 Saved Games/Druvel2Settings.dat");
+  EXPECT_EQ(settings_file_path(), docs + "/Brackmoor Software/Druvel 2 Saved Games/Druvel2Settings.dat");
   init_file_paths_from(scratch.path(), std::nullopt, std::nullopt);
   EXPECT_EQ(settings_file_path(), data_folder + "Druvel2Settings.dat");
 }
@@ -155,10 +153,9 @@ TEST_F(Settings, ValuesReadBackAreChecked) {
     int word;
     int16_t stored, loaded;
   } cases[] = {
-      {sw_sound_volume, 3, 2},   {sw_sound_volume, 1, 1},   {sw_difficulty, -1, 1},
-      {sw_difficulty, 3, 3},     {sw_game_area_size, 7, 0}, {sw_game_area_size, 2, 2},
-      {sw_graphics_detail, -4, 0}, {sw_windowed, 1, 1},     {sw_colour_depth, 3, 0},
-      {sw_no_cheats, 12, 12},
+      {sw_sound_volume, 3, 2},   {sw_sound_volume, 1, 1},   {sw_difficulty, -1, 1},      {sw_difficulty, 3, 3},
+      {sw_game_area_size, 7, 0}, {sw_game_area_size, 2, 2}, {sw_graphics_detail, -4, 0}, {sw_windowed, 1, 1},
+      {sw_colour_depth, 3, 0},   {sw_no_cheats, 12, 12},
   };
   for (const auto& c : cases) {
     settings_record r = expected_defaults();
@@ -199,9 +196,8 @@ TEST_F(Settings, AFileOfAnotherFormatGivesTheDefaults) {
     write_file(bytes);
     testing::internal::CaptureStderr();
     load_settings_for_desktop(desktop_w, desktop_h);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Druvel Error: The preferences file \"" + settings_file_path() +
-                  "\" is damaged. The default settings are used.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Druvel Error: The preferences file \"" + settings_file_path() +
+                                                          "\" is damaged. The default settings are used.\n");
     EXPECT_EQ(image_of(settings), image_of(expected_defaults()));
   }
 }
@@ -250,8 +246,7 @@ TEST_F(Settings, AnUnwritableFileDoesNotEndTheGame) {
   settings.words[sw_text_size] = 1;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(write_settings_file(settings));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldnt write preferences file."),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldnt write preferences file."), std::string::npos);
   EXPECT_EQ(quit_flag, 0);
   EXPECT_STREQ(terrain_string, "Couldnt write preferences file.");
   EXPECT_EQ(file_bytes(), before);  // the old file is whole

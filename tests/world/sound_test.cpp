@@ -105,8 +105,8 @@ TEST_F(Sounds, VolumeFollowsTheSettingOnTheKitsScale) {
     int expected;  // kit volume, -1 not played
   };
   const volume_case cases[] = {
-      {2, 255, 100}, {1, 255, 49}, {0, 255, -1}, {2, 128, 50}, {1, 128, 25},
-      {2, 1, 0},     {2, 0, 0},    {2, 400, 100}, {2, -5, 0},  {1, 3, 0},
+      {2, 255, 100}, {1, 255, 49}, {0, 255, -1},  {2, 128, 50}, {1, 128, 25},
+      {2, 1, 0},     {2, 0, 0},    {2, 400, 100}, {2, -5, 0},   {1, 3, 0},
   };
   for (const volume_case& c : cases) {
     SCOPED_TRACE(testing::Message() << "setting " << c.setting << ", volume " << c.volume);
@@ -146,8 +146,7 @@ TEST_F(Sounds, NothingPlaysWhileTheGameWindowIsInTheBackground) {
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   for (Uint32 id = 1; id < 1000; ++id) {
     SDL_Window* sdl = SDL_GetWindowFromID(id);
-    if (sdl != nullptr && SDL_strcmp(SDL_GetWindowTitle(sdl), "sound test") == 0)
-      e.window.windowID = id;
+    if (sdl != nullptr && SDL_strcmp(SDL_GetWindowTitle(sdl), "sound test") == 0) e.window.windowID = id;
   }
   SDL_PushEvent(&e);
   while (w.process_events()) {
@@ -211,8 +210,10 @@ TEST_F(Sounds, WithNoDeviceTheGameSaysOnceThatItRunsSilent) {
   EXPECT_FALSE(kit::audio_is_open());
   EXPECT_EQ(test_support::count_log_lines(silent_game_message), 1);
   EXPECT_FALSE(playing(3));
-  if (driver != nullptr) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  if (driver != nullptr)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
   kit::close_audio();
 }
 
@@ -223,8 +224,7 @@ TEST_F(Sounds, HeardVolumeFallsByWholeTilesFromTheNearestPartyMember) {
     int expected;  // kit volume, -1 silent
   };
   const heard_case cases[] = {
-      {0, 100}, {255, 100}, {256, 86}, {511, 86}, {512, 78}, {2303, 23}, {2559, 19}, {2560, -1},
-      {9000, -1},
+      {0, 100}, {255, 100}, {256, 86}, {511, 86}, {512, 78}, {2303, 23}, {2559, 19}, {2560, -1}, {9000, -1},
   };
   for (const heard_case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -380,21 +380,39 @@ TEST_F(Sounds, BackgroundTypeByZoneLayerWeatherAndRegion) {
     int16_t expected;
   };
   const type_case cases[] = {
-      {0, 0, 0, -1, -1, 0},      {0, 1, 0, -1, -1, 0},      {6, 1, 0, -1, -1, 3},
-      {3, 1, 0, -1, -1, -1},     {20, 0, 0, -1, -1, 9},     {21, 0, 0, -1, -1, -1},
-      {29, 1, 0, -1, -1, -1},    {35, 0, 0, -1, -1, -1},    {35, 0, 4, -1, -1, 9},
-      {1, 0, 2, -1, -1, 8},      {1, 1, 2, -1, -1, 4},      {1, 0, 3, -1, -1, 4},
-      {3, 1, 0, 0, 25, 3},       {3, 1, 0, 127, 87, 3},     {3, 1, 0, 0, 24, -1},
-      {3, 1, 0, 0, 88, -1},      {17, 0, 0, 50, 20, -1},    {17, 0, 0, 44, 20, 1},
-      {17, 0, 4, 100, 120, 9},   {17, 0, 4, 50, 20, -1},    {11, 0, 0, 84, 0, 7},
-      {15, 0, 0, 70, 58, 6},     {-3, 0, 0, 5, 5, -1},      {0, 7, 0, 5, 5, -1},
+      {0, 0, 0, -1, -1, 0},
+      {0, 1, 0, -1, -1, 0},
+      {6, 1, 0, -1, -1, 3},
+      {3, 1, 0, -1, -1, -1},
+      {20, 0, 0, -1, -1, 9},
+      {21, 0, 0, -1, -1, -1},
+      {29, 1, 0, -1, -1, -1},
+      {35, 0, 0, -1, -1, -1},
+      {35, 0, 4, -1, -1, 9},
+      {1, 0, 2, -1, -1, 8},
+      {1, 1, 2, -1, -1, 4},
+      {1, 0, 3, -1, -1, 4},
+      {3, 1, 0, 0, 25, 3},
+      {3, 1, 0, 127, 87, 3},
+      {3, 1, 0, 0, 24, -1},
+      {3, 1, 0, 0, 88, -1},
+      {17, 0, 0, 50, 20, -1},
+      {17, 0, 0, 44, 20, 1},
+      {17, 0, 4, 100, 120, 9},
+      {17, 0, 4, 50, 20, -1},
+      {11, 0, 0, 84, 0, 7},
+      {15, 0, 0, 70, 58, 6},
+      {-3, 0, 0, 5, 5, -1},
+      {0, 7, 0, 5, 5, -1},
       // Zone 15's upper layer: two regions share column 47; the later one (type 5) wins.
-      {15, 1, 0, 46, 60, 3},     {15, 1, 0, 47, 60, 5},     {15, 1, 0, 47, 45, 5},
+      {15, 1, 0, 46, 60, 3},
+      {15, 1, 0, 47, 60, 5},
+      {15, 1, 0, 47, 45, 5},
       {99, 1, 0, 5, 5, -1},
   };
   for (const type_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "zone " << c.zone << " layer " << c.layer << " weather "
-                                    << c.weather << " leader " << c.leader_x << "," << c.leader_y);
+    SCOPED_TRACE(testing::Message() << "zone " << c.zone << " layer " << c.layer << " weather " << c.weather
+                                    << " leader " << c.leader_x << "," << c.leader_y);
     test_support::reset_world();
     party.current_zone = c.zone;
     party.current_layer = c.layer;
@@ -539,8 +557,8 @@ TEST_F(Sounds, LoopChoicesAndRareExtrasFollowTheirRolls) {
   };
   game_mode = game_mode_exploring;
   for (const roll_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "zone " << c.zone << " layer " << c.layer << " loop " << c.loop
-                                    << " extra " << c.extra);
+    SCOPED_TRACE(testing::Message() << "zone " << c.zone << " layer " << c.layer << " loop " << c.loop << " extra "
+                                    << c.extra);
     for (int n = 0; n < sound_slot_count; ++n) stop_sound(static_cast<int16_t>(n));
     clear_background_sound_wait();
     party.current_zone = c.zone;

@@ -169,11 +169,10 @@ TEST_F(TileMaps, TileClasses) {
   const struct {
     int16_t terrain;
     bool wall, natural;
-  } cases[] = {{0, false, false},  {1, true, false},   {11, true, false}, {12, false, false},
-               {15, false, false}, {16, true, false},  {46, true, false}, {47, false, false},
-               {50, false, false}, {51, true, false},  {70, true, false}, {71, false, true},
-               {82, false, true},  {83, false, false}, {198, false, true}, {282, false, true},
-               {296, false, true}, {341, false, true}, {342, false, false}};
+  } cases[] = {{0, false, false},  {1, true, false},   {11, true, false},  {12, false, false}, {15, false, false},
+               {16, true, false},  {46, true, false},  {47, false, false}, {50, false, false}, {51, true, false},
+               {70, true, false},  {71, false, true},  {82, false, true},  {83, false, false}, {198, false, true},
+               {282, false, true}, {296, false, true}, {341, false, true}, {342, false, false}};
   for (const auto& c : cases) {
     map().terrain[3][3] = c.terrain;
     EXPECT_EQ(terrain_is_wall(3, 3), c.wall) << c.terrain;
@@ -197,7 +196,7 @@ TEST_F(TileMaps, TerrainRaisesWhatLiesOnItByItsVerticalOffset) {
   EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256, 7 * 256), 18);
   EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256 + 255, 7 * 256 + 255), 18);
   EXPECT_EQ(get_terrain_vertical_offset_at(6 * 256, 7 * 256), 0);  // no terrain
-  map().terrain[5][7] = 5000;                                       // no such terrain
+  map().terrain[5][7] = 5000;                                      // no such terrain
   EXPECT_EQ(get_terrain_vertical_offset_at(5 * 256, 7 * 256), 0);
   EXPECT_EQ(get_terrain_vertical_offset_at(-1, 7 * 256), 0);
   EXPECT_EQ(get_terrain_vertical_offset_at(128 * 256, 0), 0);
@@ -212,10 +211,17 @@ TEST_F(TileMaps, JoinedFloorPieces) {
     std::initializer_list<std::pair<int, int>> neighbours;
     int16_t group, variant;
   } cases[] = {
-      {{{10, 9}, {10, 11}}, 0, 0}, {{{9, 10}, {11, 10}}, 0, 1}, {{{9, 10}, {10, 9}}, 1, 0},
-      {{{9, 10}, {10, 11}}, 0, 3}, {{{11, 10}, {10, 11}}, 0, 2}, {{{11, 10}, {10, 9}}, 1, 1},
-      {{{10, 11}}, 1, 2},          {{{9, 10}}, 2, 1},            {{{10, 9}}, 2, 0},
-      {{{11, 10}}, 2, 3},          {{}, 0, 42},
+      {{{10, 9}, {10, 11}}, 0, 0},
+      {{{9, 10}, {11, 10}}, 0, 1},
+      {{{9, 10}, {10, 9}}, 1, 0},
+      {{{9, 10}, {10, 11}}, 0, 3},
+      {{{11, 10}, {10, 11}}, 0, 2},
+      {{{11, 10}, {10, 9}}, 1, 1},
+      {{{10, 11}}, 1, 2},
+      {{{9, 10}}, 2, 1},
+      {{{10, 9}}, 2, 0},
+      {{{11, 10}}, 2, 3},
+      {{}, 0, 42},
   };
   for (const auto& c : cases) {
     lay(c.neighbours);
@@ -242,8 +248,7 @@ TEST_F(TileMaps, PartyDistancesAndGaps) {
   // From the far corner of the map, farther than 16 bits hold: no nearer than the answer for
   // nobody, never a negative distance.
   EXPECT_EQ(party_dist_approx(32767, 32767), 30000);
-  EXPECT_EQ(party_box_gap(int_rect{a.body.box.top, a.body.box.right + 50, a.body.box.bottom,
-                                   a.body.box.right + 60}),
+  EXPECT_EQ(party_box_gap(int_rect{a.body.box.top, a.body.box.right + 50, a.body.box.bottom, a.body.box.right + 60}),
             50);
   EXPECT_EQ(party_box_gap(int_rect{0, -10, 10, 0}), 32000);  // right edge 0 or less
 }

@@ -33,13 +33,15 @@ struct ran_case {
 
 TEST_F(Utilities, GetRanSumsDiceBetweenTheirFaces) {
   const ran_case cases[] = {
-      {0, 1, 6, 0, 0},       {-2, 1, 6, 0, 0},  // no dice
-      {3, 1, 1, 3, 3},                          // one-faced dice
-      {2, 5, 4, 0, 0},                          // empty range
-      {2, 10, 2, 0, 0},                         // reversed range: empty too
-      {3, 1, 6, 3, 18},      {1, -5, 5, -5, 5},
-      {2, 20000, 20000, -25536, -25536},        // the sum is cut to 16 bits
-      {1, -32768, 32767, -32768, 32767},        // the widest die
+      {0, 1, 6, 0, 0},
+      {-2, 1, 6, 0, 0},  // no dice
+      {3, 1, 1, 3, 3},   // one-faced dice
+      {2, 5, 4, 0, 0},   // empty range
+      {2, 10, 2, 0, 0},  // reversed range: empty too
+      {3, 1, 6, 3, 18},
+      {1, -5, 5, -5, 5},
+      {2, 20000, 20000, -25536, -25536},  // the sum is cut to 16 bits
+      {1, -32768, 32767, -32768, 32767},  // the widest die
   };
   for (const ran_case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.n << "d(" << c.low << ".." << c.high << ")");
@@ -149,8 +151,8 @@ TEST_F(Utilities, RoundHalfUp) {
   const struct {
     double x;
     int32_t rounded;
-  } cases[] = {{2.5, 3},   {-2.5, -2}, {-0.4, 0},   {-0.6, -1}, {0.49, 0},
-               {0.5, 1},   {-0.5, 0},  {-3.51, -4}, {7.0, 7},   {1e12, INT32_MAX}};
+  } cases[] = {{2.5, 3}, {-2.5, -2}, {-0.4, 0},   {-0.6, -1}, {0.49, 0},
+               {0.5, 1}, {-0.5, 0},  {-3.51, -4}, {7.0, 7},   {1e12, INT32_MAX}};
   for (const auto& c : cases) EXPECT_EQ(round_half_up(c.x), c.rounded) << c.x;
 }
 
@@ -162,14 +164,14 @@ TEST_F(Utilities, ModeTests) {
     int16_t game, ui;
     bool combat, exploring, talking, idle, modal;
   } cases[] = {
-      {0, 0, false, false, false, false, false},   {0, 9, false, false, false, false, false},
-      {0, 10, false, false, false, false, true},   {0, 31, false, false, false, false, true},
-      {10, 0, false, true, false, true, false},    {10, 3, false, true, false, false, false},
-      {10, 18, false, true, true, false, true},    {10, 31, false, true, false, false, false},
-      {10, 32, false, true, false, false, false},  {10, 33, false, true, false, false, true},
-      {15, 0, true, false, false, true, false},    {15, 7, true, false, false, false, false},
-      {15, 12, true, false, false, false, true},   {15, 32, true, false, false, false, false},
-      {20, 0, false, false, false, false, true},   {20, 31, false, false, false, false, true},
+      {0, 0, false, false, false, false, false},  {0, 9, false, false, false, false, false},
+      {0, 10, false, false, false, false, true},  {0, 31, false, false, false, false, true},
+      {10, 0, false, true, false, true, false},   {10, 3, false, true, false, false, false},
+      {10, 18, false, true, true, false, true},   {10, 31, false, true, false, false, false},
+      {10, 32, false, true, false, false, false}, {10, 33, false, true, false, false, true},
+      {15, 0, true, false, false, true, false},   {15, 7, true, false, false, false, false},
+      {15, 12, true, false, false, false, true},  {15, 32, true, false, false, false, false},
+      {20, 0, false, false, false, false, true},  {20, 31, false, false, false, false, true},
       {5, 12, false, false, false, false, false},
   };
   for (const auto& c : cases) {
@@ -202,11 +204,15 @@ TEST_F(Utilities, TimeReachedBranches) {
     uint32_t now, deadline;
     bool reached;
   } quiet[] = {
-      {0, deadline_always_due, true},  {5000, deadline_always_due, true},
+      {0, deadline_always_due, true},
+      {5000, deadline_always_due, true},
       {20000, 30000, true},   // more than 8192 ahead: fired at once
       {20000, 28192, false},  // exactly 8192 ahead: waits
-      {20000, 20000, true},   {20000, 20001, false}, {20000, 100, true},
-      {5000, 5000, true},     {5000, 14000, false},  // within 10000: an ordinary wait
+      {20000, 20000, true},
+      {20000, 20001, false},
+      {20000, 100, true},
+      {5000, 5000, true},
+      {5000, 14000, false},  // within 10000: an ordinary wait
       {9000, 1000, true},
   };
   for (const auto& c : quiet) {
@@ -238,8 +244,7 @@ TEST_F(Utilities, StopwatchAndWaitsFollowTheClock) {
   const struct {
     int32_t asked;
     uint32_t waited;
-  } waits[] = {{500, 500}, {2000, 2000}, {0, 0}, {-1, 0}, {-32768, 0},
-               {32767, 32767}, {INT32_MAX, 32767}};
+  } waits[] = {{500, 500}, {2000, 2000}, {0, 0}, {-1, 0}, {-32768, 0}, {32767, 32767}, {INT32_MAX, 32767}};
   for (const auto& w : waits) {
     uint32_t before = clock.slept();
     wait_ms(w.asked);

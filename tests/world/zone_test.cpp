@@ -23,9 +23,7 @@ class Zone : public ::testing::Test {
 };
 
 // Little-endian readers over a record's bytes, as the file holds them.
-int16_t i16_at(const uint8_t* b, size_t offset) {
-  return static_cast<int16_t>(b[offset] | (b[offset + 1] << 8));
-}
+int16_t i16_at(const uint8_t* b, size_t offset) { return static_cast<int16_t>(b[offset] | (b[offset + 1] << 8)); }
 int32_t i32_at(const uint8_t* b, size_t offset) {
   return static_cast<int32_t>(b[offset] | (b[offset + 1] << 8) | (b[offset + 2] << 16) |
                               (static_cast<uint32_t>(b[offset + 3]) << 24));
@@ -122,10 +120,9 @@ TEST_F(Zone, BoundsCountTheirOwnEdgesAsOutside) {
   struct {
     int x, y;
     bool outside;
-  } cases[] = {{0, 5, true}, {127, 5, true}, {5, 0, true}, {5, 127, true}, {1, 1, false},
-               {126, 126, false}, {-3, 5, true}, {200, 5, true}};
-  for (const auto& c : cases)
-    EXPECT_EQ(tile_outside_map_bounds(c.x, c.y), c.outside) << c.x << "," << c.y;
+  } cases[] = {{0, 5, true},  {127, 5, true},    {5, 0, true},  {5, 127, true},
+               {1, 1, false}, {126, 126, false}, {-3, 5, true}, {200, 5, true}};
+  for (const auto& c : cases) EXPECT_EQ(tile_outside_map_bounds(c.x, c.y), c.outside) << c.x << "," << c.y;
 
   // World units: strict on every side.
   EXPECT_TRUE(loc_outside_map_bounds(0, 1000));
@@ -140,7 +137,7 @@ TEST_F(Zone, ExitRectangles) {
   // With every exit unused (-1, -1, -1, -1), tile (-1, -1) lies in exit 0.
   EXPECT_EQ(get_exit_rect_at(-1, -1), 0);
   EXPECT_EQ(get_exit_rect_at(5, 5), -1);
-  m.exit_rects[0] = int_rect{0, 60, 0, 68};   // top row, x 60-68
+  m.exit_rects[0] = int_rect{0, 60, 0, 68};  // top row, x 60-68
   m.exit_rects[2] = int_rect{10, 20, 12, 22};
   EXPECT_EQ(get_exit_rect_at(60, 0), 0);  // corner, edges inclusive
   EXPECT_EQ(get_exit_rect_at(68, 0), 0);

@@ -16,6 +16,4 @@ bool edition_title_art_cut_to_4() { return false; }
 
 int edition_summon_training_factor() { return 3; }
 
-int16_t edition_ending_slide_after_148(int16_t sdf_value) {
-  return sdf_value == 1 ? 150 : sdf_value == 2 ? 149 : -1;
-}
+int16_t edition_ending_slide_after_148(int16_t sdf_value) { return sdf_value == 1 ? 150 : sdf_value == 2 ? 149 : -1; }
