@@ -150,7 +150,8 @@ void choose_ambience(int16_t zone) {
   int16_t shift = 0;
   // Classes 0 and 3: two rolls, each darkening the zone a little when it succeeds.
   auto two_rolls = [&](int16_t first, int16_t second) {
-    ambience = 0;
+    // The analyser loses the captured reference to the party's word; it is always set above.
+    ambience = 0;  // NOLINT(clang-analyzer-core.NullDereference)
     if (get_ran(1, 0, 100) < first) {
       ambience = 2;
       shift -= 2;

@@ -331,6 +331,8 @@ bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_
       case step_call2: {
         DRUVEL_INVARIANT(sp >= 1);
         const uint32_t before = r.error_count;
+        // The arguments below the top were pushed by the steps before (see apply_plain_step).
+        // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
         const int16_t v = call_script_function2(r, s.value, stack[sp - 1], top, s.line);
         if (!after_call(before)) return false;
         sp -= 1, top = v;
@@ -339,6 +341,8 @@ bool run_expression_steps(script_record& r, int32_t first, int32_t count, int16_
       case step_call3: {
         DRUVEL_INVARIANT(sp >= 2);
         const uint32_t before = r.error_count;
+        // The arguments below the top were pushed by the steps before (see apply_plain_step).
+        // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
         const int16_t v = call_script_function3(r, s.value, stack[sp - 2], stack[sp - 1], top, s.line);
         if (!after_call(before)) return false;
         sp -= 2, top = v;

@@ -304,6 +304,10 @@ static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
     DRUVEL_PUSH(top);                                                                          \
     top = apply_operator<op>(DRUVEL_VARIABLE(s.value), s.number);                              \
     break;
+  // The analyser takes the stack's slots for unset, since it cannot see that the translator
+  // never lets a pop run below what was pushed; the invariants above check that in the
+  // sanitizer build.
+  // NOLINTBEGIN(clang-analyzer-core.CallAndMessage)
   switch (s.op) {
     case step_number: DRUVEL_PUSH(top), top = s.value; break;
     case step_variable: DRUVEL_PUSH(top), top = DRUVEL_VARIABLE(s.value); break;
@@ -329,6 +333,7 @@ static_assert(step_variable_mod_number - step_variable_add_number == op_mod);
 #undef DRUVEL_VARIABLE
 #undef DRUVEL_POP
 #undef DRUVEL_PUSH
+  // NOLINTEND(clang-analyzer-core.CallAndMessage)
   return true;
 }
 

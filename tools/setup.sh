@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang ccache pkg-config git
+  clang-format clang-tidy  # tools/style.sh: the layout of the code and the bug-finding checks
   mold  # links the hundred-odd test programs several times faster than the default linker
   libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-common-dev libglu1-mesa-dev

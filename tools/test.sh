@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Checks the floors of the includes, sets everything up and runs the whole test suite twice:
-# once optimised with debug information, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Checks the floors of the includes and the layout of the code, sets everything up and runs the
+# whole test suite twice: once optimised with debug information, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Both build with warnings as errors; clang-tidy reads the files the
+# newest change touches (tools/style.sh) once the optimised build has made its compile commands.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The floors first: an include that goes around them fails at once, before any build.
 bash tools/floors.sh
 bash tools/setup.sh
+# The layout and the named modes next: they need no build either.
+bash tools/style.sh format
 
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
@@ -18,7 +21,7 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DDRUVEL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   # The floors once more, on what was built: no floor names a function or a global above it.
   bash tools/floors.sh "$dir"
@@ -29,5 +32,7 @@ echo "== optimised build"
 # Line tables only (-g1): a failing test still shows files and lines, and the build takes about
 # a third less compiler time than with full debug information.
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+echo "== clang-tidy on the changed files"
+bash tools/style.sh tidy build/release
 echo "== sanitizer build"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF

@@ -405,7 +405,7 @@ short_rect place_mouseover_box() {
   // the final pen position, as first laid out, cut the last line in half with this game's fonts.
   const int32_t height = draw_mouseover_lines(0, 0, 0.0f) - 3;
   const int32_t width = m.width + 10;
-  const short_rect& h = m.hovered;
+  const short_rect h = m.hovered;  // a copy: the placements below capture it
   short_rect box;
   const int32_t cx = (h.left + h.right) / 2, cy = (h.top + h.bottom) / 2;
   set_rect(box, to16(cx - width / 2), to16(cy - height / 2), to16(cx - width / 2 + width),
