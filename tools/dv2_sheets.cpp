@@ -839,136 +839,149 @@ void draw_garment(const item_pen& pen, const std::string& name) {
 bool draw_item_picture(canvas& c, const std::string& name, int left, int top, int w, int h) {
   const item_pen pen{c, left, top, std::min(w, h) / 48.0};
   const double s = pen.s;
-  auto X = [&](double v) { return pen.X(v); };
-  auto Y = [&](double v) { return pen.Y(v); };
   const colour steel = item_steel, dark = item_pen::dark, wood = item_wood, gold = item_gold, leather = item_leather;
-  auto stroke = [&](double x1, double y1, double x2, double y2, double width, colour tone) {
-    pen.stroke(x1, y1, x2, y2, width, tone);
-  };
-  auto spot = [&](double x, double y, double rx, double ry, colour tone) { pen.spot(x, y, rx, ry, tone); };
   // Every item lies on a soft shadow of its own.
-  if (name != "spare") lump(c, X(24), Y(43), 17 * s, 3.5 * s, {84, 78, 70}, 17, 0.1);
+  if (name != "spare") lump(c, pen.X(24), pen.Y(43), 17 * s, 3.5 * s, {84, 78, 70}, 17, 0.1);
   auto sword = [&](double length, double width) {
-    stroke(14, 34, 14 + length * 0.7, 34 - length * 0.7, width, steel);
-    stroke(9, 29, 19, 39, 3, gold);
-    stroke(14, 34, 8, 40, 3, leather);
+    pen.stroke(14, 34, 14 + length * 0.7, 34 - length * 0.7, width, steel);
+    pen.stroke(9, 29, 19, 39, 3, gold);
+    pen.stroke(14, 34, 8, 40, 3, leather);
   };
   if (name == "coins") {
-    spot(18, 30, 10, 6, gold);
-    spot(28, 26, 10, 6, scaled(gold, 1.1));
-    spot(22, 20, 10, 6, scaled(gold, 1.2));
+    pen.spot(18, 30, 10, 6, gold);
+    pen.spot(28, 26, 10, 6, scaled(gold, 1.1));
+    pen.spot(22, 20, 10, 6, scaled(gold, 1.2));
   } else if (name == "short_sword") {
     sword(24, 3);
   } else if (name == "broadsword") {
     sword(34, 5);
   } else if (name == "axe") {
-    stroke(12, 42, 34, 8, 3, wood);
-    c.polygon({{X(28), Y(6)}, {X(44), Y(10)}, {X(40), Y(24)}, {X(30), Y(18)}}, dark);
-    c.polygon({{X(29), Y(8)}, {X(42), Y(11)}, {X(39), Y(22)}, {X(31), Y(17)}}, steel);
-    c.polygon({{X(31), Y(10)}, {X(41), Y(12)}, {X(40), Y(15)}, {X(32), Y(13)}}, scaled(steel, 1.25));
+    pen.stroke(12, 42, 34, 8, 3, wood);
+    c.polygon({{pen.X(28), pen.Y(6)}, {pen.X(44), pen.Y(10)}, {pen.X(40), pen.Y(24)}, {pen.X(30), pen.Y(18)}}, dark);
+    c.polygon({{pen.X(29), pen.Y(8)}, {pen.X(42), pen.Y(11)}, {pen.X(39), pen.Y(22)}, {pen.X(31), pen.Y(17)}}, steel);
+    c.polygon({{pen.X(31), pen.Y(10)}, {pen.X(41), pen.Y(12)}, {pen.X(40), pen.Y(15)}, {pen.X(32), pen.Y(13)}},
+              scaled(steel, 1.25));
   } else if (name == "cudgel") {
-    stroke(12, 42, 32, 12, 4, wood);
-    spot(33, 11, 7, 6, scaled(wood, 1.2));
+    pen.stroke(12, 42, 32, 12, 4, wood);
+    pen.spot(33, 11, 7, 6, scaled(wood, 1.2));
   } else if (name == "bow") {
     for (int k = 0; k < 12; ++k) {
       const double a0 = -1.2 + k * 0.2, a1 = a0 + 0.2;
-      stroke(10 + 26 * std::cos(a0), 24 + 20 * std::sin(a0), 10 + 26 * std::cos(a1), 24 + 20 * std::sin(a1), 3, wood);
+      pen.stroke(10 + 26 * std::cos(a0), 24 + 20 * std::sin(a0), 10 + 26 * std::cos(a1), 24 + 20 * std::sin(a1), 3,
+                 wood);
     }
-    c.line(X(10 + 26 * std::cos(-1.2)), Y(24 + 20 * std::sin(-1.2)), X(10 + 26 * std::cos(1.2)),
-           Y(24 + 20 * std::sin(1.2)), 1, {230, 226, 210});
+    c.line(pen.X(10 + 26 * std::cos(-1.2)), pen.Y(24 + 20 * std::sin(-1.2)), pen.X(10 + 26 * std::cos(1.2)),
+           pen.Y(24 + 20 * std::sin(1.2)), 1, {230, 226, 210});
   } else if (name == "arrows") {
     for (int k = 0; k < 3; ++k) {
-      stroke(10 + k * 6, 40, 30 + k * 6, 8, 2, wood);
-      stroke(28 + k * 6, 11, 31 + k * 6, 6, 3, steel);
-      stroke(10 + k * 6, 40, 12 + k * 6, 35, 3, {200, 60, 50});
+      pen.stroke(10 + k * 6, 40, 30 + k * 6, 8, 2, wood);
+      pen.stroke(28 + k * 6, 11, 31 + k * 6, 6, 3, steel);
+      pen.stroke(10 + k * 6, 40, 12 + k * 6, 35, 3, {200, 60, 50});
     }
   } else if (name == "staff" || name == "walking_staff") {
     const bool magic = name == "staff";
-    stroke(12, 44, 34, 6, 3, magic ? scaled(wood, 1.2) : wood);
+    pen.stroke(12, 44, 34, 6, 3, magic ? scaled(wood, 1.2) : wood);
     if (magic)
-      spot(34, 7, 5, 5, {120, 200, 250});
+      pen.spot(34, 7, 5, 5, {120, 200, 250});
     else
-      stroke(34, 6, 40, 8, 3, wood);
+      pen.stroke(34, 6, 40, 8, 3, wood);
   } else if (name == "jerkin" || name == "chain_shirt" || name == "shirt" || name == "cloak") {
     draw_garment(pen, name);
   } else if (name == "shield") {
-    spot(24, 24, 17, 17, {150, 50, 40});
-    c.ring(X(24), Y(24), 16 * s, 3 * s, steel);
-    spot(24, 24, 4, 4, steel);
+    pen.spot(24, 24, 17, 17, {150, 50, 40});
+    c.ring(pen.X(24), pen.Y(24), 16 * s, 3 * s, steel);
+    pen.spot(24, 24, 4, 4, steel);
   } else if (name == "draught" || name == "vitality") {
     const colour liquid = name == "draught" ? colour{210, 50, 60} : colour{60, 110, 220};
-    spot(24, 30, 12, 12, liquid);
-    stroke(24, 18, 24, 8, 6, {200, 220, 220});
-    stroke(24, 8, 24, 5, 7, wood);
+    pen.spot(24, 30, 12, 12, liquid);
+    pen.stroke(24, 18, 24, 8, 6, {200, 220, 220});
+    pen.stroke(24, 8, 24, 5, 7, wood);
   } else if (name == "grenade") {
-    spot(24, 28, 13, 13, {70, 70, 80});
-    stroke(30, 16, 36, 8, 2, {200, 180, 140});
-    c.ellipse(X(37), Y(7), 3 * s, 3 * s, {254, 200, 60});
+    pen.spot(24, 28, 13, 13, {70, 70, 80});
+    pen.stroke(30, 16, 36, 8, 2, {200, 180, 140});
+    c.ellipse(pen.X(37), pen.Y(7), 3 * s, 3 * s, {254, 200, 60});
   } else if (name == "scarab" || name == "charm") {
     const colour tone = name == "scarab" ? colour{190, 110, 60} : colour{150, 150, 160};
     if (name == "scarab") {
-      for (double a : {-1.0, 0.0, 1.0}) stroke(24 + 6 * a, 24, 24 + 16 * a, 24 + 10 * std::abs(a) - 8, 2, dark);
-      spot(24, 28, 10, 13, tone);
-      spot(24, 13, 5, 4, scaled(tone, 0.8));
+      for (double a : {-1.0, 0.0, 1.0}) pen.stroke(24 + 6 * a, 24, 24 + 16 * a, 24 + 10 * std::abs(a) - 8, 2, dark);
+      pen.spot(24, 28, 10, 13, tone);
+      pen.spot(24, 13, 5, 4, scaled(tone, 0.8));
     } else {
-      spot(24, 26, 14, 14, tone);
-      c.ellipse(X(24), Y(26), 4 * s, 4 * s, dark);
-      stroke(24, 12, 24, 4, 2, gold);
+      pen.spot(24, 26, 14, 14, tone);
+      c.ellipse(pen.X(24), pen.Y(26), 4 * s, 4 * s, dark);
+      pen.stroke(24, 12, 24, 4, 2, gold);
     }
   } else if (name == "key") {
-    c.ring(X(16), Y(16), 9 * s, 4 * s, dark);
-    c.ring(X(16), Y(16), 8 * s, 2.5 * s, gold);
-    stroke(22, 22, 40, 40, 3, gold);
-    stroke(34, 34, 30, 38, 3, gold);
-    stroke(38, 38, 34, 42, 3, gold);
+    c.ring(pen.X(16), pen.Y(16), 9 * s, 4 * s, dark);
+    c.ring(pen.X(16), pen.Y(16), 8 * s, 2.5 * s, gold);
+    pen.stroke(22, 22, 40, 40, 3, gold);
+    pen.stroke(34, 34, 30, 38, 3, gold);
+    pen.stroke(38, 38, 34, 42, 3, gold);
   } else if (name == "helm") {
-    c.polygon({{X(8), Y(30)}, {X(12), Y(12)}, {X(24), Y(6)}, {X(36), Y(12)}, {X(40), Y(30)}}, dark);
-    c.polygon({{X(10), Y(28)}, {X(14), Y(13)}, {X(24), Y(8)}, {X(34), Y(13)}, {X(38), Y(28)}}, steel);
-    stroke(6, 31, 42, 31, 3, steel);
-    stroke(24, 20, 24, 36, 2, dark);
+    c.polygon({{pen.X(8), pen.Y(30)},
+               {pen.X(12), pen.Y(12)},
+               {pen.X(24), pen.Y(6)},
+               {pen.X(36), pen.Y(12)},
+               {pen.X(40), pen.Y(30)}},
+              dark);
+    c.polygon({{pen.X(10), pen.Y(28)},
+               {pen.X(14), pen.Y(13)},
+               {pen.X(24), pen.Y(8)},
+               {pen.X(34), pen.Y(13)},
+               {pen.X(38), pen.Y(28)}},
+              steel);
+    pen.stroke(6, 31, 42, 31, 3, steel);
+    pen.stroke(24, 20, 24, 36, 2, dark);
   } else if (name == "gloves") {
-    spot(22, 30, 11, 10, leather);
-    for (int k = 0; k < 4; ++k) stroke(14 + k * 5.5, 24, 14 + k * 5.5, 10, 3, leather);
-    stroke(31, 30, 40, 22, 3, leather);
+    pen.spot(22, 30, 11, 10, leather);
+    for (int k = 0; k < 4; ++k) pen.stroke(14 + k * 5.5, 24, 14 + k * 5.5, 10, 3, leather);
+    pen.stroke(31, 30, 40, 22, 3, leather);
   } else if (name == "boots") {
-    stroke(16, 8, 16, 34, 10, leather);
-    stroke(14, 36, 36, 36, 8, leather);
+    pen.stroke(16, 8, 16, 34, 10, leather);
+    pen.stroke(14, 36, 36, 36, 8, leather);
   } else if (name == "bracers") {
     for (int k = 0; k < 2; ++k) {
-      spot(16 + k * 16, 24, 6, 14, leather);
-      stroke(11 + k * 16, 18, 21 + k * 16, 18, 1, gold);
-      stroke(11 + k * 16, 30, 21 + k * 16, 30, 1, gold);
+      pen.spot(16 + k * 16, 24, 6, 14, leather);
+      pen.stroke(11 + k * 16, 18, 21 + k * 16, 18, 1, gold);
+      pen.stroke(11 + k * 16, 30, 21 + k * 16, 30, 1, gold);
     }
   } else if (name == "amulet") {
-    c.ring(X(24), Y(18), 13 * s, 2 * s, gold);
-    spot(24, 34, 6, 7, {90, 160, 220});
+    c.ring(pen.X(24), pen.Y(18), 13 * s, 2 * s, gold);
+    pen.spot(24, 34, 6, 7, {90, 160, 220});
   } else if (name == "ring") {
-    c.ring(X(24), Y(28), 11 * s, 5 * s, dark);
-    c.ring(X(24), Y(28), 10 * s, 3 * s, gold);
-    spot(24, 15, 5, 5, {200, 40, 60});
+    c.ring(pen.X(24), pen.Y(28), 11 * s, 5 * s, dark);
+    c.ring(pen.X(24), pen.Y(28), 10 * s, 3 * s, gold);
+    pen.spot(24, 15, 5, 5, {200, 40, 60});
   } else if (name == "breeches") {
     // Two legs under a waistband, so worn breeches read apart from the shirts above them.
     const colour cloth{92, 104, 150};
-    c.polygon(
-        {{X(12), Y(8)}, {X(36), Y(8)}, {X(40), Y(42)}, {X(27), Y(42)}, {X(24), Y(22)}, {X(21), Y(42)}, {X(8), Y(42)}},
-        dark);
-    c.polygon({{X(14), Y(10)},
-               {X(34), Y(10)},
-               {X(38), Y(40)},
-               {X(29), Y(40)},
-               {X(24), Y(18)},
-               {X(19), Y(40)},
-               {X(10), Y(40)}},
+    c.polygon({{pen.X(12), pen.Y(8)},
+               {pen.X(36), pen.Y(8)},
+               {pen.X(40), pen.Y(42)},
+               {pen.X(27), pen.Y(42)},
+               {pen.X(24), pen.Y(22)},
+               {pen.X(21), pen.Y(42)},
+               {pen.X(8), pen.Y(42)}},
+              dark);
+    c.polygon({{pen.X(14), pen.Y(10)},
+               {pen.X(34), pen.Y(10)},
+               {pen.X(38), pen.Y(40)},
+               {pen.X(29), pen.Y(40)},
+               {pen.X(24), pen.Y(18)},
+               {pen.X(19), pen.Y(40)},
+               {pen.X(10), pen.Y(40)}},
               cloth);
-    stroke(13, 11, 35, 11, 3, leather);
+    pen.stroke(13, 11, 35, 11, 3, leather);
   } else if (name == "belt") {
-    stroke(4, 26, 44, 22, 7, leather);
-    c.box(static_cast<int>(X(19)), static_cast<int>(Y(17)), static_cast<int>(X(29)), static_cast<int>(Y(31)), dark);
-    c.box(static_cast<int>(X(21)), static_cast<int>(Y(19)), static_cast<int>(X(27)), static_cast<int>(Y(29)), gold);
+    pen.stroke(4, 26, 44, 22, 7, leather);
+    c.box(static_cast<int>(pen.X(19)), static_cast<int>(pen.Y(17)), static_cast<int>(pen.X(29)),
+          static_cast<int>(pen.Y(31)), dark);
+    c.box(static_cast<int>(pen.X(21)), static_cast<int>(pen.Y(19)), static_cast<int>(pen.X(27)),
+          static_cast<int>(pen.Y(29)), gold);
   } else if (name == "spare") {
     // A cell no item of the demo uses yet: a plain bundle, still its own picture.
-    spot(24, 28, 14, 10, {160, 140, 110});
-    stroke(16, 20, 32, 20, 2, leather);
+    pen.spot(24, 28, 14, 10, {160, 140, 110});
+    pen.stroke(16, 20, 32, 20, 2, leather);
   } else {
     return false;
   }
