@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblua5.4-dev  # benchmarks only: the script interpreter is measured against Lua
   xvfb xauth libx11-dev  # a real X window for the tests that photograph the programs
+  xfonts-base  # the X server's fixed fonts, which the system message box draws its words in
 )
 
 missing=()
