@@ -1,12 +1,19 @@
 # Source lists are gathered per folder so that a new module needs no edit here.
 
-# druvel_glob(VAR dir...): the .cpp files directly inside each folder (not below).
+# druvel_glob(VAR dir...): the .cpp files directly inside each folder (not below). A file that
+# calls the operating system comes in two, <name>_posix.cpp and <name>_windows.cpp, behind one
+# header: only the one for the system built for is taken.
 function(druvel_glob var)
   set(all "")
   foreach(dir ${ARGN})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND all ${found})
   endforeach()
+  if(WIN32)
+    list(FILTER all EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER all EXCLUDE REGEX "_windows\\.cpp$")
+  endif()
   list(SORT all)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()

@@ -4,9 +4,15 @@
 #include <string>
 #include <vector>
 
+// The game's files and folders. One header for every system: folders_posix.cpp answers on
+// Linux and the other POSIX systems, folders_windows.cpp on Windows, folders_common.cpp what is
+// the same on both. Names are UTF-8 everywhere; on Windows they go through the system's
+// wide-character calls, a path given here may separate its parts with '/' or '\', and a path
+// answered here separates them with '/', as the game's own paths do.
+
 namespace kit {
 
-// Folder paths here never end in a separator.
+// Folder paths here never end in a separator (but for a root such as "/" or "C:/").
 
 // The folder holding the running program; empty when the system cannot say.
 std::string program_folder();
@@ -23,21 +29,24 @@ bool folder_exists(const std::string& path);
 long long plain_file_length(const std::string& path);
 
 // The names of the plain files in `folder` (and of links to plain files), in the order the
-// system lists them. A link that leads nowhere names no file. False, with the system's error
-// number in `error`, when the folder cannot be opened or its listing breaks off.
+// system lists them. A link that leads nowhere names no file. False, with an errno number in
+// `error` (ENOENT for a missing folder), when the folder cannot be opened or its listing breaks
+// off.
 bool list_plain_files(const std::string& folder, std::vector<std::string>& names, int& error);
 // The length in bytes of an open file, from one look at the file itself (no seeking, which
 // makes a buffered reader fetch the file's last block only to throw it away); -1 for anything
 // but a plain file (a pipe or a device has no length to tell) or when it cannot be told.
 long open_file_length(std::FILE* file);
 
-// The user's documents folder: XDG_DOCUMENTS_DIR from the environment, else the one named in
-// the user-dirs file (user-dirs.dirs in XDG_CONFIG_HOME, else in ~/.config), else
-// ~/Documents. Only absolute paths count, and only an existing folder is answered.
+// The user's documents folder. POSIX: XDG_DOCUMENTS_DIR from the environment, else the one
+// named in the user-dirs file (user-dirs.dirs in XDG_CONFIG_HOME, else in ~/.config), else
+// ~/Documents; only absolute paths count. Windows: the shell's Documents folder. Only an
+// existing folder is answered.
 std::optional<std::string> documents_folder();
 
-// The user's data home: XDG_DATA_HOME when absolute, else ~/.local/share; made (with its
-// parents, private to the user) when missing. Nothing when neither can be named or made.
+// The user's data home. POSIX: XDG_DATA_HOME when absolute, else ~/.local/share; made (with its
+// parents, private to the user) when missing. Windows: the shell's (roaming) Application Data
+// folder, made when missing. Nothing when it can be neither named nor made.
 std::optional<std::string> data_home_folder();
 
 // Where saves and settings go: the documents folder, else the data home.
@@ -47,11 +56,13 @@ std::optional<std::string> save_root_folder();
 bool make_directory(const std::string& path);
 
 // Sends what an open file was given to the disk: the C library's buffer to the system, then the
-// system's copy to the device (fsync), so that the bytes outlast a power cut and not only a
-// killed program. False when either step fails.
+// system's copy to the device (fsync, FlushFileBuffers), so that the bytes outlast a power cut
+// and not only a killed program. False when either step fails.
 bool sync_file(std::FILE* file);
 // Sends a folder's own entries to the disk (fsync of the folder): the names made, moved or
-// removed in it outlast a power cut once this answers true.
+// removed in it outlast a power cut once this answers true. False for a missing path and for a
+// file. Where Windows cannot flush a folder (a file system that refuses it), its answer rests
+// on the file system's own journal of names and on moves made with write-through.
 bool sync_folder(const std::string& path);
 
 // What exchange_paths did.
@@ -61,7 +72,7 @@ enum class exchange_result {
   failed,       // refused for another reason (a missing path, no permission); nothing changed
 };
 // Swaps two existing entries on one file system in one step: there is no instant at which
-// either name is missing or both name the same thing.
+// either name is missing or both name the same thing. Windows has no such call: unsupported.
 exchange_result exchange_paths(const std::string& a, const std::string& b);
 // Removes a folder and the plain files in it; true when it is gone (or was never there). It
 // does not go into folders below it: one there makes it answer false.
@@ -69,8 +80,10 @@ bool remove_folder_and_files(const std::string& path);
 
 // Finds the entry (file or folder) `name` inside `folder` ignoring ASCII case, since the
 // game's data names files the way a case-blind system let its authors write them. The exact
-// name wins; otherwise the first match in byte order. Answers the full path, or nothing when no
-// entry matches or `name` is not a single plain name (empty, ".", ".." or with a separator).
+// name wins; otherwise the first match in byte order (on Windows the file system itself
+// ignores case and answers the entry's own spelling). Answers the full path, or nothing when no
+// entry matches or `name` is not a single plain name (empty, ".", ".." or with a separator; on
+// Windows also with a drive's ':' or a character the system takes as a wildcard).
 std::optional<std::string> find_file_ignoring_case(const std::string& folder, const std::string& name);
 
 // The same for a relative path of several names split by '/' or '\', each looked up in turn.

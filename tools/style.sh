@@ -39,6 +39,7 @@ check_format() {
 }
 
 changed_files() {
+  local build=$1
   local base=${DRUVEL_CHANGE_BASE:-}
   local list
   if [ -n "$base" ]; then
@@ -46,9 +47,11 @@ changed_files() {
   else
     list=$(git show --format= --name-only HEAD 2>/dev/null)
   fi
-  # A changed header is checked through the file of its own module.
+  # A changed header is checked through the file of its own module. A file the build does not
+  # compile (the other system's side of the kit, <name>_windows.cpp in a Linux build) is left
+  # out: clang-tidy could not compile it either.
   printf '%s\n' $list | sed -n -E 's/\.h$/.cpp/; /^(kit|world|render|rules|ui|script|dx|tools)\/[^/]+\.cpp$/p' |
-    sort -u | while read -r f; do [ -e "$f" ] && echo "$f"; done
+    sort -u | while read -r f; do [ -e "$f" ] && grep -qF "/$f\"" "$build/compile_commands.json" && echo "$f"; done
 }
 
 check_tidy() {
@@ -58,7 +61,7 @@ check_tidy() {
     return 1
   fi
   local files
-  files=$(changed_files)
+  files=$(changed_files "$build")
   if [ -z "$files" ]; then
     echo "style: clang-tidy: no changed source files"
     return 0

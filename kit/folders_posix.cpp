@@ -184,11 +184,6 @@ std::optional<std::string> data_home_folder() {
   return folder;
 }
 
-std::optional<std::string> save_root_folder() {
-  std::optional<std::string> root = documents_folder();
-  return root ? root : data_home_folder();
-}
-
 bool make_directory(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && folder_exists(path);
@@ -247,25 +242,6 @@ std::optional<std::string> find_file_ignoring_case(const std::string& folder, co
   closedir(dir);
   if (!best) return std::nullopt;
   return folder + "/" + *best;
-}
-
-std::optional<std::string> find_path_ignoring_case(const std::string& folder, const std::string& relative_path) {
-  if (relative_path.empty() || relative_path[0] == '/' || relative_path[0] == '\\') {
-    return std::nullopt;
-  }
-  std::string path = folder;
-  std::string::size_type start = 0;
-  while (start <= relative_path.size()) {
-    std::string::size_type end = relative_path.find_first_of("/\\", start);
-    if (end == std::string::npos) end = relative_path.size();
-    std::string part = relative_path.substr(start, end - start);
-    start = end + 1;
-    if (part.empty()) continue;  // doubled or trailing separators
-    std::optional<std::string> found = find_file_ignoring_case(path, part);
-    if (!found) return std::nullopt;
-    path = *found;
-  }
-  return path;
 }
 
 }  // namespace kit

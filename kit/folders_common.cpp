@@ -1,0 +1,36 @@
+// The folder calls that are the same on every system: they stand on the system's own calls in
+// folders_posix.cpp or folders_windows.cpp.
+#include <optional>
+#include <string>
+
+#include "kit/folders.h"
+
+namespace kit {
+
+std::optional<std::string> save_root_folder() {
+  std::optional<std::string> root = documents_folder();
+  return root ? root : data_home_folder();
+}
+
+std::optional<std::string> find_path_ignoring_case(const std::string& folder, const std::string& relative_path) {
+  if (relative_path.empty() || relative_path[0] == '/' || relative_path[0] == '\\') {
+    return std::nullopt;
+  }
+  std::string path = folder;
+  std::string::size_type start = 0;
+  while (start <= relative_path.size()) {
+    std::string::size_type end = relative_path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = relative_path.size();
+    std::string part = relative_path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;  // doubled or trailing separators
+    // Each part is one plain name (find_file_ignoring_case refuses "..", a drive and the like),
+    // so the path found never leaves the folder.
+    std::optional<std::string> found = find_file_ignoring_case(path, part);
+    if (!found) return std::nullopt;
+    path = *found;
+  }
+  return path;
+}
+
+}  // namespace kit

@@ -1,0 +1,297 @@
+// The game's files and folders on Windows: every name goes through the system's wide-character
+// calls, the user's folders come from the shell, and the file system's own case-blindness finds
+// a name however its parts are written.
+#include <windows.h>
+#include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/folders.h"
+#include "kit/wide_text.h"
+
+namespace kit {
+
+namespace {
+
+// A path as the game writes it: '/' between its parts and none at its end, but for a root
+// ("C:/", "/"), which names a different folder without it.
+std::string game_path(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  while (path.size() > 1 && path.back() == '/' && !(path.size() == 3 && path[1] == ':')) path.pop_back();
+  return path;
+}
+
+std::optional<std::string> game_path(const wchar_t* path, std::size_t length) {
+  std::optional<std::string> narrow = from_wide(path, length);
+  if (!narrow || narrow->empty()) return std::nullopt;
+  return game_path(*narrow);
+}
+
+// What lies at a path, seen through the system's handle to it: a link (a symbolic link or a
+// junction) answers for what it leads to, as the system opens it there.
+struct entry_info {
+  bool folder = false;
+  bool plain_file = false;  // a file on a disk: not a folder, a device or a pipe
+  unsigned long long bytes = 0;
+};
+
+std::optional<entry_info> look_at(const std::string& path) {
+  const std::optional<std::wstring> name = to_wide(path);
+  if (!name || name->empty()) return std::nullopt;
+  // No access asked for but the attributes: it opens whatever others hold the file open for.
+  const HANDLE handle = CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  entry_info entry;
+  if (known) {
+    entry.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.plain_file = !entry.folder && type == FILE_TYPE_DISK;
+    entry.bytes = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+  return entry;
+}
+
+// The errno number of a system error, for the callers that tell a missing folder from the rest.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_INVALID_NAME: return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    default: return EIO;
+  }
+}
+
+// One name that cannot reach outside its folder or be read as more than a name: no separator,
+// no drive or stream (':'), none of the characters FindFirstFileW takes as wildcards, no
+// control character, and not "." or "..".
+bool is_plain_name(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+        c == '|')
+      return false;
+  return true;
+}
+
+// The shell's folder for `id`; nothing when the shell has none or its path cannot be named in
+// UTF-8.
+std::optional<std::string> known_folder(REFKNOWNFOLDERID id, DWORD flags) {
+  PWSTR path = nullptr;
+  std::optional<std::string> answer;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, flags, nullptr, &path)) && path != nullptr)
+    answer = game_path(path, std::wcslen(path));
+  CoTaskMemFree(path);
+  return answer;
+}
+
+// The system's handle of an open C file; INVALID_HANDLE_VALUE when it has none.
+HANDLE handle_of(std::FILE* file) {
+  const int descriptor = _fileno(file);
+  if (descriptor < 0) return INVALID_HANDLE_VALUE;
+  return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
+
+}  // namespace
+
+std::string program_folder() {
+  // The system names the running program's file; its folder is everything before the last
+  // separator. A name that fills the buffer may have been cut: the buffer grows and it is asked
+  // again.
+  std::vector<wchar_t> buffer(MAX_PATH);
+  DWORD got = 0;
+  while ((got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) == buffer.size()) {
+    if (buffer.size() > (1u << 16)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  if (got == 0) return {};
+  const std::optional<std::string> program = game_path(buffer.data(), got);
+  if (!program) return {};
+  const std::string::size_type slash = program->rfind('/');
+  if (slash == std::string::npos) return {};
+  return game_path(program->substr(0, slash + 1));
+}
+
+std::string current_directory() {
+  // Asked twice when the first buffer is too small: the answer then is the size it needs.
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD got = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (got == 0) return {};
+    if (got < buffer.size()) return game_path(buffer.data(), got).value_or(std::string());
+    buffer.resize(got + 1);
+  }
+  return {};
+}
+
+bool file_exists(const std::string& path) {
+  const std::optional<entry_info> entry = look_at(path);
+  return entry && entry->plain_file;
+}
+
+bool folder_exists(const std::string& path) {
+  const std::optional<entry_info> entry = look_at(path);
+  return entry && entry->folder;
+}
+
+long long plain_file_length(const std::string& path) {
+  const std::optional<entry_info> entry = look_at(path);
+  if (!entry || !entry->plain_file || entry->bytes > static_cast<unsigned long long>(LLONG_MAX)) return -1;
+  return static_cast<long long>(entry->bytes);
+}
+
+bool list_plain_files(const std::string& folder, std::vector<std::string>& names, int& error) {
+  const std::optional<std::wstring> pattern = to_wide(folder + "/*");
+  if (!pattern) {
+    error = EINVAL;
+    return false;
+  }
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD why = GetLastError();
+    const std::optional<entry_info> entry = look_at(folder);
+    // A folder with nothing in it, not even "." (a drive's empty root), lists nothing; a file
+    // where the folder should be is no folder, whatever the system answered.
+    if (entry && entry->folder && why == ERROR_FILE_NOT_FOUND) {
+      error = 0;
+      return true;
+    }
+    error = entry && !entry->folder ? ENOTDIR : errno_of(why);
+    return false;
+  }
+  error = 0;
+  do {
+    const std::optional<std::string> name = from_wide(found.cFileName, std::wcslen(found.cFileName));
+    // A name UTF-8 cannot spell is one the game cannot ask for either.
+    if (!name || *name == "." || *name == "..") continue;
+    bool plain = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // Only a link needs a look at what it leads to.
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) plain = file_exists(folder + '/' + *name);
+    if (plain) names.push_back(*name);
+  } while (FindNextFileW(search, &found));
+  // A listing the system broke off is a folder that cannot be read.
+  const DWORD why = GetLastError();
+  if (why != ERROR_NO_MORE_FILES) error = errno_of(why);
+  FindClose(search);
+  return error == 0;
+}
+
+long open_file_length(std::FILE* file) {
+  if (file == nullptr) return -1;
+  const HANDLE handle = handle_of(file);
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  const unsigned long long bytes = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  // Windows' long has 32 bits: a longer file's length cannot be told in one.
+  if (bytes > static_cast<unsigned long long>(LONG_MAX)) return -1;
+  return static_cast<long>(bytes);
+}
+
+std::optional<std::string> documents_folder() {
+  std::optional<std::string> documents = known_folder(FOLDERID_Documents, KF_FLAG_DEFAULT);
+  if (!documents || !folder_exists(*documents)) return std::nullopt;
+  return documents;
+}
+
+std::optional<std::string> data_home_folder() {
+  // The roaming folder: a player's saves follow them to another machine of their network.
+  std::optional<std::string> data = known_folder(FOLDERID_RoamingAppData, KF_FLAG_CREATE);
+  if (!data || !folder_exists(*data)) return std::nullopt;
+  return data;
+}
+
+bool make_directory(const std::string& path) {
+  const std::optional<std::wstring> name = to_wide(path);
+  if (!name || name->empty()) return false;
+  if (CreateDirectoryW(name->c_str(), nullptr)) return true;
+  return GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(path);
+}
+
+bool sync_file(std::FILE* file) {
+  if (file == nullptr || std::fflush(file) != 0) return false;
+  const HANDLE handle = handle_of(file);
+  return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+}
+
+bool sync_folder(const std::string& path) {
+  if (!folder_exists(path)) return false;
+  const std::optional<std::wstring> name = to_wide(path);
+  if (!name) return false;
+  // Windows has no documented flush of a folder's entries: NTFS takes a folder opened for
+  // writing, most other file systems (and a folder this user may not write) refuse. A refusal is
+  // no failure here: the names stand as the file system's own journal keeps them, and the game
+  // makes the moves that matter with write-through. A flush that was tried and broke is one.
+  const HANDLE handle =
+      CreateFileW(name->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  const bool flushed = FlushFileBuffers(handle) != 0;
+  const DWORD why = flushed ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(handle);
+  return flushed || why == ERROR_ACCESS_DENIED || why == ERROR_INVALID_FUNCTION || why == ERROR_NOT_SUPPORTED ||
+         why == ERROR_INVALID_PARAMETER;
+}
+
+exchange_result exchange_paths(const std::string& a, const std::string& b) {
+  // Windows has no call that swaps two names in one step.
+  (void)a;
+  (void)b;
+  return exchange_result::unsupported;
+}
+
+bool remove_folder_and_files(const std::string& path) {
+  std::vector<std::string> names;
+  int error = 0;
+  if (!list_plain_files(path, names, error)) return error == ENOENT;
+  for (const std::string& name : names) {
+    const std::optional<std::wstring> file = to_wide(path + '/' + name);
+    if (!file) return false;
+    // A link goes as a link: what it leads to stays.
+    if (!DeleteFileW(file->c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  }
+  const std::optional<std::wstring> folder = to_wide(path);
+  if (!folder) return false;
+  if (RemoveDirectoryW(folder->c_str())) return true;
+  const DWORD why = GetLastError();
+  return why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND;
+}
+
+std::optional<std::string> find_file_ignoring_case(const std::string& folder, const std::string& name) {
+  if (!is_plain_name(name)) return std::nullopt;
+  // The file system ignores case itself; the listing of the one name answers the entry's own
+  // spelling.
+  const std::optional<std::wstring> pattern = to_wide(folder + '/' + name);
+  if (!pattern) return std::nullopt;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  const std::optional<std::string> spelled = from_wide(found.cFileName, std::wcslen(found.cFileName));
+  if (!spelled || !is_plain_name(*spelled)) return std::nullopt;
+  return folder + '/' + *spelled;
+}
+
+}  // namespace kit
