@@ -43,20 +43,21 @@ set(DRUVEL_TESTS_IN_BOTH_EDITIONS ui_demo_playthrough_test ui_frames_test)
 set(DRUVEL_FLOOR_ALONE_TESTS rules_seams_test)
 set(DRUVEL_FLOOR_ALONE_SUPPORT fake_clock log_lines scratch_folder)
 
-# druvel_register_test(target): the CTest entry of a test program.
+# druvel_register_test(target [label...]): the CTest entry of a test program, with its labels.
 function(druvel_register_test target)
+  set(labels ${ARGN})
   druvel_test_cost(${target} cost timeout)
   # The sanitizer's runtime guesses the size of a library's thread-local block from the words
   # before it when the block starts 16 bytes into a page, and on a heap block of its own reads
   # garbage there: its leak check then crashes at exit, by the luck of where the block landed
   # (OpenGL's driver threads make such blocks). Leaving `__tls_get_addr` alone avoids the guess.
-  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(environment "SDL_VIDEODRIVER=${DRUVEL_TEST_VIDEO_DRIVER};SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(target IN_LIST DRUVEL_SPLIT_TESTS)
     # The cases are listed when CTest runs, from the program itself. The environment is set by
     # a file of our own read after that list: the discovery would cut its list at the first ;.
     gtest_discover_tests(${target} TEST_PREFIX "${target}." EXTRA_ARGS --gtest_brief=1
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      TEST_LIST ${target}_cases PROPERTIES TIMEOUT ${timeout} COST ${cost})
+      TEST_LIST ${target}_cases PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS "${labels}")
     set(environment_file ${CMAKE_BINARY_DIR}/${target}_environment.cmake)
     file(WRITE ${environment_file}
       "if(${target}_cases)\n  set_tests_properties(\${${target}_cases} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")
@@ -64,15 +65,18 @@ function(druvel_register_test target)
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT ${timeout} COST ${cost} ENVIRONMENT "${environment}")
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT ${timeout} COST ${cost} ENVIRONMENT "${environment}"
+      LABELS "${labels}")
   endif()
 endfunction()
 
-# druvel_add_test(target edition objects...): one test program and its CTest entry.
+# druvel_add_test(target edition objects... [LABELS label...]): one test program and its CTest
+# entry.
 function(druvel_add_test target edition)
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LABELS")
+  add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE druvel_test_support ${edition} GTest::gtest_main)
-  druvel_register_test(${target})
+  druvel_register_test(${target} ${arg_LABELS})
 endfunction()
 
 # druvel_add_floor_alone_test(target floor source): a test of DRUVEL_FLOOR_ALONE_TESTS.
@@ -91,6 +95,13 @@ endfunction()
 # <folder>_<module>_test. Shared test helpers live in tests/support/.
 function(druvel_add_tests)
   druvel_glob(SUPPORT_SOURCES tests/support)
+  # The private X server (tests/support/xvfb.cpp) is the Linux build's. Where the tests have no
+  # X server of their own (the Windows build, whose programs Wine shows on the display it is
+  # given), the helpers take the stand-in that has none, and the player draws offscreen.
+  if(NOT DRUVEL_X_SERVER_TESTS)
+    list(REMOVE_ITEM SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/xvfb.cpp)
+    list(APPEND SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/no_x_server/xvfb.cpp)
+  endif()
   add_library(druvel_test_support STATIC ${SUPPORT_SOURCES})
   # The helpers belong to no edition: each test executable links its edition after them. They
   # and the tests run on the whole kit, and some drive SDL themselves.
@@ -117,6 +128,16 @@ function(druvel_add_tests)
     foreach(src ${sources})
       get_filename_component(module ${src} NAME_WE)
       set(target ${folder}_${module})
+      # A test that photographs the X server itself (it includes the private server's header)
+      # carries the label x_server; a build without such a server leaves it out.
+      file(STRINGS ${src} photographs_x REGEX "^#include \"support/xvfb.h\"")
+      set(labels "")
+      if(photographs_x)
+        if(NOT DRUVEL_X_SERVER_TESTS)
+          continue()
+        endif()
+        set(labels x_server)
+      endif()
       if(target IN_LIST DRUVEL_FLOOR_ALONE_TESTS)
         druvel_add_floor_alone_test(${target} ${folder} ${src})
         continue()
@@ -129,13 +150,13 @@ function(druvel_add_tests)
       endif()
       if(folder STREQUAL "dx")
         # The DirectX edition's own answers: these tests link its edition, not the main one.
-        druvel_add_test(${target} druvel_dx_edition $<TARGET_OBJECTS:${target}_code>)
+        druvel_add_test(${target} druvel_dx_edition $<TARGET_OBJECTS:${target}_code> LABELS ${labels})
       else()
-        druvel_add_test(${target} druvel_main_edition $<TARGET_OBJECTS:${target}_code>)
+        druvel_add_test(${target} druvel_main_edition $<TARGET_OBJECTS:${target}_code> LABELS ${labels})
       endif()
       if(target IN_LIST DRUVEL_TESTS_IN_BOTH_EDITIONS)
         string(REGEX REPLACE "_test$" "_dx_test" dx_target ${target})
-        druvel_add_test(${dx_target} druvel_dx_edition $<TARGET_OBJECTS:${target}_code>)
+        druvel_add_test(${dx_target} druvel_dx_edition $<TARGET_OBJECTS:${target}_code> LABELS ${labels})
       endif()
     endforeach()
   endforeach()

@@ -17,6 +17,12 @@ packages=(
   liblua5.4-dev  # benchmarks only: the script interpreter is measured against Lua
   xvfb xauth libx11-dev  # a real X window for the tests that photograph the programs
   xfonts-base  # the X server's fixed fonts, which the system message box draws its words in
+  # The Windows build (tools/build-windows.sh): the MinGW-w64 cross compilers, dpkg-source to
+  # unpack Debian's source packages of the libraries, Wine to run the Windows tests, xdotool to
+  # find the programs' windows under Wine, ImageMagick to read the photographs, zip for the
+  # player's download
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev
+  wine wine64 xdotool imagemagick zip unzip
 )
 
 missing=()

@@ -239,4 +239,10 @@ bool save_window_png(const kit::window& window, int width, int height, const std
   return true;
 }
 
+int lit_pixels(const png_spec& png) {
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < png.rows.size(); i += 3) n += (png.rows[i] | png.rows[i + 1] | png.rows[i + 2]) > 24;
+  return n;
+}
+
 }  // namespace test_support

@@ -37,6 +37,9 @@ struct png_spec {
 };
 std::vector<uint8_t> png_file(const png_spec& layout);
 
+// How many pixels of an RGB picture are not black.
+int lit_pixels(const png_spec& png);
+
 // A JPEG of the image's colours (alpha dropped); grey writes one channel from the red one.
 // `many_scans` writes a grey progressive file of several hundred scans (each coefficient in its
 // own band, refined bit by bit), as no ordinary encoder would.

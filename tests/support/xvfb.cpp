@@ -144,10 +144,4 @@ png_spec capture_top_x_window(const std::string& display) {
   return png;
 }
 
-int lit_pixels(const png_spec& png) {
-  int n = 0;
-  for (std::size_t i = 0; i + 2 < png.rows.size(); i += 3) n += (png.rows[i] | png.rows[i + 1] | png.rows[i + 2]) > 24;
-  return n;
-}
-
 }  // namespace test_support

@@ -35,7 +35,4 @@ png_spec capture_x_screen(const std::string& display);
 // empty when there is none or the server cannot be reached.
 png_spec capture_top_x_window(const std::string& display);
 
-// How many pixels of an RGB picture are not black.
-int lit_pixels(const png_spec& png);
-
 }  // namespace test_support

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Cross-builds Druvel 2 for 64-bit Windows on Debian: both editions (druvel2.exe, druvel2_dx.exe),
+# the data tools and the test programs, in build/windows, with Debian's MinGW-w64 compilers
+# (cmake/mingw-w64-x86_64.cmake) against the libraries tools/windows-deps.sh builds once from
+# Debian's source packages into the dependency cache outside the clone.
+#
+# The demo data folder is the one the Linux build assembles (the same bytes): build/release is
+# configured when missing and its demo_data built; the Windows build links to its folder. The
+# Windows data tools are built and tested, but not run to make the folder.
+#
+# Usage: bash tools/build-windows.sh
+# DRUVEL_JOBS sets the build's parallelism (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+jobs=${DRUVEL_JOBS:-$(nproc)}
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+
+deps=$(DRUVEL_JOBS=$jobs bash tools/windows-deps.sh | tail -1)
+
+host=build/release
+if [ ! -f "$host/CMakeCache.txt" ]; then
+  # Configured as the test command configures it, so either reuses what the other built.
+  cmake -S . -B "$host" -G Ninja -DDRUVEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+fi
+cmake --build "$host" -j "$jobs" --target demo_data
+
+# Optimised, without debug information: the Windows build is for the Wine tests and the
+# player's download, never for a debugger. MinGW's compiler links with its own GNU ld whatever
+# linker is asked for, so none is.
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DDRUVEL_WINDOWS_DEPS="$deps" -DDRUVEL_DEMO_DATA_FROM="$PWD/$host/demo/Druvel 2 Files" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DDRUVEL_WERROR=ON -DDRUVEL_BENCH=OFF -DDRUVEL_LINKER=default >/dev/null
+cmake --build build/windows -j "$jobs"

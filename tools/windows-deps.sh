@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows programs link, once, for x86_64-w64-mingw32: SDL2, SDL2_mixer,
+# libogg, libvorbis, libpng, libjpeg, zlib and googletest, each from Debian's own source package
+# of the version the Linux build uses (apt-get source), plus nlohmann-json's headers, which the
+# Linux build's package holds as they are. Everything is installed as static libraries into one
+# prefix inside the dependency cache, outside the clone:
+#
+#   ${DRUVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-~/.cache}/druvel2-windows}/<key>
+#
+# where the key names the Debian versions of the packages and of the MinGW-w64 compiler and
+# runtime. A later run with the same versions finds the prefix complete and builds nothing; a
+# new version of any of them gets a prefix of its own. The prefix is printed on the last line.
+#
+# apt reads only tools/windows/debian-sources.sources (the machine's archive and suites, as
+# deb-src) through its own options, with its lists in the cache; /etc/apt is never changed.
+# Nothing is downloaded from anywhere but Debian's archive, and apt checks each file against
+# the archive's signed index before it is unpacked.
+#
+# Usage: bash tools/windows-deps.sh [--print-prefix]
+#   --print-prefix  prints where the prefix is (or would be) and builds nothing
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+cache=${DRUVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/druvel2-windows}
+jobs=${DRUVEL_JOBS:-$(nproc)}
+# The build steps below: a change to what they install takes a new number, and so a new prefix.
+recipe=1
+
+say() { echo "windows-deps: $*" >&2; }
+
+# The Linux build's development packages, each with the short name the key gives it.
+packages=(sdl2:libsdl2-dev mixer:libsdl2-mixer-dev ogg:libogg-dev vorbis:libvorbis-dev
+  png:libpng-dev jpeg:libjpeg62-turbo-dev zlib:zlib1g-dev gtest:googletest json:nlohmann-json3-dev
+  gcc:g++-mingw-w64-x86-64-posix crt:mingw-w64-x86-64-dev)
+
+declare -A source_name source_version
+key="r$recipe"
+for entry in "${packages[@]}"; do
+  short=${entry%%:*} binary=${entry#*:}
+  if ! line=$(dpkg-query -W -f='${db:Status-Status} ${source:Package} ${source:Version}' "$binary" 2>/dev/null) ||
+    [ "${line%% *}" != installed ]; then
+    say "$binary is not installed: run tools/setup.sh first"
+    exit 1
+  fi
+  read -r _ name version <<<"$line"
+  source_name[$short]=$name
+  source_version[$short]=$version
+  # The compiler's source version is its packaging's alone; its own version is the binary's.
+  case $short in gcc | crt) version=$(dpkg-query -W -f='${Version}' "$binary") ;; esac
+  # Epochs ("1:") are left out of the folder's name: they never change alone.
+  key+="_$short-${version#*:}"
+done
+prefix=$cache/$key
+
+if [ "${1:-}" = --print-prefix ]; then
+  echo "$prefix"
+  exit 0
+fi
+if [ -f "$prefix/complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+mkdir -p "$cache"
+# One build at a time: a second run waits here and then finds the prefix complete.
+exec 9>"$cache/lock"
+flock 9
+if [ -f "$prefix/complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+started=$SECONDS
+work=$(mktemp -d "$cache/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# A prefix without its mark is what an interrupted build left.
+rm -rf "$prefix"
+mkdir -p "$prefix"
+
+apt_dir=$cache/apt
+mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+cp "$root/tools/windows/debian-sources.sources" "$apt_dir/parts/druvel2.sources"
+apt_options=(-o Dir::Etc::SourceList=/dev/null/none -o "Dir::Etc::SourceParts=$apt_dir/parts"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+  -o APT::Sandbox::User="$(id -un)")
+say "reading Debian's source index"
+apt-get "${apt_options[@]}" -qq update
+
+# fetch SHORT: unpacks the Debian source (its patches applied) of the Linux build's version into
+# $work/src-SHORT. When the archive has moved on to a later Debian revision of the same upstream
+# release (a security fix), that revision is taken, the newest the archive can serve, and said;
+# another upstream release never is.
+fetch() {
+  local short=$1 name=${source_name[$1]} want=${source_version[$1]}
+  local upstream=${want#*:}
+  upstream=${upstream%-*}
+  local available candidates=()
+  available=$(apt-cache "${apt_options[@]}" showsrc "$name" | sed -n 's/^Version: //p' | sort -u)
+  if grep -qxF "$want" <<<"$available"; then
+    candidates=("$want")
+  else
+    local candidate other
+    while read -r candidate; do
+      other=${candidate#*:}
+      [ -n "$candidate" ] && [ "${other%-*}" = "$upstream" ] && candidates+=("$candidate")
+    done < <(printf '%s\n' $available | sort -rV)
+  fi
+  local chosen=""
+  for candidate in "${candidates[@]}"; do
+    rm -rf "$work/fetch/$short"
+    mkdir -p "$work/fetch/$short"
+    # The index sometimes names a revision whose files the archive does not serve yet.
+    if (cd "$work/fetch/$short" && apt-get "${apt_options[@]}" -qq source --only-source "$name=$candidate") \
+      >"$work/fetch/$short.log" 2>&1; then
+      chosen=$candidate
+      break
+    fi
+  done
+  if [ -z "$chosen" ]; then
+    [ -s "$work/fetch/$short.log" ] && tail -5 "$work/fetch/$short.log" >&2
+    say "Debian's archive serves no source of $name $upstream (the Linux build has $want; the index lists: $(echo $available))"
+    exit 1
+  fi
+  [ "$chosen" != "$want" ] && say "$name $want is no longer in the archive; built $chosen, the same upstream release"
+  echo "$short $name $chosen" >>"$work/manifest"
+  local dir
+  dir=$(find "$work/fetch/$short" -mindepth 1 -maxdepth 1 -type d | head -1)
+  mv "$dir" "$work/src-$short"
+}
+
+# build SHORT [--target T] CMAKE-OPTIONS...: configures and builds one package, and installs it
+# into the prefix unless a target is named (the caller then installs what it built).
+build() {
+  local short=$1 target=""
+  shift
+  if [ "${1:-}" = --target ]; then
+    target=$2
+    shift 2
+  fi
+  local log=$work/build-$short.log began=$SECONDS
+  say "building $short"
+  if ! {
+    cmake -S "$work/src-$short" -B "$work/build-$short" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDRUVEL_WINDOWS_DEPS="$prefix" \
+      -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+      -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@" &&
+      cmake --build "$work/build-$short" -j "$jobs" ${target:+--target "$target"} &&
+      if [ -z "$target" ]; then cmake --install "$work/build-$short"; fi
+  } >"$log" 2>&1; then
+    tail -30 "$log" >&2
+    say "building $short failed (the whole log was $log)"
+    exit 1
+  fi
+  say "built $short in $((SECONDS - began)) s"
+}
+
+for short in zlib ogg vorbis png jpeg sdl2 mixer gtest; do
+  fetch "$short"
+done
+
+# zlib's whole CMake build makes a DLL from a resource file Debian's source leaves out: only the
+# static library is built, installed under the name libz.a that every other system gives it.
+build_zlib() {
+  build zlib --target zlibstatic
+  mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
+  cp "$work/build-zlib/libzlibstatic.a" "$prefix/lib/libz.a"
+  cp "$work/src-zlib/zlib.h" "$work/build-zlib/zconf.h" "$prefix/include/"
+  cp "$work/build-zlib/zlib.pc" "$prefix/lib/pkgconfig/"
+}
+build_png() {
+  build png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
+}
+# Without nasm the SIMD paths are left out; the C paths decode the same pixels.
+build_jpeg() {
+  build jpeg -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+}
+build_sdl2() { build sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF; }
+build_ogg() { build ogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF; }
+build_vorbis() { build vorbis -DBUILD_TESTING=OFF; }
+build_gtest() { build gtest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON; }
+# The mixer plays what the kit decodes (16-bit PCM from vorbisfile) and WAV: no other codec, no
+# library loaded at run time.
+build_mixer() {
+  build mixer -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF \
+    -DSDL2MIXER_WAVE=ON
+}
+
+# Most of a package's time is its configuration, one check after another: the packages that need
+# nothing of each other are built side by side, each chain in the order its packages need.
+# run_chains "STEP STEP..." ...: each argument a chain of the functions above, run in order.
+run_chains() {
+  local pids=() pid chain step failed=0
+  for chain in "$@"; do
+    (for step in $chain; do "$step"; done) &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ $failed = 0 ] || exit 1
+}
+run_chains "build_zlib build_png" "build_ogg build_vorbis" build_jpeg build_sdl2 build_gtest
+run_chains build_mixer
+
+# nlohmann-json is headers and a CMake package only: the Linux build's own copy serves.
+cp -r /usr/include/nlohmann "$prefix/include/"
+mkdir -p "$prefix/share/cmake"
+cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
+# SDL2's pkg-config file renames every main() to SDL_main and links SDL2main, libmingw32 and
+# -mwindows into every program: the game's programs and tests have their own main(), which SDL
+# does not need on Windows, and each program chooses its subsystem itself (the tests are console
+# programs whose output the test runner reads).
+sed -i -E -e '/^Libs:/ s/ *(-lmingw32|-lSDL2main|-mwindows)//g' -e '/^Cflags:/ s/ *-Dmain=SDL_main//' \
+  "$prefix/lib/pkgconfig/sdl2.pc"
+# The mixer's CMake build writes a pkg-config file for its DLL only.
+cat >"$prefix/lib/pkgconfig/SDL2_mixer.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: SDL2_mixer
+Description: mixer library for Simple DirectMedia Layer
+Version: ${source_version[mixer]%%+*}
+Requires: sdl2
+Requires.private: vorbisfile
+Libs: -L\${libdir} -lSDL2_mixer
+Cflags: -I\${includedir}/SDL2
+EOF
+
+{
+  echo "Built $(date -u +%Y-%m-%dT%H:%M:%SZ) by tools/windows-deps.sh recipe $recipe for x86_64-w64-mingw32."
+  echo "Short name, Debian source package and the version built:"
+  cat "$work/manifest"
+} >"$prefix/manifest.txt"
+touch "$prefix/complete"
+say "done in $((SECONDS - started)) s"
+echo "$prefix"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: CMake's cross-compiling emulator of the Windows build, so
+# CTest runs the Windows test programs (and the build could run its tools) as it runs the Linux
+# ones. Also the way a person runs a Windows program of the build by hand:
+#
+#   bash tools/windows/wine-run.sh build/windows/wine build/windows/druvel2.exe
+#
+# The first argument is the folder that holds Wine's state for this build: the prefix (Wine's
+# C: drive and registry) and a home folder of its own, so that Wine never reads or writes the
+# user's home (no links to its documents, no menu entries, no file associations, no desktop
+# icons). The prefix is made on first use, once, whatever runs at the same time.
+#
+# The X display is the caller's: DISPLAY as set (a private Xvfb in the tests), none otherwise.
+set -euo pipefail
+if [ $# -lt 2 ]; then
+  echo "usage: wine-run.sh STATE-FOLDER PROGRAM.exe [ARGUMENTS...]" >&2
+  exit 2
+fi
+state=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
+
+wine=${DRUVEL_WINE:-/usr/lib/wine/wine64}
+export WINEPREFIX=$state/prefix
+export HOME=$state/home
+export XDG_CONFIG_HOME=$state/home/.config XDG_DATA_HOME=$state/home/.local/share
+export XDG_CACHE_HOME=$state/home/.cache
+unset XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR XDG_DOWNLOAD_DIR XDG_MUSIC_DIR XDG_PICTURES_DIR XDG_VIDEOS_DIR
+# Wine's own messages are not the program's: a test reads the program's output alone. A caller
+# may still ask for channels (WINEDEBUG=+wgl shows every OpenGL call).
+export WINEDEBUG=${WINEDEBUG:--all}
+# No desktop integration (winemenubuilder), and no offer to download Mono or Gecko.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$HOME"
+  exec 9>"$state/lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # Made without a display, so that no window asks anything; the tests bring their own.
+    DISPLAY= "$wine" wineboot --init >/dev/null 2>&1 || true
+    # wineboot returns before the server has written the registry to disk.
+    "${wine%/*}/wineserver" -w || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      echo "wine-run.sh: Wine could not make its prefix in $WINEPREFIX" >&2
+      exit 1
+    fi
+    # Wine links Documents, Desktop and the others to the home folder; a Windows program here
+    # gets folders of its own, as on a Windows machine.
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+      if [ -L "$link" ]; then
+        rm "$link"
+        mkdir "$link"
+      fi
+    done
+  fi
+  exec 9>&-
+fi
+exec "$wine" "$@"
