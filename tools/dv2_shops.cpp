@@ -4,12 +4,15 @@
 // item type below 1000 for an unlimited supply, -1 nothing; a row that starts with -1 is left to
 // the game.
 //
-//   dv2_shops build <shops.json> <Dv2ShopData.dat>
+//   dv2_shops build <shops.json> <Dv2ShopData.dat> [DATA_FOLDER]
 //
 // The source: { "shops": [ { "shop": 1, "name": "...", "stock": [ [type, count] or type, ... ] } ] }
-// where a bare type is an unlimited supply and a count runs 1-20.
+// where a bare type is an unlimited supply and a count runs 1-20. Given the campaign's data folder
+// (the one whose Scripts folder holds the definition files), every item type stocked must be one
+// they define: the game would sell any other as an item named "Unused".
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,13 +21,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "script/definition_files.h"
+#include "script/global_tables.h"
+#include "world/definitions.h"
+#include "world/files.h"
+#include "world/message_log.h"
+
 namespace {
 
 using json = nlohmann::json;
 
 constexpr int shops = 100;
 constexpr int values_per_shop = 25;
-constexpr int item_types = 600;
 constexpr int max_count = 20;
 
 struct source_error : std::runtime_error {
@@ -36,17 +44,43 @@ int whole(const json& v, const std::string& where) {
   return v.get<int>();
 }
 
+// Whether the item types are held to the definitions (a data folder was given).
+bool definitions_read = false;
+
+int item_type(const json& v, const std::string& where) {
+  const int type = whole(v, where);
+  if (type < 0 || type >= num_item_types) throw source_error(where + ": item type outside 0-599");
+  if (definitions_read && std::strcmp(item_types[type].name, "Unused") == 0)
+    throw source_error(where + ": item type " + std::to_string(type) + " is not defined");
+  return type;
+}
+
 int16_t stock_value(const json& v, const std::string& where) {
   if (v.is_array()) {
     if (v.size() != 2) throw source_error(where + ": [type, count] is wanted");
-    const int type = whole(v[0], where), count = whole(v[1], where);
-    if (type < 0 || type >= item_types) throw source_error(where + ": item type outside 0-599");
+    const int type = item_type(v[0], where), count = whole(v[1], where);
     if (count < 1 || count > max_count) throw source_error(where + ": count outside 1-20");
     return static_cast<int16_t>(count * 1000 + type);
   }
-  const int type = whole(v, where);
-  if (type < 0 || type >= item_types) throw source_error(where + ": item type outside 0-599");
-  return static_cast<int16_t>(type);
+  return static_cast<int16_t>(item_type(v, where));
+}
+
+// The definitions of a data folder, read as the game reads them; any line the reader logs is a
+// failure, since a type it did not read would look undefined.
+std::vector<std::string> logged;
+void collect_log_line(const char* text, int16_t) { logged.emplace_back(text); }
+
+void read_definitions(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  construct_reading_tables();
+  data_folder = folder;
+  log_sink = collect_log_line;
+  for (const char* name : definition_file_names) {
+    logged.clear();
+    if (!load_definition_file(name) || !logged.empty())
+      throw source_error(folder + "Scripts/" + name + ": " + (logged.empty() ? "cannot be read" : logged.front()));
+  }
+  definitions_read = true;
 }
 
 void build(const std::string& source_path, const std::string& out_path) {
@@ -88,11 +122,12 @@ void build(const std::string& source_path, const std::string& out_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::string(argv[1]) != "build") {
-    std::fprintf(stderr, "usage: dv2_shops build <shops.json> <Dv2ShopData.dat>\n");
+  if ((argc != 4 && argc != 5) || std::string(argv[1]) != "build") {
+    std::fprintf(stderr, "usage: dv2_shops build <shops.json> <Dv2ShopData.dat> [DATA_FOLDER]\n");
     return 2;
   }
   try {
+    if (argc == 5) read_definitions(argv[4]);
     build(argv[2], argv[3]);
     return 0;
   } catch (const std::exception& e) {
