@@ -1,6 +1,6 @@
 // dv2_check: reads a data folder the way the game does and reports every error the game would.
 //
-//   dv2_check DATA_FOLDER
+//   dv2_check [--strict] DATA_FOLDER
 //
 // The folder is the one the game calls "Druvel 2 Files": its Scripts folder holds the three
 // definition files, the eleven text libraries, and the zone, creature, object and dialogue
@@ -8,8 +8,11 @@
 // tables, each text library, each script tokenized as the kind its header names (with its
 // init state looked up, as creating its instance does), and each dialogue read into nodes.
 // Every line the game writes to its message log is printed after the file's name, exactly as
-// the game words it and whole (the log itself would cut it to 79 characters). The exit code is
-// 0 when nothing was reported, 1 otherwise, 2 when the folder cannot be read.
+// the game words it and whole (the log itself would cut it to 79 characters); so is everything
+// the game would cut, drop, ignore or read otherwise than the author wrote it without a word.
+// Warnings (what the game accepts and an author may mean) are printed after the errors. The
+// exit code is 0 when no error was reported (and, with --strict, no warning either), 1
+// otherwise, 2 when the folder cannot be read.
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +31,7 @@
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
+#include "rules/shop_stock.h"
 #include "rules/summoning.h"
 #include "script/definition_files.h"
 #include "script/dialogue.h"
@@ -45,6 +49,8 @@
 #include "world/definitions.h"
 #include "world/items.h"
 #include "world/party_record.h"
+#include "world/creatures.h"
+#include "world/sound.h"
 #include "world/zone.h"
 #include "world/zone_faults.h"
 
@@ -61,13 +67,10 @@ int errors = 0;
 std::vector<std::string> logged;
 void collect_log_line(const char* text, int16_t) { logged.emplace_back(text); }
 
-int warnings = 0;
-
-// What the game accepts but an author almost never means: printed, and the exit code stays 0.
-void warn(const std::string& file, const std::string& text) {
-  std::printf("%s: warning: %s\n", file.c_str(), text.c_str());
-  ++warnings;
-}
+// What the game accepts and an author may mean, but seldom does: kept apart from the errors and
+// printed after them. They fail the run only under --strict.
+std::vector<std::string> warnings;
+void warn(const std::string& file, const std::string& text) { warnings.push_back(file + ": warning: " + text); }
 
 // Reports a line of the checker's own, not one the game logs.
 void report(const std::string& file, const std::string& text) {
@@ -81,6 +84,36 @@ int line_of(const std::string& text, size_t at) {
   for (size_t i = 0; i < at; ++i)
     if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
   return line;
+}
+
+// Numbers the tokenizer reads otherwise than an author writes them: a digit run with a leading 0
+// is octal to it (010 reads as 8, and an 8 or 9 ends the run: 09 reads as 0). Runs inside quotes
+// and the digits of a word are no numbers. `text` is cleaned (comments blanked).
+void report_octal_numbers(const std::string& name, const std::string& text) {
+  const size_t n = text.size();
+  const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  int line = 1;
+  bool quoted = false;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= n || text[i + 1] != '\n'))) ++line;
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      while (i + 1 < n && is_word(text[i + 1])) ++i;
+      continue;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(c))) continue;
+    size_t end = i;
+    while (end < n && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const std::string_view digits(text.data() + i, end - i);
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+    const int16_t read = convert_script_number(digits, false);
+    if (read != convert_script_number(digits.substr(first), false))
+      report(name, "line " + std::to_string(line) + ": the number " + std::string(digits) + " reads as " +
+                       std::to_string(read) + ": a number written with a leading 0 is octal to the game");
+    i = end - 1;
+  }
 }
 
 // Names what keeps the game from reading a file's text, where the game's own line would not: it
@@ -106,6 +139,7 @@ bool text_is_readable(const std::string& name, script_text& text) {
     report(name, "a NUL byte in line " + std::to_string(line_of(text.bytes, nul)) +
                      ": the game reads the script only up to it");
   clean_script_text(text);
+  report_octal_numbers(name, text.bytes);
   // The estimate counts at most one token a byte: a text that short needs no count.
   if (text.bytes.size() + 20 > static_cast<size_t>(max_script_tokens) &&
       estimate_token_count(text) > max_script_tokens) {
@@ -117,9 +151,9 @@ bool text_is_readable(const std::string& name, script_text& text) {
 
 // Runs one check and prints each line it logged after the file's name, whole. A check that
 // fails without a line of its own (there is none such in the game's readers, but a tool should
-// not stay silent) is reported.
+// not stay silent) is reported. True when the check passed without a line of the game's.
 template <class Check>
-void check_file(const std::string& file, Check check) {
+bool check_file(const std::string& file, Check check) {
   logged.clear();
   const int before = errors;
   const bool ok = check();
@@ -130,6 +164,7 @@ void check_file(const std::string& file, Check check) {
   if (!ok && errors == before) {
     report(file, "could not be read");
   }
+  return ok && logged.empty();
 }
 
 bool is_definition_file(const std::string& name) {
@@ -168,8 +203,22 @@ struct script_facts {
   std::vector<int16_t> tags;
   std::vector<script_call_seen> calls;
   uint8_t used = 0;  // the campaign names it
+  // A set_state with a computed value: any state of the script may run.
+  bool computed_set_state = false;
+  // What the script brings into a zone: hidden groups by event code (activate_hidden_group) and
+  // creature starts by number (spawn_creature, summon_creature); `computed_spawns` when one of
+  // them is given a value the script computes.
+  std::vector<int16_t> hidden_codes, spawned_starts;
+  bool computed_spawns = false;
+  // The shops it opens to buy from (begin_shop_mode) with a literal number, each with its line.
+  std::vector<std::pair<int16_t, int>> shops;
 };
 std::map<std::string, script_facts> scripts_read;
+
+template <class T>
+bool contains(const std::vector<T>& list, const T& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 std::string lower_case(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -187,25 +236,193 @@ void report_wrapped_numbers(const script_record& record) {
     report_line(record.name, line, "a number outside -32768 to 32767, which the game cuts to another");
 }
 
-bool is_set_state(int16_t procedure) {
-  return procedure >= 0 && procedure < procedure_count &&
-         std::strcmp(procedure_row_of(procedure)->name, "set_state") == 0;
+const char* procedure_name(int16_t index) {
+  const procedure_row* row = procedure_row_of(index);
+  return row != nullptr ? row->name : "";
 }
 
-// The states a script moves to, each of which it must have: the start state, which the game
-// runs from the init state on unless the init state sets another, and every state a literal
-// set_state names (a value below 2 is set_state's own refusal).
-void check_state_moves(const script_record& record, int32_t init, const script_facts& facts) {
-  bool init_sets_state = false;
-  for (int32_t i = init; !init_sets_state && token_at(record, i).kind != tok_end; ++i) {
-    const script_token& t = token_at(record, i);
-    if (t.kind == tok_block && t.value == block_begin_state) break;
-    init_sets_state = t.kind == tok_procedure && is_set_state(t.value);
+bool is_set_state(int16_t procedure) { return std::strcmp(procedure_name(procedure), "set_state") == 0; }
+
+// The procedures whose run always ends the script's run where they stand (their handlers end it
+// whatever they are given; set_state only with a value of 2 and above, read apart).
+bool always_ends_run(int16_t procedure) {
+  static const char* const enders[] = {"end",
+                                       "begin_talk_mode",
+                                       "talk_no_exit",
+                                       "open_container",
+                                       "begin_sell_mode",
+                                       "begin_shop_mode",
+                                       "show_object_disarm_window"};
+  const char* name = procedure_name(procedure);
+  for (const char* e : enders)
+    if (std::strcmp(name, e) == 0) return true;
+  return false;
+}
+
+// ---- the flow of a state ----------------------------------------------------------------------
+
+// What the paths through a statement can do to the run, one bit each: go on to the next
+// statement, end the run (a break, a procedure that ends it), or end it having set the owner's
+// state. A statement whose paths differ has several.
+enum : uint8_t { flow_on = 1, flow_ends = 2, flow_sets = 4 };
+
+// Reads a state's statements (or a dialogue node's code) as the interpreter runs them, every
+// branch at once, and reports what the game accepts but runs otherwise than written: a
+// statement no path reaches, an `else` that no `if` owns (a `;` or a loop between them), which
+// the interpreter always skips. Meant for text the statement checker read without a fault; a
+// shape it does not expect ends the reading quietly.
+class flow_reader {
+ public:
+  flow_reader(const script_record& r, const std::string& file) : r_(r), file_(file) {}
+
+  // The statements from `start` to the break that ends them, and where that break lies
+  // (`after`: the token after its `;`). The bits of every path's end.
+  uint8_t read(int32_t start, int32_t& after) {
+    int32_t pos = start;
+    const uint8_t f = list(pos, -1);
+    after = pos;
+    return f;
   }
+  // A set_state whose value the script computes: which state it sets, only play can tell.
+  bool computed_set_state = false;
+
+ private:
+  const script_token& at(int32_t i) const { return token_at(r_, i); }
+  bool is(int32_t i, uint8_t kind, int16_t value = -1) const {
+    return at(i).kind == kind && (value < 0 || at(i).value == value);
+  }
+  bool is_break(int32_t i) const { return is(i, tok_block, block_break) && is(i + 1, tok_semicolon); }
+  uint8_t stop(int32_t& pos) {
+    bad_ = true;
+    pos = static_cast<int32_t>(r_.tokens.size());
+    return flow_on;
+  }
+
+  // Statements up to the } at `close`, or at the top (close -1) up to the break that ends them.
+  uint8_t list(int32_t& pos, int32_t close) {
+    uint8_t paths = flow_on;
+    int ended_at = 0;
+    bool told = false;
+    while (!bad_) {
+      if (close >= 0 && pos == close) {
+        ++pos;
+        return paths;
+      }
+      if (at(pos).kind == tok_end) {
+        stop(pos);
+        return paths;
+      }
+      if (close < 0 && is_break(pos)) {
+        pos += 2;
+        return (paths & flow_on) ? static_cast<uint8_t>((paths & ~flow_on) | flow_ends) : paths;
+      }
+      const int line = at(pos).line;
+      const bool reached = (paths & flow_on) != 0;
+      // A break right after what ends the run is only the state's own end, as the README asks.
+      if (!reached && !told && quiet_ == 0 && !is_break(pos)) {
+        report(file_, "line " + std::to_string(line) +
+                          ": the game never runs this statement: every way to it ends "
+                          "the run first (line " +
+                          std::to_string(ended_at) + ")");
+        told = true;
+      }
+      if (!reached) ++quiet_;
+      const uint8_t f = statement(pos);
+      if (!reached) {
+        --quiet_;
+        continue;
+      }
+      paths = static_cast<uint8_t>((paths & ~flow_on) | f);
+      if ((paths & flow_on) == 0) ended_at = line;
+    }
+    return paths;
+  }
+
+  // The single statement or the braced block after an if, an else or a while.
+  uint8_t branch(int32_t& pos) {
+    if (!is(pos, tok_open_brace)) return statement(pos);
+    const int32_t close = find_matching_bracket(r_, pos);
+    if (close < 0) return stop(pos);
+    ++pos;
+    return list(pos, close);
+  }
+
+  uint8_t statement(int32_t& pos) {
+    const script_token& t = at(pos);
+    switch (t.kind) {
+      case tok_semicolon: ++pos; return flow_on;
+      case tok_block:
+        if (!is_break(pos)) return stop(pos);
+        pos += 2;
+        return flow_ends;
+      case tok_control: {
+        if (t.value == 2) {
+          // An else met here belongs to no if: the interpreter skips what follows it every time.
+          if (quiet_ == 0)
+            report(file_, "line " + std::to_string(t.line) +
+                              ": an else that follows no if's statement (a ';' or a loop stands between them): the "
+                              "game skips what follows it every time");
+          ++pos;
+          ++quiet_;
+          branch(pos);
+          --quiet_;
+          return flow_on;
+        }
+        const int32_t close = find_matching_bracket(r_, pos + 1);
+        if (close < 0) return stop(pos);
+        pos = close + 1;
+        const uint8_t body = branch(pos);
+        if (t.value == 1) return static_cast<uint8_t>((body & ~flow_on) | flow_on);  // a loop may not run
+        if (!is(pos, tok_control, 2)) return static_cast<uint8_t>(body | flow_on);
+        ++pos;
+        return static_cast<uint8_t>(body | branch(pos));
+      }
+      case tok_procedure: {
+        const int32_t close = find_matching_bracket(r_, pos + 1);
+        if (close < 0 || !is(close + 1, tok_semicolon)) return stop(pos);
+        const int32_t first = pos + 2;
+        pos = close + 2;
+        if (is_set_state(t.value)) {
+          if (close != first + 1 || !is(first, tok_number)) {
+            computed_set_state = true;
+            return flow_on | flow_sets;
+          }
+          return at(first).value >= 2 ? flow_sets : flow_on;
+        }
+        return always_ends_run(t.value) ? flow_ends : flow_on;
+      }
+      case tok_int_var:
+      case tok_location_var:
+      case tok_function0:
+      case tok_function1:
+      case tok_function2:
+      case tok_function3: {
+        const int32_t end = find_statement_end(r_, pos);
+        if (end < 0 || !is(end, tok_semicolon)) return stop(pos);
+        pos = end + 1;
+        return flow_on;
+      }
+      default: return stop(pos);
+    }
+  }
+
+  const script_record& r_;
+  const std::string file_;
+  bool bad_ = false;
+  int quiet_ = 0;  // inside what never runs: told once, at its start
+};
+
+// The states a script moves to, each of which it must have: the start state, which the game
+// runs after the init state on every path through it that does not set another (a break before
+// the set_state, or a branch without one, leaves the state at 0), and every state a literal
+// set_state names (a value below 2 is set_state's own refusal). `init_flow` holds the bits of the
+// init state's paths.
+void check_state_moves(const script_record& record, int32_t init, uint8_t init_flow, bool computed,
+                       const script_facts& facts) {
   const auto has_state = [&](int16_t n) {
     return std::find(facts.states.begin(), facts.states.end(), n) != facts.states.end();
   };
-  if (!init_sets_state && !has_state(2))
+  if ((init_flow & (flow_on | flow_ends)) != 0 && !computed && !has_state(2))
     report_line(record.name, token_at(record, init - 3).line,
                 "its init state leaves the state at 0, so the game runs start_state (2) next, which the script does "
                 "not have (\"State not found - 2\")");
@@ -217,6 +434,133 @@ void check_state_moves(const script_record& record, int32_t init, const script_f
                       "(\"State not found - " +
                       std::to_string(c.args.values[0]) + "\")");
 }
+
+// The states of a script read for their flow, each from its first statement; what lies after a
+// state's closing break and before the next state is never run either.
+void check_state_flows(const script_record& record, script_facts& facts) {
+  std::vector<int16_t> seen;
+  int32_t init = -1;
+  uint8_t init_flow = flow_on;
+  bool computed = false;
+  for (int32_t i = find_token(record, tok_block, block_begin_state); i >= 0;
+       i = find_token_from(record, i + 1, tok_block, block_begin_state)) {
+    if (!token_is_char(record, i + 1, tok_number) || !token_is_char(record, i + 2, tok_semicolon)) continue;
+    const int16_t n = record.tokens[i + 1].value;
+    if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+    seen.push_back(n);
+    flow_reader flow(record, record.name);
+    int32_t after = -1;
+    const uint8_t f = flow.read(i + 3, after);
+    facts.computed_set_state = facts.computed_set_state || flow.computed_set_state;
+    if (n == 0) init = i + 3, init_flow = f, computed = flow.computed_set_state;
+    // Up to the next state: empty statements and declarations (which act while the text is
+    // read) aside, nothing there ever runs.
+    for (int32_t k = after; k >= 0 && token_at(record, k).kind != tok_end; ++k) {
+      const script_token& t = record.tokens[k];
+      if (t.kind == tok_block && t.value == block_begin_state) break;
+      if (t.kind == tok_semicolon || (t.kind == tok_block && t.value == block_variables)) continue;
+      if (t.kind == tok_type) {
+        k = find_token_from(record, k, tok_semicolon, -1);
+        if (k < 0) break;
+        continue;
+      }
+      report_line(record.name, t.line,
+                  "the game never runs this: it follows the break that ends state " + std::to_string(n) + " (line " +
+                      std::to_string(token_at(record, after - 2).line) + ")");
+      break;
+    }
+  }
+  if (init >= 0) check_state_moves(record, init, init_flow, computed, facts);
+}
+
+// Declarations give a variable only a number written alone as its first value: in
+// `int a = 2 + 3;` the tokenizer gives a the last number, 3, and a name or a function gives it
+// nothing. A location takes one or two numbers (x, then y).
+void check_declarations(const script_record& record) {
+  for (int32_t i = find_token(record, tok_type, -1); i >= 0; i = find_token_from(record, i + 1, tok_type, -1)) {
+    const bool location = record.tokens[i].value == 3;
+    if (record.tokens[i].value == 2) continue;  // a string's text: the tokenizer's own line tells a number
+    for (int32_t k = i + 1; token_at(record, k).kind != tok_end && token_at(record, k).kind != tok_semicolon;) {
+      const uint8_t var = token_at(record, k).kind;
+      if (var != tok_int_var && var != tok_location_var) break;
+      const int16_t index = record.tokens[k].value;
+      int32_t end = k + 1;
+      while (token_at(record, end).kind != tok_end && token_at(record, end).kind != tok_comma &&
+             token_at(record, end).kind != tok_semicolon)
+        ++end;
+      if (token_is_char(record, k + 1, tok_assign)) {
+        int numbers = 0, others = 0;
+        for (int32_t v = k + 2; v < end; ++v) (token_at(record, v).kind == tok_number ? numbers : others) += 1;
+        const bool sound = others == 0 && (numbers == 1 || (location && numbers == 2));
+        if (!sound) {
+          const char* var_name = var == tok_int_var ? record.int_names[index] : record.location_names[index];
+          std::string given = "nothing";
+          if (numbers > 0 && !location) {
+            int16_t last = 0;
+            for (int32_t v = k + 2; v < end; ++v)
+              if (token_at(record, v).kind == tok_number) last = record.tokens[v].value;
+            given = std::to_string(last);
+          } else if (numbers > 0) {
+            given = "its numbers one by one";
+          }
+          report_line(record.name, record.tokens[k].line,
+                      std::string("the first value of ") + var_name +
+                          " is not a number written alone: the game computes nothing in a declaration, and gives " +
+                          var_name + " " + given);
+        }
+      }
+      k = token_is_char(record, end, tok_comma) ? end + 1 : end;
+    }
+  }
+}
+
+// States with a number the game runs on its own for one kind of owner, written in a script of
+// another kind (a talking state in an object's script, a use state in a creature's): no owner
+// ever runs them unless the script moves there itself with a literal set_state (a computed one
+// may move anywhere).
+void check_states_run(const script_record& record, const script_facts& facts) {
+  struct special_state {
+    int16_t number;
+    const char* name;
+    uint8_t run_by;  // the kinds whose owners run it (script_kind_bit)
+  };
+  static const special_state special[] = {
+      {1, "dead_state or exit_state", serves_creature | serves_zone},
+      {100, "use_state", serves_object},
+      {101, "unlock_state", 0},
+      {102, "door_close_state", 0},
+      {103, "tools_used_state", serves_object},
+      {110, "talking_state", serves_creature},
+  };
+  if (facts.computed_set_state) return;
+  for (int32_t i = find_token(record, tok_block, block_begin_state); i >= 0;
+       i = find_token_from(record, i + 1, tok_block, block_begin_state)) {
+    if (!token_is_char(record, i + 1, tok_number)) continue;
+    const int16_t n = record.tokens[i + 1].value;
+    for (const special_state& st : special) {
+      if (st.number != n || (st.run_by & script_kind_bit(record.kind)) != 0) continue;
+      bool moved_to = false;
+      for (const script_call_seen& c : facts.calls)
+        moved_to = moved_to || (is_set_state(c.index) && c.is_literal[0] && c.args.values[0] == n);
+      if (moved_to) continue;
+      const std::string who = st.run_by == serves_object     ? "a map object's script runs it (when the object is "
+                                                               "used or its lock picked)"
+                              : st.run_by == serves_creature ? "a creature's script runs it (when the party talks "
+                                                               "to the creature)"
+                              : st.run_by != 0 ? "only a creature's script (when it dies) or the zone's (when the "
+                                                 "party leaves) runs it"
+                                               : "the game runs it for no owner";
+      const char* kind = record.kind == script_kind_zone       ? "a zone script"
+                         : record.kind == script_kind_creature ? "a creature script"
+                                                               : "an object script";
+      report_line(record.name, record.tokens[i].line,
+                  "state " + std::to_string(n) + " (" + st.name + ") never runs in " + kind + ": " + who +
+                      ", and no set_state of this script moves to it");
+    }
+  }
+}
+
+void check_call_values(const script_record& record, script_facts& facts);  // below, with the values
 
 // A zone, creature or object script: tokenized, its header checked and its init state found,
 // as creating the instance does before the first run.
@@ -248,7 +592,14 @@ bool check_script(const std::string& name, int16_t kind) {
   }
   // Every state read as its first run would read it, so a fault shows here and not in play.
   const bool ok = check_script_states(record, &facts.calls);
-  check_state_moves(record, init, facts);
+  // The flow is read only where every statement reads; elsewhere only the states named.
+  if (ok)
+    check_state_flows(record, facts);
+  else
+    check_state_moves(record, init, flow_sets, true, facts);
+  check_declarations(record);
+  check_states_run(record, facts);
+  check_call_values(record, facts);
   return ok;
 }
 
@@ -271,6 +622,11 @@ void check_dialogue_actions(const script_record& record) {
                   std::string("its action ") + what + " flag (" + std::to_string(v[1]) + ", " + std::to_string(v[2]) +
                       "), which is off the table of flags (rows 0 to " + std::to_string(sdf_rows - 1) +
                       ", columns 0 to " + std::to_string(sdf_columns - 1) + ")");
+    else if (v[0] == action_set_sdf && (v[3] < 0 || v[3] > 255))
+      report_line(record.name, record.tokens[i].line,
+                  "its action set_sdf sets flag (" + std::to_string(v[1]) + ", " + std::to_string(v[2]) + ") to " +
+                      std::to_string(v[3]) + ", but a flag keeps one byte, 0 to 255: the game keeps " +
+                      std::to_string(v[3] & 0xFF));
   }
 }
 
@@ -283,22 +639,205 @@ struct block_place {
 };
 block_place creature_blocks[num_creature_types];
 
-// A definition file read into the tables as the game reads it, with the numbers it had to cut
-// to 16 bits named (`wrapped` counts them: a cut number still reads).
-bool check_definition_file(int file, int& wrapped) {
+// Where each definition block was first written (by its definer and number), across the three
+// files: a second block of one number replaces the first without a word.
+std::map<std::pair<int16_t, int16_t>, std::pair<uint8_t, int16_t>> definition_blocks;  // -> file + 1, line
+
+// The characters each text field of the definitions keeps (its buffer less the NUL).
+size_t definition_text_chars(std::string_view field) {
+  const struct {
+    const char* field;
+    size_t size;
+  } fields[] = {
+      {"tmp_name", sizeof(graphic_template_record::name)},
+      {"cr_name", sizeof(creature_type_record::name)},
+      {"cr_default_script", sizeof(creature_type_record::default_script)},
+      {"fl_name", sizeof(floor_type_record::name)},
+      {"tr_name", sizeof(terrain_type_record::name)},
+      {"it_name", sizeof(item_type_record::name)},
+      {"ob_name", sizeof(object_type_record::name)},
+      {"ob_default_script", sizeof(object_type_record::default_script)},
+      {"ab_name", sizeof(ability_record::name)},
+      {"sfx_name", sizeof(sfx_type_record::name)},
+      {"proj_name", sizeof(projectile_type_record::name)},
+  };
+  for (const auto& f : fields)
+    if (field == f.field) return f.size - 1;
+  return SIZE_MAX;
+}
+
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Why a definition field keeps another value than the one written, or empty: a byte field its
+// low byte, a sound outside the sounds plays nothing, a template past the table draws nothing,
+// a footprint is held to 64-256.
+std::string definition_value_fault(std::string_view field, int16_t v) {
+  const std::string value = std::to_string(v);
+  if (field == "cr_summonable" || field == "ob_part_of_terrain") {
+    if (v >= 0 && v <= 255) return {};
+    return "the field keeps one byte, 0 to 255: the game keeps " + std::to_string(v & 0xFF);
+  }
+  if (ends_with(field, "_sound") || ends_with(field, "_sound_when_slain")) {
+    if (v >= -1 && v < sound_slot_count) return {};
+    return "sound " + value + " lies outside 0 to " + std::to_string(sound_slot_count - 1) +
+           " (-1 none): the game plays nothing";
+  }
+  if ((ends_with(field, "_graphic_template") || field == "cr_alt_missile_template") && v >= num_graphic_templates)
+    return "template " + value + " lies past the " + std::to_string(num_graphic_templates) +
+           " picture templates: the game draws nothing";
+  if (field == "cr_size" || field == "ob_width" || field == "ob_height") {
+    if (v >= 64 && v < 256 + 64) return {};
+    return "a footprint is 64 to 256 world units: the game keeps " + std::to_string(std::clamp(v / 64 * 64, 64, 256));
+  }
+  return {};
+}
+
+// A definition file read into the tables as the game reads it, with the numbers it had to cut to
+// 16 bits named; and what it writes that the game keeps otherwise: a block number written twice,
+// a text longer than its field, a value its field cannot hold.
+bool check_definition_file(int file) {
   const char* name = definition_file_names[file];
   script_record record;
   if (!tokenize_script(record, script_kind_data, name)) return false;
   report_wrapped_numbers(record);
-  wrapped += static_cast<int>(record.wrapped_number_lines.size());
   static const int16_t creature_block = static_cast<int16_t>(find_block_definer("begindefinecreature"));
-  for (int32_t i = 0; token_at(record, i).kind != tok_end; ++i)
-    if (token_matches(record, i, tok_block, creature_block) && token_is_char(record, i + 1, tok_number)) {
-      const int16_t t = record.tokens[i + 1].value;
-      if (t >= 0 && t < num_creature_types)
-        creature_blocks[t] = block_place{record.tokens[i].line, static_cast<uint8_t>(file + 1)};
+  for (int32_t i = 0; token_at(record, i).kind != tok_end; ++i) {
+    const script_token& t = record.tokens[i];
+    const int line = t.line;
+    if (t.kind == tok_block && t.value != block_scen_script && t.value != block_define_scen_data &&
+        t.value < definition_block_kinds && token_is_char(record, i + 1, tok_number)) {
+      const int16_t n = record.tokens[i + 1].value;
+      if (t.value == creature_block && n >= 0 && n < num_creature_types)
+        creature_blocks[n] = block_place{t.line, static_cast<uint8_t>(file + 1)};
+      const auto [first, fresh] =
+          definition_blocks.try_emplace({t.value, n}, static_cast<uint8_t>(file + 1), static_cast<int16_t>(line));
+      if (!fresh)
+        report_line(name, line,
+                    std::string("a second block of number ") + std::to_string(n) + " (the first is at " +
+                        definition_file_names[first->second.first - 1] + " line " +
+                        std::to_string(first->second.second) + "): the game keeps only what the last one writes");
     }
+    if (t.kind == tok_string_field && token_is_char(record, i + 1, tok_assign) &&
+        token_is_char(record, i + 2, tok_literal)) {
+      const std::string_view field = string_definition_field_name(t.value);
+      const size_t keep = definition_text_chars(field);
+      const int16_t literal = record.tokens[i + 2].value;
+      if (literal >= 0 && static_cast<size_t>(literal) < record.literals.size()) {
+        const std::string& text = record.literals[static_cast<size_t>(literal)];
+        if (text.size() > keep)
+          report_line(name, line,
+                      std::string(field) + " \"" + text + "\" is longer than the " + std::to_string(keep) +
+                          " characters the game keeps: it reads \"" + text.substr(0, keep) + "\"");
+      }
+    }
+    if (t.kind == tok_numeric_field && token_is_char(record, i + 1, tok_assign) &&
+        token_is_char(record, i + 2, tok_number)) {
+      const std::string_view field = numeric_definition_field_name(t.value);
+      const std::string fault = definition_value_fault(field, record.tokens[i + 2].value);
+      if (!fault.empty())
+        report_line(name, line, std::string(field) + " = " + std::to_string(record.tokens[i + 2].value) + ": " + fault);
+    }
+    if (t.kind == tok_array_field && token_is_char(record, i + 1, tok_number) &&
+        token_is_char(record, i + 2, tok_assign) && token_is_char(record, i + 3, tok_number)) {
+      const std::string_view field = array_definition_field_name(t.value);
+      const std::string fault = definition_value_fault(field, record.tokens[i + 3].value);
+      if (!fault.empty())
+        report_line(name, line,
+                    std::string(field) + " " + std::to_string(record.tokens[i + 1].value) + " = " +
+                        std::to_string(record.tokens[i + 3].value) + ": " + fault);
+    }
+  }
   return parse_scen_data(record);
+}
+
+// A text library's statements as its reader takes them: each entry a number, `=`, a string and
+// `;`. The reader starts an entry only at a number and passes over anything else without a word,
+// so an entry keyed by a name or a string never reaches the library; a key past 16 bits is cut
+// to another. The text is tokenized apart from the game's own reading, whose lines tell any
+// fault of the text itself.
+void check_library_keys(const char* name, const std::string& text) {
+  script_record record;
+  const bool read = tokenize_script_text(record, script_kind_text_library, name, text);
+  logged.clear();
+  if (!read) return;
+  report_wrapped_numbers(record);
+  bool passing = false;
+  for (int32_t i = 2; token_at(record, i).kind != tok_end;) {
+    const script_token& t = record.tokens[i];
+    if (t.kind == tok_number && token_is_char(record, i + 1, tok_assign) && token_is_char(record, i + 2, tok_literal) &&
+        token_is_char(record, i + 3, tok_semicolon)) {
+      i += 4;
+      passing = false;
+      continue;
+    }
+    if (t.kind == tok_number) return;  // the reader stops here, with a line of its own
+    if (t.kind != tok_semicolon && !passing)
+      report_line(name, t.line,
+                  "an entry whose key is not a number: the game passes over it, and the library never "
+                  "holds its text");
+    passing = t.kind != tok_semicolon;
+    ++i;
+  }
+}
+
+// How a dialogue's nodes are reached, as the talk screen and the dialogue engine reach them: a
+// conversation opens at the first node with its tag; a node is offered as an answer while the
+// conversation is in its state, which only a node's nextstate brings about, and only with a
+// question to show. Every tag the dialogue's own code turns to (change_tag, a new conversation)
+// must be some node's. `read_whole`: the text read without a fault, so its flow is read too.
+void check_dialogue_links(const script_record& record, const script_facts& facts, bool read_whole) {
+  const std::string& file = facts.name;
+  std::vector<int> lines;  // the line of each node's begintalknode, in the order the nodes were made
+  for (int32_t i = find_token(record, tok_block, block_talk_node); i >= 0;
+       i = find_token_from(record, i + 1, tok_block, block_talk_node))
+    lines.push_back(record.tokens[i].line);
+  const auto line_of_node = [&](size_t n) { return n < lines.size() ? lines[n] : 0; };
+  const auto has_question = [&](const dialogue_node_record& node) {
+    return node.question >= 0 && static_cast<size_t>(node.question) < record.literals.size() &&
+           !record.literals[static_cast<size_t>(node.question)].empty();
+  };
+  std::vector<int16_t> next_states;
+  for (const auto& node : dialogue_nodes)
+    if (node && node->next_state > 0) next_states.push_back(node->next_state);
+  for (size_t n = 0; n < dialogue_nodes.size(); ++n) {
+    const dialogue_node_record* node = dialogue_nodes[n].get();
+    if (node == nullptr) continue;
+    const bool offered = node->state > 0 && has_question(*node) && contains(next_states, node->state);
+    size_t first = n;
+    for (size_t k = 0; k < n && first == n; ++k)
+      if (dialogue_nodes[k] && node->tag >= 0 && dialogue_nodes[k]->tag == node->tag) first = k;
+    if (first != n && !offered)
+      report_line(file, line_of_node(n),
+                  "tag " + std::to_string(node->tag) + " is also the tag of the node at line " +
+                      std::to_string(line_of_node(first)) +
+                      ": a conversation opens at the first node with its tag, and no state offers this one, so "
+                      "the game never shows it");
+    if (node->tag < 0 && !offered) {
+      std::string why = node->state <= 0       ? "it has neither a tag nor a state"
+                        : !has_question(*node) ? "it has no question to offer it by, and no tag"
+                                               : "no node's nextstate leads to its state " +
+                                                     std::to_string(node->state) + ", and it has no tag";
+      warn(file, "line " + std::to_string(line_of_node(n)) + ": no conversation reaches this node: " + why);
+    }
+    if (read_whole && node->code > 0) {
+      flow_reader flow(record, file);
+      int32_t after = -1;
+      flow.read(node->code, after);
+    }
+  }
+  for (const script_call_seen& c : facts.calls) {
+    const std::string_view name = procedure_name(c.index);
+    if (!c.is_literal[0] || (name != "change_tag" && name != "begin_talk_mode" && name != "talk_no_exit")) continue;
+    const int16_t tag = c.args.values[0];
+    if (contains(facts.tags, tag)) continue;
+    report_line(file, c.line,
+                std::string(name) + "(" + std::to_string(tag) + "): no node of this dialogue has tag " +
+                    std::to_string(tag) +
+                    (name == "change_tag" ? ", so its \"I have another question.\" ends the conversation"
+                                          : " (\"Error: No dialogue node with given tag.\")"));
+  }
 }
 
 // A dialogue script, read into nodes as the zone dialogue.
@@ -315,6 +854,8 @@ bool check_dialogue(const std::string& name) {
   ok = check_dialogue_nodes(*zone_dialogue_script, &facts.calls) && ok;
   for (const auto& node : dialogue_nodes)
     if (node) facts.tags.push_back(node->tag);
+  check_dialogue_links(*zone_dialogue_script, facts, ok);
+  check_call_values(*zone_dialogue_script, facts);
   delete_script(zone_dialogue_script);
   free_dialogue_nodes();
   return ok;
@@ -350,33 +891,329 @@ int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign fil
 bool definitions_whole = true;
 bool type_defined(const char* name) { return !definitions_whole || std::strcmp(name, "Unused") != 0; }
 
-// Literal arguments against the procedures' own rows: every value the game would refuse at the
+// One call of a procedure or a function as a script's text makes it: the command's name, the
+// line, and each argument's value where it is written as a number (`literal`), or its text where
+// it is a string literal.
+struct command_call {
+  const char* name = "";
+  int line = 0;
+  int16_t values[procedure_argument_count] = {};
+  uint8_t literal[procedure_argument_count] = {};
+  const std::string* text[procedure_argument_count] = {};
+};
+
+// The calls of the value functions a script's text makes (in a state, a dialogue node's
+// condition or code), found in its tokens: a function token, its parentheses and an argument
+// between each pair of commas, literal when it is one number token. Calls the function's own row
+// refuses are left out: the statement checker has reported them.
+std::vector<command_call> function_calls(const script_record& r) {
+  std::vector<command_call> calls;
+  for (int32_t i = 0; token_at(r, i).kind != tok_end; ++i) {
+    const script_token& t = r.tokens[i];
+    const int table = t.kind == tok_function1   ? function_table_1
+                      : t.kind == tok_function2 ? function_table_2
+                      : t.kind == tok_function3 ? function_table_3
+                                                : -1;
+    if (table < 0 || !token_is_char(r, i + 1, tok_open_paren)) continue;
+    const function_row* row = function_row_of(table, t.value);
+    const int32_t close = find_matching_bracket(r, i + 1);
+    if (row == nullptr || close < 0) continue;
+    command_call c;
+    c.name = row->name;
+    c.line = t.line;
+    int arg = 0, depth = 0;
+    int32_t from = i + 2;
+    for (int32_t k = i + 2; k <= close && arg < procedure_argument_count; ++k) {
+      const uint8_t kind = token_at(r, k).kind;
+      if (kind == tok_open_paren) ++depth;
+      if (kind == tok_close_paren && k < close) --depth;
+      if (depth > 0 || (kind != tok_comma && k != close)) continue;
+      if (k == from + 1 && token_is_char(r, from, tok_number)) {
+        c.values[arg] = r.tokens[from].value;
+        c.literal[arg] = 1;
+      }
+      ++arg;
+      from = k + 1;
+    }
+    if (function_kind_refusal(table, t.value, r.kind) != nullptr ||
+        function_value_refusal(table, t.value, r.kind, c.values, c.literal) != nullptr)
+      continue;
+    calls.push_back(c);
+  }
+  return calls;
+}
+
+bool graphic_present(int16_t n);  // below, with the pictures
+
+// What an argument names, for the values the rows themselves do not hold to what the game does
+// with them.
+enum class names : uint8_t {
+  item_type,      // an item type: one the definitions define
+  zone,           // a zone: one the campaign holds (-1 the current one)
+  tile,           // a tile, x here and y in the next argument: on the map
+  nav_point,      // a nav point 0-7
+  group,          // a creature group 0-39
+  creature,       // a creature slot 0-229
+  flag_value,     // a value a flag keeps, 0-255
+  byte,           // a value a byte field keeps, 0-255
+  signed_byte,    // a value kept as a signed byte, -128 to 127
+  quest,          // a quest: one with a name in the quests library
+  quest_state,    // a quest's state (the quest in the argument before): one the journal shows
+  floor_type,     // a floor type the definitions define (255 no floor)
+  terrain_type,   // a terrain type the definitions define (0 none)
+  attitude,       // an attitude of play: 1-4, 10, 11
+  picture,        // a picture number: a graphic file that exists
+  creature_name,  // a creature's name: what its 23 characters keep
+  special_item,   // a special item: one with a name in the special items library
+  actor_group,    // 1000 + a creature group (0-39) where the row takes any number from 1000 up
+  rectangle,      // a rectangle in tiles, top, left, bottom and right from here: on the map, not reversed
+  memory_value,   // a value a memory cell keeps: 0 and above
+  speed_level,    // a speed level: -2 to 1
+  resistance,     // a resistance: 0 to 100
+};
+struct value_rule {
+  const char* command;
+  uint8_t arg;
+  names what;
+};
+constexpr value_rule value_rules[] = {
+    {"reward_give", 0, names::item_type},
+    {"take_item", 0, names::item_type},
+    {"take_num_of_item", 0, names::item_type},
+    {"put_object_on_navpoint", 0, names::item_type},
+    {"drop_item", 0, names::item_type},
+    {"party_has_item", 0, names::item_type},
+    {"take_all_of_item", 0, names::item_type},
+    {"party_has_item_equip", 0, names::item_type},
+    {"num_of_item", 0, names::item_type},
+    {"swap_item_to_item", 0, names::item_type},
+    {"swap_item_to_item", 1, names::item_type},
+    {"close_zone", 0, names::zone},
+    {"clear_zone", 0, names::zone},
+    {"zone_clear", 0, names::zone},
+    {"set_floor_layer", 1, names::tile},
+    {"get_floor_layer", 1, names::tile},
+    {"move_to_loc", 1, names::tile},
+    {"dist_to_zone_loc", 1, names::tile},
+    {"loc_do_damage", 0, names::tile},
+    {"approach_nav_point", 1, names::nav_point},
+    {"remove_char_from_group", 1, names::group},
+    {"num_chars_in_group", 0, names::group},
+    {"random_group_member", 0, names::group},
+    {"char_ok", 0, names::creature},
+    {"add_range_to_group", 0, names::creature},
+    {"add_range_to_group", 1, names::creature},
+    {"set_flag", 2, names::flag_value},
+    {"sf", 2, names::flag_value},
+    {"set_walk_damage", 0, names::byte},
+    {"toggle_cutscene", 0, names::byte},
+    {"toggle_quest_vis", 1, names::signed_byte},
+    {"toggle_quest", 0, names::quest},
+    {"toggle_quest", 1, names::quest_state},
+    {"toggle_quest_vis", 0, names::quest},
+    {"mark_quest_dest", 0, names::quest},
+    {"set_floor", 3, names::floor_type},
+    {"set_terrain", 3, names::terrain_type},
+    {"set_attitude", 1, names::attitude},
+    {"set_dialogue_pic", 0, names::picture},
+    {"set_name", 1, names::creature_name},
+    {"set_spec_item", 0, names::special_item},
+    {"return_to_start", 0, names::actor_group},
+    {"follow_path", 0, names::actor_group},
+    {"approach_char", 0, names::actor_group},
+    {"approach_object", 0, names::actor_group},
+    {"approach_nav_point", 0, names::actor_group},
+    {"move_to_loc", 0, names::actor_group},
+    {"maintain_dist_to_char", 0, names::actor_group},
+    {"flee_char", 0, names::actor_group},
+    {"get_foe_target", 0, names::actor_group},
+    {"get_friendly_target", 0, names::actor_group},
+    {"char_can_see_char", 0, names::actor_group},
+    {"can_see_char", 0, names::actor_group},
+    {"set_port_source", 0, names::rectangle},
+    {"set_port_dest", 0, names::rectangle},
+    {"set_memory_cell", 2, names::memory_value},
+    {"set_speed_level", 1, names::speed_level},
+    {"set_resistance", 2, names::resistance},
+};
+
+std::string library_text(int16_t library, int n) {
+  char text[512] = {};
+  if (n >= 0 && n < text_library_string_count)
+    get_text_library_string(text, sizeof text, library, static_cast<int16_t>(n));
+  return text;
+}
+
+// Why the game does otherwise with argument `a` of a call than its author means, or empty.
+std::string value_fault(const command_call& c, int a, names what) {
+  const int v = c.values[a];
+  const std::string value = std::to_string(v);
+  const std::string name = c.name;
+  switch (what) {
+    case names::item_type:
+      if (v < 0 || v >= num_item_types)
+        return "item type " + value + " lies outside 0 to " + std::to_string(num_item_types - 1) + ", so " + name +
+               " names no item";
+      if (!type_defined(item_types[v].name)) return "item type " + value + " is not defined";
+      return {};
+    case names::zone:
+      if (zone_count == 0 || v == -1 || (v >= 0 && v < zone_count)) return {};
+      return "zone " + value + " is not in the campaign (zones 0 to " + std::to_string(zone_count - 1) + ")";
+    case names::tile: {
+      if (!c.literal[a + 1]) return {};
+      const int y = c.values[a + 1];
+      if (v >= 0 && v < zone_tiles && y >= 0 && y < zone_tiles) return {};
+      const std::string tile = "tile (" + value + ", " + std::to_string(y) + ")";
+      if (name == "set_floor_layer")
+        return tile + " lies off the map: the game takes it modulo 128, as tile (" +
+               std::to_string(((v % zone_tiles) + zone_tiles) % zone_tiles) + ", " +
+               std::to_string(((y % zone_tiles) + zone_tiles) % zone_tiles) + ")";
+      return tile + " lies off the map (tiles, 0 to " + std::to_string(zone_tiles - 1) + ")";
+    }
+    case names::nav_point:
+      if (v >= 0 && v < zone_named_locs) return {};
+      return "nav point " + value + " lies outside 0 to " + std::to_string(zone_named_locs - 1) + ", so " + name +
+             " answers 1 at once";
+    case names::group:
+      if (v >= 0 && v < num_creature_groups) return {};
+      return "creature group " + value + " lies outside 0 to " + std::to_string(num_creature_groups - 1) +
+             ": it has no members";
+    case names::creature:
+      if (v >= 0 && v < creature_slot_count) return {};
+      return "creature " + value + " lies outside 0 to " + std::to_string(creature_slot_count - 1) +
+             (name == "char_ok" ? ", so char_ok answers 0 (me is no creature here)" : ": it names no creature");
+    case names::flag_value:
+    case names::byte:
+      if (v >= 0 && v <= 255) return {};
+      return "the value " + value + " is kept in one byte, 0 to 255: the game keeps " + std::to_string(v & 0xFF);
+    case names::signed_byte:
+      if (v >= -128 && v <= 127) return {};
+      return "the value " + value + " is kept in one signed byte, -128 to 127: the game keeps " +
+             std::to_string(static_cast<int8_t>(v & 0xFF));
+    case names::quest:
+      if (v < 0 || v >= num_quests || !library_text(text_library_quests, 10 * v).empty()) return {};
+      if (10 * v >= text_library_string_count)
+        return "quest " + value + " can have no name: a quest's name is string 10 x its number of " +
+               text_library_file_name(text_library_quests) + ", which holds strings 0 to " +
+               std::to_string(text_library_string_count - 1) + " (quests 0 to " +
+               std::to_string((text_library_string_count - 1) / 10) + "), so the journal shows it as an empty line";
+      return "quest " + value + " has no name (string " + std::to_string(10 * v) + " of " +
+             text_library_file_name(text_library_quests) + "): the journal shows it as an empty line";
+    case names::quest_state: {
+      const int q = c.values[a - 1];
+      if (!c.literal[a - 1] || q < 0 || q >= num_quests || v < 0 || v >= quest_hidden_offset) return {};
+      if (v > 11)
+        return "quest state " + value +
+               " is one the journal never shows: it lists a quest in states 2 to 9, and 10 and 11 end it";
+      if (v < 2 || v > 9) return {};
+      const char* library = text_library_file_name(text_library_quests);
+      if (library_text(text_library_quests, 10 * q + 1).empty())
+        return "quest " + std::to_string(q) + " has no description (string " + std::to_string(10 * q + 1) + " of " +
+               library + "), which the journal shows under its name";
+      if (library_text(text_library_quests, 10 * q + v).empty())
+        return "quest " + std::to_string(q) + " in state " + value + " has no text for it (string " +
+               std::to_string(10 * q + v) + " of " + library + "), which the journal shows";
+      return {};
+    }
+    case names::floor_type:
+      if (v < 0 || v >= 255 || type_defined(floor_types[v].name)) return {};
+      return "floor type " + value + " is not defined";
+    case names::terrain_type:
+      if (v <= 0 || v >= num_terrain_types || type_defined(terrain_types[v].name)) return {};
+      return "terrain type " + value + " is not defined";
+    case names::attitude:
+      if ((v >= 1 && v <= 4) || v == 10 || v == 11) return {};
+      return "attitude " + value +
+             " is none of play's (1 to 3 the party's side, 4 neutral, 10 and 11 hostile; the campaign file's "
+             "attitude codes 0 to 5 are another scale): the creature " +
+             (v < 10 ? std::string("stands on the party's side") : std::string("becomes a hostile side of its own"));
+    case names::picture:
+      if (v < 0 || graphic_present(static_cast<int16_t>(v))) return {};
+      return "picture " + value + " does not exist (G" + value + " in " + graphic_folder_name(static_cast<int16_t>(v)) +
+             "): the talk screen shows none";
+    case names::creature_name: {
+      const size_t keep = sizeof(creature_record::name) - 1;
+      if (c.text[a] == nullptr || c.text[a]->size() <= keep) return {};
+      return "the name \"" + *c.text[a] + "\" is longer than the " + std::to_string(keep) +
+             " characters a creature's name keeps: the game cuts it to \"" + c.text[a]->substr(0, keep) + "\"";
+    }
+    case names::special_item:
+      if (v < 0 || v >= num_special_items || !library_text(text_library_special_items, v).empty()) return {};
+      return "special item " + value + " has no name in the special items library";
+    case names::actor_group:
+      if (v < 1000 + num_creature_groups) return {};
+      return "creature group " + std::to_string(v - 1000) + " (" + value + ") lies outside 0 to " +
+             std::to_string(num_creature_groups - 1) + ": it has no members";
+    case names::memory_value:
+      if (v >= 0) return {};
+      return "a memory cell keeps no value below 0: the game keeps 0";
+    case names::speed_level:
+      if (v >= -2 && v <= 1) return {};
+      return "a speed level is -2 to 1: the game keeps " + std::to_string(std::clamp(v, -2, 1));
+    case names::resistance:
+      if (v >= 0 && v <= 100) return {};
+      return "a resistance is 0 to 100: the game keeps " + std::to_string(std::clamp(v, 0, 100));
+    case names::rectangle: {
+      for (int k = 1; k < 4; ++k)
+        if (!c.literal[a + k]) return {};
+      const int top = v, left = c.values[a + 1], bottom = c.values[a + 2], right = c.values[a + 3];
+      const auto tile = [](int t) { return t >= 0 && t < zone_tiles; };
+      if (tile(top) && tile(left) && tile(bottom) && tile(right) && top <= bottom && left <= right) return {};
+      return "the rectangle [" + value + ", " + std::to_string(left) + ", " + std::to_string(bottom) + ", " +
+             std::to_string(right) +
+             "] (tiles: top, left, bottom, right) is off the map or reversed: run_port refuses it (\"Error: Bad "
+             "rectangle for run_port.\")";
+    }
+  }
+  return {};
+}
+
+// Literal arguments against the commands' own rows: every value the game would refuse at the
 // call is reported as the game would tell it, through the very checks the dispatcher makes.
-// Beyond those, what the game accepts but does to no effect: an item type never defined, a
-// special item without a name (the journal shows nothing for it).
-void check_call_values(const std::string& file, const script_facts& facts) {
-  static const procedure_group special_item_calls = group_of({"set_spec_item"});
-  static const procedure_group item_calls = group_of({"reward_give", "drop_item", "take_item", "take_num_of_item"});
-  static const procedure_group placed_item_calls = group_of({"put_object_on_navpoint"});
-  const char* script = facts.name.c_str();
+// Beyond those, what the game accepts but does otherwise than meant (value_rules). What the
+// script brings into a zone and the shops it opens are kept for the campaign's checks.
+void check_call_values(const script_record& record, script_facts& facts) {
+  const std::string& file = facts.name;
+  std::vector<command_call> calls;
   for (const script_call_seen& c : facts.calls) {
-    const std::vector<refusal_line> refused = literal_argument_refusals(c, script, facts.kind);
+    const std::vector<refusal_line> refused = literal_argument_refusals(c, record.name, facts.kind);
     for (const refusal_line& r : refused) {
       if (r.names_script)
         report(file, r.text);
       else
         report_line(file, c.line, r.text);
     }
-    if (!refused.empty() || !c.is_literal[0]) continue;
-    const int16_t v = c.args.values[0];
-    if (special_item_calls.has(c.index)) {
-      char text[64] = {};
-      get_text_library_string(text, sizeof text, text_library_special_items, v);
-      if (text[0] == '\0')
-        report_line(file, c.line, "special item " + std::to_string(v) + " has no name in the special items library");
+    if (!refused.empty()) continue;
+    command_call call;
+    call.name = procedure_name(c.index);
+    call.line = c.line;
+    for (int a = 0; a < procedure_argument_count; ++a) {
+      call.values[a] = c.args.values[a];
+      call.literal[a] = c.is_literal[a];
+      const int16_t literal = c.args.values[a];
+      if (c.args.kinds[a] == arg_literal && literal >= 0 && static_cast<size_t>(literal) < record.literals.size())
+        call.text[a] = &record.literals[static_cast<size_t>(literal)];
     }
-    if ((item_calls.has(c.index) || placed_item_calls.has(c.index)) && !type_defined(item_types[v].name))
-      report_line(file, c.line, "item type " + std::to_string(v) + " is not defined");
+    calls.push_back(call);
+  }
+  for (const command_call& c : function_calls(record)) calls.push_back(c);
+
+  for (const command_call& c : calls) {
+    const std::string_view name = c.name;
+    for (const value_rule& rule : value_rules) {
+      if (name != rule.command) continue;
+      if (!c.literal[rule.arg] && rule.what != names::creature_name) continue;
+      const std::string fault = value_fault(c, rule.arg, rule.what);
+      if (!fault.empty()) report_line(file, c.line, std::string(name) + ": " + fault);
+    }
+    // What a zone's scripts bring in and open, for the campaign's checks.
+    if (name == "activate_hidden_group" || name == "spawn_creature" || name == "summon_creature") {
+      if (!c.literal[0])
+        facts.computed_spawns = true;
+      else
+        (name == "activate_hidden_group" ? facts.hidden_codes : facts.spawned_starts).push_back(c.values[0]);
+    }
+    if (name == "begin_shop_mode" && c.literal[2]) facts.shops.emplace_back(c.values[2], c.line);
   }
 }
 
@@ -400,11 +1237,6 @@ std::string owner_script_file(const char* name) {
   return base.empty() ? base : base + ".txt";
 }
 
-template <class T>
-bool contains(const std::vector<T>& list, const T& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 // A zone read by the game's loader: its record's faults, and every file, type, state and tag it
 // names.
 std::string zone_place(int n) {
@@ -412,10 +1244,46 @@ std::string zone_place(int n) {
          std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) + ")";
 }
 
+// Whether a layer's bounds are a rectangle (reversed bounds are a fault of their own).
+bool bounds_sound(const int_rect& b) { return b.left <= b.right && b.top <= b.bottom; }
+// Whether a world position (256 units to a tile) lies in a layer's bounds, their edges included,
+// as the game places and walks things.
+bool in_layer_bounds(const int_rect& b, int32_t x, int32_t y) {
+  return x / 256 >= b.left && x / 256 <= b.right && y / 256 >= b.top && y / 256 <= b.bottom;
+}
+std::string rect_text(const int_rect& r) {
+  return "[" + std::to_string(r.top) + ", " + std::to_string(r.left) + ", " + std::to_string(r.bottom) + ", " +
+         std::to_string(r.right) + "]";
+}
+
+// Why a thing placed at a world position of a layer is never seen or reached, or empty: a tile
+// with no floor, or a place outside the layer's bounds (where `outside` tells what the game does
+// with it). A position within the first tile both ways was most likely given in tiles.
+std::string placement_fault(const zone_record& z, int16_t layer, int32_t x, int32_t y, const char* outside,
+                            bool floor_matters) {
+  if (layer < 0 || layer >= zone_layers || x < 0 || y < 0 || x >= zone_tiles * 256 || y >= zone_tiles * 256)
+    return {};  // the record's own fault
+  const zone_map& m = z.maps[layer];
+  std::string fault;
+  if (bounds_sound(m.bounds) && !in_layer_bounds(m.bounds, x, y))
+    fault = "lies outside layer " + std::to_string(layer) + "'s bounds " + rect_text(m.bounds) + ": " + outside;
+  else if (floor_matters && m.floor[x / 256][y / 256] == 255)
+    fault = "lies on tile (" + std::to_string(x / 256) + ", " + std::to_string(y / 256) +
+            "), which has no floor (255): it is never seen";
+  if (fault.empty()) return {};
+  const std::string at = "position (" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+  if (x < 256 && y < 256)
+    return at + fault + " (positions are world units, 256 to a tile: tile (" + std::to_string(x) + ", " +
+           std::to_string(y) + ") is (" + std::to_string(x * 256) + ", " + std::to_string(y * 256) + "))";
+  return at + fault;
+}
+
 void check_zone(int n, zone_record& z) {
   const std::string at = zone_place(n);
   for (const std::string& fault : find_zone_record_faults(z)) report(at, fault);
 
+  // Every script the zone runs: its own, its dialogue, and those of what it places.
+  std::vector<const script_facts*> zone_scripts;
   // A script the zone names must exist and be of the kind its owner runs.
   auto script_of_kind = [&](const std::string& file, int16_t kind, const std::string& owner) -> const script_facts* {
     static const char* const kinds[] = {"data", "dialogue", "creature", "object", "zone", "text library"};
@@ -429,14 +1297,20 @@ void check_zone(int n, zone_record& z) {
       report(at, owner + ": " + file + " is not a " + kinds[kind] + " script");
       return nullptr;
     }
+    zone_scripts.push_back(&it->second);
     return &it->second;
   };
 
+  // Naming the files cuts the record's script name to what the zone keeps.
+  const std::string written(z.script, strnlen(z.script, sizeof z.script));
   const std::string zone_file = zone_script_file_name(z);
   const std::string dialogue_file = zone_dialogue_file_name(z);
   const script_facts* zone_script_facts = nullptr;
   const script_facts* dialogue = nullptr;
   if (!zone_file.empty()) {
+    if (written.size() > static_cast<size_t>(owner_script_name_chars))
+      report(at, "the zone's script name \"" + written + "\" is longer than the " +
+                     std::to_string(owner_script_name_chars) + " characters the game keeps: it opens " + zone_file);
     zone_script_facts = script_of_kind(zone_file, script_kind_zone, "the zone");
     // The game opens the zone's dialogue by this name alone.
     dialogue = script_of_kind(dialogue_file, script_kind_dialogue, "the zone's dialogue");
@@ -451,7 +1325,7 @@ void check_zone(int n, zone_record& z) {
   check_tags(zone_script_facts, zone_file);
 
   // Special rectangles: a code below 100 opens a conversation at that tag, 100 and above runs
-  // the zone script's state code % 100.
+  // the zone script's state code % 100; either only when the party steps in, within the bounds.
   for (int layer = 0; layer < zone_layers; ++layer)
     for (int i = 0; i < zone_special_rects; ++i) {
       const int16_t code = z.maps[layer].special_codes[i];
@@ -467,10 +1341,17 @@ void check_zone(int n, zone_record& z) {
       if (code >= 100 && zone_script_facts != nullptr && !contains(zone_script_facts->states, state))
         report(at, rect() + " runs state " + std::to_string(state) + ", which " + zone_file + " does not have");
       if (code >= 100 && zone_file.empty()) report(at, rect() + " runs a state, but the zone has no script");
+      const int_rect& r = z.maps[layer].special_rects[i];
+      const int_rect& b = z.maps[layer].bounds;
+      if (bounds_sound(b) && r.left <= r.right && r.top <= r.bottom &&
+          (r.right < b.left || r.left > b.right || r.bottom < b.top || r.top > b.bottom))
+        report(at, rect() + ": its rectangle " + rect_text(r) + " lies wholly outside layer " + std::to_string(layer) +
+                       "'s bounds " + rect_text(b) + ": the party never steps in it");
     }
 
   // A placed creature or object: its type defined, and the script it runs (its own, else its
-  // type's default) present and of its kind. Conversations a creature opens use the zone's.
+  // type's default) present and of its kind, its name whole. Conversations a creature opens use
+  // the zone's.
   auto placed = [&](const std::string& who, int16_t type, const char* type_name, const char* own,
                     const char* type_script, int16_t kind) {
     if (!type_defined(type_name)) {
@@ -478,6 +1359,10 @@ void check_zone(int n, zone_record& z) {
       return;
     }
     const std::string file = owner_script_file(own[0] ? own : type_script);
+    if (own[0] && strnlen(own, placement_script_chars) > static_cast<size_t>(owner_script_name_chars))
+      report(at, who + ": its script name \"" + std::string(own, strnlen(own, placement_script_chars)) +
+                     "\" is longer than the " + std::to_string(owner_script_name_chars) +
+                     " characters the game keeps: it opens " + file);
     if (!file.empty()) check_tags(script_of_kind(file, kind, who), file);
   };
   for (int i = 0; i < zone_creature_starts; ++i) {
@@ -494,31 +1379,106 @@ void check_zone(int n, zone_record& z) {
     const object_placement& o = z.objects[i];
     if (o.type < 0 || o.type >= num_object_types) continue;
     const object_type_record& t = object_types[o.type];
-    placed("object " + std::to_string(i), o.type, t.name, o.script, t.default_script, script_kind_object);
+    const std::string who = "object " + std::to_string(i);
+    placed(who, o.type, t.name, o.script, t.default_script, script_kind_object);
+    // An object stands wherever it is put; outside the bounds nobody can walk up to use it.
+    const std::string fault = placement_fault(z, o.layer, o.x, o.y, "the party can never reach it", false);
+    if (!fault.empty()) report(at, who + ": " + fault);
   }
   for (int i = 0; i < zone_item_placements; ++i) {
     const item_placement& p = z.items[i];
-    if (p.type >= 0 && p.type < num_item_types && !type_defined(item_types[p.type].name))
-      report(at, "item " + std::to_string(i) + ": type " + std::to_string(p.type) + " is not defined");
+    if (p.type < 0 || p.type >= num_item_types) continue;
+    const std::string who = "item " + std::to_string(i);
+    const item_type_record& t = item_types[p.type];
+    if (!type_defined(t.name)) {
+      report(at, who + ": type " + std::to_string(p.type) + " is not defined");
+      continue;
+    }
+    // The floor takes no item outside the bounds: it is dropped at entry. One put away in a
+    // container is never drawn on the floor.
+    const bool on_floor = (p.flags & item_flag_put_away) == 0;
+    const std::string fault =
+        placement_fault(z, p.layer, p.x, p.y, "it is dropped at entry or lies out of reach", on_floor);
+    if (!fault.empty()) report(at, who + ": " + fault);
+    // An amount halves the worth of a piece of a type with an ability, unless it is a stack.
+    item_record item;
+    construct_item_record(item);
+    item.type = p.type;
+    item.amount = p.amount;
+    if (p.amount > 0 && t.ability > 0 && t.value > 0 && !item_is_stackable(item))
+      report(at, who + ": amount " + std::to_string(p.amount) + " given to item type " + std::to_string(p.type) + " (" +
+                     t.name + "), which has an ability: its worth becomes " + std::to_string(get_item_value(item)) +
+                     " instead of " + std::to_string(t.value) + " (the README: a weapon is placed without an amount)");
   }
 
-  // The party arrives on layer 1 only where a script's change_level brings it: the entry point
-  // it names must lie in layer 1's bounds (layer 0's hold every entry point, by the record's own
-  // rules). Reversed bounds are a fault of their own.
+  // Hidden creatures come in only when a script of the zone calls for their event code (or
+  // their start by number): one nothing calls for never appears. Where they come in, they stand
+  // at their start.
+  bool computed_spawns = false;
+  std::vector<int16_t> codes, starts;
+  for (const script_facts* f : zone_scripts) {
+    computed_spawns = computed_spawns || f->computed_spawns;
+    codes.insert(codes.end(), f->hidden_codes.begin(), f->hidden_codes.end());
+    starts.insert(starts.end(), f->spawned_starts.begin(), f->spawned_starts.end());
+  }
+  std::map<int16_t, std::vector<int>> never_called;  // event code -> creature starts
+  for (int i = 0; i < zone_creature_starts; ++i) {
+    const creature_start_record& c = z.creatures[i];
+    if (c.type < 0 || c.event_code <= 0) continue;
+    if (contains(codes, c.event_code)) {
+      const std::string fault = placement_fault(z, c.layer, c.x, c.y, "it can never be reached", true);
+      if (!fault.empty()) report(at, "creature " + std::to_string(i) + ": " + fault);
+    } else if (!computed_spawns && !contains(starts, static_cast<int16_t>(i))) {
+      never_called[c.event_code].push_back(i);
+    }
+  }
+  for (const auto& [code, list] : never_called) {
+    std::string who;
+    for (const int i : list) who += (who.empty() ? "" : ", ") + std::to_string(i);
+    warn(at, std::string(list.size() > 1 ? "creatures " : "creature ") + who + " (event code " + std::to_string(code) +
+                 (list.size() > 1 ? ") never appear" : ") never appears") +
+                 ": no script of the zone calls activate_hidden_group(" + std::to_string(code) + ")");
+  }
+
+  // Floors: a floor type never defined draws nothing and blocks nothing. Named once per layer
+  // and type, with the first tile and how many share it.
+  if (definitions_whole)
+    for (int layer = 0; layer < zone_layers; ++layer) {
+      std::map<int, std::pair<point, int>> undefined;
+      for (int x = 0; x < zone_tiles; ++x)
+        for (int y = 0; y < zone_tiles; ++y) {
+          const uint8_t f = z.maps[layer].floor[x][y];
+          if (f == 255 || type_defined(floor_types[f].name)) continue;
+          auto& [first, tiles] = undefined[f];
+          if (tiles++ == 0) first = point{x, y};
+        }
+      for (const auto& [type, found] : undefined)
+        report(at, "layer " + std::to_string(layer) + " floor " + std::to_string(type) + " at (" +
+                       std::to_string(found.first.x) + ", " + std::to_string(found.first.y) + ")" +
+                       (found.second > 1 ? " and " + std::to_string(found.second - 1) + " more tiles" : std::string()) +
+                       ": floor type " + std::to_string(type) + " is not defined");
+    }
+
+  // A zone change a script asks for with literal numbers: the party arrives at the entry
+  // point's tile, which must have a floor on that level, and on layer 1 lie in its bounds
+  // (layer 0's hold every entry point, by the record's own rules).
   static const procedure_group level_calls = group_of({"change_level"});
-  const int_rect& lower = z.maps[1].bounds;
-  if (lower.left > lower.right || lower.top > lower.bottom) return;
   for (const auto& [file, facts] : scripts_read)
     for (const script_call_seen& c : facts.calls) {
       const int16_t* v = c.args.values;
       if (!level_calls.has(c.index) || !c.is_literal[0] || !c.is_literal[1] || !c.is_literal[2] || v[0] != n ||
-          v[1] != 1 || v[2] < 0 || v[2] >= zone_entry_points)
+          v[1] < 0 || v[1] >= zone_layers || v[2] < 0 || v[2] >= zone_entry_points)
         continue;
-      const std::string fault = entry_point_fault(z, 1, v[2]);
+      const point e = z.entry_points[v[2]];
+      std::string fault = v[1] == 1 && bounds_sound(z.maps[1].bounds) ? entry_point_fault(z, 1, v[2]) : std::string();
+      if (fault.empty() && e.x >= 0 && e.x < zone_tiles && e.y >= 0 && e.y < zone_tiles &&
+          z.maps[v[1]].floor[e.x][e.y] == 255)
+        fault = "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") has no floor (255) on layer " +
+                std::to_string(v[1]) + ": the party arrives where nothing is drawn";
       if (!fault.empty())
-        report_line(file, c.line,
+        report_line(facts.name, c.line,
                     "change_level brings the party to entry point " + std::to_string(v[2]) + " of zone " +
-                        std::to_string(n) + " on layer 1: " + fault);
+                        std::to_string(n) + " on layer " + std::to_string(v[1]) + ": " + fault);
     }
 }
 
@@ -579,6 +1539,8 @@ const graphic_file_facts& graphic_file(int16_t n) {
   }
   return at->second;
 }
+
+bool graphic_present(int16_t n) { return graphic_file(n).present; }
 
 // Why the cell (column, row) of sheet `sheet` of template `t` cannot be drawn, or empty when it
 // can: the template out of its table or with 0 x 0 cells, the sheet's file missing, or the cell
@@ -730,6 +1692,54 @@ bool read_campaign_header(const std::string& folder) {
   return true;
 }
 
+// The shops' stock as the game sets it up: the shop file read by the game's own reader (every
+// value it refuses named), then every shop a script opens to buy from, and every row the file
+// fills, held to the definitions: an item type never defined sells as an item named "Unused",
+// and a shop whose row stocks nothing opens empty.
+void check_shops() {
+  std::vector<int16_t> file_rows;
+  bool file_present = false;
+  if (file_handle f = open_file(shop_file_name, 1, true)) {
+    file_present = true;
+    int16_t values[num_shops * shop_template_values];
+    if (read_file_bytes(f, sizeof values, values) == 0)
+      for (int s = 0; s < num_shops; ++s)
+        if (values[s * shop_template_values] >= 0) file_rows.push_back(static_cast<int16_t>(s));
+    close_file(f);
+  }
+  check_file(shop_file_name, [] {
+    load_shop_templates();
+    return true;
+  });
+  std::map<int16_t, std::pair<std::string, int>> opened;  // shop -> the first script and line opening it
+  for (const auto& [key, facts] : scripts_read)
+    for (const auto& [shop, line] : facts.shops) opened.try_emplace(shop, facts.name, line);
+  for (int s = 0; s < num_shops; ++s) {
+    const auto it = opened.find(static_cast<int16_t>(s));
+    if (it == opened.end() && !contains(file_rows, static_cast<int16_t>(s))) continue;
+    if (shop_template_value(s, 0) < 0) {
+      if (it != opened.end() && !file_present)
+        report(shop_file_name, "missing: shop " + std::to_string(s) + ", which " + it->second.first +
+                                   " opens at line " + std::to_string(it->second.second) +
+                                   ", stocks nothing without it");
+      else if (it != opened.end())
+        report_line(it->second.first, it->second.second,
+                    "begin_shop_mode opens shop " + std::to_string(s) +
+                        ", whose row stocks nothing (neither the game's table nor " + shop_file_name +
+                        " fills it): the shop is empty");
+      continue;
+    }
+    if (!definitions_whole) continue;
+    for (int i = 0; i < shop_template_values; ++i) {
+      const int16_t v = shop_template_value(s, i);
+      const int16_t type = static_cast<int16_t>(v % 1000);
+      if (v >= 0 && type < num_item_types && !type_defined(item_types[type].name))
+        report(shop_file_name, "shop " + std::to_string(s) + " value " + std::to_string(i) + ": item type " +
+                                   std::to_string(type) + " is not defined (the shop sells an item named \"Unused\")");
+    }
+  }
+}
+
 // Ends the run once its report is out. What the checks built (the tables, the scripts read, their
 // maps and strings) is left for the system to take back with the process: taking it apart
 // piece by piece would cost more than several of the checks.
@@ -743,11 +1753,12 @@ bool read_campaign_header(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dv2_check DATA_FOLDER\n");
+  const bool strict = argc == 3 && std::strcmp(argv[1], "--strict") == 0;
+  if (argc != 2 && !strict) {
+    std::fprintf(stderr, "usage: dv2_check [--strict] DATA_FOLDER\n");
     return 2;
   }
-  std::string folder = argv[1];
+  std::string folder = argv[argc - 1];
   if (folder.empty() || folder.back() != '/') folder += '/';
   // Everything the checks build lives on the heap, a zone's record too: in large pages, the
   // whole run takes a handful of page faults there instead of a few hundred.
@@ -770,20 +1781,22 @@ int main(int argc, char** argv) {
   script_text text;
   for (int file = 0; file < definition_file_count; ++file) {
     const char* name = definition_file_names[file];
-    const int before = errors;
-    int wrapped = 0;
+    // Read whole when the game's reader took every statement; what the checker adds of its own
+    // (a number cut, a text cut) still reads.
+    bool whole = false;
     if (text_is_readable(name, text)) {
       // One that could not be opened is left to the game's reader and its line.
       if (text.cleaned != 0) hold_script_text(name, std::move(text));
-      check_file(name, [&] { return check_definition_file(file, wrapped); });
+      whole = check_file(name, [&] { return check_definition_file(file); });
     }
-    if (errors - wrapped != before) definitions_whole = false;
+    if (!whole) definitions_whole = false;
   }
   if (definitions_whole) check_creature_start_items();
   for (int n = 1; n < text_library_file_count; ++n) {
     const char* name = text_library_file_name(n);
     if (text_is_readable(name, text)) {
       // One that could not be opened is left to the game's reader and its line.
+      if (text.cleaned != 0) check_library_keys(name, text.bytes);
       if (text.cleaned != 0) hold_script_text(name, std::move(text));
       check_file(name, [&] { return load_text_library(n); });
     }
@@ -825,7 +1838,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  for (const auto& [name, facts] : scripts_read) check_call_values(name, facts);
   if (campaign_readable) {
     // One opening serves every zone; a file that cannot be opened now is read zone by zone,
     // each read saying why it failed.
@@ -858,13 +1870,25 @@ int main(int argc, char** argv) {
         warn(name, "no zone, creature or object of the campaign uses it, so it never runs");
   }
 
+  check_shops();
+
+  // Warnings after every error, apart from them.
+  for (const std::string& line : warnings) std::printf("%s\n", line.c_str());
+  const int warned = static_cast<int>(warnings.size());
+  const std::string warning_count =
+      warned > 0 ? " (" + std::to_string(warned) + " warning" + (warned == 1 ? "" : "s") + ")" : std::string();
   if (errors > 0) {
-    std::printf("dv2_check: %d error%s in %s\n", errors, errors == 1 ? "" : "s", folder.c_str());
+    std::printf("dv2_check: %d error%s in %s%s\n", errors, errors == 1 ? "" : "s", folder.c_str(),
+                warning_count.c_str());
     finish(1);
   }
-  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones",
-              folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues, zone_count);
-  if (warnings > 0) std::printf(" (%d warning%s)", warnings, warnings == 1 ? "" : "s");
-  std::printf("\n");
+  if (strict && warned > 0) {
+    std::printf("dv2_check: %d warning%s in %s, which --strict counts\n", warned, warned == 1 ? "" : "s",
+                folder.c_str());
+    finish(1);
+  }
+  std::printf("dv2_check: %s is clean: %d definition files, %d text libraries, %d scripts, %d dialogues, %d zones%s\n",
+              folder.c_str(), definition_file_count, text_library_file_count - 1, scripts, dialogues, zone_count,
+              warning_count.c_str());
   finish(0);
 }

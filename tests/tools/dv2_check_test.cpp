@@ -47,6 +47,7 @@ class DemoCopy : public ::testing::Test {
     fs::create_directories(scratch_.path() + "/data");
     fs::copy(demo_folder + "/Scripts", scratch_.path() + "/data/Scripts", fs::copy_options::recursive);
     fs::copy_file(demo_folder + "/Dv2ScenData.dat", campaign_path());
+    fs::copy_file(demo_folder + "/Dv2ShopData.dat", scratch_.path() + "/data/Dv2ShopData.dat");
     // The graphics as links, one per file, so a case can take one away or put another in.
     for (const char* folder : {"Graphics A", "Graphics Core"}) {
       fs::create_directories(scratch_.path() + "/data/" + folder);
@@ -118,18 +119,23 @@ class DemoCopy : public ::testing::Test {
   test_support::scratch_folder scratch_;
 };
 
-// The folder the build assembles (the README's own check command). The hand-written half in
-// data/demo/ is no whole data folder: it lacks the campaign file the build makes.
+// The folder the build assembles (the README's own check command), without a warning either. The
+// hand-written half in data/demo/ is no whole data folder: it lacks the campaign file and the
+// shop file the build makes.
 TEST(DataChecker, TheDemoDataIsClean) {
-  const test_support::tool_result r = run_tool("dv2_check", "\"" + demo_folder + "\"");
+  const test_support::tool_result r = run_tool("dv2_check", "--strict \"" + demo_folder + "\"");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(", 6 zones"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(", 6 zones\n"), std::string::npos) << r.output;
   const test_support::tool_result hand = run_tool("dv2_check", "\"" + std::string(DRUVEL_SOURCE_DIR) + "/data/demo\"");
   EXPECT_EQ(hand.exit_code, 1) << hand.output;
   EXPECT_NE(hand.output.find("Dv2ScenData.dat: missing: the game reads every zone from it\n"), std::string::npos)
       << hand.output;
-  EXPECT_NE(hand.output.find("dv2_check: 1 error in"), std::string::npos) << hand.output;
+  EXPECT_NE(hand.output.find("Dv2ShopData.dat: missing: shop 2, which millroaddlg.txt opens at line 41, stocks "
+                             "nothing without it\n"),
+            std::string::npos)
+      << hand.output;
+  EXPECT_NE(hand.output.find("dv2_check: 2 errors in"), std::string::npos) << hand.output;
 }
 
 // The tools run the game's code over the headless kit. A tool that loaded the window, sound or
@@ -484,6 +490,279 @@ TEST_F(DemoCopy, StatesAScriptMovesToAndFlagsAnActionTouchesAreChecked) {
   expect_each_reported(cases);
 }
 
+// What the game runs otherwise than written, within a script's states: a set_state that only
+// some paths through the init state reach, statements no path reaches, an else that no if owns,
+// a state number only another kind of owner runs, a first value the declaration cannot compute.
+// Each is a creature script in place of the villagers' (which the Mill Road's creatures run), or
+// an object script in place of the mill door's.
+TEST_F(DemoCopy, WhatAScriptsStatesRunOtherwiseThanWrittenIsNamed) {
+  const std::string talk = "beginstate talking_state;\n  begin_talk_mode(1);\nbreak;\n";
+  auto villager = [this](const std::string& text) {
+    return [this, text] { write_text_file(script_path("villager.txt"), "begincreaturescript;\n" + text); };
+  };
+  auto door = [this](const std::string& text) {
+    return [this, text] { write_text_file(script_path("milldoor.txt"), "beginobjectscript;\n" + text); };
+  };
+  const std::string no_start =
+      ": its init state leaves the state at 0, so the game runs start_state (2) next, which the script does not have "
+      "(\"State not found - 2\")\n";
+  const breakage_case cases[] = {
+      {"set_state only in an if",
+       villager("body;\nbeginstate init_state;\n  if (get_flag(0, 0) == 5) set_state(3);\n"
+                "break;\nbeginstate 3;\nbreak;\n" +
+                talk),
+       "villager.txt: line 3" + no_start},
+      {"a break before the set_state",
+       villager("body;\nbeginstate init_state;\n  if (get_flag(0, 0) == 5)\n    break;\n  set_state(3);\n"
+                "break;\nbeginstate 3;\nbreak;\n" +
+                talk),
+       "villager.txt: line 3" + no_start},
+      {"set_state in one branch of two",
+       villager("body;\nbeginstate init_state;\n  if (get_flag(0, 0) == 5) {\n    set_state(3);\n  } else {\n"
+                "    print_num(1);\n  }\nbreak;\nbeginstate 3;\nbreak;\n" +
+                talk),
+       "villager.txt: line 3" + no_start},
+      {"a statement after set_state",
+       villager("body;\nbeginstate init_state;\n  set_state(3);\n  print_num(1);\nbreak;\nbeginstate 3;\nbreak;\n" +
+                talk),
+       "villager.txt: line 5: the game never runs this statement: every way to it ends the run first (line 4)\n"},
+      {"a statement after a break in a block",
+       villager("body;\nbeginstate init_state;\n  if (get_flag(0, 0) == 5) {\n    break;\n    print_num(1);\n  }\n"
+                "break;\nbeginstate start_state;\nbreak;\n" +
+                talk),
+       "villager.txt: line 6: the game never runs this statement: every way to it ends the run first (line 5)\n"},
+      {"statements after the state's break",
+       villager("body;\nbeginstate init_state;\nbreak;\n  print_num(1);\nbreak;\nbeginstate start_state;\nbreak;\n" +
+                talk),
+       "villager.txt: line 5: the game never runs this: it follows the break that ends state 0 (line 4)\n"},
+      {"an else a stray ';' detaches",
+       villager("body;\nbeginstate init_state;\n  if (get_flag(0, 0) == 5) {\n    print_num(1);\n  };\n"
+                "  else print_num(2);\nbreak;\nbeginstate start_state;\nbreak;\n" +
+                talk),
+       "villager.txt: line 7: an else that follows no if's statement (a ';' or a loop stands between them): the game "
+       "skips what follows it every time\n"},
+      {"a use state in a creature's script",
+       villager("body;\nbeginstate init_state;\nbreak;\nbeginstate start_state;\nbreak;\nbeginstate use_state;\n"
+                "break;\n" +
+                talk),
+       "villager.txt: line 7: state 100 (use_state) never runs in a creature script: a map object's script runs it "
+       "(when the object is used or its lock picked), and no set_state of this script moves to it\n"},
+      {"a talking state in an object's script",
+       door("body;\nbeginstate init_state;\nbreak;\nbeginstate start_state;\nbreak;\nbeginstate talking_state;\n"
+            "break;\nbeginstate use_state;\nbreak;\n"),
+       "milldoor.txt: line 7: state 110 (talking_state) never runs in an object script: a creature's script runs it "
+       "(when the party talks to the creature), and no set_state of this script moves to it\n"},
+      {"an unlock state, which no owner runs",
+       door("body;\nbeginstate init_state;\nbreak;\nbeginstate start_state;\nbreak;\nbeginstate unlock_state;\n"
+            "break;\n"),
+       "milldoor.txt: line 7: state 101 (unlock_state) never runs in an object script: the game runs it for no owner, "
+       "and no set_state of this script moves to it\n"},
+      {"a first value computed in a declaration",
+       villager("variables;\nint a = 2 + 3, b = 1;\nbody;\nbeginstate init_state;\n  print_num(a + b);\nbreak;\n"
+                "beginstate start_state;\nbreak;\n" +
+                talk),
+       "villager.txt: line 3: the first value of a is not a number written alone: the game computes nothing in a "
+       "declaration, and gives a 3\n"},
+      {"a number with a leading 0",
+       villager("body;\nbeginstate init_state;\n  print_num(010);\nbreak;\nbeginstate start_state;\nbreak;\n" + talk),
+       "villager.txt: line 4: the number 010 reads as 8: a number written with a leading 0 is octal to the game\n"},
+  };
+  expect_each_reported(cases);
+}
+
+// What the game does otherwise than meant with the values a script or a dialogue passes, the
+// texts a library or a definition file holds, and what a zone places: each slip alone in a copy
+// of the demo, named with its file and line (or place) and why.
+TEST_F(DemoCopy, ValuesTextsAndPlacesTheGameTakesOtherwiseAreNamed) {
+  auto zone1 = [this](std::function<void(zone_record&)> edit) { return [this, edit] { edit_zone(1, edit); }; };
+  auto append_to = [this](const char* file, std::string text) { return [this, file, text] { append(file, text); }; };
+  auto lines_of = [](const char* file) {
+    const std::string text = read_text_file(demo_folder + "/Scripts/" + file);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  // A state appended to the Old Mill's zone script: its call is on the line after the first.
+  const int mill = lines_of("oldmill.txt") + 2;
+  const auto in_mill = [&](const std::string& call) {
+    return append_to("oldmill.txt", "beginstate 20;\n  " + call + "\nbreak;\n");
+  };
+  const std::string at_mill = "oldmill.txt: line " + std::to_string(mill) + ": ";
+  // A node appended to the Old Mill's dialogue: its begintalknode line, and each field's after it.
+  const int node = lines_of("oldmilldlg.txt") + 1;
+  const auto node_line = [&](int field) { return "oldmilldlg.txt: line " + std::to_string(node + field) + ": "; };
+  const auto in_dialogue = [&](const std::string& fields) {
+    return append_to("oldmilldlg.txt", "begintalknode;\n  tag = 40;\n" + fields);
+  };
+  const std::string place = "Dv2ScenData.dat: zone 1 (Old Mill): ";
+  const breakage_case cases[] = {
+      // Item types wherever a function or a condition names one, and in the shops' stock.
+      {"an item type a function names", in_mill("if (party_has_item(599) == 1) print_num(1);"),
+       at_mill + "party_has_item: item type 599 is not defined\n"},
+      {"an item type a dialogue's condition names", in_dialogue("  condition = num_of_item(599) > 0;\n"),
+       node_line(2) + "num_of_item: item type 599 is not defined\n"},
+      {"an item type past the table", in_mill("if (take_all_of_item(600) > 0) print_num(1);"),
+       at_mill + "take_all_of_item: item type 600 lies outside 0 to 599, so take_all_of_item names no item\n"},
+      {"an item type a shop stocks",
+       [this] {
+         std::string bytes(100 * 25 * 2, '\xff');
+         bytes[2 * 25 * 2] = static_cast<char>(599 & 0xFF), bytes[2 * 25 * 2 + 1] = static_cast<char>(599 >> 8);
+         write_text_file(scratch_.path() + "/data/Dv2ShopData.dat", bytes);
+       },
+       "Dv2ShopData.dat: shop 2 value 0: item type 599 is not defined (the shop sells an item named \"Unused\")\n"},
+      // The tags a dialogue turns to, and the states a quest is given.
+      {"change_tag to a tag no node has", in_dialogue("  code = change_tag(77); break;\n"),
+       node_line(2) + "change_tag(77): no node of this dialogue has tag 77, so its \"I have another question.\" ends "
+                      "the conversation\n"},
+      {"a dialogue opening a tag no node has", in_dialogue("  code = begin_talk_mode(77); break;\n"),
+       node_line(2) + "begin_talk_mode(77): no node of this dialogue has tag 77 (\"Error: No dialogue node with "
+                      "given tag.\")\n"},
+      {"a quest state the journal never shows", in_mill("toggle_quest(0, 12);"),
+       at_mill + "toggle_quest: quest state 12 is one the journal never shows: it lists a quest in states 2 to 9, and "
+                 "10 and 11 end it\n"},
+      {"a quest stage without its text", in_mill("toggle_quest(0, 5);"),
+       at_mill + "toggle_quest: quest 0 in state 5 has no text for it (string 5 of textquests.txt), which the journal "
+                 "shows\n"},
+      {"a quest without a name", in_mill("toggle_quest(5, 2);"),
+       at_mill + "toggle_quest: quest 5 has no name (string 50 of textquests.txt): the journal shows it as an empty "
+                 "line\n"},
+      // Values past what their record keeps.
+      {"a flag's value past a byte", in_mill("set_flag(10, 0, 300);"),
+       at_mill + "set_flag: the value 300 is kept in one byte, 0 to 255: the game keeps 44\n"},
+      {"a memory cell's value below 0", in_mill("set_memory_cell(8, 2, -5);"),
+       at_mill + "set_memory_cell: a memory cell keeps no value below 0: the game keeps 0\n"},
+      {"a dialogue action's value past a byte", in_dialogue("  action = set_sdf 10 0 256;\n"),
+       node_line(2) + "its action set_sdf sets flag (10, 0) to 256, but a flag keeps one byte, 0 to 255: the game "
+                      "keeps 0\n"},
+      {"an attitude of the campaign file's scale", in_mill("set_attitude(8, 5);"),
+       at_mill + "set_attitude: attitude 5 is none of play's (1 to 3 the party's side, 4 neutral, 10 and 11 hostile; "
+                 "the campaign file's attitude codes 0 to 5 are another scale): the creature stands on the party's "
+                 "side\n"},
+      {"a portrait picture that does not exist", in_dialogue("  code = set_dialogue_pic(999); break;\n"),
+       node_line(2) + "set_dialogue_pic: picture 999 does not exist (G999 in Graphics Core): the talk screen shows "
+                      "none\n"},
+      {"a tile the game takes modulo 128", in_mill("set_floor_layer(0, 130, 2, 3, 1);"),
+       at_mill + "set_floor_layer: tile (130, 2) lies off the map: the game takes it modulo 128, as tile (2, 2)\n"},
+      {"a group past the groups a movement function takes", in_mill("if (move_to_loc(1050, 10, 10) == 1) end();"),
+       at_mill + "move_to_loc: creature group 50 (1050) lies outside 0 to 39: it has no members\n"},
+      {"a rectangle run_port refuses", in_mill("set_port_source(10, 10, 5, 20);"),
+       at_mill + "set_port_source: the rectangle [10, 10, 5, 20] (tiles: top, left, bottom, right) is off the map or "
+                 "reversed: run_port refuses it (\"Error: Bad rectangle for run_port.\")\n"},
+      {"a statement after end() in a node's code", in_dialogue("  code = end(); set_flag(10, 0, 1); break;\n"),
+       node_line(2) + "the game never runs this statement: every way to it ends the run first (line " +
+           std::to_string(node + 2) + ")\n"},
+      {"a library key past 16 bits", append_to("textquests.txt", "70000 = \"Far Too Far\";\n"),
+       "textquests.txt: line " + std::to_string(lines_of("textquests.txt") + 1) +
+           ": a number outside -32768 to 32767, which the game cuts to another\n"},
+      {"a zone the campaign lacks", in_mill("close_zone(50);"),
+       at_mill + "close_zone: zone 50 is not in the campaign (zones 0 to 5)\n"},
+      {"a floor type never defined", in_mill("set_floor(0, 5, 5, 200);"),
+       at_mill + "set_floor: floor type 200 is not defined\n"},
+      {"a creature's name past its field", in_mill("set_name(8, \"Osk the Miller of the Brook Valley\");"),
+       at_mill + "set_name: the name \"Osk the Miller of the Brook Valley\" is longer than the 23 characters a "
+                 "creature's name keeps: the game cuts it to \"Osk the Miller of the B\"\n"},
+      {"a definition's value past a byte",
+       append_to("dv2itemschars.txt", "begindefinecreature 45;\n cr_name = \"Hedda\";\n cr_summonable = 300;\n"),
+       "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 3) +
+           ": cr_summonable = 300: the field keeps one byte, 0 to 255: the game keeps 44\n"},
+      {"a definition's sound past the sounds",
+       append_to("dv2itemschars.txt", "begindefinecreature 45;\n cr_name = \"Hedda\";\n cr_sound_when_slain = 300;\n"),
+       "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 3) +
+           ": cr_sound_when_slain = 300: sound 300 lies outside 0 to 299 (-1 none): the game plays nothing\n"},
+      {"a definition's template past the templates",
+       append_to("dv2itemschars.txt", "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 400;\n"),
+       "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 3) +
+           ": it_graphic_template = 400: template 400 lies past the 400 picture templates: the game draws nothing\n"},
+      // Texts the game cuts or passes over.
+      {"a definition's name past its field",
+       append_to("dv2itemschars.txt", "begindefinecreature 45;\n cr_name = \"Hedda the Stallkeeper of Mill Road\";\n"),
+       "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 2) +
+           ": cr_name \"Hedda the Stallkeeper of Mill Road\" is longer than the 23 characters the game keeps: it "
+           "reads \"Hedda the Stallkeeper o\"\n"},
+      {"a library key that is not a number", append_to("textquests.txt", "\"30\" = \"A Quest Never Held\";\n"),
+       "textquests.txt: line " + std::to_string(lines_of("textquests.txt") + 1) +
+           ": an entry whose key is not a number: the game passes over it, and the library never holds its text\n"},
+      // Numbers written twice.
+      {"a definition block written twice", append_to("dv2itemschars.txt", "begindefinecreature 41;\n"),
+       "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 1) +
+           ": a second block of number 41 (the first is at dv2itemschars.txt line "},
+      {"two dialogue nodes with one tag",
+       append_to("oldmilldlg.txt", "begintalknode;\n  tag = 1;\n  text1 = \"Hm.\";\n"),
+       "oldmilldlg.txt: line " + std::to_string(node) + ": tag 1 is also the tag of the node at line "},
+      // Places: off the bounds, on no floor, in tiles, into a level with no floor.
+      {"an item outside its layer's bounds", zone1([](zone_record& z) {
+         z.items[0].layer = 1, z.items[0].x = 20 * 256, z.items[0].y = 60 * 256, z.items[0].flags = 0;
+       }),
+       place + "item 0: position (5120, 15360) lies outside layer 1's bounds [40, 40, 87, 87]: it is dropped at entry "
+               "or lies out of reach\n"},
+      {"an item given in tiles",
+       zone1([](zone_record& z) { z.items[0].layer = 1, z.items[0].x = 50, z.items[0].y = 60, z.items[0].flags = 0; }),
+       place + "item 0: position (50, 60) lies outside layer 1's bounds [40, 40, 87, 87]: it is dropped at entry or "
+               "lies out of reach (positions are world units, 256 to a tile: tile (50, 60) is (12800, 15360))\n"},
+      {"an object outside its layer's bounds",
+       zone1([](zone_record& z) { z.objects[1].layer = 1, z.objects[1].x = 20 * 256, z.objects[1].y = 60 * 256; }),
+       place + "object 1: position (5120, 15360) lies outside layer 1's bounds [40, 40, 87, 87]: the party can never "
+               "reach it\n"},
+      {"a special rectangle outside its layer's bounds", zone1([](zone_record& z) {
+         z.maps[1].special_rects[3] = int_rect{10, 10, 12, 12}, z.maps[1].special_codes[3] = 110;
+       }),
+       place + "layer 1 special rectangle 3: code 110: its rectangle [10, 10, 12, 12] lies wholly outside layer 1's "
+               "bounds [40, 40, 87, 87]: the party never steps in it\n"},
+      {"a floor type never defined", zone1([](zone_record& z) { z.maps[0].floor[3][4] = 200; }),
+       place + "layer 0 floor 200 at (3, 4): floor type 200 is not defined\n"},
+      {"a change of level onto no floor",
+       [this] {
+         edit_zone(1, [](zone_record& z) { z.maps[0].floor[64][82] = 255; });
+         append("oldmill.txt", "beginstate 20;\n  change_level(1, 0, 3, 0, -1);\nbreak;\n");
+       },
+       at_mill + "change_level brings the party to entry point 3 of zone 1 on layer 0: (64, 82) has no floor (255) on "
+                 "layer 0: the party arrives where nothing is drawn\n"},
+      {"a placed script's name past what the creature keeps",
+       zone1([](zone_record& z) { std::strcpy(z.creatures[0].script, "millerofthemill"); }),
+       place + "creature 0: its script name \"millerofthemill\" is longer than the 14 characters the game keeps: it "
+               "opens millerofthemil.txt\n"},
+      {"an amount that halves a weapon's worth",
+       zone1([](zone_record& z) { z.items[0].type = 2, z.items[0].amount = 1; }),
+       place + "item 0: amount 1 given to item type 2 (Broadsword), which has an ability: its worth becomes 45 instead "
+               "of 90 (the README: a weapon is placed without an amount)\n"},
+  };
+  expect_each_reported(cases);
+}
+
+// Warnings stand apart, after every error; they leave the exit code at 0, unless --strict
+// counts them. A dialogue node no conversation reaches and a hidden group nothing brings in
+// are what the game accepts and an author may mean.
+TEST_F(DemoCopy, WarningsStandApartAndCountOnlyUnderStrict) {
+  append("oldmilldlg.txt", "begintalknode;\n  state = 99;\n  question = \"Why?\";\n  text1 = \"Because.\";\n");
+  edit_zone(1, [](zone_record& z) { z.creatures[5] = z.creatures[0], z.creatures[5].event_code = 7; });
+  const std::string dialogue = read_text_file(demo_folder + "/Scripts/oldmilldlg.txt");
+  const std::string node_warning = "oldmilldlg.txt: warning: line " +
+                                   std::to_string(std::count(dialogue.begin(), dialogue.end(), '\n') + 1) +
+                                   ": no conversation reaches this node: no node's nextstate leads to its state 99, "
+                                   "and it has no tag\n";
+  const std::string group_warning =
+      "Dv2ScenData.dat: zone 1 (Old Mill): warning: creature 5 (event code 7) never appears: no script of the zone "
+      "calls activate_hidden_group(7)\n";
+  test_support::tool_result r = check();
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find(node_warning), std::string::npos) << node_warning << "in:\n" << r.output;
+  EXPECT_NE(r.output.find(group_warning), std::string::npos) << group_warning << "in:\n" << r.output;
+  EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(2 warnings)\n"), std::string::npos) << r.output;
+
+  r = run_tool("dv2_check", "--strict \"" + scratch_.path() + "/data\"");
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_NE(r.output.find("dv2_check: 2 warnings in "), std::string::npos) << r.output;
+
+  // With an error, the warnings follow it, and the code is 1 for the error.
+  append("oldmill.txt", "beginstate 20;\n  print_num(010);\nbreak;\n");
+  r = check();
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  const size_t error = r.output.find("oldmill.txt: line ");
+  ASSERT_NE(error, std::string::npos) << r.output;
+  EXPECT_LT(error, r.output.find(": warning: ")) << r.output;
+  EXPECT_NE(r.output.find("dv2_check: 1 error in "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(2 warnings)\n"), std::string::npos) << r.output;
+}
+
 // Every value a procedure or a function refuses in play, given as a literal, is reported before
 // play with the game's own words: after the file's name, the line the game would log, or for a
 // message the game logs without the script's line, the line of the call and the message. Each
@@ -542,12 +821,15 @@ TEST_F(DemoCopy, LiteralArgumentsAreHeldToWhatTheGameRefuses) {
 }
 
 // The same procedures and functions with values at the edges of what the game accepts, and
-// the owner where the script has one, pass clean.
+// the owner where the script has one, pass clean (the last quest that can have a name, named, and
+// the last terrain type, defined, as a campaign that uses them has them).
 TEST_F(DemoCopy, ValuesAtTheEdgesOfTheirRangesPass) {
+  append("textquests.txt", "610 = \"The Last Quest\";\n");
+  append("dv2floorster.txt", "begindefineterrain 369;\n tr_name = \"Edge\";\n");
   write_text_file(script_path("edges.txt"),
                   "begincreaturescript;\nvariables;\nint x; location l;\nbody;\nbeginstate 0;\n"
                   "  change_level(5, 1, 3, 0, 0);\n  set_facing(me, 7);\n  set_facing(1039, 0);\n"
-                  "  toggle_quest(299, 1);\n  play_sound(299);\n  set_terrain(1, 127, 127, 369);\n"
+                  "  toggle_quest(61, 1);\n  play_sound(299);\n  set_terrain(1, 127, 127, 369);\n"
                   "  add_ability(229, 39, -1, 1);\n  teach_codex(61);\n  set_memory_cell(me, 9, 1);\n"
                   "  alter_stat(me, 99, 1);\n  kill_object(599, 0);\n  add_char_to_group(me, 39);\n"
                   "  set_flag(109, 79, 1);\n  x = has_spec_item(59) + get_stat(me, 99) + get_level(me);\n"
@@ -706,6 +988,27 @@ TEST_F(DemoCopy, LegalButUnusualScriptsPassClean) {
        "// Hedda \xe2\x80\x94 caf\xc3\xa9 na\xc3\xafve \xe2\x9c\x93\nbegincreaturescript;\nbody;\n"
        "beginstate init_state; // \xc3\xa9t\xc3\xa9\nbreak;\n" +
            states},
+      {"several ints in one declaration",
+       "begincreaturescript;\nvariables;\nint a = 1, b, c = -2;\nshort d = me;\nlocation spot = 3 4;\nbody;\n"
+       "beginstate init_state;\n  print_num(a + b + c + d);\n  print_loc(spot);\nbreak;\n" +
+           states},
+      {"a break inside an if before a set_state",
+       "begincreaturescript;\nbody;\nbeginstate init_state;\n  if (get_flag(0, 0) == 1)\n    break;\n"
+       "  set_state(3);\nbreak;\nbeginstate 3;\nbreak;\n" +
+           states},
+      {"a set_state in both branches, and no start state",
+       "begincreaturescript;\nbody;\nbeginstate init_state;\n  if (get_flag(0, 0) == 1) {\n    set_state(3);\n"
+       "  } else\n    set_state(4);\nbreak;\nbeginstate 3;\nbreak;\nbeginstate 4;\nbreak;\n"
+       "beginstate talking_state;\n  begin_talk_mode(1);\nbreak;\n"},
+      {"a loop that ends the run from inside",
+       "begincreaturescript;\nvariables;\nint n;\nbody;\nbeginstate init_state;\n  while (n < 5) {\n    n = n + 1;\n"
+       "    if (n == 3) {\n      set_state(3);\n      break;\n    }\n  }\n  print_num(n);\nbreak;\n"
+       "beginstate 3;\nbreak;\n" +
+           states},
+      {"a group as a creature's target",
+       "begincreaturescript;\nbody;\nbeginstate init_state;\n  set_foe_target(me, 1003);\n"
+       "  set_friend_target(me, 1000);\nbreak;\n" +
+           states},
   };
   for (const auto& c : cases) {
     fs::remove_all(scratch_.path() + "/data");
@@ -715,6 +1018,27 @@ TEST_F(DemoCopy, LegalButUnusualScriptsPassClean) {
     EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
     EXPECT_EQ(new_lines(r.output), 0) << c.name << "\n" << r.output;
     EXPECT_EQ(r.output.find("warning"), std::string::npos) << c.name << "\n" << r.output;
+  }
+  // Data at the same edges: an empty text in a library, a script whose file name has capitals
+  // (the game finds names without regard to case), and the demo built again with the same values.
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } data[] = {
+      {"an empty library text", [this] { append("textquests.txt", "30 = \"\";\n"); }},
+      {"a mixed-case script name",
+       [this] {
+         fs::rename(script_path("villager.txt"), script_path("Villager.txt"));
+         edit_zone(0, [](zone_record& z) { std::strcpy(z.creatures[0].script, "VILLAGER"); });
+       }},
+  };
+  for (const auto& d : data) {
+    fs::remove_all(scratch_.path() + "/data");
+    SetUp();
+    d.change();
+    const test_support::tool_result r = run_tool("dv2_check", "--strict \"" + scratch_.path() + "/data\"");
+    EXPECT_EQ(r.exit_code, 0) << d.name << "\n" << r.output;
+    EXPECT_NE(r.output.find("is clean"), std::string::npos) << d.name << "\n" << r.output;
   }
 }
 
