@@ -11,12 +11,14 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "kit/folders.h"
 #include "kit/image_bmp.h"
 
 namespace kit {
@@ -42,6 +44,19 @@ uint32_t read_le32(const uint8_t* p) {
 }
 
 uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// The refusal of a file too short for the pixels its header declares.
+std::string too_short_for(uint64_t width, uint64_t height) {
+  return "the file is too short for its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// Whether the entropy-coded bytes of a Huffman-coded JPEG can hold `blocks` blocks. Each block
+// of each component carries at least the code of its DC coefficient, and a Huffman code is one
+// bit at the shortest: a file the encoder wrote whole holds at least one bit per block. (An
+// arithmetic-coded file has no such floor: its coder spends a small fraction of a bit on a
+// likely decision, so only the bounds on the size hold it.) A file below the floor lacks scans
+// the decoder would fill with grey, after reserving the whole picture for them.
+bool jpeg_blocks_fit(uint64_t blocks, uint64_t entropy_bytes) { return (blocks + 7) / 8 <= entropy_bytes; }
 
 // ---- BMP: the usual kind read here, the rest through SDL's loader ------------------------------
 
@@ -84,38 +99,8 @@ bool decode_whole_bmp24(const uint8_t* data, std::size_t size, image_rgba& out) 
   return true;
 }
 
-// The size a BMP's header claims, checked as the decoder checks it before anything is
-// allocated: false, with the reason, for a size the decoder refuses. The old 12-byte header
-// holds 16-bit sizes; every later one 32-bit sizes, the height negative for top-down rows (in
-// 64 bits, so that the lowest height turns positive too).
-bool read_bmp_size(const uint8_t* data, std::size_t size, uint64_t& width, uint64_t& height, std::string& error) {
-  if (size < 26) {
-    error = "BMP: the file ends before its header does";
-    return false;
-  }
-  const uint32_t header_size = read_le32(data + 14);
-  int64_t w = 0, h = 0;
-  if (header_size == 12) {
-    w = read_le16(data + 18);
-    h = read_le16(data + 20);
-  } else {
-    w = static_cast<int32_t>(read_le32(data + 18));
-    h = static_cast<int32_t>(read_le32(data + 22));
-  }
-  width = static_cast<uint64_t>(w < 0 ? 0 : w);
-  height = static_cast<uint64_t>(h < 0 ? -h : h);
-  if (const char* problem = size_problem(width, height)) {
-    error = std::string("BMP: ") + problem;
-    return false;
-  }
-  return true;
-}
-
+// The header has been held to the file's length already (decode_image_memory).
 bool decode_bmp(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
-  // Check the size the header claims before SDL allocates for it.
-  uint64_t width = 0, height = 0;
-  if (!read_bmp_size(data, size, width, height, error)) return false;
-
   if (size > static_cast<std::size_t>(INT32_MAX)) {
     error = "BMP: the image is too large";
     return false;
@@ -257,6 +242,19 @@ void jpeg_read_rgba(jpeg_decompress_struct* info, jpeg_state* state, image_rgba*
     std::snprintf(state->message, sizeof state->message, "%s", problem);
     std::longjmp(state->jump, 1);
   }
+  // The header reader has held the file's length to its frame header already; here the
+  // decoder's own reading of it (the blocks each component has) is held to what follows the
+  // first scan's header, for a file whose markers that reader could not follow.
+  if (info->arith_code == 0) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < info->num_components; ++c)
+      blocks += uint64_t{info->comp_info[c].width_in_blocks} * info->comp_info[c].height_in_blocks;
+    if (!jpeg_blocks_fit(blocks, info->src->bytes_in_buffer)) {
+      std::snprintf(state->message, sizeof state->message, "%s",
+                    too_short_for(info->image_width, info->image_height).c_str());
+      std::longjmp(state->jump, 1);
+    }
+  }
   // CMYK pictures (as some print tools write them) are converted here; the library only
   // turns grey and YCbCr into RGB.
   bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
@@ -348,48 +346,219 @@ image_kind kind_of_image(const uint8_t* data, std::size_t size) {
 
 const char* const not_an_image = "not a BMP, PNG or JPEG image";
 
-}  // namespace
+// A picture file's bytes as the header reader asks for them: its first bytes at hand and, when
+// an open file is given, the rest read from it where they lie. `length` is the whole file's.
+struct header_bytes {
+  const uint8_t* first = nullptr;
+  std::size_t first_size = 0;
+  uint64_t length = 0;
+  std::FILE* file = nullptr;
 
-image_header read_image_header(const uint8_t* data, std::size_t size) {
-  image_header header;
-  uint64_t width = 0, height = 0;
-  switch (kind_of_image(data, size)) {
-    case image_kind::none: header.refusal = not_an_image; return header;
-    case image_kind::jpeg: return header;  // its size lies in a segment further on
-    case image_kind::bmp:
-      if (!read_bmp_size(data, size, width, height, header.refusal)) return header;
-      break;
-    case image_kind::png: {
-      // The first chunk, which the decoder requires to be the header: length, "IHDR", then
-      // the width and the height, big-endian.
-      if (size < 24) {
-        header.refusal = "PNG: the file ends before its header does";
-        return header;
-      }
-      if (std::memcmp(data + 12, "IHDR", 4) != 0) {
-        header.refusal = "PNG: the file does not begin with its header";
-        return header;
-      }
-      auto be32 = [&](std::size_t at) {
-        return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | data[at + 3];
-      };
-      width = be32(16), height = be32(20);
-      if (const char* problem = size_problem(width, height)) {
-        header.refusal = std::string("PNG: ") + problem;
-        return header;
-      }
-      break;
+  // Copies `count` bytes from offset `at`; false when they are not at hand.
+  bool fetch(uint64_t at, uint8_t* into, std::size_t count) const {
+    if (at <= first_size && count <= first_size - at) {
+      if (count > 0) std::memcpy(into, first + at, count);
+      return true;
     }
+    if (file == nullptr || at > length || count > length - at) return false;
+    return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && std::fread(into, 1, count, file) == count;
   }
+};
+
+image_header refused(std::string why) {
+  image_header header;
+  header.refusal = std::move(why);
+  return header;
+}
+
+image_header sized(uint64_t width, uint64_t height) {
+  image_header header;
   header.size_known = true;
   header.width = static_cast<int>(width);
   header.height = static_cast<int>(height);
   return header;
 }
 
+// A BMP: the size its header claims, checked as the decoder checks it, then the pixel array held
+// to the file. The old 12-byte info header holds 16-bit sizes and no compression; every later
+// one 32-bit sizes (the height negative for top-down rows, taken in 64 bits so that the lowest
+// height turns positive too), then the bits per pixel and the compression.
+image_header inspect_bmp(const header_bytes& file) {
+  const char* const cut_header = "BMP: the file ends before its header does";
+  uint8_t h[34] = {};
+  if (file.length < 26) return refused(cut_header);
+  if (!file.fetch(0, h, 26)) return {};
+  const bool core = read_le32(h + 14) == 12;
+  int64_t w = 0, ht = 0;
+  uint64_t bits = 0, compression = 0;
+  if (core) {
+    w = read_le16(h + 18), ht = read_le16(h + 20), bits = read_le16(h + 24);
+  } else {
+    if (file.length < sizeof h) return refused(cut_header);
+    if (!file.fetch(26, h + 26, sizeof h - 26)) return {};
+    w = static_cast<int32_t>(read_le32(h + 18)), ht = static_cast<int32_t>(read_le32(h + 22));
+    bits = read_le16(h + 28), compression = read_le32(h + 30);
+  }
+  const uint64_t width = static_cast<uint64_t>(w < 0 ? 0 : w);
+  const uint64_t height = static_cast<uint64_t>(ht < 0 ? -ht : ht);
+  if (const char* problem = size_problem(width, height)) return refused(std::string("BMP: ") + problem);
+  // Where the pixels start, as the decoders seek to it, and the bytes they read from there: each
+  // row with its padding to four bytes, but for fewer than 8 bits a pixel the last row only to
+  // its last pixel. Run-length rows (compression 1 and 2) may end the picture early with one
+  // two-byte escape, leaving the rest unpainted: only that escape can be asked of them.
+  const uint64_t start = read_le32(h + 10);
+  uint64_t needed = 2;
+  if (compression != 1 && compression != 2) {
+    const uint64_t row_bits = width * bits;
+    const uint64_t stride = (row_bits + 31) / 32 * 4;
+    needed = bits >= 8 ? stride * height : stride * (height - 1) + (row_bits + 7) / 8;
+  }
+  if (start > file.length || needed > file.length - start) return refused("BMP: " + too_short_for(width, height));
+  return sized(width, height);
+}
+
+// A PNG: the header chunk the decoder requires first, then the image data's least possible
+// length. Its rows, a filter byte and the packed pixels each, pass through zlib's deflate, whose
+// densest code is a match of 258 bytes in two bits (a one-bit length code and a one-bit
+// distance code, the shortest a Huffman code can be): no stream unpacks to more than 1032 times
+// its own length. The stream lies in the file after the signature and the header chunk, so a
+// picture whose pixels alone (at the bits per pixel its colour type and depth give) come to
+// more than 1032 times the rest of the file cannot be whole; the decoder would have reserved
+// the picture before finding the data missing.
+image_header inspect_png(const header_bytes& file) {
+  constexpr uint64_t signature_and_header_chunk = 8 + 25;
+  constexpr uint64_t densest_deflate = 1032;
+  uint8_t h[29] = {};
+  if (file.length < 24) return refused("PNG: the file ends before its header does");
+  if (!file.fetch(0, h, 24)) return {};
+  if (std::memcmp(h + 12, "IHDR", 4) != 0) return refused("PNG: the file does not begin with its header");
+  if (file.length < signature_and_header_chunk) return refused("PNG: the file ends before its header does");
+  if (!file.fetch(24, h + 24, sizeof h - 24)) return {};
+  auto be32 = [&](std::size_t at) {
+    return uint32_t{h[at]} << 24 | uint32_t{h[at + 1]} << 16 | uint32_t{h[at + 2]} << 8 | h[at + 3];
+  };
+  const uint64_t width = be32(16), height = be32(20);
+  if (const char* problem = size_problem(width, height)) return refused(std::string("PNG: ") + problem);
+  // Channels by colour type (grey, -, RGB, palette, grey and alpha, -, RGBA); a type or depth
+  // the decoder refuses counts as one bit, so it is left to the decoder's own words.
+  static const uint8_t channels[7] = {1, 1, 3, 1, 2, 1, 4};
+  const uint64_t bits = std::max<uint64_t>(1, h[24]) * (h[25] < 7 ? channels[h[25]] : 1);
+  const uint64_t pixel_bytes = (width * height * bits + 7) / 8;
+  if (pixel_bytes > densest_deflate * (file.length - signature_and_header_chunk))
+    return refused("PNG: " + too_short_for(width, height));
+  return sized(width, height);
+}
+
+// A JPEG: its segments followed from one marker to the next as the decoder reads them, up to
+// the frame header with the size and the components' sampling, and then the least the
+// entropy-coded data of that frame can take (jpeg_blocks_fit). A file the walk cannot follow
+// (bytes between segments, a marker out of its place) tells nothing here: the decoder judges it.
+image_header inspect_jpeg(const header_bytes& file) {
+  const char* const cut_header = "JPEG: the file ends before its header does";
+  // Real files have a few dozen segments before the frame header; past this many the walk is
+  // left to the decoder.
+  constexpr int max_segments = 1000;
+  uint64_t at = 2;
+  for (int segments = 0; segments < max_segments; ++segments) {
+    uint8_t m[4];
+    if (file.length - at < 2) return refused(cut_header);
+    if (!file.fetch(at, m, 2)) return {};
+    if (m[0] != 0xFF) return {};
+    const uint8_t marker = m[1];
+    if (marker == 0xFF) {  // a fill byte before the marker
+      ++at;
+      continue;
+    }
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {  // markers without a length
+      at += 2;
+      continue;
+    }
+    // A stuffed zero belongs in entropy-coded data, and the start of an image, its end or a
+    // scan's header before a frame header the decoder refuses: none is followed here.
+    if (marker == 0x00 || marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return {};
+    if (file.length - at < 4) return refused(cut_header);
+    if (!file.fetch(at + 2, m + 2, 2)) return {};
+    const uint64_t length = uint64_t{m[2]} << 8 | m[3];
+    if (length < 2) return {};
+    if (file.length - at - 2 < length) return refused(cut_header);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (!frame) {
+      at += 2 + length;
+      continue;
+    }
+    // The frame header: precision, height, width, then three bytes a component (its number,
+    // its sampling factors, its table).
+    uint8_t f[2 + 6 + 3 * 255];
+    if (length < 8 || length > sizeof f - 2 || !file.fetch(at + 2, f, static_cast<std::size_t>(length))) return {};
+    const uint64_t height = uint64_t{f[3]} << 8 | f[4], width = uint64_t{f[5]} << 8 | f[6];
+    const int components = f[7];
+    if (const char* problem = size_problem(width, height)) return refused(std::string("JPEG: ") + problem);
+    if (components < 1 || length != 8 + 3 * static_cast<uint64_t>(components)) return {};
+    uint64_t max_h = 1, max_v = 1;
+    for (int c = 0; c < components; ++c) {
+      const uint8_t sampling = f[9 + 3 * c];
+      const uint64_t hs = sampling >> 4, vs = sampling & 15;
+      if (hs < 1 || hs > 4 || vs < 1 || vs > 4) return {};
+      max_h = std::max(max_h, hs), max_v = std::max(max_v, vs);
+    }
+    // Frames 0xC9 to 0xCF (but 0xCC, the conditioning table) are arithmetic-coded.
+    if (marker < 0xC9) {
+      uint64_t blocks = 0;
+      for (int c = 0; c < components; ++c) {
+        const uint64_t hs = f[9 + 3 * c] >> 4, vs = f[9 + 3 * c] & 15;
+        blocks += (width * hs + 8 * max_h - 1) / (8 * max_h) * ((height * vs + 8 * max_v - 1) / (8 * max_v));
+      }
+      if (!jpeg_blocks_fit(blocks, file.length - at - 2 - length))
+        return refused("JPEG: " + too_short_for(width, height));
+    }
+    return sized(width, height);
+  }
+  return {};
+}
+
+image_header inspect_image(const header_bytes& file) {
+  switch (kind_of_image(file.first, file.first_size)) {
+    case image_kind::bmp: return inspect_bmp(file);
+    case image_kind::png: return inspect_png(file);
+    case image_kind::jpeg: return inspect_jpeg(file);
+    case image_kind::none: break;
+  }
+  return refused(not_an_image);
+}
+
+}  // namespace
+
+image_header read_image_header(const uint8_t* data, std::size_t size, uint64_t file_size) {
+  header_bytes file;
+  file.first = data;
+  file.first_size = data != nullptr ? static_cast<std::size_t>(std::min<uint64_t>(size, file_size)) : 0;
+  file.length = file_size;
+  return inspect_image(file);
+}
+
+image_header read_image_file_header(std::FILE* file) {
+  const long length = open_file_length(file);
+  if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) return {};
+  if (length > max_image_file_bytes) return refused("the file is too large to be an image");
+  uint8_t first[image_header_bytes];
+  header_bytes bytes;
+  bytes.first = first;
+  bytes.first_size = std::fread(first, 1, std::min<std::size_t>(sizeof first, static_cast<std::size_t>(length)), file);
+  bytes.length = static_cast<uint64_t>(length);
+  bytes.file = file;
+  return inspect_image(bytes);
+}
+
 bool decode_image_memory(const uint8_t* data, std::size_t size, image_rgba& out, std::string& error) {
   out = image_rgba{};
   error.clear();
+  // The header against the file's length first: no decoder reserves a picture the file
+  // cannot hold.
+  const image_header header = read_image_header(data, size, size);
+  if (!header.refusal.empty()) {
+    error = header.refusal;
+    return false;
+  }
   bool ok = false;
   switch (kind_of_image(data, size)) {
     case image_kind::bmp: ok = decode_bmp(data, size, out, error); break;

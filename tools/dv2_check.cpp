@@ -1507,17 +1507,17 @@ void check_creature_start_items() {
 // ---- pictures -------------------------------------------------------------------------------
 
 // What a graphic file's header tells, read by the kit's own reader of picture headers, which
-// guards what the decoders guard. A file that cannot be opened tells nothing.
+// guards what the decoders guard and holds the header to the file's length, as the game's
+// decoders do before they reserve a picture. A file that cannot be opened tells nothing.
 kit::image_header picture_header(const std::string& path) {
   file_handle f = open_file(path, 1, false);
   if (f == nullptr) return kit::image_header{};
   // A header's few bytes, read as asked: a buffer would first look the file over and fetch a
   // whole block.
   set_file_unbuffered(f);
-  uint8_t h[kit::image_header_bytes] = {};
-  const size_t got = std::fread(h, 1, sizeof h, f);
+  const kit::image_header header = kit::read_image_file_header(f);
   close_file(f);
-  return kit::read_image_header(h, got);
+  return header;
 }
 
 // A graphic file as the first look found it. Every placement and every terrain tile drawn from a

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -178,12 +179,13 @@ TEST(DecodePng, EveryColourTypeBecomesRgba8) {
   }
 }
 
-// A PNG whose header claims another width, with the header's check sum mended to match.
-std::vector<uint8_t> png_claiming_width(uint32_t width) {
+// A PNG whose header claims another size, with the header's check sum mended to match.
+std::vector<uint8_t> png_claiming_size(uint32_t width, uint32_t height = 2) {
   png_spec layout{2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {1, 2, 3, 4}, {}, {}};
   std::vector<uint8_t> bytes = test_support::png_file(layout);
-  // Signature 8, chunk length 4, "IHDR" 4: the width starts at byte 16.
+  // Signature 8, chunk length 4, "IHDR" 4: the width starts at byte 16, the height at 20.
   for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i) bytes[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
   uLong crc = crc32(0, bytes.data() + 12, 17);
   for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   return bytes;
@@ -192,7 +194,7 @@ std::vector<uint8_t> png_claiming_width(uint32_t width) {
 TEST(DecodePng, DamagedFilesFailWithTheReason) {
   kit::image_rgba got;
   std::string error;
-  EXPECT_FALSE(decode(png_claiming_width(20000), got, error));
+  EXPECT_FALSE(decode(png_claiming_size(20000), got, error));
   EXPECT_NE(error.find("PNG: "), std::string::npos) << error;
 
   std::vector<uint8_t> bytes = test_support::png_file(png_cases()[0].layout);
@@ -332,7 +334,7 @@ TEST(ImageHeader, TellsTheDecodersSizeOrItsRefusalFromTheFirstBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const kit::image_header header =
-        kit::read_image_header(c.bytes.data(), std::min(c.bytes.size(), kit::image_header_bytes));
+        kit::read_image_header(c.bytes.data(), std::min(c.bytes.size(), kit::image_header_bytes), c.bytes.size());
     EXPECT_EQ(header.size_known, c.size_known);
     EXPECT_EQ(header.refusal, c.refusal);
     kit::image_rgba got;
@@ -343,6 +345,106 @@ TEST(ImageHeader, TellsTheDecodersSizeOrItsRefusalFromTheFirstBytes) {
       EXPECT_EQ(header.height, 3);
     }
   }
+}
+
+// The frame header's place in a JPEG the test writer made (its first 0xFF 0xC0 to 0xC2).
+std::size_t frame_header_at(const std::vector<uint8_t>& jpeg) {
+  for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2) return i;
+  return 0;
+}
+
+// A JPEG whose frame header claims another size: the file holds too few blocks for it.
+std::vector<uint8_t> jpeg_claiming_size(int width, int height) {
+  std::vector<uint8_t> bytes = test_support::jpeg_file(test_support::patterned_image(16, 16, 3), 75);
+  const std::size_t at = frame_header_at(bytes);
+  // Marker 2, length 2, precision 1: the height and width follow, big-endian.
+  bytes[at + 5] = static_cast<uint8_t>(height >> 8), bytes[at + 6] = static_cast<uint8_t>(height);
+  bytes[at + 7] = static_cast<uint8_t>(width >> 8), bytes[at + 8] = static_cast<uint8_t>(width);
+  return bytes;
+}
+
+// A file too short for the pixels its header declares is refused by the header alone (the
+// first bytes, the whole file in memory or on disk) and by the decoder in the same words,
+// before it reserves the picture; files as small as their compression can make them pass.
+TEST(ImageHeader, HoldsTheHeaderToTheFileLength) {
+  // 39 bytes, the info header cut short after its compression, claiming 10240 x 4096 at 24 bits.
+  std::vector<uint8_t> bmp39(39, 0);
+  bmp39[0] = 'B', bmp39[1] = 'M', bmp39[10] = 54, bmp39[14] = 40;
+  bmp39[19] = 0x28, bmp39[23] = 0x10, bmp39[26] = 1, bmp39[28] = 24;
+  const kit::image_rgba sheet = test_support::patterned_image(64, 64, 40);
+  std::vector<uint8_t> cut_sheet = test_support::bmp_file(sheet, 8, false);
+  cut_sheet.resize(64);
+  // 13 pixels of 24 bits: each row 39 bytes and one of padding, which the decoders read too.
+  std::vector<uint8_t> unpadded = test_support::bmp_file(test_support::patterned_image(13, 7, 11), 24, false);
+  unpadded.pop_back();
+  std::vector<uint8_t> cut_jpeg = test_support::jpeg_file(sheet, 75);
+  cut_jpeg.resize(64);
+  // The densest files their encoders write: flat rows zlib packs about a thousand to one, and
+  // flat blocks of a couple of bits each.
+  png_spec flat_png{4096, 1024, PNG_COLOR_TYPE_GRAY, 8, false, std::vector<uint8_t>(4096 * 1024, 0), {}, {}};
+  kit::image_rgba flat = test_support::patterned_image(1024, 1024, 1);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* refusal;  // empty: the file passes, its size known
+  } cases[] = {
+      {"BMP of 39 bytes claiming 10240 x 4096", bmp39, "BMP: the file is too short for its 10240 x 4096 pixels"},
+      {"BMP sheet cut to its first 64 bytes", cut_sheet, "BMP: the file is too short for its 64 x 64 pixels"},
+      {"BMP without its last row's padding", unpadded, "BMP: the file is too short for its 13 x 7 pixels"},
+      {"PNG of a few bytes claiming 16384 x 4096", png_claiming_size(16384, 4096),
+       "PNG: the file is too short for its 16384 x 4096 pixels"},
+      {"JPEG claiming 12800 x 1281", jpeg_claiming_size(12800, 1281),
+       "JPEG: the file is too short for its 12800 x 1281 pixels"},
+      {"JPEG cut to its first 64 bytes", cut_jpeg, "JPEG: the file ends before its header does"},
+      {"PNG of flat rows", test_support::png_file(flat_png), ""},
+      {"JPEG of flat blocks", test_support::jpeg_file(flat, 5, true), ""},
+  };
+  test_support::scratch_folder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const kit::image_header whole = kit::read_image_header(c.bytes.data(), c.bytes.size(), c.bytes.size());
+    EXPECT_EQ(whole.refusal, c.refusal);
+    EXPECT_EQ(whole.size_known, c.refusal[0] == '\0');
+    // The first bytes alone tell the same, or (a JPEG's frame lying further on) nothing.
+    const kit::image_header first =
+        kit::read_image_header(c.bytes.data(), std::min(c.bytes.size(), kit::image_header_bytes), c.bytes.size());
+    if (!first.refusal.empty() || first.size_known) {
+      EXPECT_EQ(first.refusal, whole.refusal);
+      EXPECT_EQ(first.width, whole.width);
+    }
+    test_support::write_bytes(folder.file("picture"), c.bytes);
+    std::FILE* file = std::fopen(folder.file("picture").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const kit::image_header on_disk = kit::read_image_file_header(file);
+    std::fclose(file);
+    EXPECT_EQ(on_disk.refusal, whole.refusal);
+    EXPECT_EQ(on_disk.size_known, whole.size_known);
+    EXPECT_EQ(on_disk.width, whole.width);
+    EXPECT_EQ(on_disk.height, whole.height);
+    kit::image_rgba got;
+    std::string error;
+    EXPECT_EQ(decode(c.bytes, got, error), c.refusal[0] == '\0');
+    EXPECT_EQ(error, c.refusal);
+    EXPECT_EQ(got.width, whole.width);
+    EXPECT_EQ(got.height, whole.height);
+  }
+}
+
+// A JPEG whose markers the header reader cannot follow (a stray byte before its frame header,
+// which the decoder passes over) tells nothing by its header; the decoder holds its own reading
+// of the frame to the data after the scan's header, in the same words.
+TEST(DecodeJpeg, TooFewBlocksForItsFrameAreRefusedWhateverLiesBeforeIt) {
+  std::vector<uint8_t> bytes = jpeg_claiming_size(12800, 1281);
+  bytes.insert(bytes.begin() + static_cast<long>(frame_header_at(bytes)), 0x00);
+  const kit::image_header header = kit::read_image_header(bytes.data(), bytes.size(), bytes.size());
+  EXPECT_FALSE(header.size_known);
+  EXPECT_EQ(header.refusal, "");
+  kit::image_rgba got;
+  std::string error;
+  EXPECT_FALSE(decode(bytes, got, error));
+  EXPECT_EQ(error, "JPEG: the file is too short for its 12800 x 1281 pixels");
 }
 
 TEST(DecodeImage, FromFilesChosenByContentsNotName) {

@@ -21,6 +21,7 @@
 #include "world/text_libraries.h"
 #include "script/tokenizer.h"
 #include "support/campaign_files.h"
+#include "support/image_files.h"
 #include "support/scratch_folder.h"
 #include "world/message_log.h"
 #include "world/definitions.h"
@@ -896,7 +897,33 @@ TEST_F(DemoCopy, PlacedThingsWithoutAPictureAreNamed) {
     bmp[22] = bmp[23] = bmp[24] = 0, bmp[25] = static_cast<char>(0x80);
     write_text_file(graphic_path(n), bmp);
   };
+  // The sheet cut to its first 64 bytes, its header whole and its pixels gone, as the game
+  // refuses it when it loads it.
+  const std::string sheet = read_text_file(graphic_path(osk_sheet));
+  auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t b = 4; b-- > 0;) v = v << 8 | static_cast<uint8_t>(sheet[at + b]);
+    return v;
+  };
+  const std::string sheet_size = std::to_string(le32(18)) + " x " + std::to_string(le32(22));
+  auto cut_sheet = [&](int n) {
+    fs::remove(graphic_path(n));
+    write_text_file(graphic_path(n), sheet.substr(0, 64));
+  };
+  // A 2 x 2 JPEG in the sheet's place: its size lies in its frame header, past the others.
+  auto jpeg_sheet = [this](int n) {
+    fs::remove(graphic_path(n));
+    const std::string bmp = graphic_path(n);
+    test_support::write_bytes(bmp.substr(0, bmp.size() - 4) + ".jpg",
+                              test_support::jpeg_file(test_support::patterned_image(2, 2, 2), 75));
+  };
   const breakage_case cases[] = {
+      {"JPEG sheet too small for its cells", [&] { jpeg_sheet(osk_sheet); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) +
+           "): its cell (column 0, row 0) lies outside " + osk_sheet_name + ", 2 x 2 pixels\n"},
+      {"sheet cut to its first 64 bytes", [&] { cut_sheet(osk_sheet); },
+       "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture " +
+           osk_sheet_name + " cannot be read: BMP: the file is too short for its " + sheet_size + " pixels\n"},
       {"sheet's header refused", [&] { sheet_of_lowest_height(osk_sheet); },
        "Dv2ScenData.dat: zone 1 (Old Mill): creature 0 (type " + std::to_string(osk.type) + "): its picture " +
            osk_sheet_name + " cannot be read: BMP: the image is too large\n"},
