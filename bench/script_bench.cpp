@@ -79,6 +79,36 @@ constexpr const char* dice_lua =
     "  return x\n"
     "end\n";
 
+// A two-argument built-in in a loop: the turn counter's difference, computed on both sides by
+// the same rule (the game's counter wraps at 10000), so that the call's own way in and out is
+// what the loop measures rather than the dice.
+constexpr const char* tick_script =
+    "beginzonescript; int i, x; body;\n"
+    "beginstate 0;\n"
+    "while (1) {\n"
+    "  x = tick_difference(i, 5);\n"
+    "  i = i + 1;\n"
+    "}\n"
+    "break;\n";
+
+constexpr const char* tick_lua =
+    "return function(rounds)\n"
+    "  local i, x = 0, 0\n"
+    "  while true do\n"
+    "    if i == rounds then break end\n"
+    "    x = tick_difference(i, 5)\n"
+    "    i = ((i + 1) + 32768 & 0xFFFF) - 32768\n"
+    "  end\n"
+    "  return x\n"
+    "end\n";
+
+int lua_tick_difference(lua_State* L) {
+  const auto x = static_cast<int16_t>(luaL_checkinteger(L, 1));
+  const auto y = static_cast<int16_t>(luaL_checkinteger(L, 2));
+  lua_pushinteger(L, static_cast<int16_t>(y < x ? y - x + 10000 : y - x));
+  return 1;
+}
+
 int lua_get_ran(lua_State* L) {
   const auto n = static_cast<int16_t>(luaL_checkinteger(L, 1));
   const auto low = static_cast<int16_t>(luaL_checkinteger(L, 2));
@@ -93,6 +123,7 @@ struct lua_side {
   explicit lua_side(const char* source) {
     luaL_openlibs(L);
     lua_register(L, "get_ran", lua_get_ran);
+    lua_register(L, "tick_difference", lua_tick_difference);
     if (luaL_dostring(L, source) != LUA_OK) L = nullptr;
   }
   ~lua_side() {
@@ -165,6 +196,9 @@ BENCHMARK(script_loop_to_step_limit)->Unit(benchmark::kMicrosecond);
 
 void builtin_call_in_a_loop(benchmark::State& state) { against_lua(state, dice_script, dice_lua); }
 BENCHMARK(builtin_call_in_a_loop)->Unit(benchmark::kMicrosecond);
+
+void two_argument_builtin_in_a_loop(benchmark::State& state) { against_lua(state, tick_script, tick_lua); }
+BENCHMARK(two_argument_builtin_in_a_loop)->Unit(benchmark::kMicrosecond);
 
 // Procedure calls in a loop: the dispatcher's path from a call's token to its procedure, over
 // procedures of every part of the table (flags, the travel map, the port rectangles), with a
