@@ -448,7 +448,7 @@ expression_check check_script_expression(script_record& record, int32_t start) {
     // are literal numbers is held to its row's ranges now.
     const int table = s.op - step_call0;
     const char* refusal = function_kind_refusal(table, s.value, record.kind);
-    int16_t args[3] = {};
+    argument_cell args[3] = {};
     uint8_t literal[3] = {};
     for (int a = 0; a < table; ++a) {
       const int32_t at = k - table + a;

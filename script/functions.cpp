@@ -633,131 +633,135 @@ point l_my_loc(function_call& c) {
 // ---- the tables -----------------------------------------------------------------------------------
 
 constexpr function_row no_parameter_rows[] = {
-    value_function("difficulty", 0, f_difficulty),
-    value_function("current_unlock_strength", 1, f_current_unlock_strength),
-    value_function("random_party_member", 2, f_random_party_member),
-    value_function("is_group", 3, f_is_group),
-    value_function("is_combat", 4, f_is_combat),
-    value_function("get_crime_level", 5, f_zero),
-    value_function("coins_amount", 6, f_coins_amount),
-    value_function("get_current_tick", 7, f_get_current_tick),
-    value_function("current_personality", 8, f_current_personality, {}, serves_dialogue),
-    value_function("current_zone", 9, f_current_zone),
-    creatures_and_objects(value_function("dist_to_party", 10, f_dist_to_party)),
-    creatures_and_objects(value_function("am_i_doing_action", 11, f_am_i_doing_action)),
-    creatures_and_objects(value_function("my_current_message", 12, f_my_current_message)),
-    creatures_and_objects(value_function("my_number", 13, f_my_number)),
-    creatures_and_objects(value_function("my_loc_x", 14, f_my_loc_x)),
-    creatures_and_objects(value_function("my_loc_y", 15, f_my_loc_y)),
-    creatures_alone(value_function("target_ok", 20, f_target_ok)),
-    creatures_alone(value_function("get_target", 21, f_get_target)),
-    creatures_alone(value_function("my_group", 22, f_my_group)),
-    creatures_alone(value_function("my_dist_from_start", 23, f_my_dist_from_start)),
-    creatures_alone(value_function("friendly_target_ok", 24, f_friendly_target_ok)),
-    creatures_alone(value_function("who_shot_me", 25, f_who_shot_me)),
-    creatures_alone(value_function("my_ap", 26, f_my_ap)),
-    creatures_alone(value_function("get_friend_target", 27, f_get_friend_target)),
-    value_function("cutscene_can_proceed", 31, f_cutscene_can_proceed),
-    value_function("on_which_layer", 32, f_on_which_layer),
+    value_function("difficulty", 0, entered<f_difficulty>),
+    value_function("current_unlock_strength", 1, entered<f_current_unlock_strength>),
+    value_function("random_party_member", 2, entered<f_random_party_member>),
+    value_function("is_group", 3, entered<f_is_group>),
+    value_function("is_combat", 4, entered<f_is_combat>),
+    value_function("get_crime_level", 5, entered<f_zero>),
+    value_function("coins_amount", 6, entered<f_coins_amount>),
+    value_function("get_current_tick", 7, entered<f_get_current_tick>),
+    value_function("current_personality", 8, entered<f_current_personality>, {}, serves_dialogue),
+    value_function("current_zone", 9, entered<f_current_zone>),
+    creatures_and_objects(value_function("dist_to_party", 10, entered<f_dist_to_party>)),
+    creatures_and_objects(value_function("am_i_doing_action", 11, entered<f_am_i_doing_action>)),
+    creatures_and_objects(value_function("my_current_message", 12, entered<f_my_current_message>)),
+    creatures_and_objects(value_function("my_number", 13, entered<f_my_number>)),
+    creatures_and_objects(value_function("my_loc_x", 14, entered<f_my_loc_x>)),
+    creatures_and_objects(value_function("my_loc_y", 15, entered<f_my_loc_y>)),
+    creatures_alone(value_function("target_ok", 20, entered<f_target_ok>)),
+    creatures_alone(value_function("get_target", 21, entered<f_get_target>)),
+    creatures_alone(value_function("my_group", 22, entered<f_my_group>)),
+    creatures_alone(value_function("my_dist_from_start", 23, entered<f_my_dist_from_start>)),
+    creatures_alone(value_function("friendly_target_ok", 24, entered<f_friendly_target_ok>)),
+    creatures_alone(value_function("who_shot_me", 25, entered<f_who_shot_me>)),
+    creatures_alone(value_function("my_ap", 26, entered<f_my_ap>)),
+    creatures_alone(value_function("get_friend_target", 27, entered<f_get_friend_target>)),
+    value_function("cutscene_can_proceed", 31, entered<f_cutscene_can_proceed>),
+    value_function("on_which_layer", 32, entered<f_on_which_layer>),
 };
 
 constexpr function_row one_parameter_rows[] = {
-    value_function("char_ok", 0, f_char_ok),
-    value_function("what_group_in", 1, f_what_group_in, {creature_or_owner(0)}),
-    value_function("num_chars_in_group", 2, f_num_chars_in_group),
-    value_function("get_attitude", 3, f_get_attitude, {creature_or_owner(0)}),
-    value_function("object_type", 4, f_object_type, {object_or_owner(0)}),
-    value_function("creature_type", 5, f_creature_type, {creature_or_owner(0)}),
-    value_function("has_spec_item", 6, f_has_spec_item, {in_table(0, num_special_items)}),
-    value_function("get_stat_total", 7, f_get_stat_total, {statistic(0)}),
-    value_function("get_courage", 8, f_get_courage, {creature_or_owner(0)}),
-    value_function("get_strategy", 9, f_get_strategy, {creature_or_owner(0)}),
-    value_function("get_aggression", 10, f_get_aggression, {creature_or_owner(0)}),
-    value_function("pay_coins", 11, f_pay_coins),
-    value_function("party_has_item", 12, f_party_has_item),
-    value_function("take_all_of_item", 13, f_take_all_of_item),
-    value_function("get_level", 14, f_get_level, {creature_or_owner(0)}),
-    value_function("zone_clear", 15, f_zone_clear, {in_range(0, -1, num_zones - 1, refusal_style::call_error)}),
-    value_function("can_see_char", 16, f_can_see_char, {holds(value_test::creature_owner_or_group, 0)},
+    value_function("char_ok", 0, entered<f_char_ok>),
+    value_function("what_group_in", 1, entered<f_what_group_in>, {creature_or_owner(0)}),
+    value_function("num_chars_in_group", 2, entered<f_num_chars_in_group>),
+    value_function("get_attitude", 3, entered<f_get_attitude>, {creature_or_owner(0)}),
+    value_function("object_type", 4, entered<f_object_type>, {object_or_owner(0)}),
+    value_function("creature_type", 5, entered<f_creature_type>, {creature_or_owner(0)}),
+    value_function("has_spec_item", 6, entered<f_has_spec_item>, {in_table(0, num_special_items)}),
+    value_function("get_stat_total", 7, entered<f_get_stat_total>, {statistic(0)}),
+    value_function("get_courage", 8, entered<f_get_courage>, {creature_or_owner(0)}),
+    value_function("get_strategy", 9, entered<f_get_strategy>, {creature_or_owner(0)}),
+    value_function("get_aggression", 10, entered<f_get_aggression>, {creature_or_owner(0)}),
+    value_function("pay_coins", 11, entered<f_pay_coins>),
+    value_function("party_has_item", 12, entered<f_party_has_item>),
+    value_function("take_all_of_item", 13, entered<f_take_all_of_item>),
+    value_function("get_level", 14, entered<f_get_level>, {creature_or_owner(0)}),
+    value_function("zone_clear", 15, entered<f_zone_clear>,
+                   {in_range(0, -1, num_zones - 1, refusal_style::call_error)}),
+    value_function("can_see_char", 16, entered<f_can_see_char>, {holds(value_test::creature_owner_or_group, 0)},
                    serves_creature),
-    value_function("spawn_creature", 17, f_spawn_creature, {in_table(0, zone_creature_starts)}),
-    value_function("creature_on_obj", 18, f_creature_on_obj, {object_or_owner(0)}),
-    value_function("party_has_item_equip", 19, f_party_has_item_equip),
-    creatures_and_objects(value_function("get_memory_cell", 20, f_get_memory_cell, {in_table(0, memory_cell_count)})),
-    creatures_and_objects(value_function("dist_to_char", 21, f_dist_to_char, {creature_slot(0)})),
-    creatures_and_objects(value_function("get_nearest_char", 22, f_get_nearest_char)),
-    creatures_and_objects(value_function("get_nearest_good_char", 23, f_get_nearest_good_char)),
-    creatures_and_objects(value_function("get_nearest_evil_char", 24, f_get_nearest_evil_char)),
-    creatures_and_objects(value_function("get_nearest_like_char", 25, f_get_nearest_like_char)),
-    creatures_and_objects(value_function("get_nearest_hate_char", 26, f_get_nearest_hate_char)),
-    creatures_and_objects(value_function("get_nearest_party_char", 27, f_get_nearest_party_char)),
+    value_function("spawn_creature", 17, entered<f_spawn_creature>, {in_table(0, zone_creature_starts)}),
+    value_function("creature_on_obj", 18, entered<f_creature_on_obj>, {object_or_owner(0)}),
+    value_function("party_has_item_equip", 19, entered<f_party_has_item_equip>),
     creatures_and_objects(
-        value_function("summon_creature", 28, f_summon_creature, {in_table(0, zone_creature_starts)}, serves_creature)),
-    creatures_and_objects(value_function("get_attack_bonus", 29, f_get_attack_bonus, {creature_or_owner(0)})),
-    value_function("party_dist_to_nav", 30, f_party_dist_to_nav, {nav_point_number(0)}),
-    value_function("get_vitality", 31, f_get_vitality, {creature_or_owner(0)}),
-    value_function("char_loc_x", 32, f_char_loc_x, {creature_or_owner(0)}),
-    value_function("char_loc_y", 33, f_char_loc_y, {creature_or_owner(0)}),
-    value_function("run_hardcode", 34, f_run_hardcode),
-    value_function("friends_nearby", 40, f_friends_nearby, {}, serves_owner_state),
-    value_function("enemies_nearby", 41, f_enemies_nearby, {}, serves_owner_state),
-    value_function("get_summon_level", 49, f_get_summon_level, {creature_or_owner(0)}),
-    value_function("get_health", 50, f_get_health, {creature_or_owner(0)}),
-    value_function("get_max_health", 51, f_get_max_health, {creature_or_owner(0)}),
-    value_function("num_of_item", 52, f_num_of_item, {in_range(0, 0, INT16_MAX, refusal_style::call_error)}),
-    value_function("get_obj_tool_difficulty", 53, f_get_obj_tool_difficulty, {object_or_owner(0)}),
-    value_function("get_obj_num_tools_needed", 54, f_get_obj_num_tools_needed, {object_or_owner(0)}),
-    value_function("pc_can_disarm_obj", 55, f_pc_can_disarm_obj, {object_or_owner(0)}),
-    value_function("get_highest_stat", 56, f_get_highest_stat, {statistic(0)}),
-    value_function("char_in_party", 57, f_char_in_party),
-    value_function("trap_lev_to_xp_lev", 58, f_trap_lev_to_xp_lev),
-    value_function("random_group_member", 59, f_random_group_member),
+        value_function("get_memory_cell", 20, entered<f_get_memory_cell>, {in_table(0, memory_cell_count)})),
+    creatures_and_objects(value_function("dist_to_char", 21, entered<f_dist_to_char>, {creature_slot(0)})),
+    creatures_and_objects(value_function("get_nearest_char", 22, entered<f_get_nearest_char>)),
+    creatures_and_objects(value_function("get_nearest_good_char", 23, entered<f_get_nearest_good_char>)),
+    creatures_and_objects(value_function("get_nearest_evil_char", 24, entered<f_get_nearest_evil_char>)),
+    creatures_and_objects(value_function("get_nearest_like_char", 25, entered<f_get_nearest_like_char>)),
+    creatures_and_objects(value_function("get_nearest_hate_char", 26, entered<f_get_nearest_hate_char>)),
+    creatures_and_objects(value_function("get_nearest_party_char", 27, entered<f_get_nearest_party_char>)),
+    creatures_and_objects(value_function("summon_creature", 28, entered<f_summon_creature>,
+                                         {in_table(0, zone_creature_starts)}, serves_creature)),
+    creatures_and_objects(value_function("get_attack_bonus", 29, entered<f_get_attack_bonus>, {creature_or_owner(0)})),
+    value_function("party_dist_to_nav", 30, entered<f_party_dist_to_nav>, {nav_point_number(0)}),
+    value_function("get_vitality", 31, entered<f_get_vitality>, {creature_or_owner(0)}),
+    value_function("char_loc_x", 32, entered<f_char_loc_x>, {creature_or_owner(0)}),
+    value_function("char_loc_y", 33, entered<f_char_loc_y>, {creature_or_owner(0)}),
+    value_function("run_hardcode", 34, entered<f_run_hardcode>),
+    value_function("friends_nearby", 40, entered<f_friends_nearby>, {}, serves_owner_state),
+    value_function("enemies_nearby", 41, entered<f_enemies_nearby>, {}, serves_owner_state),
+    value_function("get_summon_level", 49, entered<f_get_summon_level>, {creature_or_owner(0)}),
+    value_function("get_health", 50, entered<f_get_health>, {creature_or_owner(0)}),
+    value_function("get_max_health", 51, entered<f_get_max_health>, {creature_or_owner(0)}),
+    value_function("num_of_item", 52, entered<f_num_of_item>, {in_range(0, 0, INT16_MAX, refusal_style::call_error)}),
+    value_function("get_obj_tool_difficulty", 53, entered<f_get_obj_tool_difficulty>, {object_or_owner(0)}),
+    value_function("get_obj_num_tools_needed", 54, entered<f_get_obj_num_tools_needed>, {object_or_owner(0)}),
+    value_function("pc_can_disarm_obj", 55, entered<f_pc_can_disarm_obj>, {object_or_owner(0)}),
+    value_function("get_highest_stat", 56, entered<f_get_highest_stat>, {statistic(0)}),
+    value_function("char_in_party", 57, entered<f_char_in_party>),
+    value_function("trap_lev_to_xp_lev", 58, entered<f_trap_lev_to_xp_lev>),
+    value_function("random_group_member", 59, entered<f_random_group_member>),
 };
 
 constexpr function_row two_parameter_rows[] = {
-    value_function("get_sdf", 0, f_get_flag, {readable_flag(0)}),
-    value_function("char_in_group", 1, f_char_in_group, {creature_or_owner(0), in_table(1, num_creature_groups)}),
-    value_function("get_flag", 2, f_get_flag, {readable_flag(0)}),
-    value_function("tick_difference", 3, f_tick_difference),
-    value_function("get_char_status", 6, f_get_char_status, {creature_or_owner(0), in_table(1, status_count)}),
-    value_function("dist_to_nav_point", 7, f_dist_to_nav_point,
+    value_function("get_sdf", 0, entered<f_get_flag>, {readable_flag(0)}),
+    value_function("char_in_group", 1, entered<f_char_in_group>,
+                   {creature_or_owner(0), in_table(1, num_creature_groups)}),
+    value_function("get_flag", 2, entered<f_get_flag>, {readable_flag(0)}),
+    value_function("tick_difference", 3, entered<f_tick_difference>),
+    value_function("get_char_status", 6, entered<f_get_char_status>, {creature_or_owner(0), in_table(1, status_count)}),
+    value_function("dist_to_nav_point", 7, entered<f_dist_to_nav_point>,
                    {holds(value_test::creature_or_negative_owner, 0), nav_point_number(1)}),
-    value_function("gf", 8, f_get_flag, {readable_flag(0)}),
-    value_function("can_detect_char", 9, f_can_detect_char, {creature_slot(0)}, serves_owner_on_map),
-    value_function("party_near_nav", 10, f_party_near_nav, {nav_point_number(0)}),
-    value_function("get_stat", 11, f_get_stat, {creature_or_owner(0), statistic(1)}),
-    value_function("return_to_start", 20, f_return_to_start, {actor(0)}),
+    value_function("gf", 8, entered<f_get_flag>, {readable_flag(0)}),
+    value_function("can_detect_char", 9, entered<f_can_detect_char>, {creature_slot(0)}, serves_owner_on_map),
+    value_function("party_near_nav", 10, entered<f_party_near_nav>, {nav_point_number(0)}),
+    value_function("get_stat", 11, entered<f_get_stat>, {creature_or_owner(0), statistic(1)}),
+    value_function("return_to_start", 20, entered<f_return_to_start>, {actor(0)}),
     // The new type must be an item type: anything else would leave an item that is no item.
-    value_function("swap_item_to_item", 21, f_swap_item_to_item, {in_table(1, item_type_count)}),
-    value_function("char_can_see_char", 22, f_char_can_see_char,
+    value_function("swap_item_to_item", 21, entered<f_swap_item_to_item>, {in_table(1, item_type_count)}),
+    value_function("char_can_see_char", 22, entered<f_char_can_see_char>,
                    {creature_slot(1), holds(value_test::creature_or_group, 0)}),
 };
 
 constexpr function_row three_parameter_rows[] = {
-    value_function("get_ran", 0, f_get_ran, {in_range(0, INT16_MIN, max_script_dice, refusal_style::call_error)}),
+    value_function("get_ran", 0, entered<f_get_ran>,
+                   {in_range(0, INT16_MIN, max_script_dice, refusal_style::call_error)}),
     // Never implemented: a call error wherever they are called.
-    value_function("middle_num", 1, f_zero, {}, serves_none),
-    value_function("last_num", 2, f_zero, {}, serves_none),
-    value_function("get_terrain", 3, f_get_terrain,
+    value_function("middle_num", 1, entered<f_zero>, {}, serves_none),
+    value_function("last_num", 2, entered<f_zero>, {}, serves_none),
+    value_function("get_terrain", 3, entered<f_get_terrain>,
                    {in_range(0, INT16_MIN, zone_layers - 1, refusal_style::call_error), holds(value_test::tile, 1)}),
-    value_function("get_floor", 4, f_get_floor,
+    value_function("get_floor", 4, entered<f_get_floor>,
                    {in_range(0, INT16_MIN, zone_layers - 1, refusal_style::call_error), holds(value_test::tile, 1)}),
-    value_function("get_floor_layer", 5, f_get_floor_layer),
-    value_function("follow_path", 20, f_follow_path, {actor(0)}),
-    value_function("approach_char", 21, f_approach_char, {creature_slot(1), actor(0)}),
-    value_function("approach_object", 22, f_approach_object, {in_table(1, map_object_slot_count), actor(0)}),
-    value_function("approach_nav_point", 23, f_approach_nav_point, {actor(0)}),
-    value_function("move_to_loc", 24, f_move_to_loc, {actor(0)}),
-    value_function("maintain_dist_to_char", 25, f_maintain_dist_to_char, {creature_slot(1), actor(0)}),
-    value_function("flee_char", 26, f_flee_char, {creature_slot(1), actor(0)}),
-    value_function("get_foe_target", 27, f_get_foe_target, {actor(0)}),
-    value_function("get_friendly_target", 28, f_get_friendly_target, {actor(0)}),
-    value_function("dist_to_zone_loc", 29, f_dist_to_zone_loc, {holds(value_test::actor_in_groups, 0)}),
+    value_function("get_floor_layer", 5, entered<f_get_floor_layer>),
+    value_function("follow_path", 20, entered<f_follow_path>, {actor(0)}),
+    value_function("approach_char", 21, entered<f_approach_char>, {creature_slot(1), actor(0)}),
+    value_function("approach_object", 22, entered<f_approach_object>, {in_table(1, map_object_slot_count), actor(0)}),
+    value_function("approach_nav_point", 23, entered<f_approach_nav_point>, {actor(0)}),
+    value_function("move_to_loc", 24, entered<f_move_to_loc>, {actor(0)}),
+    value_function("maintain_dist_to_char", 25, entered<f_maintain_dist_to_char>, {creature_slot(1), actor(0)}),
+    value_function("flee_char", 26, entered<f_flee_char>, {creature_slot(1), actor(0)}),
+    value_function("get_foe_target", 27, entered<f_get_foe_target>, {actor(0)}),
+    value_function("get_friendly_target", 28, entered<f_get_friendly_target>, {actor(0)}),
+    value_function("dist_to_zone_loc", 29, entered<f_dist_to_zone_loc>, {holds(value_test::actor_in_groups, 0)}),
 };
 
 constexpr function_row location_rows[] = {
-    location_function("character_loc", 0, l_character_loc, {creature_slot(0)}),
-    location_function("my_loc", 1, l_my_loc, {}, serves_creature),
+    location_function("character_loc", 0, entered_location<l_character_loc>, {creature_slot(0)}),
+    location_function("my_loc", 1, entered_location<l_my_loc>, {}, serves_creature),
 };
 
 // A refused argument is the call error, or for the flag functions their own line without the
@@ -779,7 +783,7 @@ template <int Table, size_t N>
 constexpr auto by_number(const function_row (&rows)[N]) {
   constexpr size_t Size = function_table_sizes[Table];
   std::array<function_row, Size> table{};
-  for (function_row& empty : table) empty.run = no_such_function<Table>;
+  for (function_row& empty : table) empty.run = entered<no_such_function<Table>>;
   for (const function_row& row : rows) {
     if (row.number < 0 || static_cast<size_t>(row.number) >= Size) throw "a function's number lies past its table";
     if (table[static_cast<size_t>(row.number)].name != nullptr) throw "two functions share a number";
@@ -799,17 +803,19 @@ constexpr auto location_table = by_number<function_table_location>(location_rows
 // the function may not serve, an argument test other than a range): checked in full, then run
 // or refused. The answer of a refusal: 0 for a kind refusal from the no-parameter table, -1
 // otherwise.
-[[gnu::noinline]] int16_t checked_call(const function_row& row, int table, function_call& c) {
-  const uint8_t kind = script_kind_bit(c.r.kind);
+[[gnu::noinline]] int16_t checked_call(const function_row& row, int table, script_record& r, int line, int16_t x,
+                                       int16_t y, int16_t z) {
+  function_call c{r, line, {x, y, z}};
+  const uint8_t kind = script_kind_bit(r.kind);
   if ((row.only & kind) == 0) {
-    script_error(c.r, row.only_refusal, c.line, log_normal);
+    script_error(r, row.only_refusal, line, log_normal);
     return table == function_table_0 ? 0 : -1;
   }
   if ((row.needs & kind) == 0) return call_error(c, table);
-  const argument_check* refused = first_refusal(row.checks, c.r.kind, c.args);
-  if (refused == nullptr) return row.run(c);
+  const argument_check* refused = first_refusal(row.checks, r.kind, c.args);
+  if (refused == nullptr) return row.run(r, line, x, y, z);
   if (refused->style == refusal_style::unflagged_line) {
-    add_log_line(compose_refusal(*refused, c.r.name, c.line, c.args, nullptr).text.c_str(), log_normal);
+    add_log_line(compose_refusal(*refused, r.name, line, c.args, nullptr).text.c_str(), log_normal);
     return -1;
   }
   return call_error(c, table);
@@ -817,16 +823,23 @@ constexpr auto location_table = by_number<function_table_location>(location_rows
 
 // Calls function `index` of `table` through its row. The evaluator calls functions at nearly
 // every step of some scripts: a function serving the script's kind with ranges for its checks
-// (nearly all) is checked and run here, anything else in checked_call.
+// (nearly all) is checked and run here, its arguments kept in registers all the way to the
+// handler; anything else goes to checked_call.
 template <int Table>
-[[gnu::always_inline]] inline int16_t call_function(const function_row* table_rows, int index, function_call& c) {
-  if (static_cast<unsigned>(index) >= static_cast<unsigned>(function_table_sizes[Table])) return call_error(c, Table);
+[[gnu::always_inline]] inline int16_t call_function(const function_row* table_rows, int index, script_record& r,
+                                                    int line, int16_t x, int16_t y, int16_t z) {
+  if (static_cast<unsigned>(index) >= static_cast<unsigned>(function_table_sizes[Table])) {
+    function_call c{r, line, {x, y, z}};
+    return call_error(c, Table);
+  }
   const function_row& row = table_rows[index];
-  if (row.quick == 0) return checked_call(row, Table, c);
+  if (row.quick == 0) return checked_call(row, Table, r, line, x, y, z);
   // Each argument against its range in one unsigned comparison: below low wraps past the span.
+  const int16_t args[3] = {x, y, z};
   for (int a = 0; a < Table; ++a)
-    if (static_cast<uint16_t>(c.args[a] - row.quick_low[a]) > row.quick_span[a]) return checked_call(row, Table, c);
-  return row.run(c);
+    if (static_cast<uint16_t>(args[a] - row.quick_low[a]) > row.quick_span[a])
+      return checked_call(row, Table, r, line, x, y, z);
+  return row.run(r, line, x, y, z);
 }
 
 }  // namespace
@@ -864,7 +877,8 @@ const char* function_kind_refusal(int table, int index, int16_t kind) {
   return nullptr;
 }
 
-const char* function_value_refusal(int table, int index, int16_t kind, const int16_t* args, const uint8_t* literal) {
+const char* function_value_refusal(int table, int index, int16_t kind, const argument_cell* args,
+                                   const uint8_t* literal) {
   const function_row* row = function_row_of(table, index);
   if (row == nullptr) return nullptr;
   for (const argument_check& c : row->checks) {
@@ -877,23 +891,19 @@ const char* function_value_refusal(int table, int index, int16_t kind, const int
 }
 
 int16_t call_script_function0(script_record& r, int index, int line) {
-  function_call c{r, line, {0, 0, 0}};
-  return call_function<function_table_0>(no_parameter_table.data(), index, c);
+  return call_function<function_table_0>(no_parameter_table.data(), index, r, line, 0, 0, 0);
 }
 
 int16_t call_script_function1(script_record& r, int index, int16_t x, int line) {
-  function_call c{r, line, {x, 0, 0}};
-  return call_function<function_table_1>(one_parameter_table.data(), index, c);
+  return call_function<function_table_1>(one_parameter_table.data(), index, r, line, x, 0, 0);
 }
 
 int16_t call_script_function2(script_record& r, int index, int16_t x, int16_t y, int line) {
-  function_call c{r, line, {x, y, 0}};
-  return call_function<function_table_2>(two_parameter_table.data(), index, c);
+  return call_function<function_table_2>(two_parameter_table.data(), index, r, line, x, y, 0);
 }
 
 int16_t call_script_function3(script_record& r, int index, int16_t x, int16_t y, int16_t z, int line) {
-  function_call c{r, line, {x, y, z}};
-  return call_function<function_table_3>(three_parameter_table.data(), index, c);
+  return call_function<function_table_3>(three_parameter_table.data(), index, r, line, x, y, z);
 }
 
 point call_location_function(script_record& r, int index, int16_t x, int line) {
@@ -904,5 +914,5 @@ point call_location_function(script_record& r, int index, int16_t x, int line) {
     call_error(c, function_table_location);
     return point{-1, -1};
   }
-  return row->locate(c);
+  return row->locate(r, line, x);
 }

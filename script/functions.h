@@ -13,18 +13,37 @@
 
 struct script_record;
 
-// One call: the script, the line of the function's token, and its arguments x, y, z.
+// One call as a handler sees it: the script, the line of the function's token, and its
+// arguments x, y, z, each in a cell of its own (see argument_cell).
 struct function_call {
   script_record& r;
   int line;
-  int16_t args[3];
-  int16_t x() const { return args[0]; }
-  int16_t y() const { return args[1]; }
-  int16_t z() const { return args[2]; }
+  argument_cell args[3];
+  int16_t x() const { return static_cast<int16_t>(args[0]); }
+  int16_t y() const { return static_cast<int16_t>(args[1]); }
+  int16_t z() const { return static_cast<int16_t>(args[2]); }
 };
 
+// A handler works the value out from the call; a row reaches it through its entry, which takes
+// the call's parts straight as parameters and builds the call around the handler's own code
+// (`entered`): the evaluator calls a function at nearly every step of some scripts, and its
+// arguments then go from the evaluator's registers to the handler's without passing through
+// memory. The location functions answer a point.
 using function_handler = int16_t (*)(function_call&);
 using location_handler = point (*)(function_call&);
+using function_entry = int16_t (*)(script_record& r, int line, int16_t x, int16_t y, int16_t z);
+using location_entry = point (*)(script_record& r, int line, int16_t x);
+
+template <function_handler Handler>
+int16_t entered(script_record& r, int line, int16_t x, int16_t y, int16_t z) {
+  function_call c{r, line, {x, y, z}};
+  return Handler(c);
+}
+template <location_handler Handler>
+point entered_location(script_record& r, int line, int16_t x) {
+  function_call c{r, line, {x, 0, 0}};
+  return Handler(c);
+}
 
 struct function_row {
   const char* name = nullptr;
@@ -37,8 +56,8 @@ struct function_row {
   // The kinds whose scripts the function can answer at all: elsewhere it is the call error.
   uint8_t needs = serves_all;
   argument_checks checks;
-  function_handler run = nullptr;
-  location_handler locate = nullptr;  // the location functions' handler, in place of `run`
+  function_entry run = nullptr;
+  location_entry locate = nullptr;  // the location functions' entry, in place of `run`
   // Worked out from the above, for the evaluator's quick path: 1 when the function serves every
   // script kind and each of its checks is a plain range, and then the values each argument may
   // take (from low, span more; an argument no check reads may take any).
@@ -61,7 +80,7 @@ struct function_row {
 };
 
 // Rows as the tables write them.
-constexpr function_row value_function(const char* name, int number, function_handler run, argument_checks checks = {},
+constexpr function_row value_function(const char* name, int number, function_entry run, argument_checks checks = {},
                                       uint8_t needs = serves_all) {
   function_row row;
   row.name = name;
@@ -76,7 +95,7 @@ constexpr function_row only_from(uint8_t kinds, const char* refusal, function_ro
   row.only_refusal = refusal;
   return row.settle();
 }
-constexpr function_row location_function(const char* name, int number, location_handler locate,
+constexpr function_row location_function(const char* name, int number, location_entry locate,
                                          argument_checks checks = {}, uint8_t needs = serves_all) {
   function_row row = value_function(name, number, nullptr, checks, needs);
   row.locate = locate;
@@ -115,7 +134,8 @@ const char* function_kind_refusal(int table, int index, int16_t kind);
 // The line a call with the arguments `args` gets from the first of the row's checks that
 // refuses them, looking only at the arguments marked literal in `literal` (all when null); null
 // when none does.
-const char* function_value_refusal(int table, int index, int16_t kind, const int16_t* args, const uint8_t* literal);
+const char* function_value_refusal(int table, int index, int16_t kind, const argument_cell* args,
+                                   const uint8_t* literal);
 
 // The value functions; each answers the value, or -1 after a call error (the script is flagged).
 int16_t call_script_function0(script_record& record, int index, int line);

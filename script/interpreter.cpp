@@ -868,7 +868,13 @@ class statement_runner {
     const int line = r_.tokens[pos].line;
     procedure_args args;
     const int32_t p = collect_procedure_arguments(
-        r_, pos, args, [&](int32_t at, int n, int32_t& next) { return eval(at, args.values[n], next); },
+        r_, pos, args,
+        [&](int32_t at, int n, int32_t& next) {
+          int16_t v = 0;
+          if (!eval(at, v, next)) return false;
+          args.values[n] = v;
+          return true;
+        },
         [&](const char* message, int32_t at) { fail(message, at); });
     if (p < 0) return step_failed;
     if (!is(p + 1, tok_semicolon)) return missing_semicolon(p + 1);
@@ -1043,7 +1049,7 @@ class statement_checker {
   // literal argument off its range.
   const char* location_refusal(int16_t index, const expression_check& argument) const {
     if (const char* refusal = function_kind_refusal(function_table_location, index, r_.kind)) return refusal;
-    const int16_t args[3] = {argument.number, 0, 0};
+    const argument_cell args[3] = {argument.number, 0, 0};
     const uint8_t literal[3] = {argument.is_number, 0, 0};
     return function_value_refusal(function_table_location, index, r_.kind, args, literal);
   }

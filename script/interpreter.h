@@ -12,6 +12,7 @@
 
 #include "world/geometry.h"
 #include "script/expressions.h"
+#include "script/script_commands.h"
 #include "script/tokenizer.h"
 
 // One loaded script of any kind. In memory the token array, the literals and the string
@@ -139,8 +140,9 @@ int32_t find_statement_end(const script_record& record, int32_t i);
 // condition's parentheses); logs the error, flags the script and answers -1 when there is none.
 int32_t find_bracket_owner(script_record& record, int32_t i);
 
-// The arguments of one procedure call as the interpreter collects them. Each call has its own,
-// so a script run nested inside a procedure or a function cannot disturb another call's arguments.
+// The arguments of one procedure call as the interpreter collects them, each value in a cell of
+// its own (see argument_cell). Each call has its own, so a script run nested inside a procedure
+// or a function cannot disturb another call's arguments.
 inline constexpr int procedure_argument_count = 5;
 enum : int16_t {
   arg_none = -1,
@@ -151,7 +153,7 @@ enum : int16_t {
 };
 struct procedure_args {
   int16_t kinds[procedure_argument_count] = {arg_none, arg_none, arg_none, arg_none, arg_none};
-  int16_t values[procedure_argument_count] = {};
+  argument_cell values[procedure_argument_count] = {};
   point locations[procedure_argument_count] = {};
 };
 

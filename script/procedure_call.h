@@ -19,7 +19,7 @@ struct procedure_call {
   const procedure_args& a;
   bool ends = false;
 
-  int16_t n(int i) const { return a.values[i]; }
+  int16_t n(int i) const { return static_cast<int16_t>(a.values[i]); }
   // The text of string argument i: a literal, or a string variable (empty when it has none).
   std::string text(int i) const;
 

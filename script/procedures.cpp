@@ -83,7 +83,7 @@ std::vector<refusal_line> literal_argument_refusals(const script_call_seen& call
 // ---- the call as handlers see it ----------------------------------------------------------------
 
 std::string procedure_call::text(int i) const {
-  const int16_t v = a.values[i];
+  const int16_t v = static_cast<int16_t>(a.values[i]);
   if (a.kinds[i] == arg_literal) {
     if (v < 0 || static_cast<size_t>(v) >= r.literals.size()) return std::string();
     return r.literals[static_cast<size_t>(v)];

@@ -37,7 +37,7 @@ int zones_to_go_to() {
 
 }  // namespace
 
-bool special_argument_refused(const argument_check& c, int16_t kind, const int16_t* values) {
+bool special_argument_refused(const argument_check& c, int16_t kind, const argument_cell* values) {
   const int v = values[c.arg];
   const bool creature_owner = kind == script_kind_creature;
   const bool object_owner = kind == script_kind_object;
@@ -80,7 +80,7 @@ int checked_argument_count(const argument_check& c) {
   return c.test == value_test::flag || c.test == value_test::tile ? 2 : 1;
 }
 
-refusal_line compose_refusal(const argument_check& c, const char* script, int line, const int16_t* values,
+refusal_line compose_refusal(const argument_check& c, const char* script, int line, const argument_cell* values,
                              const char* call_error) {
   const std::string name = script != nullptr ? script : "";
   const std::string at = std::to_string(line) + ".";

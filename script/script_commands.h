@@ -113,18 +113,26 @@ constexpr argument_check holds(value_test test, int arg, refusal_style style = r
   return {test, static_cast<uint8_t>(arg), style, 0, 0, what};
 }
 
+// The argument values of a call as the interpreter hands them to a command: each 16-bit value
+// in a 32-bit cell of its own, written whole as the interpreter works the argument out. A
+// handler reads an argument back moments later: were two 16-bit values packed side by side, a
+// handler reading one of them as a 32-bit word (as compilers do) would read across the two
+// writes, and the processor could not hand it the written value straight from its store
+// buffer: a stall of a dozen cycles on every call of a two-argument function.
+using argument_cell = int32_t;
+
 // The test itself, for arguments `values` in a script of `kind`: true when it refuses them.
 // Ranges, nearly every check there is, are tested here; the others out of line.
-bool special_argument_refused(const argument_check& c, int16_t kind, const int16_t* values);
-inline bool argument_refused(const argument_check& c, int16_t kind, const int16_t* values) {
+bool special_argument_refused(const argument_check& c, int16_t kind, const argument_cell* values);
+inline bool argument_refused(const argument_check& c, int16_t kind, const argument_cell* values) {
   if (c.test == value_test::range) {
-    const int16_t v = values[c.arg];
+    const argument_cell v = values[c.arg];
     return v < c.low || v > c.high;
   }
   return special_argument_refused(c, kind, values);
 }
 // The first of `checks` that refuses the arguments, or null.
-inline const argument_check* first_refusal(const argument_checks& checks, int16_t kind, const int16_t* values) {
+inline const argument_check* first_refusal(const argument_checks& checks, int16_t kind, const argument_cell* values) {
   for (const argument_check& c : checks)
     if (argument_refused(c, kind, values)) return &c;
   return nullptr;
@@ -141,5 +149,5 @@ struct refusal_line {
 };
 // The line check `c` refuses the arguments `values` of a call at `line` of script `script` with;
 // `call_error` is the command's own call-error message.
-refusal_line compose_refusal(const argument_check& c, const char* script, int line, const int16_t* values,
+refusal_line compose_refusal(const argument_check& c, const char* script, int line, const argument_cell* values,
                              const char* call_error);

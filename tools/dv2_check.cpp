@@ -897,7 +897,7 @@ bool type_defined(const char* name) { return !definitions_whole || std::strcmp(n
 struct command_call {
   const char* name = "";
   int line = 0;
-  int16_t values[procedure_argument_count] = {};
+  argument_cell values[procedure_argument_count] = {};
   uint8_t literal[procedure_argument_count] = {};
   const std::string* text[procedure_argument_count] = {};
 };
@@ -1465,7 +1465,7 @@ void check_zone(int n, zone_record& z) {
   static const procedure_group level_calls = group_of({"change_level"});
   for (const auto& [file, facts] : scripts_read)
     for (const script_call_seen& c : facts.calls) {
-      const int16_t* v = c.args.values;
+      const argument_cell* v = c.args.values;
       if (!level_calls.has(c.index) || !c.is_literal[0] || !c.is_literal[1] || !c.is_literal[2] || v[0] != n ||
           v[1] < 0 || v[1] >= zone_layers || v[2] < 0 || v[2] >= zone_entry_points)
         continue;

@@ -238,7 +238,9 @@ TEST(CommandRows, TheGameAndTheCheckerHoldEachProcedureArgumentToTheSameRange) {
           SCOPED_TRACE(statement + " in a " + kind_name(kind) + " script");
           const bool accepted = accepts(e.where, kind);
           const std::string line =
-              compose_refusal(c, "test.txt", statement_line, v.data(), procedure_call_error_message).text;
+              compose_refusal(c, "test.txt", statement_line, std::vector<argument_cell>(v.begin(), v.end()).data(),
+                              procedure_call_error_message)
+                  .text;
           // Another check of the row may refuse the value first (a negative source of
           // shoot_projectile in a zone script): then neither tells this check's line.
           const std::vector<refusal_line> seen = checker_refusals(kind, statement);
