@@ -241,11 +241,20 @@ bool read_campaign_zone_from(file_handle f, int n, zone_record& out) {
   if (n < 0 || set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
     return fail("Load zone error: Couldn't set campaign file position.");
   // A zone beyond the 100 the header can list lies beyond any campaign file's end: it fails as
-  // the read past the end would.
-  if (n >= max_zones) return fail("Load zone error: Couldn't read zone.");
-  // Read straight into the caller's record: the game's loader passes a scratch record and puts
-  // it in play only once the read succeeded, and the checker looks at no zone that failed.
-  if (read_file_bytes(f, sizeof(zone_record), &out) != 0) return fail("Load zone error: Couldn't read zone.");
+  // the read past the end would. Read straight into the caller's record: the game's loader
+  // passes a scratch record and puts it in play only once the read succeeded, and the checker
+  // looks at no zone that failed.
+  if (n >= max_zones || read_file_bytes(f, sizeof(zone_record), &out) != 0) {
+    // The player is told which file to look at, and whether it was cut short.
+    const std::string file = data_folder + campaign_file_name;
+    const long length = file_length(f);
+    const long long end = campaign_header_bytes + (static_cast<long long>(n) + 1) * campaign_zone_bytes;
+    const std::string text = length >= 0 && length < end ? "Load zone error: Couldn't read zone. The campaign file \"" +
+                                                               file + "\" ends before zone " + std::to_string(n) + "."
+                                                         : "Load zone error: Couldn't read zone. The campaign file \"" +
+                                                               file + "\" could not be read.";
+    return fail(text.c_str());
+  }
   terminate_zone_texts(out);
   return true;
 }

@@ -271,10 +271,13 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   auto before = std::make_unique<zone_record>(current_zone_record);
   auto unchanged = [&] { return std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)) == 0; };
 
-  // A one-zone file holds zone 0 only: zone 1 fails at the read.
+  // A one-zone file holds zone 0 only: zone 1 fails at the read, and the player is told which
+  // file ends too soon.
+  const std::string cut_short = "Druvel Error: Load zone error: Couldn't read zone. The campaign file \"" +
+                                campaign_path() + "\" ends before zone ";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_campaign_zone(1));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Load zone error: Couldn't read zone."), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), cut_short + "1.\n");
   EXPECT_EQ(quit_flag, 1);
   EXPECT_TRUE(unchanged());
 
@@ -283,7 +286,7 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   fs::resize_file(campaign_path(), 4456 + 284652 - 1);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_campaign_zone(0));
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), cut_short + "0.\n");
   EXPECT_EQ(quit_flag, 1);
   EXPECT_TRUE(unchanged());
 
