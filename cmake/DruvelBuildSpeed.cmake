@@ -31,7 +31,7 @@ set(DRUVEL_SLOW_TESTS
   ui_demo_playthrough_dx_test   12         60
   ui_program_test               16         41
   rules_save_games_test         10         80
-  world_save_slots_test         18         40
+  world_save_slots_test         24         60
   rules_pathfinding_test        10         4
   tools_dv2_campaign_test       5          30
   tools_dv2_sounds_test         7          20

@@ -52,12 +52,13 @@ std::optional<std::string> data_home_folder();
 // Where saves and settings go: the documents folder, else the data home.
 std::optional<std::string> save_root_folder();
 
-// Makes one folder; one that already exists counts as made.
+// Makes one folder; one that already exists counts as made (a link to a folder too). False, with
+// last_file_failure set, when there is none.
 bool make_directory(const std::string& path);
 
 // Sends what an open file was given to the disk: the C library's buffer to the system, then the
 // system's copy to the device (fsync, FlushFileBuffers), so that the bytes outlast a power cut
-// and not only a killed program. False when either step fails.
+// and not only a killed program. False, with last_file_failure set, when either step fails.
 bool sync_file(std::FILE* file);
 // Sends a folder's own entries to the disk (fsync of the folder): the names made, moved or
 // removed in it outlast a power cut once this answers true. False for a missing path and for a
@@ -65,18 +66,58 @@ bool sync_file(std::FILE* file);
 // on the file system's own journal of names and on moves made with write-through.
 bool sync_folder(const std::string& path);
 
-// What exchange_paths did.
-enum class exchange_result {
-  exchanged,    // each name now holds what the other held
-  unsupported,  // the system or its file system cannot swap in one step; nothing changed
-  failed,       // refused for another reason (a missing path, no permission); nothing changed
+// Why a call on a file or a folder failed, in the terms a player can act on.
+enum class file_failure {
+  none,
+  no_room,    // the disk, or the user's share of it, is full
+  read_only,  // the folder or the disk cannot be written (permissions, a read-only disk)
+  missing,    // a folder on the way is not there
+  occupied,   // something else stands at the name, or a folder to be removed holds something
+  in_use,     // another program holds it
+  other,
 };
-// Swaps two existing entries on one file system in one step: there is no instant at which
-// either name is missing or both name the same thing. Windows has no such call: unsupported.
-exchange_result exchange_paths(const std::string& a, const std::string& b);
-// Removes a folder and the plain files in it; true when it is gone (or was never there). It
-// does not go into folders below it: one there makes it answer false.
-bool remove_folder_and_files(const std::string& path);
+// The cause of the last failed call on this thread: the kit's own file and folder calls below,
+// and the C library's file calls (fopen, fwrite, fflush, fclose) when asked right after them.
+file_failure last_file_failure();
+
+// What stands at a path, looked at without following a link at its last part: a link is a link,
+// whatever it leads to.
+enum class entry_kind { missing, file, folder, link, other };
+entry_kind look_at_entry(const std::string& path);
+
+// Moves a file or a folder to another name in the same folder tree, on one disk. A file at `to`
+// is replaced in the same step (a link there is replaced, never what it leads to); a folder at
+// `to` is never replaced. False, with last_file_failure set, when nothing moved.
+bool move_entry(const std::string& from, const std::string& to);
+// Removes one file, or a link itself (never what it leads to); a missing one counts as removed.
+bool remove_file(const std::string& path);
+// Removes a folder only when it is empty (a link is not a folder and stays); a missing one
+// counts as removed. It can lose nothing.
+bool remove_empty_folder(const std::string& path);
+
+// A lock that one copy of the game holds on a folder while it changes what lies there, so that
+// a second copy leaves its work alone. It is the system's own lock: it goes with the program,
+// however the program ends. It can be taken on a folder that cannot be written.
+enum class lock_result {
+  taken,
+  busy,         // another program holds it
+  unsupported,  // the folder's disk keeps no such locks (some network disks)
+  failed,       // the folder cannot be opened (see last_file_failure)
+};
+class folder_lock {
+ public:
+  folder_lock() = default;
+  ~folder_lock() { release(); }
+  folder_lock(const folder_lock&) = delete;
+  folder_lock& operator=(const folder_lock&) = delete;
+  // Tries once, without waiting. A lock already held is released first.
+  lock_result take(const std::string& folder);
+  void release();
+  bool held() const { return handle_ != -1; }
+
+ private:
+  long long handle_ = -1;  // the system's handle of the open folder
+};
 
 // Finds the entry (file or folder) `name` inside `folder` ignoring ASCII case, since the
 // game's data names files the way a case-blind system let its authors write them. The exact

@@ -1,11 +1,39 @@
 // The folder calls that are the same on every system: they stand on the system's own calls in
 // folders_posix.cpp or folders_windows.cpp.
+#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "kit/folders.h"
 
 namespace kit {
+
+// The C library's errno: the POSIX calls set it themselves, and the Windows side sets it from
+// the system's own error when one of its calls fails, as the C library's file calls do there.
+file_failure last_file_failure() {
+  switch (errno) {
+    case 0: return file_failure::none;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return file_failure::no_room;
+    case EROFS:
+    case EACCES:
+    case EPERM: return file_failure::read_only;
+    case ENOENT:
+    case ENOTDIR: return file_failure::missing;
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR: return file_failure::occupied;
+    case EBUSY:
+#if defined(EWOULDBLOCK) && EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EAGAIN: return file_failure::in_use;
+    default: return file_failure::other;
+  }
+}
 
 std::optional<std::string> save_root_folder() {
   std::optional<std::string> root = documents_folder();

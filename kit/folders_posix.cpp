@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,29 +201,53 @@ bool sync_folder(const std::string& path) {
   return close(fd) == 0 && synced;
 }
 
-exchange_result exchange_paths(const std::string& a, const std::string& b) {
-#ifdef SYS_renameat2
-  // Called through the system call itself: the C library's wrapper is missing from older ones,
-  // and the kernel answers for itself when it or the file system cannot swap.
-  constexpr unsigned exchange_flag = 1u << 1;  // RENAME_EXCHANGE
-  if (syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), exchange_flag) == 0)
-    return exchange_result::exchanged;
-  return errno == ENOSYS || errno == EINVAL || errno == ENOTSUP ? exchange_result::unsupported
-                                                                : exchange_result::failed;
-#else
-  (void)a;
-  (void)b;
-  return exchange_result::unsupported;
-#endif
+entry_kind look_at_entry(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return entry_kind::missing;
+  if (S_ISLNK(info.st_mode)) return entry_kind::link;
+  if (S_ISDIR(info.st_mode)) return entry_kind::folder;
+  if (S_ISREG(info.st_mode)) return entry_kind::file;
+  return entry_kind::other;
 }
 
-bool remove_folder_and_files(const std::string& path) {
-  std::vector<std::string> names;
-  int error = 0;
-  if (!list_plain_files(path, names, error)) return error == ENOENT;
-  for (const std::string& name : names)
-    if (std::remove((path + '/' + name).c_str()) != 0 && errno != ENOENT) return false;
+bool move_entry(const std::string& from, const std::string& to) {
+  // rename() would put an empty folder's place to a folder moved onto it: a folder there is
+  // someone's, and stays.
+  if (look_at_entry(from) == entry_kind::folder && look_at_entry(to) != entry_kind::missing) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool remove_empty_folder(const std::string& path) {
+  // rmdir refuses a folder with anything in it, and a link, which is no folder.
   return rmdir(path.c_str()) == 0 || errno == ENOENT;
+}
+
+lock_result folder_lock::take(const std::string& folder) {
+  release();
+  // Read-only: a folder the user cannot write can still be locked, and its saves still read.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lock_result::failed;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    if (error == EWOULDBLOCK) return lock_result::busy;
+    return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP ? lock_result::unsupported : lock_result::failed;
+  }
+  handle_ = fd;
+  return lock_result::taken;
+}
+
+void folder_lock::release() {
+  if (handle_ == -1) return;
+  // Closing the folder's descriptor lets the lock go with it.
+  close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 std::optional<std::string> find_file_ignoring_case(const std::string& folder, const std::string& name) {

@@ -10,7 +10,10 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,12 +77,25 @@ int errno_of(DWORD error) {
     case ERROR_BAD_NET_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EEXIST;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_LOCK_VIOLATION: return EBUSY;
     case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_INVALID_NAME: return EINVAL;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return ENOMEM;
     default: return EIO;
   }
+}
+
+// Answers false, with errno set from the system's error, for last_file_failure.
+bool failed_with_system_error() {
+  errno = errno_of(GetLastError());
+  return false;
 }
 
 // One name that cannot reach outside its folder or be read as more than a name: no separator,
@@ -225,21 +241,37 @@ std::optional<std::string> data_home_folder() {
 
 bool make_directory(const std::string& path) {
   const std::optional<std::wstring> name = to_wide(path);
-  if (!name || name->empty()) return false;
+  if (!name || name->empty()) {
+    errno = EINVAL;
+    return false;
+  }
   if (CreateDirectoryW(name->c_str(), nullptr)) return true;
-  return GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(path);
+  const DWORD why = GetLastError();
+  if (why == ERROR_ALREADY_EXISTS && folder_exists(path)) return true;
+  errno = errno_of(why);
+  return false;
 }
 
 bool sync_file(std::FILE* file) {
   if (file == nullptr || std::fflush(file) != 0) return false;
   const HANDLE handle = handle_of(file);
-  return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return false;
+  }
+  return FlushFileBuffers(handle) != 0 || failed_with_system_error();
 }
 
 bool sync_folder(const std::string& path) {
-  if (!folder_exists(path)) return false;
+  if (!folder_exists(path)) {
+    errno = ENOENT;
+    return false;
+  }
   const std::optional<std::wstring> name = to_wide(path);
-  if (!name) return false;
+  if (!name) {
+    errno = EINVAL;
+    return false;
+  }
   // Windows has no documented flush of a folder's entries: NTFS takes a folder opened for
   // writing, most other file systems (and a folder this user may not write) refuse. A refusal is
   // no failure here: the names stand as the file system's own journal keeps them, and the game
@@ -251,32 +283,147 @@ bool sync_folder(const std::string& path) {
   const bool flushed = FlushFileBuffers(handle) != 0;
   const DWORD why = flushed ? ERROR_SUCCESS : GetLastError();
   CloseHandle(handle);
-  return flushed || why == ERROR_ACCESS_DENIED || why == ERROR_INVALID_FUNCTION || why == ERROR_NOT_SUPPORTED ||
-         why == ERROR_INVALID_PARAMETER;
+  if (flushed || why == ERROR_ACCESS_DENIED || why == ERROR_INVALID_FUNCTION || why == ERROR_NOT_SUPPORTED ||
+      why == ERROR_INVALID_PARAMETER)
+    return true;
+  errno = errno_of(why);
+  return false;
 }
 
-exchange_result exchange_paths(const std::string& a, const std::string& b) {
-  // Windows has no call that swaps two names in one step.
-  (void)a;
-  (void)b;
-  return exchange_result::unsupported;
+entry_kind look_at_entry(const std::string& path) {
+  const std::optional<std::wstring> name = to_wide(path);
+  if (!name || name->empty()) return entry_kind::missing;
+  const DWORD attributes = GetFileAttributesW(name->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return entry_kind::missing;
+  // A symbolic link or a junction: the entry itself, whatever it leads to.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return entry_kind::link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return entry_kind::folder;
+  return attributes & FILE_ATTRIBUTE_DEVICE ? entry_kind::other : entry_kind::file;
 }
 
-bool remove_folder_and_files(const std::string& path) {
-  std::vector<std::string> names;
-  int error = 0;
-  if (!list_plain_files(path, names, error)) return error == ENOENT;
-  for (const std::string& name : names) {
-    const std::optional<std::wstring> file = to_wide(path + '/' + name);
-    if (!file) return false;
-    // A link goes as a link: what it leads to stays.
-    if (!DeleteFileW(file->c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+bool move_entry(const std::string& from, const std::string& to) {
+  const std::optional<std::wstring> source = to_wide(from), target = to_wide(to);
+  if (!source || !target) {
+    errno = EINVAL;
+    return false;
   }
-  const std::optional<std::wstring> folder = to_wide(path);
-  if (!folder) return false;
-  if (RemoveDirectoryW(folder->c_str())) return true;
+  // A folder there is someone's, and stays.
+  if (look_at_entry(from) == entry_kind::folder && look_at_entry(to) != entry_kind::missing) {
+    errno = EEXIST;
+    return false;
+  }
+  // Replacing in one step, and on the disk before the call answers: the save's order of moves
+  // is the order a power cut can leave.
+  return MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+         failed_with_system_error();
+}
+
+bool remove_file(const std::string& path) {
+  const std::optional<std::wstring> name = to_wide(path);
+  if (!name) {
+    errno = EINVAL;
+    return false;
+  }
+  // A link goes as a link: what it leads to stays.
+  if (DeleteFileW(name->c_str())) return true;
   const DWORD why = GetLastError();
-  return why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND;
+  if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return true;
+  errno = errno_of(why);
+  return false;
+}
+
+bool remove_empty_folder(const std::string& path) {
+  const std::optional<std::wstring> name = to_wide(path);
+  if (!name) {
+    errno = EINVAL;
+    return false;
+  }
+  // RemoveDirectoryW would take a junction or a folder link away: a link is no folder here.
+  const entry_kind kind = look_at_entry(path);
+  if (kind == entry_kind::missing) return true;
+  if (kind != entry_kind::folder) {
+    errno = ENOTDIR;
+    return false;
+  }
+  if (RemoveDirectoryW(name->c_str())) return true;
+  const DWORD why = GetLastError();
+  if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return true;
+  errno = errno_of(why);
+  return false;
+}
+
+namespace {
+
+// The lock's names held by this program: the system's mutex is its thread's to take again, and a
+// second holder in one program must find it busy as another program would.
+std::set<std::wstring>& names_held() {
+  static std::set<std::wstring> names;
+  return names;
+}
+std::map<long long, std::wstring>& name_of_handle() {
+  static std::map<long long, std::wstring> names;
+  return names;
+}
+
+// A mutex name for a folder: one per folder, however its path is written (the file system
+// ignores case, and '\' and '/' both separate), within the user's session.
+std::optional<std::wstring> lock_name(const std::string& folder) {
+  const std::optional<std::wstring> path = to_wide(game_path(folder));
+  if (!path) return std::nullopt;
+  std::wstring name = L"Local\\Druvel 2 saved games ";
+  for (wchar_t c : *path) name += c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
+  // The kernel's names take no '\' after the namespace; the path's length is cut to what they
+  // hold.
+  if (name.size() > MAX_PATH) name.resize(MAX_PATH);
+  return name;
+}
+
+}  // namespace
+
+lock_result folder_lock::take(const std::string& folder) {
+  release();
+  // A folder lock cannot be a lock on the folder itself here (Windows locks bytes of files, and
+  // a file in a read-only folder cannot be made): a named mutex stands for it. The system
+  // releases it when its program ends, however it ends.
+  if (!folder_exists(folder)) {
+    errno = ENOENT;
+    return lock_result::failed;
+  }
+  const std::optional<std::wstring> name = lock_name(folder);
+  if (!name) {
+    errno = EINVAL;
+    return lock_result::failed;
+  }
+  if (names_held().count(*name)) {
+    errno = EBUSY;
+    return lock_result::busy;
+  }
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name->c_str());
+  if (mutex == nullptr) {
+    failed_with_system_error();
+    return lock_result::failed;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, 0);
+  // An abandoned mutex is one whose holder ended without letting it go: it is this one's now.
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    errno = EBUSY;
+    return lock_result::busy;
+  }
+  handle_ = reinterpret_cast<long long>(mutex);
+  names_held().insert(*name);
+  name_of_handle()[handle_] = *name;
+  return lock_result::taken;
+}
+
+void folder_lock::release() {
+  if (handle_ == -1) return;
+  const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  names_held().erase(name_of_handle()[handle_]);
+  name_of_handle().erase(handle_);
+  handle_ = -1;
 }
 
 std::optional<std::string> find_file_ignoring_case(const std::string& folder, const std::string& name) {

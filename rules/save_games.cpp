@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ const char* const data_file = save_file_names[1];
 const char* const items_file = save_file_names[2];
 const char* const journal_file = save_file_names[3];
 
-// The data file goes in and out in about 1500 records; a large buffer turns them into a few
+// The data file goes in and out in about 1500 records; a buffer of a megabyte turns them into a
 // dozen system calls.
 constexpr size_t file_buffer_bytes = 1 << 20;
 
@@ -106,25 +107,51 @@ const char* save_block_error(int block) {
   return numbers[block];
 }
 
-void report_save_error(const char* what, const char* number) {
-  const std::string text =
-      std::string("Save Error: ") + what + " Try saving in a different slot. Error " + number + ".";
+// What the player is told about a failure's cause: a full disk or a folder that cannot be
+// written fails every slot alike, so another slot is suggested only for the other causes.
+std::string cause_sentence(kit::file_failure cause) {
+  switch (cause) {
+    case kit::file_failure::no_room: return "There is no room left on the disk.";
+    case kit::file_failure::read_only: return "The folder for saved games can't be written to.";
+    default: return "Try saving in a different slot.";
+  }
+}
+
+void report_save_error(const char* what, const char* number, kit::file_failure cause) {
+  const std::string text = std::string("Save Error: ") + what + " " + cause_sentence(cause) + " Error " + number + ".";
   print_error_message(text.c_str());
 }
 
-// One file of a save being written into the slot's new folder (world/save_slots.h). What is
+// A failed file step reports what the disk said about it.
+void report_save_error(const char* what, const char* number) { report_save_error(what, number, file_failure_cause()); }
+
+// A buffer of the file's own, which the C library fills before it hands the bytes over: without
+// one it keeps a few kilobytes of its own, and a save becomes thousands of system calls. None,
+// when the memory cannot be had, only makes the file slower.
+std::unique_ptr<char[]> file_buffer(file_handle f) {
+  if (!f) return nullptr;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[file_buffer_bytes]);
+  if (buffer && set_file_buffer(f, buffer.get(), file_buffer_bytes) != 0) buffer.reset();
+  return buffer;
+}
+
+// One file of a save being written into the slot's work folder (world/save_slots.h). What is
 // left of a save that fails goes with that folder.
 class save_file_writer {
  public:
   save_file_writer(int16_t slot, const char* name) {
     f_ = open_file(staged_save_file_path(slot, name), 0, false);
-    set_file_buffer(f_, file_buffer_bytes);
+    buffer_ = file_buffer(f_);
   }
   ~save_file_writer() {
     if (f_) close_file(f_);
   }
   bool is_open() const { return f_ != nullptr; }
-  bool write(const void* data, size_t bytes) { return write_file_bytes(f_, bytes, data) == 0; }
+  bool write(const void* data, size_t bytes) {
+    if (write_file_bytes(f_, bytes, data) != 0) return false;
+    written_ += static_cast<long long>(bytes);
+    return true;
+  }
   // Sends the file to the disk and closes it.
   bool finish() {
     const bool synced = sync_file(f_);
@@ -132,21 +159,28 @@ class save_file_writer {
     f_ = nullptr;
     return synced && closed;
   }
+  long long written() const { return written_; }
 
  private:
+  // Declared first, so it outlives the file that uses it.
+  std::unique_ptr<char[]> buffer_;
   file_handle f_ = nullptr;
+  long long written_ = 0;
 };
 
-// One file of the save: opened in the new folder, written by `contents` (which reports its own
-// failures), sent to the disk and closed.
-bool write_save_file(int16_t slot, const char* name, bool (*contents)(save_file_writer&)) {
+// One file of the save: opened in the work folder, written by `contents` (which reports its own
+// failures), sent to the disk and closed. `length` is what was written.
+bool write_save_file(int16_t slot, const char* name, bool (*contents)(save_file_writer&), long long& length) {
   save_file_writer w(slot, name);
   if (!w.is_open()) {
-    const std::string text = std::string("Save Error: Couldn't open ") + name + " file.";
+    std::string text = std::string("Save Error: Couldn't open ") + name + " file.";
+    if (file_failure_cause() == kit::file_failure::no_room || file_failure_cause() == kit::file_failure::read_only)
+      text += " " + cause_sentence(file_failure_cause());
     print_error_message(text.c_str());
     return false;
   }
   if (!contents(w)) return false;
+  length = w.written();
   if (!w.finish()) {
     report_save_error("Couldn't close file.", "2");
     return false;
@@ -383,9 +417,10 @@ bool all_ok(const T (&table)[n], Check check) {
 
 class load_file_reader {
  public:
+  // The slot's file as a save whose moves were cut short still holds it (world/save_slots.h).
   load_file_reader(int16_t slot, const char* name) {
-    f_ = open_file(save_file_path(slot, name), 1, false);
-    set_file_buffer(f_, file_buffer_bytes);
+    f_ = open_file(saved_file_to_read(slot, name), 1, false);
+    buffer_ = file_buffer(f_);
   }
   ~load_file_reader() {
     if (f_) close_file(f_);
@@ -401,6 +436,8 @@ class load_file_reader {
   }
 
  private:
+  // Declared first, so it outlives the file that uses it.
+  std::unique_ptr<char[]> buffer_;
   file_handle f_ = nullptr;
 };
 
@@ -684,6 +721,12 @@ bool save_game(const char* title, int16_t slot) {
     print_error_message("Save Error: There is no such save slot.");
     return false;
   }
+  // Held to the end of the save: a second copy of the game leaves this one's work alone.
+  saves_lock lock;
+  if (lock.busy()) {
+    print_error_message("Save Error: Another copy of the game is using the saved games. Save again in a moment.");
+    return false;
+  }
   if (!ensure_save_slot_folder(slot)) {
     report_save_error("Couldn't make the folder for this slot.", "4");
     return false;
@@ -692,22 +735,29 @@ bool save_game(const char* title, int16_t slot) {
   if (explored_map* map = current_explored_map()) store_explored_tiles(*map);
   copy_cut_text(current_save_header.title, sizeof current_save_header.title, title);
 
-  // The new save is written whole into a folder of its own and put in place of the earlier one
-  // in one step: a save that fails, or a program stopped at any point, leaves the slot holding
-  // one of the two whole (world/save_slots.h).
+  // The new save is written whole into a work folder and put in place of the earlier one in one
+  // step: a save that fails, or a program stopped at any point, leaves the slot holding one of
+  // the two whole (world/save_slots.h).
   if (!begin_slot_replacement(slot)) {
-    report_save_error("Couldn't put the saved game in place.", "3");
+    const slot_failure why = last_slot_failure();
+    if (why.problem == slot_problem::unsettled)
+      report_save_error("Couldn't finish putting this slot's last save in place.", "3", why.cause);
+    else
+      report_save_error("Couldn't put the saved game in place.", "3", why.cause);
     return false;
   }
-  if (!write_save_file(slot, header_file, write_header_contents) ||
-      !write_save_file(slot, data_file, write_data_contents) ||
-      !write_save_file(slot, items_file, write_items_contents) ||
-      !write_save_file(slot, journal_file, write_journal_contents)) {
+  long long lengths[save_file_count] = {};
+  if (!write_save_file(slot, header_file, write_header_contents, lengths[0]) ||
+      !write_save_file(slot, data_file, write_data_contents, lengths[1]) ||
+      !write_save_file(slot, items_file, write_items_contents, lengths[2]) ||
+      !write_save_file(slot, journal_file, write_journal_contents, lengths[3])) {
     abandon_slot_replacement(slot);
     return false;
   }
-  if (!commit_slot_replacement(slot)) {
-    report_save_error("Couldn't put the saved game in place.", "3");
+  // A save whose files wait in its ready folder is the slot's all the same, and reads whole; the
+  // log has named the folder, and the next listing or save moves them in.
+  if (commit_slot_replacement(slot, lengths) == commit_result::failed) {
+    report_save_error("Couldn't put the saved game in place.", "3", last_slot_failure().cause);
     return false;
   }
 
@@ -723,12 +773,11 @@ bool read_saved_game(int16_t slot) {
     refuse_load("Load Error: There is no such save slot.");
     return false;
   }
-  // A save that was stopped halfway is settled first: the slot then holds one whole save. One
-  // that cannot be settled yet has no header to read.
-  if (!settle_save_slot(slot)) {
-    refuse_load("Load Error: Couldn't open header file.");
-    return false;
-  }
+  // Held while the files are read, when it can be: another copy's save does not change them
+  // under the load. A save whose moves were cut short is finished first where it can be; where
+  // not, it reads whole all the same.
+  saves_lock lock;
+  settle_save_slot(slot);
   std::unique_ptr<loaded_game> g(new (std::nothrow) loaded_game);
   if (!g) {
     refuse_load("Load Error: Not enough memory to load the game.");
@@ -749,9 +798,11 @@ bool read_saved_game(int16_t slot) {
 
 void read_save_slot_headers() {
   free_save_slot_headers();
+  saves_lock lock;
   for (int slot = 0; slot < save_slot_count; ++slot) {
-    if (!settle_save_slot(slot)) continue;
-    file_handle f = open_file(save_file_path(slot, header_file), 1, false);
+    // Tidying is tried, but never decides what is listed: a slot reads whole either way.
+    settle_save_slot(slot);
+    file_handle f = open_file(saved_file_to_read(slot, header_file), 1, false);
     if (!f) continue;
     std::unique_ptr<save_header_record> h(new (std::nothrow) save_header_record);
     if (h) {

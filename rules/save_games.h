@@ -9,12 +9,14 @@
 // The record layouts of their owning modules are the file format; there is no version number.
 // Slot 18 holds the quicksave, slot 19 the autosave written when the party leaves a zone.
 //
-// A save writes its four files into a folder of its own and puts them in place of the slot's
-// earlier save in one step (world/save_slots.h), so a save that fails, or a program stopped at
-// any point (a crash, a kill, a power cut), leaves the slot holding the earlier save or the new
-// one, whole. Listing and loading a slot first settle what such a stop left. A load reads everything into scratch
-// records and checks every slot, type, layer, zone and count before anything of the running game is replaced, so a
-// damaged save is refused with one red line and the game goes on untouched.
+// A save writes its four files into a work folder of its own and puts them in place of the
+// slot's earlier save in one step (world/save_slots.h), so a save that fails, or a program
+// stopped at any point (a crash, a kill, a power cut), leaves the slot holding the earlier save
+// or the new one, whole; it replaces those four files and nothing else. Listing and loading read
+// a save whose moves were cut short from where its files wait. A load reads everything into
+// scratch records and checks every slot, type, layer, zone and count before anything of the
+// running game is replaced, so a damaged save is refused with one red line and the game goes on
+// untouched.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -120,7 +122,9 @@ void quicksave_game();
 void autosave_game();
 // Writes the game into the slot under the title (cut to 39 characters). The header's other
 // fields are the caller's (fill_save_header, capture_save_thumbnail). A failure reports its
-// numbered "Save Error" line in red and leaves the slot's earlier save whole. True when saved.
+// "Save Error" line in red, with its number and its cause (a full disk, a folder that cannot be
+// written, another copy of the game saving), and leaves the slot's earlier save whole. True when
+// saved.
 bool save_game(const char* title, int16_t slot);
 // Reads, checks and installs the slot's saved game (the tables, the journal and the script
 // instances rebuilt from their saved states; the header into current_save_header). A damaged or

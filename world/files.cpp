@@ -1,7 +1,6 @@
 #include "world/files.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -81,7 +80,13 @@ bool create_save_folders() {
 
 bool ensure_save_slot_folder(int slot) {
   if (!save_root_ok) return true;
-  return kit::make_directory(saved_games_folder() + "Save" + std::to_string(slot));
+  const std::string folder = saved_games_folder() + "Save" + std::to_string(slot);
+  if (kit::folder_exists(folder)) return true;
+  if (!make_folder(folder)) return false;
+  // The new folder's name reaches the disk before a save is put in it.
+  std::string parent = saved_games_folder();
+  parent.pop_back();
+  return sync_folder(parent);
 }
 
 std::string saved_games_folder() {
@@ -117,19 +122,45 @@ std::string find_in_folder(const std::string& folder, const std::string& name) {
 
 namespace {
 
-bool fault_made(file_operation operation) { return file_fault_hook && file_fault_hook(operation); }
+kit::file_failure failure_cause = kit::file_failure::none;
+
+// Keeps the system's word on the call that just failed; answers `result`, the failure.
+template <class T>
+T failed_with(T result) {
+  failure_cause = kit::last_file_failure();
+  return result;
+}
+
+bool fault_made(file_operation operation) {
+  if (!file_fault_hook || !file_fault_hook(operation)) return false;
+  failure_cause = file_fault_cause;
+  return true;
+}
 
 }  // namespace
 
+kit::file_failure file_fault_cause = kit::file_failure::other;
+
+kit::file_failure file_failure_cause() { return failure_cause; }
+
 file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
   if (mode != 1 && fault_made(file_operation::open)) return nullptr;
-  if (!in_data_folder) return std::fopen(name.c_str(), mode == 1 ? "rb" : "wb");
-  if (mode != 1) return std::fopen((data_folder + name).c_str(), "wb");
-  // The name as written is tried first: it is almost always right, and opening it answers what
-  // looking it up first would. Only a miss looks for it without regard to case.
-  if (file_handle f = std::fopen((data_folder + name).c_str(), "rb")) return f;
-  const std::string found = find_in_folder(data_folder, name);
-  return found == data_folder + name ? nullptr : std::fopen(found.c_str(), "rb");
+  file_handle f = nullptr;
+  if (!in_data_folder) {
+    f = std::fopen(name.c_str(), mode == 1 ? "rb" : "wb");
+  } else if (mode != 1) {
+    f = std::fopen((data_folder + name).c_str(), "wb");
+  } else {
+    // The name as written is tried first: it is almost always right, and opening it answers what
+    // looking it up first would. Only a miss looks for it without regard to case.
+    f = std::fopen((data_folder + name).c_str(), "rb");
+    if (!f) {
+      const std::string found = find_in_folder(data_folder, name);
+      if (found == data_folder + name) return nullptr;
+      f = std::fopen(found.c_str(), "rb");
+    }
+  }
+  return f ? f : failed_with(f);
 }
 
 int read_file_bytes(file_handle f, size_t count, void* buffer) {
@@ -143,12 +174,12 @@ int write_file_bytes(file_handle f, size_t count, const void* buffer) {
   if (!f) return 1;
   if (fault_made(file_operation::write)) return 1;
   if (count == 0) return 0;
-  return std::fwrite(buffer, count, 1, f) == 1 ? 0 : 1;
+  return std::fwrite(buffer, count, 1, f) == 1 ? 0 : failed_with(1);
 }
 
 int close_file(file_handle f) {
   if (!f) return 1;
-  return std::fclose(f) == 0 ? 0 : 1;
+  return std::fclose(f) == 0 ? 0 : failed_with(1);
 }
 
 int set_file_pos(file_handle f, int mode, long offset) {
@@ -167,9 +198,9 @@ long file_length(file_handle f) { return kit::open_file_length(f); }
 
 bool file_exists(const std::string& path) { return kit::file_exists(path); }
 
-int set_file_buffer(file_handle f, size_t bytes) {
-  if (!f) return 1;
-  return std::setvbuf(f, nullptr, _IOFBF, bytes) == 0 ? 0 : 1;
+int set_file_buffer(file_handle f, char* buffer, size_t bytes) {
+  if (!f || !buffer || bytes == 0) return 1;
+  return std::setvbuf(f, buffer, _IOFBF, bytes) == 0 ? 0 : 1;
 }
 
 int set_file_unbuffered(file_handle f) {
@@ -177,43 +208,36 @@ int set_file_unbuffered(file_handle f) {
   return std::setvbuf(f, nullptr, _IONBF, 0) == 0 ? 0 : 1;
 }
 
-// The C library's own calls, which do what the file system library's would here (a missing file
-// counts as deleted): that library would bring the locale machinery into every tool at start-up.
 bool delete_file(const std::string& path) {
   if (fault_made(file_operation::remove)) return false;
-  return std::remove(path.c_str()) == 0 || errno == ENOENT;
+  return kit::remove_file(path) || failed_with(false);
 }
 
 bool rename_file(const std::string& from, const std::string& to) {
   if (fault_made(file_operation::rename)) return false;
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return kit::move_entry(from, to) || failed_with(false);
 }
 
 bool folder_exists(const std::string& path) { return kit::folder_exists(path); }
 
 bool make_folder(const std::string& path) {
   if (fault_made(file_operation::make_folder)) return false;
-  return kit::make_directory(path);
+  return kit::make_directory(path) || failed_with(false);
 }
 
-bool remove_folder(const std::string& path) {
+bool remove_empty_folder(const std::string& path) {
   if (fault_made(file_operation::remove)) return false;
-  return kit::remove_folder_and_files(path);
+  return kit::remove_empty_folder(path) || failed_with(false);
 }
 
 bool sync_file(file_handle f) {
   if (!f || fault_made(file_operation::sync)) return false;
-  return kit::sync_file(f);
+  return kit::sync_file(f) || failed_with(false);
 }
 
 bool sync_folder(const std::string& path) {
   if (fault_made(file_operation::sync)) return false;
-  return kit::sync_folder(path);
-}
-
-bool exchange_folders(const std::string& a, const std::string& b) {
-  if (fault_made(file_operation::exchange)) return false;
-  return kit::exchange_paths(a, b) == kit::exchange_result::exchanged;
+  return kit::sync_folder(path) || failed_with(false);
 }
 
 bool load_campaign_header() {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "kit/folders.h"
+
 struct zone_record;
 
 // The separator between path parts.
@@ -72,16 +74,20 @@ int set_file_pos(file_handle f, int mode, long offset);
 // The length in bytes of a file opened for reading, its position untouched; -1 when it is not a
 // plain file or its length cannot be told.
 long file_length(file_handle f);
-// Gives an open file a buffer of `bytes` (before its first read or write), so a file read or
-// written in many records goes to the system in few large pieces. 0 on success, 1 on failure.
-int set_file_buffer(file_handle f, size_t bytes);
+// Gives an open file the caller's buffer of `bytes` (before its first read or write), so a file
+// read or written in many records goes to the system in few large pieces. The buffer must
+// outlive the file: the C library keeps using it until the file is closed. 0 on success, 1 on
+// failure.
+int set_file_buffer(file_handle f, char* buffer, size_t bytes);
 // Sends an open file's reads straight to the system (before its first read), for a file read
 // whole in one piece: a buffer would only be sized with a look at the file and then copied
 // from. 0 on success, 1 on failure.
 int set_file_unbuffered(file_handle f);
-// Removes a file; true when it is gone (or was never there).
+// Removes a file (a link itself, never what it leads to); true when it is gone (or was never
+// there).
 bool delete_file(const std::string& path);
-// Moves a finished file (or a folder) into place over any older file; true on success.
+// Moves a finished file (or a folder) into place over any older file, in one step; a folder at
+// the new name is never replaced. True on success.
 bool rename_file(const std::string& from, const std::string& to);
 // Whether a plain file is there.
 bool file_exists(const std::string& path);
@@ -89,22 +95,25 @@ bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);
 // Makes one folder; one that is already there counts as made.
 bool make_folder(const std::string& path);
-// Removes a folder with the files in it; true when it is gone (or was never there).
-bool remove_folder(const std::string& path);
+// Removes a folder only when it is empty; true when it is gone (or was never there).
+bool remove_empty_folder(const std::string& path);
 // Sends an open file's bytes, or a folder's entries, to the disk so that they outlast a power
 // cut, not only a killed program; true on success.
 bool sync_file(file_handle f);
 bool sync_folder(const std::string& path);
-// Swaps two folders in one step where the system can; false when it cannot (nothing changed).
-bool exchange_folders(const std::string& a, const std::string& b);
+// Why the last wrapper above that failed (opening for writing, a write, a close, a sync, a move,
+// a removal, a folder made) failed; asked right after the failure.
+kit::file_failure file_failure_cause();
 
 // Failures the disk can give, made on purpose, and the points at which a program can be
 // stopped: tests set this to see what an interrupted save leaves behind. When set, it is asked
 // before every step that changes what lies on the disk (opening a file for writing, each
-// write_file_bytes, each sync of a file or a folder, each move, swap and removal, each folder
-// made); when it answers true that step fails at once and changes nothing. Null in the game.
-enum class file_operation { open, write, sync, rename, exchange, remove, make_folder };
+// write_file_bytes, each sync of a file or a folder, each move and removal, each folder made);
+// when it answers true that step fails at once, changes nothing, and gives file_fault_cause as
+// its cause. Null in the game.
+enum class file_operation { open, write, sync, rename, remove, make_folder };
 extern bool (*file_fault_hook)(file_operation operation);
+extern kit::file_failure file_fault_cause;
 
 // The campaign file and its layout.
 constexpr const char* campaign_file_name = "Dv2ScenData.dat";

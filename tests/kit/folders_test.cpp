@@ -272,39 +272,91 @@ TEST(Folders, CaseInsensitiveLookup) {
   EXPECT_EQ(kit::find_file_ignoring_case(scratch.file("nowhere"), "a"), std::nullopt);
 }
 
-// Two folders change places in one step: each name then holds what the other held. A missing
-// side is refused and changes nothing.
-TEST(Folders, ExchangeSwapsTwoFoldersWhole) {
+// Moves and removals never reach through a link: a link is moved, replaced or removed itself,
+// and what it leads to stays. A folder is never replaced, and only an empty one is removed.
+TEST(Folders, MovesAndRemovalsStopAtLinksAndFolders) {
   test_support::scratch_folder scratch;
-  const std::string a = scratch.file("a"), b = scratch.file("b");
-  ASSERT_TRUE(kit::make_directory(a));
-  ASSERT_TRUE(kit::make_directory(b));
-  test_support::write_text_file(a + "/from_a", "a");
-  test_support::write_text_file(b + "/from_b", "b");
-  const kit::exchange_result r = kit::exchange_paths(a, b);
-  if (r == kit::exchange_result::unsupported) GTEST_SKIP() << "this file system cannot swap in one step";
-  ASSERT_EQ(r, kit::exchange_result::exchanged);
-  EXPECT_TRUE(kit::file_exists(a + "/from_b"));
-  EXPECT_TRUE(kit::file_exists(b + "/from_a"));
-  EXPECT_FALSE(kit::file_exists(a + "/from_a"));
-  EXPECT_EQ(kit::exchange_paths(a, scratch.file("missing")), kit::exchange_result::failed);
-  EXPECT_TRUE(kit::file_exists(a + "/from_b"));
+  const std::string elsewhere = scratch.file("elsewhere");
+  ASSERT_TRUE(kit::make_directory(elsewhere));
+  test_support::write_text_file(elsewhere + "/kept", "kept");
+  test_support::write_text_file(scratch.file("file"), "new");
+  ASSERT_EQ(symlink(elsewhere.c_str(), scratch.file("link").c_str()), 0);
+  ASSERT_EQ(symlink((elsewhere + "/kept").c_str(), scratch.file("file_link").c_str()), 0);
+
+  EXPECT_EQ(kit::look_at_entry(scratch.file("file")), kit::entry_kind::file);
+  EXPECT_EQ(kit::look_at_entry(elsewhere), kit::entry_kind::folder);
+  EXPECT_EQ(kit::look_at_entry(scratch.file("link")), kit::entry_kind::link);
+  EXPECT_EQ(kit::look_at_entry(scratch.file("missing")), kit::entry_kind::missing);
+
+  // A file moved over a link replaces the link; the file it led to stays.
+  EXPECT_TRUE(kit::move_entry(scratch.file("file"), scratch.file("file_link")));
+  EXPECT_EQ(kit::look_at_entry(scratch.file("file_link")), kit::entry_kind::file);
+  EXPECT_EQ(test_support::read_text_file(elsewhere + "/kept"), "kept");
+  // Removing a link removes the link.
+  EXPECT_FALSE(kit::remove_empty_folder(scratch.file("link")));
+  EXPECT_TRUE(kit::remove_file(scratch.file("link")));
+  EXPECT_EQ(kit::look_at_entry(elsewhere + "/kept"), kit::entry_kind::file);
+  EXPECT_TRUE(kit::remove_file(scratch.file("link"))) << "already gone";
+
+  // A folder is not moved onto another, even an empty one, nor a folder with anything removed.
+  const std::string empty = scratch.file("empty"), work = scratch.file("work");
+  ASSERT_TRUE(kit::make_directory(empty));
+  ASSERT_TRUE(kit::make_directory(work));
+  EXPECT_FALSE(kit::move_entry(work, empty));
+  EXPECT_FALSE(kit::move_entry(work, elsewhere));
+  EXPECT_EQ(kit::look_at_entry(work), kit::entry_kind::folder);
+  EXPECT_FALSE(kit::remove_empty_folder(elsewhere));
+  EXPECT_EQ(kit::look_at_entry(elsewhere + "/kept"), kit::entry_kind::file);
+  EXPECT_TRUE(kit::remove_empty_folder(empty));
+  EXPECT_TRUE(kit::remove_empty_folder(empty)) << "already gone";
+  EXPECT_TRUE(kit::move_entry(work, empty));
+  EXPECT_EQ(kit::look_at_entry(empty), kit::entry_kind::folder);
 }
 
-// A folder goes with its files; a missing one counts as gone; one holding a folder stays.
-TEST(Folders, RemovingAFolderTakesItsFiles) {
+// The causes a player can act on come through from the system.
+TEST(Folders, FailuresNameTheirCause) {
   test_support::scratch_folder scratch;
-  const std::string f = scratch.file("save");
-  ASSERT_TRUE(kit::make_directory(f));
-  test_support::write_text_file(f + "/header", "h");
-  test_support::write_text_file(f + "/data", "d");
-  EXPECT_TRUE(kit::remove_folder_and_files(f));
-  EXPECT_FALSE(kit::folder_exists(f));
-  EXPECT_TRUE(kit::remove_folder_and_files(f));
-  ASSERT_TRUE(kit::make_directory(f));
-  ASSERT_TRUE(kit::make_directory(f + "/deeper"));
-  EXPECT_FALSE(kit::remove_folder_and_files(f));
-  EXPECT_TRUE(kit::folder_exists(f + "/deeper"));
+  EXPECT_FALSE(kit::make_directory(scratch.file("no/such/parent")));
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::missing);
+
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full != nullptr) {
+    std::fputs("bytes", full);
+    EXPECT_FALSE(kit::sync_file(full));
+    EXPECT_EQ(kit::last_file_failure(), kit::file_failure::no_room);
+    std::fclose(full);
+  }
+
+  // Only where the permissions bind (not for the system's administrator).
+  const std::string shut = scratch.file("shut");
+  ASSERT_TRUE(kit::make_directory(shut));
+  chmod(shut.c_str(), 0555);
+  if (geteuid() != 0) {
+    EXPECT_FALSE(kit::make_directory(shut + "/inner"));
+    EXPECT_EQ(kit::last_file_failure(), kit::file_failure::read_only);
+  }
+  chmod(shut.c_str(), 0755);
+}
+
+// One holder at a time, even within one program; the lock goes with its holder, and a folder
+// that cannot be written can still be locked.
+TEST(Folders, AFolderLockHasOneHolder) {
+  test_support::scratch_folder scratch;
+  kit::folder_lock first, second;
+  EXPECT_EQ(first.take(scratch.path()), kit::lock_result::taken);
+  EXPECT_TRUE(first.held());
+  EXPECT_EQ(second.take(scratch.path()), kit::lock_result::busy);
+  EXPECT_FALSE(second.held());
+  first.release();
+  EXPECT_EQ(second.take(scratch.path()), kit::lock_result::taken);
+  {
+    kit::folder_lock gone;
+    EXPECT_EQ(gone.take(scratch.file("missing")), kit::lock_result::failed);
+  }
+  second.release();
+  chmod(scratch.path().c_str(), 0555);
+  EXPECT_EQ(first.take(scratch.path()), kit::lock_result::taken);
+  chmod(scratch.path().c_str(), 0755);
 }
 
 TEST(Folders, SyncingAFileAndAFolder) {

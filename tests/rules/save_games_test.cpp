@@ -609,7 +609,7 @@ TEST_F(SaveGames, AFailedWriteLeavesTheEarlierSaveWhole) {
   world.build_game(2222);
   game_mode = game_mode_combat;  // a different shape of file, too
 
-  // Count the writes of a whole save.
+  // Count the writes of a whole save: the work folder's mark, then the four files.
   fault_kind = file_operation::write;
   fault_countdown = -1;
   operations_seen = 0;
@@ -617,12 +617,12 @@ TEST_F(SaveGames, AFailedWriteLeavesTheEarlierSaveWhole) {
   ASSERT_TRUE(save_game("Counting", 11));
   file_fault_hook = nullptr;
   const int total = operations_seen;
-  ASSERT_EQ(total, 1076);
+  ASSERT_EQ(total, 1077);
 
-  // Header, party, first and last creature, each single-write block, the combat block, the
-  // first and last script state of each kind, the items, each journal record.
-  const int points[] = {1,   2,   3,   232, 233, 234,  235,  236,  237,  238,       239,
-                        240, 241, 242, 471, 472, 1071, 1072, 1073, 1074, total - 1, total};
+  // The mark, the header, party, first and last creature, each single-write block, the combat
+  // block, the first and last script state of each kind, the items, each journal record.
+  const int points[] = {1,   2,   3,   4,   233, 234,  235,  236,  237,  238,       239,  240,
+                        241, 242, 243, 472, 473, 1072, 1073, 1074, 1075, total - 1, total};
   for (int point : points) {
     fault_countdown = point;
     operations_seen = 0;
@@ -642,45 +642,102 @@ TEST_F(SaveGames, AFailedWriteLeavesTheEarlierSaveWhole) {
   EXPECT_TRUE(world_snapshot() == earlier_world);
 }
 
-TEST_F(SaveGames, FailedWritesReportTheirBlocksNumber) {
+// Each failure names its block's number and what the player can do: another slot helps with
+// most, but not with a full disk or a folder that cannot be written, which it names instead.
+TEST_F(SaveGames, FailedSavesReportTheirNumberAndTheirCause) {
+  using kit::file_failure;
   struct numbered {
-    int write;
+    file_operation kind;
+    int nth;  // of that kind in the save: write 1 is the work folder's mark, 2 the header
+    file_failure cause;
     const char* line;
   };
+  const file_operation write = file_operation::write;
+  const file_failure other = file_failure::other, no_room = file_failure::no_room;
   const numbered cases[] = {
-      {1, "Save Error: Couldn't write to file. Try saving in a different slot. Error 1."},
-      {2, "Save Error: Couldn't save some data. Try saving in a different slot. Error 5."},
-      {3, "Save Error: Couldn't save some data. Try saving in a different slot. Error 6."},
-      {233, "Save Error: Couldn't save some data. Try saving in a different slot. Error 7."},
-      {237, "Save Error: Couldn't save some data. Try saving in a different slot. Error 11."},
-      {238, "Save Error: Couldn't save some data. Try saving in a different slot. Error 12."},
-      {239, "Save Error: Couldn't save some data. Try saving in a different slot. Error 13."},
-      {240, "Save Error: Couldn't save some data. Try saving in a different slot. Error 13."},
-      {241, "Save Error: Couldn't save some data. Try saving in a different slot. Error 14."},
-      {471, "Save Error: Couldn't save some data. Try saving in a different slot. Error 15."},
-      {1071, "Save Error: Couldn't save some data. Try saving in a different slot. Error 16."},
-      {1072, "Save Error: Couldn't save some data. Try saving in a different slot. Error 17."},
-      {1073, "Save Error: Couldn't save some data. Try saving in a different slot. Error 41."},
-      {1074, "Save Error: Couldn't save some data. Try saving in a different slot. Error 51."},
+      {write, 1, other, "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3."},
+      {write, 2, other, "Save Error: Couldn't write to file. Try saving in a different slot. Error 1."},
+      {write, 3, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 5."},
+      {write, 4, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 6."},
+      {write, 234, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 7."},
+      {write, 238, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 11."},
+      {write, 239, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 12."},
+      {write, 240, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 13."},
+      {write, 241, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 13."},
+      {write, 242, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 14."},
+      {write, 472, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 15."},
+      {write, 1072, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 16."},
+      {write, 1073, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 17."},
+      {write, 1074, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 41."},
+      {write, 1075, other, "Save Error: Couldn't save some data. Try saving in a different slot. Error 51."},
+      {write, 2, no_room, "Save Error: Couldn't write to file. There is no room left on the disk. Error 1."},
+      {write, 1074, no_room, "Save Error: Couldn't save some data. There is no room left on the disk. Error 41."},
+      {write, 1074, file_failure::read_only,
+       "Save Error: Couldn't save some data. The folder for saved games can't be written to. Error 41."},
+      // A flush that fails is a failed save: the header's, then the items'.
+      {file_operation::sync, 3, no_room,
+       "Save Error: Couldn't close file. There is no room left on the disk. Error 2."},
+      {file_operation::sync, 5, other, "Save Error: Couldn't close file. Try saving in a different slot. Error 2."},
+      {file_operation::make_folder, 1, file_failure::read_only,
+       "Save Error: Couldn't put the saved game in place. The folder for saved games can't be written to. Error 3."},
+      {file_operation::make_folder, 1, no_room,
+       "Save Error: Couldn't put the saved game in place. There is no room left on the disk. Error 3."},
+      {file_operation::open, 2, no_room, "Save Error: Couldn't open header file. There is no room left on the disk."},
+      {file_operation::open, 3, other, "Save Error: Couldn't open data file."},
+      // The folder of the written files, and the holder once the save is ready.
+      {file_operation::sync, 7, no_room,
+       "Save Error: Couldn't put the saved game in place. There is no room left on the disk. Error 3."},
+      {file_operation::sync, 8, other,
+       "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3."},
+      {file_operation::rename, 1, other,
+       "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3."},
   };
-  fault_kind = file_operation::write;
+  ASSERT_TRUE(save_game("Earlier", 14));
+  const auto earlier = slot_files(14);
   for (const numbered& c : cases) {
-    fault_countdown = c.write;
+    fault_kind = c.kind;
+    fault_countdown = c.nth;
     operations_seen = 0;
+    file_fault_cause = c.cause;
     file_fault_hook = fail_nth;
-    EXPECT_FALSE(save_game("Numbered", 14));
+    clear_shown();
+    EXPECT_FALSE(save_game("Numbered", 14)) << c.line;
     file_fault_hook = nullptr;
-    EXPECT_EQ(shown_message(), c.line) << c.write;
+    EXPECT_EQ(shown_message(), c.line);
+    EXPECT_TRUE(slot_files(14) == earlier) << c.line;
   }
+  file_fault_cause = file_failure::other;
   // In combat the combat block is written after the explored maps.
   game_mode = game_mode_combat;
-  fault_countdown = 241;
+  fault_kind = write;
+  fault_countdown = 242;
   operations_seen = 0;
   file_fault_hook = fail_nth;
-  EXPECT_FALSE(save_game("Numbered", 14));
+  EXPECT_FALSE(save_game("Numbered", 15));
   file_fault_hook = nullptr;
   EXPECT_EQ(shown_message(), "Save Error: Couldn't save some data. Try saving in a different slot. Error 13b.");
-  EXPECT_FALSE(fs::exists(slot_file(14, "header")));
+  EXPECT_FALSE(fs::exists(slot_file(15, "header")));
+}
+
+// Each file goes to the system in pieces of its buffer, not of the C library's few kilobytes:
+// a save of 15 MB is a few dozen writes (the system counts them for the process).
+TEST_F(SaveGames, ASaveGoesToTheDiskInFewWrites) {
+  auto writes_so_far = [] {
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    long long calls = -1;
+    if (!io) return calls;
+    char line[128];
+    while (std::fgets(line, sizeof line, io))
+      if (std::sscanf(line, "syscw: %lld", &calls) == 1) break;
+    std::fclose(io);
+    return calls;
+  };
+  const long long before = writes_so_far();
+  if (before < 0) GTEST_SKIP() << "the system does not count a process's writes here";
+  ASSERT_TRUE(save_game("Counted", 6));
+  const long long writes = writes_so_far() - before;
+  EXPECT_LT(writes, 60);
+  EXPECT_GE(writes, 15);  // the data file alone is ten buffers' worth
 }
 
 // ---------------------------------------------------------------------------------------------
