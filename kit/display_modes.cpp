@@ -12,24 +12,12 @@ namespace {
 
 int noted_refresh = 0;
 
-// Keeps SDL's video subsystem up while the display is asked; it counts its users, so this
-// neither starts nor stops anything while the window is open.
-class video_session {
- public:
-  video_session() {
-    std::string ignored;
-    ok_ = detail::init_video(ignored);
-  }
-  ~video_session() {
-    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  video_session(const video_session&) = delete;
-  video_session& operator=(const video_session&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
+// The display is asked through the video the whole run shares (kit/video.h): started by the
+// first question and kept, so that the questions before the window never let go of the display.
+bool video_ready() {
+  std::string ignored;
+  return detail::start_video(ignored);
+}
 
 bool suits(const display_mode& m, int bits) {
   return m.bits_per_pixel == bits && m.width >= display_mode_min_width && m.height >= display_mode_min_height;
@@ -46,8 +34,7 @@ struct display_offer {
 
 display_offer read_display() {
   display_offer offer;
-  video_session video;
-  if (!video.ok() || SDL_GetNumVideoDisplays() < 1) return offer;
+  if (!video_ready() || SDL_GetNumVideoDisplays() < 1) return offer;
   SDL_DisplayMode m;
   offer.have_current = SDL_GetCurrentDisplayMode(0, &m) == 0;
   if (offer.have_current) {
@@ -112,10 +99,11 @@ std::vector<display_mode> list_display_modes_32_else_16() {
 
 int noted_refresh_rate() { return noted_refresh; }
 
+bool display_answers(std::string& error) { return detail::start_video(error); }
+
 bool get_desktop_size(int& width, int& height) {
-  video_session video;
   SDL_DisplayMode m;
-  if (!video.ok() || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+  if (!video_ready() || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
   width = m.w;
   height = m.h;
   return true;

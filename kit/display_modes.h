@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -40,5 +41,9 @@ int noted_refresh_rate();
 
 // The main display's desktop size in pixels; false when no display can be asked.
 bool get_desktop_size(int& width, int& height);
+
+// Whether a display answers (started once and kept for the run, as the window keeps it); false
+// with why not in `error`: the display that did not answer and the driver tried, in SDL's words.
+bool display_answers(std::string& error);
 
 }  // namespace kit

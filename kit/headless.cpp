@@ -81,6 +81,10 @@ std::vector<display_mode> list_display_modes(int) { return {}; }
 std::vector<display_mode> list_display_modes_32_else_16() { return {}; }
 int noted_refresh_rate() { return 0; }
 bool get_desktop_size(int&, int&) { return false; }
+bool display_answers(std::string& error) {
+  error = no_display;
+  return false;
+}
 
 // ---- keyboard: nothing held --------------------------------------------------------------------
 

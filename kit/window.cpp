@@ -19,16 +19,12 @@ window* open_window = nullptr;
 detail::backend* open_backend = nullptr;
 uint32_t generation = 1;
 
-// Once started, the video subsystem and the OpenGL library stay loaded for the rest of the
-// run: reopening a window costs nothing, and the drivers' own teardown (which leaks and
-// unloads code the leak checker then cannot name) never runs mid-run.
+// Once started, the video subsystem (kit/video.h) and the OpenGL library stay loaded for the
+// rest of the run: reopening a window costs nothing, and the drivers' own teardown (which leaks
+// and unloads code the leak checker then cannot name) never runs mid-run.
 bool start_video_for_the_run(bool with_opengl, std::string& error) {
-  static bool video_started = false;
   static bool opengl_loaded = false;
-  if (!video_started) {
-    if (!detail::init_video(error)) return false;
-    video_started = true;
-  }
+  if (!detail::start_video(error)) return false;
   if (with_opengl && !opengl_loaded) {
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
       error = std::string("OpenGL is not available: ") + SDL_GetError();
@@ -312,7 +308,8 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   platform_->sdl = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     width, height, flags);
   if (platform_->sdl == nullptr) {
-    error_ = std::string("The window could not be made: ") + SDL_GetError();
+    error_ = std::string("The window could not be made: ") + SDL_GetError() + " (video driver " +
+             detail::current_video_driver() + ").";
     platform_->close();
     return false;
   }
@@ -321,7 +318,8 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
     SDL_DisplayMode mode{depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888, width, height,
                          noted_refresh_rate(), nullptr};
     if (SDL_SetWindowDisplayMode(platform_->sdl, &mode) != 0) {
-      error_ = std::string("The display cannot switch to that size: ") + SDL_GetError();
+      error_ = std::string("The display cannot switch to that size: ") + SDL_GetError() + " (video driver " +
+               detail::current_video_driver() + ").";
       platform_->close();
       return false;
     }

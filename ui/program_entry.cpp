@@ -45,6 +45,13 @@ bool list_display_modes(int16_t bits) {
 }
 
 void run_screen_size_dialog() {
+  // With no display at all there is no mode to list either, but the player is told what really
+  // failed rather than that the screen is too small.
+  std::string no_display;
+  if (!kit::display_answers(no_display)) {
+    fatal_error_box("Druvel 2", ("The game window could not be opened. " + no_display).c_str(), 1);
+    return;
+  }
   if (!list_display_modes(32)) list_display_modes(16);
   if (display_mode_list.empty()) {
     fatal_error_box("Resolution Error",

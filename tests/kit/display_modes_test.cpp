@@ -118,7 +118,12 @@ TEST(DisplayModes, OffScreenDisplay) {
     EXPECT_EQ(list[0].width, width);
     EXPECT_EQ(list[0].height, height);
   }
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "asking the display leaves video as it was";
+  // The display is kept from the first question to the end of the run: an X server with no other
+  // client resets itself when its last client leaves, and drops the connection of a window
+  // opened while it does.
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "asking the display keeps it for the window";
+  std::string error;
+  EXPECT_TRUE(kit::display_answers(error)) << error;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -657,7 +658,11 @@ void open_without_a_display_then_exit() {
     bool headless = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     std::exit(headless ? 1 : 0);  // a console display may answer where there is one
   }
-  if (w.last_error().rfind("No display: ", 0) != 0) std::exit(2);
+  // Says what failed: no display named, and what SDL did about it.
+  if (w.last_error() !=
+      "No display: neither DISPLAY nor WAYLAND_DISPLAY names one (SDL's video driver: it found no "
+      "display and fell back to its \"offscreen\" driver).")
+    std::exit(2);
   if (desktop || modes) std::exit(3);
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) std::exit(4);
   std::exit(0);
@@ -666,6 +671,31 @@ void open_without_a_display_then_exit() {
 TEST(WindowDeathTest, NoDisplayIsAFailureNotAnUnseenWindow) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(open_without_a_display_then_exit(), ::testing::ExitedWithCode(0), "");
+}
+
+// An X display named that never answers (no server behind it): the display is waited for a
+// while, once, and the failure names the display and the driver, with SDL's own words.
+void open_on_a_silent_x_display_then_exit() {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("DISPLAY", ":4093", 1);
+  int width = 0, height = 0;
+  if (kit::get_desktop_size(width, height)) std::exit(1);
+  kit::window w(kit::renderer_2d);
+  if (w.create(64, 48, 32, true, "kit test")) std::exit(1);
+  const std::string& e = w.last_error();
+  const std::string start = "No display: the X11 display \":4093\" did not answer (SDL's x11 driver: ";
+  if (e.rfind(start, 0) != 0 || e.size() < start.size() + 3 || e.substr(e.size() - 2) != ").") {
+    std::fprintf(stderr, "%s\n", e.c_str());
+    std::exit(2);
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) std::exit(4);
+  std::exit(0);
+}
+
+TEST(WindowDeathTest, AnXDisplayThatNeverAnswersIsNamed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(open_on_a_silent_x_display_then_exit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
