@@ -64,8 +64,8 @@ std::bitset<highest_sheet_number + 1> missing_sheets;
 std::bitset<32768> unreadable_graphics_named;
 
 // A file that exists but does not decode (damaged, cut short, not a picture) is a fault in the data
-// folder the player or author must hear of: one red log line, and the same on standard error
-// followed by the decoder's reason with the whole path.
+// folder the player or author must hear of: named where the player looks (report_file_fault), and
+// the same on standard error followed by the decoder's reason with the whole path.
 void name_unreadable_graphic(int16_t n, const std::string& path, const std::string& reason) {
   if (n < 0 || unreadable_graphics_named.test(static_cast<size_t>(n))) return;
   unreadable_graphics_named.set(static_cast<size_t>(n));
@@ -74,7 +74,7 @@ void name_unreadable_graphic(int16_t n, const std::string& path, const std::stri
       std::string(graphic_folder_name(n)) + "/" + path.substr(file == std::string::npos ? 0 : file + 1);
   char line[160];
   std::snprintf(line, sizeof line, "Error: Graphic %d couldn't be read (%s).", n, shown.c_str());
-  add_log_line(line, log_kind_red);
+  report_file_fault(line);
   const std::string why = reason.empty() ? "\"" + path + "\"" : reason;
   std::fprintf(stderr, "%s %s\n", line, why.c_str());
   std::fflush(stderr);

@@ -1,6 +1,7 @@
 #include "ui/title_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "render/effect_drawing.h"
 #include "ui/hints.h"
@@ -25,6 +26,7 @@
 #include "ui/save_load_screen.h"
 #include "world/files.h"
 #include "world/blockage.h"
+#include "world/message_log.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -118,14 +120,28 @@ std::string& title_message() {
 }
 
 // The message stands left of the menu's frame, level with its top buttons, and wraps in the
-// room there, so it never runs across the frame or the buttons.
+// room there, so it never runs across the frame or the buttons. Below it come the faults in the
+// game's files found since the program started (world/message_log.h), each once, until play
+// begins: the title shows no log, and a player never sees standard error.
 void draw_title_message() {
-  if (title_message().empty()) return;
+  if (title_message().empty() && title_faults_kept == 0) return;
   const short_rect frame = menu_frame_outside();
   short_rect r;
   set_rect(r, static_cast<int16_t>(game_area_rect.left + 40), static_cast<int16_t>(frame.top + 40),
            static_cast<int16_t>(frame.left - 20), frame.bottom);
-  draw_outlined_text(r, title_message().c_str(), text_wrapped, 15, 2);
+  const auto draw_part = [&r](const char* text) {
+    if (r.top >= r.bottom) return;
+    draw_outlined_text(r, text, text_wrapped, 15, 2);
+    r.top = static_cast<int16_t>(r.top + get_last_text_height() + 10);
+  };
+  if (!title_message().empty()) draw_part(title_message().c_str());
+  for (int i = 0; i < title_faults_kept && i < title_fault_count; ++i) draw_part(title_faults[i]);
+  if (title_faults_more > 0) {
+    char more[96];
+    std::snprintf(more, sizeof more, "%d more such errors are in the text console (T) once play begins.",
+                  title_faults_more);
+    draw_part(more);
+  }
 }
 
 void draw_menu(int16_t t) {
@@ -288,6 +304,7 @@ const std::string& shown_title_message() { return title_message(); }
 
 void close_title_screen(int16_t flag) {
   title_message().clear();
+  clear_title_faults();
   for (title_picture& p : title_pictures)
     if (p.number != 140) free_pict(p.slot);
   scenario_data_seam.load();

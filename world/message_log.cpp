@@ -1,5 +1,6 @@
 #include "world/message_log.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,9 @@ int16_t log_line_kinds[log_line_count];
 int16_t log_next_line = 0;
 scroll_bar log_scroll_bar;
 log_line_sink log_sink = nullptr;
+char title_faults[title_fault_count][title_fault_size];
+int16_t title_faults_kept = 0;
+int16_t title_faults_more = 0;
 
 namespace {
 
@@ -104,7 +108,31 @@ void clear_message_log() {
   std::memset(log_line_kinds, 0, sizeof log_line_kinds);
 }
 
+void report_file_fault(const char* text) {
+  text = or_empty(text);
+  if (text[0] == '\0') return;
+  add_log_line(text, log_kind_red);
+  if (game_mode < game_mode_exploring) {
+    if (title_faults_kept < title_fault_count) {
+      std::snprintf(title_faults[title_faults_kept], title_fault_size, "%s", text);
+      ++title_faults_kept;
+    } else if (title_faults_more < INT16_MAX) {
+      ++title_faults_more;
+    }
+    return;
+  }
+  // With the console shown the log line is in view.
+  if (party.console_shown <= 0) show_in_message_box(text);
+}
+
+void clear_title_faults() {
+  for (char* fault : title_faults) fault[0] = '\0';
+  title_faults_kept = 0;
+  title_faults_more = 0;
+}
+
 void construct_message_log_tables() {
+  clear_title_faults();
   clear_message_log();
   log_next_line = 0;
   init_scroll_bar(log_scroll_bar);

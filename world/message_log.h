@@ -50,7 +50,26 @@ void print_nums(int16_t a, int16_t b, int16_t c, int16_t d);
 // Every line empty and of kind 0; the write position stays.
 void clear_message_log();
 
-// Start-of-run state: the ring empty and written from slot 0.
+// ---- faults in the game's files ------------------------------------------------------------------
+
+// A fault in a file of the game that the player can mend or replace (a damaged picture, sound
+// or settings file), named once where the player is looking. Always a red line in the log. On
+// the title screen and the screens opened from it (and before the window opens) it is kept for
+// the title's message line until play begins, since the title shows no log; in play, while the
+// console is hidden, it shows in the floating message box as well.
+void report_file_fault(const char* text);
+
+// The faults kept for the title, oldest first: the first four texts whole, and how many came
+// after them.
+constexpr int title_fault_count = 4;
+constexpr int title_fault_size = 160;
+extern char title_faults[title_fault_count][title_fault_size];
+extern int16_t title_faults_kept;
+extern int16_t title_faults_more;
+// Play begins: the title has shown what it kept.
+void clear_title_faults();
+
+// Start-of-run state: the ring empty and written from slot 0, no faults kept.
 void construct_message_log_tables();
 
 // The log's scroll bar: 60 lines, 6 visible, positions 0-54. Hidden until the panel layout

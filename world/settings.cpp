@@ -149,13 +149,16 @@ void load_settings_for_desktop(int desktop_width, int desktop_height) {
       for (int n = 0; n < medal_count; ++n)
         if (read.words[sw_first_medal + n] == 1) settings.words[sw_first_medal + n] = 1;
     // A first start has no file, and says nothing. A file that is there but unusable is said
-    // once, before the start-up dialog it brings back, so that the player does not take the
-    // defaults for a configuration lost without cause.
+    // once, so that the player does not take the defaults (and the start-up dialog they bring
+    // back) for a configuration lost without cause: on standard error with its whole path, and
+    // in the game, where the title screen shows it (the window does not exist yet).
     const std::string path = settings_file_path();
     if (file_exists(path)) {
       std::fprintf(stderr, "Druvel Error: The preferences file \"%s\" is damaged. The default settings are used%s\n",
                    path.c_str(), medals_kept ? "; its medals are kept." : ".");
       std::fflush(stderr);
+      report_file_fault(medals_kept ? "Error: Druvel2Settings.dat couldn't be read; defaults used, medals kept."
+                                    : "Error: Druvel2Settings.dat couldn't be read; the default settings are used.");
     }
   }
   settings.words[sw_block_marker] = 5;

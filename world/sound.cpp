@@ -84,6 +84,28 @@ void delete_slot(int n) {
 
 void free_delayed_entry(delayed_sound_record& d) { d = delayed_sound_record{}; }
 
+// Sound files that are there but could not be read, by number: each is named once a run, however
+// often its slot is emptied and the sound asked for again.
+bool unreadable_sounds_named[sound_slot_count] = {};
+
+// A sound file that exists but does not decode (damaged, cut short, not a sound) is a fault in
+// the data folder the player or author must hear of, as a damaged picture is: named where the
+// player looks (report_file_fault), and the same on standard error followed by the decoder's
+// reason with the whole path. A sound that is simply missing stays quiet: a campaign need not
+// have every number.
+void name_unreadable_sound(int16_t n, const std::string& path, const std::string& reason) {
+  if (unreadable_sounds_named[n] || !kit::file_exists(path)) return;
+  unreadable_sounds_named[n] = true;
+  const size_t file = path.rfind('/');
+  const std::string shown =
+      std::string(sounds_folder_name) + "/" + path.substr(file == std::string::npos ? 0 : file + 1);
+  char line[160];
+  std::snprintf(line, sizeof line, "Error: Sound %d couldn't be read (%s).", n, shown.c_str());
+  report_file_fault(line);
+  std::fprintf(stderr, "%s %s\n", line, reason.empty() ? ("\"" + path + "\"").c_str() : reason.c_str());
+  std::fflush(stderr);
+}
+
 // Sounds are heard only while the game window is the active one. Without a window (tools,
 // tests) nothing is in the way.
 bool window_allows_sound() {
@@ -133,6 +155,7 @@ void construct_sound_tables() {
   title_music_started = 0;
   background_sound_wait = 0;
   silence_reported = 0;
+  for (bool& named : unreadable_sounds_named) named = false;
 }
 
 std::string sound_file_path(int16_t n) {
@@ -153,15 +176,20 @@ void load_sound(int16_t n) {
   if (!sound_in_range(n) || sounds_shut_down || sound_slots[n] != nullptr) return;
   sound_slots[n] = new kit::sound;
   std::string error;
+  const std::string path = sound_file_path(n);
   // A failure leaves the object silent in its slot, so the file is not tried again each time.
-  if (sound_slots[n]->load(sound_file_path(n), 100, false, 1, error) || kit::audio_is_open()) return;
-  // No device at all (the kit tries it once): every later load fails the same way, and the
-  // player is told once that the game goes on without sound.
-  if (error.rfind("no audio", 0) == 0 && !silence_reported) {
-    silence_reported = 1;
-    std::fprintf(stderr, "%s; the game runs silent.\n", error.c_str());
-    add_log_line(silent_game_message, log_kind_normal);
+  if (sound_slots[n]->load(path, 100, false, 1, error)) return;
+  if (error.rfind("no audio", 0) == 0) {
+    // No device at all (the kit tries it once): every later load fails the same way, and the
+    // player is told once that the game goes on without sound.
+    if (!silence_reported) {
+      silence_reported = 1;
+      std::fprintf(stderr, "%s; the game runs silent.\n", error.c_str());
+      add_log_line(silent_game_message, log_kind_normal);
+    }
+    return;
   }
+  name_unreadable_sound(n, path, error);
 }
 
 void play_sound(int16_t n) { play_sound_volume(n, full_sound_volume); }

@@ -18,6 +18,7 @@
 #include "world/notices.h"
 #include "world/party_record.h"
 #include "world/scroll_bar.h"
+#include "world/utilities.h"
 
 using test_support::newest_log_kind;
 using test_support::newest_log_line;
@@ -135,6 +136,45 @@ TEST_F(MessageLog, MessageBoxStaysUntilDismissed) {
   EXPECT_STREQ(terrain_string, "Use Object: Only your actual characters can use objects.");
   EXPECT_EQ(dismiss_terrain_string(), -1);
   EXPECT_EQ(terrain_string[0], '\0');
+}
+
+// A fault in the game's files always leaves a red log line, and is shown where the player looks:
+// on the title (game mode 0) it is kept for the title's message line, the first four whole and
+// the rest counted, until play begins; in play it takes the message box while the console is
+// hidden, and the log alone while it is shown.
+TEST_F(MessageLog, FileFaultsWaitForTheTitleOrShowInPlay) {
+  const std::string fault = "Error: Graphic 158 couldn't be read (Graphics Core/G158.bmp).";
+  const struct {
+    int16_t mode;
+    int16_t shown;
+    bool kept_for_title;
+    bool in_box;
+  } cases[] = {{game_mode_title, 0, true, false},      {game_mode_title, 1, true, false},
+               {game_mode_exploring, 0, false, true},  {game_mode_combat, 0, false, true},
+               {game_mode_travel_map, 0, false, true}, {game_mode_exploring, 1, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", console " << c.shown);
+    construct_global_tables();
+    game_mode = c.mode;
+    party.console_shown = c.shown;
+    report_file_fault(fault.c_str());
+    EXPECT_EQ(newest_log_line(), fault);
+    EXPECT_EQ(newest_log_kind(), log_kind_red);
+    EXPECT_EQ(title_faults_kept, c.kept_for_title ? 1 : 0);
+    if (c.kept_for_title) EXPECT_EQ(std::string(title_faults[0]), fault);
+    EXPECT_EQ(std::string(terrain_string), c.in_box ? fault : "");
+  }
+
+  construct_global_tables();
+  for (int n = 0; n < 7; ++n) report_file_fault(("Error: Sound " + std::to_string(n) + " couldn't be read.").c_str());
+  EXPECT_EQ(title_faults_kept, title_fault_count);
+  EXPECT_EQ(std::string(title_faults[3]), "Error: Sound 3 couldn't be read.");
+  EXPECT_EQ(title_faults_more, 3);
+  clear_title_faults();
+  EXPECT_EQ(title_faults_kept, 0);
+  EXPECT_EQ(title_faults_more, 0);
+  EXPECT_EQ(title_faults[0][0], '\0');
+  game_mode = game_mode_title;
 }
 
 TEST_F(MessageLog, PartsComposeWithTheNumberBeforeTheLastText) {

@@ -80,6 +80,7 @@ TEST_F(Settings, DefaultsWithoutAFile) {
   testing::internal::CaptureStderr();
   load_settings_for_desktop(desktop_w, desktop_h);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(title_faults_kept, 0);
   const settings_record want = expected_defaults();
   EXPECT_EQ(image_of(settings), image_of(want));
   EXPECT_EQ(sizeof settings, 446u);
@@ -127,12 +128,15 @@ TEST_F(Settings, ShortFileGivesTheDefaultsButKeepsItsMedals) {
   settings_record partial{};
   EXPECT_FALSE(read_settings_file(partial));
 
-  // Said once, naming the file, before the defaults bring the start-up dialog back.
+  // Said once, naming the file: on standard error with its whole path, and kept for the title
+  // screen, since the window does not exist yet and a player never sees standard error.
   testing::internal::CaptureStderr();
   load_settings_for_desktop(desktop_w, desktop_h);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Druvel Error: The preferences file \"" + settings_file_path() +
                 "\" is damaged. The default settings are used; its medals are kept.\n");
+  ASSERT_EQ(title_faults_kept, 1);
+  EXPECT_STREQ(title_faults[0], "Error: Druvel2Settings.dat couldn't be read; defaults used, medals kept.");
   settings_record want = expected_defaults();
   want.words[sw_first_medal + 3] = 1;
   want.words[sw_first_medal + 29] = 1;
@@ -199,7 +203,10 @@ TEST_F(Settings, AFileOfAnotherFormatGivesTheDefaults) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Druvel Error: The preferences file \"" + settings_file_path() +
                                                           "\" is damaged. The default settings are used.\n");
     EXPECT_EQ(image_of(settings), image_of(expected_defaults()));
+    EXPECT_STREQ(title_faults[title_faults_kept - 1],
+                 "Error: Druvel2Settings.dat couldn't be read; the default settings are used.");
   }
+  EXPECT_EQ(title_faults_kept, 2) << "once for each load";
 }
 
 TEST_F(Settings, DamagedMedalAndKeyWordsAreMended) {

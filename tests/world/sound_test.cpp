@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +199,52 @@ TEST_F(Sounds, AMissingFileLeavesASilentSoundInItsSlot) {
   ASSERT_NE(sound_slots[40], nullptr) << "kept, so the file is not looked for again";
   EXPECT_FALSE(playing(40));
   EXPECT_FALSE(sound_is_playing(40));
+}
+
+// A sound file that is there but cannot be read (random bytes; an Ogg stream whose Vorbis header
+// is overwritten) is named once a run, as a damaged picture is: a red log line kept for the
+// title, and standard error with the decoder's reason and the whole path, however often its slot
+// is emptied and the sound asked for again. A missing file says nothing.
+TEST_F(Sounds, AFileThatCannotBeReadIsNamedOnce) {
+  test_support::scratch_folder folder;
+  data_folder = folder.path() + "/";
+  const std::string sounds = folder.file("Druvel 2 Sounds");
+  std::filesystem::create_directories(sounds);
+  std::vector<uint8_t> noise(4000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7919 + 13) % 251);
+  test_support::write_bytes(sounds + "/SND25.ogg", noise);
+  std::vector<uint8_t> damaged = test_support::ogg_vorbis_file(1, 8000, 8000);
+  for (size_t i = 40; i < 120; ++i) damaged[i] = 0x5A;
+  test_support::write_bytes(sounds + "/SND26.ogg", damaged);
+  test_support::write_bytes(sounds + "/SND28.ogg", test_support::ogg_vorbis_file(1, 8000, 8000));
+  game_mode = game_mode_title;
+  clear_message_log();
+
+  ::testing::internal::CaptureStderr();
+  for (int round = 0; round < 3; ++round) {
+    for (int16_t n : {25, 26, 27, 28}) play_sound(n);
+    purge_unused_sounds();
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+
+  const std::string first = "Error: Sound 25 couldn't be read (Druvel 2 Sounds/SND25.ogg).";
+  const std::string second = "Error: Sound 26 couldn't be read (Druvel 2 Sounds/SND26.ogg).";
+  EXPECT_EQ(test_support::newest_log_line(1), first);
+  EXPECT_EQ(test_support::newest_log_kind(1), log_kind_red);
+  EXPECT_EQ(test_support::newest_log_line(0), second);
+  EXPECT_EQ(test_support::newest_log_line(2), "") << "nothing else was logged";
+  ASSERT_EQ(title_faults_kept, 2) << "kept for the title's message line";
+  EXPECT_EQ(std::string(title_faults[0]), first);
+  EXPECT_EQ(std::string(title_faults[1]), second);
+  for (const std::string& line : {first, second}) {
+    const size_t at = said.find(line + " " + sounds + "/SND");
+    ASSERT_NE(at, std::string::npos) << "the whole path after the line: " << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "named twice: " << said;
+  }
+  EXPECT_NE(said.find("SND25.ogg: not a WAV or Ogg Vorbis file"), std::string::npos) << said;
+  EXPECT_EQ(said.find("27"), std::string::npos) << "a missing file is not named: " << said;
+  EXPECT_EQ(said.find("28"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 TEST_F(Sounds, WithNoDeviceTheGameSaysOnceThatItRunsSilent) {
