@@ -21,6 +21,7 @@
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "world/game_window.h"
+#include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/settings_screen.h"
 #include "ui/save_load_screen.h"
@@ -144,6 +145,16 @@ void draw_title_message() {
   }
 }
 
+// Without its picture (graphic 158 missing or damaged) the menu is still the menu: each button
+// is the game's own text button, lit while under the mouse, with its name in the size of the
+// picture's lettering.
+constexpr const char* title_button_names[6] = {"New Game", "Load Game", "Instructions", "Settings", "Medals", "Quit"};
+
+void draw_named_button(int i, const short_rect& dest, bool hovered) {
+  draw_text_button(short_rect{}, dest, "", hovered ? button_look::lit : button_look::plain);
+  draw_text(dest, title_button_names[i], text_centred, 18, 31, 29, 27);
+}
+
 void draw_menu(int16_t t) {
   const short_rect art = sized(title_origin.x, title_origin.y, art_width, art_height);
   // The strip, cut to the art area.
@@ -175,8 +186,11 @@ void draw_menu(int16_t t) {
     int16_t hovered = -1;
     for (int i = 0; i < 6; ++i) {
       const short_rect dest = button_on_screen(i);
-      draw_graphic(buttons, sized(8, button_tops[i] - 400, 300, 38), dest, 0, 0, 0);
       if (point_in_rect(mouse.x, mouse.y, dest)) hovered = static_cast<int16_t>(i);
+      if (buttons)
+        draw_graphic(buttons, sized(8, button_tops[i] - 400, 300, 38), dest, 0, 0, 0);
+      else
+        draw_named_button(i, dest, hovered == i);
     }
     if (hovered >= 0) {
       const short_rect dest = button_on_screen(hovered);
@@ -186,10 +200,12 @@ void draw_menu(int16_t t) {
       } else {
         spawn_particles_in_rect(dest, 1003, 20, 0, 32, 0, 5, 11);
       }
-      const int16_t p = static_cast<int16_t>(ui_pulse / 2);
-      set_draw_tint(0, static_cast<int16_t>(-p / 16), static_cast<int16_t>(-p / 16));
-      draw_graphic(buttons, sized(8, button_tops[hovered] - 400, 300, 38), dest, 1, 2, 0);
-      reset_draw_state();
+      if (buttons) {
+        const int16_t p = static_cast<int16_t>(ui_pulse / 2);
+        set_draw_tint(0, static_cast<int16_t>(-p / 16), static_cast<int16_t>(-p / 16));
+        draw_graphic(buttons, sized(8, button_tops[hovered] - 400, 300, 38), dest, 1, 2, 0);
+        reset_draw_state();
+      }
     }
     hovered_title_button = hovered;
     draw_title_notice();

@@ -49,7 +49,9 @@
 #include "rules/periodic.h"
 #include "rules/zones.h"
 #include "script/global_tables.h"
+#include "support/damaged_demo.h"
 #include "support/fake_clock.h"
+#include "support/image_files.h"
 #include "support/map_canvas.h"
 #include "support/scratch_folder.h"
 #include "ui/character_screen.h"
@@ -87,6 +89,7 @@
 #include "world/party_record.h"
 #include "world/pass_clock.h"
 #include "world/settings.h"
+#include "world/sound.h"
 #include "world/utilities.h"
 #include "world/window_slots.h"
 
@@ -576,7 +579,27 @@ bool drawn_at_size(const screen_case& c, const window_size& size) {
       "hint_save",      "hint_level_up", "hint_combat",        "hint_missile",
       "travel_map",     "defeat",        "ending_after_a_hint"};
   if (whole_screen.count(c.name) || c.name.rfind("opening_slide_", 0) == 0) return true;
+  if (c.name == "title_damaged_files") return true;
   return size.width == 1280 && size.height == 800;
+}
+
+// The title as a start on damaged files leaves it: the settings file, the title's buttons picture
+// (graphic 158) and sound 0 each named on the title's message line, the menu drawn as the game's
+// text buttons.
+void start_at_damaged_title() {
+  static const test_support::damaged_demo_folder demo({"Graphics Core/G158.bmp", "Druvel 2 Sounds/SND0.ogg"});
+  const settings_record kept = settings;
+  test_support::write_bytes(settings_file_path(), test_support::noise_bytes(300));
+  load_settings_for_desktop(rect_width(window_rect), rect_height(window_rect));
+  delete_settings_file();
+  settings = kept;
+  data_folder = demo.data_folder();
+  construct_title_screen_tables();
+  init_title_screen();
+  load_sound(0);
+  data_folder = std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files/";
+  title_timer = 512;
+  EXPECT_EQ(title_faults_kept, 3);
 }
 
 // The hero's party slot.
@@ -628,6 +651,7 @@ std::vector<screen_case> screen_cases() {
        }},
       {"title_refused_load", false,
        [] { show_title_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21."); }},
+      {"title_damaged_files", false, start_at_damaged_title},
       {"title_settings", false, [] { open_settings_screen(0); }},
       {"title_medals", false, [] { open_medals_screen(0, 0); }},
       {"title_instructions", false, [] { open_journal_screen(ui_mode_idle, 2); }},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -20,11 +21,15 @@
 #include "support/image_files.h"
 #include "support/screen_pictures.h"
 #include "support/campaign_files.h"
+#include "support/damaged_demo.h"
+#include "support/map_canvas.h"
+#include "support/renderer_kinds.h"
 #include "support/fake_clock.h"
 #include "support/scratch_folder.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "ui/character_screen.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/journal_screen.h"
 #include "ui/medals_screen.h"
@@ -36,6 +41,11 @@
 #include "world/tile_maps.h"
 #include "support/saved_games.h"
 #include "ui/save_load_screen.h"
+#include "ui/story_screens.h"
+#include "ui/program_entry.h"
+#include "world/message_log.h"
+#include "world/settings.h"
+#include "world/sound.h"
 #include "world/files.h"
 #include "world/utilities.h"
 
@@ -194,6 +204,111 @@ TEST(TitleIntro, EveryStageLooksAlikeOnBothBackEnds) {
         });
     ASSERT_TRUE(shots.error.empty()) << shots.error;
     EXPECT_LT(shots.mismatches, width * height / 1000) << "at step " << t;
+  }
+}
+
+// A player's data folder whose title buttons picture (graphic 158) and sound 0 are damaged, and
+// a damaged settings file: the program's own start-up (settings, game, sounds) names each fault
+// once where the player looks, on the title's message line, and on standard error with the whole
+// path. The menu is drawn without its picture as six named text buttons, and still starts a game; once
+// play begins the title's faults are done with. Both back ends; the pictures are kept under
+// test_pictures for a person to look at.
+TEST(TitleFaults, DamagedFilesAreNamedOnceOnTheTitleWhoseMenuStillStartsAGame) {
+  constexpr int width = 1024, height = 600;
+  test_support::damaged_demo_folder demo({"Graphics Core/G158.bmp", "Druvel 2 Sounds/SND0.ogg"});
+  test_support::scratch_folder home;
+  const std::string pictures = std::string(DRUVEL_BINARY_DIR) + "/test_pictures/";
+  std::filesystem::create_directories(pictures);
+  const std::vector<std::string> faults = {
+      "Error: Druvel2Settings.dat couldn't be read; the default settings are used.",
+      "Error: Graphic 158 couldn't be read (Graphics Core/G158.bmp).",
+      "Error: Sound 0 couldn't be read (Druvel 2 Sounds/SND0.ogg).",
+  };
+  for (const int kind : test_support::both_renderers) {
+    SCOPED_TRACE(test_support::renderer_name(kind));
+    test_support::map_canvas canvas(width, height, kind);
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    // As the program starts: the settings before the window, then the game and its sounds.
+    construct_global_tables();
+    init_file_paths_from(demo.path(), home.path() + "/docs", std::nullopt);
+    test_support::write_bytes(settings_file_path(), test_support::noise_bytes(300));
+    ::testing::internal::CaptureStderr();
+    load_settings_for_desktop(width, height);
+    set_window_rects(width, height);
+    layout_game_area();
+    init_window_slots();
+    init_game();
+    init_sounds();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string> said_lines = {
+        "Druvel Error: The preferences file \"" + settings_file_path() +
+            "\" is damaged. The default settings are used.\n",
+        faults[1] + " " + demo.data_folder() + "Graphics Core/G158.bmp",
+        faults[2] + " " + demo.data_folder() + "Druvel 2 Sounds/SND0.ogg",
+    };
+    for (const std::string& line : said_lines) {
+      const size_t found = said.find(line);
+      ASSERT_NE(found, std::string::npos) << said;
+      EXPECT_EQ(said.find(line, found + 1), std::string::npos) << "named twice: " << said;
+    }
+    std::vector<std::string> kept;
+    for (int i = 0; i < title_faults_kept; ++i) kept.emplace_back(title_faults[i]);
+    EXPECT_EQ(kept, faults);
+    EXPECT_EQ(title_faults_more, 0);
+
+    title_timer = 512;
+    fake_mouse = point{width - 2, 2};
+    set_mouse_point_source(read_fake_mouse);
+    canvas.clear();
+    draw_screen();
+    const std::vector<uint8_t> shown = canvas.read_all();
+    canvas.save_png(pictures + "title_damaged_files_" + test_support::renderer_name(kind) + ".png");
+    clear_title_faults();
+    canvas.clear();
+    draw_screen();
+    const std::vector<uint8_t> without = canvas.read_all();
+    show_title_message("");
+
+    // Each button is the game's bronze text button with its name in light letters.
+    const auto at = [&shown](int x, int y, int c) { return shown[(static_cast<size_t>(y) * width + x) * 4 + c]; };
+    for (int i = 0; i < 6; ++i) {
+      short_rect face = title_button_rects[i];
+      offset_rect(face, title_origin.x, title_origin.y);
+      EXPECT_NEAR(at(face.left + 4, face.top + 4, 0), 95, 4) << "button " << i;
+      EXPECT_NEAR(at(face.left + 4, face.top + 4, 1), 72, 4) << "button " << i;
+      EXPECT_NEAR(at(face.left + 4, face.top + 4, 2), 48, 4) << "button " << i;
+      int letters = 0;
+      for (int y = face.top + 2; y < face.bottom - 2; ++y)
+        for (int x = face.left + 2; x < face.right - 2; ++x) letters += at(x, y, 0) > 200 && at(x, y, 1) > 180;
+      EXPECT_GT(letters, 25) << "button " << i << " names itself";
+    }
+    // The faults stand left of the menu, and nowhere else.
+    const int menu_left = title_button_rects[0].left + title_origin.x - 46;
+    int left_of_menu = 0, elsewhere = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const size_t p = (static_cast<size_t>(y) * width + x) * 4;
+        const bool differs = std::abs(shown[p] - without[p]) + std::abs(shown[p + 1] - without[p + 1]) > 60;
+        (x < menu_left ? left_of_menu : elsewhere) += differs;
+      }
+    EXPECT_GT(left_of_menu, 1500) << "the three faults are written out";
+    EXPECT_EQ(elsewhere, 0);
+
+    // The New Game button starts a game, as the picture's button does; the title's faults go
+    // with the title.
+    fake_mouse = point{(title_button_rects[0].left + title_button_rects[0].right) / 2 + title_origin.x,
+                       (title_button_rects[0].top + title_button_rects[0].bottom) / 2 + title_origin.y};
+    report_file_fault(faults[1].c_str());
+    click_title_screen(static_cast<int16_t>(fake_mouse.x), static_cast<int16_t>(fake_mouse.y), -1);
+    EXPECT_EQ(ui_mode, ui_mode_character_screen);
+    close_character_screen(false);
+    close_choice_dialog();
+    open_story_slideshow(15, 170);
+    advance_story_slideshow();
+    EXPECT_NE(game_mode, game_mode_title);
+    EXPECT_EQ(title_faults_kept, 0);
+    set_mouse_point_source(nullptr);
+    construct_global_tables();
   }
 }
 
