@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/picture.h"
 #include "render/draw.h"
@@ -175,7 +177,17 @@ void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& f
 }  // namespace
 
 void load_font_sheet() {
-  if (!font_picture) load_pict(font_picture, 290);
+  if (font_picture || load_pict(font_picture, 290)) return;
+  // Without its font sheet (missing or damaged) the game could show no word at all, not even the
+  // error that names the sheet: the glyph designs the fonts' metrics come from stand in for it,
+  // white on the black key as the sheet draws them.
+  const std::vector<uint8_t> mask = draw_font_sheet();
+  std::vector<uint32_t> pixels(mask.size());
+  for (size_t i = 0; i < mask.size(); ++i) pixels[i] = mask[i] ? 0xFFFFFFFFu : 0xFF000000u;
+  auto glyphs = std::make_unique<kit::picture>();
+  glyphs->set_colour_key(true, 0, 0, 0);
+  glyphs->set_linear_filtering(true);
+  if (glyphs->load_pixels(pixels.data(), font_sheet_width, font_sheet_height)) font_picture = std::move(glyphs);
 }
 
 void set_text_pen(int16_t x, int16_t y) {

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/picture.h"
 #include "render/draw.h"
 #include "render/effect_drawing.h"
 #include "render/fonts.h"
+#include "support/damaged_demo.h"
+#include "support/log_lines.h"
 #include "support/renderer_kinds.h"
 #include "support/text_canvas.h"
 #include "support/world_fixtures.h"
@@ -19,6 +22,7 @@
 #include "world/settings.h"
 #include "ui/windows.h"
 #include "world/creatures.h"
+#include "world/files.h"
 #include "script/global_tables.h"
 #include "world/map_body.h"
 #include "world/notices.h"
@@ -62,6 +66,29 @@ class TextDrawing : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(TextDrawing, TopLeftLinesPlaceEachGlyphFromTheSheetInEveryFont) {
+  const std::string text = "Hg1.W=q";
+  for (int16_t font = 0; font < font_count; ++font) {
+    canvas_->clear();
+    draw_text(rect_of(10, 20, 350, 190), text.c_str(), text_top_left, font_sizes[font], 31, 31, 31);
+    canvas_->expect_line(text, font, 12, 22);
+    expect_drawn_as_expected("font " + std::to_string(font_sizes[font]));
+  }
+}
+
+// A font sheet that cannot be read is named once, like any picture, and the glyph designs the
+// fonts' metrics come from stand in for it: text reads as it does with the demo's sheet, so the
+// game can still say what is wrong.
+TEST_P(TextDrawing, ADamagedFontSheetIsNamedAndItsGlyphsStandIn) {
+  test_support::damaged_demo_folder demo({"Graphics Core/G290.bmp"});
+  font_picture.reset();
+  data_folder = demo.data_folder();
+  clear_message_log();
+  ::testing::internal::CaptureStderr();
+  load_font_sheet();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(font_picture, nullptr);
+  EXPECT_EQ(test_support::newest_log_line(), "Error: Graphic 290 couldn't be read (Graphics Core/G290.bmp).");
+  EXPECT_NE(said.find("Error: Graphic 290 couldn't be read"), std::string::npos) << said;
   const std::string text = "Hg1.W=q";
   for (int16_t font = 0; font < font_count; ++font) {
     canvas_->clear();
