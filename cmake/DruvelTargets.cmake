@@ -124,7 +124,15 @@ function(druvel_add_tests)
     if(folder STREQUAL "support")
       continue()
     endif()
+    # A test of what only one kind of system has (links and permissions on POSIX, devices and
+    # the shell's folders on Windows) is <module>_posix_test.cpp or <module>_windows_test.cpp,
+    # built for that system alone.
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    if(WIN32)
+      list(FILTER sources EXCLUDE REGEX "_posix_test\\.cpp$")
+    else()
+      list(FILTER sources EXCLUDE REGEX "_windows_test\\.cpp$")
+    endif()
     foreach(src ${sources})
       get_filename_component(module ${src} NAME_WE)
       set(target ${folder}_${module})

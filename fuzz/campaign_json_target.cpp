@@ -2,6 +2,7 @@
 // tool's main is compiled in under another name (cmake/DruvelFuzz.cmake), so the target runs
 // exactly what an author runs.
 #include "fuzz/fuzz_support.h"
+#include "kit/folders.h"
 
 int dv2_campaign_main(int argc, char** argv);
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source = fuzz::scratch_folder() + "campaign.json";
   const std::string built = fuzz::scratch_folder() + "campaign.dat";
   fuzz::put_file(source, data, size);
-  std::remove(built.c_str());
+  kit::remove_file(built);
   std::string args[] = {"dv2_campaign", "build", source, built};
   char* build_argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
   dv2_campaign_main(4, build_argv);

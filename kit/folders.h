@@ -55,6 +55,21 @@ std::optional<std::string> save_root_folder();
 // Makes one folder; one that already exists counts as made (a link to a folder too). False, with
 // last_file_failure set, when there is none.
 bool make_directory(const std::string& path);
+// Makes a folder and every missing folder above it; one that already exists counts as made.
+bool make_directories(const std::string& path);
+
+// Opens a file with a C library mode ("rb", "wb", "r+b" and so on). Every file the game, its
+// tools and its tests open goes through here, so that a name in UTF-8 opens on every system (on
+// Windows through the wide-character call). On Windows a path whose last name is one the system
+// keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension, in any case)
+// opens nothing: a name that came from data would reach the device, not a file. nullptr when the
+// file cannot be opened.
+std::FILE* open_file(const std::string& path, const char* mode);
+// Reads a whole file into `bytes`. False when it cannot be opened or read to its end.
+bool read_whole_file(const std::string& path, std::string& bytes);
+// Makes `path` a file holding exactly `size` bytes from `bytes`, emptying one already there.
+// False when it cannot be opened or the bytes cannot all be written and closed.
+bool write_whole_file(const std::string& path, const void* bytes, std::size_t size);
 
 // Sends what an open file was given to the disk: the C library's buffer to the system, then the
 // system's copy to the device (fsync, FlushFileBuffers), so that the bytes outlast a power cut

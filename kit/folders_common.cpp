@@ -1,6 +1,7 @@
 // The folder calls that are the same on every system: they stand on the system's own calls in
 // folders_posix.cpp or folders_windows.cpp.
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,24 @@ file_failure last_file_failure() {
 std::optional<std::string> save_root_folder() {
   std::optional<std::string> root = documents_folder();
   return root ? root : data_home_folder();
+}
+
+bool read_whole_file(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* file = open_file(path, "rb");
+  if (file == nullptr) return false;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  return read;
+}
+
+bool write_whole_file(const std::string& path, const void* bytes, std::size_t size) {
+  std::FILE* file = open_file(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
 }
 
 std::optional<std::string> find_path_ignoring_case(const std::string& folder, const std::string& relative_path) {

@@ -80,11 +80,11 @@ bool is_plain_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-// Makes a folder and any missing parents, each private to the user.
-bool make_directories(const std::string& path) {
+// Makes a folder and any missing parents, each with the given permissions (less the umask).
+bool make_directories_with_mode(const std::string& path, mode_t mode) {
   for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && folder_exists(part))) {
+    if (mkdir(part.c_str(), mode) != 0 && !(errno == EEXIST && folder_exists(part))) {
       return false;
     }
     if (slash == std::string::npos) return true;
@@ -173,6 +173,7 @@ std::optional<std::string> documents_folder() {
 }
 
 std::optional<std::string> data_home_folder() {
+  // Made, where it is missing, private to the user.
   std::optional<std::string> data = absolute_env("XDG_DATA_HOME");
   if (!data) {
     std::optional<std::string> home = absolute_env("HOME");
@@ -180,7 +181,7 @@ std::optional<std::string> data_home_folder() {
     data = *home + "/.local/share";
   }
   std::string folder = without_trailing_separators(*data);
-  if (!folder_exists(folder) && !make_directories(folder)) return std::nullopt;
+  if (!folder_exists(folder) && !make_directories_with_mode(folder, 0700)) return std::nullopt;
   return folder;
 }
 
@@ -188,6 +189,10 @@ bool make_directory(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && folder_exists(path);
 }
+
+bool make_directories(const std::string& path) { return make_directories_with_mode(path, 0777); }
+
+std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 bool sync_file(std::FILE* file) {
   if (file == nullptr || std::fflush(file) != 0) return false;

@@ -98,16 +98,40 @@ bool failed_with_system_error() {
   return false;
 }
 
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the last name of a path is one the system keeps for a device: opened, it reaches the
+// console, a printer port or the null device in whatever folder it is named. The system reads
+// the name up to its first '.' or ':', with the spaces at its end dropped, in any case: "nul",
+// "Con.txt", "COM1 .dat" and "aux:" are all devices. The serial and printer ports take the
+// superscript digits one to three as well as 0 to 9.
+bool names_a_device(const std::string& path) {
+  const std::string::size_type separator = path.find_last_of("/\\");
+  std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  // A drive-relative name ("C:nul") names the device as well.
+  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+  name = name.substr(0, name.find_first_of(".:"));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name) c = upper_ascii(c);
+  static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* device : devices)
+    if (name == device) return true;
+  if (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0) return false;
+  const std::string number = name.substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\u00b9" || number == "\u00b2" ||
+         number == "\u00b3";
+}
+
 // One name that cannot reach outside its folder or be read as more than a name: no separator,
 // no drive or stream (':'), none of the characters FindFirstFileW takes as wildcards, no
-// control character, and not "." or "..".
+// control character, not "." or "..", and no device.
 bool is_plain_name(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name)
     if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
         c == '|')
       return false;
-  return true;
+  return !names_a_device(name);
 }
 
 // The shell's folder for `id`; nothing when the shell has none or its path cannot be named in
@@ -250,6 +274,30 @@ bool make_directory(const std::string& path) {
   if (why == ERROR_ALREADY_EXISTS && folder_exists(path)) return true;
   errno = errno_of(why);
   return false;
+}
+
+bool make_directories(const std::string& path) {
+  if (path.empty()) return false;
+  if (folder_exists(path)) return true;
+  // The folder above first, down to the root ("C:/", "/"), a drive ("C:") or a relative path's
+  // first name, none of which is made here. Either separator parts the names.
+  const std::string::size_type cut = path.find_last_of("/\\");
+  if (cut != std::string::npos && cut > 0) {
+    const std::string parent = path.substr(0, cut);
+    const bool drive = parent.size() == 2 && parent[1] == ':';
+    if (!drive && !make_directories(parent)) return false;
+  }
+  return make_directory(path);
+}
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+  if (mode == nullptr || names_a_device(path)) return nullptr;
+  const std::optional<std::wstring> name = to_wide(path);
+  if (!name || name->empty()) return nullptr;
+  // The mode is plain ASCII ("rb", "r+b"): each letter widens as it is.
+  std::wstring wide_mode;
+  for (const char* c = mode; *c != '\0'; ++c) wide_mode += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  return _wfopen(name->c_str(), wide_mode.c_str());
 }
 
 bool sync_file(std::FILE* file) {

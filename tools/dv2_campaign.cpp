@@ -37,7 +37,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -49,8 +48,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "kit/folders.h"
+#include "kit/process.h"
 #include "world/files.h"
 #include "world/zone.h"
 #include "world/zone_faults.h"
@@ -455,11 +454,9 @@ const std::vector<grid_kind>& grid_kinds() {
 }
 
 std::string read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw source_error(path + ": cannot be opened");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string bytes;
+  if (!kit::read_whole_file(path, bytes)) throw source_error(path + ": cannot be opened");
+  return bytes;
 }
 
 json parse_json(const std::string& text, const std::string& where) {
@@ -818,15 +815,9 @@ void build(const std::string& source_path, const std::string& out_path) {
   bytes.append(reinterpret_cast<const char*>(c.header.get()), sizeof(campaign_header_record));
   for (const auto& z : c.zones) bytes.append(reinterpret_cast<const char*>(z.get()), sizeof(zone_record));
   // A name of this run's own: two builds writing the same file never share a half-written one.
-  const std::string temp = out_path + ".new." + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw source_error(out_path + ": cannot be written");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw source_error(out_path + ": cannot be written");
-  }
-  if (std::rename(temp.c_str(), out_path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  const std::string temp = out_path + ".new." + std::to_string(kit::process_id());
+  if (!kit::write_whole_file(temp, bytes.data(), bytes.size()) || !kit::move_entry(temp, out_path)) {
+    kit::remove_file(temp);
     throw source_error(out_path + ": cannot be written");
   }
 }
@@ -874,25 +865,25 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  const std::string command = argv[1];
+  const std::vector<std::string> args = kit::program_arguments(argc, argv);
+  if (args.size() < 3) return usage();
+  const std::string& command = args[1];
   try {
-    if (command == "build" && argc == 4) {
-      build(argv[2], argv[3]);
+    if (command == "build" && args.size() == 4) {
+      build(args[2], args[3]);
       return 0;
     }
-    if (command == "print" && (argc == 3 || argc == 4)) {
+    if (command == "print" && (args.size() == 3 || args.size() == 4)) {
       std::vector<std::string> warnings;
-      const std::string text = print(argv[2], warnings);
-      if (argc == 3) {
+      const std::string text = print(args[2], warnings);
+      if (args.size() == 3) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
-      } else {
-        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) throw source_error(std::string(argv[3]) + ": cannot be written");
+      } else if (!kit::write_whole_file(args[3], text.data(), text.size())) {
+        throw source_error(args[3] + ": cannot be written");
       }
-      for (const std::string& w : warnings) std::fprintf(stderr, "dv2_campaign: warning: %s: %s\n", argv[2], w.c_str());
+      for (const std::string& w : warnings)
+        std::fprintf(stderr, "dv2_campaign: warning: %s: %s\n", args[2].c_str(), w.c_str());
       return warnings.empty() ? 0 : 1;
     }
   } catch (const source_error& e) {

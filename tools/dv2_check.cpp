@@ -28,6 +28,7 @@
 #include "kit/folders.h"
 #include "kit/image.h"
 #include "kit/memory.h"
+#include "kit/process.h"
 #include "render/draw_list.h"
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
@@ -1758,7 +1759,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dv2_check [--strict] DATA_FOLDER\n");
     return 2;
   }
-  std::string folder = argv[argc - 1];
+  std::string folder = kit::program_arguments(argc, argv).back();
   if (folder.empty() || folder.back() != '/') folder += '/';
   // Everything the checks build lives on the heap, a zone's record too: in large pages, the
   // whole run takes a handful of page faults there instead of a few hundred.

@@ -78,9 +78,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -88,6 +86,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/folders.h"
+#include "kit/process.h"
 #include "world/attached_effects.h"
 #include "render/fonts.h"
 #include "ui/widgets.h"
@@ -1103,14 +1103,12 @@ bool two_sided(int sheet) { return sheet >= 1 && sheet <= 4 ? true : sheet == 7 
 
 void write_file(const std::string& data_folder, int number, const canvas& c) {
   const char* folder = number < 1000 ? "Graphics Core" : number < 2500 ? "Graphics A" : "Graphics B";
-  const std::filesystem::path dir = std::filesystem::path(data_folder) / folder;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  const std::filesystem::path path = dir / ("G" + std::to_string(number) + ".bmp");
+  const std::string dir = data_folder + "/" + folder;
+  // A folder that cannot be made shows as the file that cannot be written in it.
+  kit::make_directories(dir);
+  const std::string path = dir + "/G" + std::to_string(number) + ".bmp";
   const std::vector<uint8_t> bytes = c.bmp();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw source_error(path.string() + ": cannot be written");
+  if (!kit::write_whole_file(path, bytes.data(), bytes.size())) throw source_error(path + ": cannot be written");
 }
 
 int write_template(const json& t, const std::string& data_folder, int index) {
@@ -2289,13 +2287,11 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
 }
 
 int write_all(const std::string& source_path, const std::string& data_folder) {
-  std::ifstream in(source_path, std::ios::binary);
-  if (!in) throw source_error(source_path + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!kit::read_whole_file(source_path, text)) throw source_error(source_path + ": cannot be read");
   json source;
   try {
-    source = json::parse(text.str(), nullptr, true, true);
+    source = json::parse(text, nullptr, true, true);
   } catch (const json::parse_error& e) {
     throw source_error(source_path + ": " + e.what());
   }
@@ -2322,9 +2318,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::string(argv[1]) != "write") return usage();
+  const std::vector<std::string> args = kit::program_arguments(argc, argv);
+  if (args.size() != 4 || args[1] != "write") return usage();
   try {
-    const int written = write_all(argv[2], argv[3]);
+    const int written = write_all(args[2], args[3]);
     std::printf("dv2_sheets: %d graphic files written\n", written);
     return 0;
   } catch (const source_error& e) {

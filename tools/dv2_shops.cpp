@@ -13,14 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "kit/folders.h"
+#include "kit/process.h"
 #include "script/definition_files.h"
 #include "script/global_tables.h"
 #include "world/definitions.h"
@@ -84,13 +84,11 @@ void read_definitions(std::string folder) {
 }
 
 void build(const std::string& source_path, const std::string& out_path) {
-  std::ifstream in(source_path);
-  if (!in) throw source_error(source_path + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!kit::read_whole_file(source_path, text)) throw source_error(source_path + ": cannot be read");
   json source;
   try {
-    source = json::parse(text.str(), nullptr, true, true);
+    source = json::parse(text, nullptr, true, true);
   } catch (const json::parse_error& e) {
     throw source_error(source_path + ": " + e.what());
   }
@@ -114,21 +112,21 @@ void build(const std::string& source_path, const std::string& out_path) {
     bytes.push_back(static_cast<char>(u & 0xff));
     bytes.push_back(static_cast<char>(u >> 8));
   }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw source_error(out_path + ": cannot be written");
+  if (!kit::write_whole_file(out_path, bytes.data(), bytes.size()))
+    throw source_error(out_path + ": cannot be written");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc != 4 && argc != 5) || std::string(argv[1]) != "build") {
+  const std::vector<std::string> args = kit::program_arguments(argc, argv);
+  if ((args.size() != 4 && args.size() != 5) || args[1] != "build") {
     std::fprintf(stderr, "usage: dv2_shops build <shops.json> <Dv2ShopData.dat> [DATA_FOLDER]\n");
     return 2;
   }
   try {
-    if (argc == 5) read_definitions(argv[4]);
-    build(argv[2], argv[3]);
+    if (args.size() == 5) read_definitions(args[4]);
+    build(args[2], args[3]);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dv2_shops: %s\n", e.what());

@@ -13,14 +13,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kit/folders.h"
+#include "kit/process.h"
 #include "tools/vorbis_writer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -160,16 +159,13 @@ samples make_sound(int n) {
 }
 
 int write_all(const std::string& data_folder) {
-  const fs::path folder = fs::path(data_folder) / "Druvel 2 Sounds";
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) throw std::runtime_error(folder.string() + ": " + error.message());
+  const std::string folder = data_folder + "/Druvel 2 Sounds";
+  if (!kit::make_directories(folder)) throw std::runtime_error(folder + ": cannot be made");
   for (int n = 0; n < sound_count; ++n) {
     const std::vector<uint8_t> bytes = vorbis_writer::encode({make_sound(n)}, rate);
-    const fs::path file = folder / ("SND" + std::to_string(n) + ".ogg");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error(file.string() + ": cannot be written");
+    const std::string file = folder + "/SND" + std::to_string(n) + ".ogg";
+    if (!kit::write_whole_file(file, bytes.data(), bytes.size()))
+      throw std::runtime_error(file + ": cannot be written");
   }
   return sound_count;
 }
@@ -182,9 +178,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) != "write") return usage();
+  const std::vector<std::string> args = kit::program_arguments(argc, argv);
+  if (args.size() != 3 || args[1] != "write") return usage();
   try {
-    const int written = write_all(argv[2]);
+    const int written = write_all(args[2]);
     std::printf("dv2_sounds: %d sound files written\n", written);
     return 0;
   } catch (const std::exception& e) {

@@ -147,17 +147,17 @@ file_handle open_file(const std::string& name, int mode, bool in_data_folder) {
   if (mode != 1 && fault_made(file_operation::open)) return nullptr;
   file_handle f = nullptr;
   if (!in_data_folder) {
-    f = std::fopen(name.c_str(), mode == 1 ? "rb" : "wb");
+    f = kit::open_file(name, mode == 1 ? "rb" : "wb");
   } else if (mode != 1) {
-    f = std::fopen((data_folder + name).c_str(), "wb");
+    f = kit::open_file(data_folder + name, "wb");
   } else {
     // The name as written is tried first: it is almost always right, and opening it answers what
     // looking it up first would. Only a miss looks for it without regard to case.
-    f = std::fopen((data_folder + name).c_str(), "rb");
+    f = kit::open_file(data_folder + name, "rb");
     if (!f) {
       const std::string found = find_in_folder(data_folder, name);
       if (found == data_folder + name) return nullptr;
-      f = std::fopen(found.c_str(), "rb");
+      f = kit::open_file(found, "rb");
     }
   }
   return f ? f : failed_with(f);

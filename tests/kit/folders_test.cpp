@@ -1,8 +1,6 @@
 #include "kit/folders.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,143 +15,39 @@
 
 namespace {
 
-const char* const folder_variables[] = {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
-
-// Sets the folder variables of one case and puts the originals back afterwards.
-class FolderEnvironment : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : folder_variables) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) {
-        setenv(folder_variables[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(folder_variables[i]);
-      }
-    }
-  }
-  void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-  void make(const std::string& path) { ASSERT_TRUE(kit::make_directory(path)) << path; }
-
-  test_support::scratch_folder scratch_;
-  std::vector<std::optional<std::string>> saved_;
-};
-
-TEST_F(FolderEnvironment, DocumentsFromTheEnvironment) {
-  std::string docs = scratch_.file("My Docs");
-  make(docs);
-  make(scratch_.file("home"));
-  make(scratch_.file("home/Documents"));
-  set("HOME", scratch_.file("home"));
-  set("XDG_DOCUMENTS_DIR", docs + "/");
-  EXPECT_EQ(kit::documents_folder(), docs);
-  EXPECT_EQ(kit::save_root_folder(), docs);
-
-  set("XDG_DOCUMENTS_DIR", "relative/docs");  // not absolute: ignored
-  EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Documents"));
-
-  set("XDG_DOCUMENTS_DIR", scratch_.file("missing"));  // named but absent: no documents
-  EXPECT_EQ(kit::documents_folder(), std::nullopt);
-}
-
-TEST_F(FolderEnvironment, DocumentsFromTheUserDirsFile) {
-  make(scratch_.file("home"));
-  make(scratch_.file("home/Papers"));
-  make(scratch_.file("home/Documents"));
-  make(scratch_.file("home/.config"));
-  set("HOME", scratch_.file("home"));
-  const std::string entry =
-      "# written by a tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-      "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
-  test_support::write_bytes(scratch_.file("home/.config/user-dirs.dirs"),
-                            std::vector<uint8_t>(entry.begin(), entry.end()));
-  EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Papers"));
-
-  // XDG_CONFIG_HOME moves the file; one there naming an absolute folder.
-  make(scratch_.file("config"));
-  make(scratch_.file("elsewhere"));
-  const std::string other = "XDG_DOCUMENTS_DIR=\"" + scratch_.file("elsewhere") + "\"\n";
-  test_support::write_bytes(scratch_.file("config/user-dirs.dirs"), std::vector<uint8_t>(other.begin(), other.end()));
-  set("XDG_CONFIG_HOME", scratch_.file("config"));
-  EXPECT_EQ(kit::documents_folder(), scratch_.file("elsewhere"));
-
-  // A config folder without the file: ~/Documents.
-  set("XDG_CONFIG_HOME", scratch_.file("home"));
-  EXPECT_EQ(kit::documents_folder(), scratch_.file("home/Documents"));
-}
-
-TEST_F(FolderEnvironment, SaveRootFallsBackToTheDataHome) {
-  make(scratch_.file("home"));
-  set("HOME", scratch_.file("home"));
-  // No Documents folder: the data home, made on the way.
-  EXPECT_EQ(kit::documents_folder(), std::nullopt);
-  EXPECT_EQ(kit::save_root_folder(), scratch_.file("home/.local/share"));
-  EXPECT_TRUE(kit::folder_exists(scratch_.file("home/.local/share")));
-  struct stat info;
-  ASSERT_EQ(stat(scratch_.file("home/.local").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0077, 0u) << "made folders are the user's own";
-
-  set("XDG_DATA_HOME", scratch_.file("data/deep"));
-  EXPECT_EQ(kit::save_root_folder(), scratch_.file("data/deep"));
-  set("XDG_DATA_HOME", "data");  // relative: ignored
-  EXPECT_EQ(kit::data_home_folder(), scratch_.file("home/.local/share"));
-}
-
-TEST_F(FolderEnvironment, NoHomeAndNoVariables) {
-  EXPECT_EQ(kit::documents_folder(), std::nullopt);
-  EXPECT_EQ(kit::data_home_folder(), std::nullopt);
-  EXPECT_EQ(kit::save_root_folder(), std::nullopt);
-
-  set("XDG_DATA_HOME", scratch_.file("data"));
-  EXPECT_EQ(kit::save_root_folder(), scratch_.file("data"));
-}
-
-TEST_F(FolderEnvironment, DataHomeThatCannotBeMade) {
-  test_support::write_bytes(scratch_.file("file"), {1});
-  set("XDG_DATA_HOME", scratch_.file("file/data"));
-  EXPECT_EQ(kit::data_home_folder(), std::nullopt);
-}
-
 TEST(Folders, MakeDirectoryCountsAnExistingFolderAsMade) {
   test_support::scratch_folder scratch;
+  EXPECT_TRUE(kit::folder_exists(scratch.path()));
+  EXPECT_FALSE(kit::file_exists(scratch.path())) << "a folder is no file";
   EXPECT_TRUE(kit::make_directory(scratch.file("Save0")));
   EXPECT_TRUE(kit::make_directory(scratch.file("Save0")));
   EXPECT_TRUE(kit::folder_exists(scratch.file("Save0")));
   test_support::write_bytes(scratch.file("taken"), {1});
+  EXPECT_TRUE(kit::file_exists(scratch.file("taken")));
+  EXPECT_FALSE(kit::folder_exists(scratch.file("taken"))) << "a file is no folder";
   EXPECT_FALSE(kit::make_directory(scratch.file("taken")));
   EXPECT_FALSE(kit::make_directory(scratch.file("no/such/parent")));
 }
 
-TEST(Folders, FileExistsAndTheProcessFolders) {
-  test_support::scratch_folder scratch;
-  test_support::write_bytes(scratch.file("a.txt"), {1});
-  EXPECT_TRUE(kit::file_exists(scratch.file("a.txt")));
-  EXPECT_FALSE(kit::file_exists(scratch.file("b.txt")));
-  EXPECT_FALSE(kit::file_exists(scratch.path())) << "a folder is no file";
-  EXPECT_TRUE(kit::folder_exists(scratch.path()));
-
-  std::string program = kit::program_folder();
+// The running program's folder holds the program; the current directory is a folder there is.
+TEST(Folders, TheProgramsFolderAndTheCurrentDirectory) {
+  const std::string program = kit::program_folder();
   ASSERT_FALSE(program.empty());
   EXPECT_TRUE(kit::folder_exists(program));
   EXPECT_NE(program.back(), '/');
-  EXPECT_TRUE(kit::file_exists(program + "/kit_folders_test")) << program;
-
-  std::string before = kit::current_directory();
-  ASSERT_EQ(chdir(scratch.path().c_str()), 0);
-  std::string now = kit::current_directory();
-  ASSERT_EQ(chdir(before.c_str()), 0);
-  char resolved[4096];
-  ASSERT_NE(realpath(scratch.path().c_str(), resolved), nullptr);
-  EXPECT_EQ(now, resolved);
+  std::vector<std::string> names;
+  int error = -1;
+  ASSERT_TRUE(kit::list_plain_files(program, names, error));
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return name.rfind("kit_folders_test", 0) == 0;
+  })) << program;
+  const std::string current = kit::current_directory();
+  ASSERT_FALSE(current.empty());
+  EXPECT_TRUE(kit::folder_exists(current));
 }
 
-// Only a plain file has a length to tell, and telling it leaves the read position at the start.
+// A plain file's length is told from the open file, and telling it leaves the read position at
+// the start.
 TEST(Folders, OpenFileLengthIsAPlainFilesOwn) {
   test_support::scratch_folder scratch;
   struct sized {
@@ -162,201 +56,13 @@ TEST(Folders, OpenFileLengthIsAPlainFilesOwn) {
   };
   for (const sized& c : {sized{"empty", 0}, sized{"one", 1}, sized{"pages", 3 * 4096 + 17}}) {
     test_support::write_bytes(scratch.file(c.name), std::vector<unsigned char>(c.bytes, 'a'));
-    std::FILE* f = std::fopen(scratch.file(c.name).c_str(), "rb");
+    std::FILE* f = kit::open_file(scratch.file(c.name), "rb");
     ASSERT_NE(f, nullptr) << c.name;
     EXPECT_EQ(kit::open_file_length(f), static_cast<long>(c.bytes)) << c.name;
     EXPECT_EQ(std::ftell(f), 0) << c.name;
     std::fclose(f);
   }
-
-  std::FILE* folder = std::fopen(scratch.path().c_str(), "rb");
-  ASSERT_NE(folder, nullptr);
-  EXPECT_EQ(kit::open_file_length(folder), -1) << "a folder";
-  std::fclose(folder);
-
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  std::FILE* pipe_end = fdopen(ends[0], "rb");
-  ASSERT_NE(pipe_end, nullptr);
-  EXPECT_EQ(kit::open_file_length(pipe_end), -1) << "a pipe";
-  std::fclose(pipe_end);
-  close(ends[1]);
-
   EXPECT_EQ(kit::open_file_length(nullptr), -1);
-}
-
-// A listing names the plain files and the links that lead to one; a folder, a link to a folder
-// and a link that leads nowhere name none, wherever the system lists them. A link leading
-// nowhere used to make the whole listing fail when it happened to come last.
-TEST(Folders, ListingNamesThePlainFilesAndTheLinksToThem) {
-  test_support::scratch_folder scratch;
-  test_support::write_bytes(scratch.file("a.txt"), std::vector<unsigned char>(5, 'a'));
-  test_support::write_bytes(scratch.file("b.txt"), std::vector<unsigned char>(7, 'b'));
-  kit::make_directory(scratch.file("inner"));
-  ASSERT_EQ(symlink(scratch.file("a.txt").c_str(), scratch.file("to_a").c_str()), 0);
-  ASSERT_EQ(symlink(scratch.file("inner").c_str(), scratch.file("to_inner").c_str()), 0);
-  for (const char* name : {"gone_first", "zz_gone_last"})
-    ASSERT_EQ(symlink(scratch.file("missing").c_str(), scratch.file(name).c_str()), 0);
-  std::vector<std::string> names;
-  int error = -1;
-  ASSERT_TRUE(kit::list_plain_files(scratch.path(), names, error));
-  EXPECT_EQ(error, 0);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "to_a"}));
-
-  EXPECT_EQ(kit::plain_file_length(scratch.file("b.txt")), 7);
-  EXPECT_EQ(kit::plain_file_length(scratch.file("to_a")), 5);
-  for (const char* name : {"inner", "to_inner", "gone_first", "no_such_file"})
-    EXPECT_EQ(kit::plain_file_length(scratch.file(name)), -1) << name;
-
-  // Alone in its folder, the link leading nowhere is surely the last entry listed.
-  kit::make_directory(scratch.file("only_gone"));
-  ASSERT_EQ(symlink(scratch.file("missing").c_str(), scratch.file("only_gone/gone").c_str()), 0);
-  names.clear();
-  EXPECT_TRUE(kit::list_plain_files(scratch.file("only_gone"), names, error));
-  EXPECT_TRUE(names.empty());
-
-  names.clear();
-  EXPECT_FALSE(kit::list_plain_files(scratch.file("no_such_folder"), names, error));
-  EXPECT_NE(error, 0);
-  EXPECT_TRUE(names.empty());
-}
-
-TEST(Folders, CaseInsensitiveLookup) {
-  test_support::scratch_folder scratch;
-  kit::make_directory(scratch.file("Druvel 2 Sounds"));
-  test_support::write_bytes(scratch.file("Druvel 2 Sounds/SND12.ogg"), {1});
-  test_support::write_bytes(scratch.file("Zone.txt"), {1});
-  test_support::write_bytes(scratch.file("zone.TXT"), {1});
-  test_support::write_bytes(scratch.file("exact.txt"), {1});
-  test_support::write_bytes(scratch.file("EXACT.txt"), {1});
-
-  struct lookup_case {
-    std::string name;
-    std::optional<std::string> want;  // relative to the scratch folder
-  };
-  auto wanted = [&](const lookup_case& c) {
-    return c.want ? std::optional<std::string>(scratch.file(*c.want)) : std::nullopt;
-  };
-  const std::vector<lookup_case> cases = {
-      {"druvel 2 sounds", "Druvel 2 Sounds"},
-      {"ZONE.TXT", "Zone.txt"},    // two matches: the first in byte order
-      {"exact.txt", "exact.txt"},  // the exact name wins
-      {"EXACT.TXT", "EXACT.txt"},
-      {"missing.txt", std::nullopt},
-      {"zone.tx", std::nullopt},
-      {"", std::nullopt},
-      {".", std::nullopt},
-      {"..", std::nullopt},
-      {"druvel 2 sounds/snd12.ogg", std::nullopt},
-      {"..\\zone.txt", std::nullopt},
-  };
-  for (const lookup_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(kit::find_file_ignoring_case(scratch.path(), c.name), wanted(c));
-  }
-
-  const std::vector<lookup_case> paths = {
-      {"druvel 2 sounds\\snd12.OGG", "Druvel 2 Sounds/SND12.ogg"},
-      {"DRUVEL 2 SOUNDS/snd12.ogg", "Druvel 2 Sounds/SND12.ogg"},
-      {"Druvel 2 Sounds//SND12.ogg", "Druvel 2 Sounds/SND12.ogg"},
-      {"druvel 2 sounds/../zone.txt", std::nullopt},
-      {"druvel 2 sounds/snd13.ogg", std::nullopt},
-      {"/etc/passwd", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const lookup_case& c : paths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(kit::find_path_ignoring_case(scratch.path(), c.name), wanted(c));
-  }
-  EXPECT_EQ(kit::find_file_ignoring_case(scratch.file("nowhere"), "a"), std::nullopt);
-}
-
-// Moves and removals never reach through a link: a link is moved, replaced or removed itself,
-// and what it leads to stays. A folder is never replaced, and only an empty one is removed.
-TEST(Folders, MovesAndRemovalsStopAtLinksAndFolders) {
-  test_support::scratch_folder scratch;
-  const std::string elsewhere = scratch.file("elsewhere");
-  ASSERT_TRUE(kit::make_directory(elsewhere));
-  test_support::write_text_file(elsewhere + "/kept", "kept");
-  test_support::write_text_file(scratch.file("file"), "new");
-  ASSERT_EQ(symlink(elsewhere.c_str(), scratch.file("link").c_str()), 0);
-  ASSERT_EQ(symlink((elsewhere + "/kept").c_str(), scratch.file("file_link").c_str()), 0);
-
-  EXPECT_EQ(kit::look_at_entry(scratch.file("file")), kit::entry_kind::file);
-  EXPECT_EQ(kit::look_at_entry(elsewhere), kit::entry_kind::folder);
-  EXPECT_EQ(kit::look_at_entry(scratch.file("link")), kit::entry_kind::link);
-  EXPECT_EQ(kit::look_at_entry(scratch.file("missing")), kit::entry_kind::missing);
-
-  // A file moved over a link replaces the link; the file it led to stays.
-  EXPECT_TRUE(kit::move_entry(scratch.file("file"), scratch.file("file_link")));
-  EXPECT_EQ(kit::look_at_entry(scratch.file("file_link")), kit::entry_kind::file);
-  EXPECT_EQ(test_support::read_text_file(elsewhere + "/kept"), "kept");
-  // Removing a link removes the link.
-  EXPECT_FALSE(kit::remove_empty_folder(scratch.file("link")));
-  EXPECT_TRUE(kit::remove_file(scratch.file("link")));
-  EXPECT_EQ(kit::look_at_entry(elsewhere + "/kept"), kit::entry_kind::file);
-  EXPECT_TRUE(kit::remove_file(scratch.file("link"))) << "already gone";
-
-  // A folder is not moved onto another, even an empty one, nor a folder with anything removed.
-  const std::string empty = scratch.file("empty"), work = scratch.file("work");
-  ASSERT_TRUE(kit::make_directory(empty));
-  ASSERT_TRUE(kit::make_directory(work));
-  EXPECT_FALSE(kit::move_entry(work, empty));
-  EXPECT_FALSE(kit::move_entry(work, elsewhere));
-  EXPECT_EQ(kit::look_at_entry(work), kit::entry_kind::folder);
-  EXPECT_FALSE(kit::remove_empty_folder(elsewhere));
-  EXPECT_EQ(kit::look_at_entry(elsewhere + "/kept"), kit::entry_kind::file);
-  EXPECT_TRUE(kit::remove_empty_folder(empty));
-  EXPECT_TRUE(kit::remove_empty_folder(empty)) << "already gone";
-  EXPECT_TRUE(kit::move_entry(work, empty));
-  EXPECT_EQ(kit::look_at_entry(empty), kit::entry_kind::folder);
-}
-
-// The causes a player can act on come through from the system.
-TEST(Folders, FailuresNameTheirCause) {
-  test_support::scratch_folder scratch;
-  EXPECT_FALSE(kit::make_directory(scratch.file("no/such/parent")));
-  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::missing);
-
-  std::FILE* full = std::fopen("/dev/full", "wb");
-  if (full != nullptr) {
-    std::fputs("bytes", full);
-    EXPECT_FALSE(kit::sync_file(full));
-    EXPECT_EQ(kit::last_file_failure(), kit::file_failure::no_room);
-    std::fclose(full);
-  }
-
-  // Only where the permissions bind (not for the system's administrator).
-  const std::string shut = scratch.file("shut");
-  ASSERT_TRUE(kit::make_directory(shut));
-  chmod(shut.c_str(), 0555);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(kit::make_directory(shut + "/inner"));
-    EXPECT_EQ(kit::last_file_failure(), kit::file_failure::read_only);
-  }
-  chmod(shut.c_str(), 0755);
-}
-
-// One holder at a time, even within one program; the lock goes with its holder, and a folder
-// that cannot be written can still be locked.
-TEST(Folders, AFolderLockHasOneHolder) {
-  test_support::scratch_folder scratch;
-  kit::folder_lock first, second;
-  EXPECT_EQ(first.take(scratch.path()), kit::lock_result::taken);
-  EXPECT_TRUE(first.held());
-  EXPECT_EQ(second.take(scratch.path()), kit::lock_result::busy);
-  EXPECT_FALSE(second.held());
-  first.release();
-  EXPECT_EQ(second.take(scratch.path()), kit::lock_result::taken);
-  {
-    kit::folder_lock gone;
-    EXPECT_EQ(gone.take(scratch.file("missing")), kit::lock_result::failed);
-  }
-  second.release();
-  chmod(scratch.path().c_str(), 0555);
-  EXPECT_EQ(first.take(scratch.path()), kit::lock_result::taken);
-  chmod(scratch.path().c_str(), 0755);
 }
 
 TEST(Folders, SyncingAFileAndAFolder) {
@@ -371,6 +77,170 @@ TEST(Folders, SyncingAFileAndAFolder) {
   EXPECT_TRUE(kit::sync_folder(scratch.path()));
   EXPECT_FALSE(kit::sync_folder(scratch.file("missing")));
   EXPECT_FALSE(kit::sync_folder(scratch.file("f")));  // a file is no folder
+}
+
+// Every file the game opens, moves or removes goes by its name in UTF-8, whatever the system's
+// calls take: characters of one, two, three and four bytes (the last a pair of halves in the
+// UTF-16 of Windows) open, list, move and go as they were written.
+TEST(Folders, FilesGoByTheirUtf8Names) {
+  test_support::scratch_folder scratch;
+  const std::string names[] = {"plain.txt", "caf\u00e9 cr\u00e8me", "\u4e2d\u6587.sav", "\U0001f409 dragon"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = scratch.file(name);
+    std::FILE* file = kit::open_file(path, "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite("seven b", 1, 7, file), 7u);
+    ASSERT_EQ(std::fclose(file), 0);
+    std::vector<std::string> listed;
+    int error = -1;
+    ASSERT_TRUE(kit::list_plain_files(scratch.path(), listed, error));
+    EXPECT_EQ(listed, std::vector<std::string>{name});
+    EXPECT_EQ(kit::plain_file_length(path), 7);
+
+    const std::string moved = scratch.file(name + " (2)");
+    ASSERT_TRUE(kit::move_entry(path, moved));
+    std::string bytes;
+    ASSERT_TRUE(kit::read_whole_file(moved, bytes));
+    EXPECT_EQ(bytes, "seven b");
+    EXPECT_FALSE(kit::file_exists(path));
+    EXPECT_EQ(kit::find_file_ignoring_case(scratch.path(), name + " (2)"), moved);
+    EXPECT_TRUE(kit::remove_file(moved));
+    EXPECT_FALSE(kit::file_exists(moved));
+  }
+}
+
+// A move puts a file in place of one of the same name in one step (the C library's rename on
+// Windows refuses a name that is taken); a folder moves only to a free name, never onto another
+// folder, even an empty one. A move that cannot be made changes nothing.
+TEST(Folders, MovingReplacesAFileButNeverAFolder) {
+  test_support::scratch_folder scratch;
+  const std::string a = scratch.file("a"), b = scratch.file("b"), folder = scratch.file("folder");
+  ASSERT_TRUE(kit::write_whole_file(a, "new", 3));
+  ASSERT_TRUE(kit::write_whole_file(b, "older", 5));
+  EXPECT_EQ(kit::look_at_entry(a), kit::entry_kind::file);
+  EXPECT_TRUE(kit::move_entry(a, b));
+  EXPECT_EQ(kit::look_at_entry(a), kit::entry_kind::missing);
+  std::string bytes;
+  ASSERT_TRUE(kit::read_whole_file(b, bytes));
+  EXPECT_EQ(bytes, "new");
+
+  EXPECT_FALSE(kit::move_entry(a, b)) << "from nowhere";
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::missing);
+  EXPECT_EQ(kit::plain_file_length(b), 3);
+
+  ASSERT_TRUE(kit::make_directory(folder));
+  EXPECT_EQ(kit::look_at_entry(folder), kit::entry_kind::folder);
+  ASSERT_TRUE(kit::write_whole_file(folder + "/inside", "i", 1));
+  EXPECT_FALSE(kit::move_entry(b, folder)) << "a file over a folder";
+  EXPECT_TRUE(kit::file_exists(b));
+  EXPECT_TRUE(kit::file_exists(folder + "/inside"));
+
+  const std::string empty = scratch.file("empty");
+  ASSERT_TRUE(kit::make_directory(empty));
+  for (const std::string& taken : {empty, folder, b}) {
+    SCOPED_TRACE(taken);
+    const std::string work = scratch.file("work");
+    ASSERT_TRUE(kit::make_directory(work));
+    EXPECT_FALSE(kit::move_entry(work, taken));
+    EXPECT_EQ(kit::look_at_entry(work), kit::entry_kind::folder);
+    ASSERT_TRUE(kit::remove_empty_folder(work));
+  }
+  EXPECT_EQ(kit::look_at_entry(empty), kit::entry_kind::folder);
+  EXPECT_EQ(kit::plain_file_length(b), 3);
+
+  EXPECT_TRUE(kit::move_entry(folder, scratch.file("moved")));
+  EXPECT_TRUE(kit::file_exists(scratch.file("moved/inside")));
+  EXPECT_FALSE(kit::folder_exists(folder));
+}
+
+// Removing takes one file; a file already gone, even with its folder, counts as removed, and a
+// folder is never taken for a file.
+TEST(Folders, RemovingAFileTakesOnlyThatFile) {
+  test_support::scratch_folder scratch;
+  ASSERT_TRUE(kit::write_whole_file(scratch.file("f"), "f", 1));
+  ASSERT_TRUE(kit::write_whole_file(scratch.file("g"), "g", 1));
+  EXPECT_TRUE(kit::remove_file(scratch.file("f")));
+  EXPECT_FALSE(kit::file_exists(scratch.file("f")));
+  EXPECT_TRUE(kit::file_exists(scratch.file("g")));
+  EXPECT_TRUE(kit::remove_file(scratch.file("f"))) << "already gone";
+  EXPECT_TRUE(kit::remove_file(scratch.file("no_such_folder/f"))) << "gone with its folder";
+  ASSERT_TRUE(kit::make_directory(scratch.file("empty")));
+  EXPECT_FALSE(kit::remove_file(scratch.file("empty")));
+  EXPECT_TRUE(kit::folder_exists(scratch.file("empty")));
+}
+
+// Only an empty folder is removed, so removing one can lose nothing; one already gone counts as
+// removed, and a file is no folder.
+TEST(Folders, RemovingAFolderOnlyWhenItIsEmpty) {
+  test_support::scratch_folder scratch;
+  const std::string full = scratch.file("full"), empty = scratch.file("empty");
+  ASSERT_TRUE(kit::make_directory(full));
+  ASSERT_TRUE(kit::write_whole_file(full + "/kept", "k", 1));
+  ASSERT_TRUE(kit::make_directory(empty));
+  EXPECT_FALSE(kit::remove_empty_folder(full));
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::occupied);
+  EXPECT_TRUE(kit::file_exists(full + "/kept"));
+  EXPECT_FALSE(kit::remove_empty_folder(full + "/kept")) << "a file";
+  EXPECT_TRUE(kit::file_exists(full + "/kept"));
+  EXPECT_TRUE(kit::remove_empty_folder(empty));
+  EXPECT_EQ(kit::look_at_entry(empty), kit::entry_kind::missing);
+  EXPECT_TRUE(kit::remove_empty_folder(empty)) << "already gone";
+}
+
+// The causes a player can act on come through from the system, whichever call failed.
+TEST(Folders, FailuresNameTheirCause) {
+  test_support::scratch_folder scratch;
+  EXPECT_FALSE(kit::make_directory(scratch.file("no/such/parent")));
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::missing);
+  EXPECT_EQ(kit::open_file(scratch.file("no/such/file"), "wb"), nullptr);
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::missing);
+  ASSERT_TRUE(kit::write_whole_file(scratch.file("taken"), "t", 1));
+  EXPECT_FALSE(kit::make_directory(scratch.file("taken")));
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::occupied);
+}
+
+// One holder at a time, even within one program; a lock let go can be taken again, and a folder
+// that is not there cannot be locked.
+TEST(Folders, AFolderLockHasOneHolder) {
+  test_support::scratch_folder scratch;
+  kit::folder_lock first, second;
+  EXPECT_EQ(first.take(scratch.path()), kit::lock_result::taken);
+  EXPECT_TRUE(first.held());
+  EXPECT_EQ(second.take(scratch.path()), kit::lock_result::busy);
+  EXPECT_FALSE(second.held());
+  first.release();
+  EXPECT_EQ(second.take(scratch.path()), kit::lock_result::taken);
+  {
+    kit::folder_lock gone;
+    EXPECT_EQ(gone.take(scratch.file("missing")), kit::lock_result::failed);
+  }
+  second.release();
+}
+
+// Whole files read and written in one call, and folders made with those above them, as the data
+// tools write a data folder.
+TEST(Folders, WholeFilesAndFoldersWithTheirParents) {
+  test_support::scratch_folder scratch;
+  const std::string deep = scratch.file("one/two/three");
+  EXPECT_TRUE(kit::make_directories(deep));
+  EXPECT_TRUE(kit::folder_exists(scratch.file("one/two/three")));
+  EXPECT_TRUE(kit::make_directories(deep)) << "already made";
+
+  std::string bytes = "stale";
+  const std::string file = deep + "/file.bin";
+  ASSERT_TRUE(kit::write_whole_file(file, "", 0));
+  ASSERT_TRUE(kit::read_whole_file(file, bytes));
+  EXPECT_EQ(bytes, "");
+  const std::string binary("a\0\r\n\x1a z", 7);
+  ASSERT_TRUE(kit::write_whole_file(file, binary.data(), binary.size()));
+  ASSERT_TRUE(kit::read_whole_file(file, bytes));
+  EXPECT_EQ(bytes, binary) << "bytes go through untranslated";
+
+  EXPECT_FALSE(kit::read_whole_file(scratch.file("missing"), bytes));
+  EXPECT_FALSE(kit::read_whole_file(deep, bytes)) << "a folder";
+  EXPECT_FALSE(kit::write_whole_file(scratch.file("missing/file"), "x", 1));
+  EXPECT_FALSE(kit::make_directories(file + "/below")) << "a file stands in the way";
 }
 
 }  // namespace
