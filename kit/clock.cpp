@@ -1,7 +1,9 @@
+// The kit's clock over the standard library's steady clock, which every system serves from its
+// own monotonic counter (QueryPerformanceCounter on Windows). The local time is the system's
+// own: clock_posix.cpp, clock_windows.cpp.
 #include "kit/clock.h"
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 namespace kit {
@@ -28,21 +30,6 @@ void sleep_ms(uint32_t ms) {
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-local_time get_local_time() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  local_time t;
-  t.year = parts.tm_year + 1900;
-  t.month = parts.tm_mon + 1;
-  t.day = parts.tm_mday;
-  t.hour = parts.tm_hour;
-  t.minute = parts.tm_min;
-  t.second = parts.tm_sec;
-  t.weekday = parts.tm_wday;
-  return t;
 }
 
 }  // namespace kit

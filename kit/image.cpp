@@ -1,10 +1,6 @@
 #include "kit/image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <cstdio>
@@ -20,6 +16,7 @@
 
 #include "kit/folders.h"
 #include "kit/image_bmp.h"
+#include "kit/memory.h"
 
 namespace kit {
 
@@ -575,33 +572,20 @@ bool decode_image_file(const std::string& path, image_rgba& out, std::string& er
   // The file is mapped, not read into a buffer of our own: its pages come straight from the
   // system's file cache, a run of them at a time, and loading the interface art at start-up
   // touches that much less fresh memory. Where mapping fails the file is read as usual.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat info {};
-    const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (sized && info.st_size > max_image_file_bytes) {
-      close(fd);
-      error = path + ": the file is too large to be an image";
-      return false;
-    }
-    if (sized && info.st_size > 0) {
-      const std::size_t length = static_cast<std::size_t>(info.st_size);
-      void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
-      close(fd);
-      if (mapped != MAP_FAILED) {
-        const bool ok = decode_image_memory(static_cast<const uint8_t*>(mapped), length, out, error);
-        munmap(mapped, length);
-        if (ok) return true;
+  {
+    mapped_file mapped;
+    switch (mapped.map(path, max_image_file_bytes)) {
+      case mapped_file::status::mapped:
+        if (decode_image_memory(mapped.bytes(), mapped.size(), out, error)) return true;
         error = path + ": " + error;
         return false;
-      }
-    } else {
-      close(fd);
+      case mapped_file::status::too_large: error = path + ": the file is too large to be an image"; return false;
+      case mapped_file::status::not_mapped: break;
     }
   }
   // Read with the C library: a C++ file stream would make every program that can load a picture
   // set up the whole locale machinery at start-up.
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (file == nullptr) {
     error = path + ": couldn't open the file";
     return false;

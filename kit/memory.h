@@ -1,6 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
+
+// Memory pages and files mapped into memory. One header for every system: memory_posix.cpp
+// answers on Linux and the other POSIX systems, memory_windows.cpp on Windows.
 
 namespace kit {
 
@@ -36,5 +42,44 @@ struct memory_block {
 // machine a fault costs about twice what the same page costs inside one request. Where the
 // system cannot (before Linux 5.14) the pages are left to fault as usual.
 void prepare_pages_for_writing(std::vector<memory_block> blocks);
+
+// A whole file's bytes, read-only, straight from the system's file cache: nothing is copied, and
+// the pages come in as they are read, a run of them at a time. Moves, never copies; the bytes go
+// when it does.
+class mapped_file {
+ public:
+  enum class status {
+    mapped,      // bytes() holds the whole file
+    too_large,   // the file holds more than the caller takes; nothing was mapped
+    not_mapped,  // a missing, empty or not plain file, or one the system would not map
+  };
+
+  mapped_file() = default;
+  ~mapped_file() { release(); }
+  mapped_file(mapped_file&& other) noexcept
+      : view_(std::exchange(other.view_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  mapped_file& operator=(mapped_file&& other) noexcept {
+    if (this != &other) {
+      release();
+      view_ = std::exchange(other.view_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  mapped_file(const mapped_file&) = delete;
+  mapped_file& operator=(const mapped_file&) = delete;
+
+  // Maps the plain file at `path` (UTF-8) whole, unless it holds more than `most_bytes`. Any
+  // earlier mapping goes first. A caller given not_mapped reads the file as usual, which
+  // answers for a missing or unreadable one.
+  status map(const std::string& path, std::int64_t most_bytes);
+  const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(view_); }
+  std::size_t size() const { return size_; }
+
+ private:
+  void release();  // unmaps what is mapped
+  void* view_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 }  // namespace kit

@@ -2,13 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "kit/folders.h"
 
 namespace kit {
 
@@ -20,7 +21,7 @@ constexpr int ogg_read_bytes = 64 * 1024;
 // once, and both sizes are known before either is allocated.
 constexpr std::size_t max_decoded_bytes = std::size_t{512} * 1024 * 1024;
 constexpr std::size_t max_device_bytes = std::size_t{1024} * 1024 * 1024;
-constexpr off_t max_sound_file_bytes = off_t{256} * 1024 * 1024;
+constexpr long long max_sound_file_bytes = 256LL * 1024 * 1024;
 constexpr int max_channels = 8;
 // Frames a second a sound may have. Below the lowest, resampling to the device multiplies
 // every frame into thousands; nothing recorded for listening lies outside.
@@ -74,12 +75,12 @@ const char* ogg_open_error(int code) {
 }
 
 bool file_size_ok(const std::string& path, std::string& error) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const long long length = plain_file_length(path);
+  if (length < 0) {
     error = path + ": couldn't open the file";
     return false;
   }
-  if (info.st_size > max_sound_file_bytes) {
+  if (length > max_sound_file_bytes) {
     error = path + ": the file is too large to be a sound";
     return false;
   }
@@ -89,7 +90,7 @@ bool file_size_ok(const std::string& path, std::string& error) {
 // What a sound file holds by its first bytes: 'o' Ogg, 'w' WAV, 0 anything else.
 char sound_file_kind(const std::string& path) {
   unsigned char head[12] = {};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (file == nullptr) return 0;
   std::size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
@@ -125,13 +126,13 @@ uint32_t read_le(const unsigned char* p, int bytes) {
 // times the data for the compressed kinds) must fit the bound. SDL's loader trusts the sizes
 // it reads and would first ask for whatever memory they claim.
 bool wav_headers_ok(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (file == nullptr) {
     error = path + ": couldn't open the file";
     return false;
   }
-  struct stat info;
-  const uint64_t file_size = fstat(fileno(file), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  const long length = open_file_length(file);
+  const uint64_t file_size = length > 0 ? static_cast<uint64_t>(length) : 0;
   auto read_at = [&](uint64_t at, unsigned char* into, std::size_t n) {
     return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && std::fread(into, 1, n, file) == n;
   };
@@ -278,7 +279,7 @@ bool convert_to_device(const source_sound& source, std::vector<uint8_t>& out, st
 
 bool decode_ogg_vorbis_file(const std::string& path, pcm_sound& out, std::string& error) {
   out = pcm_sound{};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (file == nullptr) {
     error = path + ": couldn't open the file";
     return false;

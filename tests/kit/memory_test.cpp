@@ -6,7 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "kit/folders.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -89,7 +94,7 @@ TEST(LargeHeapPages, TheHeapStillHandsOutSoundBlocksAfterTheRequest) {
   // allocator keeps those blocks and hands them out first, which must not stop the request.
   for (std::size_t size : {1, 24, 40, 100, 500, 3000}) std::make_unique<char[]>(size).reset();
   const bool asked = kit::prefer_large_heap_pages(std::size_t{6} << 20);
-  if (system_allocator) EXPECT_TRUE(asked) << "the system's own allocator cuts the heap for large pages";
+  EXPECT_TRUE(asked || !system_allocator) << "the system's own allocator cuts the heap for large pages";
   std::vector<std::unique_ptr<uint8_t[]>> blocks;
   std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= (std::size_t{3} << 20); size = size * 3 + 7) {
@@ -100,8 +105,10 @@ TEST(LargeHeapPages, TheHeapStillHandsOutSoundBlocksAfterTheRequest) {
     }
     blocks[blocks.size() - 2].reset();  // a hole among the live blocks
   }
-  for (std::size_t i = 0; i < blocks.size(); ++i)
-    if (blocks[i]) EXPECT_EQ(first_not(blocks[i].get(), 0, sizes[i], static_cast<uint8_t>(i + 1)), -1) << i;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (!blocks[i]) continue;
+    EXPECT_EQ(first_not(blocks[i].get(), 0, sizes[i], static_cast<uint8_t>(i + 1)), -1) << i;
+  }
 }
 
 namespace {
@@ -133,4 +140,48 @@ TEST(PreparePagesForWriting, KeepsEveryByteAndLeavesThePagesWritable) {
     ASSERT_EQ(heap[i], static_cast<uint8_t>(i * 13 + 5)) << "heap, byte " << i;
   std::fill(std::begin(initialised_table), std::end(initialised_table), uint8_t{9});
   EXPECT_EQ(first_not(initialised_table, 0, sizeof initialised_table, 9), -1);
+}
+
+// A mapped file holds the file's bytes exactly, moves to another owner without a copy, and is
+// refused where reading is the way: a file over the caller's limit (told apart, so that the
+// caller can say so), an empty file, a folder, a missing file.
+TEST(MappedFile, HoldsTheWholeFileOrSaysWhyNot) {
+  test_support::scratch_folder scratch;
+  std::string bytes(3 * 65536 + 17, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+  const std::string path = scratch.file("sheet \u00e9.bmp");
+  ASSERT_TRUE(kit::write_whole_file(path, bytes.data(), bytes.size()));
+  ASSERT_TRUE(kit::write_whole_file(scratch.file("empty"), "", 0));
+
+  kit::mapped_file mapped;
+  ASSERT_EQ(mapped.map(path, static_cast<std::int64_t>(bytes.size())), kit::mapped_file::status::mapped);
+  ASSERT_EQ(mapped.size(), bytes.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.bytes()), mapped.size()), bytes);
+
+  kit::mapped_file owner = std::move(mapped);
+  EXPECT_EQ(mapped.size(), 0u);
+  EXPECT_EQ(mapped.bytes(), nullptr);
+  ASSERT_EQ(owner.size(), bytes.size());
+  EXPECT_EQ(owner.bytes()[bytes.size() - 1], static_cast<uint8_t>(bytes.back()));
+
+  struct refusal {
+    const char* what;
+    std::string path;
+    std::int64_t most_bytes;
+    kit::mapped_file::status want;
+  };
+  const refusal refusals[] = {
+      {"one byte over the limit", path, static_cast<std::int64_t>(bytes.size()) - 1,
+       kit::mapped_file::status::too_large},
+      {"empty", scratch.file("empty"), 100, kit::mapped_file::status::not_mapped},
+      {"a folder", scratch.path(), 100, kit::mapped_file::status::not_mapped},
+      {"missing", scratch.file("missing"), 100, kit::mapped_file::status::not_mapped},
+  };
+  for (const refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    // A refusal also lets go of what the object held before.
+    EXPECT_EQ(owner.map(r.path, r.most_bytes), r.want);
+    EXPECT_EQ(owner.size(), 0u);
+    EXPECT_EQ(owner.bytes(), nullptr);
+  }
 }

@@ -1,7 +1,9 @@
 #include "kit/memory.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +117,36 @@ void prepare_pages_for_writing(std::vector<memory_block> blocks) {
 #else
   (void)blocks;
 #endif
+}
+
+mapped_file::status mapped_file::map(const std::string& path, std::int64_t most_bytes) {
+  release();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return status::not_mapped;
+  struct stat info {};
+  status answer = status::not_mapped;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (info.st_size > most_bytes) {
+      answer = status::too_large;
+    } else {
+      const std::size_t length = static_cast<std::size_t>(info.st_size);
+      // The mapping holds the file on its own: the descriptor can go at once.
+      void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (view != MAP_FAILED) {
+        view_ = view;
+        size_ = length;
+        answer = status::mapped;
+      }
+    }
+  }
+  close(fd);
+  return answer;
+}
+
+void mapped_file::release() {
+  if (view_ != nullptr) munmap(view_, size_);
+  view_ = nullptr;
+  size_ = 0;
 }
 
 }  // namespace kit
