@@ -62,8 +62,8 @@ bool make_directories(const std::string& path);
 // tools and its tests open goes through here, so that a name in UTF-8 opens on every system (on
 // Windows through the wide-character call). On Windows a path whose last name is one the system
 // keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension, in any case)
-// opens nothing: a name that came from data would reach the device, not a file. nullptr when the
-// file cannot be opened.
+// opens nothing: a name that came from data would reach the device, not a file. A folder opens
+// nothing on any system. nullptr when the file cannot be opened.
 std::FILE* open_file(const std::string& path, const char* mode);
 // Reads a whole file into `bytes`. False when it cannot be opened or read to its end.
 bool read_whole_file(const std::string& path, std::string& bytes);

@@ -192,7 +192,18 @@ bool make_directory(const std::string& path) {
 
 bool make_directories(const std::string& path) { return make_directories_with_mode(path, 0777); }
 
-std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* open_file(const std::string& path, const char* mode) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  // A folder opens for reading here, only to fail at the first read; Windows refuses to open
+  // one at all, and so does the kit everywhere.
+  struct stat info;
+  if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
+}
 
 bool sync_file(std::FILE* file) {
   if (file == nullptr || std::fflush(file) != 0) return false;

@@ -239,6 +239,7 @@ TEST(Folders, WholeFilesAndFoldersWithTheirParents) {
 
   EXPECT_FALSE(kit::read_whole_file(scratch.file("missing"), bytes));
   EXPECT_FALSE(kit::read_whole_file(deep, bytes)) << "a folder";
+  EXPECT_EQ(kit::open_file(deep, "rb"), nullptr) << "a folder opens nothing";
   EXPECT_FALSE(kit::write_whole_file(scratch.file("missing/file"), "x", 1));
   EXPECT_FALSE(kit::make_directories(file + "/below")) << "a file stands in the way";
 }

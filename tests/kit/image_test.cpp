@@ -465,10 +465,10 @@ TEST(DecodeImage, FromFilesChosenByContentsNotName) {
   EXPECT_FALSE(kit::decode_image_file(folder.file("empty.png"), got, error));
   EXPECT_EQ(error, folder.file("empty.png") + ": not a BMP, PNG or JPEG image");
 
-  // Neither can be mapped: read as a stream, and refused with the reason.
+  // Neither can be mapped, and a folder is no file to open either.
   kit::make_directory(folder.file("folder.png"));
   EXPECT_FALSE(kit::decode_image_file(folder.file("folder.png"), got, error));
-  EXPECT_EQ(error, folder.file("folder.png") + ": couldn't read the file");
+  EXPECT_EQ(error, folder.file("folder.png") + ": couldn't open the file");
 }
 
 }  // namespace
