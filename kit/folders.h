@@ -63,7 +63,7 @@ bool make_directories(const std::string& path);
 // Windows through the wide-character call). On Windows a path whose last name is one the system
 // keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension, in any case)
 // opens nothing: a name that came from data would reach the device, not a file. A folder opens
-// nothing on any system. nullptr when the file cannot be opened.
+// nothing on any system. nullptr, with last_file_failure set, when the file cannot be opened.
 std::FILE* open_file(const std::string& path, const char* mode);
 // Reads a whole file into `bytes`. False when it cannot be opened or read to its end.
 bool read_whole_file(const std::string& path, std::string& bytes);
@@ -96,15 +96,22 @@ enum class file_failure {
 file_failure last_file_failure();
 
 // What stands at a path, looked at without following a link at its last part: a link is a link,
-// whatever it leads to.
+// whatever it leads to (on Windows a symbolic link or a junction; a cloud drive's placeholder is
+// the file or folder it stands for). On Windows a name the system will not tell about (a file
+// deleted while another program still holds it open, whose name stays taken until then) is
+// `other`, never missing.
 enum class entry_kind { missing, file, folder, link, other };
 entry_kind look_at_entry(const std::string& path);
 
 // Moves a file or a folder to another name in the same folder tree, on one disk. A file at `to`
-// is replaced in the same step (a link there is replaced, never what it leads to); a folder at
-// `to` is never replaced. False, with last_file_failure set, when nothing moved.
+// is replaced in the same step (a link there is replaced, never what it leads to; Windows' own
+// rename in the C library refuses a name that is taken); a folder at `to` is never replaced,
+// not even an empty one. On Windows the move is written through to the disk before it answers,
+// and one refused while another program has a look at the file is tried again a few times.
+// False, with last_file_failure set, when nothing moved.
 bool move_entry(const std::string& from, const std::string& to);
-// Removes one file, or a link itself (never what it leads to); a missing one counts as removed.
+// Removes one file, or a link itself (never what it leads to); a missing one (its folder missing
+// too) counts as removed. A folder is no file, and stays.
 bool remove_file(const std::string& path);
 // Removes a folder only when it is empty (a link is not a folder and stays); a missing one
 // counts as removed. It can lose nothing.
@@ -131,7 +138,9 @@ class folder_lock {
   bool held() const { return handle_ != -1; }
 
  private:
-  long long handle_ = -1;  // the system's handle of the open folder
+  // The system's handle: of the open folder (POSIX, whose lock is on the folder itself), or of a
+  // mutex named after the folder (Windows, which locks no folder).
+  long long handle_ = -1;
 };
 
 // Finds the entry (file or folder) `name` inside `folder` ignoring ASCII case, since the

@@ -75,14 +75,16 @@ int errno_of(DWORD error) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_ACCESS_DENIED: return EACCES;
     case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS: return EEXIST;
     case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    // Another program holds the file open without sharing it, or holds a lock on its bytes: it
+    // is in use, not shut to this user.
+    case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return EBUSY;
     case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_INVALID_NAME: return EINVAL;
@@ -151,6 +153,26 @@ HANDLE handle_of(std::FILE* file) {
   if (descriptor < 0) return INVALID_HANDLE_VALUE;
   return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
+
+// Whether a reparse point is a link: a symbolic link or a junction names another entry (the
+// system calls such a tag a name surrogate). The other reparse points are the file or folder
+// itself, kept in another way: a cloud drive's placeholder (a Documents folder kept in the
+// cloud holds nothing else), a deduplicated file. One that cannot be told is taken for a link,
+// which nothing ever goes through.
+bool is_link_point(const std::wstring& name) {
+  const HANDLE handle =
+      CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  FILE_ATTRIBUTE_TAG_INFO info;
+  const bool known = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info) != 0;
+  CloseHandle(handle);
+  return !known || (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+         IsReparseTagNameSurrogate(info.ReparseTag);
+}
+
+// The attributes of the entry itself (a link's own), with the system's error when there are none.
+DWORD own_attributes(const std::wstring& name) { return GetFileAttributesW(name.c_str()); }
 
 }  // namespace
 
@@ -291,13 +313,25 @@ bool make_directories(const std::string& path) {
 }
 
 std::FILE* open_file(const std::string& path, const char* mode) {
-  if (mode == nullptr || names_a_device(path)) return nullptr;
   const std::optional<std::wstring> name = to_wide(path);
-  if (!name || name->empty()) return nullptr;
+  if (mode == nullptr || names_a_device(path) || !name || name->empty()) {
+    errno = EINVAL;
+    return nullptr;
+  }
   // The mode is plain ASCII ("rb", "r+b"): each letter widens as it is.
   std::wstring wide_mode;
   for (const char* c = mode; *c != '\0'; ++c) wide_mode += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-  return _wfopen(name->c_str(), wide_mode.c_str());
+  _doserrno = 0;
+  std::FILE* file = _wfopen(name->c_str(), wide_mode.c_str());
+  if (file != nullptr) return file;
+  // The C library answers EACCES alike for a file another program holds, a folder and a file
+  // this user may not write; the system's own error, kept beside it, tells them apart.
+  const unsigned long why = _doserrno;
+  if (why == ERROR_ACCESS_DENIED && folder_exists(path))
+    errno = EISDIR;
+  else if (why != 0)
+    errno = errno_of(why);
+  return nullptr;
 }
 
 bool sync_file(std::FILE* file) {
@@ -341,29 +375,52 @@ bool sync_folder(const std::string& path) {
 entry_kind look_at_entry(const std::string& path) {
   const std::optional<std::wstring> name = to_wide(path);
   if (!name || name->empty()) return entry_kind::missing;
-  const DWORD attributes = GetFileAttributesW(name->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return entry_kind::missing;
+  if (names_a_device(path)) return entry_kind::other;
+  const DWORD attributes = own_attributes(*name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // Only a name the system knows to be free is missing; one it will not tell about (a file
+    // being deleted while another program still holds it, a folder this user may not list) is
+    // something, which no save takes for free or passes over.
+    const DWORD why = GetLastError();
+    return errno_of(why) == ENOENT || why == ERROR_INVALID_NAME ? entry_kind::missing : entry_kind::other;
+  }
   // A symbolic link or a junction: the entry itself, whatever it leads to.
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return entry_kind::link;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_point(*name)) return entry_kind::link;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return entry_kind::folder;
   return attributes & FILE_ATTRIBUTE_DEVICE ? entry_kind::other : entry_kind::file;
 }
 
 bool move_entry(const std::string& from, const std::string& to) {
   const std::optional<std::wstring> source = to_wide(from), target = to_wide(to);
-  if (!source || !target) {
+  if (!source || !target || source->empty() || target->empty()) {
     errno = EINVAL;
     return false;
   }
-  // A folder there is someone's, and stays.
-  if (look_at_entry(from) == entry_kind::folder && look_at_entry(to) != entry_kind::missing) {
-    errno = EEXIST;
-    return false;
+  // A file replaces a file in one step, and the move is on the disk before the call answers: the
+  // save's order of moves is the order a power cut can leave. A folder (or a link to one) moves
+  // only to a free name: the replacing flag is for files, and a folder there is someone's, and
+  // stays.
+  const DWORD attributes = own_attributes(*source);
+  DWORD flags = MOVEFILE_WRITE_THROUGH;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    flags |= MOVEFILE_REPLACE_EXISTING;
+  // A virus scanner or an indexer opens a file just written, or one in a folder just made, for a
+  // moment: a move refused while it looks is tried again a few times, a little later each time.
+  DWORD why = ERROR_SUCCESS;
+  for (DWORD pause = 10; pause <= 160; pause *= 2) {
+    if (MoveFileExW(source->c_str(), target->c_str(), flags)) return true;
+    why = GetLastError();
+    if (why != ERROR_SHARING_VIOLATION && why != ERROR_LOCK_VIOLATION && why != ERROR_ACCESS_DENIED) break;
+    // A folder at the new name refuses a file with "access denied" every time: it is in the way.
+    const DWORD there = own_attributes(*target);
+    if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY)) {
+      why = ERROR_ALREADY_EXISTS;
+      break;
+    }
+    Sleep(pause);
   }
-  // Replacing in one step, and on the disk before the call answers: the save's order of moves
-  // is the order a power cut can leave.
-  return MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
-         failed_with_system_error();
+  errno = errno_of(why);
+  return false;
 }
 
 bool remove_file(const std::string& path) {
@@ -376,6 +433,15 @@ bool remove_file(const std::string& path) {
   if (DeleteFileW(name->c_str())) return true;
   const DWORD why = GetLastError();
   if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return true;
+  const DWORD attributes = own_attributes(*name);
+  if (why == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // A link to a folder is a folder to DeleteFileW; the folder call takes the link away and
+    // never what it leads to. A folder itself is no file.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && is_link_point(*name))
+      return RemoveDirectoryW(name->c_str()) != 0 || failed_with_system_error();
+    errno = EISDIR;
+    return false;
+  }
   errno = errno_of(why);
   return false;
 }
@@ -413,15 +479,31 @@ std::map<long long, std::wstring>& name_of_handle() {
   return names;
 }
 
-// A mutex name for a folder: one per folder, however its path is written (the file system
-// ignores case, and '\' and '/' both separate), within the user's session.
+// A mutex name for a folder: one per folder within the user's session, however its path is
+// written (another case, either separator, a short name, a link or a mapped drive): the
+// folder's own number on its disk names it. A disk that numbers no folders (some network disks
+// answer 0) names it by its path, case and separators aside.
 std::optional<std::wstring> lock_name(const std::string& folder) {
   const std::optional<std::wstring> path = to_wide(game_path(folder));
   if (!path) return std::nullopt;
   std::wstring name = L"Local\\Druvel 2 saved games ";
-  for (wchar_t c : *path) name += c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
+  const HANDLE handle =
+      CreateFileW(path->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (known && (info.nFileIndexHigh != 0 || info.nFileIndexLow != 0)) {
+      wchar_t number[64];
+      std::swprintf(number, 64, L"%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                    static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+      return name + number;
+    }
+  }
   // The kernel's names take no '\' after the namespace; the path's length is cut to what they
   // hold.
+  for (wchar_t c : *path) name += c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
   if (name.size() > MAX_PATH) name.resize(MAX_PATH);
   return name;
 }

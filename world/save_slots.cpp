@@ -125,7 +125,10 @@ void remove_work_folder(const std::string& folder) {
 bool move_ready_files(int slot, const std::string& ready) {
   for (int n : move_order) {
     const std::string from = ready + path_separator + save_file_names[n];
-    if (kit::look_at_entry(from) != kit::entry_kind::file) continue;
+    // Only a file surely gone (moved in before) is passed over: one that cannot be looked at
+    // is tried, and stops the moves if it will not go, so the header never comes in ahead of
+    // the files it describes.
+    if (kit::look_at_entry(from) == kit::entry_kind::missing) continue;
     if (!rename_file(from, save_file_path(slot, save_file_names[n]))) {
       fail_on_disk();
       return false;

@@ -133,6 +133,7 @@ TEST(Folders, MovingReplacesAFileButNeverAFolder) {
   EXPECT_EQ(kit::look_at_entry(folder), kit::entry_kind::folder);
   ASSERT_TRUE(kit::write_whole_file(folder + "/inside", "i", 1));
   EXPECT_FALSE(kit::move_entry(b, folder)) << "a file over a folder";
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::occupied);
   EXPECT_TRUE(kit::file_exists(b));
   EXPECT_TRUE(kit::file_exists(folder + "/inside"));
 
@@ -197,6 +198,13 @@ TEST(Folders, FailuresNameTheirCause) {
   EXPECT_EQ(kit::last_file_failure(), kit::file_failure::missing);
   ASSERT_TRUE(kit::write_whole_file(scratch.file("taken"), "t", 1));
   EXPECT_FALSE(kit::make_directory(scratch.file("taken")));
+  EXPECT_EQ(kit::last_file_failure(), kit::file_failure::occupied);
+  // A folder where a file is asked for is in the way, not a folder that cannot be written.
+  for (const char* mode : {"rb", "wb"}) {
+    EXPECT_EQ(kit::open_file(scratch.path(), mode), nullptr) << mode;
+    EXPECT_EQ(kit::last_file_failure(), kit::file_failure::occupied) << mode;
+  }
+  EXPECT_FALSE(kit::remove_file(scratch.path()));
   EXPECT_EQ(kit::last_file_failure(), kit::file_failure::occupied);
 }
 

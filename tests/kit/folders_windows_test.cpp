@@ -97,6 +97,25 @@ TEST(WindowsFolders, DeviceNamesOpenNothing) {
   int error = -1;
   ASSERT_TRUE(kit::list_plain_files(scratch.path(), names, error));
   EXPECT_EQ(names.size(), std::size(files)) << "only the plain names became files";
+  // A device is something at every name of it, never a free name to work under.
+  EXPECT_EQ(kit::look_at_entry(scratch.file("nul")), kit::entry_kind::other);
+  EXPECT_EQ(kit::look_at_entry(scratch.file("Com1.sav")), kit::entry_kind::other);
+}
+
+// One folder has one lock however its path is written: in another case, with either separator,
+// with a separator at its end.
+TEST(WindowsFolders, AFoldersLockWhateverItsSpelling) {
+  test_support::scratch_folder scratch;
+  ASSERT_TRUE(kit::make_directory(scratch.file("Saved Games")));
+  kit::folder_lock first;
+  ASSERT_EQ(first.take(scratch.file("Saved Games")), kit::lock_result::taken);
+  std::string other = scratch.file("SAVED games\\");
+  for (char& c : other)
+    if (c == '/') c = '\\';
+  kit::folder_lock second;
+  EXPECT_EQ(second.take(other), kit::lock_result::busy) << other;
+  first.release();
+  EXPECT_EQ(second.take(other), kit::lock_result::taken) << other;
 }
 
 // The file system ignores case itself: a lookup answers the entry's own spelling, and a name
