@@ -181,6 +181,10 @@ bool click_empty_ground(int16_t actor, int32_t wx, int32_t wy) {
   if (ui_mode != ui_mode_idle) {
     add_log_line("Action canceled.", 0);
     ui_mode = ui_mode_idle;
+    // Nothing of the cancelled aim stays behind: a locked engine would refuse every attack
+    // of the turn with "Finish what is happening first."
+    abil_set_lock(false);
+    abil_reset();
   }
   if (is_combat() && in_creature_range(active_combatant) && creatures[active_combatant].attacked_this_turn > 0) {
     print_message(move_after_attack_refusal, 1);

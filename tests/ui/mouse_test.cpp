@@ -36,6 +36,8 @@
 #include "world/utilities.h"
 #include "render/map_drawing.h"
 #include "render/text.h"
+#include "rules/attacks.h"
+#include "world/items.h"
 
 namespace {
 
@@ -82,6 +84,18 @@ class StartZoneMouse : public ::testing::Test {
       if (o.type >= 0) update_object_screen_rect(o);
   }
   point screen_of(int16_t slot) const { return centre_of(get_char_hover_rect(slot)); }
+
+  // A healing draught put in the member's pack and aimed from its star: the game asks whom it
+  // is for (ui_mode 2) with the engine locked.
+  void give_draught(int16_t slot) {
+    item_record& d = creatures[slot].items[30];
+    d = item_record{};
+    d.type = 10;  // the demo's healing draught
+    d.amount = 1;
+    ASSERT_TRUE(item_has_usable_ability(d));
+    select_party(0);
+    prompt_ability_target(slot, -1, get_item_ability(d), 30);
+  }
 
   void press_at(point p) {
     fake_mouse = p;
@@ -138,11 +152,16 @@ TEST_F(StartZoneMouse, AClickOnOpenGroundWalksTheSelectedPartyThere) {
 TEST_F(StartZoneMouse, APickingModeIsCanceledByAClickOnGroundWhichStillMoves) {
   point ground, screen;
   ASSERT_TRUE(find_open_ground(ground, screen));
-  ui_mode = 2;
+  // A draught aimed from the pack: the engine is locked while it asks whom it is for.
+  give_draught(0);
+  ASSERT_EQ(ui_mode, ui_mode_pick_friend);
+  ASSERT_TRUE(abil_is_locked());
   click_at(screen);
   EXPECT_TRUE(logged("Action canceled."));
   EXPECT_EQ(ui_mode, ui_mode_idle);
   EXPECT_TRUE(char_is_moving(creatures[0]));
+  EXPECT_FALSE(abil_is_locked()) << "the cancelled aim stays pending";
+  EXPECT_LT(ability_engine.abil_num, 0) << "the cancelled aim stays loaded";
   // Aiming an ability at a creature refuses a move.
   ui_mode = 3;
   click_at(screen);
@@ -315,6 +334,42 @@ TEST_F(StartZoneMouse, TheCursorFollowsWhatLiesUnderTheMouse) {
   EXPECT_EQ(choose_cursor_cell(), 4) << "the acting character";
   active_combatant = -1;
   game_mode = game_mode_exploring;
+}
+
+// The stuck turn: a draught aimed from the pack, then the aim left by a click on the ground.
+// The hero's next click on a foe attacks instead of being told to finish what is happening.
+TEST_F(StartZoneMouse, ACancelledAimLeavesTheTurnFreeToAttack) {
+  creature_record& hero = creatures[0];
+  creature_record& foe = creatures[8];
+  const point w = foe.body.position;
+  foe.attitude = 10;
+  move_map_body_to(hero.body, w.x - 192, w.y);
+  hero.items[0] = item_record{};
+  hero.items[0].type = 2;  // the demo's broadsword
+  game_mode = game_mode_combat;
+  active_combatant = 0;
+  hero.ap = 8000;
+  hero.attacked_this_turn = 0;
+  view_on(0);
+  give_draught(0);
+  ASSERT_EQ(ui_mode, ui_mode_pick_friend);
+  point ground, screen;
+  ASSERT_TRUE(find_open_ground(ground, screen));
+  click_at(screen);
+  ASSERT_TRUE(logged("Action canceled."));
+  stop_char_moving(0);
+  hero.attacked_this_turn = 0;
+  move_map_body_to(hero.body, w.x - 192, w.y);
+  view_on(0);
+  add_log_line("-", 0);
+  click_at(screen_of(8));
+  EXPECT_FALSE(logged("Attack: Finish what is happening first.", 3));
+  EXPECT_TRUE(hero.anim.type == 3 || char_is_moving(hero)) << "the hero neither strikes nor walks up";
+  abil_set_lock(false);
+  abil_reset();
+  active_combatant = -1;
+  game_mode = game_mode_exploring;
+  foe.attitude = 4;
 }
 
 TEST(HoverBoxes, ATallPictureIsHitOnlyInItsLowestSixtyPixelsAndAsWideAsItsSize) {
