@@ -84,6 +84,8 @@ void picture::unload() {
   texture_ = 0;
   pending_.clear();
   pending_.shrink_to_fit();
+  opaque_.clear();
+  opaque_.shrink_to_fit();
   width_ = height_ = side_ = 0;
 }
 
@@ -149,6 +151,10 @@ bool picture::prepare(std::vector<uint8_t> image, int width, int height, const p
   width_ = width;
   height_ = height;
   side_ = texture_side_for(width, height);
+  const size_t pixels = static_cast<size_t>(width) * height;
+  opaque_.assign((pixels + 7) / 8, 0);
+  for (size_t i = 0; i < pixels; ++i)
+    if (image[i * 4 + 3] >= 128) opaque_[i / 8] = static_cast<uint8_t>(opaque_[i / 8] | (1u << (i % 8)));
   pending_ = std::move(image);
   if (detail::current_backend() != nullptr && ready_texture() == 0) {
     error_ = "The graphics driver could not hold a texture of " + std::to_string(width) + " x " +
@@ -190,6 +196,12 @@ bool picture::read_pixels(std::vector<uint8_t>& rgba) const {
     return false;
   }
   return true;
+}
+
+bool picture::opaque_at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+  const size_t i = static_cast<size_t>(y) * width_ + x;
+  return i / 8 < opaque_.size() && (opaque_[i / 8] & (1u << (i % 8))) != 0;
 }
 
 void picture::fill_rect(float left, float top, float right, float bottom, float red, float green, float blue,

@@ -48,6 +48,9 @@ class picture {
 
   // Reads the image back as RGBA bytes, width x height x 4, rows from the top.
   bool read_pixels(std::vector<uint8_t>& rgba) const;
+  // Whether the image's pixel (x, y) shows, its alpha (after the colour key) at least half;
+  // false outside the image. Kept from the load, so asking never reads the texture back.
+  bool opaque_at(int x, int y) const;
 
   // Drawing state shared by every picture: the colour multiplier of the coloured and turned
   // blits, and the blend mode of everything drawn (normal: source alpha, one minus source
@@ -98,6 +101,7 @@ class picture {
   mutable uint32_t texture_ = 0;
   mutable uint32_t texture_generation_ = 0;
   mutable std::vector<uint8_t> pending_;  // texture pixels waiting for a window to upload to
+  std::vector<uint8_t> opaque_;           // one bit a pixel, rows from the top: alpha >= 128
   std::string error_;
 };
 

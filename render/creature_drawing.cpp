@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/picture.h"
+
 #include "world/attached_effects.h"
 #include "render/draw.h"
 #include "render/draw_list.h"
@@ -77,6 +79,35 @@ void scale_on_ground(short_rect& src, short_rect& dest, int32_t scale) {
   inset_rect(dest, 1, 1);
   const float f = static_cast<float>(scale) / 100.0f;
   scale_rect(dest, f, f, 3);
+}
+
+// Where the creature's picture goes: its sheet, the cell's source rectangle and the screen
+// rectangle it is drawn over, scaled on its ground line. The drawing and the hit test both
+// read it, so a click finds a figure exactly where it shows.
+struct placed_picture {
+  creature_cell cell;
+  const sprite_entry* entry = nullptr;
+  short_rect src, dest;
+};
+
+bool place_creature_picture(int16_t slot, const creature_type_record& t, placed_picture& out) {
+  const creature_record& c = creatures[slot];
+  out.cell = choose_creature_cell(slot);
+  graphic_spec g;
+  g.template_num = get_char_template(c);
+  g.sheet = out.cell.sheet;
+  g.coloradj = coloradj_of(c, t);
+  const int16_t index = get_sprite(g);
+  if (index < 0) return false;
+  out.entry = &sprite_cache[index];
+  out.dest = make_rect(0, 0, out.entry->cell_width, out.entry->cell_height);
+  center_rect_in(out.dest, c.body.screen_box);
+  offset_rect(out.dest, t.horiz_adjust, t.vert_adjust);
+  out.src = sprite_cell_rect(*out.entry, out.cell.column, out.cell.row);
+  int32_t scale = t.scaling;
+  if (c.scaling != 0) scale = scale * c.scaling / 100;
+  scale_on_ground(out.src, out.dest, scale);
+  return true;
 }
 
 void draw_selection_plate(const creature_record& c) {
@@ -218,25 +249,16 @@ void draw_creature(int16_t slot, int16_t mode) {
   bool owned_drawn = false;
   if (mode == creature_draw_normal && c.has_sfx) owned_drawn = draw_owned_sfx(slot, c.body.box, false);
 
-  const creature_cell cell = choose_creature_cell(slot);
-  graphic_spec g;
-  g.template_num = tmpl;
-  g.sheet = cell.sheet;
-  g.coloradj = coloradj_of(c, *t);
-  const int16_t index = get_sprite(g);
-  if (index < 0) return;
-  const sprite_entry& e = sprite_cache[index];
-  short_rect dest = make_rect(0, 0, e.cell_width, e.cell_height);
-  center_rect_in(dest, c.body.screen_box);
-  offset_rect(dest, t->horiz_adjust, t->vert_adjust);
-  short_rect src = sprite_cell_rect(e, cell.column, cell.row);
+  placed_picture placed;
+  if (!place_creature_picture(slot, *t, placed)) return;
+  const creature_cell& cell = placed.cell;
+  const sprite_entry& e = *placed.entry;
+  const short_rect& src = placed.src;
+  const short_rect& dest = placed.dest;
   const int16_t effects = c.appearadj_override > 0 ? c.appearadj_override : t->graphic.appearadj;
-  int32_t scale = t->scaling;
-  if (c.scaling != 0) scale = scale * c.scaling / 100;
 
   if (mode == creature_draw_highlight) {
     set_draw_alpha(0.7f);
-    scale_on_ground(src, dest, scale);
     draw_graphic_with_effects(e.picture.get(), src, dest, window_rect, 1, 1, cell.mirror, effects);
   } else {
     draw_selection_plate(c);
@@ -253,7 +275,6 @@ void draw_creature(int16_t slot, int16_t mode) {
         scale_draw_alpha(std::clamp(static_cast<float>(count - c.anim.frame) / count, 0.0f, 1.0f));
       }
     }
-    scale_on_ground(src, dest, scale);
     draw_graphic_with_effects(e.picture.get(), src, dest, window_rect, 1, 0, cell.mirror, effects);
     if (is_combat() && active_combatant == slot && c.fade.kind == 0) {
       reset_draw_state();
@@ -341,4 +362,22 @@ void draw_char_portrait(int16_t slot, const short_rect& window) {
   draw_border_box(window, frame, 1.0f, 1, 0);
   draw_border_box(window, frame, 1.0f, 1, 0);
   draw_graphic_in_window(window, e.picture.get(), src, dest, 1, 0, 0);
+}
+
+bool creature_shows_at(int16_t slot, int32_t x, int32_t y) {
+  if (slot < 0 || slot >= creature_slots) return false;
+  const creature_record& c = creatures[slot];
+  const creature_type_record* t = type_of(c);
+  if (!char_ok(c) || !t) return false;
+  placed_picture placed;
+  if (!place_creature_picture(slot, *t, placed) || !placed.entry->picture) return false;
+  const short_rect& d = placed.dest;
+  const short_rect& s = placed.src;
+  if (!point_in_rect(x, y, d) || !point_in_rect(x, y, window_rect)) return false;
+  const int32_t dw = rect_width(d), dh = rect_height(d), sw = rect_width(s), sh = rect_height(s);
+  if (dw < 1 || dh < 1 || sw < 1 || sh < 1) return false;
+  int32_t across = (x - d.left) * sw / dw;
+  if (placed.cell.mirror & 1) across = sw - 1 - across;
+  const int32_t down = (y - d.top) * sh / dh;
+  return placed.entry->picture->opaque_at(s.left + across, s.top + down);
 }

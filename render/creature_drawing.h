@@ -18,6 +18,9 @@ void draw_creature_light(int16_t slot);
 void draw_creature_hover_label(int16_t slot);
 // Debug lines: "Num = %d" (when number is 0 or more), the action, the animation, the target.
 void draw_creature_debug_label(int16_t slot, int16_t number);
+// Whether the creature's picture, where the map draws it now, shows a pixel at the screen
+// point (a see-through pixel of its cell does not count).
+bool creature_shows_at(int16_t slot, int32_t x, int32_t y);
 // The creature's standing picture framed inside the window (the talk window).
 void draw_char_portrait(int16_t slot, const short_rect& window);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "render/creature_drawing.h"
 #include "render/draw.h"
 #include "render/object_drawing.h"
 #include "render/sprite_cache.h"
@@ -327,9 +328,61 @@ short_rect get_object_hover_rect(int16_t slot) {
   return r;
 }
 
+namespace {
+
+// A creature under the point: its world box holds the world point, or, when it may be hovered
+// at all, its hover box or a pixel of its drawn picture holds the screen point. The picture
+// counts so that a figure is found wherever it shows, its head and body as well as its feet.
+bool char_under_point(int16_t slot, int16_t x, int16_t y, const point& w) {
+  const creature_record& c = creatures[slot];
+  if (!char_hit_candidate(c)) return false;
+  if (point_in_int_rect(w.x, w.y, c.body.box)) return true;
+  if (!char_hover_eligible(slot)) return false;
+  return point_in_rect(x, y, get_char_hover_rect(slot)) || creature_shows_at(slot, x, y);
+}
+
+// The ability being aimed, with its user standing to aim it.
+bool aim_loaded() {
+  const int16_t u = ability_engine.user;
+  return abil_held_record() != nullptr && in_creature_range(u) && char_is_present(u);
+}
+
+// Whether the player, in what it is doing now, means a creature before anything else under
+// the pointer: while aiming, one the ability may be aimed at (a draught at the hero, a bolt at
+// a foe); on its own turn in a fight with nothing aimed, a foe to strike.
+bool wanted_first(int16_t slot) {
+  switch (ui_mode) {
+    case ui_mode_pick_friend:
+    case ui_mode_pick_creature:
+    case ui_mode_pick_creature_alt:
+    case ui_mode_pick_area: return aim_loaded() && abil_can_target_this_char(slot, false);
+    case ui_mode_idle:
+      return is_combat() && in_creature_range(active_combatant) && char_is_player_controlled(active_combatant) &&
+             char_is_hostile(slot);
+    default: return false;
+  }
+}
+
+}  // namespace
+
 who_id find_who_at_point(int16_t x, int16_t y) {
   const bool objects_count = ui_mode != ui_mode_pick_space && ui_mode != ui_mode_pick_area;
   const point w = screen_to_world(x, y);
+
+  // The creature the player means comes first, wherever it stands among others under the
+  // pointer: a rat at the hero's feet or behind the wolf is struck, not the hero or the wolf.
+  // Of several, the one drawn in front.
+  who_id wanted = -1;
+  int32_t wanted_bottom = 0;
+  for (int16_t s = 0; s < creature_slots; ++s) {
+    if (!char_under_point(s, x, y, w) || !wanted_first(s)) continue;
+    const int32_t bottom = creatures[s].body.screen_box.bottom;
+    if (wanted < 0 || bottom > wanted_bottom) {
+      wanted = s;
+      wanted_bottom = bottom;
+    }
+  }
+  if (wanted >= 0) return wanted;
 
   for (int16_t s = 0; s < creature_slots; ++s) {
     const creature_record& c = creatures[s];
@@ -344,9 +397,8 @@ who_id find_who_at_point(int16_t x, int16_t y) {
   who_id best = -1;
   int32_t best_bottom = 0;
   for (int16_t s = 0; s < creature_slots; ++s) {
+    if (!char_under_point(s, x, y, w)) continue;
     const creature_record& c = creatures[s];
-    if (!char_hit_candidate(c) || !char_hover_eligible(s)) continue;
-    if (!point_in_rect(x, y, get_char_hover_rect(s))) continue;
     if (best < 0 || c.body.screen_box.bottom > best_bottom) {
       best = s;
       best_bottom = c.body.screen_box.bottom;

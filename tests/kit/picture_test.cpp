@@ -61,6 +61,7 @@ TEST_P(PictureKinds, TextureIsTheSmallestPowerOfTwoOfAtLeastFour) {
   }
 }
 
+// The opacity a hit test asks for follows the alpha after the key: half or more shows.
 TEST_P(PictureKinds, PixelArrayReadsBackWithTheColourKeyApplied) {
   const uint32_t pixels[6] = {pixel(255, 255, 255), pixel(10, 20, 30),      pixel(0, 0, 0),
                               pixel(255, 255, 254), pixel(40, 50, 60, 128), pixel(255, 255, 255, 7)};
@@ -86,7 +87,11 @@ TEST_P(PictureKinds, PixelArrayReadsBackWithTheColourKeyApplied) {
       EXPECT_EQ(back[i * 4 + 1], expected[1]) << "pixel " << i;
       EXPECT_EQ(back[i * 4 + 2], expected[2]) << "pixel " << i;
       EXPECT_EQ(back[i * 4 + 3], c.alphas[i]) << "pixel " << i << " key " << c.on;
+      EXPECT_EQ(p.opaque_at(i % 3, i / 3), c.alphas[i] >= 128) << "pixel " << i << " key " << c.on;
     }
+    EXPECT_FALSE(p.opaque_at(-1, 0));
+    EXPECT_FALSE(p.opaque_at(3, 0)) << "past the image, inside its texture";
+    EXPECT_FALSE(p.opaque_at(0, 2));
   }
 }
 

@@ -34,6 +34,7 @@
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "render/creature_drawing.h"
 #include "render/map_drawing.h"
 #include "render/text.h"
 #include "rules/attacks.h"
@@ -95,6 +96,17 @@ class StartZoneMouse : public ::testing::Test {
     ASSERT_TRUE(item_has_usable_ability(d));
     select_party(0);
     prompt_ability_target(slot, -1, get_item_ability(d), 30);
+  }
+
+  // A point of the creature's drawn figure, the first from the top of its screen box (its head)
+  // that also meets the condition; (-1, -1) when none does.
+  template <typename Condition>
+  point figure_point(int16_t slot, Condition condition) const {
+    const short_rect& b = creatures[slot].body.screen_box;
+    for (int y = b.top - 40; y < b.bottom + 10; ++y)
+      for (int x = b.left - 40; x < b.right + 40; ++x)
+        if (creature_shows_at(slot, x, y) && condition(point{x, y})) return point{x, y};
+    return point{-1, -1};
   }
 
   void press_at(point p) {
@@ -334,6 +346,78 @@ TEST_F(StartZoneMouse, TheCursorFollowsWhatLiesUnderTheMouse) {
   EXPECT_EQ(choose_cursor_cell(), 4) << "the acting character";
   active_combatant = -1;
   game_mode = game_mode_exploring;
+}
+
+// A figure is found wherever it shows: its head and body, not only its feet. What shows through
+// its picture (the cell around the figure) is the ground behind it.
+TEST_F(StartZoneMouse, AFigureIsFoundByItsDrawnPixelsNotOnlyItsFeet) {
+  const point w = creatures[8].body.position;
+  move_map_body_to(creatures[0].body, w.x + 384, w.y);
+  view_on(8);
+  const short_rect hover = get_char_hover_rect(8);
+  const point head = figure_point(8, [&](point p) {
+    const point w = screen_to_world(p.x, p.y);
+    return p.y < hover.top && !point_in_int_rect(w.x, w.y, creatures[8].body.box);
+  });
+  ASSERT_GE(head.x, 0) << "the watchman shows nothing above his feet";
+  EXPECT_EQ(find_who_at_point(static_cast<int16_t>(head.x), static_cast<int16_t>(head.y)), 8) << "his head";
+  // Beside his head, where his picture's cell is clear, lies the ground.
+  const short_rect& b = creatures[8].body.screen_box;
+  point clear{-1, -1};
+  for (int x = b.left; x < b.right && clear.x < 0; ++x)
+    if (!creature_shows_at(8, x, head.y) && std::abs(x - head.x) > 12) clear = point{x, head.y};
+  ASSERT_GE(clear.x, 0);
+  EXPECT_NE(find_who_at_point(static_cast<int16_t>(clear.x), static_cast<int16_t>(clear.y)), 8) << "beside his head";
+}
+
+// The creature the player means comes first wherever it stands among others under the pointer:
+// a foe at the hero's feet or behind the hero on the hero's turn, the hero (not the foe over it)
+// while a draught asks whom it is for. Each place of the foe, each mode, a point where both
+// figures show.
+TEST_F(StartZoneMouse, TheCreatureThePlayerMeansIsPickedWhereFiguresOverlap) {
+  creature_record& hero = creatures[0];
+  creature_record& foe = creatures[8];
+  const point at = hero.body.position;
+  struct overlap {
+    const char* what;
+    point foe_offset;  // world units from the hero: +x +y is nearer the viewer
+    bool aiming_draught;
+    int16_t picked;
+  };
+  for (const overlap& c : {overlap{"a foe at the hero's feet", {128, 128}, false, 8},
+                           overlap{"a foe behind the hero", {-128, -128}, false, 8},
+                           overlap{"a draught with a foe at the hero's feet", {128, 128}, true, 0},
+                           overlap{"a draught with a foe behind the hero", {-128, -128}, true, 0}}) {
+    SCOPED_TRACE(c.what);
+    abil_set_lock(false);
+    abil_reset();
+    ui_mode = ui_mode_idle;
+    move_map_body_to(foe.body, at.x + c.foe_offset.x, at.y + c.foe_offset.y);
+    foe.attitude = 10;
+    game_mode = game_mode_combat;
+    active_combatant = 0;
+    view_on(0);
+    if (c.aiming_draught) {
+      give_draught(0);
+      ASSERT_EQ(ui_mode, ui_mode_pick_friend);
+    }
+    const point both = figure_point(0, [&](point p) { return creature_shows_at(8, p.x, p.y); });
+    ASSERT_GE(both.x, 0) << "the two figures never overlap";
+    EXPECT_EQ(find_who_at_point(static_cast<int16_t>(both.x), static_cast<int16_t>(both.y)), c.picked);
+    // Over the hero's body away from the foe: the hero while a draught is aimed.
+    if (c.aiming_draught) {
+      const point body =
+          figure_point(0, [&](point p) { return !creature_shows_at(8, p.x, p.y) && p.y < get_char_hover_rect(0).top; });
+      ASSERT_GE(body.x, 0);
+      EXPECT_EQ(find_who_at_point(static_cast<int16_t>(body.x), static_cast<int16_t>(body.y)), 0) << "the hero's body";
+    }
+  }
+  abil_set_lock(false);
+  abil_reset();
+  ui_mode = ui_mode_idle;
+  active_combatant = -1;
+  game_mode = game_mode_exploring;
+  foe.attitude = 4;
 }
 
 // The stuck turn: a draught aimed from the pack, then the aim left by a click on the ground.
