@@ -343,7 +343,11 @@ void click_sell_slot(creature_record& c, int16_t s) {
   item_record& item = c.items[s];
   if (get_item_sell_price(item) < 1) {
     set_inventory_help_line("You can't sell this item.");
-  } else if (item_is_marked_for_sale(item)) {
+    return;
+  }
+  // A refusal of the item clicked before is no word about this one, which the shop will buy.
+  set_inventory_help_line();
+  if (item_is_marked_for_sale(item)) {
     mark_item_for_sale(item, 0);
   } else if (item.amount < 2 || !item_is_stackable(item)) {
     mark_item_for_sale(item, 1);

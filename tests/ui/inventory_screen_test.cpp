@@ -316,6 +316,10 @@ TEST_F(InventoryScreen, SellModeMarksAndSellsOnClosing) {
   click_place(21);
   EXPECT_STREQ(inventory_help_line, "You can't sell this item.") << "a cudgel is worth less than 30";
   click_place(20);
+  EXPECT_STREQ(inventory_help_line,
+               "Select the items you want to sell. Click an item again to cancel the sale. Press the 'OK' button to "
+               "sell all marked items.")
+      << "the cudgel's refusal outlives it";
   click_place(22);
   EXPECT_TRUE(item_is_marked_for_sale(pc().items[20]));
   click_place(22);
