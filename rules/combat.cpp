@@ -24,6 +24,7 @@
 #include "rules/object_script_seam.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
+#include "world/notices.h"
 #include "world/game_window.h"
 #include "world/combat_turn.h"
 #include "world/coordinates.h"
@@ -147,7 +148,18 @@ void later_turn(creature_record& c) {
 
 // The new actor starts its turn: announced and selected when the player controls it, else it
 // acts at once.
+constexpr char end_turn_question[] = "Are you sure you want to end this character's turn? (Select again to end turn.)";
+
+// The end-turn question belongs to the turn it asked about: once that turn is over (another
+// creature acts, or the fight ends) it goes from the message box, where nothing else would take
+// it away before the next click.
+void withdraw_end_turn_question() {
+  end_turn_asked = 0;
+  if (terrain_string_range == -1 && std::strcmp(terrain_string, end_turn_question) == 0) dismiss_terrain_string();
+}
+
 void begin_actor_turn() {
+  withdraw_end_turn_question();
   idle_turn_calls = 0;
   follow_active_with_view();
   combat_turn_marker = 0;
@@ -161,7 +173,6 @@ void begin_actor_turn() {
     clear_selection();
     select_char(a);
     hint_seam.check_triggers();
-    end_turn_asked = 0;
     c.missile_mode = c.default_attack;
   } else if (a < party_slots) {
     take_ai_combat_turn(a);
@@ -269,6 +280,7 @@ void end_combat(bool quiet) {
   burst_over_combat_button(1000, 32, 6);
   party.misc_words[misc_saved_in_combat] = 2;
   clear_hints();
+  withdraw_end_turn_question();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,7 +405,7 @@ void end_active_turn() {
     return;
   }
   end_turn_asked = 1;
-  print_message("Are you sure you want to end this character's turn? (Select again to end turn.)", log_kind_normal);
+  print_message(end_turn_question, log_kind_normal);
 }
 
 // ---------------------------------------------------------------------------------------------

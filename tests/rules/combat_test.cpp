@@ -1,4 +1,5 @@
 #include "rules/combat.h"
+#include "world/notices.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,39 @@ TEST_F(CombatTest, EndingATurnAsksFirstUnlessTheWarningIsOff) {
   settings.words[11] = 1;
   end_active_turn();
   EXPECT_EQ(creatures[0].ap, 0);
+}
+
+// The question is long, so it stands in the message box, which only a click or Escape would
+// clear: once the turn it asked about is over (the space bar, its points spent) it goes too, and
+// so it does when the fight ends.
+TEST_F(CombatTest, TheEndTurnQuestionGoesWithTheTurnItAskedAbout) {
+  const char* const question = "Are you sure you want to end this character's turn? (Select again to end turn.)";
+  settings.words[11] = 0;  // Warning Before Pause In Combat
+  for (const bool fight_ends : {false, true}) {
+    SCOPED_TRACE(fight_ends ? "the fight ends" : "the next creature acts");
+    set_initiative(place_fighter(0, 10, 10, 0), 600, 0);
+    set_initiative(monster(10, 12, 10), 500, 0);
+    start_combat(false);
+    ASSERT_EQ(active_combatant, 0);
+    end_active_turn();
+    ASSERT_STREQ(terrain_string, question);
+    if (fight_ends) {
+      end_combat(true);
+    } else {
+      deduct_char_ap(creatures[0], 32000);
+      run_combat_pass();
+      ASSERT_NE(active_combatant, 0);
+    }
+    EXPECT_STREQ(terrain_string, "");
+    EXPECT_EQ(end_turn_asked, 0);
+    end_combat(true);
+  }
+  // Another message in the box stays.
+  set_terrain_string_range("Move: Your route is blocked.", 0, 0, -1);
+  set_initiative(place_fighter(0, 10, 10, 0), 600, 0);
+  start_combat(false);
+  end_combat(true);
+  EXPECT_STREQ(terrain_string, "Move: Your route is blocked.");
 }
 
 TEST_F(CombatTest, ACombatBlockRoundTripsAndABadOneIsRefused) {
