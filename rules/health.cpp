@@ -135,21 +135,33 @@ void heal_char(int16_t slot, int16_t amount, bool show) {
   creature_record& c = creatures[slot];
   // The unconscious and the dying are brought back only by revival, never by a heal.
   if (c.type < 0 || c.health < 0) return;
-  c.health = saturate16(std::min<int32_t>(c.max_health, int32_t{c.health} + amount));
+  const int16_t before = c.health;
+  c.health = saturate16(std::min<int32_t>(c.max_health, int32_t{before} + amount));
   if (!show) return;
   place_particle(c, 1001, 11, static_cast<int16_t>(amount / 6 + 6), 0);
-  log_line(char_name(c) + " is healed for " + std::to_string(amount) + ".");
-  run_text_on_char(slot, ("Heal " + std::to_string(amount)).c_str(), float_heal);
+  // The words say what the creature got back, not what the heal could have given: a hero at
+  // full health gains nothing from a draught.
+  const int32_t restored = c.health - before;
+  if (restored <= 0) {
+    log_line(char_name(c) + " is already at full health.");
+    run_text_on_char(slot, "Full Health", float_heal);
+    return;
+  }
+  log_line(char_name(c) + " is healed for " + std::to_string(restored) + ".");
+  run_text_on_char(slot, ("Heal " + std::to_string(restored)).c_str(), float_heal);
 }
 
 void restore_vitality_char(int16_t slot, int16_t amount, bool show) {
   if (!in_slot_range(slot) || amount <= 0) return;
   creature_record& c = creatures[slot];
   if (c.type < 0) return;
+  const int16_t before = c.vitality;
   c.vitality = saturate16(std::clamp<int32_t>(int32_t{c.vitality} + amount, 0, std::max<int16_t>(0, c.max_vitality)));
   if (!show) return;
-  log_line(char_name(c) + " gains " + std::to_string(amount) + " vitality.");
-  run_text_on_char(slot, (std::to_string(amount) + " Vitality").c_str(), float_heal);
+  // As with health: what came back, nothing when the vitality was full.
+  const int32_t restored = std::max<int32_t>(0, c.vitality - before);
+  log_line(char_name(c) + " gains " + std::to_string(restored) + " vitality.");
+  run_text_on_char(slot, (std::to_string(restored) + " Vitality").c_str(), float_heal);
   place_particle(c, 1003, 11, static_cast<int16_t>(amount / 5 + 6), 0);
 }
 

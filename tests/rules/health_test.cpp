@@ -255,10 +255,30 @@ TEST_F(HealthTest, AHealNeverWakesTheUnconscious) {
   c.health = -1;
   heal_char(0, 50, true);
   EXPECT_EQ(c.health, -1);
-  c.health = 280;
-  heal_char(0, 50, true);
-  EXPECT_EQ(c.health, 300);
-  EXPECT_EQ(test_support::newest_log_line(), "Ogre is healed for 50.");
+}
+
+// The words of a heal say what came back: the part of the heal the creature had room for, and
+// nothing at full health. The same for vitality.
+TEST_F(HealthTest, AHealSaysWhatItRestored) {
+  creature_record& c = place(0, 5, 5, 0);
+  c.max_vitality = 40;
+  const struct {
+    int16_t health, vitality;
+    const char *health_line, *vitality_line;
+  } cases[] = {{200, 10, "Ogre is healed for 50.", "Ogre gains 30 vitality."},
+               {280, 30, "Ogre is healed for 20.", "Ogre gains 10 vitality."},
+               {300, 40, "Ogre is already at full health.", "Ogre gains 0 vitality."}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.health);
+    c.health = k.health;
+    heal_char(0, 50, true);
+    EXPECT_EQ(c.health, std::min(300, k.health + 50));
+    EXPECT_EQ(test_support::newest_log_line(), k.health_line);
+    c.vitality = k.vitality;
+    restore_vitality_char(0, 50, true);
+    EXPECT_EQ(c.vitality, 40);
+    EXPECT_EQ(test_support::newest_log_line(), k.vitality_line);
+  }
 }
 
 TEST_F(HealthTest, CooldownsShareWithTheirPairAndShortenAlone) {
