@@ -341,6 +341,7 @@ bool window::create(int width, int height, int depth, bool windowed, const char*
   open_backend = platform_->backend.get();
   // The window just opened is the active one; headless video drivers never send focus events.
   focused_ = true;
+  pointer_inside_ = true;
   quit_requested_ = false;
   set_default_view();
   return true;
@@ -420,6 +421,8 @@ bool window::process_events() {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_requested_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_ENTER) pointer_inside_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer_inside_ = false;
       break;
     default: break;
   }

@@ -82,6 +82,8 @@ class window {
   void clear_quit_request() { quit_requested_ = false; }
 
   bool has_focus() const { return focused_; }
+  // Whether the pointer is over the window (it left by none of its edges since it came in).
+  bool pointer_inside() const { return pointer_inside_; }
   void show_pointer(bool shown);
 
   // The mouse position in client pixels and the state of the left button.
@@ -125,6 +127,7 @@ class window {
   event_callback callback_ = nullptr;
   bool quit_requested_ = false;
   bool focused_ = false;
+  bool pointer_inside_ = true;
   std::string error_;
 };
 

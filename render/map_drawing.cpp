@@ -273,19 +273,84 @@ int16_t kept_blend_cell(int32_t x, int32_t y, int16_t layer) {
   return blend_cells[i][j][layer];
 }
 
+namespace {
+
+// Set when the view was placed (zone entry, a load, a portrait's click, a screen closing) and
+// the pointer has not since left the scrolling band at the window's edges. A pointer left
+// resting on a screen's OK button at the window's foot, or where the last click before a zone
+// change was made, must not carry the view off the party the moment the view was put on it.
+bool edge_scroll_held = false;
+
+// Whether the party has seen the tile under a world point: the map draws it.
+bool seen_at(int32_t x, int32_t y) {
+  const point t = world_to_tile(x, y);
+  return explored(t.x, t.y);
+}
+
+// The world box (units) of the tiles the party has seen on this layer, inside the layer's
+// bounds. False when nothing is seen yet.
+bool seen_world_box(int_rect& out) {
+  const int_rect& b = current_zone_map().bounds;
+  const int32_t left = std::clamp<int32_t>(b.left, 0, zone_tiles - 1);
+  const int32_t right = std::clamp<int32_t>(b.right, left, zone_tiles - 1);
+  const int32_t top = std::clamp<int32_t>(b.top, 0, zone_tiles - 1);
+  const int32_t bottom = std::clamp<int32_t>(b.bottom, top, zone_tiles - 1);
+  int32_t min_x = zone_tiles, min_y = zone_tiles, max_x = -1, max_y = -1;
+  for (int32_t x = left; x <= right; ++x)
+    for (int32_t y = top; y <= bottom; ++y) {
+      if (!explored(x, y)) continue;
+      min_x = std::min(min_x, x);
+      max_x = std::max(max_x, x);
+      min_y = std::min(min_y, y);
+      max_y = std::max(max_y, y);
+    }
+  if (max_x < 0) return false;
+  out = int_rect{min_y * 256, min_x * 256, (max_y + 1) * 256, (max_x + 1) * 256};
+  return true;
+}
+
+// How far (world units, larger axis) a point lies outside a box (right and bottom outside).
+int32_t distance_outside(const int_rect& r, int32_t x, int32_t y) {
+  return std::max({int32_t{0}, r.left - x, x - (r.right - 1), r.top - y, y - (r.bottom - 1)});
+}
+
+void place_view(int32_t x, int32_t y) {
+  view_center = point{x, y};
+  view_iso_point = world_to_iso(x, y);
+}
+
+}  // namespace
+
 void scroll_view(int32_t dx, int32_t dy) {
   const int32_t sx = view_iso_point.x + dx, sy = view_iso_point.y + dy;
   const int32_t wx = sx * 32 / 15 + sy * 16 / 5;
   const int32_t wy = -sx * 32 / 15 + sy * 16 / 5;
   if (wx < view_world_min || wx > view_world_max || wy < view_world_min || wy > view_world_max) return;
+  // The view's centre stays over a tile the party has seen: past the last one there is only
+  // black. At the edge of what was seen the view slides along it, one world axis at a time.
+  // A centre placed off what was seen (by a script) may still be scrolled back toward it.
+  int_rect seen;
+  if (!seen_at(wx, wy) && seen_world_box(seen)) {
+    if (seen_at(view_center.x, view_center.y)) {
+      if (seen_at(wx, view_center.y))
+        place_view(wx, view_center.y);
+      else if (seen_at(view_center.x, wy))
+        place_view(view_center.x, wy);
+      return;
+    }
+    const int32_t after = distance_outside(seen, wx, wy);
+    if (after > 0 && after >= distance_outside(seen, view_center.x, view_center.y)) return;
+  }
   view_iso_point = point{sx, sy};
   view_center = point{wx, wy};
 }
 
 void set_view_center(int32_t x, int32_t y) {
-  view_center = point{x, y};
-  view_iso_point = world_to_iso(x, y);
+  place_view(x, y);
+  edge_scroll_held = true;
 }
+
+void hold_edge_scroll() { edge_scroll_held = true; }
 
 int16_t edge_scroll_step() {
   switch (settings.words[sw_scroll_speed]) {
@@ -299,10 +364,20 @@ void scroll_view_at_edges(int32_t mx, int32_t my) {
   if (cutscene_running) return;
   const int32_t s = edge_scroll_step();
   const short_rect& g = game_area_rect;
-  if (my < 30 || my < g.top - 100) scroll_view(0, -s);
-  if (mx < 30 || mx < g.left - 100) scroll_view(-2 * s, 0);
-  if (my > window_rect.bottom - 30 || my > g.bottom + 100) scroll_view(0, s);
-  if (mx > window_rect.right - 30 || mx > g.right + 100) scroll_view(2 * s, 0);
+  const bool up = my < 30 || my < g.top - 100;
+  const bool left = mx < 30 || mx < g.left - 100;
+  const bool down = my > window_rect.bottom - 30 || my > g.bottom + 100;
+  const bool right = mx > window_rect.right - 30 || mx > g.right + 100;
+  if (edge_scroll_held) {
+    if (!up && !left && !down && !right) edge_scroll_held = false;
+    return;
+  }
+  // Behind the whole map (Tab) the view is not seen, and must not wander off unseen.
+  if (whole_map_view) return;
+  if (up) scroll_view(0, -s);
+  if (left) scroll_view(-2 * s, 0);
+  if (down) scroll_view(0, s);
+  if (right) scroll_view(2 * s, 0);
 }
 
 short_rect get_tile_screen_rect(int32_t x, int32_t y) {

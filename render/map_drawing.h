@@ -53,10 +53,17 @@ void build_blend_cells();
 // The blend cell kept for a tile near the view tile; -1 outside the kept square.
 int16_t kept_blend_cell(int32_t x, int32_t y, int16_t layer);
 
-// The view.
+// The view. A scroll keeps the view centre over a tile the party has seen on this layer,
+// sliding along the edge of what was seen; a centre placed off it only scrolls back toward it.
 void scroll_view(int32_t dx, int32_t dy);
+// Places the view; edge scrolling then waits until the pointer has left the window's edges.
 void set_view_center(int32_t x, int32_t y);
-// One 32-millisecond view step of scrolling by the mouse at the window's edges.
+// Edge scrolling waits until the pointer has left the window's edges, as after a placement:
+// called when the world runs again after a screen stopped it.
+void hold_edge_scroll();
+// One 32-millisecond view step of scrolling by the mouse at the window's edges; nothing while
+// the whole map (Tab) covers the view or the pointer still rests where it was when the view was
+// placed or a screen closed.
 void scroll_view_at_edges(int32_t mouse_x, int32_t mouse_y);
 // The step of edge scrolling for the Scrolling Speed setting: 16 normal, 32 fast, 8 slow.
 int16_t edge_scroll_step();

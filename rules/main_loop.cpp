@@ -9,6 +9,7 @@
 
 #include "world/animation.h"
 #include "render/draw_list.h"
+#include "render/map_drawing.h"
 #include "render/markers.h"
 #include "render/missiles.h"
 #include "world/sound.h"
@@ -242,6 +243,9 @@ int16_t object_class(int16_t j) {
 }
 
 void resync_timers() {
+  // The world runs again after a screen, a zone change or a load: the pointer resting where it
+  // closed the screen is no order to scroll.
+  hold_edge_scroll();
   read_loop_clock();
   if (loop_now >= 0xFFFFFFE0u) loop_now = 0;
   const uint32_t now = loop_now;

@@ -83,8 +83,9 @@ void process_window_events() { window_message_handled = kit_window && kit_window
 
 void steer_view() {
   if (mouse_button_down) update_drag_select();
+  // A pointer gone out of the window keeps its last place at the edge: it scrolls nothing.
   const point mouse = current_mouse_point();
-  scroll_view_at_edges(mouse.x, mouse.y);
+  if (mouse_in_window()) scroll_view_at_edges(mouse.x, mouse.y);
   const bool party_acts = !is_combat() || (active_combatant >= 0 && active_combatant < party_slots);
   if (ui_mode_below_screens(ui_mode) && !cutscene_running && party_acts) {
     if (up_arrow_held()) scroll_view(0, -24);

@@ -43,6 +43,7 @@ int16_t save_load_flag = 0;
 int16_t save_chosen_slot = -1;
 char save_title[40] = "";
 uint8_t save_quit_after_saving = 0;
+const short_rect save_load_ok_rect = corners(622, 533, 668, 579);
 const short_rect save_preview_rect = corners(420, 34, 612, 178);
 
 namespace {
@@ -174,7 +175,6 @@ constexpr int16_t misc_save_mark_a = 10, misc_save_mark_b = 11;
 constexpr int16_t save_hint = 7;
 
 const short_rect title_rect = corners(21, 3, 678, 27);
-const short_rect ok_button = corners(622, 533, 668, 579);
 const short_rect cancel_button = corners(576, 533, 622, 579);
 // The name field stands above the detail rows (the first, the title, is empty while saving):
 // its frame and that frame's stone reach 14 px round it (3 px higher), so the zone's name on the
@@ -293,7 +293,7 @@ void close_save_load_screen(bool) {
 
 void click_save_load_screen(int16_t x, int16_t y, int16_t code) {
   if (ui_mode != ui_mode_save_screen && ui_mode != ui_mode_load_screen) return;
-  if (code == 100 || mouse_on(x, y, code, ok_button)) {
+  if (code == 100 || mouse_on(x, y, code, save_load_ok_rect)) {
     press_ok();
     return;
   }
@@ -345,7 +345,7 @@ void draw_save_load_screen(int16_t x, int16_t y) {
     draw_text_field(save_name_field);
   }
   const short_rect ok_src = corners(48, 95, 94, 141), cancel_src = corners(1, 95, 47, 141);
-  draw_graphic_in_window(window, interface_picture(132), ok_src, ok_button, 0, 0, 0);
+  draw_graphic_in_window(window, interface_picture(132), ok_src, save_load_ok_rect, 0, 0, 0);
   draw_graphic_in_window(window, interface_picture(132), cancel_src, cancel_button, 0, 0, 0);
 }
 

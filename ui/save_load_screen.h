@@ -12,6 +12,8 @@ inline constexpr int16_t save_load_window_kind = 20;
 // Where the chosen save's preview is drawn, relative to the window: three quarters of its
 // 256 x 192, top right, so that it stays clear of the slot lines below.
 extern const short_rect save_preview_rect;
+// The OK button, relative to the window.
+extern const short_rect save_load_ok_rect;
 
 // The screen's state: 1 while loading, 0 while saving; the chosen slot (-1 none); the title a
 // save goes under (from the name field, "Saved Game" when it is empty); and the flag set by

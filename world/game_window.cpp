@@ -59,6 +59,10 @@ point current_mouse_point() {
 
 void set_mouse_point_source(point (*source)()) { mouse_point_source = source; }
 
+bool mouse_in_window() {
+  return mouse_point_source != nullptr || kit_window == nullptr || kit_window->pointer_inside();
+}
+
 bool mouse_in_rect(const short_rect& rect) {
   const point p = current_mouse_point();
   return point_in_rect(p.x, p.y, rect);

@@ -30,5 +30,7 @@ void update_screen_center();
 // The mouse in window pixels, asked from the kit; tests may put their own source in.
 point current_mouse_point();
 void set_mouse_point_source(point (*source)());
+// Whether the pointer is over the game's window (always, for a test's own source).
+bool mouse_in_window();
 // Whether the mouse lies in a rectangle given in window coordinates.
 bool mouse_in_rect(const short_rect& rect);

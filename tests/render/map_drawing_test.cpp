@@ -113,14 +113,82 @@ TEST(ScrollView, EdgeScrollingStepsBySpeedAndScrollsCornersDiagonally) {
     settings.words[sw_scroll_speed] = s.speed;
     set_view_center(16000, 16000);
     const point before = view_iso_point;
+    scroll_view_at_edges(500, 400);  // the middle: no scrolling
+    EXPECT_EQ(view_iso_point.x, before.x);
     scroll_view_at_edges(5, 5);  // the top-left corner
     EXPECT_EQ(view_iso_point.x, before.x - 2 * s.step) << "speed " << s.speed;
     EXPECT_EQ(view_iso_point.y, before.y - s.step) << "speed " << s.speed;
-    scroll_view_at_edges(500, 400);  // the middle: no scrolling
-    EXPECT_EQ(view_iso_point.x, before.x - 2 * s.step);
   }
   settings.words[sw_scroll_speed] = 0;
   window_rect = game_area_rect = short_rect{};
+}
+
+// A view placed on the party (a zone entered, a game loaded, a portrait clicked) or the world
+// running again after a screen stays where it was put while the pointer rests where the player
+// left it at the window's edge (a screen's OK button at the window's foot): the pointer must
+// leave the edges and come back to scroll. Behind the whole map (Tab) nothing scrolls.
+TEST(ScrollView, APlacedViewWaitsForThePointerToComeToTheEdgeAgain) {
+  construct_global_tables();
+  set_rect(window_rect, 0, 0, 1000, 800);
+  set_rect(game_area_rect, 0, 0, 1000, 800);
+  const point bottom_right{990, 790};
+  struct hold_case {
+    const char* what;
+    void (*hold)();
+  };
+  for (const hold_case& c :
+       {hold_case{"a placed view", [] { set_view_center(16000, 16000); }}, hold_case{"a screen closed", [] {
+                                                                                       set_view_center(16000, 16000);
+                                                                                       scroll_view_at_edges(500, 400);
+                                                                                       hold_edge_scroll();
+                                                                                     }}}) {
+    SCOPED_TRACE(c.what);
+    c.hold();
+    const point placed = view_center;
+    for (int step = 0; step < 10; ++step) scroll_view_at_edges(bottom_right.x, bottom_right.y);
+    EXPECT_EQ(view_center.x, placed.x);
+    EXPECT_EQ(view_center.y, placed.y);
+    scroll_view_at_edges(500, 400);
+    scroll_view_at_edges(bottom_right.x, bottom_right.y);
+    EXPECT_NE(view_center.x, placed.x) << "brought back to the edge, the pointer scrolls";
+  }
+  whole_map_view = 1;
+  const point under_the_map = view_center;
+  scroll_view_at_edges(bottom_right.x, bottom_right.y);
+  EXPECT_EQ(view_center.x, under_the_map.x) << "behind the whole map";
+  whole_map_view = 0;
+  window_rect = game_area_rect = short_rect{};
+}
+
+// The view stays over what the party has seen: scrolling on and on toward any edge or corner
+// stops with the view centre on a seen tile at its edge, sliding along it; a centre placed
+// beyond it comes back toward it and goes no farther out.
+TEST(ScrollView, ScrollingStopsAtTheEdgeOfWhatThePartyHasSeen) {
+  construct_global_tables();
+  // An L of seen tiles: a corridor and, off its east end, a room reaching south.
+  for (int x = 20; x <= 30; ++x)
+    for (int y = 40; y <= 44; ++y) mark_tile_explored(x, y);
+  for (int x = 26; x <= 30; ++x)
+    for (int y = 45; y <= 60; ++y) mark_tile_explored(x, y);
+  const int_rect seen{40 * 256, 20 * 256, 61 * 256, 31 * 256};
+  const struct { int32_t dx, dy; } ways[] = {{36, 0}, {-36, 0}, {0, 24}, {0, -24}, {36, 24}, {-36, -24}};
+  for (const auto& w : ways) {
+    set_view_center(25 * 256, 42 * 256);
+    for (int i = 0; i < 400; ++i) scroll_view(w.dx, w.dy);
+    EXPECT_TRUE(tile_is_explored(view_center.x / 256, view_center.y / 256))
+        << "by (" << w.dx << ", " << w.dy << "): " << view_center.x << ", " << view_center.y;
+    const point iso = world_to_iso(view_center.x, view_center.y);
+    EXPECT_EQ(view_iso_point.x, iso.x);
+    EXPECT_EQ(view_iso_point.y, iso.y);
+  }
+  // Placed far to the right of what was seen: screen-right is refused, screen-left comes back.
+  set_view_center(60 * 256, 42 * 256);
+  const point far = view_center;
+  scroll_view(36, 0);
+  EXPECT_EQ(view_center.x, far.x);
+  for (int i = 0; i < 400 && !point_in_int_rect(view_center.x, view_center.y, seen); ++i) scroll_view(-36, -24);
+  EXPECT_TRUE(point_in_int_rect(view_center.x, view_center.y, seen)) << view_center.x << ", " << view_center.y;
+  clear_explored_tiles();
 }
 
 // ---- floor layers and blend cells -----------------------------------------------------------

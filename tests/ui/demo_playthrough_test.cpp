@@ -112,6 +112,10 @@ void down_then_up(test_support::player& p, kit::window_event e, int32_t down, in
   pass_time(p, 2 * long_pass_ms);
 }
 
+// Where the mouse rests after each click while set: a player who clicked the last step onto an
+// exit reaches for the button bar at the window's foot, in the band where the view scrolls.
+point rest_after_click{-1, -1};
+
 // A left click as the event callback receives it: the mouse moved there, pressed, released.
 void click_at(test_support::player& p, point s) {
   p.move_mouse(s.x, s.y);
@@ -120,6 +124,7 @@ void click_at(test_support::player& p, point s) {
   e.y = s.y;
   e.button = 1;
   down_then_up(p, e, 3, 2);
+  if (rest_after_click.x >= 0) p.move_mouse(rest_after_click.x, rest_after_click.y);
 }
 
 void press(test_support::player& p, int32_t kit_code) {
@@ -143,6 +148,19 @@ int32_t tile_centre(int16_t t) { return t * 256 + 128; }
 point tile_of(const creature_record& c) { return point{c.body.position.x / 256, c.body.position.y / 256}; }
 
 int16_t leader() { return get_first_pc(); }
+
+// The leader stands well inside the game area, where the player sees it.
+bool hero_in_view() {
+  const int16_t who = leader();
+  if (who < 0) return false;
+  const point s = world_to_screen(creatures[who].body.position.x, creatures[who].body.position.y);
+  return s.x >= game_area_rect.left + 60 && s.x < game_area_rect.right - 60 && s.y >= game_area_rect.top + 60 &&
+         s.y < game_area_rect.bottom - 60;
+}
+
+// A second of play with the mouse left where the player left it, then the view must still show
+// the leader: after a new game, a load and each zone entry.
+void expect_view_on_hero(test_support::player& p, const char* when);
 
 // A point of the window where a click reaches the map: in the game area and under no panel.
 bool reaches_map(point s) {
@@ -188,6 +206,13 @@ std::string describe_place() {
     s << ", leader at tile (" << t.x << ", " << t.y << ")";
   }
   return s.str();
+}
+
+void expect_view_on_hero(test_support::player& p, const char* when) {
+  pass_time(p, 1000);
+  EXPECT_TRUE(hero_in_view()) << when << ": the view is off the party; " << describe_place() << ", view centre ("
+                              << view_center.x << ", " << view_center.y << ")";
+  p.screenshot(std::string("view_") + when);
 }
 
 // Whether a click on the tile would send the leader there: seen before, and room to stand.
@@ -381,8 +406,15 @@ bool leave_talk(test_support::player& p) {
 
 // Walks onto a tile whose stepping changes the zone (a special rectangle or an exit) and
 // waits for the zone, or the leave-zone question, to come.
+// After each click the mouse rests on the button bar's foot, in the band of the window's edge
+// where the view scrolls, as a player's does who reaches for the bar: the zone's view must still
+// come to the party.
 bool step_onto(test_support::player& p, int16_t tx, int16_t ty, const std::function<bool()>& arrived) {
-  if (!walk_to(p, tx, ty, 0) && !arrived() && ui_mode == 0) return false;
+  const short_rect bar = get_window_rect(15);
+  rest_after_click = point{(bar.left + bar.right) / 2, window_rect.bottom - 8};
+  const bool walked = walk_to(p, tx, ty, 0) || arrived() || ui_mode != 0;
+  rest_after_click = point{-1, -1};
+  if (!walked) return false;
   return wait_until(p, arrived, 4000);
 }
 
@@ -581,13 +613,17 @@ void start_new_game(test_support::player& p) {
   const short_rect dialog = get_window_rect(27);
   click_at(p, point{(dialog.left + dialog.right) / 2, dialog.top + 161});
   ASSERT_EQ(ui_mode, ui_mode_story_slides);
+  // Each slide turned by a click on its green button, near its lower right corner: the mouse
+  // is left there, at the window's edge, when the start zone comes.
   for (int slide = 0; slide < 6 && ui_mode == ui_mode_story_slides; ++slide) {
     pass_time(p, 500);
-    press(p, kit::key_enter);
+    const short_rect& ok = story.continue_button;
+    click_at(p, point{ok.right - 5, ok.bottom - 5});
   }
   ASSERT_TRUE(wait_until(
       p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
       << "new game: the party never reached the start zone; " << describe_place();
+  expect_view_on_hero(p, "new_game");
   // The minimap folded away by its toggle in the map panel's header, so that it covers no part
   // of the map the party walks over.
   const short_rect header = get_window_rect(10);
@@ -680,7 +716,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
       p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
       << "travel map: Brook Meadow never came; " << describe_place();
   ASSERT_EQ(party.current_zone, 4) << "travel map: " << describe_place();
-  pass_time(p, 300);
+  expect_view_on_hero(p, "brook_meadow_entered");
   EXPECT_TRUE(p.screenshot("brook_meadow"));
 
   // Milestone: the mill lane from Brook Meadow comes out on the Mill Road.
@@ -689,6 +725,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(wait_until(
       p, [] { return ui_mode == 0; }, 2000))
       << "Mill Road: " << describe_place();
+  expect_view_on_hero(p, "mill_road_entered");
 
   // Milestone: Hedda's stall, something bought.
   const int16_t hedda = creature_with_script("villager");
@@ -752,6 +789,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(wait_until(
       p, [] { return ui_mode == 0; }, 2000))
       << "Old Mill: " << describe_place();
+  expect_view_on_hero(p, "old_mill_entered");
   // Osk hails the party at the gate the first time; he speaks it himself, with his name.
   walk_to(p, 64, 75, 0);
   if (wait_until(
@@ -883,17 +921,35 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   EXPECT_EQ(party.current_zone, 1);
   EXPECT_EQ(party.special_items[0], 1) << "load: the key was lost";
 
+  // Loaded once more by a click on the load screen's OK button, near its lower right corner,
+  // where the mouse is left at the foot of a small screen: the view comes to the party.
+  ASSERT_TRUE(open_from_game_menu(p, 3, ui_mode_load_screen)) << "load: the game menu's Load opened nothing";
+  {
+    const short_rect w = get_window_rect(save_load_window_kind);
+    click_at(p, point{w.left + save_load_ok_rect.right - 4, w.top + save_load_ok_rect.bottom - 4});
+  }
+  ASSERT_TRUE(wait_until(
+      p, [] { return ui_mode == 0 && game_mode == game_mode_exploring; }, 3000))
+      << "load: the game never came back; " << describe_place();
+  expect_view_on_hero(p, "load");
+
   // Milestone: the key opens the cellar door, and the steps lead down into the Mill Cellar.
   ASSERT_TRUE(walk_to(p, 66, 64, 1)) << "Old Mill: into the yard; " << describe_place();
   // Under the lowest rolls no blow ever lands, so the cellar has the seeded dice: the rats see
   // the party as it comes down.
   seed_rolls(1);
   use_random_rolls();
+  {
+    const short_rect bar = get_window_rect(15);
+    rest_after_click = point{(bar.left + bar.right) / 2, window_rect.bottom - 8};
+  }
   ASSERT_TRUE(use_object(p, 0)) << "Old Mill: the cellar door is not on the screen; " << describe_place();
-  ASSERT_TRUE(wait_until(
+  const bool down_the_steps = wait_until(
       p, [] { return party.current_zone == 2 && (is_combat() || game_mode == game_mode_exploring) && ui_mode == 0; },
-      10000))
-      << "Old Mill: the cellar door led nowhere; " << describe_place();
+      10000);
+  rest_after_click = point{-1, -1};
+  ASSERT_TRUE(down_the_steps) << "Old Mill: the cellar door led nowhere; " << describe_place();
+  expect_view_on_hero(p, "cellar_entered");
 
   EXPECT_EQ(party.quest_states[rats_quest], 2) << "Mill Cellar: the rats quest before the fight";
 
@@ -983,6 +1039,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(wait_until(
       p, [] { return ui_mode == 0; }, 2000))
       << "Old Mill: " << describe_place();
+  expect_view_on_hero(p, "old_mill_from_the_cellar");
   ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
   ASSERT_TRUE(answer(p, "Your cellar is clear.")) << "Old Mill: Osk offers" << responses_shown();
   EXPECT_EQ(party.quest_states[rats_quest], 10) << "Old Mill: the rats quest is done";
@@ -1006,6 +1063,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
       p, [] { return game_mode == game_mode_exploring && ui_mode == 0; }, 4000))
       << "travel map: Druvel Gate never came; " << describe_place();
   ASSERT_EQ(party.current_zone, 5) << "travel map: " << describe_place();
+  expect_view_on_hero(p, "druvel_gate_entered");
 
   // Milestone: the councillor hails the party on the road and takes the letter.
   walk_to(p, 22, 24, 0);
