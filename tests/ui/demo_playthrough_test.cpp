@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kit/keys.h"
+#include "render/creature_drawing.h"
 #include "world/window_slots.h"
 #include "world/mouseover.h"
 #include "rules/ability_engine.h"
@@ -482,11 +483,11 @@ int rats_standing() {
   return n;
 }
 
-int16_t nearest_rat(int16_t from) {
+int16_t nearest_rat(int16_t from, int16_t leave_alone = -1) {
   int16_t best = -1;
   int32_t best_d = 0;
   for (int16_t s = first_rat; s < first_rat + rat_count; ++s) {
-    if (creatures[s].type < 0 || creatures[s].health <= 0) continue;
+    if (creatures[s].type < 0 || creatures[s].health <= 0 || s == leave_alone) continue;
     const point a = creatures[from].body.position, b = creatures[s].body.position;
     const int32_t d = std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
     if (best < 0 || d < best_d) best = s, best_d = d;
@@ -510,8 +511,39 @@ bool use_ability_by_keys(test_support::player& p, char letter) {
   return true;
 }
 
+// A point where the back creature's figure shows under the front one's, on the front one's body,
+// where a click reaches the map; (-1, -1) when the two do not overlap there.
+point overlap_point(int16_t front, int16_t back) {
+  const short_rect& b = creatures[front].body.screen_box;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x)
+      if (creature_shows_at(front, x, y) && creature_shows_at(back, x, y) && reaches_map(point{x, y}))
+        return point{x, y};
+  return point{-1, -1};
+}
+
+// The rat stands (again) right behind the hero, up the screen, where the hero's figure covers
+// it; false when there is no room there.
+bool stand_behind(int16_t rat, int16_t hero) {
+  const point h = creatures[hero].body.position;
+  for (const point d : {point{-128, -128}, point{-128, 0}, point{0, -128}, point{-192, -192}}) {
+    if (!char_can_stand_at(rat, h.x + d.x, h.y + d.y)) continue;
+    place_char_at_loc(rat, h.x + d.x, h.y + d.y, h.x, h.y, false);
+    update_char_screen_rect(creatures[rat]);
+    update_char_screen_rect(creatures[hero]);
+    return true;
+  }
+  return false;
+}
+
 struct fight_record {
   int hero_turns = 0;
+  int16_t rat_behind = -1;  // the rat the hero strikes by clicks on its own body over it
+  int clicks_behind = 0;    // such clicks, and those that set the hero on that rat
+  int clicks_behind_aimed = 0;
+  bool last_click_behind = false;  // the hero's last blow was asked for by such a click
+  bool rat_behind_fell = false;
+  bool rat_behind_killed = false;  // and it felled that rat
   bool hound_came = false, rat_stunned = false, screenshot_taken = false;
   int abilities_taken = 0;  // of the two picked in the ability dialog, those the game went on with
   int16_t lowest_health = 32767;
@@ -524,6 +556,13 @@ struct fight_record {
 // still open once its action is done is ended by the space bar, and a tip the game shows once is closed by Escape.
 bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240000) {
   const int16_t hero = leader();
+  // Whether the hero's rat fell to a blow asked for by a click on the hero's body over it.
+  const auto note_rat_behind_fallen = [&r] {
+    if (r.rat_behind < 0 || r.rat_behind_killed || r.rat_behind_fell) return;
+    if (creatures[r.rat_behind].type >= 0 && creatures[r.rat_behind].health > 0) return;
+    r.rat_behind_fell = true;
+    r.rat_behind_killed = r.last_click_behind;
+  };
   int turn_started_by = -1;
   for (int t = 0; t < limit_ms && rats_standing() > 0 && !quit_flag; t += long_pass_ms) {
     r.lowest_health = std::min(r.lowest_health, creatures[hero].health);
@@ -535,6 +574,7 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240
       r.rat_stunned = r.rat_stunned || (creatures[s].type >= 0 && creatures[s].statuses[15] > 0);
     for (int16_t s = first_summon_slot; s < creature_slots; ++s)
       r.hound_came = r.hound_came || (creatures[s].type >= 0 && creatures[s].summoner == hero);
+    note_rat_behind_fallen();
     if (creatures[hero].health <= 0) return false;
     if (ui_mode == ui_mode_choice && !abil_is_locked()) press(p, kit::key_escape);
     if (!players_turn()) {
@@ -564,13 +604,31 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240
         // points go when it is launched, and the turn passes with it.
         if (use_ability_by_keys(p, r.hero_turns == 1 ? 'b' : 'c') && abil_is_locked()) ++r.abilities_taken;
       } else if (rat >= 0) {
-        // The melee attack: a click on the rat walks up to it and strikes.
+        // The melee attack: a click on the rat walks up to it and strikes. One rat is struck
+        // where it stands behind the hero, by a click on the hero's body over it.
         if (creatures[hero].default_attack != 0) click_button_bar(p, 0);
-        click_creature(p, rat);
+        if (r.rat_behind < 0) r.rat_behind = rat;
+        const int16_t behind = r.rat_behind;
+        point over{-1, -1};
+        if (creatures[behind].type >= 0 && creatures[behind].health > 0 && stand_behind(behind, hero)) {
+          bring_into_view(p, creatures[hero].body.position.x, creatures[hero].body.position.y);
+          over = overlap_point(hero, behind);
+        }
+        r.last_click_behind = over.x >= 0;
+        if (std::getenv("PLAYTHROUGH_TRACE"))
+          std::fprintf(stderr, "fight: rat %d behind the hero, over (%d, %d)\n", behind, over.x, over.y);
+        if (over.x >= 0) {
+          ++r.clicks_behind;
+          click_at(p, over);
+          if (creatures[hero].target == behind) ++r.clicks_behind_aimed;
+        } else {
+          click_creature(p, rat);
+        }
       }
-    } else if (rat >= 0) {
-      const point a = creatures[actor].body.position, b = creatures[rat].body.position;
-      if (std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) <= 384) click_creature(p, rat);
+    } else if (const int16_t other = nearest_rat(actor, r.rat_behind); other >= 0) {
+      // The wolf leaves the hero's rat to the hero.
+      const point a = creatures[actor].body.position, b = creatures[other].body.position;
+      if (std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) <= 384) click_creature(p, other);
     }
     if (std::getenv("PLAYTHROUGH_TRACE"))
       std::fprintf(stderr, "fight: after %d's action: ui mode %d, %d AP, locked %d\n", actor, ui_mode,
@@ -578,6 +636,7 @@ bool fight_the_rats(test_support::player& p, fight_record& r, int limit_ms = 240
     if (ui_mode >= 1 && ui_mode <= 7) press(p, kit::key_escape);
     pass_time(p, long_pass_ms);
   }
+  note_rat_behind_fallen();
   return rats_standing() == 0;
 }
 
@@ -967,6 +1026,10 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
                    << " hero turns; " << describe_place();
   EXPECT_TRUE(fight.screenshot_taken);
   EXPECT_TRUE(fight.hound_came) << "Mill Cellar: B in the ability dialog called no hound";
+  EXPECT_GT(fight.clicks_behind, 0) << "Mill Cellar: no rat was struck behind the hero";
+  EXPECT_EQ(fight.clicks_behind_aimed, fight.clicks_behind)
+      << "Mill Cellar: a click on the hero's body over the rat behind it was taken for another";
+  EXPECT_TRUE(fight.rat_behind_killed) << "Mill Cellar: the rat behind the hero fell to another blow";
   EXPECT_EQ(fight.abilities_taken, 2) << "Mill Cellar: the hound and the shout, picked by B and C";
   if (std::getenv("PLAYTHROUGH_TRACE"))
     std::fprintf(stderr, "fight: won in %d hero turns, a rat stunned %d, lowest health %d\n", fight.hero_turns,
