@@ -49,6 +49,7 @@
 #include "world/party_record.h"
 #include "world/pass_clock.h"
 #include "world/settings.h"
+#include "world/text_libraries.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
 #include "world/window_slots.h"
@@ -286,6 +287,29 @@ TEST(DemoWords, ThePeopleOfTheValleySpeakToOneHero) {
   EXPECT_GE(dialogues, 6);
   for (const std::string& told : quoted_fields(scripts + "textplot.txt", ""))
     EXPECT_FALSE(has_word(told, "party")) << "the story speaks of a party: " << told;
+}
+
+// The notice pages speak of what opened them: the game opens page 0 when a party member falls,
+// 1 when one is poisoned or diseased, 2 when a foe stops one walking in a fight and 3 when one's
+// vitality runs low. Each has a title and words under it, and says what happened.
+TEST(DemoWords, EachNoticePageSpeaksOfTheMomentThatOpensIt) {
+  ASSERT_TRUE(test_support::load_demo_world(1));
+  const struct {
+    int16_t page;
+    const char* word;
+  } pages[] = {{0, "fall"}, {1, "oison"}, {2, "stop"}, {3, "itality"}};
+  for (const auto& c : pages) {
+    SCOPED_TRACE(c.page);
+    char title[512], first[512], second[512];
+    get_text_library_string(title, sizeof title, 9, static_cast<int16_t>(3 * c.page + 100));
+    get_text_library_string(first, sizeof first, 9, static_cast<int16_t>(3 * c.page + 101));
+    get_text_library_string(second, sizeof second, 9, static_cast<int16_t>(3 * c.page + 102));
+    EXPECT_NE(title[0], 0) << "a notice with no title";
+    EXPECT_NE(first[0], 0) << "a notice with no words";
+    const std::string all = std::string(title) + " " + first + " " + second;
+    EXPECT_NE(all.find(c.word), std::string::npos) << "the page speaks of something else: " << all;
+  }
+  test_support::unload_demo_world();
 }
 
 // ---- abilities: an icon of their own --------------------------------------------------------
