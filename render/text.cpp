@@ -163,9 +163,12 @@ void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& f
   short_rect back;
   set_rect(back, r.left, r.top, r.right, to16(r.top + last_text_height + 4));
   inset_rect(back, -4, -4);
-  fill_rect(back, 0, 0, 0, 0.75f);
-  frame_rect(back, 31, 31, 31, 0.75f);
-  set_draw_alpha(static_cast<float>(fade) / 100.0f);
+  // The box fades in with its words, so no frame shows it empty: the one frame drawn before an
+  // autosave, a zone change or the ending's pause stays on the screen for seconds.
+  const float shown = static_cast<float>(fade) / 100.0f;
+  fill_rect(back, 0, 0, 0, 0.75f * shown);
+  frame_rect(back, 31, 31, 31, 0.75f * shown);
+  set_draw_alpha(shown);
   draw_text(r, text, text_wrapped, size, 31, 31, 31);
   if (fade == 0) {
     spawn_particles_in_rect(r, particle_kind, 10, 10, 40, 6, 30, 9);

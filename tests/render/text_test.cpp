@@ -328,7 +328,8 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
   draw_floating_notice();
   EXPECT_EQ(bursts(), 2);
   EXPECT_EQ(terrain_string_fade, 10);
-  // Fade 0: the box is there but the text is not yet.
+  // Fade 0: neither the box nor its text yet. A box without its words is never shown: the
+  // first frame may stay on the screen for seconds (an autosave, a zone change, the ending).
   canvas_->read();
   const short_rect bar = get_window_rect(15);
   const int box_bottom = bar.top, left = bar.left + 200;
@@ -340,12 +341,15 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
     return n;
   };
   EXPECT_EQ(bright_pixels(), 0) << "the text at alpha 0";
-  EXPECT_LT(canvas_->at(left + 100, text_top + 5).g, 20) << "the black box";
-  EXPECT_GT(canvas_->at(left - 4, text_top + 5).g, 150) << "its white frame";
+  const auto background = canvas_->at(5, text_top + 5);
+  EXPECT_EQ(canvas_->at(left - 4, text_top + 5).g, background.g) << "a frame round no words";
+  EXPECT_EQ(canvas_->at(bar.right - 210, text_top + 5).g, background.g) << "a black box with no words";
 
   for (int frame = 0; frame < 12; ++frame) draw_floating_notice();
   canvas_->read();
   EXPECT_GT(bright_pixels(), 20) << "the text faded in";
+  EXPECT_LT(canvas_->at(bar.right - 210, text_top + 5).g, background.g) << "the black box";
+  EXPECT_GT(canvas_->at(left - 4, text_top + 5).g, 150) << "its white frame";
   EXPECT_EQ(terrain_string_fade, 100);
   EXPECT_EQ(bursts(), 2) << "sparks only on the first frame";
 
@@ -365,8 +369,10 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
   party.console_shown = 1;
   set_terrain_string_range("Shown above the log.", 0, 0, -1);
   set_top_string("Chapter One");
-  canvas_->clear();
-  draw_floating_notice();
+  for (int frame = 0; frame < 10; ++frame) {
+    canvas_->clear();
+    draw_floating_notice();
+  }
   canvas_->read();
   const int above_log = 300 - 108 - 10 - 83 - 25;
   EXPECT_GT(canvas_->at(left - 4, above_log + 5).g, 150) << "the box above the log";
@@ -380,7 +386,7 @@ TEST_P(NoticeDrawing, FloatingNoticeFadesInAboveTheButtonBar) {
   set_top_string("Chapter One");
   draw_floating_notice();
   EXPECT_EQ(bursts(), bursts_before);
-  EXPECT_EQ(top_string_fade, 20);
+  EXPECT_EQ(top_string_fade, 100);
   set_top_string("Chapter Two");
   draw_floating_notice();
   EXPECT_EQ(bursts(), bursts_before + 2);
