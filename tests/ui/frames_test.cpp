@@ -11,8 +11,16 @@
 //   another's frame is layering, not a crossing), or two frames of one window cross,
 // - a text has a pixel on another text's, or on an icon or button it is not the label of (a
 //   label stands on it or astride its corner),
-// - a spark is drawn over text,
+// - a spark shows on a text's pixels (over it, or under it through a box that does not hide it),
+//   or is drawn over a button whose face carries its words,
+// - two texts run into each other on one line (a price against a count),
+// - a button or icon lies across the edge of a picture of its own window (an item slot half on
+//   the portrait, the OK button astride the panel's rim),
+// - a panel's button, icon or words are cut by a screen laid over part of them,
+// - a hint box stands over a panel or across the frame of an open screen,
 // - a screen or dialog draws outside its window.
+// A fill hides what lies under it only when it is nearly opaque: a box whose words are read lets
+// nothing show through them.
 // The faults still to mend are listed as known; one that no longer shows fails too.
 // Each screen's picture is written under the build folder's test_pictures as
 // frames_<edition>_<screen>_<width>x<height>.png.
@@ -20,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -45,6 +54,10 @@
 #include "rules/save_games.h"
 #include "rules/selling.h"
 #include "rules/summoning.h"
+#include "rules/health.h"
+#include "world/combat_turn.h"
+#include "world/mouseover.h"
+#include "ui/mouse.h"
 #include "rules/selection.h"
 #include "rules/periodic.h"
 #include "rules/zones.h"
@@ -129,9 +142,32 @@ int16_t graphic_number(const kit::picture* pict) {
   return found == core_pictures_by_size().end() ? -2 : found->second;
 }
 
+// The roster box's Info and Pack buttons, painted on its frame over the portrait's left edge
+// (with their one-pixel rims), relative to the box.
+const short_rect roster_info_button = {11, 5, 47, 42};
+const short_rect roster_pack_button = {61, 5, 97, 42};
+
+// Pieces that stand for the buttons painted on the roster box's frame.
+constexpr int16_t info_button = -3, pack_button = -4;
+bool painted_button(int16_t graphic) { return graphic == info_button || graphic == pack_button; }
+
 void watch_pieces(const drawn_piece& p) {
   if (rect_is_empty(p.dest)) return;
   pieces.push_back({p, p.pict ? graphic_number(p.pict) : int16_t{-1}, window_slot_drawn});
+  if (pieces.back().graphic != 128) return;
+  const short_rect& s = p.source;
+  if (!(s.left >= 747 && s.top >= 524 && s.right <= 881 && s.bottom <= 625)) return;
+  // The roster box's frame: its two buttons are told as buttons of their own, so that words
+  // written across one are seen.
+  for (const int16_t which : {info_button, pack_button}) {
+    drawn_piece button = p;
+    button.pict = nullptr;
+    button.dest = which == info_button ? roster_info_button : roster_pack_button;
+    offset_rect(button.dest, p.dest.left, p.dest.top);
+    button.source = button.dest;
+    button.frame_line = 0;
+    pieces.push_back({button, which, window_slot_drawn});
+  }
 }
 
 // ---- what a piece is ------------------------------------------------------------------------
@@ -149,14 +185,42 @@ bool border_box_piece(const piece& p) { return p.graphic == 133 && inside(p.draw
 // The roster box's frame in graphic 128.
 bool roster_frame_piece(const piece& p) { return p.graphic == 128 && inside(p.drawn.source, 747, 524, 881, 625); }
 
+// A button whose face carries its words: the cells of the button sheet (graphic 132) that
+// data/sources/sheets.json labels (the bar's buttons, OK and Cancel; the rest show symbols), the
+// title's and the game menu's faces, the Combat/Peace button and the roster box's Info and Pack.
+bool worded_button(const piece& p) {
+  const short_rect& s = p.drawn.source;
+  switch (p.graphic) {
+    case 132: {
+      static const std::set<int> cells = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 20, 21};
+      const int cell = (s.top - 1) / 47 * 10 + (s.left - 1) / 47;
+      return (s.left - 1) % 47 == 0 && (s.top - 1) % 47 == 0 && cells.count(cell) > 0;
+    }
+    case 133: return inside(s, 209, 66, 273, 196);
+    case 158:
+    case 203:
+    case info_button:
+    case pack_button: return true;
+    default: return false;
+  }
+}
+
 role role_of(const piece& p) {
   const short_rect& s = p.drawn.source;
   switch (p.graphic) {
     case -1:
-      // A fill at three quarters or more hides what lies under it: a window's face, the black
-      // of a hint box, a notice or the mouseover box laid over a panel.
-      if (p.drawn.frame_line) return role::frame;
-      return p.drawn.alpha >= 0.75f ? role::background : role::other;
+      // A fill hides what lies under it when it is nearly opaque: a window's face, the black of
+      // a hint box, a notice or the mouseover box laid over a panel. One that lets a tenth or
+      // more through leaves the words under it to mix with its own.
+      // The minimap's box round the part of the map in view (48 pixels a side) is a mark on the
+      // map, not a frame.
+      if (p.drawn.frame_line) {
+        const int w = rect_width(p.drawn.dest), h = rect_height(p.drawn.dest);
+        return (w == 48 && h <= 2) || (h == 48 && w <= 2) ? role::other : role::frame;
+      }
+      return p.drawn.alpha >= 0.9f ? role::background : role::other;
+    case info_button:
+    case pack_button: return role::button;
     case 290: return role::text;
     case 133:
       if (border_box_piece(p)) return role::frame;
@@ -180,8 +244,11 @@ role role_of(const piece& p) {
     case 167:
     case 194: return role::picture;
     case 131: return s.left < 445 ? role::button : role::icon;
-    case 134:
-    case 301: return role::spark;
+    case 301:
+      // The selection plate under a creature's feet is a mark on the ground, not a spark.
+      if (inside(s, 1, 165, 48, 199)) return role::other;
+      return role::spark;
+    case 134: return role::spark;
     case 135:
     case 136:
     case 300: return role::other;
@@ -235,7 +302,7 @@ bool source_drawn(const piece& p, int x, int y) {
     return ink[static_cast<size_t>(y) * font_sheet_width + x] != 0;
   }
   if (p.graphic == -1) return true;
-  if (p.graphic == -2) return true;
+  if (p.graphic == -2 || painted_button(p.graphic)) return true;
   if (roster_frame_piece(p) && (x >= 747 + 103 || roster_button_pixel(x, y))) return false;
   const kit::image_rgba& f = demo_file(p.graphic);
   if (f.width == 0) return true;
@@ -367,7 +434,13 @@ std::string describe(const element& e) {
   }
   // Sparks are many and move: one name for them all.
   if (e.r == role::spark) return "sparks";
-  const char* what = e.r == role::button ? "button" : e.r == role::picture ? "picture" : "icon";
+  if (painted_button(first.graphic))
+    return std::string(first.graphic == info_button ? "the roster box's Info button "
+                                                    : "the roster box's Pack button ") +
+           rect_text(first.drawn.dest);
+  const char* what = e.r == role::button                               ? "button"
+                     : e.r == role::picture || e.r == role::background ? "picture"
+                                                                       : "icon";
   return std::string(what) + " G" + std::to_string(first.graphic) + " " + rect_text(first.drawn.source) + " at " +
          rect_text(e.box);
 }
@@ -435,6 +508,18 @@ std::vector<std::string> faults_of_screen(int width, int height) {
         text_part[i] = static_cast<int>(part);
       });
   }
+  // The worded buttons' pixels, for the sparks drawn after them.
+  std::vector<int> button_at(n, -1), button_part(n, -1);
+  for (size_t e = 0; e < elements.size(); ++e) {
+    if (elements[e].r != role::button || !worded_button(pieces[elements[e].parts.front()])) continue;
+    for (size_t part : elements[e].parts)
+      for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
+        if (!shown(part, x, y)) return;
+        const size_t i = static_cast<size_t>(y) * width + x;
+        button_at[i] = static_cast<int>(e);
+        button_part[i] = static_cast<int>(part);
+      });
+  }
   for (size_t e = 0; e < elements.size(); ++e) {
     const element& el = elements[e];
     if (el.r != role::icon && el.r != role::button && el.r != role::spark && el.r != role::picture) continue;
@@ -443,8 +528,11 @@ std::vector<std::string> faults_of_screen(int width, int height) {
         if (!shown(part, x, y)) return;
         const size_t i = static_cast<size_t>(y) * width + x;
         if (el.r == role::spark) {
-          if (text_at[i] >= 0 && text_part[i] < static_cast<int>(part))
-            fault(describe(el) + " covers " + describe(elements[text_at[i]]));
+          // Over words, or under them where no box hides the spark: either way it glitters in
+          // what the player reads.
+          if (text_at[i] >= 0) fault(describe(el) + " covers " + describe(elements[text_at[i]]));
+          if (button_at[i] >= 0 && button_part[i] < static_cast<int>(part))
+            fault(describe(el) + " cover " + describe(elements[button_at[i]]));
           return;
         }
         if (frame_of_same_window(i, el)) fault(describe(el) + " lies on " + describe(elements[frame_at[i]]));
@@ -460,6 +548,82 @@ std::vector<std::string> faults_of_screen(int width, int height) {
           fault(describe(words) + " crosses " + describe(el));
       });
   }
+  // Two texts on one line that touch, or all but touch, read as one: "180" against "30".
+  for (size_t a = 0; a < elements.size(); ++a) {
+    const element& left = elements[a];
+    if (left.r != role::text) continue;
+    for (size_t b = 0; b < elements.size(); ++b) {
+      const element& right = elements[b];
+      if (a == b || right.r != role::text || right.slot != left.slot || outline_twins(left, right)) continue;
+      const int gap = right.box.left - left.box.right;
+      const int shared = std::min(left.box.bottom, right.box.bottom) - std::max(left.box.top, right.box.top);
+      const int lower = std::min(rect_height(left.box), rect_height(right.box));
+      if (gap >= 0 && gap < 3 && 2 * shared >= lower && right.box.left >= left.box.left)
+        fault(describe(left) + " runs into " + describe(right));
+    }
+  }
+  // A button or an icon of a window lies wholly on a picture of that window, or wholly off it:
+  // one across the picture's edge (an item place half on the portrait, the OK button astride a
+  // panel's rim) covers the edge. Pictures here are the drawn pictures of the window (its
+  // panels, portraits and art), not its fills.
+  for (size_t pe = 0; pe < elements.size(); ++pe) {
+    const element& picture = elements[pe];
+    if ((picture.r != role::picture && picture.r != role::background) || picture.slot < 0) continue;
+    if (pieces[picture.parts.front()].graphic < 0) continue;
+    std::vector<uint8_t> drawn;
+    for (const element& el : elements) {
+      if ((el.r != role::icon && el.r != role::button) || el.slot != picture.slot) continue;
+      if (el.parts.front() < picture.parts.front() || !rects_overlap(el.box, picture.box)) continue;
+      if (drawn.empty()) {
+        drawn.assign(n, 0);
+        for (size_t part : picture.parts)
+          for_each_drawn_pixel(pieces[part], width, height,
+                               [&](int x, int y) { drawn[static_cast<size_t>(y) * width + x] = 1; });
+      }
+      int on = 0, off = 0;
+      for (int y = std::max<int>(0, el.box.top); y < std::min<int>(height, el.box.bottom); ++y)
+        for (int x = std::max<int>(0, el.box.left); x < std::min<int>(width, el.box.right); ++x)
+          ++(drawn[static_cast<size_t>(y) * width + x] ? on : off);
+      const int least = std::max(4, rect_width(el.box) * rect_height(el.box) / 50);
+      if (on >= least && off >= least) fault(describe(el) + " lies across the edge of " + describe(picture));
+    }
+  }
+  // A panel's words and worded buttons are shown whole or hidden whole by a screen laid over
+  // them: one cut by its edge shows half a word. (The message log's lines scroll past; a screen
+  // may stand over them.)
+  for (const element& el : elements) {
+    if (el.slot < 0 || el.slot >= first_modal_window_slot || window_slot_kind[el.slot] == 16) continue;
+    if (el.r != role::text && !(el.r == role::button && worded_button(pieces[el.parts.front()]))) continue;
+    int shown_count = 0, hidden_count = 0;
+    for (size_t part : el.parts)
+      for_each_drawn_pixel(pieces[part], width, height, [&](int x, int y) {
+        const int over = cover[static_cast<size_t>(y) * width + x];
+        if (over > static_cast<int>(part) && pieces[static_cast<size_t>(over)].slot >= first_modal_window_slot)
+          ++hidden_count;
+        else
+          ++shown_count;
+      });
+    if (shown_count > 0 && hidden_count > 0) fault(describe(el) + " is cut by a screen laid over it");
+  }
+  // A hint box stands clear of the panels and keeps wholly inside or wholly outside an open
+  // screen, off its frame.
+  if (!whole_map_view)
+    for (const hint_box_record& h : hint_boxes) {
+      if (!h.shown) continue;
+      short_rect box = h.rect;
+      inset_rect(box, -4, -4);
+      for (int16_t s = 0; s < window_slot_count; ++s) {
+        if (window_slot_visible[s] <= 0) continue;
+        const short_rect& w = window_slot_rect[s];
+        const bool meets = box.left < w.right && box.right > w.left && box.top < w.bottom && box.bottom > w.top;
+        if (!meets) continue;
+        const int16_t kind = window_slot_kind[s];
+        if (s < first_modal_window_slot && kind != 16)
+          fault("a hint box " + rect_text(box) + " stands over the panel of window kind " + std::to_string(kind));
+        else if (s >= first_modal_window_slot && !rect_in_rect(box, w))
+          fault("a hint box " + rect_text(box) + " lies across the frame of window kind " + std::to_string(kind));
+      }
+    }
   // A screen or dialog draws inside its window (a small dialog's frame reaches 6 pixels out).
   for (const element& el : elements) {
     if (el.slot < first_modal_window_slot) continue;
@@ -572,12 +736,36 @@ void step_world() {
 // A window centred in the screen looks the same at every size (the smallest holds the largest
 // of them): those are drawn at the usual size only.
 bool drawn_at_size(const screen_case& c, const window_size& size) {
-  static const std::set<std::string> whole_screen = {
-      "title",          "title_hover",   "title_refused_load", "loading_screen",
-      "play",           "play_tooltip",  "play_message_box",   "play_top_string",
-      "play_whole_map", "combat",        "hint_get_item",      "hint_abilities",
-      "hint_save",      "hint_level_up", "hint_combat",        "hint_missile",
-      "travel_map",     "defeat",        "ending_after_a_hint"};
+  // The game menu and the ability list are centred too, but on a short screen they meet the
+  // button bar, which is not centred.
+  static const std::set<std::string> whole_screen = {"title",
+                                                     "title_hover",
+                                                     "title_refused_load",
+                                                     "loading_screen",
+                                                     "play",
+                                                     "play_tooltip",
+                                                     "play_empty_quick_use",
+                                                     "play_message_box",
+                                                     "play_top_string",
+                                                     "play_whole_map",
+                                                     "old_mill_whole_map",
+                                                     "combat",
+                                                     "combat_names",
+                                                     "combat_statuses",
+                                                     "combat_pet_turn",
+                                                     "hint_get_item",
+                                                     "hint_abilities",
+                                                     "hint_save",
+                                                     "hint_level_up",
+                                                     "hint_combat",
+                                                     "hint_missile",
+                                                     "travel_map",
+                                                     "defeat",
+                                                     "ending_after_a_hint",
+                                                     "game_menu",
+                                                     "choose_ability",
+                                                     "inventory",
+                                                     "sell"};
   if (whole_screen.count(c.name) || c.name.rfind("opening_slide_", 0) == 0) return true;
   if (c.name == "title_damaged_files") return true;
   return size.width == 1280 && size.height == 800;
@@ -624,6 +812,27 @@ void drop_items_by_hero() {
   const point at = creatures[hero].body.position;
   for (int16_t type : {1, 5, 10, 7, 13, 0})
     place_floor_item(item_of(type, type == 5 ? 24 : 2), at.x, at.y, nullptr, party.current_layer, false);
+}
+
+// A crowd round the hero on the road: a tame wolf and two giant rats standing close, as a fight
+// in the cellar leaves them. Answers the first rat's slot.
+int16_t crowd_round_hero() {
+  const point at = creatures[hero].body.position;
+  const int16_t layer = party.current_layer;
+  place_new_char(at.x + 512, at.y, layer, 43, 20, 12);
+  place_new_char(at.x + 448, at.y + 64, layer, 30, 22, 12);
+  place_new_char(at.x + 640, at.y - 64, layer, 30, 21, 12);
+  build_draw_list();
+  return 21;
+}
+
+// The fight begun among them; then the first rat stands just behind the second, a little to its
+// right on the screen, as rats crowd at the foot of the cellar steps.
+void fight_the_crowd() {
+  start_combat(false);
+  const point other = creatures[22].body.position;
+  move_map_body_to(creatures[21].body, other.x + 96, other.y - 96);
+  build_draw_list();
 }
 
 // A pack worth selling: a broadsword in hand, arrows, draughts and a shirt.
@@ -686,11 +895,58 @@ std::vector<screen_case> screen_cases() {
          run_text_on_char(hero, "Default: Main Weapon", 0);
        },
        6, nullptr, nullptr, true},
+      {"play_empty_quick_use", true, [] {}, 6,
+       [] {
+         const short_rect bar = get_window_rect(15);
+         return point{bar.left + 711 + 23, bar.top + 36};
+       }},
+      {"old_mill_whole_map", true,
+       [] {
+         enter_zone(1, 0, 0);
+         for (int x = 0; x < zone_tiles; ++x)
+           for (int y = 0; y < zone_tiles; ++y) mark_tile_explored(x, y);
+         party.quest_states[0] = 2;
+         party.quest_states[1] = 2;
+         whole_map_view = 1;
+       }},
+      {"combat_names", true,
+       [] {
+         crowd_round_hero();
+         fight_the_crowd();
+         show_creature_names = 1;
+       },
+       6, nullptr, nullptr, true},
+      {"combat_statuses", true,
+       [] {
+         const int16_t rat = crowd_round_hero();
+         fight_the_crowd();
+         set_char_status(rat, 3, 15, true, true);
+         set_char_status(rat, 3, 0, true, true);
+         run_text_on_char(rat, "Poisoned", 0);
+         run_number_on_char(rat, 3, 1);
+         run_text_on_char(hero, "+1 Strength", 2);
+         hovered_who = rat;
+       },
+       10, nullptr, nullptr, true},
+      {"combat_pet_turn", true,
+       [] {
+         start_combat(false);
+         const int16_t wolf = create_summoned_char(hero, 43, 5, -1, 0);
+         if (wolf >= 0) {
+           active_combatant = wolf;
+           creatures[wolf].ap = 8000;
+         }
+       }},
       // ---- the hints ----
       {"hint_get_item", true, [] { assert_hint(0, nullptr, true); }, 8},
       {"hint_abilities", true, [] { assert_hint(3, nullptr, true); }, 8},
       {"hint_save", true, [] { assert_hint(7, nullptr, true); }, 8},
-      {"hint_level_up", true, [] { assert_hint(21, nullptr, true); }, 8},
+      {"hint_level_up", true,
+       [] {
+         creatures[hero].unspent_points = 1;
+         assert_hint(20, nullptr, true);
+       },
+       8},
       {"hint_combat", true,
        [] {
          start_combat(false);
@@ -874,7 +1130,147 @@ struct known_fault {
   const char* starts;
   const char* edition;  // "main" or "dx" when only that edition shows it
 };
-const std::vector<known_fault> known_faults = {};
+const std::vector<known_fault> known_faults = {
+    {"choose_ability", "button G132 (1,48)-(47,94) is cut by a screen laid over it", ""},
+    {"choose_ability", "button G132 (142,48)-(188,94) is cut by a screen laid over it", ""},
+    {"choose_ability", "button G132 (189,48)-(235,94) is cut by a screen laid over it", ""},
+    {"choose_ability", "button G132 (95,48)-(141,94) is cut by a screen laid over it", ""},
+    {"choose_ability", "button G133 (209,66)-(273,130) is cut by a screen laid over it", ""},
+    {"combat", "sparks cover button G132", ""},
+    {"combat", "sparks cover button G133", ""},
+    {"combat_names", "sparks cover button G132", ""},
+    {"combat_names", "sparks cover button G133", ""},
+    {"combat_names", "text \"Giant Rat\" lies on text \"Giant Rat\"", ""},
+    {"combat_pet_turn", "sparks cover button G132", ""},
+    {"combat_pet_turn", "sparks cover button G133", ""},
+    {"combat_pet_turn", "text \"Pet AP: 8\" crosses the roster box's Pack button (117,106)-(154,142)", ""},
+    {"combat_pet_turn", "text \"Pet AP: 8\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"combat_statuses", "sparks cover button G132", ""},
+    {"combat_statuses", "sparks cover button G133", ""},
+    {"combat_statuses", "text \"+1 Strength\" lies on text \"Active\"", ""},
+    {"combat_statuses", "text \"Lose Turn\" lies on text \"Stunned\"", ""},
+    {"combat_statuses", "text \"Stunned\" crosses icon G133 (1,194)-(30,198)", ""},
+    {"combat_statuses", "text \"Stunned\" crosses icon G133 (1,199)-(28,203)", ""},
+    {"game_menu", "button G132 (1,48)-(47,94) is cut by a screen laid over it", ""},
+    {"game_menu", "button G132 (142,48)-(188,94) is cut by a screen laid over it", ""},
+    {"game_menu", "button G132 (189,48)-(235,94) is cut by a screen laid over it", ""},
+    {"game_menu", "button G132 (95,48)-(141,94) is cut by a screen laid over it", ""},
+    {"game_menu", "button G133 (209,66)-(273,130) is cut by a screen laid over it", ""},
+    {"hint_abilities", "sparks covers text", ""},
+    {"hint_combat", "sparks cover button G132", ""},
+    {"hint_combat", "sparks cover button G133", ""},
+    {"hint_get_item", "sparks covers text", ""},
+    {"hint_missile", "a hint box stands over the panel of window kind 0", ""},
+    {"hint_missile", "a hint box stands over the panel of window kind 1", ""},
+    {"hint_missile", "sparks cover button G132", ""},
+    {"hint_missile", "sparks cover button G133", ""},
+    {"hint_missile", "sparks cover the roster box's Info button", ""},
+    {"hint_missile", "sparks cover the roster box's Pack button", ""},
+    {"hint_missile", "sparks covers text", ""},
+    {"hint_missile", "text \"Press this button\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"hint_missile", "text \"Press this button\" lies on text \"AP: 8\"", ""},
+    {"hint_missile", "text \"attack it with your\" crosses the roster box's Info button (25,56)-(62,92)", ""},
+    {"hint_missile", "text \"current weapon.\" crosses the roster box's Info button (25,56)-(62,92)", ""},
+    {"hint_missile", "text \"enemy, you will\" crosses the roster box's Info button (25,56)-(62,92)", ""},
+    {"hint_missile", "text \"to attack with your\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"hint_save", "sparks covers text", ""},
+    {"inventory", "a hint box lies across the frame of window kind 21", ""},
+    {"inventory", "a hint box stands over the panel of window kind 1", ""},
+    {"inventory", "a hint box stands over the panel of window kind 10", ""},
+    {"inventory", "a hint box stands over the panel of window kind 11", ""},
+    {"inventory", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
+    {"inventory", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G1050 (99,1)-(147,49) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G133 (112,384)-(148,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G133 (186,384)-(222,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G133 (297,384)-(333,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory", "sparks cover the roster box's Pack button", ""},
+    {"inventory", "sparks covers text", ""},
+    {"inventory", "text \"(or remove) them, or use them.\" crosses icon G128 (985,93)-(996,94)", ""},
+    {"inventory", "text \"(or remove) them, or use them.\" crosses icon G128 (997,90)-(1008,94)", ""},
+    {"inventory", "text \"(or remove) them, or use them.\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"inventory", "text \"This window is where you can\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"inventory", "text \"again to pick it up.\" crosses icon G133 (52,109)-(89,129)", ""},
+    {"inventory", "text \"pick up (and drop) items, equip\" crosses the roster box's Pack button (25,106)-(62,142)",
+     ""},
+    {"inventory", "the framed rectangle crosses the framed box", ""},
+    {"inventory_junk_bag", "a hint box lies across the frame of window kind 21", ""},
+    {"inventory_junk_bag", "a hint box stands over the panel of window kind 11", ""},
+    {"inventory_junk_bag", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
+    {"inventory_junk_bag", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G1050 (99,1)-(147,49) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G133 (112,384)-(148,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G133 (186,384)-(222,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G133 (297,384)-(333,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"inventory_junk_bag", "sparks covers text", ""},
+    {"old_mill_whole_map", "sparks covers text", ""},
+    {"old_mill_whole_map", "text \"Cellar door\" crosses icon G133 (137,215)-(149,227)", ""},
+    {"old_mill_whole_map", "text \"Cellar door\" crosses icon G133 (39,200)-(42,203)", ""},
+    {"pick_up_how_many", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
+    {"pick_up_how_many", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G1050 (99,1)-(147,49) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G133 (112,384)-(148,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G133 (186,384)-(222,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G133 (297,384)-(333,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"pick_up_how_many", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"play_message_box", "sparks covers text", ""},
+    {"play_top_string", "sparks covers text", ""},
+    {"sell", "a hint box lies across the frame of window kind 21", ""},
+    {"sell", "a hint box stands over the panel of window kind 1", ""},
+    {"sell", "a hint box stands over the panel of window kind 10", ""},
+    {"sell", "a hint box stands over the panel of window kind 11", ""},
+    {"sell", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
+    {"sell", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G1050 (99,1)-(147,49) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G133 (112,384)-(148,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G133 (186,384)-(222,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G133 (297,384)-(333,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell", "sparks cover the roster box's Pack button", ""},
+    {"sell", "sparks covers text", ""},
+    {"sell", "text \"(or remove) them, or use them.\" crosses icon G128 (985,93)-(996,94)", ""},
+    {"sell", "text \"(or remove) them, or use them.\" crosses icon G128 (997,90)-(1008,94)", ""},
+    {"sell", "text \"(or remove) them, or use them.\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"sell", "text \"180\" runs into text \"30\"", ""},
+    {"sell", "text \"This window is where you can\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"sell", "text \"again to pick it up.\" crosses icon G133 (52,109)-(89,129)", ""},
+    {"sell", "text \"pick up (and drop) items, equip\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
+    {"sell", "the framed rectangle crosses the framed box", ""},
+    {"sell_how_many", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
+    {"sell_how_many", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G1050 (99,1)-(147,49) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G133 (112,384)-(148,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G133 (186,384)-(222,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G133 (297,384)-(333,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
+    {"sell_how_many", "text \"180\" runs into text \"30\"", ""},
+    {"title_hover", "sparks cover button G158", ""},
+};
+
+// DRUVEL_FRAMES_CASES, when set, names the cases to draw (a regular expression over their
+// names), for looking at a few screens while mending them; the whole list runs otherwise.
+const char* chosen_cases() { return std::getenv("DRUVEL_FRAMES_CASES"); }
+bool chosen(const screen_case& c) {
+  const char* only = chosen_cases();
+  return only == nullptr || std::regex_search(c.name, std::regex(only));
+}
 
 bool known_in_this_edition(const known_fault& k) { return k.edition[0] == 0 || edition_tag() == k.edition; }
 
@@ -895,7 +1291,7 @@ TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
     test_support::map_canvas canvas(size.width, size.height, edition_renderer_kind());
     ASSERT_TRUE(canvas.ready()) << canvas.error();
     for (const screen_case& c : screen_cases()) {
-      if (!drawn_at_size(c, size)) continue;
+      if (!drawn_at_size(c, size) || !chosen(c)) continue;
       if (c.in_game)
         start_new_game(size.width, size.height);
       else
@@ -940,9 +1336,10 @@ TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
   for (const std::string& u : unexpected) report += u + "\n";
   EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " faults:\n" << report;
 #ifndef FRAMES_TEST_SANITIZED  // some known faults show only at the sizes left out there
-  for (const known_fault& k : known_faults)
-    EXPECT_TRUE(!known_in_this_edition(k) || known_seen.count(std::string(k.screen) + ": " + k.starts))
-        << k.screen << ": \"" << k.starts << "\" is mended: take it off the known faults";
+  if (chosen_cases() == nullptr)
+    for (const known_fault& k : known_faults)
+      EXPECT_TRUE(!known_in_this_edition(k) || known_seen.count(std::string(k.screen) + ": " + k.starts))
+          << k.screen << ": \"" << k.starts << "\" is mended: take it off the known faults";
 #endif
 }
 
