@@ -82,6 +82,15 @@ void char_positions(const char* text, int len, int16_t* positions) {
   }
 }
 
+// The width of len characters drawn as one line in the current font, from the first glyph's
+// left to the last one's right.
+int32_t line_width(const char* text, int len) {
+  if (len <= 0) return 0;
+  int16_t positions[text_buffer_size];
+  char_positions(text, len, positions);
+  return positions[len - 1] + glyph_width(font_of(current_font), static_cast<uint8_t>(text[len - 1]));
+}
+
 // Font and line height by the size asked for.
 void choose_font(int16_t size, int16_t& font, int16_t& line_height) {
   switch (size) {
@@ -300,14 +309,39 @@ void draw_text(const short_rect& r, const char* text, int16_t placement, int16_t
     set_text_pen(to16(r.left + 2), to16(r.top + 2));
     draw_line_part(buf, len, red, green, blue);
   } else if (placement == text_centred) {
-    int16_t positions[text_buffer_size];
-    char_positions(buf, len, positions);
-    const int32_t w = positions[len - 1];
-    set_text_pen(to16((r.left + r.right) / 2 + 2 - w / 2), to16((r.top + r.bottom - line_height) / 2 + 2));
+    // Centred on the whole line, its last glyph's width included: placed by the last glyph's
+    // left edge, a word stood half a glyph and two pixels right of the middle, against the right
+    // edge of a small button ("Buy").
+    set_text_pen(to16((r.left + r.right) / 2 - line_width(buf, len) / 2),
+                 to16((r.top + r.bottom - line_height) / 2 + 2));
     draw_line_part(buf, len, red, green, blue);
   } else {
     draw_wrapped(r, buf, len, line_height, red, green, blue);
   }
+}
+
+short_rect get_text_line_rect(const short_rect& r, const char* text, int16_t placement, int16_t size) {
+  if (text == nullptr) return short_rect{};
+  char buf[text_buffer_size];
+  const size_t copied = strnlen(text, text_buffer_size);
+  if (copied >= static_cast<size_t>(text_buffer_size)) return short_rect{};
+  std::memcpy(buf, text, copied + 1);
+  substitute_text_codes(buf);
+  const int len = static_cast<int>(std::strlen(buf));
+  if (len == 0) return short_rect{};
+  int16_t line_height = 13;
+  int16_t font = font_12;
+  choose_font(size, font, line_height);
+  const int16_t kept_font = current_font;
+  set_current_font(font);
+  const int32_t width = line_width(buf, len);
+  set_current_font(kept_font);
+  const font_metric_table& f = font_of(font);
+  const int32_t left = placement == text_centred ? (r.left + r.right) / 2 - width / 2 : r.left + 2;
+  const int32_t top = placement == text_centred ? (r.top + r.bottom - line_height) / 2 + 2 : r.top + 2;
+  short_rect out;
+  set_rect(out, to16(left), to16(top), to16(left + width), to16(top + f.bottom - f.top));
+  return out;
 }
 
 void draw_text_in_window(const short_rect& window, const short_rect& r, const char* text, int16_t placement,

@@ -53,6 +53,11 @@ void draw_outlined_text_colour(const short_rect& r, const char* text, int16_t pl
 // only when it lies inside the window shrunk by 15 and no modal window is open.
 void draw_caption_over_point(const short_rect& b, const char* text, int16_t rise, int16_t scheme);
 
+// Where a one-line text (placement centred or top-left) puts its glyphs in r at the size: the
+// box from its first glyph's left to its last glyph's right, over the font's line. Empty for
+// an empty text.
+short_rect get_text_line_rect(const short_rect& r, const char* text, int16_t placement, int16_t size);
+
 int16_t get_last_text_height();
 // 15 with the Game Text Size setting on, else 10.
 int16_t get_game_text_size();

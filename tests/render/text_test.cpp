@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ int x_of(const std::string& text, int16_t font, int i) {
   std::vector<int16_t> positions(text.size());
   get_char_positions(static_cast<int>(text.size()), text.c_str(), positions.data());
   return positions[i];
+}
+
+// The width of character c's glyph in the font.
+int glyph_width_of(char c, int16_t font) {
+  const glyph_metric& g = font_metrics[font].glyphs[char_glyphs[static_cast<uint8_t>(c)]];
+  return g.right - g.left;
 }
 
 class TextDrawing : public ::testing::TestWithParam<int> {
@@ -150,13 +157,30 @@ TEST_P(TextDrawing, WrappedTextBreaksAtBarsAndBeforeTheLastSpace) {
   }
 }
 
-TEST_P(TextDrawing, CentredTextIsPlacedByItsLastCharacter) {
-  const std::string text = "Centre me";
-  draw_text(rect_of(20, 30, 300, 90), text.c_str(), text_centred, 16, 31, 31, 31);
-  const int w = x_of(text, font_16, static_cast<int>(text.size()) - 1);
-  canvas_->expect_line(text, font_16, (20 + 300) / 2 + 2 - w / 2, (30 + 90 - 17) / 2 + 2);
-  expect_drawn_as_expected("centred");
-  EXPECT_EQ(get_last_text_height(), 17);
+TEST_P(TextDrawing, CentredTextIsCentredOnItsWholeLine) {
+  // A small button's word and a wide title alike: as much room left of the first glyph as right
+  // of the last (within the pixel an odd width leaves).
+  struct centred_case {
+    std::string text;
+    short_rect r;
+    int16_t size;
+  };
+  const centred_case cases[] = {{"Centre me", rect_of(20, 30, 300, 90), 16}, {"Buy", rect_of(40, 40, 78, 58), 12}};
+  for (const centred_case& c : cases) {
+    canvas_->clear();
+    draw_text(c.r, c.text.c_str(), text_centred, c.size, 31, 31, 31);
+    const int16_t font = c.size == 16 ? font_16 : font_12;
+    const int last = static_cast<int>(c.text.size()) - 1;
+    const int w = x_of(c.text, font, last) + glyph_width_of(c.text[last], font);
+    const int left = (c.r.left + c.r.right) / 2 - w / 2;
+    canvas_->expect_line(c.text, font, left, (c.r.top + c.r.bottom - (c.size + 1)) / 2 + 2);
+    EXPECT_LE(std::abs((left - c.r.left) - (c.r.right - (left + w))), 1) << c.text;
+    const short_rect extent = get_text_line_rect(c.r, c.text.c_str(), text_centred, c.size);
+    EXPECT_EQ(extent.left, left) << c.text;
+    EXPECT_EQ(extent.right, left + w) << c.text;
+    expect_drawn_as_expected("centred " + c.text);
+  }
+  EXPECT_EQ(get_last_text_height(), 13);
 }
 
 TEST_P(TextDrawing, TopLeftTurnsWrappedAtABarAndHighBytesArePlain) {
