@@ -45,6 +45,9 @@ void free_blank_picture();
 
 // Clipped to the game area unless draw_unclipped is set.
 void fill_rect(const short_rect& r, float red, float green, float blue, float alpha);
+// The black behind words laid over the screen to be read (a hint, a tooltip, a notice): dark
+// enough that no word, spark or picture behind them shows through and mixes with them.
+constexpr float reading_box_alpha = 0.92f;
 // r moved by the window's top-left corner.
 void fill_rect_in_window(const short_rect& window, const short_rect& r, float red, float green, float blue,
                          float alpha);

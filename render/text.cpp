@@ -164,8 +164,9 @@ short_rect moved_by_window(const short_rect& r, const short_rect& window) {
   return out;
 }
 
-// One notice: a black box framed in white behind the wrapped text, fading in over ten frames,
-// with two bursts of sparks on its first frame.
+// One notice: a black box framed in white behind the wrapped text (dark enough that nothing
+// behind shows through the words), fading in over ten frames, with two bursts of sparks on its
+// first frame.
 void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& fade, int16_t particle_kind) {
   set_draw_alpha(0.0f);
   draw_text(r, text, text_wrapped, size, 31, 31, 31);
@@ -175,7 +176,7 @@ void draw_notice(const short_rect& r, const char* text, int16_t size, int16_t& f
   // The box fades in with its words, so no frame shows it empty: the one frame drawn before an
   // autosave, a zone change or the ending's pause stays on the screen for seconds.
   const float shown = static_cast<float>(fade) / 100.0f;
-  fill_rect(back, 0, 0, 0, 0.75f * shown);
+  fill_rect(back, 0, 0, 0, reading_box_alpha * shown);
   frame_rect(back, 31, 31, 31, 0.75f * shown);
   set_draw_alpha(shown);
   draw_text(r, text, text_wrapped, size, 31, 31, 31);

@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int16_t bar_window = 15, inventory_window = 21, choice_window = 27, save_window = 20, character_window = 29;
+constexpr int16_t message_log_window_kind = 16;
 
 int16_t to16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
@@ -229,11 +230,90 @@ int16_t build_hint(int16_t n, const short_rect* target) {
     const short_rect icon =
         corners(to16(roster.left + 6), to16(roster.top + 12), to16(roster.left + 39), to16(roster.top + 45));
     const bool right_hand = roster.left > 500;
-    set_hint_box(none, 0, icon, above(moved(icon, right_hand ? -200 : 200, 0), 0, 50), right_hand ? 1 : 3,
+    // The pointer starts at the roster box's edge, level with the Info button: from the
+    // button's middle it ran across the portrait and the health bars beside it.
+    const int16_t edge = right_hand ? roster.left : roster.right;
+    const short_rect from = corners(edge, icon.top, edge, icon.bottom);
+    set_hint_box(none, 0, from, above(moved(icon, right_hand ? -200 : 200, 0), 0, 50), right_hand ? 1 : 3,
                  "This character has gained a level! Press the Info button to learn how to train your character.");
   }
   return -1;
 }
+
+// The height a hint's words take in a box as wide as r, with the 2 pixels above and below them.
+int32_t hint_text_height(const short_rect& r, const char* text) {
+  const float kept = draw_alpha;
+  set_draw_alpha(0.0f);
+  draw_text(r, text, text_wrapped, 12, 31, 31, 31);
+  set_draw_alpha(kept);
+  return get_last_text_height() + 4;
+}
+
+// Whether a hint box (grown by its 4-pixel frame) may stand at r: inside the window's inset,
+// off the panels (the roster, the map panel, the button bar) and the other hint boxes, and
+// wholly outside each open screen, or, with `inside_screens`, wholly inside it.
+bool hint_box_fits(const short_rect& r, bool inside_screens) {
+  short_rect grown = r;
+  inset_rect(grown, -4, -4);
+  if (!rect_in_rect(grown, window_inset_rect)) return false;
+  for (int16_t s = 0; s < window_slot_count; ++s) {
+    if (window_slot_visible[s] <= 0 || !rects_overlap(grown, window_slot_rect[s])) continue;
+    if (s < first_modal_window_slot) {
+      if (window_slot_kind[s] != message_log_window_kind) return false;
+    } else if (!inside_screens || !rect_in_rect(grown, window_slot_rect[s])) {
+      return false;
+    }
+  }
+  for (const hint_box_record& other : hint_boxes) {
+    if (!other.shown) continue;
+    short_rect them = other.rect;
+    inset_rect(them, -6, -6);
+    if (rects_overlap(grown, them)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+short_rect place_hint_box(const short_rect& wanted, const char* text, int16_t side, point start) {
+  // Where the hint asks to stand, cut to the window, with the height its words take.
+  short_rect r = wanted;
+  r.bottom = to16(r.top + hint_text_height(r, text));
+  short_rect inside = window_inset_rect;
+  inset_rect(inside, 4, 4);
+  move_rect_into(r, inside);
+  // The nearest place that fits off every open screen, as wide as asked or narrower (the words
+  // wrapped onto more lines), else over a screen's own face; where nothing fits the box keeps
+  // its asked place.
+  for (const bool over_screens : {false, true})
+    for (const int32_t width : {int32_t{rect_width(r)}, int32_t{180}, int32_t{150}, int32_t{120}}) {
+      if (width > rect_width(r)) continue;
+      short_rect base = r;
+      base.right = to16(base.left + width);
+      base.bottom = to16(base.top + hint_text_height(base, text));
+      move_rect_into(base, inside);
+      int32_t best = -1;
+      short_rect found{};
+      constexpr int16_t step = 8;
+      const int16_t reach = std::max(rect_width(window_rect), rect_height(window_rect));
+      for (int16_t dy = to16(-reach); dy <= reach; dy = to16(dy + step))
+        for (int16_t dx = to16(-reach); dx <= reach; dx = to16(dx + step)) {
+          const short_rect tried = moved(base, dx, dy);
+          // A pointer that would have to slant to meet the box costs more than a long way round.
+          const bool slants = ((side == 0 || side == 2) && (start.x < tried.left || start.x > tried.right)) ||
+                              ((side == 1 || side == 3) && (start.y < tried.top || start.y > tried.bottom));
+          const int32_t cost = std::abs(dx) + std::abs(dy) + (slants ? 100000 : 0);
+          if (best >= 0 && cost >= best) continue;
+          if (!hint_box_fits(tried, over_screens)) continue;
+          best = cost;
+          found = tried;
+        }
+      if (best >= 0) return found;
+    }
+  return r;
+}
+
+namespace {
 
 // Cuts the pointer at the edges of the drawn box, edge by edge (right, left, top, bottom): when
 // the ends lie on both sides of an edge, the end on the box's side takes the edge's value.
@@ -288,25 +368,29 @@ void set_hint_box(point corner, int16_t slot, const short_rect& target, const sh
                   const char* text) {
   if (slot < 0 || slot > 2) return;
   hint_box_record& h = hint_boxes[slot];
-  h.shown = 1;
-  h.rect = moved(box, corner.x, corner.y);
-  move_rect_into(h.rect, window_inset_rect);
+  h.shown = 0;
   std::snprintf(h.text, sizeof h.text, "%s", text ? text : "");
+  const point start{(target.left + target.right) / 2 + corner.x, (target.top + target.bottom) / 2 + corner.y};
+  h.rect = place_hint_box(moved(box, corner.x, corner.y), h.text, side, start);
+  h.shown = 1;
   h.line_start = point{-1, -1};
   h.line_end = point{-1, -1};
   if (side < 0 || side > 3) return;
-  const point start{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
-  point end = start;
+  // The pointer runs from the target's centre to the box where it stands, level with the
+  // target or straight above or below it, met at the box's nearest point when the box stands
+  // clear of where it was asked for.
+  const short_rect& b = h.rect;
+  point end{std::clamp<int32_t>(start.x, b.left, b.right), std::clamp<int32_t>(start.y, b.top, b.bottom)};
   if (side == 0)
-    end.y = box.bottom;
+    end.y = b.bottom;
   else if (side == 2)
-    end.y = box.top;
+    end.y = b.top;
   else if (side == 1)
-    end.x = box.right;
+    end.x = b.right;
   else
-    end.x = box.left;
-  h.line_start = point{start.x + corner.x + 1, start.y + corner.y};
-  h.line_end = point{end.x + corner.x + 1, end.y + corner.y};
+    end.x = b.left;
+  h.line_start = point{start.x + 1, start.y};
+  h.line_end = point{end.x + 1, end.y};
 }
 
 void assert_hint(int16_t n, const short_rect* target, bool force) {
@@ -333,7 +417,7 @@ void draw_hint_boxes() {
     h.rect.bottom = to16(h.rect.top + get_last_text_height() + 4);
     short_rect grown = h.rect;
     inset_rect(grown, -4, -4);
-    fill_rect(grown, 0, 0, 0, 0.75f);
+    fill_rect(grown, 0, 0, 0, reading_box_alpha);
     frame_rect(grown, 31, 31, 31, 0.75f);
     draw_text(h.rect, h.text, text_wrapped, 12, 31, 31, 31);
     if (h.line_start.x >= 0) {
@@ -441,14 +525,21 @@ void draw_mouseover_box() {
   if (m.lines[0].kind < 0) return;
   const short_rect box = place_mouseover_box();
   if (m.last_line == 0 && m.lines[0].kind == 0) {
-    // A single line is a bare label over the thing it names.
+    // A single line is a label over the thing it names, on a black plate just larger than its
+    // words: bare, it stood on whatever lay beside the thing (the button bar's rim, a window's
+    // frame) and read as part of it.
     const mouseover_line& l = m.lines[0];
-    draw_outlined_text(box, l.text, text_centred, l.large ? 14 : get_game_text_size(), 0);
+    const int16_t size = l.large ? 14 : get_game_text_size();
+    short_rect plate = get_text_line_rect(box, l.text, text_centred, size);
+    inset_rect(plate, -4, -3);
+    fill_rect(plate, 0, 0, 0, reading_box_alpha);
+    frame_rect(plate, 31, 31, 31, 0.75f);
+    draw_outlined_text(box, l.text, text_centred, size, 0);
     return;
   }
   short_rect back = box;
   inset_rect(back, -8, -8);
-  fill_rect(back, 0, 0, 0, 0.75f);
+  fill_rect(back, 0, 0, 0, reading_box_alpha);
   frame_rect(back, 31, 31, 31, 0.75f);
   draw_mouseover_lines(box.left, box.top, 1.0f);
 }

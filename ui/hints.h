@@ -25,6 +25,11 @@ void fill_hint_seam();
 void set_hint_box(point corner, int16_t slot, const short_rect& target, const short_rect& box, int16_t side,
                   const char* text);
 void draw_hint_boxes();
+// Where a hint box asked for at `wanted` (window coordinates) with these words stands: near
+// that place, with the height its words take, off the panels, off the other boxes shown and
+// off the frames of the open screens, narrower when nothing else fits; where its pointer (side
+// 0-3, from `start`) meets it without slanting when such a place exists.
+short_rect place_hint_box(const short_rect& wanted, const char* text, int16_t side, point start);
 
 // ---- mouseover box --------------------------------------------------------------------------
 

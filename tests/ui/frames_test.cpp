@@ -1156,28 +1156,10 @@ const std::vector<known_fault> known_faults = {
     {"game_menu", "button G132 (189,48)-(235,94) is cut by a screen laid over it", ""},
     {"game_menu", "button G132 (95,48)-(141,94) is cut by a screen laid over it", ""},
     {"game_menu", "button G133 (209,66)-(273,130) is cut by a screen laid over it", ""},
-    {"hint_abilities", "sparks covers text", ""},
     {"hint_combat", "sparks cover button G132", ""},
     {"hint_combat", "sparks cover button G133", ""},
-    {"hint_get_item", "sparks covers text", ""},
-    {"hint_missile", "a hint box stands over the panel of window kind 0", ""},
-    {"hint_missile", "a hint box stands over the panel of window kind 1", ""},
     {"hint_missile", "sparks cover button G132", ""},
     {"hint_missile", "sparks cover button G133", ""},
-    {"hint_missile", "sparks cover the roster box's Info button", ""},
-    {"hint_missile", "sparks cover the roster box's Pack button", ""},
-    {"hint_missile", "sparks covers text", ""},
-    {"hint_missile", "text \"Press this button\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
-    {"hint_missile", "text \"Press this button\" lies on text \"AP: 8\"", ""},
-    {"hint_missile", "text \"attack it with your\" crosses the roster box's Info button (25,56)-(62,92)", ""},
-    {"hint_missile", "text \"current weapon.\" crosses the roster box's Info button (25,56)-(62,92)", ""},
-    {"hint_missile", "text \"enemy, you will\" crosses the roster box's Info button (25,56)-(62,92)", ""},
-    {"hint_missile", "text \"to attack with your\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
-    {"hint_save", "sparks covers text", ""},
-    {"inventory", "a hint box lies across the frame of window kind 21", ""},
-    {"inventory", "a hint box stands over the panel of window kind 1", ""},
-    {"inventory", "a hint box stands over the panel of window kind 10", ""},
-    {"inventory", "a hint box stands over the panel of window kind 11", ""},
     {"inventory", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
     {"inventory", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"inventory", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
@@ -1188,18 +1170,8 @@ const std::vector<known_fault> known_faults = {
     {"inventory", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"inventory", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"inventory", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
-    {"inventory", "sparks cover the roster box's Pack button", ""},
-    {"inventory", "sparks covers text", ""},
-    {"inventory", "text \"(or remove) them, or use them.\" crosses icon G128 (985,93)-(996,94)", ""},
-    {"inventory", "text \"(or remove) them, or use them.\" crosses icon G128 (997,90)-(1008,94)", ""},
-    {"inventory", "text \"(or remove) them, or use them.\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
-    {"inventory", "text \"This window is where you can\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
-    {"inventory", "text \"again to pick it up.\" crosses icon G133 (52,109)-(89,129)", ""},
     {"inventory", "text \"pick up (and drop) items, equip\" crosses the roster box's Pack button (25,106)-(62,142)",
      ""},
-    {"inventory", "the framed rectangle crosses the framed box", ""},
-    {"inventory_junk_bag", "a hint box lies across the frame of window kind 21", ""},
-    {"inventory_junk_bag", "a hint box stands over the panel of window kind 11", ""},
     {"inventory_junk_bag", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
     {"inventory_junk_bag", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"inventory_junk_bag", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
@@ -1210,8 +1182,6 @@ const std::vector<known_fault> known_faults = {
     {"inventory_junk_bag", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"inventory_junk_bag", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"inventory_junk_bag", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
-    {"inventory_junk_bag", "sparks covers text", ""},
-    {"old_mill_whole_map", "sparks covers text", ""},
     {"old_mill_whole_map", "text \"Cellar door\" crosses icon G133 (137,215)-(149,227)", ""},
     {"old_mill_whole_map", "text \"Cellar door\" crosses icon G133 (39,200)-(42,203)", ""},
     {"pick_up_how_many", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
@@ -1224,12 +1194,6 @@ const std::vector<known_fault> known_faults = {
     {"pick_up_how_many", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"pick_up_how_many", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"pick_up_how_many", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
-    {"play_message_box", "sparks covers text", ""},
-    {"play_top_string", "sparks covers text", ""},
-    {"sell", "a hint box lies across the frame of window kind 21", ""},
-    {"sell", "a hint box stands over the panel of window kind 1", ""},
-    {"sell", "a hint box stands over the panel of window kind 10", ""},
-    {"sell", "a hint box stands over the panel of window kind 11", ""},
     {"sell", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
     {"sell", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"sell", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
@@ -1240,16 +1204,7 @@ const std::vector<known_fault> known_faults = {
     {"sell", "icon G133 (334,384)-(370,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"sell", "icon G133 (371,384)-(407,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"sell", "icon G133 (38,384)-(74,420) lies across the edge of picture G420 (0,0)-(184,274)", ""},
-    {"sell", "sparks cover the roster box's Pack button", ""},
-    {"sell", "sparks covers text", ""},
-    {"sell", "text \"(or remove) them, or use them.\" crosses icon G128 (985,93)-(996,94)", ""},
-    {"sell", "text \"(or remove) them, or use them.\" crosses icon G128 (997,90)-(1008,94)", ""},
-    {"sell", "text \"(or remove) them, or use them.\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
     {"sell", "text \"180\" runs into text \"30\"", ""},
-    {"sell", "text \"This window is where you can\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
-    {"sell", "text \"again to pick it up.\" crosses icon G133 (52,109)-(89,129)", ""},
-    {"sell", "text \"pick up (and drop) items, equip\" crosses the roster box's Pack button (25,106)-(62,142)", ""},
-    {"sell", "the framed rectangle crosses the framed box", ""},
     {"sell_how_many", "button G132 (48,95)-(94,141) lies across the edge of picture G130 (0,0)-(654,523)", ""},
     {"sell_how_many", "icon G1050 (148,50)-(196,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
     {"sell_how_many", "icon G1050 (197,50)-(245,98) lies across the edge of picture G420 (0,0)-(184,274)", ""},
@@ -1265,7 +1220,8 @@ const std::vector<known_fault> known_faults = {
 };
 
 // DRUVEL_FRAMES_CASES, when set, names the cases to draw (a regular expression over their
-// names), for looking at a few screens while mending them; the whole list runs otherwise.
+// names), for looking at a few screens while mending them; the whole list runs otherwise. Such a
+// run prints the known faults it meets as well.
 const char* chosen_cases() { return std::getenv("DRUVEL_FRAMES_CASES"); }
 bool chosen(const screen_case& c) {
   const char* only = chosen_cases();
@@ -1328,6 +1284,8 @@ TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
             known_seen.insert(std::string(k.screen) + ": " + k.starts);
           }
         if (!known) unexpected.push_back(shot + ": " + f);
+        // Looking at a few screens, the known faults are told too, to see which a mend took away.
+        if (known && chosen_cases()) std::printf("known: %s: %s\n", shot.c_str(), f.c_str());
       }
     }
   }

@@ -130,11 +130,37 @@ TEST_F(Hints, APointerRunsFromTheTargetsCentreToTheBoxEdge) {
   EXPECT_EQ(hint_boxes[0].line_start.y, 20);
   EXPECT_EQ(hint_boxes[0].line_end.x, 111);
   EXPECT_EQ(hint_boxes[0].line_end.y, 100);
-  set_hint_box(point{0, 0}, 1, target, box, 3, "Left.");
-  EXPECT_EQ(hint_boxes[1].line_end.x, 51);
+  clear_hints();
+  short_rect beside;
+  set_rect(beside, 200, 0, 400, 60);
+  set_hint_box(point{0, 0}, 1, target, beside, 3, "Left.");
+  EXPECT_EQ(hint_boxes[1].line_end.x, 201);
   EXPECT_EQ(hint_boxes[1].line_end.y, 20);
   set_hint_box(point{0, 0}, 2, target, box, -1, "None.");
   EXPECT_EQ(hint_boxes[2].line_start.x, -1);
+}
+
+TEST_F(Hints, ABoxStandsOffThePanelsAndTheOtherBoxesAndItsPointerStillMeetsIt) {
+  init_window_slots();
+  // A panel where the box asks to stand: the box moves off it, the pointer follows.
+  const int16_t panel = 0;
+  window_slot_visible[panel] = 1;
+  set_rect(window_slot_rect[panel], 40, 90, 300, 200);
+  short_rect target, box;
+  set_rect(target, 600, 120, 620, 140);
+  set_rect(box, 50, 100, 250, 160);
+  set_hint_box(point{0, 0}, 0, target, box, 3, "Off the panel.");
+  const short_rect placed = hint_boxes[0].rect;
+  short_rect grown = placed;
+  inset_rect(grown, -4, -4);
+  EXPECT_FALSE(rects_overlap(grown, window_slot_rect[panel])) << "the box stands on the panel";
+  EXPECT_EQ(hint_boxes[0].line_end.x, placed.left + 1);
+  EXPECT_GE(hint_boxes[0].line_end.y, placed.top);
+  EXPECT_LE(hint_boxes[0].line_end.y, placed.bottom);
+  // A second box asked for the same place stands clear of the first.
+  set_hint_box(point{0, 0}, 1, target, box, -1, "Off the first box.");
+  EXPECT_FALSE(rects_overlap(hint_boxes[1].rect, grown)) << "the boxes are stacked";
+  init_window_slots();
 }
 
 // ---- the mouseover box ---------------------------------------------------------------------
@@ -359,8 +385,12 @@ TEST(HintPictures, TheLevelUpHintsInfoButtonOpensTraining) {
   const short_rect stats_icon = corners(box.left + 6, box.top + 12, box.left + 39, box.top + 45);
   EXPECT_TRUE(point_in_rect(info.x, info.y, stats_icon))
       << "Info is written at (" << info.x - box.left << ", " << info.y - box.top << ") of the box";
-  EXPECT_TRUE(point_in_rect(hint_boxes[0].line_start.x - 1, hint_boxes[0].line_start.y, stats_icon))
-      << "the hint points elsewhere";
+  // The pointer starts at the box's right edge, level with the Info button: it crosses neither
+  // the portrait nor the health bars on its way to the hint.
+  EXPECT_EQ(hint_boxes[0].line_start.x - 1, box.right) << "the hint points from elsewhere";
+  EXPECT_GE(hint_boxes[0].line_start.y, stats_icon.top);
+  EXPECT_LT(hint_boxes[0].line_start.y, stats_icon.bottom);
+  EXPECT_GE(std::min(hint_boxes[0].line_start.x, hint_boxes[0].line_end.x), box.right) << "it crosses the box";
   click_roster_box(static_cast<int16_t>(info.x - box.left), static_cast<int16_t>(info.y - box.top), 0, -1);
   EXPECT_EQ(ui_mode, ui_mode_character_screen) << "the Info button opens something else";
   EXPECT_EQ(character_screen_mode, 1) << "not the training";
