@@ -202,7 +202,9 @@ void draw_roster_bar(int16_t x, int16_t y, int16_t left, int16_t src_left, int16
   }
 }
 
-// "AP: 1" for a fraction of a point, else the whole points.
+// "AP: 1" for a fraction of a point, else the whole points, on a dark plate at the foot of the
+// portrait: between the Pack button on its left and the health bar on its right, since across
+// the portrait's shirt and the button the words were hard to make out.
 void draw_ap_line(int16_t x, int16_t y, const char* label, int16_t ap, int16_t size) {
   char text[32];
   if (ap >= 1 && ap <= 1000)
@@ -210,8 +212,11 @@ void draw_ap_line(int16_t x, int16_t y, const char* label, int16_t ap, int16_t s
   else
     std::snprintf(text, sizeof text, "%s%d", label, ap / 1000);
   short_rect r;
-  set_rect(r, static_cast<int16_t>(x + 35), static_cast<int16_t>(y + 69), static_cast<int16_t>(x + 85),
-           static_cast<int16_t>(y + 88));
+  set_rect(r, static_cast<int16_t>(x + 44), static_cast<int16_t>(y + 72), static_cast<int16_t>(x + 102),
+           static_cast<int16_t>(y + 92));
+  short_rect plate = get_text_line_rect(r, text, text_centred, size);
+  inset_rect(plate, -2, -1);
+  fill_rect(plate, 0, 0, 0, reading_box_alpha);
   draw_outlined_text(r, text, text_centred, size, 0);
 }
 
