@@ -32,8 +32,13 @@ constexpr int16_t sfx_first_text = 1001;
 constexpr int16_t sfx_last_text = 1005;
 // A floating text lives this many steps (a bubble as many of its slower steps).
 constexpr int16_t text_steps = 20;
-// A new floating text waits until the one before it on the same owner has risen this far.
-constexpr int16_t text_stagger = 7;
+// A new floating text waits until the one before it on the same owner has risen clear of it: a
+// line of the captions' font and a pixel, one step a pixel. Seven steps, as first counted, let
+// "+1 Strength" rise through "Active".
+int16_t text_stagger() {
+  const short_rect line = get_text_line_rect(short_rect{}, "0", text_top_left, get_game_text_size());
+  return static_cast<int16_t>(rect_height(line) + 1);
+}
 constexpr size_t longest_floating_text = 39;
 // A floating text starts this many pixels over its ground box and rises a pixel a step.
 constexpr int16_t floating_text_start_rise = 15;
@@ -117,10 +122,11 @@ void make_sfx(sfx_record& s, int16_t type, int16_t owner, int32_t x, int32_t y, 
   if (is_text(type)) {
     s.count = count;
     if (is_floating_text(type)) {
+      const int16_t stagger = text_stagger();
       int16_t wait = 0;
       for (const sfx_record& o : sfx_table)
         if (&o != &s && is_floating_text(o.type) && o.owner == s.owner)
-          wait = std::min<int16_t>(wait, to16(o.count - text_stagger));
+          wait = std::min<int16_t>(wait, to16(o.count - stagger));
       s.count = wait;
     }
     place_map_body(s.body, to16(x + 128), to16(y + 128), 64, 64, 64, 14);

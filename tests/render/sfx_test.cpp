@@ -14,6 +14,7 @@
 #include "support/world_fixtures.h"
 #include "world/definitions.h"
 #include "world/party_record.h"
+#include "world/settings.h"
 #include "world/blockage.h"
 #include "world/pass_clock.h"
 #include "world/tile_maps.h"
@@ -76,18 +77,26 @@ TEST_F(SfxTest, AFloatingNumberRisesAPixelAStepAndEndsAfterTwentySteps) {
   EXPECT_FALSE(record_in_use(*s)) << "20 steps, 640 ms";
 }
 
-TEST_F(SfxTest, ASecondNumberWaitsUntilTheFirstHasRisenSevenSteps) {
-  run_number_on_char(2, 5, 0);
-  run_number_on_char(2, 6, 0);
-  EXPECT_EQ(text_saying("5")->count, 0);
-  EXPECT_EQ(text_saying("6")->count, -7);
-  sfx_record& second = *text_saying("6");
-  for (int n = 0; n < 6; ++n) step(second, 32);
-  EXPECT_EQ(second.count, -1);
-  EXPECT_EQ(second.rise, 15) << "no rise while waiting";
-  step(second, 32);
-  EXPECT_EQ(second.count, 0);
-  EXPECT_EQ(second.rise, 16) << "shown and rising";
+TEST_F(SfxTest, ASecondNumberWaitsUntilTheFirstHasRisenALineClearOfIt) {
+  // The captions' line is 14 pixels in the usual text size and 19 in the large one: the second
+  // text shows once the first has risen a line and a pixel.
+  for (const int16_t text_size : {int16_t{0}, int16_t{1}}) {
+    clear_sfx();
+    settings.words[sw_text_size] = text_size;
+    const int16_t wait = text_size ? 20 : 15;
+    run_number_on_char(2, 5, 0);
+    run_number_on_char(2, 6, 0);
+    EXPECT_EQ(text_saying("5")->count, 0);
+    EXPECT_EQ(text_saying("6")->count, -wait);
+    sfx_record& second = *text_saying("6");
+    for (int n = 0; n < wait - 1; ++n) step(second, 32);
+    EXPECT_EQ(second.count, -1);
+    EXPECT_EQ(second.rise, 15) << "no rise while waiting";
+    step(second, 32);
+    EXPECT_EQ(second.count, 0);
+    EXPECT_EQ(second.rise, 16) << "shown and rising";
+  }
+  settings.words[sw_text_size] = 0;
 }
 
 TEST_F(SfxTest, FloatingTextsOfFortyCharactersAreRefusedAndLongerTextsAreCut) {
