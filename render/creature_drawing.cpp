@@ -299,16 +299,21 @@ void draw_creature_light(int16_t slot) {
   draw_light_pool(r, c.statuses[status_light] > 0 ? 4 : 2, 0.15f, 31, 31, 31);
 }
 
-void draw_creature_hover_label(int16_t slot) {
+namespace {
+
+// Each line of a creature's hover label in turn: its strip, its words and its colour scheme.
+// The name first, then (unless the names key is held) the statuses it suffers.
+template <class F>
+void for_each_label_line(int16_t slot, int16_t lower, F f) {
   if (slot < 0 || slot >= creature_slots || !char_ok(creatures[slot])) return;
   const creature_record& c = creatures[slot];
   const point centre = rect_center(c.body.screen_box);
   // The strip is as wide as a long name needs, centred under the creature.
-  short_rect strip = make_rect(centre.x - 100, c.body.screen_box.bottom, 200, 16);
+  short_rect strip = make_rect(centre.x - 100, c.body.screen_box.bottom + lower, 200, 16);
   const int16_t scheme = c.attitude > 9 ? 2 : c.attitude < 4 ? 3 : 4;
   char name[sizeof c.name + 1];
   std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof c.name), c.name);
-  draw_outlined_text(strip, name, text_centred, get_game_text_size(), scheme);
+  f(strip, name, scheme);
   if (show_creature_names) return;
   int32_t step = 18;
   for (int16_t s = 0; s < status_count; ++s) {
@@ -317,8 +322,41 @@ void draw_creature_hover_label(int16_t slot) {
     step = 15;
     char text[128];
     get_text_library_string(text, sizeof text, text_library_statuses, to16(s * 3));
-    draw_outlined_text(strip, text, text_centred, get_game_text_size(), 0);
+    f(strip, text, int16_t{0});
   }
+}
+
+// The dark plate behind a label line: the words with their outline and a pixel more.
+short_rect label_plate(const short_rect& strip, const char* text) {
+  short_rect plate = get_text_line_rect(strip, text, text_centred, get_game_text_size());
+  if (!rect_is_empty(plate)) inset_rect(plate, -3, -2);
+  return plate;
+}
+
+}  // namespace
+
+void draw_creature_hover_label(int16_t slot) { draw_creature_hover_label_lowered(slot, 0); }
+
+// Each line stands on a dark plate: over the map's glows, a status's sparkles and the health bars
+// of the creatures around, bare outlined words were hard to pick out.
+void draw_creature_hover_label_lowered(int16_t slot, int16_t lower) {
+  for_each_label_line(slot, lower, [](const short_rect& strip, const char* text, int16_t scheme) {
+    const short_rect plate = label_plate(strip, text);
+    if (!rect_is_empty(plate)) fill_rect(plate, 0, 0, 0, reading_box_alpha);
+    draw_outlined_text(strip, text, text_centred, get_game_text_size(), scheme);
+  });
+}
+
+short_rect get_creature_hover_label_rect(int16_t slot, int16_t lower) {
+  short_rect all{};
+  bool any = false;
+  for_each_label_line(slot, lower, [&](const short_rect& strip, const char* text, int16_t) {
+    const short_rect plate = label_plate(strip, text);
+    if (rect_is_empty(plate)) return;
+    all = any ? rect_union(all, plate) : plate;
+    any = true;
+  });
+  return all;
 }
 
 void draw_creature_debug_label(int16_t slot, int16_t number) {

@@ -16,6 +16,11 @@ constexpr int16_t creature_draw_bar = 3;         // the combat bar at the creatu
 void draw_creature(int16_t slot, int16_t mode);
 void draw_creature_light(int16_t slot);
 void draw_creature_hover_label(int16_t slot);
+// The same moved down by `lower` pixels from its place under the creature; and the box its lines
+// take there (empty for a creature that draws none), so that the labels of creatures standing
+// close can be stacked rather than written over one another.
+void draw_creature_hover_label_lowered(int16_t slot, int16_t lower);
+short_rect get_creature_hover_label_rect(int16_t slot, int16_t lower);
 // Debug lines: "Num = %d" (when number is 0 or more), the action, the animation, the target.
 void draw_creature_debug_label(int16_t slot, int16_t number);
 // Whether the creature's picture, where the map draws it now, shows a pixel at the screen

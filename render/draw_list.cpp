@@ -799,9 +799,32 @@ void draw_offscreen_arrows() {
         draw_creature(s, creature_draw_bar_on_top);
     }
   if (whole_map_view || is_modal_window_open()) return;
+  // The labels, from the highest on the screen down: one that would stand on a label already
+  // placed moves down below it, so that names of creatures standing close are stacked, never
+  // written over one another.
+  std::vector<int16_t> labelled;
   for (int16_t s = 0; s < creature_slots; ++s) {
     const creature_record& c = creatures[s];
     if (!present(c) || !rect_in_party_view(c.body.box, false)) continue;
-    if (show_creature_names || hovered_who == s) draw_creature_hover_label(s);
+    if (show_creature_names || hovered_who == s) labelled.push_back(s);
+  }
+  std::stable_sort(labelled.begin(), labelled.end(), [](int16_t a, int16_t b) {
+    return creatures[a].body.screen_box.bottom < creatures[b].body.screen_box.bottom;
+  });
+  std::vector<short_rect> placed;
+  for (const int16_t s : labelled) {
+    int16_t lower = 0;
+    for (bool moved = true; moved;) {
+      moved = false;
+      const short_rect mine = get_creature_hover_label_rect(s, lower);
+      for (const short_rect& other : placed)
+        if (rects_overlap(mine, other)) {
+          lower = static_cast<int16_t>(lower + other.bottom - mine.top + 1);
+          moved = true;
+          break;
+        }
+    }
+    draw_creature_hover_label_lowered(s, lower);
+    placed.push_back(get_creature_hover_label_rect(s, lower));
   }
 }
