@@ -446,28 +446,60 @@ void draw_minimap(int16_t x, int16_t y) {
       fill_rect_clipped(sized(ox + 4 * i, oy + 4 * j, 4, 4), tile_clip, c[0], c[1], c[2], c[3]);
     }
   const bool can_hover = !is_modal_window_open();
+  // Everything drawn on the map that a place's name must keep off: the marks and the dots.
+  std::vector<short_rect> marks;
+  struct place_name {
+    short_rect mark;
+    char text[zone_map_place_chars + 1];
+  };
+  std::vector<place_name> names;
   for (int k = 0; k < zone_map_places; ++k) {
     const point p = m.place_locs[k];
     if (p.x < 0 || !mark_tile_shown(range, p.x, p.y)) continue;
     short_rect mark;
     const bool over = draw_tile_mark(ox, oy, p.x, p.y, 124, 215, mark);
+    marks.push_back(mark);
     if (!can_hover || (!over && !whole_map_view)) continue;
-    char name[zone_map_place_chars + 1];
-    std::memcpy(name, m.place_names[k], zone_map_place_chars);
-    name[zone_map_place_chars] = 0;
-    draw_outlined_text(sized(mark.left - 94, mark.top + 14, 200, 20), name, text_centred, get_game_text_size(), 0);
+    place_name n{mark, {}};
+    std::memcpy(n.text, m.place_names[k], zone_map_place_chars);
+    n.text[zone_map_place_chars] = 0;
+    names.push_back(n);
   }
   for (const quest_mark_row& q : quest_mark_table) {
     if (q.quest < 0 || q.quest >= num_quests || q.zone != party.current_zone || q.layer != layer) continue;
     if (party.quest_states[q.quest] != q.state || !mark_tile_shown(range, q.x, q.y)) continue;
     short_rect mark;
-    if (!draw_tile_mark(ox, oy, q.x, q.y, 137, 215, mark) || !can_hover) continue;
+    const bool over = draw_tile_mark(ox, oy, q.x, q.y, 137, 215, mark);
+    marks.push_back(mark);
+    if (!over || !can_hover) continue;
     reset_mouseover(&mark, 2, 200);
     char text[512];
     get_text_library_string(text, sizeof text, 11, static_cast<int16_t>(10 * q.quest));
     add_mouseover_line(text);
   }
-  draw_minimap_creatures(ox, oy, panel);
+  draw_minimap_creatures(ox, oy, panel, &marks);
+  // The places' names go last, each 14 pixels under its mark, or, where that would lie on
+  // another mark, a dot or a name already set, above its mark or further down: a quest mark a
+  // few tiles below a place stood on its name ("Cellar door").
+  std::vector<short_rect> set_names;
+  for (const place_name& n : names) {
+    const int16_t size = get_game_text_size();
+    short_rect chosen{};
+    for (const int16_t dy : {int16_t{14}, int16_t{-18}, int16_t{28}, int16_t{-32}, int16_t{42}}) {
+      const short_rect place = sized(n.mark.left - 94, n.mark.top + dy, 200, 20);
+      short_rect words = get_text_line_rect(place, n.text, text_centred, size);
+      inset_rect(words, -1, -1);
+      bool clear = true;
+      for (const short_rect& r : marks) clear = clear && !rects_overlap(words, r);
+      for (const short_rect& r : set_names) clear = clear && !rects_overlap(words, r);
+      if (clear || dy == 14) chosen = place;
+      if (clear) {
+        set_names.push_back(words);
+        break;
+      }
+    }
+    draw_outlined_text(chosen, n.text, text_centred, size, 0);
+  }
   if (whole_map_view) return;
   draw_cell(133, 52, 109, 37, 20, sized(x + 122, y + 4, 37, 20));
   if (!can_hover || !over_panel) return;
@@ -482,7 +514,7 @@ void draw_minimap(int16_t x, int16_t y) {
     draw_outlined_text(sized(x, y + rect_height(panel) + 2 + 16 * k, 279, 16), lines[k], text_centred, 12, 0);
 }
 
-void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel) {
+void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel, std::vector<short_rect>* dots) {
   const tile_range range = shown_tiles();
   for (int16_t s = 0; s < creature_slot_count; ++s) {
     const creature_record& c = creatures[s];
@@ -491,7 +523,9 @@ void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel) {
     if (!range.has(t.x, t.y)) continue;
     if (!is_party_slot(s) && get_tile_visibility(t.x, t.y) <= 1) continue;
     const int16_t sx = is_party_slot(s) ? 31 : (c.attitude < 10 ? 39 : 35);
-    draw_cell(133, sx, 200, 3, 3, sized(ox + c.body.position.x / 64 - 2, oy + c.body.position.y / 64 - 2, 4, 4));
+    const short_rect dot = sized(ox + c.body.position.x / 64 - 2, oy + c.body.position.y / 64 - 2, 4, 4);
+    draw_cell(133, sx, 200, 3, 3, dot);
+    if (dots) dots->push_back(dot);
   }
   short_rect view;
   if (whole_map_view)

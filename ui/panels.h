@@ -5,6 +5,7 @@
 // click functions a point relative to it.
 #include <array>
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "world/geometry.h"
@@ -33,7 +34,8 @@ void click_map_window_frame(int16_t x, int16_t y);
 void draw_minimap(int16_t x, int16_t y);
 // The party, seen creatures and the view frame over a minimap whose tile origin is (ox, oy)
 // in window pixels (the square of tile (i, j) at ox + 4 i, oy + 4 j).
-void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel);
+// The dots drawn go into `dots` when it is given, so that the places' names can keep off them.
+void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel, std::vector<short_rect>* dots = nullptr);
 void click_minimap(int16_t x, int16_t y);
 
 // The campaign's quest marks on the minimap: a row shows its mark on tile (x, y) of the zone
