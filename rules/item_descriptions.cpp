@@ -267,7 +267,9 @@ bool describe_item_hover(const item_record& item, point window_origin, const sho
     const int16_t slot = get_variety_equip_slot(get_item_variety(item));
     if (slot >= 0) {
       const item_record& worn = creatures[creature].items[slot];
-      if (type_ok(worn) && get_item_variety(worn) != 21) {
+      // The item worn in that place, unless it is the one hovered: an equipped item compared
+      // with itself said the same thing twice under "Currently Using:".
+      if (type_ok(worn) && get_item_variety(worn) != 21 && &worn != &item) {
         add_mouseover_spacer(4);
         add_mouseover_line("Currently Using:");
         set_mouseover_line_color(3);

@@ -166,6 +166,24 @@ TEST_F(ItemTest, TheComparisonLinesUpTheSameAfterAnyDescription) {
   }
 }
 
+TEST_F(ItemTest, AnEquippedItemIsNotComparedWithItself) {
+  item_types[24].variety = 2;  // worn in slot 2
+  creature_record& pc = make_creature(0, 0, 0);
+  pc.items[2] = make_item(24);
+  auto compared = [] {
+    for (int i = 0; i <= mouseover_box.last_line; ++i)
+      if (std::string(mouseover_box.lines[i].text) == "Currently Using:") return true;
+    return false;
+  };
+  // The worn item itself: its description alone.
+  ASSERT_TRUE(describe_item_hover(pc.items[2], point{0, 0}, short_rect{0, 0, 36, 36}, false, 0, 0));
+  EXPECT_FALSE(compared()) << "the worn item is compared with itself";
+  // The same kind of item in the pack: compared with the one worn.
+  pc.items[20] = make_item(24);
+  ASSERT_TRUE(describe_item_hover(pc.items[20], point{0, 0}, short_rect{0, 0, 36, 36}, false, 0, 0));
+  EXPECT_TRUE(compared());
+}
+
 TEST_F(ItemTest, RequirementsAreListedForACreatureThatCannotUseIt) {
   item_types[24].variety = 2;
   item_types[24].min_str = 30;
