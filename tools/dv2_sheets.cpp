@@ -46,8 +46,11 @@
 //                                           // button icons: labelled cells, else a symbol
 //     { "number": 137, "art": "portraits", "colours": [five classes] },
 //     { "number": 131, "art": "class_buttons", "labels": [[0, "Duelist"], ...], "colours": [..] },
-//     { "number": 420, "art": "bust", "size": [184, 274], "colour": [..], "woman": 0 },
-//     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44] },
+//     { "number": 420, "art": "bust", "size": [184, 274], "colour": [..], "woman": 0,
+//       "doll": 1 },                        // "doll": the figure alone on a clear ground, 26
+//                                           // pixels in from each side and 2 from the top
+//     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44],
+//       "notch": [599, 493] },              // "notch": the corner from (x, y) left clear
 //     { "number": 170, "art": "backdrop", "size": [640, 720], "colour": [..], "half": 0 },  // a
 //                                           // background's left (0) or right (1) half, seamless
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
@@ -84,6 +87,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kit/folders.h"
@@ -1381,7 +1385,7 @@ canvas border_art(const std::vector<cell_label>& status_labels) {
   return c;
 }
 
-canvas panel_art(int w, int h, colour base, colour key) {
+canvas panel_art(int w, int h, colour base, colour key, int notch_x = -1, int notch_y = -1) {
   canvas c(w, h, key);
   // A grain of soft patches, like worn leather, so that no window is one flat colour.
   for (int y = 0; y < h; ++y)
@@ -1394,6 +1398,13 @@ canvas panel_art(int w, int h, colour base, colour key) {
   // A faint check so that scaling and tiling show.
   for (int y = 8; y < h - 2; y += 16)
     for (int x = 8; x < w - 2; x += 16) c.box(x, y, std::min(x + 8, w - 2), std::min(y + 8, h - 2), scaled(base, 1.06));
+  // A notch: the lower right corner left clear, its rim following the step, so that a button
+  // the screen sets there stands off the panel rather than astride its edge.
+  if (notch_x >= 2 && notch_y >= 2 && notch_x < w && notch_y < h) {
+    c.erase(notch_x, notch_y, w, h);
+    c.box(notch_x, notch_y - 2, w, notch_y, dark);
+    c.box(notch_x - 2, notch_y - 2, notch_x, h, dark);
+  }
   return c;
 }
 
@@ -1977,9 +1988,11 @@ canvas icon_sheet_art(const std::vector<cell_label>& labels) {
 
 // A head and shoulders in a w x h frame: the class's colour for the clothes; women wear their
 // hair long.
-void draw_bust(canvas& c, int left, int top, int w, int h, colour clothes, bool woman, int seed) {
+void draw_bust(canvas& c, int left, int top, int w, int h, colour clothes, bool woman, int seed, bool ground = true) {
   const double cx = left + w / 2.0;
-  for (int y = top; y < top + h; ++y) c.box(left, y, left + w, y + 1, scaled({70, 84, 110}, 0.6 + 0.6 * (y - top) / h));
+  if (ground)
+    for (int y = top; y < top + h; ++y)
+      c.box(left, y, left + w, y + 1, scaled({70, 84, 110}, 0.6 + 0.6 * (y - top) / h));
   const colour skin = seed % 2 ? colour{222, 180, 140} : colour{180, 130, 96};
   const colour hair = seed % 3 == 0 ? colour{60, 40, 26} : seed % 3 == 1 ? colour{170, 120, 60} : colour{40, 36, 34};
   if (woman) lump(c, cx, top + h * 0.5, w * 0.26, h * 0.34, hair, seed, 0.2);
@@ -2194,7 +2207,9 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
 
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
-  check_keys(p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman", "half"}, where);
+  check_keys(
+      p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman", "half", "doll", "notch"},
+      where);
   if (!p.contains("number")) throw source_error(where + ": \"number\" is missing");
   const int number = int_in(p, "number", 0, 32767, 0, where);
   if (!p.contains("art") || !p.at("art").is_string()) throw source_error(where + ": \"art\" is missing");
@@ -2224,7 +2239,10 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, class_button_art(labels_in(p, where), classes));
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
-    write_file(data_folder, number, panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number)));
+    int notch_x = -1, notch_y = -1;
+    if (p.contains("notch")) std::tie(notch_x, notch_y) = pair_in(p, "notch", 2, 4096, where);
+    write_file(data_folder, number,
+               panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number), notch_x, notch_y));
   } else if (art == "backdrop") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     write_file(
@@ -2265,12 +2283,33 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
   } else if (art == "bust") {
     const auto [w, h] = pair_in(p, "size", 16, 4096, where);
     canvas c(w, h, key_of(number));
-    // A portrait taller than wide keeps the bust square at its top over a plain ground.
-    draw_bust(c, 0, 0, w, std::min(w, h), colour_in(p, where, {150, 110, 70}), int_in(p, "woman", 0, 1, 0, where) == 1,
-              number);
-    if (h > w)
-      for (int y = w; y < h; ++y)
-        c.box(0, y, w, y + 1, scaled(colour_in(p, where, {150, 110, 70}), 0.9 - 0.4 * (y - w) / (h - w)));
+    const colour clothes = colour_in(p, where, {150, 110, 70});
+    const bool woman = int_in(p, "woman", 0, 1, 0, where) == 1;
+    if (int_in(p, "doll", 0, 1, 0, where) == 1 && h > w) {
+      // The character's own figure (the inventory's and character creation's picture): head,
+      // shoulders and body on a clear ground, 26 pixels in from each side and 2 from the top, so
+      // that the item places the inventory sets round the picture stand clear of it.
+      const int side = 26, fw = w - 2 * side;
+      draw_bust(c, side, 2, fw, fw, clothes, woman, number, false);
+      const double cx = w / 2.0, chest = 2 + fw * 1.02;
+      // The body narrows from the shoulders to the waist, a belt across it, then widens a little
+      // to the legs at the picture's foot.
+      for (int y = static_cast<int>(chest); y < h; ++y) {
+        const double t = (y - chest) / (h - chest);
+        const double half = t < 0.55 ? fw * 0.46 - 40 * t : fw * 0.46 - 22 + 16 * (t - 0.55);
+        const bool belt = t >= 0.53 && t < 0.6;
+        for (int x = static_cast<int>(cx - half); x < static_cast<int>(cx + half); ++x) {
+          const double across = (x + 0.5 - cx) / half;
+          const colour cloth = belt ? colour{60, 42, 30} : t >= 0.6 ? scaled(clothes, 0.55) : clothes;
+          c.set(x, y, scaled(cloth, (0.95 - 0.25 * t) * (1 - 0.3 * across * across)));
+        }
+      }
+    } else {
+      // A portrait taller than wide keeps the bust square at its top over a plain ground.
+      draw_bust(c, 0, 0, w, std::min(w, h), clothes, woman, number);
+      if (h > w)
+        for (int y = w; y < h; ++y) c.box(0, y, w, y + 1, scaled(clothes, 0.9 - 0.4 * (y - w) / (h - w)));
+    }
     write_file(data_folder, number, c);
   } else if (art == "shape") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
