@@ -30,6 +30,7 @@
 #include "ui/hints.h"
 #include "world/hint_state.h"
 #include "world/message_log.h"
+#include "world/mouseover.h"
 #include "rules/selection.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"
@@ -784,6 +785,50 @@ void draw_four_line_text_box(const short_rect& window, const char* text1, const 
   }
 }
 
+// The first item type that is coins, for the coin mark of the sell screen; -1 none.
+int16_t coin_item_type() {
+  for (int16_t t = 0; t < num_item_types; ++t)
+    if (item_types[t].variety == variety_coins) return t;
+  return -1;
+}
+
+// What the sell screen says over an item in a place: the coin mark and the price it sells for at
+// the place's top left, in gold, or, once it is marked for sale, "Sell" on a green plate there
+// and a green frame round the place. At the use star below, the price ran into the item's count
+// ("180" against "30") and "Sell" hid the picture's foot.
+void draw_sale_marks(const short_rect& window, const short_rect& place, const item_record& item) {
+  const int16_t price = get_item_sell_price(item);
+  const short_rect at = corners(place.left - 1, place.top - 3, place.right, place.top + 12);
+  if (item_is_marked_for_sale(item)) {
+    short_rect frame = corners(place.left, place.top, place.left + 37, place.top + 37);
+    offset_rect(frame, window.left, window.top);
+    frame_rect(frame, 8, 28, 8, 1.0f);
+    short_rect plate = get_text_line_rect(at, "Sell", text_top_left, 10);
+    offset_rect(plate, window.left, window.top);
+    inset_rect(plate, -2, -1);
+    fill_rect(plate, 2, 12, 2, reading_box_alpha);
+    draw_outlined_text_in_window(window, at, "Sell", text_top_left, 10, 0);
+    return;
+  }
+  if (price <= 0) return;
+  const int16_t coins = coin_item_type();
+  short_rect words = at;
+  if (coins >= 0) {
+    item_record coin;
+    construct_item_record(coin);
+    init_item_of_type(coin, coins, 0, -1);
+    short_rect mark = corners(place.left, place.top, place.left + 11, place.top + 11);
+    offset_rect(mark, window.left, window.top);
+    draw_item_icon(coin, mark);
+    words.left = static_cast<int16_t>(words.left + 10);
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", price);
+  short_rect shown = words;
+  offset_rect(shown, window.left, window.top);
+  draw_outlined_text_colour(shown, text, text_top_left, 10, 31, 26, 8);
+}
+
 void draw_inventory_item(const short_rect& window, int16_t s) {
   creature_record* c = shown();
   if (!c || s < 0 || s >= char_item_slots) return;
@@ -802,7 +847,7 @@ void draw_inventory_item(const short_rect& window, int16_t s) {
     offset_rect(dest, place.left, place.top);
     draw_graphic_with_effects_in_window(window, e.picture.get(), src, dest, 1, 0, 0, t.graphic.appearadj);
   }
-  char text[16];
+  char text[32];
   if (t.charges > 0) {
     if (item.amount < 1)
       std::snprintf(text, sizeof text, "X");
@@ -816,17 +861,16 @@ void draw_inventory_item(const short_rect& window, int16_t s) {
   }
   const short_rect& corner = item_corner_rects[s];
   if (inventory_sell_mode) {
-    const int16_t price = get_item_sell_price(item);
-    if (item_is_marked_for_sale(item))
-      draw_outlined_text_in_window(window, corner, "Sell", text_top_left, 10, 3);
-    else if (price > 0) {
-      std::snprintf(text, sizeof text, "%d", price);
-      draw_outlined_text_in_window(window, corner, text, text_top_left, 10, 0);
-    }
+    draw_sale_marks(window, place, item);
   } else if (item_has_usable_ability(item)) {
     draw_outlined_text_in_window(window, corner, "*", text_top_left, 14, 2);
   }
-  describe_item_hover(item, point{window.left, window.top}, item_place_rects[s], true, c->slot, 0);
+  const bool hovered = describe_item_hover(item, point{window.left, window.top}, item_place_rects[s], true, c->slot, 0);
+  // On the sell screen the gold number is said in words as well.
+  if (hovered && inventory_sell_mode && get_item_sell_price(item) > 0) {
+    std::snprintf(text, sizeof text, "Sells for %d.", get_item_sell_price(item));
+    add_mouseover_line(text);
+  }
 }
 
 void draw_inventory_screen(int16_t x, int16_t y) {
@@ -855,8 +899,10 @@ void draw_inventory_screen(int16_t x, int16_t y) {
   draw_text_in_window(window, corners(475, 40, 641, 57), "Your Pack:", text_centred, 14, text_red, text_green,
                       text_blue);
   const char* grid_label = nullptr;
+  // The bag's grid is labelled in sell mode too: with no label its scroll arrow and its items
+  // read as strays beside the help line.
   if (inventory_junk_bag_shown)
-    grid_label = inventory_sell_mode ? nullptr : "In Junk Bag:";
+    grid_label = "In Junk Bag:";
   else if (!inventory_sell_mode)
     grid_label = inventory_mode == inventory_ground      ? "On Ground:"
                  : inventory_mode == inventory_container ? "You Find:"

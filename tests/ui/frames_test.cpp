@@ -994,6 +994,9 @@ std::vector<screen_case> screen_cases() {
          add_to_junk_bag(item_of(3, 0));
          const point at = creatures[hero].body.position;
          open_inventory_screen(hero, at.x, at.y, inventory_ground, 1, 2);
+         // The draughts marked for sale.
+         for (item_record& item : creatures[hero].items)
+           if (item.type == 10) mark_item_for_sale(item, 1);
        }},
       {"sell_how_many", true,
        [] {
