@@ -183,6 +183,27 @@ void update_particles() {
   }
 }
 
+namespace {
+
+// The faces kept clear of sparks in this frame (a frame has a few dozen at most).
+constexpr int keep_off_capacity = 64;
+short_rect keep_offs[keep_off_capacity];
+int keep_off_count = 0;
+
+bool kept_clear(const short_rect& r) {
+  for (int i = 0; i < keep_off_count; ++i)
+    if (rects_overlap(r, keep_offs[i])) return true;
+  return false;
+}
+
+}  // namespace
+
+void keep_particles_off(const short_rect& face) {
+  if (keep_off_count < keep_off_capacity) keep_offs[keep_off_count++] = face;
+}
+
+void clear_particle_keep_offs() { keep_off_count = 0; }
+
 void draw_particles() {
   for (const particle_record& p : particle_table) {
     if (!record_in_use(p) || p.count < 0 || p.distance < 0) continue;
@@ -195,6 +216,7 @@ void draw_particles() {
     const int32_t y = p.y + static_cast<int32_t>(p.distance * sin_degree(degrees) / 10);
     short_rect dest = cell_rect(x - size / 2, y - size / 2, size, size);
     apply_display_flags(p.display_flags, p.count, p.lifetime, 4, src, dest);
+    if (kept_clear(dest)) continue;
     draw_graphic(pict, src, dest, 1, 0, 0);
     reset_draw_state();
   }
@@ -202,4 +224,5 @@ void draw_particles() {
 
 void clear_particles() {
   for (particle_record& p : particle_table) p = particle_record{};
+  clear_particle_keep_offs();
 }

@@ -49,6 +49,12 @@ void spawn_particles_in_rect_in_window(const short_rect& window, const short_rec
                                        int16_t spin, int16_t lifetime, int16_t max_delay, int16_t count, int16_t flags);
 // One step of every particle (the 32-ms interface step).
 void update_particles();
-// Every particle in use, above everything else in the frame.
+// Every particle in use, above everything else in the frame, but none over a face the frame
+// keeps clear.
 void draw_particles();
 void clear_particles();
+// The faces of worded buttons (the button bar's, the title's, the roster box's Info and Pack)
+// are kept clear of sparks: a spark is not drawn over their words. The frame drawer empties the
+// list as each frame begins; each button's drawing adds its face.
+void keep_particles_off(const short_rect& face);
+void clear_particle_keep_offs();

@@ -73,10 +73,13 @@ short_rect combat_button_rect() {
   return r;
 }
 
+// The bursts start in a ring just round the Combat/Peace button and spread out from it: started
+// over the button, its sparks hid its word, and the bar keeps its faces clear of sparks.
 void burst_over_combat_button(int16_t kind, int16_t lifetime, int16_t count) {
   const short_rect window = get_window_rect(button_bar_kind);
+  const point middle = rect_center(combat_button_rect());
   for (int16_t spin : {int16_t{-60}, int16_t{60}})
-    spawn_particles_in_rect_in_window(window, combat_button_rect(), kind, 5, spin, lifetime, 0, count, 9);
+    spawn_particles_at_in_window(window, middle.x, middle.y, 500, kind, 5, spin, lifetime, 0, count, 9);
 }
 
 bool slot_in_range(int16_t n) { return n >= 0 && n < creature_slots; }

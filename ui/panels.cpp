@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "render/draw.h"
+#include "render/effect_drawing.h"
 #include "render/map_drawing.h"
 #include "render/object_drawing.h"
 #include "render/sfx.h"
@@ -241,6 +242,11 @@ void draw_roster_box(int16_t slot, const short_rect& rect) {
     reset_draw_state();
   }
   draw_cell(128, 747, 524, box_width, 101, sized(x, y, box_width, 101));
+  // The Info and Pack buttons painted on the frame carry their words: no spark covers them.
+  if (!is_modal_window_open()) {
+    keep_particles_off(sized(x + 5, y + 11, 37, 36));
+    keep_particles_off(sized(x + 5, y + 61, 37, 36));
+  }
   if (c.unspent_points > 0) draw_cell(133, 84, 183, 34, 34, sized(x + 6, y + 62, 34, 34));
   if (char_ok(c)) {
     draw_roster_bar(x, y, 104, health_bar_cell_left, c.health, c.shown_health, c.max_health, "Health: ");
@@ -766,8 +772,11 @@ void draw_button_bar(int16_t x, int16_t y) {
   draw_cell(128, 1, 722, 914, 83, sized(x, y, 914, 83));
   const bool idle = ui_mode == ui_mode_idle;
   kit::picture* icons = interface_picture(132);
+  // Every face of the bar carries its words: no spark covers them while the bar is in view.
+  const bool in_view = !is_modal_window_open();
   for (int16_t b = 0; b < button_count; ++b) {
     const short_rect dest = in_window(x, y, button_rects[b]);
+    if (in_view) keep_particles_off(dest);
     const bool over = mouse_in_rect(dest);
     const int16_t q = b >= 7 && b <= 10 ? c.quick_slots[b - 7] : -1;
     if (button_states[b] == 0) {
@@ -827,6 +836,7 @@ void draw_button_bar(int16_t x, int16_t y) {
   }
   const short_rect combat = sized(x + 410, y + 9, 64, 64);
   draw_cell(133, 209, is_combat() ? 131 : 66, 64, 64, combat);
+  if (in_view) keep_particles_off(combat);
   if (idle && mouse_in_rect(combat)) {
     reset_mouseover(&combat, 2, 200);
     const std::string text = is_combat() ? with_key("End Combat", 8) : with_key("Start Combat", 7);

@@ -23,6 +23,7 @@ void draw_screen() {
   if (w) w->set_view(static_cast<float>(shake_offset.x), static_cast<float>(shake_offset.y), 0, 1, true);
   layout_hud_windows();
   reset_mouseover(nullptr, 0, 0);
+  clear_particle_keep_offs();
   const bool in_zone = game_mode == game_mode_exploring || game_mode == game_mode_combat;
   if (game_mode == game_mode_title) draw_title_screen();
   if (in_zone) {

@@ -186,6 +186,9 @@ void draw_menu(int16_t t) {
     int16_t hovered = -1;
     for (int i = 0; i < 6; ++i) {
       const short_rect dest = button_on_screen(i);
+      // The buttons' words stay clear of the pointer's trail and the hovered button's burst,
+      // which glitter round the faces instead.
+      keep_particles_off(dest);
       if (point_in_rect(mouse.x, mouse.y, dest)) hovered = static_cast<int16_t>(i);
       if (buttons)
         draw_graphic(buttons, sized(8, button_tops[i] - 400, 300, 38), dest, 0, 0, 0);

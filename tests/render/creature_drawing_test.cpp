@@ -377,3 +377,34 @@ TEST(ParticleBursts, TheCombatButtonShowsThroughTheGlowsThatStartAFight) {
     }
   }
 }
+
+namespace {
+
+// A worded button's face kept clear of sparks shows none, however a burst lands on it; the
+// frame after the list is emptied shows them again.
+TEST(ParticleBursts, AFaceKeptClearShowsNoSparkOfABurstOverIt) {
+  map_canvas canvas(480, 320);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  const short_rect face = sized(200, 100, 60, 60);
+  auto changed_pixels = [&] {
+    canvas.clear();
+    const std::vector<uint8_t> before = canvas.read_all();
+    draw_particles();
+    const std::vector<uint8_t> after = canvas.read_all();
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+    return changed;
+  };
+  srand(7);
+  clear_particles();
+  spawn_particles_in_rect(face, 1003, 5, 60, 45, 0, 10, 9);
+  update_particles();
+  keep_particles_off(face);
+  EXPECT_EQ(changed_pixels(), 0) << "a spark shows over the face";
+  clear_particle_keep_offs();
+  EXPECT_GT(changed_pixels(), 0) << "the burst is gone altogether";
+  clear_particles();
+}
+
+}  // namespace
