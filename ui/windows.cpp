@@ -1,6 +1,7 @@
 // Window slots (see ui/windows.h).
 #include "world/hint_state.h"
 #include "ui/windows.h"
+#include "render/text.h"
 #include "world/window_slots.h"
 
 #include "world/char_slots.h"
@@ -55,6 +56,14 @@ void open_window(int16_t kind, int16_t width, int16_t height, int16_t dx, int16_
     int32_t top = (rect_height(window_rect) - height) / 2 + dy;
     if (width > rect_width(window_rect)) left = 0;
     if (height > rect_height(window_rect)) top = 0;
+    // A window that would stand over the button bar's top while there is room for it above the
+    // bar goes up to end there: on a short screen the game menu and the ability list, centred,
+    // covered the faces of the bar's buttons.
+    const int16_t bar_slot = 12;
+    if (window_slot_kind[bar_slot] == 15 && window_slot_visible[bar_slot] > 0) {
+      const int32_t bar_top = window_slot_rect[bar_slot].top;
+      if (top + height > bar_top && bar_top - height >= window_rect.top) top = bar_top - height;
+    }
     set_rect(window_slot_rect[i], static_cast<int16_t>(left), static_cast<int16_t>(top),
              static_cast<int16_t>(left + width), static_cast<int16_t>(top + height));
     return;
@@ -161,6 +170,15 @@ void layout_hud_windows() {
       set_rect(r, static_cast<int16_t>(bar_left), static_cast<int16_t>(bar_top), static_cast<int16_t>(bar_left + 914),
                static_cast<int16_t>(a.bottom - 10));
       place_log_scroll_bar(static_cast<int16_t>(bar_left + 786), static_cast<int16_t>(bar_top - 90), 102);
+      // While Tab is held the bar steps aside where it would cover the whole map or its
+      // compass words: on a short screen it hid the map's foot, "South" and "East".
+      if (whole_map_view) {
+        short_rect map = sized(0, 0, 512, 512);
+        center_rect_in(map, a);
+        bool covers = rects_overlap(map, r);
+        for (int16_t n = 0; n < 4; ++n) covers = covers || rects_overlap(compass_label_rect(n), r);
+        if (covers) visible = 0;
+      }
     } else if (kind == 16) {
       visible = party.console_shown != 0 && !whole_map_view ? 1 : 0;
       const int32_t left = (rect_width(window_rect) - 650) / 2;

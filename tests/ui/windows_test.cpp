@@ -144,11 +144,18 @@ TEST_F(Windows, HoldingTabHidesTheMapHeaderCentresABigMinimapAndHidesTheLog) {
 TEST_F(Windows, TheCompassLabelsOfTheWholeMapAreHiddenByNoPanel) {
   for (int16_t s = 0; s < 4; ++s) test_support::make_creature(s, 0, s);
   whole_map_view = 1;
-  for (const point size : {point{1024, 768}, point{1280, 800}}) {
+  for (const point size : {point{1024, 600}, point{1024, 768}, point{1280, 800}}) {
     set_rect(window_rect, 0, 0, static_cast<int16_t>(size.x), static_cast<int16_t>(size.y));
     game_area_rect = window_rect;
     party.roster_panel[1] = 0, party.roster_panel[2] = 0;  // clamped to the top-left corner
     layout_hud_windows();
+    // The big map itself lies under no other panel either (the bar steps aside on a short
+    // screen, and stays where it is clear of the map).
+    for (int16_t i = 0; i < window_slot_count; ++i)
+      if (window_slot_kind[i] >= 0 && window_slot_kind[i] != 11 && window_slot_visible[i] > 0)
+        EXPECT_FALSE(rects_overlap(rect(11), window_slot_rect[i]))
+            << "the map under window kind " << window_slot_kind[i] << " at " << size.x << "x" << size.y;
+    EXPECT_EQ(shown(15), size.y > 600) << "the bar at " << size.x << "x" << size.y;
     for (int16_t n = 0; n < 4; ++n) {
       const short_rect label = compass_label_rect(n);
       EXPECT_TRUE(rect_in_rect(label, game_area_rect)) << n;
@@ -332,6 +339,28 @@ TEST_F(Windows, AWindowIsCentredUnlessItIsLargerThanTheScreen) {
     EXPECT_EQ(r.left, c.expected.left) << c.screen_w << "x" << c.screen_h << " " << c.width << "x" << c.height;
     EXPECT_EQ(r.bottom, c.expected.bottom);
     EXPECT_EQ(r.right, c.expected.right);
+  }
+}
+
+// In play a dialog that fits above the button bar ends there rather than over the bar's faces
+// (the game menu and the ability list on a 600-high screen); one too tall for that, or one on a
+// screen with room, stays centred.
+TEST_F(Windows, ADialogWithRoomAboveTheBarEndsAtItsTop) {
+  test_support::make_creature(0, 0, 0);
+  struct bar_case {
+    int16_t screen_h, height, top;
+  };
+  const bar_case cases[] = {{600, 467, 40}, {600, 586, 7}, {600, 202, 199}, {800, 467, 166}, {768, 467, 150}};
+  for (const bar_case& c : cases) {
+    set_rect(window_rect, 0, 0, 1024, c.screen_h);
+    game_area_rect = window_rect;
+    init_window_slots();
+    layout_hud_windows();
+    open_window(26, 440, c.height, 0, 0);
+    const short_rect r = get_window_rect(26);
+    EXPECT_EQ(r.top, c.top) << c.height << " high on a 1024x" << c.screen_h << " screen";
+    EXPECT_EQ(r.bottom - r.top, c.height);
+    if (c.height < c.screen_h - 93) EXPECT_LE(r.bottom, rect(15).top) << "over the bar";
   }
 }
 
