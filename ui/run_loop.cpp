@@ -18,6 +18,7 @@
 #include "ui/mouse.h"
 #include "ui/story_screens.h"
 #include "ui/title_screen.h"
+#include "ui/travel_map.h"
 #include "rules/view_input_seam.h"
 #include "world/combat_turn.h"
 #include "world/game_window.h"
@@ -34,6 +35,10 @@ void run_ui_step() {
   update_background_sounds();
   if (game_mode == game_mode_title && ui_mode == ui_mode_idle) tick_title_screen();
   if (ui_mode == ui_mode_character_screen) step_character_screen_fade();
+  if (game_mode == game_mode_travel_map) {
+    const point mouse = current_mouse_point();
+    scroll_travel_map(mouse.x, mouse.y);
+  }
   next_ui_step_time = loop_now + 32;
 }
 

@@ -1,6 +1,7 @@
 // The travel map (see ui/travel_map.h).
 #include "ui/travel_map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,12 +15,15 @@
 #include "world/hint_state.h"
 #include "world/message_log.h"
 #include "rules/selection.h"
+#include "ui/events.h"
 #include "ui/screen_layout.h"
 #include "ui/windows.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
+#include "world/game_window.h"
+#include "world/window_slots.h"
 #include "world/zone.h"
 
 int16_t travel_destination = -1;
@@ -152,6 +156,44 @@ short_rect get_travel_map_rect(int16_t zone, int16_t part) {
   }
 }
 
+namespace {
+
+// The map's window moved by (dx, dy), kept so that it covers the screen wherever it is larger
+// than the screen (and where it is not, left where it stands).
+void move_map_window(int32_t dx, int32_t dy) {
+  for (int16_t i = 0; i < window_slot_count; ++i) {
+    if (window_slot_kind[i] != travel_map_window_kind) continue;
+    short_rect& r = window_slot_rect[i];
+    auto shift = [](int32_t start, int32_t size, int32_t screen, int32_t by) {
+      if (size <= screen) return start;
+      return std::clamp(start + by, screen - size, int32_t{0});
+    };
+    const int32_t left = shift(r.left, travel_map_width, rect_width(window_rect), dx);
+    const int32_t top = shift(r.top, travel_map_height, rect_height(window_rect), dy);
+    set_rect(r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + travel_map_width),
+             static_cast<int16_t>(top + travel_map_height));
+  }
+}
+
+}  // namespace
+
+void scroll_travel_map(int32_t x, int32_t y) {
+  if (game_mode != game_mode_travel_map) return;
+  constexpr int32_t edge = 30, step = 16;
+  int32_t dx = 0, dy = 0;
+  if (x >= 0 && y >= 0) {
+    if (y < window_rect.top + edge) dy += step;
+    if (y >= window_rect.bottom - edge) dy -= step;
+    if (x < window_rect.left + edge) dx += step;
+    if (x >= window_rect.right - edge) dx -= step;
+  }
+  if (up_arrow_held()) dy += step;
+  if (down_arrow_held()) dy -= step;
+  if (left_arrow_held()) dx += step;
+  if (right_arrow_held()) dx -= step;
+  if (dx != 0 || dy != 0) move_map_window(dx, dy);
+}
+
 void open_travel_map() {
   if (game_mode == game_mode_travel_map) return;
   game_mode = game_mode_travel_map;
@@ -174,6 +216,14 @@ void open_travel_map() {
   party.misc_words[misc_travel_map_a] = region;
   free_pict(map_picture);
   load_pict(map_picture, static_cast<int16_t>(first_region_map_graphic + region));
+  // A map taller or wider than the screen opens with the place the party left in view.
+  const short_rect left = get_travel_map_rect(travel_left_zone, 0);
+  if (!rect_is_empty(left)) {
+    const short_rect r = get_window_rect(travel_map_window_kind);
+    const point middle = rect_center(left);
+    move_map_window(rect_width(window_rect) / 2 - (r.left + middle.x),
+                    rect_height(window_rect) / 2 - (r.top + middle.y));
+  }
 }
 
 void leave_zone_to_travel_map() {

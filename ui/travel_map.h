@@ -40,5 +40,10 @@ void draw_travel_map(int16_t x, int16_t y);
 // relative; all zero for a zone not on the map.
 short_rect get_travel_map_rect(int16_t zone, int16_t piece);
 
+// A map larger than the screen scrolls: each 32-ms interface step while it is open, the mouse
+// within 30 pixels of an edge of the screen, or an arrow key held, moves it 16 pixels to show
+// more on that side, never past its own edge. (x, y) is the mouse in window pixels.
+void scroll_travel_map(int32_t x, int32_t y);
+
 // Start-of-run state: nothing chosen, the map picture freed.
 void construct_travel_map_tables();

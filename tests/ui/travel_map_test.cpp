@@ -124,6 +124,42 @@ TEST_F(TravelMap, ThePartyTravelsBetweenTwoDemoZonesAndOnlyToOpenOnes) {
   EXPECT_TRUE(near_entry(3, 3));
 }
 
+// On a screen lower than the map it scrolls: the mouse at the screen's foot brings the map's
+// foot (a zone whose square lies below the first 600 pixels) into view, never past the map's
+// edge, and the up arrow takes it back. A map that fits does not move.
+TEST_F(TravelMap, AMapTallerThanTheScreenScrollsToShowItsFoot) {
+  campaign_header.zone_count = 22;
+  arrive(3, 1);
+  party.zone_states[8] = 1;  // its square lies at y 624 of the map
+  set_rect(window_rect, 0, 0, 1024, 600);
+  game_area_rect = window_rect;
+  leave_zone_to_travel_map();
+  auto on_screen = [](int16_t zone) {
+    short_rect r = get_travel_map_rect(zone, 0);
+    const short_rect w = get_window_rect(travel_map_window_kind);
+    offset_rect(r, w.left, w.top);
+    return rect_in_rect(r, window_rect);
+  };
+  EXPECT_TRUE(on_screen(3)) << "the zone left is out of view";
+  EXPECT_FALSE(on_screen(8));
+  for (int n = 0; n < 40; ++n) scroll_travel_map(512, 595);
+  EXPECT_TRUE(on_screen(8)) << "the map's foot stays out of reach";
+  EXPECT_EQ(get_window_rect(travel_map_window_kind).bottom, 600) << "scrolled past the map's edge";
+  arrow_key_flags[1] = 1;  // the up arrow held
+  for (int n = 0; n < 40; ++n) scroll_travel_map(512, 300);
+  arrow_key_flags[1] = 0;
+  EXPECT_EQ(get_window_rect(travel_map_window_kind).top, 0);
+  // The party goes back into the zone it came from.
+  click_piece(3, 0);
+  ASSERT_EQ(game_mode, game_mode_exploring);
+
+  set_rect(window_rect, 0, 0, 1024, 768);
+  leave_zone_to_travel_map();
+  const short_rect before = get_window_rect(travel_map_window_kind);
+  for (int n = 0; n < 10; ++n) scroll_travel_map(512, 765);
+  EXPECT_EQ(get_window_rect(travel_map_window_kind).top, before.top) << "a map that fits moved";
+}
+
 TEST_F(TravelMap, ADefaultEntranceOutOfRangeIsRefusedAndTheArrowsStillWork) {
   arrive(3, 1);
   party.zone_states[4] = 1;
