@@ -372,11 +372,30 @@ struct tile_range {
   bool has(int32_t i, int32_t j) const { return i >= left && i <= right && j >= top && j <= bottom; }
 };
 
+// The minimap panel's shape, relative to its corner: its size, the framed box, the part the
+// tiles are cut to, the pixel of the view centre's tile, how many tiles it shows either side
+// (span), the box round the part in view and where the frame's ornament stands.
+struct minimap_shape {
+  int16_t width, height;
+  short_rect frame, clip;
+  int16_t centre_x, centre_y, span;
+  short_rect view;
+  int16_t ornament_x;
+};
+// The usual panel, and the small one of a short screen: a quarter of the area, the same scale.
+constexpr minimap_shape usual_minimap{
+    279, 263, {0, 8, 263, 273}, {10, 18, 253, 263}, 139, 128, 32, {104, 126, 152, 174}, 122};
+constexpr minimap_shape small_minimap{147, 135, {0, 8, 135, 141}, {10, 18, 125, 131}, 72, 64, 16, {40, 59, 88, 107},
+                                      55};
+
+const minimap_shape& minimap_now() { return minimap_is_small() ? small_minimap : usual_minimap; }
+
 tile_range shown_tiles() {
   if (whole_map_view) return {0, 0, zone_tiles - 1, zone_tiles - 1};
   const int32_t cx = view_center_tile.x, cy = view_center_tile.y;
+  const int32_t span = minimap_now().span;
   auto cut = [](int32_t v) { return v < 0 ? 0 : (v > zone_tiles - 1 ? zone_tiles - 1 : v); };
-  return {cut(cx - 32), cut(cy - 31), cut(cx + 31), cut(cy + 31)};
+  return {cut(cx - span), cut(cy - span + 1), cut(cx + span - 1), cut(cy + span - 1)};
 }
 
 // One tile's square; false when it is not drawn.
@@ -419,7 +438,8 @@ void draw_minimap(int16_t x, int16_t y) {
   if (layer < 0 || layer >= zone_layers) return;
   const zone_map& m = current_zone_map();
   const short_rect corner = sized(x, y, 0, 0);
-  const short_rect panel = whole_map_view ? sized(x, y, 512, 512) : sized(x, y, 279, 263);
+  const minimap_shape& shape = minimap_now();
+  const short_rect panel = whole_map_view ? sized(x, y, 512, 512) : sized(x, y, shape.width, shape.height);
   const bool over_panel = mouse_in_rect(panel);
   const int32_t cx = view_center_tile.x, cy = view_center_tile.y;
   int16_t ox, oy;  // where tile (0, 0)'s square would lie
@@ -431,18 +451,22 @@ void draw_minimap(int16_t x, int16_t y) {
   } else {
     // The panel stands over the map: an opaque ground first, so no figure or tree of the map
     // shows through the frame's translucent fill.
-    fill_rect(corners(x + 8, y, x + 273, y + 263), 2, 2, 2, 1.0f);
+    short_rect ground = shape.frame;
+    offset_rect(ground, x, y);
+    fill_rect(ground, 2, 2, 2, 1.0f);
     set_draw_tint(-3, -10, -20);
-    short_rect frame;
-    set_rect(frame, 8, 0, 273, 263);
-    draw_border_box(corner, frame, 1.0f, 2, 0);
+    draw_border_box(corner, shape.frame, 1.0f, 2, 0);
     reset_draw_state();
-    ox = static_cast<int16_t>(x + 139 - 4 * cx);
-    oy = static_cast<int16_t>(y + 128 - 4 * cy);
+    ox = static_cast<int16_t>(x + shape.centre_x - 4 * cx);
+    oy = static_cast<int16_t>(y + shape.centre_y - 4 * cy);
   }
   // The outer rows and columns of tiles reach under the frame's 16-px border (6 outside the
   // box, 10 inside): they are cut at its inner edge rather than drawn over it.
-  const short_rect tile_clip = whole_map_view ? panel : corners(x + 18, y + 10, x + 263, y + 253);
+  short_rect tile_clip = panel;
+  if (!whole_map_view) {
+    tile_clip = shape.clip;
+    offset_rect(tile_clip, x, y);
+  }
   const tile_range range = shown_tiles();
   const bool show_plain = whole_map_view || over_panel;
   for (int32_t i = range.left; i <= range.right; ++i)
@@ -507,7 +531,7 @@ void draw_minimap(int16_t x, int16_t y) {
     draw_outlined_text(chosen, n.text, text_centred, size, 0);
   }
   if (whole_map_view) return;
-  draw_cell(133, 52, 109, 37, 20, sized(x + 122, y + 4, 37, 20));
+  draw_cell(133, 52, 109, 37, 20, sized(x + shape.ornament_x, y + 4, 37, 20));
   if (!can_hover || !over_panel) return;
   const int16_t zone = party.current_zone;
   char zone_name[zone_name_chars + 1] = "";
@@ -517,7 +541,8 @@ void draw_minimap(int16_t x, int16_t y) {
   }
   const char* lines[3] = {zone_name, "Hold Tab key to see entire map.", "Hold Shift key to see creature names."};
   for (int k = 0; k < 3; ++k)
-    draw_outlined_text(sized(x, y + rect_height(panel) + 2 + 16 * k, 279, 16), lines[k], text_centred, 12, 0);
+    draw_outlined_text(sized(x + shape.width - 279, y + rect_height(panel) + 2 + 16 * k, 279, 16), lines[k],
+                       text_centred, 12, 0);
 }
 
 void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel, std::vector<short_rect>* dots) {
@@ -536,18 +561,22 @@ void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel, std
   short_rect view;
   if (whole_map_view)
     view = sized(ox + 4 * view_center_tile.x - 24 + 2, oy + 4 * view_center_tile.y - 24 + 2, 48, 48);
-  else
-    set_rect(view, static_cast<int16_t>(panel.left + 115 + 11), static_cast<int16_t>(panel.top + 104),
-             static_cast<int16_t>(panel.left + 163 + 11), static_cast<int16_t>(panel.top + 152));
+  else {
+    view = minimap_now().view;
+    offset_rect(view, panel.left, panel.top);
+  }
   short_rect clip = window_rect;
   inset_rect(clip, 5, 5);
   frame_rect_clipped(view, clip, 31, 31, 31, 0.5f);
 }
 
+bool minimap_is_small() { return !whole_map_view && rect_height(game_area_rect) < 700; }
+
 void click_minimap(int16_t x, int16_t y) {
   if (whole_map_view || is_modal_window_open()) return;
-  const int32_t tx = (x - 11) / 4 + view_center_tile.x - 32;
-  const int32_t ty = y / 4 + view_center_tile.y - 32;
+  const minimap_shape& shape = minimap_now();
+  const int32_t tx = (x - (shape.centre_x - 4 * shape.span)) / 4 + view_center_tile.x - shape.span;
+  const int32_t ty = (y - (shape.centre_y - 4 * shape.span)) / 4 + view_center_tile.y - shape.span;
   if (tx < 0 || ty < 0 || tx >= zone_tiles || ty >= zone_tiles) return;
   for (int32_t i = std::max<int32_t>(0, tx - 10); i <= std::min<int32_t>(zone_tiles - 1, tx + 10); ++i)
     for (int32_t j = std::max<int32_t>(0, ty - 10); j <= std::min<int32_t>(zone_tiles - 1, ty + 10); ++j)

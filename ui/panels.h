@@ -34,6 +34,10 @@ void click_map_window_frame(int16_t x, int16_t y);
 void draw_minimap(int16_t x, int16_t y);
 // The party, seen creatures and the view frame over a minimap whose tile origin is (ox, oy)
 // in window pixels (the square of tile (i, j) at ox + 4 i, oy + 4 j).
+// On a short screen (a game area under 700 pixels high) the minimap is a quarter of its usual
+// size, 147 x 135 at the right end of its header, showing 32 x 31 tiles at the same scale:
+// the usual 279 x 263 covered a quarter of a 600-high view, exits and doors among it.
+bool minimap_is_small();
 // The dots drawn go into `dots` when it is given, so that the places' names can keep off them.
 void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel, std::vector<short_rect>* dots = nullptr);
 void click_minimap(int16_t x, int16_t y);

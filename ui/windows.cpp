@@ -157,7 +157,8 @@ void layout_hud_windows() {
       minimap_top = r.bottom;
     } else if (kind == 11) {
       visible = party.map_panel[0] == 1 && ui_mode != ui_mode_place_map_panel ? 1 : 0;
-      r = sized(get_window_rect(10).left, minimap_top, 279, 263);
+      r = minimap_is_small() ? sized(get_window_rect(10).left + 279 - 147, minimap_top, 147, 135)
+                             : sized(get_window_rect(10).left, minimap_top, 279, 263);
       if (whole_map_view) {
         visible = 1;
         r = sized(0, 0, 512, 512);

@@ -44,6 +44,7 @@
 #include "world/game_window.h"
 #include "world/items.h"
 #include "world/map_body.h"
+#include "world/map_objects.h"
 #include "world/mouseover.h"
 #include "world/notices.h"
 #include "world/party_record.h"
@@ -468,6 +469,75 @@ TEST_F(CellarSteps, AClickAnywhereOnTheStepsLeadsUpToTheYardFromAnywhere) {
     }
     EXPECT_EQ(led_out, static_cast<int>(clicks.size())) << "clicks on the steps that led nowhere:" << missed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the screen rectangle lies under a panel that takes clicks (the roster, the map panel,
+// the button bar; the message log passes its clicks on to the map).
+std::string panel_over(const short_rect& r) {
+  for (int16_t i = 0; i < first_modal_window_slot; ++i)
+    if (window_slot_kind[i] >= 0 && window_slot_kind[i] != 16 && window_slot_visible[i] > 0 &&
+        rects_overlap(r, window_slot_rect[i]))
+      return "window kind " + std::to_string(window_slot_kind[i]);
+  return "";
+}
+
+// On the smallest screen the game accepts, the view on the hero shows the way on: the cellar
+// door across the Old Mill's yard as the hero comes in by the yard gate, and the steps up out of
+// the cellar from just below them, neither under the minimap nor any other panel.
+TEST(ShortScreen, TheCellarDoorAndTheStepsUpStandClearOfThePanels) {
+  test_support::reset_world();
+  test_support::map_canvas canvas(1024, 600);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_play_screen());
+  test_support::fake_clock clock;
+  loop_now = clock.now();
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  test_support::place_creature(0, 0, 0, 0, 1);
+  // The map panel where a new game puts it: at the top right.
+  party.map_panel[0] = 1, party.map_panel[1] = 1024 - 299, party.map_panel[2] = 0;
+  enter_zone(old_mill, 0, 0);
+  select_party(0);
+  set_view_center(creatures[0].body.position.x, creatures[0].body.position.y);
+  update_visible_tiles();
+  build_draw_list();
+  layout_hud_windows();
+  bool door_found = false;
+  for (const map_object_record& o : map_objects)
+    if (o.type >= 0 && o.body.tile.x == 70 && o.body.tile.y == 56) {
+      door_found = true;
+      // The door itself: the lower part of its picture's box, above which it is clear air.
+      short_rect door = o.body.screen_box;
+      door.top = static_cast<int16_t>(door.bottom - rect_height(door) * 3 / 5);
+      EXPECT_EQ(panel_over(door), "") << "the cellar door lies under " << panel_over(door);
+    }
+  EXPECT_TRUE(door_found) << "no cellar door in the yard";
+
+  // In the cellar, the hero two steps below the stairs, where the rats wait.
+  enter_zone(mill_cellar, 0, 0);
+  select_party(0);
+  move_map_body_to(creatures[0].body, 64 * 256 + 128, 32 * 256 + 128);
+  set_view_center(creatures[0].body.position.x, creatures[0].body.position.y);
+  update_visible_tiles();
+  build_draw_list();
+  layout_hud_windows();
+  const zone_map& m = current_zone_record.maps[0];
+  int steps = 0;
+  for (int x = 0; x < 128; ++x)
+    for (int y = 0; y < 128; ++y) {
+      if (m.terrain[x][y] != cellar_steps_terrain) continue;
+      ++steps;
+      // The step on its tile (its picture rises into clear air above).
+      const point c = world_to_screen(x * 256 + 128, y * 256 + 128);
+      const short_rect step = corners(c.x - 60, c.y - 40, c.x + 60, c.y + 40);
+      EXPECT_EQ(panel_over(step), "") << "the step at (" << x << ", " << y << ") lies under " << panel_over(step);
+    }
+  EXPECT_GT(steps, 0);
+  test_support::reset_world();
 }
 
 }  // namespace

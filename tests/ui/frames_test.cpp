@@ -749,6 +749,7 @@ bool drawn_at_size(const screen_case& c, const window_size& size) {
                                                      "play_top_string",
                                                      "play_whole_map",
                                                      "old_mill_whole_map",
+                                                     "old_mill_yard",
                                                      "combat",
                                                      "combat_names",
                                                      "combat_statuses",
@@ -899,6 +900,14 @@ std::vector<screen_case> screen_cases() {
        [] {
          const short_rect bar = get_window_rect(15);
          return point{bar.left + 711 + 23, bar.top + 36};
+       }},
+      {"old_mill_yard", true,
+       [] {
+         enter_zone(1, 0, 0);
+         party.quest_states[1] = 2;
+         center_view_on_char(hero);
+         update_visible_tiles();
+         build_draw_list();
        }},
       {"old_mill_whole_map", true,
        [] {

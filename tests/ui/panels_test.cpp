@@ -501,21 +501,66 @@ TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
     test_support::place_creature(0, 64 * 256, 64 * 256, 0, 40);
-    canvas.clear();
-    fill_rect(sized(0, 0, width, height), 31, 0, 31, 1.0f);
-    draw_minimap(x, y);
-    const std::vector<uint8_t> shot = canvas.read_all();
-    EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/minimap_over_magenta_" +
-                                test_support::renderer_name(kind) + ".png"));
-    // The ground shows as magenta, whole or dimmed (red and blue alike, no green).
-    int ground = 0;
-    for (int py = y + 10; py < y + 253; ++py)
-      for (int px = x + 18; px < x + 263; ++px) {
-        const uint8_t* p = &shot[(static_cast<size_t>(py) * width + px) * 4];
-        ground += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
-      }
-    EXPECT_EQ(ground, 0) << test_support::renderer_name(kind);
+    // The usual panel, and the small one of a short screen.
+    const short_rect drawn_area = game_area_rect;
+    for (const int16_t area_height : {int16_t{800}, int16_t{600}}) {
+      set_rect(game_area_rect, 0, 0, 1024, area_height);
+      const int16_t w = minimap_is_small() ? 147 : 279, h = minimap_is_small() ? 135 : 263;
+      canvas.clear();
+      fill_rect(sized(0, 0, width, height), 31, 0, 31, 1.0f);
+      draw_minimap(x, y);
+      const std::vector<uint8_t> shot = canvas.read_all();
+      EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/minimap_over_magenta_" +
+                                  test_support::renderer_name(kind) + "_" + std::to_string(area_height) + ".png"));
+      // The ground shows as magenta, whole or dimmed (red and blue alike, no green).
+      int ground = 0;
+      for (int py = y + 10; py < y + h - 10; ++py)
+        for (int px = x + 18; px < x + w - 16; ++px) {
+          const uint8_t* p = &shot[(static_cast<size_t>(py) * width + px) * 4];
+          ground += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
+        }
+      EXPECT_EQ(ground, 0) << test_support::renderer_name(kind) << " " << area_height;
+    }
+    game_area_rect = drawn_area;
   }
+}
+
+// On a short screen the minimap is a quarter of its usual size at the right end of its header,
+// at the same scale: a click on a tile of it centres the view on that tile, as on the usual one.
+TEST(PlayScreen, AShortScreensSmallMinimapCentresTheViewOnTheTileClicked) {
+  test_support::reset_world();
+  set_rect(window_rect, 0, 0, 1024, 600);
+  game_area_rect = window_rect;
+  init_window_slots();
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  whole_map_view = 0;
+  test_support::place_creature(0, 64 * 256, 64 * 256, 0, 40);
+  party.map_panel[0] = 1, party.map_panel[1] = 900, party.map_panel[2] = 20;
+  layout_hud_windows();
+  ASSERT_TRUE(minimap_is_small());
+  const short_rect header = get_window_rect(10), mini = get_window_rect(11);
+  EXPECT_EQ(rect_width(mini), 147);
+  EXPECT_EQ(rect_height(mini), 135);
+  EXPECT_EQ(mini.right, header.right) << "the small minimap hangs at its header's right end";
+  EXPECT_EQ(mini.top, header.bottom);
+  for (int x = 0; x < zone_tiles; ++x)
+    for (int y = 0; y < zone_tiles; ++y) mark_tile_explored(x, y);
+  struct click_case {
+    int16_t area_height, dx, dy;  // tiles from the view centre
+  };
+  for (const click_case c : {click_case{600, 5, -3}, click_case{600, -10, 8}, click_case{800, 5, -3}}) {
+    set_rect(window_rect, 0, 0, 1024, c.area_height);
+    game_area_rect = window_rect;
+    layout_hud_windows();
+    set_view_center(64 * 256, 64 * 256);
+    view_center_tile = point{64, 64};
+    const int16_t centre_x = minimap_is_small() ? 72 : 139, centre_y = minimap_is_small() ? 64 : 128;
+    click_minimap(static_cast<int16_t>(centre_x + 4 * c.dx + 1), static_cast<int16_t>(centre_y + 4 * c.dy + 1));
+    EXPECT_EQ(view_center.x / 256, 64 + c.dx) << c.area_height;
+    EXPECT_EQ(view_center.y / 256, 64 + c.dy) << c.area_height;
+  }
+  test_support::reset_world();
 }
 
 TEST(PlayScreen, MapPanelsLogHintAndMouseoverLookAlikeOnBothBackEnds) {
