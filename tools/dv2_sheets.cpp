@@ -50,7 +50,8 @@
 //       "doll": 1 },                        // "doll": the figure alone on a clear ground, 26
 //                                           // pixels in from each side and 2 from the top
 //     { "number": 128, "art": "panel", "size": [1024, 1024], "colour": [60, 52, 44],
-//       "notch": [599, 493] },              // "notch": the corner from (x, y) left clear
+//       "notch": [599, 493],                // "notch": the corner from (x, y) left clear
+//       "words": [[41, 266, "Resistances", 16], [41, 293, "Fire"]] },  // labels painted on it
 //     { "number": 170, "art": "backdrop", "size": [640, 720], "colour": [..], "half": 0 },  // a
 //                                           // background's left (0) or right (1) half, seamless
 //     { "number": 600, "art": "shape", "size": [64, 64], "shape": "disc", "colour": [..] },
@@ -2207,9 +2208,10 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
 
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
-  check_keys(
-      p, {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman", "half", "doll", "notch"},
-      where);
+  check_keys(p,
+             {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman", "half", "doll", "notch",
+              "words"},
+             where);
   if (!p.contains("number")) throw source_error(where + ": \"number\" is missing");
   const int number = int_in(p, "number", 0, 32767, 0, where);
   if (!p.contains("art") || !p.at("art").is_string()) throw source_error(where + ": \"art\" is missing");
@@ -2241,8 +2243,24 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     int notch_x = -1, notch_y = -1;
     if (p.contains("notch")) std::tie(notch_x, notch_y) = pair_in(p, "notch", 2, 4096, where);
-    write_file(data_folder, number,
-               panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number), notch_x, notch_y));
+    canvas c = panel_art(w, h, colour_in(p, where, {70, 60, 50}), key_of(number), notch_x, notch_y);
+    // Words painted on the panel, the labels of what a screen draws over it: [x, y, "text"]
+    // with the glyphs' top left at (x, y), in the 12-point font, or the 16-point with a fourth
+    // element 16.
+    if (p.contains("words")) {
+      const json& list = p.at("words");
+      if (!list.is_array()) throw source_error(where + ": \"words\" must be a list");
+      for (const json& word : list) {
+        if (!word.is_array() || word.size() < 3 || word.size() > 4 || !word[0].is_number_integer() ||
+            !word[1].is_number_integer() || !word[2].is_string() || (word.size() == 4 && !word[3].is_number_integer()))
+          throw source_error(where + ": a word is [x, y, \"text\"] or [x, y, \"text\", size]");
+        const int font = word.size() == 4 && word[3].get<int>() == 16 ? font_16 : font_12;
+        const std::string text = word[2].get<std::string>();
+        draw_label(c, font, word[0].get<int>() + label_width(font, text.c_str()) / 2.0, word[1].get<int>(),
+                   text.c_str(), {214, 200, 170});
+      }
+    }
+    write_file(data_folder, number, c);
   } else if (art == "backdrop") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     write_file(

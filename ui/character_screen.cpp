@@ -511,9 +511,10 @@ void draw_specializations(const short_rect& window, const creature_record& c) {
       "These skills tend to make your other attacks more effective and protect you from enemy attacks.",
       "These skills tend to bless or cure your allies, curse your enemies, or do other generally useful things."};
   char line[32];
+  // The count of picks due follows the background's "Specializations:" over the icons.
   if (character_screen_mode == 1) {
     std::snprintf(line, sizeof line, "%d left", character_screen.picks_due);
-    text_at(window, corners(41, 424, 200, 442), line, 16);
+    text_at(window, corners(160, 424, 260, 442), line, 16);
   }
   for (int16_t n = 0; n < 3; ++n) {
     const int16_t picks = count_char_bonus_picks(c, n);
@@ -521,10 +522,10 @@ void draw_specializations(const short_rect& window, const creature_record& c) {
     draw_graphic_in_window(window, interface_picture(icon_sheet_graphic), sized(1 + 47 * (7 + n), 1, 46, 46),
                            spec_icon_rect(n), 1, 0, 0);
     reset_draw_state();
+    // The count of picks stands just right of its icon, not on the icon's frame.
     std::snprintf(line, sizeof line, "%d", picks);
-    short_rect badge = spec_icon_rect(n);
-    badge.top = static_cast<int16_t>(badge.bottom - 16);
-    text_at(window, badge, line, 16);
+    const short_rect icon = spec_icon_rect(n);
+    text_at(window, corners(icon.right, icon.bottom - 20, icon.right + 17, icon.bottom), line, 16);
     if (ui_mode == ui_mode_character_screen &&
         mouse_in_window_rect(point{window.left, window.top}, spec_icon_rect(n))) {
       short_rect at = spec_icon_rect(n);
@@ -577,6 +578,18 @@ void draw_skills(const short_rect& window, const creature_record& c) {
         add_mouseover_line("(Increasing this skill also makes its abilities far more effective.)");
       else
         add_mouseover_line("(Train this skill to level 7 or 8 to give both abilities a big bonus.)");
+      // The small numbers beside the icon, said in words: the badge, and the "+" counts drawn
+      // over and beside it.
+      std::snprintf(line, sizeof line, "Skill level: %d", get_stat(c, stat));
+      add_mouseover_line(line);
+      if (p >= 2 && p <= 10 && column >= 0 && raw > 0 && count_char_bonus_picks(c, column) > 0) {
+        std::snprintf(line, sizeof line, "Specialization bonus: +%d", count_char_bonus_picks(c, column));
+        add_mouseover_line(line);
+      }
+      if (character_screen_mode == 3 && item_bonus > 0) {
+        std::snprintf(line, sizeof line, "Item bonus: +%d", item_bonus);
+        add_mouseover_line(line);
+      }
     }
   }
   if (character_screen_mode == 1 && s.step == 2) {
@@ -773,8 +786,9 @@ void draw_skill_icon(int16_t x, int16_t y, int16_t icon, int16_t place, int16_t 
   const float alpha = draw_alpha;
   reset_draw_state();
   set_draw_alpha(alpha);
-  short_rect badge = sized(dest.left - 4, dest.bottom - 16, 20, 18);
-  fill_rect_in_window(window, badge, 0, 0, 0, 0.6f);
+  // The badge stands just left of the icon's foot, off its frame.
+  short_rect badge = sized(dest.left - 21, dest.bottom - 18, 20, 18);
+  fill_rect_in_window(window, badge, 0, 0, 0, reading_box_alpha);
   char text[8];
   std::snprintf(text, sizeof text, "%d", value);
   draw_outlined_text_in_window(window, badge, text, text_centred, 16, 0);
@@ -785,13 +799,18 @@ void draw_character_screen(int16_t x, int16_t y) {
   short_rect window;
   set_rect(window, x, y, static_cast<int16_t>(x + character_window_width),
            static_cast<int16_t>(y + character_window_height));
+  // Creation stands on the plain window; training and the statistics on their own background,
+  // whose picture carries the labels of what is drawn over it (the resistances, the
+  // specializations, the skill tree's columns).
+  if (character_screen_mode == 0) {
+    draw_window_background(x, y, 2);
+    draw_creation(window);
+    return;
+  }
   if (!background_picture) load_pict(background_picture, background_graphic);
   draw_graphic_in_window(window, background_picture.get(), sized(0, 0, character_window_width, character_window_height),
                          sized(0, 0, character_window_width, character_window_height), 0, 0, 0);
-  if (character_screen_mode == 0)
-    draw_creation(window);
-  else
-    draw_training_or_view(window);
+  draw_training_or_view(window);
 }
 
 void step_character_screen_fade() {

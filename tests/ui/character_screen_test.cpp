@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "rules/experience.h"
 #include "world/char_slots.h"
 #include "rules/groups.h"
+#include "render/draw.h"
 #include "support/demo_world.h"
+#include "support/map_canvas.h"
+#include "world/mouseover.h"
+#include "world/game_window.h"
 #include "support/screen_pictures.h"
 #include "support/world_fixtures.h"
 #include "world/creatures.h"
@@ -281,6 +286,78 @@ TEST_F(CharacterScreen, TheTitleOfTheMainCharacterAsksForANewName) {
   EXPECT_EQ(text_entry_mode, text_entry_character_name);
   EXPECT_EQ(text_entry_slot, 0);
   EXPECT_EQ(dialog_return_mode, ui_mode_character_screen) << "the name goes back to this screen";
+}
+
+// Every number of training and the statistics says what it is. The resistances' percentages,
+// the specializations' counts and the skill tree's "+" counts have no words of their own in the
+// drawing: the background picture (graphic 129) carries them, words beside each resistance
+// cell, over the specialization icons and over the tree's three columns. Creation, which shows
+// none of those numbers, stands on the plain window.
+TEST_F(CharacterScreen, TheTrainingBackgroundLabelsWhatTheScreenCounts) {
+  const kit::image_rgba& art = test_support::demo_file(129);
+  ASSERT_EQ(art.width, character_window_width);
+  // The words' ink: far brighter than the leather grain of the plain panel.
+  auto words_in = [&](const short_rect& r) {
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const uint8_t* c = &art.pixels[(static_cast<size_t>(y) * art.width + x) * 4];
+        ink += c[0] > 150 && c[1] > 140;
+      }
+    return ink;
+  };
+  for (int j = 0; j < 8; ++j) {
+    const short_rect& cell = small_cell_rects[j];
+    const short_rect beside = corners(cell.left - 83, cell.top, cell.left - 2, cell.bottom);
+    EXPECT_GT(words_in(beside), 20) << "no word beside resistance " << j;
+  }
+  EXPECT_GT(words_in(corners(41, 424, 160, 444)), 40) << "no word over the specializations";
+  for (const int16_t p : {8, 9, 10})  // the top of each column
+    EXPECT_GT(words_in(corners(skill_square_rects[p].left - 10, 148, skill_square_rects[p].right + 10, 170)), 20)
+        << "no word over the column of position " << p;
+}
+
+// The counts drawn beside the skill icons and the specializations' stand off the icons'
+// frames, and the skill's tooltip says what each number beside it is.
+TEST_F(CharacterScreen, TheNumbersBesideTheSkillsStandOffTheirIconsAndAreSaidInTheTooltip) {
+  creature_record& c = creatures[0];
+  c.level = 6;
+  c.bonus_picks[0] = 0;  // one battle specialization
+  c.stats[duelist_skill(2)] = 2;
+  open_character_screen(3, 0, 0);
+  const short_rect w = get_window_rect(character_window_kind);
+  std::vector<drawn_piece> fills;
+  static std::vector<drawn_piece>* watched = nullptr;
+  watched = &fills;
+  set_draw_piece_watcher([](const drawn_piece& p) {
+    if (!p.pict) watched->push_back(p);
+  });
+  draw_character_screen(w.left, w.top);
+  set_draw_piece_watcher(nullptr);
+  // The badges' plates: none on an icon.
+  for (const drawn_piece& f : fills)
+    for (int16_t p = 0; p < 13; ++p) {
+      short_rect icon = skill_square_rects[p];
+      offset_rect(icon, w.left, w.top - 2);
+      EXPECT_FALSE(rects_overlap(f.dest, icon)) << "a plate on the icon of position " << p;
+    }
+  // The tooltip of the trained skill in the left column.
+  const point over = rect_center(skill_square_rects[2]);
+  static point mouse;
+  mouse = point{w.left + over.x, w.top + over.y};
+  set_mouse_point_source([] { return mouse; });
+  reset_mouseover(nullptr, 0, 0);
+  draw_character_screen(w.left, w.top);
+  set_mouse_point_source(nullptr);
+  bool level = false, bonus = false;
+  for (int i = 0; i <= mouseover_box.last_line; ++i) {
+    const std::string line = mouseover_box.lines[i].text;
+    level = level || line == "Skill level: 3";
+    bonus = bonus || line == "Specialization bonus: +1";
+  }
+  EXPECT_TRUE(level) << "the badge's number is not said";
+  EXPECT_TRUE(bonus) << "the '+1' is not said";
+  close_character_screen(false);
 }
 
 TEST(CharacterScreenPictures, CreationAndTrainingLookAlikeOnBothBackEnds) {
