@@ -1932,9 +1932,15 @@ void word_face(canvas& c, int left, int top, int w, int h, const std::string& la
   int y = symbol == -1 ? top + (h - line * static_cast<int>(words.size())) / 2
                        : top + h - 3 - line * static_cast<int>(words.size());
   for (const std::string& word : words) {
-    // The outline takes a pixel each side, the rim two more and one is left clear.
-    const bool tight = label_width(font_12, word.c_str()) + 2 > w - 6;
-    draw_label(c, font_12, left + w / 2.0, y, word.c_str(), {250, 240, 210}, true, tight);
+    // The outline takes a pixel each side, the rim two more and two are left clear. A word that
+    // would reach the rim so ("Cancel") is set tight and without its outline, its dark shadow
+    // only under and right of it, so that it stands clear of the face's edges.
+    if (label_width(font_12, word.c_str()) + 2 > w - 8) {
+      draw_label(c, font_12, left + w / 2.0 + 1, y + 1, word.c_str(), {24, 18, 12}, false, true);
+      draw_label(c, font_12, left + w / 2.0, y, word.c_str(), {250, 240, 210}, false, true);
+    } else {
+      draw_label(c, font_12, left + w / 2.0, y, word.c_str(), {250, 240, 210}, true);
+    }
     y += line;
   }
 }
