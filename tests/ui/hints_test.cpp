@@ -10,6 +10,7 @@
 
 #include "world/attached_effects.h"
 #include "render/draw.h"
+#include "render/text.h"
 #include "render/fonts.h"
 #include "rules/combat.h"
 #include "support/log_lines.h"
@@ -397,6 +398,41 @@ TEST(HintPictures, TheLevelUpHintsInfoButtonOpensTraining) {
   if (ui_mode == ui_mode_character_screen) close_character_screen(true);
   clear_hints();
   test_support::reset_world();
+}
+
+}  // namespace
+
+namespace {
+
+// A tooltip of one line stands on a dark plate just larger than its words: bare, over the button
+// bar's rim or a window's frame, its words read as part of what lay under them.
+TEST(HintDrawing, AOneLineTooltipStandsOnAPlate) {
+  constexpr int width = 640, height = 400;
+  test_support::map_canvas canvas(width, height);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  window_inset_rect = window_rect;
+  inset_rect(window_inset_rect, 5, 5);
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  canvas.clear();
+  fill_rect(window_rect, 26, 22, 16, 1.0f);  // a bright, busy-coloured ground
+  short_rect hovered;
+  set_rect(hovered, 300, 200, 346, 246);
+  reset_mouseover(&hovered, 2, 160);
+  add_mouseover_line("Empty Quick Use slot.");
+  const short_rect words =
+      get_text_line_rect(place_mouseover_box(), "Empty Quick Use slot.", text_centred, get_game_text_size());
+  draw_mouseover_box();
+  const std::vector<uint8_t> shot = canvas.read_all();
+  // Just outside the words (past their outline) and inside the plate: dark.
+  for (const point p :
+       {point{words.left - 3, (words.top + words.bottom) / 2}, point{words.right + 2, (words.top + words.bottom) / 2},
+        point{(words.left + words.right) / 2, words.bottom + 1}}) {
+    const uint8_t* c = &shot[(static_cast<size_t>(p.y) * width + p.x) * 4];
+    EXPECT_LT(c[0] + c[1] + c[2], 90) << "the ground shows at (" << p.x << ", " << p.y << ")";
+  }
+  reset_mouseover(nullptr, 0, 0);
 }
 
 }  // namespace
