@@ -84,11 +84,11 @@ TEST_F(Journal, EachViewListsAndShowsItsOwnThings) {
        "A sealed letter from Osk to the council of Druvel, asking for help.", ""},
       {journal_view_instructions, 31, "Moving Around", "Talking", 1, "Talking",
        "Click on a person to talk. Choose an answer by clicking it or by pressing its number.",
-       "Press the Record button to copy what was said into your journal."},
+       "The Record button copies what was said into the Journal tab of your journal."},
       {journal_view_quests, 2, "The Missing Carts", "", 0, "The Missing Carts",
        "Find out why the grain carts stopped reaching Druvel.",
-       "The carts were loaded at the old mill in the Brook valley. Osk the miller may know where they "
-       "went: the Mill Road leads to his gate."},
+       "The grain carts set out from the old mill in the Brook valley. Osk the miller will know why they "
+       "stopped: the Mill Road leads to his gate."},
       {journal_view_codex, 2, "The Old Mill", "The Crooked Tower", 1, "The Crooked Tower",
        "A ruined watchtower on the ridge above the Brook valley.",
        "Travellers say a band of thieves has made it their home."},
