@@ -42,10 +42,11 @@
 //                                           // status, short name, symbol, face colour)
 //     { "number": 128, "art": "window", "size": [1024, 1024], "colour": [..] },  // window art,
 //                                           // bars, button bar panel, the map's fog edges
-//     { "number": 132, "art": "icons", "labels": [[21, "OK", -1, [r, g, b]], ...] },  // the
-//                                           // button icons: labelled cells, else a symbol
+//     { "number": 132, "art": "icons", "labels": [[21, "OK", -1, [r, g, b]], ...],  // the
+//       "pictures": [[31, 0, [r, g, b]], ...] },  // button icons: labelled cells, cells with a
+//                                           // picture (symbol, face colour), else a symbol
 //     { "number": 137, "art": "portraits", "colours": [five classes] },
-//     { "number": 131, "art": "class_buttons", "labels": [[0, "Duelist"], ...], "colours": [..] },
+//     { "number": 131, "art": "class_buttons", "emblems": [0, 16, ..], "colours": [..] },
 //     { "number": 420, "art": "bust", "size": [184, 274], "colour": [..], "woman": 0,
 //       "doll": 1 },                        // "doll": the figure alone on a clear ground, 26
 //                                           // pixels in from each side and 2 from the top
@@ -1804,28 +1805,71 @@ canvas icon_panel_art(int w, int h, colour base) {
 
 // ---- interface pictures ------------------------------------------------------------------------
 
-// One of sixteen small pictograms in the square of radius r around (cx, cy): the symbols of the
-// ability and status icons. A dark outline goes round every stroke.
+// Symbols 0-15 are the plain pictograms every icon cell and status icon may wear; from 16 on
+// come the pictures drawn for the demo's own abilities and the class emblems.
+constexpr int plain_symbols = 16;
+constexpr int symbol_count = 27;
+
+// One small pictogram in the square of radius r around (cx, cy): the symbols of the ability
+// and status icons and the class emblems. A dark outline goes round every stroke.
 void draw_symbol(canvas& c, int symbol, double cx, double cy, double r, colour ink) {
   const colour dark{24, 20, 16};
+  // Stroke widths are for an icon cell's symbol (r 15); a larger symbol's strokes grow with it.
+  const double thick = std::max(1.0, r / 15.0);
   auto stroke = [&](double x1, double y1, double x2, double y2, double width) {
-    c.line(cx + x1 * r, cy + y1 * r, cx + x2 * r, cy + y2 * r, width + 2, dark);
-    c.line(cx + x1 * r, cy + y1 * r, cx + x2 * r, cy + y2 * r, width, ink);
+    c.line(cx + x1 * r, cy + y1 * r, cx + x2 * r, cy + y2 * r, width * thick + 2, dark);
+    c.line(cx + x1 * r, cy + y1 * r, cx + x2 * r, cy + y2 * r, width * thick, ink);
   };
   auto dot = [&](double x, double y, double radius) {
     c.ellipse(cx + x * r, cy + y * r, radius * r + 1, radius * r + 1, dark);
     c.ellipse(cx + x * r, cy + y * r, radius * r, radius * r, ink);
   };
-  switch (symbol % 16) {
+  // A curve of short strokes through the points (x, y) of `at` for t from 0 to 1: its whole
+  // outline first, then its ink, so the joints do not show.
+  auto curve = [&](const std::function<std::pair<double, double>(double)>& at, double width) {
+    constexpr int steps = 32;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int k = 0; k < steps; ++k) {
+        const auto [x1, y1] = at(static_cast<double>(k) / steps);
+        const auto [x2, y2] = at(static_cast<double>(k + 1) / steps);
+        c.line(cx + x1 * r, cy + y1 * r, cx + x2 * r, cy + y2 * r, pass == 0 ? width * thick + 2 : width * thick,
+               pass == 0 ? dark : ink);
+      }
+  };
+  // An arc round (x, y) of the given radius from angle a0 to a1 (degrees, 0 to the right, then
+  // clockwise).
+  auto arc = [&](double x, double y, double radius, double a0, double a1, double width) {
+    constexpr double to_rad = 3.14159265358979 / 180.0;
+    curve(
+        [&](double t) {
+          const double a = (a0 + (a1 - a0) * t) * to_rad;
+          return std::pair<double, double>{x + std::cos(a) * radius, y + std::sin(a) * radius};
+        },
+        width);
+  };
+  auto triangle = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
+    c.polygon({{cx + x1 * r, cy + y1 * r}, {cx + x2 * r, cy + y2 * r}, {cx + x3 * r, cy + y3 * r}}, ink);
+  };
+  switch (((symbol % symbol_count) + symbol_count) % symbol_count) {
     case 0:  // a sword
       stroke(-0.7, 0.7, 0.7, -0.7, 3);
       stroke(-0.6, 0.2, -0.2, 0.6, 3);
       break;
-    case 1:  // a flame
-      c.polygon({{cx, cy - r}, {cx + 0.6 * r, cy + 0.2 * r}, {cx, cy + 0.8 * r}, {cx - 0.6 * r, cy + 0.2 * r}}, dark);
-      c.polygon({{cx, cy - 0.8 * r}, {cx + 0.45 * r, cy + 0.2 * r}, {cx, cy + 0.65 * r}, {cx - 0.45 * r, cy + 0.2 * r}},
-                ink);
+    case 1: {  // a flame: a tongue of fire, rounded below, flickering to a point, with its core
+      auto tongue = [&](double s, double dy, colour tone) {
+        c.ellipse(cx, cy + (0.35 + dy) * r, 0.5 * s * r, 0.45 * s * r, tone);
+        c.polygon({{cx + 0.05 * r, cy + (-0.95 * s + dy) * r},
+                   {cx + 0.5 * s * r, cy + (0.3 + dy) * r},
+                   {cx - 0.5 * s * r, cy + (0.3 + dy) * r},
+                   {cx - 0.3 * s * r, cy + (-0.35 * s + dy) * r},
+                   {cx - 0.1 * s * r, cy + (-0.1 * s + dy) * r}},
+                  tone);
+      };
+      tongue(1.15, 0, dark);
+      tongue(1.0, 0.02, ink);
+      tongue(0.5, 0.2, scaled(ink, 0.75));
       break;
+    }
     case 2:  // a star
       for (int k = 0; k < 4; ++k) {
         const double a = k * 3.14159265358979 / 4;
@@ -1904,9 +1948,83 @@ void draw_symbol(canvas& c, int symbol, double cx, double cy, double r, colour i
                  {cx - 0.25 * r, cy - 0.5 * r}},
                 ink);
       break;
-    default:  // a moon
+    case 15:  // a moon
       dot(0, 0, 0.7);
       c.ellipse(cx + 0.3 * r, cy - 0.2 * r, 0.55 * r, 0.55 * r, dark);
+      break;
+    case 16:  // a bow: the bent stave and its string, an arrow laid across
+      arc(0.55, 0, 0.95, 130, 230, 3);
+      stroke(-0.06, -0.72, -0.06, 0.72, 1);
+      stroke(-0.75, 0, 0.75, 0, 2);
+      stroke(0.75, 0, 0.45, -0.25, 2);
+      stroke(0.75, 0, 0.45, 0.25, 2);
+      break;
+    case 17:  // a staff with a knob
+      stroke(-0.55, 0.85, 0.35, -0.45, 3);
+      dot(0.42, -0.55, 0.25);
+      break;
+    case 18:  // a paw print
+      dot(0, 0.3, 0.38);
+      dot(-0.6, -0.15, 0.17);
+      dot(-0.24, -0.55, 0.17);
+      dot(0.24, -0.55, 0.17);
+      dot(0.6, -0.15, 0.17);
+      break;
+    case 19:  // a shout: a mouth and three waves of sound
+      dot(-0.6, 0, 0.22);
+      arc(-0.6, 0, 0.55, -45, 45, 2);
+      arc(-0.6, 0, 0.9, -40, 40, 2);
+      arc(-0.6, 0, 1.25, -35, 35, 2);
+      break;
+    case 20:  // a whirlwind: a spiral
+      curve(
+          [](double t) {
+            const double a = t * 4 * 3.14159265358979, radius = 0.08 + 0.8 * t;
+            return std::pair<double, double>{std::cos(a) * radius, std::sin(a) * radius};
+          },
+          2);
+      break;
+    case 21:  // a spirit wisp: a glowing ball with a curling tail
+      arc(-0.2, 0.35, 0.45, 90, 250, 2);
+      stroke(-0.35, 0.78, -0.75, 0.55, 2);
+      dot(0.3, -0.3, 0.36);
+      c.ellipse(cx + 0.22 * r, cy - 0.38 * r, 0.12 * r, 0.12 * r, scaled(ink, 1.3));
+      break;
+    case 22:  // a venom arrow: an arrow and a drop falling from its head
+      stroke(-0.8, 0.5, 0.45, -0.75, 2);
+      stroke(0.45, -0.75, 0.05, -0.7, 2);
+      stroke(0.45, -0.75, 0.4, -0.35, 2);
+      dot(0.45, 0.45, 0.28);
+      triangle(0.45, 0.0, 0.7, 0.4, 0.2, 0.4);
+      break;
+    case 23:  // a flask
+      dot(0, 0.3, 0.5);
+      c.box(static_cast<int>(cx - 0.2 * r) - 1, static_cast<int>(cy - 0.75 * r) - 1, static_cast<int>(cx + 0.2 * r) + 1,
+            static_cast<int>(cy - 0.05 * r), dark);
+      c.box(static_cast<int>(cx - 0.2 * r), static_cast<int>(cy - 0.75 * r), static_cast<int>(cx + 0.2 * r),
+            static_cast<int>(cy - 0.05 * r), ink);
+      c.box(static_cast<int>(cx - 0.28 * r), static_cast<int>(cy - 0.9 * r), static_cast<int>(cx + 0.28 * r),
+            static_cast<int>(cy - 0.72 * r), dark);
+      break;
+    case 24:  // a sling stone in flight
+      dot(0.25, -0.15, 0.42);
+      stroke(-0.85, 0.55, -0.3, 0.25, 1);
+      stroke(-0.75, 0.8, -0.2, 0.45, 1);
+      c.ellipse(cx + 0.12 * r, cy - 0.28 * r, 0.12 * r, 0.1 * r, scaled(ink, 1.3));
+      break;
+    case 25:  // fangs
+      stroke(-0.8, -0.5, 0.8, -0.5, 3);
+      triangle(-0.6, -0.45, -0.1, -0.45, -0.35, 0.55);
+      triangle(0.1, -0.45, 0.6, -0.45, 0.35, 0.55);
+      break;
+    default:  // a grenade: a round bomb, its fuse and a spark
+      dot(-0.1, 0.2, 0.55);
+      stroke(0.25, -0.2, 0.55, -0.6, 2);
+      for (int k = 0; k < 4; ++k) {
+        const double a = k * 3.14159265358979 / 4;
+        stroke(0.62 - std::cos(a) * 0.25, -0.68 - std::sin(a) * 0.25, 0.62 + std::cos(a) * 0.25,
+               -0.68 + std::sin(a) * 0.25, 1);
+      }
       break;
   }
 }
@@ -1971,20 +2089,56 @@ std::vector<cell_label> labels_in(const json& p, const std::string& where) {
   return out;
 }
 
+// A cell drawn for one ability: its own picture (a symbol of 16 and up, or a plain one) on a
+// face of its own colour.
+struct cell_picture {
+  int cell;
+  int symbol;
+  colour face;
+};
+
+std::vector<cell_picture> pictures_in(const json& p, const std::string& where) {
+  std::vector<cell_picture> out;
+  if (!p.contains("pictures")) return out;
+  const json& list = p.at("pictures");
+  if (!list.is_array()) throw source_error(where + ": \"pictures\" must be a list");
+  for (const json& l : list) {
+    if (!l.is_array() || l.size() != 3 || !l[0].is_number_integer() || !l[1].is_number_integer())
+      throw source_error(where + ": a picture is [cell, symbol, [r, g, b]]");
+    const int symbol = l[1].get<int>();
+    if (symbol < 0 || symbol >= symbol_count)
+      throw source_error(where + ": a picture's symbol is 0 to " + std::to_string(symbol_count - 1));
+    out.push_back(cell_picture{l[0].get<int>(), symbol, colour_in(json{{"colour", l[2]}}, where, {})});
+  }
+  return out;
+}
+
+// The light ink of a symbol on a face: the face's colour most of the way to white.
+colour ink_on(colour face) {
+  auto up = [](int v) { return v + (254 - v) * 7 / 10; };
+  return drawable({up(face.r), up(face.g), up(face.b)});
+}
+
 // Graphic 132: the button icons, 46 x 46 cells ten to a row on a 47-pixel grid (cell k at
 // ((k mod 10) x 47 + 1, (k / 10) x 47 + 1)), and the loading screen's progress bar below them.
-// Labelled cells show their words (OK, Cancel, the bar's buttons); every other cell a symbol
-// (its row) on a face of its own hue (its column).
-canvas icon_sheet_art(const std::vector<cell_label>& labels) {
+// Labelled cells show their words (OK, Cancel, the bar's buttons); the cells of the demo's
+// abilities their own pictures; every other cell a symbol (its row) on a face of its own hue (its
+// column).
+canvas icon_sheet_art(const std::vector<cell_label>& labels, const std::vector<cell_picture>& pictures) {
   canvas c(512, 664);
   for (int k = 0; k < 120; ++k) {
     const int left = (k % 10) * 47 + 1, top = (k / 10) * 47 + 1;
     const auto l = std::find_if(labels.begin(), labels.end(), [&](const cell_label& x) { return x.cell == k; });
+    const auto p = std::find_if(pictures.begin(), pictures.end(), [&](const cell_picture& x) { return x.cell == k; });
     if (l != labels.end()) {
       word_face(c, left, top, 46, 46, l->text, l->face, l->symbol);
+    } else if (p != pictures.end()) {
+      raised_face(c, left, top, 46, 46, p->face);
+      draw_symbol(c, p->symbol, left + 23, top + 23, 15, ink_on(p->face));
     } else {
       raised_face(c, left, top, 46, 46, icon_hue(k));
-      draw_symbol(c, k / 10 + (k % 10 >= 5 ? 12 : 0), left + 23, top + 23, 15, scaled(icon_hue(k), 2.4));
+      draw_symbol(c, (k / 10 + (k % 10 >= 5 ? 12 : 0)) % plain_symbols, left + 23, top + 23, 15,
+                  scaled(icon_hue(k), 2.4));
     }
   }
   c.box(1, 588, 337, 623, {30, 26, 22});
@@ -2021,9 +2175,11 @@ canvas portrait_art(const std::vector<colour>& classes) {
   return c;
 }
 
-// Graphic 131: the five class buttons of character creation, 89 x 89 cells side by side, each a
-// bust over the class's name; the sixth cell is the talk screen's ornament, a bronze knot.
-canvas class_button_art(const std::vector<cell_label>& labels, const std::vector<colour>& classes) {
+// Graphic 131: the five class buttons of character creation, 89 x 89 cells side by side, each the
+// class's emblem on a face of its colour; the sixth cell is the talk screen's ornament, a bronze
+// knot. The buttons stand for a class whichever sex is chosen, so they show no one's face, and
+// the screen writes each class's name under its button, so the button carries none.
+canvas class_button_art(const std::vector<int>& emblems, const std::vector<colour>& classes) {
   canvas c(534, 89);
   // The knot stands on the window's own background (no face or frame of its own): the talk
   // screen draws a speaker's framed figure over the left one, which must show one frame only.
@@ -2035,10 +2191,9 @@ canvas class_button_art(const std::vector<cell_label>& labels, const std::vector
       if (std::abs(x + 0.5 - (445 + 44.5)) + std::abs(y + 0.5 - 44.5) <= 25.5) c.erase(x, y, x + 1, y + 1);
   c.ring(445 + 44.5, 44.5, 6, 3, {226, 196, 120});
   for (int k = 0; k < 5; ++k) {
-    raised_face(c, 89 * k, 0, 89, 89, scaled(classes[static_cast<size_t>(k)], 0.8));
-    draw_bust(c, 89 * k + 14, 4, 61, 62, classes[static_cast<size_t>(k)], false, k);
-    const auto l = std::find_if(labels.begin(), labels.end(), [&](const cell_label& x) { return x.cell == k; });
-    if (l != labels.end()) draw_label(c, font_12, 89 * k + 44.5, 70, l->text.c_str(), {250, 240, 210});
+    const colour face = scaled(classes[static_cast<size_t>(k)], 0.8);
+    raised_face(c, 89 * k, 0, 89, 89, face);
+    draw_symbol(c, emblems[static_cast<size_t>(k)], 89 * k + 44.5, 44.5, 30, ink_on(face));
   }
   return c;
 }
@@ -2200,7 +2355,7 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
         std::find_if(status_labels.begin(), status_labels.end(), [&](const cell_label& x) { return x.cell == s; });
     const colour face = l != status_labels.end() ? l->face : icon_hue(s);
     raised_face(c, left, top, 32, 32, face);
-    draw_symbol(c, l != status_labels.end() && l->symbol >= 0 ? l->symbol : s, left + 16, top + 12, 9,
+    draw_symbol(c, (l != status_labels.end() && l->symbol >= 0 ? l->symbol : s) % plain_symbols, left + 16, top + 12, 9,
                 scaled(face, 2.3));
     if (l != status_labels.end()) draw_label(c, font_12, left + 16, top + 20, l->text.c_str(), {250, 240, 210});
   }
@@ -2215,8 +2370,8 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
 int write_picture(const json& p, const std::string& data_folder, int index) {
   const std::string where = "pictures[" + std::to_string(index) + "]";
   check_keys(p,
-             {"number", "art", "size", "shape", "colour", "name", "labels", "colours", "woman", "half", "doll", "notch",
-              "words"},
+             {"number", "art", "size", "shape", "colour", "name", "labels", "pictures", "emblems", "colours", "woman",
+              "half", "doll", "notch", "words"},
              where);
   if (!p.contains("number")) throw source_error(where + ": \"number\" is missing");
   const int number = int_in(p, "number", 0, 32767, 0, where);
@@ -2235,7 +2390,7 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
   if (art == "border") {
     write_file(data_folder, number, border_art(labels_in(p, where)));
   } else if (art == "icons") {
-    write_file(data_folder, number, icon_sheet_art(labels_in(p, where)));
+    write_file(data_folder, number, icon_sheet_art(labels_in(p, where), pictures_in(p, where)));
   } else if (art == "window") {
     const auto [w, h] = pair_in(p, "size", 1024, 4096, where);
     write_file(data_folder, number, window_art(w, h, colour_in(p, where, {62, 54, 46})));
@@ -2244,7 +2399,15 @@ int write_picture(const json& p, const std::string& data_folder, int index) {
     write_file(data_folder, number, portrait_art(classes));
   } else if (art == "class_buttons") {
     need_classes();
-    write_file(data_folder, number, class_button_art(labels_in(p, where), classes));
+    std::vector<int> emblems;
+    if (!p.contains("emblems") || !p.at("emblems").is_array() || p.at("emblems").size() != 5)
+      throw source_error(where + ": \"emblems\" must list the five classes' symbols");
+    for (const json& e : p.at("emblems")) {
+      if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() >= symbol_count)
+        throw source_error(where + ": an emblem is a symbol 0 to " + std::to_string(symbol_count - 1));
+      emblems.push_back(e.get<int>());
+    }
+    write_file(data_folder, number, class_button_art(emblems, classes));
   } else if (art == "panel") {
     const auto [w, h] = pair_in(p, "size", 4, 4096, where);
     int notch_x = -1, notch_y = -1;

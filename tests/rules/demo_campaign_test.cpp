@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,7 +65,7 @@ constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3
 constexpr int16_t first_start_slot = 8;
 constexpr int16_t rat_count = 3;
 // The demo's abilities every class starts with.
-constexpr int16_t strike = 100, sling_stone = 108, call_wolf = 180, stunning_shout = 128;
+constexpr int16_t strike = 100, sling_stone = 109, call_wolf = 181, stunning_shout = 127, whirlwind = 79;
 // Ability roster slots every class starts with.
 constexpr int16_t sling_slot = 1, hound_slot = 3, shout_slot = 4;  // the Duelist's
 
@@ -303,7 +304,7 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   const creature_record& pc = creatures[0];
   EXPECT_EQ(pc.level, 1);
   // Strike, Sling Stone, Whirlwind, Call Hound and Stunning Shout, from the Duelist's type.
-  const int16_t wanted[6] = {strike, sling_stone, 5, call_wolf, stunning_shout, -1};
+  const int16_t wanted[6] = {strike, sling_stone, whirlwind, call_wolf, stunning_shout, -1};
   for (int16_t s = 0; s < 6; ++s) EXPECT_EQ(pc.abilities[s].ability, wanted[s]) << "slot " << s;
   // The outfit of a new game is made of the demo's own items.
   for (int16_t type : {80, 35, 197}) {
@@ -315,8 +316,8 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   EXPECT_EQ(party.zone_states[druvel_gate], 0) << "Druvel waits for the letter";
 }
 
-// No class starts with a missile weapon, so every class has the sling stone on its missile
-// button; the ability list holds the class's own abilities, the wolf and the shout, lettered from
+// No class starts with a missile weapon equipped, so every class has the sling stone on its
+// missile button; the ability list holds the class's own abilities, the wolf and the shout, lettered from
 // "a" with no empty place between them.
 TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
   for (int16_t type : {1, 6, 11, 16, 22}) {
@@ -341,6 +342,72 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), call_wolf), listed.end()) << "Call Wolf";
     EXPECT_NE(std::find(listed.begin(), listed.end(), stunning_shout), listed.end()) << "Stunning Shout";
   }
+}
+
+// What each class's words on the character screen name, a new hero of that class meets: its own
+// abilities in its list, the Stalker's hunting bow in the pack, and the Duelist's blade lying
+// beside the spot where the game starts. The words are read for both sexes, so a promise the
+// table keeps is one the text makes; and no class's own ability is another's.
+TEST_F(DemoCampaign, EveryClassStartsWithWhatItsWordsPromise) {
+  constexpr int16_t hunting_bow = 4, broadsword = 2;
+  const struct {
+    int16_t type, cls;
+    const char* word;     // as the class's words on the character screen name it
+    int16_t ability;      // an ability in the hero's list, or -1
+    int16_t pack_item;    // an item type in the hero's pack, or -1
+    int16_t nearby_item;  // an item type lying within five tiles of the hero, or -1
+  } promises[] = {
+      {1, 0, "blade", -1, -1, broadsword},
+      {1, 0, "Whirlwind", whirlwind, -1, -1},
+      {6, 1, "hunting bow", -1, hunting_bow, -1},
+      {6, 1, "Venom Arrow", 170, -1, -1},
+      {11, 2, "Mending", 130, -1, -1},
+      {11, 2, "Spirit Bolt", 101, -1, -1},
+      {16, 3, "Firebolt", 62, -1, -1},
+      {22, 4, "Spark Grenade", 74, -1, -1},
+  };
+  std::map<int16_t, std::string> own;  // each class's own ability (slot 2), by number
+  for (const auto& p : promises) {
+    SCOPED_TRACE(std::string(p.word) + ", creature type " + std::to_string(p.type));
+    TearDown();
+    SetUp();
+    start_new_game(p.type);
+    const creature_record& pc = creatures[0];
+    for (int16_t g = 0; g < 2; ++g) {
+      std::string words;
+      for (int16_t k = 1; k <= 2; ++k) {
+        char line[512];
+        get_text_library_string(line, sizeof line, 1, static_cast<int16_t>(10 * p.cls + 2 * g + 100 + k));
+        words += std::string(line) + " ";
+      }
+      EXPECT_NE(words.find(p.word), std::string::npos) << "the class's words do not name it: " << words;
+    }
+    if (p.ability >= 0) {
+      bool listed = false;
+      for (int16_t i = 0; i < 24; ++i) listed = listed || pc.abilities[choice_ability_slots[i]].ability == p.ability;
+      EXPECT_TRUE(listed) << "ability " << p.ability << " is not in the hero's list";
+      EXPECT_STREQ(abilities[p.ability].name, p.word);
+    }
+    if (p.pack_item >= 0) {
+      bool carried = false;
+      for (const item_record& item : pc.items) carried = carried || item.type == p.pack_item;
+      EXPECT_TRUE(carried) << item_types[p.pack_item].name << " is not in the hero's pack";
+    }
+    if (p.nearby_item >= 0) {
+      bool lies = false;
+      for (const item_record& item : floor_items)
+        lies = lies || (item.type == p.nearby_item && item.body.layer == pc.body.layer &&
+                        std::abs(item.body.position.x - pc.body.position.x) <= 5 * 256 &&
+                        std::abs(item.body.position.y - pc.body.position.y) <= 5 * 256);
+      EXPECT_TRUE(lies) << item_types[p.nearby_item].name << " does not lie by the hero";
+    }
+    const int16_t mine = pc.abilities[2].ability;
+    const auto [at, fresh] = own.emplace(mine, std::to_string(p.type));
+    EXPECT_TRUE(fresh || at->second == std::to_string(p.type))
+        << "creature type " << p.type << "'s own ability " << abilities[mine].name << " is creature type " << at->second
+        << "'s too";
+  }
+  EXPECT_EQ(own.size(), 5u);
 }
 
 // A party member in a fight is drawn from the templates after its own, by the weapon it holds

@@ -3,10 +3,13 @@
 // up under the mouse.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +26,7 @@
 #include "rules/main_loop.h"
 #include "rules/movement.h"
 #include "rules/selection.h"
+#include "rules/shop_stock.h"
 #include "rules/zones.h"
 #include "support/demo_world.h"
 #include "support/fake_clock.h"
@@ -30,8 +34,10 @@
 #include "support/mouse_events.h"
 #include "support/world_fixtures.h"
 #include "ui/dialogs.h"
+#include "ui/character_screen.h"
 #include "ui/events.h"
 #include "ui/inventory_screen.h"
+#include "ui/journal_screen.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/screen_drawing.h"
@@ -225,12 +231,59 @@ TEST_F(DemoItems, EveryItemWithAnAbilityOfItsOwnIsUsedFromThePackOrAQuickUseSlot
   EXPECT_GE(usable, 3) << "the draughts and the grenade";
 }
 
+// The whole text of a file of the source tree.
+std::string source_text(const std::string& relative) {
+  std::ifstream in(std::string(DRUVEL_SOURCE_DIR) + "/" + relative);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string lower(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// Every weapon the README names can be had in the demo: it lies in one of the zones, a shop of
+// the demo stocks it, a script gives it or a new game's outfit holds it. Among them is a missile
+// weapon, so the missile attack and W, which the README teaches, can be tried.
+TEST_F(DemoItems, EveryWeaponTheReadmeNamesCanBeHad) {
+  const std::string readme = lower(source_text("README.md"));
+  ASSERT_FALSE(readme.empty());
+  std::set<int16_t> had = {80, 110, 35, 197};  // the outfit of every new game
+  for (int16_t z = 0; z < campaign_header.zone_count; ++z) {
+    ASSERT_TRUE(load_campaign_zone(z));
+    for (const item_placement& p : current_zone_record.items)
+      if (p.type >= 0) had.insert(p.type);
+  }
+  init_shop_stocks();
+  for (int shop = 0; shop < num_shops; ++shop)
+    for (int e = 0; e < shop_stock_entries; ++e)
+      if (party.shop_stock[shop][e] >= 0) had.insert(static_cast<int16_t>(party.shop_stock[shop][e] % 1000));
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(DRUVEL_SOURCE_DIR) + "/data/demo/Scripts")) {
+    const std::string text = source_text("data/demo/Scripts/" + entry.path().filename().string());
+    for (size_t at = text.find("reward_give("); at != std::string::npos; at = text.find("reward_give(", at + 1))
+      had.insert(static_cast<int16_t>(std::atoi(text.c_str() + at + 12)));
+  }
+  int named = 0;
+  bool missile = false;
+  for (int16_t t = 0; t < num_item_types; ++t) {
+    const item_type_record& type = item_types[t];
+    if (std::strcmp(type.name, "Unused") == 0 || (type.variety != 3 && type.variety != 18 && type.variety != 19))
+      continue;
+    if (readme.find(lower(type.name)) == std::string::npos) continue;
+    ++named;
+    EXPECT_TRUE(had.count(t) == 1) << "the README names the " << type.name << ", which the demo holds nowhere";
+    missile = missile || (type.variety == 19 && had.count(t) == 1);
+  }
+  EXPECT_GE(named, 2) << "the Hunting Bow and the broadsword at least";
+  EXPECT_TRUE(missile) << "no missile weapon the README names can be had: the Missile button and W cannot be tried";
+}
+
 // Call Wolf is the heroes' own: a creature block copies the one before it, and a monster or a
 // villager that kept the heroes' wolf in its ability list would count it as a ranged ability and
 // could whistle up wolves of its own.
 TEST(DemoAbilities, OnlyTheHeroesClassesCallTheWolf) {
   ASSERT_TRUE(test_support::load_demo_world(0));
-  constexpr int16_t call_wolf = 180;
+  constexpr int16_t call_wolf = 181;
   const std::set<int16_t> classes = {1, 6, 11, 16, 22};
   for (int16_t t = 0; t < num_creature_types; ++t) {
     if (std::strcmp(creature_types[t].name, "Unused") == 0) continue;
@@ -313,6 +366,79 @@ TEST(DemoWords, EachNoticePageSpeaksOfTheMomentThatOpensIt) {
   test_support::unload_demo_world();
 }
 
+// The game's words speak to one hero in a demo that has no companions: the loading tips, the
+// class descriptions, the skills' long descriptions, the instructions and the medals name no
+// companions, friends or party at the hero's side.
+TEST(DemoWords, TheTipsAndDescriptionsKnowTheHeroTravelsAlone) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  const struct {
+    int16_t library, first, last;
+    const char* what;
+  } texts[] = {{9, 0, 34, "loading tip"},
+               {1, 100, 149, "class description"},
+               {2, 0, 619, "skill description"},
+               {6, 0, 619, "instruction"},
+               {3, 0, 59, "medal"}};
+  int read = 0;
+  for (const auto& t : texts)
+    for (int16_t n = t.first; n <= t.last; ++n) {
+      char text[512];
+      get_text_library_string(text, sizeof text, t.library, n);
+      if (text[0] == 0) continue;
+      ++read;
+      for (const char* word : {"companion", "companions", "friend", "friends", "party", "Party", "allies", "group"})
+        EXPECT_FALSE(has_word(text, word)) << t.what << " " << n << " speaks of a group: " << text;
+    }
+  EXPECT_GE(read, 150);
+  test_support::unload_demo_world();
+}
+
+// The tooltips of abilities say "Fatigue" for what an ability costs, and the health bars and the
+// character screen say "Vitality": every tip or instruction that speaks of what an ability costs
+// in vitality gives it the tooltip's name too, so the player can tell they are one thing.
+TEST(DemoWords, WhatAnAbilityCostsIsCalledItsFatigue) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  int speak = 0;
+  for (const int16_t library : {int16_t{6}, int16_t{9}})
+    for (int16_t n = 0; n < 620; ++n) {
+      char text[512];
+      get_text_library_string(text, sizeof text, library, n);
+      const std::string said = lower(text);
+      if (said.find("vitality") == std::string::npos || said.find("ability") == std::string::npos ||
+          said.find("cost") == std::string::npos)
+        continue;
+      ++speak;
+      EXPECT_NE(std::string(text).find("Fatigue"), std::string::npos)
+          << "library " << library << " string " << n << ": " << text;
+    }
+  EXPECT_GE(speak, 2);
+  test_support::unload_demo_world();
+}
+
+// The instructions show a picture with topic 0 and with topics 11, 12 and 13: each of those has
+// its words, the topics run from 0 with no empty one before the last, and the pictures exist.
+TEST(DemoWords, EveryInstructionTopicWithAPictureHasItsWords) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  int16_t last = -1;
+  for (int16_t t = 0; t < journal_topics; ++t) {
+    char title[512];
+    get_text_library_string(title, sizeof title, 6, static_cast<int16_t>(20 * t));
+    if (title[0] != 0) last = t;
+  }
+  for (int16_t t = 0; t <= last; ++t) {
+    char title[512], first[512];
+    get_text_library_string(title, sizeof title, 6, static_cast<int16_t>(20 * t));
+    get_text_library_string(first, sizeof first, 6, static_cast<int16_t>(20 * t + 1));
+    EXPECT_NE(title[0], 0) << "topic " << t << " is an empty line in the list";
+    EXPECT_NE(first[0], 0) << "topic " << t << " has a title and no words";
+  }
+  for (const int16_t t : {0, 11, 12, 13}) {
+    EXPECT_LE(t, last) << "topic " << t << ", which has a picture, has no words";
+    EXPECT_TRUE(std::filesystem::exists(graphic_file_path(t == 0 ? 165 : 167))) << "topic " << t << "'s picture";
+  }
+  test_support::unload_demo_world();
+}
+
 // ---- abilities: an icon of their own --------------------------------------------------------
 
 // A cell of the button-icon sheet (graphic 132), as pixels.
@@ -327,9 +453,30 @@ std::vector<uint8_t> icon_pixels(const kit::image_rgba& sheet, int16_t k) {
   return pixels;
 }
 
+// The face colour of an icon cell: a point of its face left of the middle, clear of the bevel and
+// of the symbol.
+std::array<int, 3> icon_face(const kit::image_rgba& sheet, int16_t k) {
+  const size_t at = (static_cast<size_t>((k / 10) * 47 + 1 + 23) * sheet.width + (k % 10) * 47 + 1 + 4) * 4;
+  return {sheet.pixels[at], sheet.pixels[at + 1], sheet.pixels[at + 2]};
+}
+
+// The ink of an icon's symbol: the pixels of its middle far lighter than its face.
+std::vector<bool> icon_ink(const kit::image_rgba& sheet, int16_t k) {
+  const std::array<int, 3> face = icon_face(sheet, k);
+  std::vector<bool> ink;
+  for (int y = (k / 10) * 47 + 6; y < (k / 10) * 47 + 42; ++y)
+    for (int x = (k % 10) * 47 + 6; x < (k % 10) * 47 + 42; ++x) {
+      const uint8_t* p = &sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4];
+      ink.push_back(p[0] + p[1] + p[2] > face[0] + face[1] + face[2] + 150);
+    }
+  return ink;
+}
+
 // The ability list and the Quick Spell buttons show an ability by the icon its number names. Every
 // ability of the demo shows a picture of its own: no other ability's, and none of the button
-// bar's own buttons, OK or Cancel.
+// bar's own buttons, OK or Cancel. Each wears a colour of its own (the README promises it) and a
+// symbol of its own, and an ability a skill trains shows the picture the character screen shows
+// for that skill.
 TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
   ASSERT_TRUE(test_support::load_demo_world(0));
   kit::image_rgba sheet;
@@ -342,6 +489,12 @@ TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
   for (int16_t k : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 20, 21})
     shown.emplace(icon_pixels(sheet, k), "button cell " + std::to_string(k));
   int abilities_seen = 0;
+  struct drawn_icon {
+    std::string who;
+    std::array<int, 3> face;
+    std::vector<bool> ink;
+  };
+  std::vector<drawn_icon> drawn;
   for (int16_t a = 0; a < num_abilities; ++a) {
     if (std::strcmp(abilities[a].name, "Unused") == 0) continue;
     ++abilities_seen;
@@ -351,8 +504,22 @@ TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
     EXPECT_LT((k / 10) * 47 + 47, sheet.height + 1) << who << " lies outside the sheet";
     const auto [at, fresh] = shown.emplace(icon_pixels(sheet, k), who);
     EXPECT_TRUE(fresh) << who << " shows the same picture as " << at->second;
+    const int16_t skill = abilities[a].skill_ability_linked_to;
+    if (skill >= 0) EXPECT_EQ(k, skill_icon_cell(skill)) << who << " and the skill that trains it look different";
+    drawn.push_back({who, icon_face(sheet, k), icon_ink(sheet, k)});
   }
   EXPECT_GE(abilities_seen, 10);
+  for (size_t i = 0; i < drawn.size(); ++i)
+    for (size_t j = i + 1; j < drawn.size(); ++j) {
+      const auto& a = drawn[i];
+      const auto& b = drawn[j];
+      int apart = 0;
+      for (int ch = 0; ch < 3; ++ch) apart += std::abs(a.face[ch] - b.face[ch]);
+      EXPECT_GE(apart, 60) << a.who << " and " << b.who << " wear the same colour";
+      int both = 0, either = 0;
+      for (size_t p = 0; p < a.ink.size(); ++p) both += a.ink[p] && b.ink[p], either += a.ink[p] || b.ink[p];
+      EXPECT_LT(both * 10, either * 7) << a.who << " and " << b.who << " show the same symbol";
+    }
   test_support::unload_demo_world();
 }
 

@@ -656,7 +656,7 @@ TEST(DialogPictures, AnAbilitysHoveredHeadingIsInTheLargeFont) {
   game_mode = game_mode_exploring;
   ui_mode = ui_mode_idle;
   creature_record& hero = test_support::make_creature(0, 0);
-  hero.abilities[choice_ability_slots[0]].ability = 103;  // Firebolt
+  hero.abilities[choice_ability_slots[0]].ability = 62;  // Firebolt
   select_party(0);
   open_choice_dialog(choice_use_ability, 0);
   const short_rect window = get_window_rect(choice_window_kind);
