@@ -23,6 +23,7 @@
 #include "world/text_libraries.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"
+#include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -83,8 +84,10 @@ const char* const not_finished_text =
 picture_slot new_portrait, old_portrait, background_picture, class_button_picture;
 
 const short_rect title_rect = corners(0, 12, 697, 44);
-const short_rect ok_rect = sized(576, 524, 46, 46);
-const short_rect cancel_rect = sized(630, 524, 46, 46);
+// OK and Cancel stand where every full-window screen has them: OK in the corner, Cancel to its
+// left.
+const short_rect ok_rect = ok_button_rect();
+const short_rect cancel_rect = cancel_button_rect();
 // Each class takes 106 pixels of the column: its button in a framed box whose stone reaches 10
 // pixels out (from 42 to 122 below the class's top), then its name, clear of the next box.
 short_rect class_button_rect(int c) { return sized(40, 52 + 106 * c, 60, 60); }

@@ -31,6 +31,7 @@
 #include "rules/screen_seam.h"
 #include "world/hint_state.h"
 #include "world/game_window.h"
+#include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
@@ -115,7 +116,8 @@ int16_t chosen_count() {
   return n;
 }
 
-const short_rect group_ok_rect = sized(630, 524, 46, 46);
+// OK where every full-window screen has it.
+const short_rect group_ok_rect = ok_button_rect();
 
 void apply_group_choice_and_sound() {
   close_choose_group_screen();

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kit/image.h"
+#include "render/sprite_cache.h"
 #include "rules/experience.h"
 #include "world/char_slots.h"
 #include "rules/groups.h"
@@ -21,6 +24,7 @@
 #include "world/creatures.h"
 #include "ui/dialogs.h"
 #include "world/hint_state.h"
+#include "ui/screen_buttons.h"
 #include "ui/screen_layout.h"
 #include "ui/widgets.h"
 #include "ui/windows.h"
@@ -250,6 +254,33 @@ TEST_F(CharacterScreen, CreationNamesFollowClassAndGenderUntilThePlayerTypes) {
   EXPECT_EQ(choice_return_mode, ui_mode_idle);
 }
 
+// OK and Cancel stand where every full-window screen has them (the settings, the save screen):
+// OK in the bottom right corner, Cancel just left of it. A click on each place does what the
+// button there says, in creation and in training.
+TEST_F(CharacterScreen, OkAndCancelStandWhereEveryFullWindowScreenHasThem) {
+  const short_rect ok = ok_button_rect(), cancel = cancel_button_rect();
+  EXPECT_EQ(ok.left, 622);
+  EXPECT_EQ(cancel.right, ok.left) << "Cancel stands just left of OK";
+  // Creation: Cancel leaves without a new game, OK goes on to the difficulty.
+  open_character_screen(0, 0, 0);
+  click_at(cancel_button_rect());
+  EXPECT_FALSE(window_kind_open(character_window_kind));
+  EXPECT_FALSE(window_kind_open(choice_window_kind)) << "Cancel went on to the difficulty";
+  open_character_screen(0, 0, 0);
+  click_at(ok_button_rect());
+  EXPECT_FALSE(window_kind_open(character_window_kind));
+  EXPECT_TRUE(window_kind_open(choice_window_kind)) << "OK did not go on to the difficulty";
+  close_choice_dialog();
+  // Training: Cancel gives the points back; OK with points left refuses and stays.
+  creatures[0].role = 0;
+  train(2, 1);
+  click_at(ok_button_rect());
+  EXPECT_TRUE(window_kind_open(character_window_kind)) << "OK closed training with points to spend";
+  click_at(cancel_button_rect());
+  EXPECT_FALSE(window_kind_open(character_window_kind));
+  EXPECT_EQ(creatures[0].unspent_points, 1) << "Cancel gives the points back";
+}
+
 TEST_F(CharacterScreen, ThePartyOrderMovesOutsideCombatOnly) {
   open_character_screen(3, 0, 0);
   click_at(sized(238, 200, 50, 18));  // Up: nobody before the first member
@@ -386,6 +417,75 @@ TEST(CharacterScreenPictures, CreationAndTrainingLookAlikeOnBothBackEnds) {
     EXPECT_GT(test_support::inked_pixels(shot.shots[0], 1024, 0, 0, 1024, 768), 200000) << name;
     EXPECT_LT(shot.mismatches, 1024 * 768 / 1000) << name;
   }
+}
+
+// The class buttons stand for a class whichever sex is chosen: each shows the class's emblem in
+// the class's colours, with no man's or woman's face and no name painted on it (the screen writes
+// the name under the button). Drawn with Male and then Female chosen, the buttons are the same
+// and the portrait is the chosen sex's own.
+TEST(CharacterScreenPictures, TheClassButtonsShowEachClassWhicheverSexIsChosen) {
+  kit::image_rgba strip;
+  std::string error;
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  ASSERT_TRUE(kit::decode_image_file(graphic_file_path(131), strip, error)) << error;
+  test_support::unload_demo_world();
+  const auto hue = [](int r, int g, int b, double& saturation) {
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    saturation = hi == 0 ? 0 : static_cast<double>(hi - lo) / hi;
+    if (hi == lo) return 0.0;
+    double h = hi == r   ? 60.0 * (g - b) / (hi - lo)
+               : hi == g ? 120 + 60.0 * (b - r) / (hi - lo)
+                         : 240 + 60.0 * (r - g) / (hi - lo);
+    return h < 0 ? h + 360 : h;
+  };
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(class_names[k]);
+    // The class's hue: the face at the cell's left middle.
+    const uint8_t* face = &strip.pixels[(static_cast<size_t>(44) * strip.width + 89 * k + 5) * 4];
+    double s = 0;
+    const double class_hue = hue(face[0], face[1], face[2], s);
+    int stray = 0, words = 0;
+    for (int y = 0; y < 89; ++y)
+      for (int x = 89 * k; x < 89 * k + 89; ++x) {
+        const uint8_t* p = &strip.pixels[(static_cast<size_t>(y) * strip.width + x) * 4];
+        double sat = 0;
+        const double h = hue(p[0], p[1], p[2], sat);
+        const double apart = std::min(std::abs(h - class_hue), 360 - std::abs(h - class_hue));
+        stray += sat > 0.25 && p[0] + p[1] + p[2] > 90 && apart > 40;
+        words += p[0] == 250 && p[1] == 240 && p[2] == 210;  // the labels' letters
+      }
+    EXPECT_LT(stray, 89 * 89 / 50) << "colours of a face or a background that is not the class's";
+    EXPECT_EQ(words, 0) << "a name painted on the button";
+  }
+
+  std::vector<uint8_t> shots[2];
+  short_rect window{};
+  for (int16_t g = 0; g < 2; ++g) {
+    const test_support::screen_pictures shot = test_support::draw_on_both_back_ends(
+        1024, 768, g == 0 ? "character_creation_male" : "character_creation_female",
+        [g] {
+          layout_play_screen();
+          open_character_screen(0, 0, 0);
+          click_character_screen(static_cast<int16_t>(g == 0 ? 415 : 555), 132, -1);  // Male or Female
+          character_screen.fade = 100;
+        },
+        [&window] {
+          window = get_window_rect(character_window_kind);
+          draw_character_screen(window.left, window.top);
+        });
+    ASSERT_TRUE(shot.error.empty()) << shot.error;
+    shots[g] = shot.shots[0];
+  }
+  const auto differ = [&](int left, int top, int width, int height) {
+    int n = 0;
+    for (int y = window.top + top; y < window.top + top + height; ++y)
+      for (int x = window.left + left; x < window.left + left + width; ++x)
+        n += std::memcmp(&shots[0][(static_cast<size_t>(y) * 1024 + x) * 4],
+                         &shots[1][(static_cast<size_t>(y) * 1024 + x) * 4], 3) != 0;
+    return n;
+  };
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(differ(40, 52 + 106 * c, 60, 60), 0) << class_names[c] << "'s button";
+  EXPECT_GT(differ(152, 118, 184, 274), 184 * 274 / 20) << "the portrait stays the same for either sex";
 }
 
 }  // namespace
