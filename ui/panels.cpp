@@ -416,10 +416,12 @@ bool minimap_tile_colour(const zone_map& m, int32_t i, int32_t j, bool show_plai
   return show_plain && set(6, 6, 6, 1);
 }
 
-// A mark shown on the layer: explored, in range and, on the upper layer, in the party's region.
-bool mark_tile_shown(const tile_range& range, int32_t i, int32_t j) {
+// A mark shown on the layer: in range and, on the upper layer, in the party's region. A named
+// place shows only once its tile is explored; a quest mark shows where the quest leads before
+// the party has been there, since that is what it is for.
+bool mark_tile_shown(const tile_range& range, int32_t i, int32_t j, bool once_explored) {
   if (i < 0 || j < 0 || i >= zone_tiles || j >= zone_tiles || !range.has(i, j)) return false;
-  if (!tile_is_explored(i, j)) return false;
+  if (once_explored && !tile_is_explored(i, j)) return false;
   return party.current_layer != 1 || get_tile_region(i, j) == get_party_region();
 }
 
@@ -485,7 +487,7 @@ void draw_minimap(int16_t x, int16_t y) {
   std::vector<place_name> names;
   for (int k = 0; k < zone_map_places; ++k) {
     const point p = m.place_locs[k];
-    if (p.x < 0 || !mark_tile_shown(range, p.x, p.y)) continue;
+    if (p.x < 0 || !mark_tile_shown(range, p.x, p.y, true)) continue;
     short_rect mark;
     const bool over = draw_tile_mark(ox, oy, p.x, p.y, 124, 215, mark);
     marks.push_back(mark);
@@ -497,7 +499,7 @@ void draw_minimap(int16_t x, int16_t y) {
   }
   for (const quest_mark_row& q : quest_mark_table) {
     if (q.quest < 0 || q.quest >= num_quests || q.zone != party.current_zone || q.layer != layer) continue;
-    if (party.quest_states[q.quest] != q.state || !mark_tile_shown(range, q.x, q.y)) continue;
+    if (party.quest_states[q.quest] != q.state || !mark_tile_shown(range, q.x, q.y, false)) continue;
     short_rect mark;
     const bool over = draw_tile_mark(ox, oy, q.x, q.y, 137, 215, mark);
     marks.push_back(mark);

@@ -483,6 +483,49 @@ std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
   return shot;
 }
 
+// A quest mark shows where the quest leads before the party has been there: Osk sends the hero to
+// the cellar door from the yard gate, and the minimap marks the door at once, though the hero has
+// seen nothing of the yard beyond the gate.
+TEST(PlayScreen, AQuestMarkShowsOnGroundNotYetExplored) {
+  constexpr int width = 640, height = 480, x = 100, y = 100;
+  constexpr int16_t old_mill = 1, rats_quest = 1;
+  constexpr int32_t door_x = 70, door_y = 56;  // the demo's quest mark of the rats quest, stage 2
+  test_support::map_canvas canvas(width, height);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  ASSERT_TRUE(load_campaign_header());
+  ASSERT_TRUE(load_campaign_zone(old_mill));
+  ASSERT_GT(load_quest_mark_table(), 0);
+  party.current_zone = old_mill;
+  party.current_layer = 0;
+  std::memset(explored_tiles, 0, sizeof explored_tiles);
+  for (int i = 60; i <= 68; ++i)
+    for (int j = 72; j <= 80; ++j) explored_tiles[i][j] = 1;  // round the yard gate only
+  canvas.centre_on_tile(64, 76);
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  test_support::place_creature(0, 64 * 256, 76 * 256, 0, 40);
+  const auto draw = [&](int16_t state) {
+    party.quest_states[rats_quest] = state;
+    canvas.clear();
+    draw_minimap(x, y);
+    return canvas.read_all();
+  };
+  const std::vector<uint8_t> without = draw(0), with = draw(2);
+  EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/minimap_quest_mark_unexplored.png"));
+  const int32_t cx = view_center_tile.x, cy = view_center_tile.y;
+  const int left = x + 139 - 4 * cx + 4 * door_x - 4, top = y + 128 - 4 * cy + 4 * door_y - 4;
+  int changed = 0;
+  for (int py = top; py < top + 12; ++py)
+    for (int px = left; px < left + 12; ++px) {
+      const size_t at = (static_cast<size_t>(py) * width + px) * 4;
+      changed += std::memcmp(&without[at], &with[at], 3) != 0;
+    }
+  EXPECT_GT(changed, 20) << "no quest mark on the cellar door's tile (" << door_x << ", " << door_y << ")";
+  read_quest_mark_rows("");
+  party.quest_states[rats_quest] = 0;
+}
+
 // The minimap stands over the map: nothing of what lies under the panel shows through it, and
 // no tile square is drawn over its frame. Drawn over a magenta ground with the whole zone
 // explored and the view in a corner, so that the shown tiles run to the panel's edges.
