@@ -1694,12 +1694,13 @@ canvas instruction_art(int w, int h, const std::string& topic) {
               {250, 250, 250});
     draw_label(c, font_12, w / 2.0, 6, "Click the ground to walk", {250, 240, 210});
   } else {
-    c.ellipse(w / 2.0, h / 2.0 + 4, 24, 30, {60, 40, 30});
-    lump(c, w / 2.0, h / 2.0 + 4, 22, 28, {70, 90, 150}, 167, 0.1);
-    c.line(w / 2.0 - 40, h - 12.0, w / 2.0 + 40, 14, 4, {210, 214, 224});
-    c.line(w / 2.0 + 40, h - 12.0, w / 2.0 - 40, 14, 4, {210, 214, 224});
-    c.line(w / 2.0 - 34, h - 26.0, w / 2.0 - 20, h - 18.0, 4, {200, 160, 60});
-    c.line(w / 2.0 + 34, h - 26.0, w / 2.0 + 20, h - 18.0, 4, {200, 160, 60});
+    // Below the caption, so no blade strikes through its words.
+    c.ellipse(w / 2.0, h / 2.0 + 10, 20, 25, {60, 40, 30});
+    lump(c, w / 2.0, h / 2.0 + 10, 18, 23, {70, 90, 150}, 167, 0.1);
+    c.line(w / 2.0 - 34, h - 8.0, w / 2.0 + 34, 27, 4, {210, 214, 224});
+    c.line(w / 2.0 + 34, h - 8.0, w / 2.0 - 34, 27, 4, {210, 214, 224});
+    c.line(w / 2.0 - 29, h - 20.0, w / 2.0 - 17, h - 13.0, 4, {200, 160, 60});
+    c.line(w / 2.0 + 29, h - 20.0, w / 2.0 + 17, h - 13.0, 4, {200, 160, 60});
     draw_label(c, font_12, w / 2.0, 6, "Fight in turns", {250, 240, 210});
   }
   return c;
@@ -2318,9 +2319,12 @@ void draw_interface_marks(canvas& c, const std::vector<cell_label>& status_label
   c.diamond(125, 216, 135, 226, {90, 230, 90});
   c.diamond(127, 218, 133, 224, {40, 150, 40});
   c.diamond(129, 220, 131, 222, {200, 255, 200});
+  // The quest mark: a gold ring round a dark centre, lit from the upper left.
   c.ellipse(143, 221, 6, 6, {60, 30, 0});
   c.ellipse(143, 221, 4.5, 4.5, {250, 200, 40});
+  c.ellipse(143, 221, 3, 3, {200, 140, 20});
   c.ellipse(143, 221, 1.5, 1.5, {120, 60, 0});
+  c.ellipse(141, 219, 1.2, 1.2, {254, 244, 170});
   // The minimap's creature dots, 3 x 3: the party (31, 200), foes (35, 200), friends (39, 200).
   constexpr std::pair<int, colour> dots[] = {{31, {80, 240, 90}}, {35, {240, 60, 50}}, {39, {80, 140, 250}}};
   for (const auto& [left, tone] : dots) {

@@ -47,6 +47,7 @@
 #include "world/files.h"
 #include "world/items.h"
 #include "world/map_objects.h"
+#include "world/notices.h"
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/pass_clock.h"
@@ -65,9 +66,9 @@ constexpr int16_t mill_road = 0, old_mill = 1, mill_cellar = 2, millers_race = 3
 constexpr int16_t first_start_slot = 8;
 constexpr int16_t rat_count = 3;
 // The demo's abilities every class starts with.
-constexpr int16_t strike = 100, sling_stone = 109, call_wolf = 181, stunning_shout = 127, whirlwind = 79;
+constexpr int16_t strike = 100, bow_shot = 109, call_wolf = 181, stunning_shout = 127, whirlwind = 79;
 // Ability roster slots every class starts with.
-constexpr int16_t sling_slot = 1, hound_slot = 3, shout_slot = 4;  // the Duelist's
+constexpr int16_t missile_slot = 1, hound_slot = 3, shout_slot = 4;  // the Duelist's
 
 class DemoCampaign : public ::testing::Test {
  protected:
@@ -198,13 +199,13 @@ class DemoCampaign : public ::testing::Test {
   }
 
   // A turn as a player takes it, for the main character or the wolf it called: the next
-  // ability of the plan that can be used now (for the hero, once the plan is used up, Sling
-  // Stone at the nearest rat, or Strike when the rat is too close for a sling; for the wolf its
-  // bite), then the end of the turn once nothing more can be done.
+  // ability of the plan that can be used now (for the hero, once the plan is used up, the Bow Shot
+  // at the nearest rat, or Strike when the rat is too close to shoot; for the wolf its bite),
+  // then the end of the turn once nothing more can be done.
   void take_turn(int16_t actor, std::vector<int16_t>& plan) {
     const int16_t near = nearest_rat(actor);
     const bool adjacent = near >= 0 && who_cell_dist_max_axis(actor, near) <= 1;
-    int16_t slot = actor == 0 && !adjacent ? sling_slot : 0;
+    int16_t slot = actor == 0 && !adjacent ? missile_slot : 0;
     while (actor == 0 && !plan.empty()) {
       const int16_t s = plan.front();
       plan.erase(plan.begin());
@@ -303,8 +304,8 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   EXPECT_EQ(party.current_zone, millers_race);
   const creature_record& pc = creatures[0];
   EXPECT_EQ(pc.level, 1);
-  // Strike, Sling Stone, Whirlwind, Call Hound and Stunning Shout, from the Duelist's type.
-  const int16_t wanted[6] = {strike, sling_stone, whirlwind, call_wolf, stunning_shout, -1};
+  // Strike, Bow Shot, Whirlwind, Call Wolf and Stunning Shout, from the Duelist's type.
+  const int16_t wanted[6] = {strike, bow_shot, whirlwind, call_wolf, stunning_shout, -1};
   for (int16_t s = 0; s < 6; ++s) EXPECT_EQ(pc.abilities[s].ability, wanted[s]) << "slot " << s;
   // The outfit of a new game is made of the demo's own items.
   for (int16_t type : {80, 35, 197}) {
@@ -316,17 +317,17 @@ TEST_F(DemoCampaign, ANewGameStartsInTheRaceWithTheClassAbilitiesAndTheMeadowOnT
   EXPECT_EQ(party.zone_states[druvel_gate], 0) << "Druvel waits for the letter";
 }
 
-// No class starts with a missile weapon equipped, so every class has the sling stone on its
-// missile button; the ability list holds the class's own abilities, the wolf and the shout, lettered from
-// "a" with no empty place between them.
-TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
+// Every class has the bow shot on its missile button, for the day it equips a bow; the ability
+// list holds the class's own abilities, the wolf and the shout, lettered from "a" with no empty
+// place between them.
+TEST_F(DemoCampaign, EveryClassStartsWithTheBowShotTheWolfAndTheShout) {
   for (int16_t type : {1, 6, 11, 16, 22}) {
     SCOPED_TRACE(type);
     TearDown();
     SetUp();
     start_new_game(type);
     const creature_record& pc = creatures[0];
-    EXPECT_EQ(pc.abilities[sling_slot].ability, sling_stone);
+    EXPECT_EQ(pc.abilities[missile_slot].ability, bow_shot);
     std::vector<int16_t> listed;
     bool gap = false;
     for (int16_t i = 0; i < 24; ++i) {
@@ -341,6 +342,27 @@ TEST_F(DemoCampaign, EveryClassStartsWithTheSlingStoneTheWolfAndTheShout) {
     EXPECT_GE(listed.size(), 3u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), call_wolf), listed.end()) << "Call Wolf";
     EXPECT_NE(std::find(listed.begin(), listed.end(), stunning_shout), listed.end()) << "Stunning Shout";
+  }
+}
+
+// A new game's message box first holds the game's welcome; the mill race's waking words, which
+// tell of the broadsword lying by the hero (and a Stalker's bow in the pack), wait for the hero's
+// first step instead of being written under the welcome, where nobody would read them.
+TEST_F(DemoCampaign, TheWakingWordsWaitForTheFirstStep) {
+  for (const int16_t type : {int16_t{1}, int16_t{6}}) {
+    SCOPED_TRACE(type);
+    TearDown();
+    SetUp();
+    start_new_game(type);
+    ASSERT_EQ(party.current_zone, millers_race);
+    EXPECT_FALSE(run_until([] { return std::string(terrain_string).find("broadsword") != std::string::npos; }, 3000))
+        << "the waking words came before the hero took a step";
+    EXPECT_NE(std::string(terrain_string).find("Welcome to Druvel 2!"), std::string::npos) << terrain_string;
+    const point at = creatures[0].body.position;
+    order_party_move(point{at.x + 2 * 256, at.y});
+    EXPECT_TRUE(run_until([] { return std::string(terrain_string).find("broadsword") != std::string::npos; }, 8000))
+        << terrain_string;
+    EXPECT_EQ(std::string(terrain_string).find("hunting bow") != std::string::npos, type == 6) << terrain_string;
   }
 }
 
@@ -567,7 +589,7 @@ TEST_F(DemoCampaign, TheCellarDoorOpenedWithOsksKeyStaysOpen) {
 // of the fights the hero is hurt.
 TEST_F(DemoCampaign, TheCellarFightIsWonInAFewTurnsWhateverTheOrderAndLiftsTheHeroToLevelTwo) {
   const std::vector<std::vector<int16_t>> orders = {
-      {hound_slot, shout_slot, sling_slot}, {shout_slot, hound_slot}, {sling_slot, sling_slot}, {}};
+      {hound_slot, shout_slot, missile_slot}, {shout_slot, hound_slot}, {missile_slot, missile_slot}, {}};
   bool hurt = false;
   for (const std::vector<int16_t>& order : orders) {
     SCOPED_TRACE(testing::Message() << "first " << order.size() << " abilities, starting with slot "
@@ -581,7 +603,7 @@ TEST_F(DemoCampaign, TheCellarFightIsWonInAFewTurnsWhateverTheOrderAndLiftsTheHe
     EXPECT_LE(r.turns, 6);
     EXPECT_GT(r.lowest_health, 0) << "the hero never falls";
     hurt = hurt || r.lowest_health < creatures[0].max_health;
-    if (order.size() >= 2 && order[0] != sling_slot) {
+    if (order.size() >= 2 && order[0] != missile_slot) {
       EXPECT_TRUE(r.summoned) << "the hound came";
       EXPECT_TRUE(r.stunned) << "the shout stunned a rat";
     }

@@ -59,7 +59,7 @@ TEST_F(MedalsScreen, SecretMedalsHideTheirDescriptionUntilEarned) {
   } cases[] = {
       {3, false, {"Light Sleeper", "Secret medal."}},
       {3, true, {"Light Sleeper", "Woke before the night raiders reached the camp."}},
-      {20, false, {"Casual Victory", "Finished the campaign on any difficulty."}},
+      {20, false, {"Miller's Apprentice", "Learned how the old mill grinds its grain."}},
   };
   short_rect r;
   set_rect(r, 0, 0, 64, 64);
