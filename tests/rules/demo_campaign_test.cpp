@@ -51,6 +51,7 @@
 #include "world/party_record.h"
 #include "world/tile_maps.h"
 #include "world/pass_clock.h"
+#include "world/settings.h"
 #include "rules/save_games.h"
 #include "world/utilities.h"
 #include "world/zone.h"
@@ -618,12 +619,17 @@ TEST_F(DemoCampaign, TheCellarFightIsWonInAFewTurnsWhateverTheOrderAndLiftsTheHe
 }
 
 TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
+  // Medals earned in an earlier game are not announced again: none is earned yet.
+  for (int n = 0; n < medal_count; ++n) settings.words[sw_first_medal + n] = 0;
   play_to_the_cellar();
   ASSERT_FALSE(HasFatalFailure());
   const fight_result r = fight({hound_slot, shout_slot});
   ASSERT_TRUE(r.won);
   ASSERT_TRUE(make_peace());
   ASSERT_TRUE(run_until([] { return get_flag(10, 2) != 0; }, 10000));
+  // The cellar's quiet is what the message box holds, after the Rat Catcher medal's notice.
+  EXPECT_NE(std::string(terrain_string).find("The last of the rats lies still."), std::string::npos) << terrain_string;
+  EXPECT_NE(get_flag(103, 0), 0) << "the Rat Catcher medal";
 
   // Up the steps into the yard, and Osk hands over the letter.
   ASSERT_TRUE(run_zone_script_state(10));
@@ -635,6 +641,7 @@ TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
   EXPECT_EQ(party.special_items[3], 1) << "the letter";
   EXPECT_EQ(party.quest_states[2], 2);
   EXPECT_EQ(party.zone_states[druvel_gate], 1) << "Druvel Gate is on the map";
+  EXPECT_EQ(party.quest_states[0], 3) << "Osk has told where the carts are";
   leave_talk();
 
   // By the map to Druvel Gate; the councillor hails the party at the gate and takes the letter.
@@ -649,6 +656,8 @@ TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
   talk_to(first_start_slot);
   ASSERT_TRUE(answer("I bring a letter from Osk the miller."));
   EXPECT_EQ(party.quest_states[2], 10);
+  EXPECT_EQ(party.quest_states[0], 10) << "the missing carts are found";
+  EXPECT_NE(get_flag(103, 1), 0) << "the medal for the letter";
   EXPECT_EQ(party.special_items[3], 0);
   EXPECT_EQ(get_flag(sdf_row_campaign, 16), 1);
   ASSERT_TRUE(answer("Farewell, councillor."));
