@@ -397,35 +397,51 @@ void set_top_string(const char* text) {
   top_string_fade = 0;
 }
 
-void draw_floating_notice() {
-  if (is_modal_window_open() || first_hint_box_shown()) return;
-  const int16_t actor = is_combat() ? active_combatant : get_selected_pc();
-  if (!char_is_active(actor)) return;
+namespace {
 
-  // The box sits just above the button bar, or above the message log while the console shows.
+// Where the floating notices stand this frame: the terrain string's place just above the button
+// bar (or the message log while the console shows) and the top string's near the top of the game
+// area. False when no notice is drawn at all: under a screen, a hint box, or the whole map while
+// Tab is held (the notice comes back with the view, as the message log does).
+bool place_floating_notices(short_rect& terrain, short_rect& top) {
+  if (is_modal_window_open() || first_hint_box_shown() || whole_map_view) return false;
+  const int16_t actor = is_combat() ? active_combatant : get_selected_pc();
+  if (!char_is_active(actor)) return false;
   short_rect box = get_window_rect(15);
   if (party.console_shown > 0) offset_rect(box, 0, get_window_rect(16).bottom - box.bottom - 10);
   box.bottom = box.top;
   box.left = to16(box.left + 200);
   box.right = to16(box.right - 200);
   box.top = to16(box.bottom - 28);
+  terrain = box;
+  terrain.top = to16(terrain.bottom - (static_cast<int32_t>(std::strlen(terrain_string)) / 70 * 14 + 25));
+  top = box;
+  top.top = to16(game_area_rect.top + 25);
+  top.bottom = to16(game_area_rect.top + 225);
+  return true;
+}
 
+}  // namespace
+
+void keep_particles_off_fading_notices() {
+  short_rect terrain, top;
+  if (!place_floating_notices(terrain, top)) return;
+  if (terrain_string[0] != '\0' && terrain_string_fade < 100) keep_particles_off(terrain);
+  if (top_string[0] != '\0' && top_string_fade < 100) keep_particles_off(top);
+}
+
+void draw_floating_notice() {
+  short_rect terrain, top;
+  if (!place_floating_notices(terrain, top)) return;
+  const int16_t actor = is_combat() ? active_combatant : get_selected_pc();
   const point tile = creatures[actor].body.tile;
   if (terrain_string_range > 0 && actor < party_slots &&
       dist_exact(tile.x, tile.y, terrain_string_point.x, terrain_string_point.y) > terrain_string_range) {
     terrain_string[0] = '\0';
   } else if (terrain_string[0] != '\0') {
-    short_rect r = box;
-    r.top = to16(r.bottom - (static_cast<int32_t>(std::strlen(terrain_string)) / 70 * 14 + 25));
-    draw_notice(r, terrain_string, 12, terrain_string_fade, 15);
+    draw_notice(terrain, terrain_string, 12, terrain_string_fade, 15);
   }
-
-  if (top_string[0] != '\0') {
-    short_rect r = box;
-    r.top = to16(game_area_rect.top + 25);
-    r.bottom = to16(game_area_rect.top + 225);
-    draw_notice(r, top_string, 16, top_string_fade, 1002);
-  }
+  if (top_string[0] != '\0') draw_notice(top, top_string, 16, top_string_fade, 1002);
   set_draw_alpha(1.0f);
 }
 

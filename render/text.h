@@ -82,6 +82,9 @@ bool strings_equal(const char* a, const char* b);
 void set_top_string(const char* text);
 // Both notices, each frame in a zone.
 void draw_floating_notice();
+// Keeps the sparks off a floating notice while it fades in: its box is not yet dark enough to
+// hide the sparks under it, and they would glitter over its words.
+void keep_particles_off_fading_notices();
 // "West", "North", "East" and "South" beside the top-left, top-right, bottom-right and
 // bottom-left corners of the whole map (Tab held).
 void draw_compass_labels();

@@ -40,6 +40,7 @@ void draw_screen() {
   draw_windows();
   // The sparks go under the notice and the hint boxes, which burst them as they appear: they
   // glitter round a box and behind its words, never over what the player is asked to read.
+  if (in_zone) keep_particles_off_fading_notices();
   draw_particles();
   if (in_zone) draw_floating_notice();
   if (!whole_map_view) draw_hint_boxes();

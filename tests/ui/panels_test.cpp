@@ -487,7 +487,8 @@ std::vector<uint8_t> draw_play_screen(int kind, const std::string& png) {
 // the cellar door from the yard gate, and the minimap marks the door at once, though the hero has
 // seen nothing of the yard beyond the gate.
 TEST(PlayScreen, AQuestMarkShowsOnGroundNotYetExplored) {
-  constexpr int width = 640, height = 480, x = 100, y = 100;
+  // Tall enough for the usual minimap, whose span reaches from the gate to the door.
+  constexpr int width = 640, height = 720, x = 100, y = 100;
   constexpr int16_t old_mill = 1, rats_quest = 1;
   constexpr int32_t door_x = 70, door_y = 56;  // the demo's quest mark of the rats quest, stage 2
   test_support::map_canvas canvas(width, height);
