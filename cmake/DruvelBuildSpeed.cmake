@@ -37,7 +37,9 @@ set(DRUVEL_SLOW_TESTS
   tools_dv2_sounds_test         7          20
   render_draw_list_test         9          40
   tools_dv2_check_test          9          39
-  ui_story_screens_test         10         35)
+  ui_story_screens_test         10         35
+  ui_frames_test                90         200
+  ui_frames_dx_test             90         200)
 
 # These programs hold several long cases: each case is a test of its own, so that CTest runs
 # them side by side and each has the whole limit.
