@@ -30,6 +30,18 @@
 
 namespace {
 
+// A canvas made ready to draw the play screen over the demo's pictures: exploring, nothing
+// under way, the windows' inset a few pixels in from the screen's edge.
+::testing::AssertionResult ready_for_play(test_support::map_canvas& canvas) {
+  if (!canvas.ready()) return ::testing::AssertionFailure() << canvas.error();
+  if (!canvas.use_demo_data()) return ::testing::AssertionFailure() << "the demo data did not load";
+  window_inset_rect = window_rect;
+  inset_rect(window_inset_rect, 5, 5);
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  return ::testing::AssertionSuccess();
+}
+
 class Hints : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -265,12 +277,7 @@ TEST(HintDrawing, HintAndMouseoverBoxLookAlikeOnBothBackEnds) {
   for (int k = 0; k < 2; ++k) {
     const int kind = test_support::both_renderers[k];
     test_support::map_canvas canvas(width, height, kind);
-    ASSERT_TRUE(canvas.ready()) << canvas.error();
-    ASSERT_TRUE(canvas.use_demo_data());
-    window_inset_rect = window_rect;
-    inset_rect(window_inset_rect, 5, 5);
-    game_mode = game_mode_exploring;
-    ui_mode = ui_mode_idle;
+    ASSERT_TRUE(ready_for_play(canvas));
     canvas.clear();
     // A grey ground, so the boxes' translucent black shows.
     fill_rect(window_rect, 12, 14, 12, 1.0f);
@@ -355,13 +362,8 @@ point find_label(const std::vector<uint8_t>& rgba, int width, const short_rect& 
 TEST(HintPictures, TheLevelUpHintsInfoButtonOpensTraining) {
   test_support::reset_world();
   test_support::map_canvas canvas(1280, 800);
-  ASSERT_TRUE(canvas.ready()) << canvas.error();
-  ASSERT_TRUE(canvas.use_demo_data());
-  window_inset_rect = window_rect;
-  inset_rect(window_inset_rect, 5, 5);
+  ASSERT_TRUE(ready_for_play(canvas));
   init_window_slots();
-  game_mode = game_mode_exploring;
-  ui_mode = ui_mode_idle;
   creature_record& hero = test_support::place_creature(0, 62 * 256, 64 * 256, 0, 40);
   hero.role = 0;
   hero.shown_health = hero.max_health;
@@ -409,12 +411,7 @@ namespace {
 TEST(HintDrawing, AOneLineTooltipStandsOnAPlate) {
   constexpr int width = 640, height = 400;
   test_support::map_canvas canvas(width, height);
-  ASSERT_TRUE(canvas.ready()) << canvas.error();
-  ASSERT_TRUE(canvas.use_demo_data());
-  window_inset_rect = window_rect;
-  inset_rect(window_inset_rect, 5, 5);
-  game_mode = game_mode_exploring;
-  ui_mode = ui_mode_idle;
+  ASSERT_TRUE(ready_for_play(canvas));
   canvas.clear();
   fill_rect(window_rect, 26, 22, 16, 1.0f);  // a bright, busy-coloured ground
   short_rect hovered;
