@@ -253,6 +253,11 @@ void describe_item(const item_record& original, bool show_requirements, int16_t 
 
 bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect, bool show_requirements,
                          int16_t creature, int16_t side) {
+  return describe_item_hover(item, window_origin, rect, show_requirements, creature, side, nullptr);
+}
+
+bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect, bool show_requirements,
+                         int16_t creature, int16_t side, const char* own_line) {
   if (abil_is_locked()) return false;
   if (ui_mode != ui_mode_idle && ui_mode != ui_mode_inventory && ui_mode != ui_mode_shop) return false;
   short_rect r = rect;
@@ -263,6 +268,9 @@ bool describe_item_hover(const item_record& item, point window_origin, const sho
   if (!mouse_in_rect(r)) return false;
   reset_mouseover(&r, side, settings.words[sw_text_size] != 0 ? 280 : 230);
   describe_item(item, show_requirements, creature, 0);
+  // Said of the hovered item, so it stands with its description: below the comparison it read
+  // as said of the item worn.
+  if (own_line != nullptr) add_mouseover_line(own_line);
   if (char_slot_used(creature)) {
     const int16_t slot = get_variety_equip_slot(get_item_variety(item));
     if (slot >= 0) {

@@ -14,6 +14,10 @@ void describe_item(const item_record& item, bool show_requirements, int16_t crea
 // The hover description when the mouse rests in rect (relative to the window origin).
 bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect, bool show_requirements,
                          int16_t creature, int16_t side);
+// The same with a line of its own said of the hovered item (the sell screen's price), written
+// under its description and before the "Currently Using:" comparison.
+bool describe_item_hover(const item_record& item, point window_origin, const short_rect& rect, bool show_requirements,
+                         int16_t creature, int16_t side, const char* own_line);
 
 // Start of run: the item cells drawn below the rules (render/item_description_seam.h) describe
 // their items through describe_item_hover.

@@ -865,12 +865,12 @@ void draw_inventory_item(const short_rect& window, int16_t s) {
   } else if (item_has_usable_ability(item)) {
     draw_outlined_text_in_window(window, corner, "*", text_top_left, 14, 2);
   }
-  const bool hovered = describe_item_hover(item, point{window.left, window.top}, item_place_rects[s], true, c->slot, 0);
   // On the sell screen the gold number is said in words as well.
-  if (hovered && inventory_sell_mode && get_item_sell_price(item) > 0) {
-    std::snprintf(text, sizeof text, "Sells for %d.", get_item_sell_price(item));
-    add_mouseover_line(text);
-  }
+  char price[32] = "";
+  if (inventory_sell_mode && get_item_sell_price(item) > 0)
+    std::snprintf(price, sizeof price, "Sells for %d.", get_item_sell_price(item));
+  describe_item_hover(item, point{window.left, window.top}, item_place_rects[s], true, c->slot, 0,
+                      price[0] != '\0' ? price : nullptr);
 }
 
 void draw_inventory_screen(int16_t x, int16_t y) {

@@ -44,6 +44,7 @@
 #include "world/map_objects.h"
 #include "world/party_record.h"
 #include "world/map_body.h"
+#include "world/mouseover.h"
 #include "world/utilities.h"
 #include "world/window_slots.h"
 
@@ -542,6 +543,39 @@ TEST_F(InventoryScreen, TheGridsScrollArrowsArePicturesNotLetters) {
     for (const short_rect& m : marks_drawn) pictures += rect_in_rect(m, place);
     EXPECT_EQ(pictures, 1) << "the arrow at " << arrow.top;
   }
+  close_inventory_screen();
+}
+
+// On the sell screen the price of the item under the mouse is said with that item's lines: set
+// under the "Currently Using:" comparison it read as the price of the weapon worn.
+TEST_F(InventoryScreen, TheSellPriceIsSaidOfTheHoveredItemNotOfTheOneWorn) {
+  test_support::map_canvas canvas(1024, 768);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  SetUp();  // the canvas started the world afresh
+  ASSERT_TRUE(canvas.use_demo_data());
+  window_rect = rect(0, 0, 1024, 768);
+  game_area_rect = window_rect;
+  give(20, broadsword);
+  const int16_t worn_slot = get_variety_equip_slot(get_item_variety(pc().items[20]));
+  ASSERT_GE(worn_slot, 0);
+  give(worn_slot, cudgel);
+  open(inventory_ground, 1);
+  const short_rect w = get_window_rect(inventory_window_kind);
+  test_support::fake_mouse = centre(item_place_rects[20]);
+  test_support::fake_mouse.x += w.left;
+  test_support::fake_mouse.y += w.top;
+  set_mouse_point_source(test_support::read_fake_mouse);
+  draw_inventory_screen(w.left, w.top);
+  set_mouse_point_source(nullptr);
+  int price = -1, comparison = -1;
+  for (int i = 0; i <= mouseover_box.last_line; ++i) {
+    const std::string line = mouseover_box.lines[i].text;
+    if (line == "Sells for 18.") price = i;
+    if (line == "Currently Using:") comparison = i;
+  }
+  ASSERT_GE(price, 0) << "the sell screen says the price in words";
+  ASSERT_GE(comparison, 0) << "a broadsword is compared with the cudgel worn";
+  EXPECT_LT(price, comparison) << "the broadsword's price stands under the cudgel's lines";
   close_inventory_screen();
 }
 

@@ -184,6 +184,33 @@ TEST_F(ItemTest, AnEquippedItemIsNotComparedWithItself) {
   EXPECT_TRUE(compared());
 }
 
+// The sell screen's price is said of the hovered item: it stands under that item's lines, above
+// the comparison, whether or not something is worn in its place.
+TEST_F(ItemTest, AHoveredItemsOwnLineComesBeforeTheComparison) {
+  item_types[24].variety = 2;  // worn in slot 2
+  creature_record& pc = make_creature(0, 0, 0);
+  pc.items[20] = make_item(24);
+  auto index_of = [](const char* text) {
+    for (int i = 0; i <= mouseover_box.last_line; ++i)
+      if (std::string(mouseover_box.lines[i].text) == text) return i;
+    return -1;
+  };
+  for (const bool worn : {true, false}) {
+    pc.items[2] = worn ? make_item(24) : item_record{};
+    ASSERT_TRUE(describe_item_hover(pc.items[20], point{0, 0}, short_rect{0, 0, 36, 36}, true, 0, 0, "Sells for 18."));
+    const int own = index_of("Sells for 18.");
+    const int comparison = index_of("Currently Using:");
+    ASSERT_GE(own, 0) << "worn " << worn;
+    if (worn) {
+      ASSERT_GE(comparison, 0);
+      EXPECT_LT(own, comparison) << "the price reads as the worn item's";
+    } else {
+      EXPECT_EQ(comparison, -1);
+      EXPECT_EQ(own, mouseover_box.last_line);
+    }
+  }
+}
+
 TEST_F(ItemTest, RequirementsAreListedForACreatureThatCannotUseIt) {
   item_types[24].variety = 2;
   item_types[24].min_str = 30;
