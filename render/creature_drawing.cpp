@@ -142,6 +142,10 @@ void draw_health_bar(const creature_record& c, int16_t mode, int16_t horiz_offse
   const int16_t src_top = c.attitude > 9 ? 194 : 184;
   const point centre = rect_center(c.body.screen_box);
   const short_rect bar = make_rect(centre.x - 14 + horiz_offset, c.body.screen_box.bottom - 12, 29, 4);
+  // The pass that lays the bars over everything leaves out one that would strike through a
+  // floating word (a neighbour's "Poisoned resisted." rising past a rat): the bar drawn at its
+  // creature's depth stays, under the words.
+  if (mode == creature_draw_bar_on_top && rect_crosses_floating_text(bar)) return;
   set_draw_alpha(mode == creature_draw_bar_on_top ? 0.6f : 1.0f);
   draw_graphic(pict, make_rect(1, src_top, 29, 4), bar, 0, 0, 0);
   // A creature without a maximum shows the empty bar.

@@ -183,6 +183,46 @@ void remove_sfx(sfx_record& s) {
   if (record_in_use(s)) s.type = -1;
 }
 
+namespace {
+
+// The box a floating text's words stand over: its ground box. A word that would start low on its
+// owner, over the health bar (which ends 8 pixels above the owner's feet) or the name under it,
+// starts just above the bar instead and rises from there at its own pace, so no bar strikes
+// through it and it never covers a name.
+short_rect floating_text_ground(const sfx_record& s) {
+  short_rect ground = s.body.screen_box;
+  offset_rect(ground, 0, s.rise);
+  if (s.owner >= 0 && who_ok(s.owner)) {
+    const int32_t start_bottom = ground.top - floating_text_start_rise;
+    const int32_t highest = get_who_screen_box(s.owner).bottom - 14;
+    if (start_bottom > highest) offset_rect(ground, 0, to16(highest - start_bottom));
+  }
+  return ground;
+}
+
+}  // namespace
+
+short_rect floating_text_rect(const sfx_record& s) {
+  if (!record_in_use(s) || s.count < 0 || !is_floating_text(s.type) || s.body.layer != current_zone_layer())
+    return short_rect{};
+  // As draw_caption_over_point places the words.
+  const short_rect ground = floating_text_ground(s);
+  const int32_t w = measure_text_width(s.text);
+  const int32_t centre = (ground.left + ground.right) / 2;
+  const int32_t top = ground.top - (s.rise + 12);
+  short_rect words;
+  set_rect(words, to16(centre - w / 2), to16(top), to16(centre + w / 2), to16(top + 12));
+  return words;
+}
+
+bool rect_crosses_floating_text(const short_rect& r) {
+  for (const sfx_record& s : sfx_table) {
+    const short_rect words = floating_text_rect(s);
+    if (!rect_is_empty(words) && rects_overlap(words, r)) return true;
+  }
+  return false;
+}
+
 void draw_sfx(sfx_record& s) {
   if (!record_in_use(s) || s.count < 0) return;
   if (s.body.layer != current_zone_layer()) {
@@ -190,19 +230,9 @@ void draw_sfx(sfx_record& s) {
     return;
   }
   if (is_text(s.type)) {
-    // Captions take their rise themselves: measure it from the ground box.
-    short_rect ground = s.body.screen_box;
-    offset_rect(ground, 0, s.rise);
+    // Captions take their rise themselves: measured from the ground box.
     if (is_floating_text(s.type)) {
-      // A word that would start low on its owner, over the health bar (which ends 8 pixels above
-      // the owner's feet) or the name under it, starts just above the bar instead and rises from
-      // there at its own pace, so no bar strikes through it and it never covers a name.
-      if (s.owner >= 0 && who_ok(s.owner)) {
-        const int32_t start_bottom = ground.top - floating_text_start_rise;
-        const int32_t highest = get_who_screen_box(s.owner).bottom - 14;
-        if (start_bottom > highest) offset_rect(ground, 0, to16(highest - start_bottom));
-      }
-      draw_caption_over_point(ground, s.text, to16(s.rise + 12), to16(s.type - sfx_first_text));
+      draw_caption_over_point(floating_text_ground(s), s.text, to16(s.rise + 12), to16(s.type - sfx_first_text));
     } else if (s.owner >= 0 && who_ok(s.owner)) {
       draw_caption_over_point(get_who_screen_box(s.owner), s.text, s.rise, 0);
     }

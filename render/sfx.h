@@ -54,6 +54,10 @@ void tick_sfx(sfx_record& s, uint32_t now);
 void place_sfx(sfx_record& s);
 void remove_sfx(sfx_record& s);
 void draw_sfx(sfx_record& s);
+// Where a floating text's words stand this frame; an empty rectangle for anything else.
+short_rect floating_text_rect(const sfx_record& s);
+// Some floating text's words cross the rectangle.
+bool rect_crosses_floating_text(const short_rect& r);
 // Count effects of the type on a creature or map object (spread 0-3 places and raises them).
 void run_sfx_on_who(int16_t who, int16_t sfx_type, int16_t count, int16_t spread);
 void clear_sfx();

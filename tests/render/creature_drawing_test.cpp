@@ -214,6 +214,56 @@ TEST_P(CreaturePictures, TheHealthBarAndScalingOnTheGroundLine) {
   game_mode = game_mode_title;
 }
 
+// The pass that lays the health bars over everything in a fight leaves out a bar that would
+// strike through a floating word rising past it (a status word over the hero crossed by the rat
+// beside her); the bar at the creature's own depth is still drawn, under the words.
+TEST_P(CreaturePictures, NoBarOnTopStrikesThroughAFloatingWord) {
+  map_canvas canvas(400, 300, GetParam());
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  canvas.centre_on_tile(64, 64);
+  canvas.explore_all(true);
+  game_mode = game_mode_combat;
+  creature_record& c = place_creature(9, 1, point{64 * 256 + 96, 64 * 256 + 96});
+  const short_rect& box = c.body.screen_box;
+  short_rect bar;
+  const int16_t bar_left = static_cast<int16_t>((box.left + box.right) / 2 - 14);
+  set_rect(bar, bar_left, static_cast<int16_t>(box.bottom - 12), static_cast<int16_t>(bar_left + 29),
+           static_cast<int16_t>(box.bottom - 8));
+  auto red_in_bar = [&] {
+    int red = 0;
+    for (int x = bar.left; x < bar.right; ++x) red += canvas.at(x, bar.top + 2).r > 150;
+    return red;
+  };
+  // A word owned by nobody at the foe's feet, raised until it stands across the bar.
+  sfx_record& word = sfx_table[0];
+  init_sfx(word);
+  make_sfx(word, 1001, -1, 64 * 256 + 96, 64 * 256 + 96, 0, "Poisoned resisted.", 0, 1);
+  word.body.layer = c.body.layer;
+  bool across = false;
+  for (int16_t rise = -40; rise <= 60 && !across; ++rise) {
+    word.rise = rise;
+    place_sfx(word);
+    across = rects_overlap(floating_text_rect(word), bar);
+  }
+  ASSERT_TRUE(across) << "no rise puts the word across the bar; the word at " << floating_text_rect(word).top
+                      << ", the bar at " << bar.top << ", layer " << word.body.layer;
+  const struct {
+    int16_t mode;
+    bool word_shown, bar_drawn;
+  } cases[] = {{creature_draw_bar_on_top, false, true},
+               {creature_draw_bar_on_top, true, false},
+               {creature_draw_bar, true, true}};
+  for (const auto& k : cases) {
+    word.type = k.word_shown ? 1001 : -1;
+    canvas.clear();
+    draw_creature(9, k.mode);
+    EXPECT_EQ(red_in_bar() > 0, k.bar_drawn) << "mode " << k.mode << (k.word_shown ? " over a word" : "");
+  }
+  init_sfx(word);
+  game_mode = game_mode_title;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRenderers, CreaturePictures, ::testing::ValuesIn(test_support::both_renderers),
                          test_support::renderer_test_name);
 
