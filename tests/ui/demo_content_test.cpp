@@ -393,6 +393,25 @@ TEST(DemoWords, TheTipsAndDescriptionsKnowTheHeroTravelsAlone) {
   test_support::unload_demo_world();
 }
 
+// A loading tip is shown to every hero, whatever the class: one that names a class speaks of that
+// class, never to the player as if the hero were of it ("Sorcerers are frail. Let the tame wolf
+// stand between you and the rats." read by a Duelist).
+TEST(DemoWords, ATipThatNamesAClassDoesNotTakeTheHeroForOne) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  for (int16_t n = 0; n <= 34; ++n) {
+    char text[512];
+    get_text_library_string(text, sizeof text, 9, n);
+    bool names_a_class = false;
+    for (const char* cls : {"Duelist", "Duelists", "Stalker", "Stalkers", "Shaman", "Shamans", "Sorcerer", "Sorcerers",
+                            "Artificer", "Artificers"})
+      names_a_class = names_a_class || has_word(text, cls);
+    if (!names_a_class) continue;
+    for (const char* word : {"you", "You", "your", "Your"})
+      EXPECT_FALSE(has_word(text, word)) << "tip " << n << " names a class and speaks to the player: " << text;
+  }
+  test_support::unload_demo_world();
+}
+
 // The tooltips of abilities say "Fatigue" for what an ability costs, and the health bars and the
 // character screen say "Vitality": every tip or instruction that speaks of what an ability costs
 // in vitality gives it the tooltip's name too, so the player can tell they are one thing.
