@@ -619,8 +619,9 @@ TEST_F(KeptFloor, EveryFrameIsTheFrameDrawnAfreshThroughScrollsAndChanges) {
     const int mismatches = test_support::write_mismatch_picture(folder + "kept_floor_" + s.name + "_diff.png", kept,
                                                                 fresh, width, height, 2);
     EXPECT_EQ(mismatches, 0) << s.name;
-    if (std::string(s.name) == "still_again" || std::string(s.name) == "edge_scroll")
+    if (std::string(s.name) == "still_again" || std::string(s.name) == "edge_scroll") {
       EXPECT_TRUE(test_support::save_window_png(*window_, width, height, folder + "kept_floor_" + s.name + ".png"));
+    }
   }
 }
 

@@ -129,9 +129,13 @@ TEST_F(DemoItems, TheDescriptionThePriceAndTheShopAgreeForEveryItemType) {
     const int16_t price = get_item_sell_price(item);
 
     const std::vector<std::string> said = description(item);
-    if (has_line(said, "Can be sold in a store.")) EXPECT_GT(price, 0) << "the description promises a sale";
+    if (has_line(said, "Can be sold in a store.")) {
+      EXPECT_GT(price, 0) << "the description promises a sale";
+    }
     EXPECT_EQ(has_line(said, "Value: "), price > 0);
-    if (price > 0) EXPECT_TRUE(has_line(said, "Value: " + std::to_string(get_item_value(item)) + "."));
+    if (price > 0) {
+      EXPECT_TRUE(has_line(said, "Value: " + std::to_string(get_item_value(item)) + "."));
+    }
     if (item_is_stackable(item)) {
       EXPECT_GT(type.charges, 0) << "a stack of a type without charges never shows its count";
       EXPECT_TRUE(has_line(said, "Amount: 3.") || has_line(said, "Charges: 3.")) << "the stack's count";
@@ -524,7 +528,9 @@ TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
     const auto [at, fresh] = shown.emplace(icon_pixels(sheet, k), who);
     EXPECT_TRUE(fresh) << who << " shows the same picture as " << at->second;
     const int16_t skill = abilities[a].skill_ability_linked_to;
-    if (skill >= 0) EXPECT_EQ(k, skill_icon_cell(skill)) << who << " and the skill that trains it look different";
+    if (skill >= 0) {
+      EXPECT_EQ(k, skill_icon_cell(skill)) << who << " and the skill that trains it look different";
+    }
     drawn.push_back({who, icon_face(sheet, k), icon_ink(sheet, k)});
   }
   EXPECT_GE(abilities_seen, 10);

@@ -1219,10 +1219,12 @@ TEST(Frames, EveryScreenKeepsItsTextIconsButtonsAndSparksInsideTheirFrames) {
   for (const std::string& u : unexpected) report += u + "\n";
   EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " faults:\n" << report;
 #ifndef FRAMES_TEST_SANITIZED  // some known faults show only at the sizes left out there
-  if (chosen_cases() == nullptr)
-    for (const known_fault& k : known_faults)
+  if (chosen_cases() == nullptr) {
+    for (const known_fault& k : known_faults) {
       EXPECT_TRUE(!known_in_this_edition(k) || known_seen.count(std::string(k.screen) + ": " + k.starts))
           << k.screen << ": \"" << k.starts << "\" is mended: take it off the known faults";
+    }
+  }
 #endif
 }
 

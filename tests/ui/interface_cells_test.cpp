@@ -387,7 +387,7 @@ TEST_F(InterfaceCells, EveryZoneDrawsItsGroundWallsAndFogEdges) {
       for (int x = 0; x < zone_tiles; ++x)
         for (int y = 0; y < zone_tiles; ++y) {
           if (m.terrain[x][y] > 0 && terrain_tiles++ == 0) centre = point{x, y};
-          floor_tiles += m.floor[x][y] >= 0 && m.floor[x][y] < 255;
+          floor_tiles += m.floor[x][y] < 255;
         }
       if (floor_tiles == 0 && terrain_tiles == 0) continue;
       party.current_zone = z;
@@ -413,7 +413,9 @@ TEST_F(InterfaceCells, EveryZoneDrawsItsGroundWallsAndFogEdges) {
         wall_drawn = wall_drawn || (n >= 2300 && n <= 2319);
         fog_drawn = fog_drawn || (n == 128 && d.source.top == 910);
       }
-      if (terrain_tiles > 0) EXPECT_TRUE(wall_drawn) << name << ": its terrain draws nothing";
+      if (terrain_tiles > 0) {
+        EXPECT_TRUE(wall_drawn) << name << ": its terrain draws nothing";
+      }
       EXPECT_TRUE(fog_drawn) << name << ": no fog edge at the rim of the seen ground";
       const std::vector<std::string> faults = faults_of_drawn_cells();
       EXPECT_TRUE(faults.empty()) << joined(faults);

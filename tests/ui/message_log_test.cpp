@@ -161,7 +161,9 @@ TEST_F(MessageLog, FileFaultsWaitForTheTitleOrShowInPlay) {
     EXPECT_EQ(newest_log_line(), fault);
     EXPECT_EQ(newest_log_kind(), log_kind_red);
     EXPECT_EQ(title_faults_kept, c.kept_for_title ? 1 : 0);
-    if (c.kept_for_title) EXPECT_EQ(std::string(title_faults[0]), fault);
+    if (c.kept_for_title) {
+      EXPECT_EQ(std::string(title_faults[0]), fault);
+    }
     EXPECT_EQ(std::string(terrain_string), c.in_box ? fault : "");
   }
 

@@ -151,18 +151,21 @@ TEST_F(Windows, TheCompassLabelsOfTheWholeMapAreHiddenByNoPanel) {
     layout_hud_windows();
     // The big map itself lies under no other panel either (the bar steps aside on a short
     // screen, and stays where it is clear of the map).
-    for (int16_t i = 0; i < window_slot_count; ++i)
-      if (window_slot_kind[i] >= 0 && window_slot_kind[i] != 11 && window_slot_visible[i] > 0)
+    for (int16_t i = 0; i < window_slot_count; ++i) {
+      if (window_slot_kind[i] >= 0 && window_slot_kind[i] != 11 && window_slot_visible[i] > 0) {
         EXPECT_FALSE(rects_overlap(rect(11), window_slot_rect[i]))
             << "the map under window kind " << window_slot_kind[i] << " at " << size.x << "x" << size.y;
+      }
+    }
     EXPECT_EQ(shown(15), size.y > 600) << "the bar at " << size.x << "x" << size.y;
     for (int16_t n = 0; n < 4; ++n) {
       const short_rect label = compass_label_rect(n);
       EXPECT_TRUE(rect_in_rect(label, game_area_rect)) << n;
       for (int16_t i = 0; i < window_slot_count; ++i)
-        if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0)
+        if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0) {
           EXPECT_FALSE(rects_overlap(label, window_slot_rect[i]))
               << "label " << n << " under window kind " << window_slot_kind[i] << " at " << size.x;
+        }
     }
   }
 }
@@ -360,7 +363,9 @@ TEST_F(Windows, ADialogWithRoomAboveTheBarEndsAtItsTop) {
     const short_rect r = get_window_rect(26);
     EXPECT_EQ(r.top, c.top) << c.height << " high on a 1024x" << c.screen_h << " screen";
     EXPECT_EQ(r.bottom - r.top, c.height);
-    if (c.height < c.screen_h - 93) EXPECT_LE(r.bottom, rect(15).top) << "over the bar";
+    if (c.height < c.screen_h - 93) {
+      EXPECT_LE(r.bottom, rect(15).top) << "over the bar";
+    }
   }
 }
 

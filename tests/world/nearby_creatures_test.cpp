@@ -72,7 +72,9 @@ TEST(NearbyCreatures, AnswersAsMeasuringEveryCreatureDoes) {
           agreed_yes += want;
         }
       }
-      if (count >= 12 && s != spread::far_off) EXPECT_GT(agreed_yes, 0) << "the search was never asked a yes";
+      if (count >= 12 && s != spread::far_off) {
+        EXPECT_GT(agreed_yes, 0) << "the search was never asked a yes";
+      }
     }
 }
 
