@@ -95,11 +95,11 @@ endfunction()
 # <folder>_<module>_test. Shared test helpers live in tests/support/.
 function(druvel_add_tests)
   druvel_glob(SUPPORT_SOURCES tests/support)
-  # The private X server (tests/support/xvfb.cpp) is the Linux build's. Where the tests have no
-  # X server of their own (the Windows build, whose programs Wine shows on the display it is
-  # given), the helpers take the stand-in that has none, and the player draws offscreen.
+  # The private X server (tests/support/xvfb_posix.cpp) is the Linux build's. Where the tests
+  # have no X server of their own (the Windows build, whose programs Wine shows on the display it
+  # is given), the helpers take the stand-in that has none, and the player draws offscreen.
   if(NOT DRUVEL_X_SERVER_TESTS)
-    list(REMOVE_ITEM SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/xvfb.cpp)
+    list(REMOVE_ITEM SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/xvfb_posix.cpp)
     list(APPEND SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/no_x_server/xvfb.cpp)
   endif()
   add_library(druvel_test_support STATIC ${SUPPORT_SOURCES})
@@ -110,7 +110,8 @@ function(druvel_add_tests)
   target_include_directories(druvel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(druvel_test_support PUBLIC
     DRUVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    DRUVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    DRUVEL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    DRUVEL_PROGRAM_SUFFIX="${CMAKE_EXECUTABLE_SUFFIX}")
   # The helpers build the shared header; every test compiled as they are reuses it.
   target_compile_options(druvel_test_support PRIVATE -O0)
   target_precompile_headers(druvel_test_support PRIVATE ${DRUVEL_TEST_HEADERS})

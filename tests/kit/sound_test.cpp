@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/image_files.h"
 #include "support/scratch_folder.h"
 #include "support/sound_files.h"
@@ -347,23 +348,18 @@ TEST_F(SoundObject, ClosingTheDeviceSilencesEverySound) {
 
 TEST_F(SoundObject, NoAudioDeviceLeavesEverySoundSilent) {
   kit::close_audio();
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = driver != nullptr ? driver : "";
-  setenv("SDL_AUDIODRIVER", "no-such-device", 1);
   kit::sound s;
   std::string error;
-  EXPECT_FALSE(s.load(file("short.ogg"), 100, false, 1, error));
-  EXPECT_EQ(error.rfind("no audio: ", 0), 0u) << error;
-  EXPECT_FALSE(kit::audio_is_open());
-  s.play();
-  s.set_volume(30);
-  EXPECT_FALSE(s.is_playing());
-  s.stop();
-  EXPECT_EQ(s.length_seconds(), 0.0);
-  if (driver != nullptr) {
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  } else {
-    unsetenv("SDL_AUDIODRIVER");
+  {
+    test_support::scoped_environment_variable driver("SDL_AUDIODRIVER", "no-such-device");
+    EXPECT_FALSE(s.load(file("short.ogg"), 100, false, 1, error));
+    EXPECT_EQ(error.rfind("no audio: ", 0), 0u) << error;
+    EXPECT_FALSE(kit::audio_is_open());
+    s.play();
+    s.set_volume(30);
+    EXPECT_FALSE(s.is_playing());
+    s.stop();
+    EXPECT_EQ(s.length_seconds(), 0.0);
   }
 
   // The device is not asked again, though one would answer now: a machine without one would

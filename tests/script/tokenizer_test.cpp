@@ -1,17 +1,15 @@
 #include "script/tokenizer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/folders.h"
 #include "script/interpreter.h"
 #include "support/log_lines.h"
+#include "support/scratch_folder.h"
 #include "support/script_cases.h"
 #include "world/message_log.h"
 #include "world/definitions.h"
@@ -303,17 +301,16 @@ TEST(ScriptTokenizer, EmptyTextAndBadNames) {
 class ScriptFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("druvel_script_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_ / "Druvel 2 Files" / "Scripts");
-    init_file_paths_from(root_.string(), std::nullopt, std::nullopt);
+    ASSERT_TRUE(kit::make_directories(scripts()));
+    init_file_paths_from(root_.path(), std::nullopt, std::nullopt);
     write("Scripts/Guard.TXT", "beginCreatureScript;\r\nint X = 5;\r\n\"Hi There\"\r\nbogus");
     write("Scripts/empty.txt", "");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
   void write(const std::string& name, const std::string& text) {
-    std::ofstream(root_ / "Druvel 2 Files" / name, std::ios::binary) << text;
+    ASSERT_TRUE(kit::write_whole_file(root_.file("Druvel 2 Files/" + name), text.data(), text.size()));
   }
-  std::filesystem::path root_;
+  std::string scripts() const { return root_.file("Druvel 2 Files/Scripts"); }
+  test_support::scratch_folder root_;
 };
 
 TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
@@ -333,20 +330,14 @@ TEST_F(ScriptFiles, LoadsByNameWithoutRegardToCase) {
   EXPECT_EQ(r.kind, script_kind_creature);
 }
 
-// Only a plain file is a script's text: a folder or a pipe under a script's name is unreadable,
-// and reading one never waits or takes the folder's size for a text's.
+// Only a plain file is a script's text: a folder under a script's name is unreadable, and
+// reading one never takes the folder's size for a text's. (A pipe, which only POSIX lets a name
+// stand for, is in tokenizer_posix_test.cpp.)
 TEST_F(ScriptFiles, OnlyAPlainFileIsReadAsAScript) {
-  std::filesystem::create_directories(root_ / "Druvel 2 Files" / "Scripts" / "folder.txt");
-  ASSERT_EQ(mkfifo((root_ / "Druvel 2 Files" / "Scripts" / "pipe.txt").c_str(), 0600), 0);
-  // A writer holds the pipe open, so opening it to read does not wait.
-  std::FILE* writer = std::fopen((root_ / "Druvel 2 Files" / "Scripts" / "pipe.txt").c_str(), "r+");
-  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(kit::make_directory(scripts() + "/folder.txt"));
   script_text text;
   EXPECT_EQ(read_script_text(text, "folder.txt"), script_text_status::unreadable);
   EXPECT_TRUE(text.bytes.empty());
-  EXPECT_EQ(read_script_text(text, "pipe.txt"), script_text_status::unreadable);
-  EXPECT_TRUE(text.bytes.empty());
-  std::fclose(writer);
   EXPECT_EQ(read_script_text(text, "guard.txt"), script_text_status::ok);
   EXPECT_EQ(text.bytes, "beginCreatureScript;\r\nint X = 5;\r\n\"Hi There\"\r\nbogus");
 }

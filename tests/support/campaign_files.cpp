@@ -2,31 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "kit/folders.h"
 
 namespace test_support {
 
-tool_result run_tool(const std::string& program, const std::string& args) {
-  const std::string command = std::string("\"") + DRUVEL_BINARY_DIR + "/" + program + "\" " + args + " 2>&1";
-  tool_result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+std::string built_program(const std::string& name) {
+  return std::string(DRUVEL_BINARY_DIR) + "/" + name + DRUVEL_PROGRAM_SUFFIX;
 }
 
-tool_result run_campaign_tool(const std::string& args) { return run_tool("dv2_campaign", args); }
+tool_result run_tool(const std::string& program, const std::vector<std::string>& args) {
+  return run_program(built_program(program), args);
+}
+
+tool_result run_campaign_tool(const std::vector<std::string>& args) { return run_tool("dv2_campaign", args); }
 
 void build_campaign_file(const std::string& folder, const std::string& source, const std::string& name) {
   write_text_file(folder + name, source);
-  const tool_result r = run_campaign_tool("build \"" + folder + name + "\" \"" + folder + "Dv2ScenData.dat\"");
+  const tool_result r = run_campaign_tool({"build", folder + name, folder + "Dv2ScenData.dat"});
   ASSERT_EQ(r.exit_code, 0) << r.output;
 }
 
@@ -44,15 +39,13 @@ std::string numbered_campaign_source(int zones) {
 }
 
 std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string bytes;
+  if (!kit::read_whole_file(path, bytes)) bytes.clear();
+  return bytes;
 }
 
 void write_text_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
+  EXPECT_TRUE(kit::write_whole_file(path, text.data(), text.size())) << path;
 }
 
 }  // namespace test_support

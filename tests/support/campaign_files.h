@@ -2,19 +2,20 @@
 // Small campaign files for tests, built by the project's own campaign builder from a source
 // written in the test (into a test_support::scratch_folder).
 #include <string>
+#include <vector>
+
+#include "support/processes.h"
 
 namespace test_support {
 
-struct tool_result {
-  int exit_code = -1;
-  std::string output;  // standard output and standard error together
-};
-
-// Runs one of the project's tools (a program of the build folder) with the given arguments
-// (each quoted for the shell).
-tool_result run_tool(const std::string& program, const std::string& args);
+// The file of one of the project's programs in the build folder, by its name without the
+// system's ending for programs.
+std::string built_program(const std::string& name);
+// Runs one of the project's tools (a program of the build folder) with the given arguments,
+// each handed over as it is.
+tool_result run_tool(const std::string& program, const std::vector<std::string>& args);
 // Runs the campaign builder with the given arguments.
-tool_result run_campaign_tool(const std::string& args);
+tool_result run_campaign_tool(const std::vector<std::string>& args);
 
 // Writes `source` to folder/name and builds folder/Dv2ScenData.dat from it (folder ends with
 // "/"); the tool's exit code must be 0, else the test fails with the tool's message.

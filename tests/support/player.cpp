@@ -15,6 +15,7 @@
 #include "rules/main_loop.h"
 #include "ui/run_loop.h"
 #include "script/instances.h"
+#include "support/environment.h"
 #include "support/image_files.h"
 #include "support/xvfb.h"
 #include "world/edition.h"
@@ -49,8 +50,8 @@ const std::string& private_display() {
     }
     static xvfb_server* server = new xvfb_server("1600x1000x24");
     if (server->display().empty()) return std::string();
-    setenv("DISPLAY", server->display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    set_environment_variable("DISPLAY", server->display());
+    set_environment_variable("SDL_VIDEODRIVER", "x11");
     return server->display();
   }();
   return display;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <numbers>
 
 #include "tools/vorbis_writer.h"
 
@@ -11,7 +12,7 @@ namespace test_support {
 
 namespace {
 
-double tone(int frame, int rate, double hertz) { return 0.5 * std::sin(2.0 * M_PI * hertz * frame / rate); }
+double tone(int frame, int rate, double hertz) { return 0.5 * std::sin(2.0 * std::numbers::pi * hertz * frame / rate); }
 
 void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));

@@ -76,23 +76,22 @@ class CampaignTool : public ::testing::Test {
  protected:
   void SetUp() override { construct_global_tables(); }
   std::string at(const std::string& name) { return scratch.file(name); }
-  test_support::tool_result run(const std::string& args) { return run_campaign_tool(args); }
-  std::string q(const std::string& name) { return "\"" + at(name) + "\""; }
+  test_support::tool_result run(const std::vector<std::string>& args) { return run_campaign_tool(args); }
 
   test_support::scratch_folder scratch;
 };
 
 TEST_F(CampaignTool, SourceToFileToSourceIsTheSame) {
   write_text_file(at("rich.json"), rich_source());
-  ASSERT_EQ(run("build " + q("rich.json") + " " + q("one.dat")).exit_code, 0);
-  auto printed = run("print " + q("one.dat") + " " + q("printed.json"));
+  ASSERT_EQ(run({"build", at("rich.json"), at("one.dat")}).exit_code, 0);
+  auto printed = run({"print", at("one.dat"), at("printed.json")});
   ASSERT_EQ(printed.exit_code, 0) << printed.output;
   const std::string source = read_text_file(at("printed.json"));
 
   // The printed source builds the same file, and that file prints the same source.
-  ASSERT_EQ(run("build " + q("printed.json") + " " + q("two.dat")).exit_code, 0);
+  ASSERT_EQ(run({"build", at("printed.json"), at("two.dat")}).exit_code, 0);
   EXPECT_EQ(read_text_file(at("one.dat")), read_text_file(at("two.dat")));
-  auto again = run("print " + q("two.dat"));
+  auto again = run({"print", at("two.dat")});
   ASSERT_EQ(again.exit_code, 0);
   EXPECT_EQ(again.output, source);
 
@@ -108,13 +107,13 @@ TEST_F(CampaignTool, ACanonicalSourcePrintsBackUnchanged) {
   const std::string source =
       "{\"zone_count\": 2, \"zones\": [{\"name\": \"Mill\", \"script\": \"mill\"}, {\"name\": \"Cellar\"}]}\n";
   write_text_file(at("small.json"), source);
-  ASSERT_EQ(run("build " + q("small.json") + " " + q("small.dat")).exit_code, 0);
-  EXPECT_EQ(run("print " + q("small.dat")).output, source);
+  ASSERT_EQ(run({"build", at("small.json"), at("small.dat")}).exit_code, 0);
+  EXPECT_EQ(run({"print", at("small.dat")}).output, source);
 }
 
 TEST_F(CampaignTool, EveryValueLandsAtItsOffset) {
   write_text_file(at("rich.json"), rich_source());
-  ASSERT_EQ(run("build " + q("rich.json") + " " + q("rich.dat")).exit_code, 0);
+  ASSERT_EQ(run({"build", at("rich.json"), at("rich.dat")}).exit_code, 0);
   const std::string bytes = read_text_file(at("rich.dat"));
   ASSERT_EQ(bytes.size(), 4456u + 2u * 284652u);
 
@@ -226,7 +225,7 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
   };
   for (const auto& c : cases) {
     write_text_file(at("bad.json"), c.source);
-    auto r = run("build " + q("bad.json") + " " + q("bad.dat"));
+    auto r = run({"build", at("bad.json"), at("bad.dat")});
     EXPECT_EQ(r.exit_code, 1) << c.source;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.source << "\n" << r.output;
     EXPECT_FALSE(fs::exists(at("bad.dat"))) << c.source;
@@ -246,7 +245,7 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
   for (const auto& g : grid_cases) {
     write_text_file(at("bad.json"),
                     "{\"zones\": [{\"layers\": [{\"floor\": [" + rows("0*128", 127) + ", \"" + g.row + "\"]}]}]}");
-    auto r = run("build " + q("bad.json") + " " + q("bad.dat"));
+    auto r = run({"build", at("bad.json"), at("bad.dat")});
     EXPECT_EQ(r.exit_code, 1) << g.row;
     EXPECT_NE(r.output.find("zones[0].layers[0].floor[127]: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(g.message), std::string::npos) << g.row << "\n" << r.output;
@@ -256,18 +255,18 @@ TEST_F(CampaignTool, MistakesInTheSourceAreNamed) {
 TEST_F(CampaignTool, PrintRefusesWhatIsNoCampaignFile) {
   for (size_t size : {size_t{0}, size_t{4455}, size_t{4456}, size_t{4456 + 284651}}) {
     write_text_file(at("odd.dat"), std::string(size, '\0'));
-    auto r = run("print " + q("odd.dat"));
+    auto r = run({"print", at("odd.dat")});
     EXPECT_EQ(r.exit_code, 1) << size;
   }
-  EXPECT_EQ(run("print " + q("missing.dat")).exit_code, 1);
-  EXPECT_EQ(run("frobnicate x y").exit_code, 2);
+  EXPECT_EQ(run({"print", at("missing.dat")}).exit_code, 1);
+  EXPECT_EQ(run({"frobnicate", "x", "y"}).exit_code, 2);
 }
 
 // A file that build would refuse to make, or whose header names zones it does not hold, is still
 // printed (that is how it gets mended), but with a warning and a failing exit code.
 TEST_F(CampaignTool, PrintWarnsAboutWhatBuildWouldRefuse) {
   write_text_file(at("small.json"), "{\"zones\": [{\"name\": \"Mill\"}, {\"name\": \"Cellar\"}]}\n");
-  ASSERT_EQ(run("build " + q("small.json") + " " + q("small.dat")).exit_code, 0);
+  ASSERT_EQ(run({"build", at("small.json"), at("small.dat")}).exit_code, 0);
   const std::string good = read_text_file(at("small.dat"));
   auto with_count = [&](int16_t count) {
     std::string bytes = good;
@@ -288,14 +287,14 @@ TEST_F(CampaignTool, PrintWarnsAboutWhatBuildWouldRefuse) {
   };
   for (const auto& c : cases) {
     write_text_file(at("odd.dat"), c.bytes);
-    auto r = run("print " + q("odd.dat"));
+    auto r = run({"print", at("odd.dat")});
     EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.output;
     EXPECT_NE(r.output.find("dv2_campaign: warning: " + at("odd.dat") + ": " + c.warning), std::string::npos)
         << c.what << "\n"
         << r.output;
     EXPECT_NE(r.output.find("\"zones\": ["), std::string::npos) << c.what << ": the source is still printed";
   }
-  EXPECT_EQ(run("print " + q("small.dat")).exit_code, 0);
+  EXPECT_EQ(run({"print", at("small.dat")}).exit_code, 0);
 }
 
 TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
@@ -316,7 +315,7 @@ TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
       {"type": "objectgroup", "name": "notes", "objects": []}]})";
   write_text_file(at("mill.tmj"), tiled);
   write_text_file(at("tiled.json"), R"({"zones": [{"layers": [{"tiled": "mill.tmj", "dark": 1}]}]})");
-  auto r = run("build " + q("tiled.json") + " " + q("tiled.dat"));
+  auto r = run({"build", at("tiled.json"), at("tiled.dat")});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   const std::string bytes = read_text_file(at("tiled.dat"));
   auto z = std::make_unique<zone_record>();
@@ -331,7 +330,7 @@ TEST_F(CampaignTool, TiledMapsGiveTheGrids) {
   // A grid given both ways is refused.
   write_text_file(at("both.json"),
                   "{\"zones\": [{\"layers\": [{\"tiled\": \"mill.tmj\", \"floor\": [" + rows("0*128") + "]}]}]}");
-  r = run("build " + q("both.json") + " " + q("both.dat"));
+  r = run({"build", at("both.json"), at("both.dat")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.output.find("is also given by the Tiled map"), std::string::npos) << r.output;
 }
@@ -361,7 +360,7 @@ TEST_F(CampaignTool, MistakesInATiledMapAreNamed) {
   };
   for (const auto& c : cases) {
     write_text_file(at("bad.json"), R"({"zones": [{"layers": [{"tiled": )" + c.map + "}]}]}");
-    auto r = run("build " + q("bad.json") + " " + q("bad.dat"));
+    auto r = run({"build", at("bad.json"), at("bad.dat")});
     EXPECT_EQ(r.exit_code, 1) << c.map << "\n" << r.output;
     EXPECT_NE(r.output.find(std::string("zones[0].layers[0]") + c.message), std::string::npos) << c.map << "\n"
                                                                                                << r.output;
@@ -372,8 +371,8 @@ TEST_F(CampaignTool, TheDemoSourceIsWrittenAsThePrinterWritesIt) {
   // The demo campaign's source stays in the printer's own form, so that editing it through
   // the tool and by hand give the same diffs.
   const std::string source_path = std::string(DRUVEL_SOURCE_DIR) + "/data/sources/campaign.json";
-  ASSERT_EQ(run("build \"" + source_path + "\" " + q("demo.dat")).exit_code, 0);
-  auto printed = run("print " + q("demo.dat"));
+  ASSERT_EQ(run({"build", source_path, at("demo.dat")}).exit_code, 0);
+  auto printed = run({"print", at("demo.dat")});
   ASSERT_EQ(printed.exit_code, 0);
   EXPECT_EQ(printed.output, read_text_file(source_path));
   EXPECT_EQ(fs::file_size(at("demo.dat")), 4456u + 6u * 284652u);

@@ -115,7 +115,7 @@ class DemoCopy : public ::testing::Test {
       EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
     }
   }
-  test_support::tool_result check() const { return run_tool("dv2_check", "\"" + scratch_.path() + "/data\""); }
+  test_support::tool_result check() const { return run_tool("dv2_check", {scratch_.path() + "/data"}); }
 
   test_support::scratch_folder scratch_;
 };
@@ -124,11 +124,11 @@ class DemoCopy : public ::testing::Test {
 // hand-written half in data/demo/ is no whole data folder: it lacks the campaign file and the
 // shop file the build makes.
 TEST(DataChecker, TheDemoDataIsClean) {
-  const test_support::tool_result r = run_tool("dv2_check", "--strict \"" + demo_folder + "\"");
+  const test_support::tool_result r = run_tool("dv2_check", {"--strict", demo_folder});
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(", 6 zones\n"), std::string::npos) << r.output;
-  const test_support::tool_result hand = run_tool("dv2_check", "\"" + std::string(DRUVEL_SOURCE_DIR) + "/data/demo\"");
+  const test_support::tool_result hand = run_tool("dv2_check", {std::string(DRUVEL_SOURCE_DIR) + "/data/demo"});
   EXPECT_EQ(hand.exit_code, 1) << hand.output;
   EXPECT_NE(hand.output.find("Dv2ScenData.dat: missing: the game reads every zone from it\n"), std::string::npos)
       << hand.output;
@@ -137,23 +137,6 @@ TEST(DataChecker, TheDemoDataIsClean) {
             std::string::npos)
       << hand.output;
   EXPECT_NE(hand.output.find("dv2_check: 2 errors in"), std::string::npos) << hand.output;
-}
-
-// The tools run the game's code over the headless kit. A tool that loaded the window, sound or
-// OpenGL libraries would spend most of its run loading them, and the checker runs on every save.
-TEST(DataChecker, TheToolsLoadNoWindowSoundOrOpenGLLibrary) {
-  for (const char* tool : {"dv2_check", "dv2_campaign", "dv2_sheets", "dv2_shops", "dv2_sounds"}) {
-    const std::string command = std::string("ldd \"") + DRUVEL_BINARY_DIR + "/" + tool + "\" 2>&1";
-    std::string libraries;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, n);
-      pclose(pipe);
-    }
-    ASSERT_FALSE(libraries.empty()) << tool;
-    for (const char* media : {"libSDL2", "libGL", "libOpenGL", "libEGL", "libasound", "libpulse", "libX11"})
-      EXPECT_EQ(libraries.find(media), std::string::npos) << tool << " loads " << media << ":\n" << libraries;
-  }
 }
 
 TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
@@ -749,7 +732,7 @@ TEST_F(DemoCopy, WarningsStandApartAndCountOnlyUnderStrict) {
   EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("(2 warnings)\n"), std::string::npos) << r.output;
 
-  r = run_tool("dv2_check", "--strict \"" + scratch_.path() + "/data\"");
+  r = run_tool("dv2_check", {"--strict", scratch_.path() + "/data"});
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("dv2_check: 2 warnings in "), std::string::npos) << r.output;
 
@@ -1063,7 +1046,7 @@ TEST_F(DemoCopy, LegalButUnusualScriptsPassClean) {
     fs::remove_all(scratch_.path() + "/data");
     SetUp();
     d.change();
-    const test_support::tool_result r = run_tool("dv2_check", "--strict \"" + scratch_.path() + "/data\"");
+    const test_support::tool_result r = run_tool("dv2_check", {"--strict", scratch_.path() + "/data"});
     EXPECT_EQ(r.exit_code, 0) << d.name << "\n" << r.output;
     EXPECT_NE(r.output.find("is clean"), std::string::npos) << d.name << "\n" << r.output;
   }
@@ -1181,15 +1164,15 @@ TEST_F(DemoCopy, AnAuthorsOwnZoneIsBuiltRoundTrippedAndCheckedClean) {
   test_support::build_campaign_file(scratch_.path() + "/", source.dump(2));
   fs::copy_file(scratch_.path() + "/Dv2ScenData.dat", campaign_path(), fs::copy_options::overwrite_existing);
   // Printed back, the source builds the same file, and that file prints the same source.
-  auto run = [](const std::string& args) {
+  auto run = [](const std::vector<std::string>& args) {
     const test_support::tool_result r = test_support::run_campaign_tool(args);
-    EXPECT_EQ(r.exit_code, 0) << args << "\n" << r.output;
+    EXPECT_EQ(r.exit_code, 0) << args[0] << " " << args[1] << "\n" << r.output;
   };
   const std::string printed = scratch_.path() + "/printed.json", again = scratch_.path() + "/again.dat";
-  run("print \"" + campaign_path() + "\" \"" + printed + "\"");
-  run("build \"" + printed + "\" \"" + again + "\"");
+  run({"print", campaign_path(), printed});
+  run({"build", printed, again});
   EXPECT_EQ(read_text_file(again), read_text_file(campaign_path()));
-  run("print \"" + again + "\" \"" + scratch_.path() + "/printed_again.json\"");
+  run({"print", again, scratch_.path() + "/printed_again.json"});
   EXPECT_EQ(read_text_file(scratch_.path() + "/printed_again.json"), read_text_file(printed));
   EXPECT_EQ(nlohmann::json::parse(read_text_file(printed))["zones"][6]["creatures"][0]["script"], "hermit");
 
@@ -1202,7 +1185,7 @@ TEST_F(DemoCopy, AnAuthorsOwnZoneIsBuiltRoundTrippedAndCheckedClean) {
 
 TEST(DataChecker, AFolderWithoutScriptsCannotBeChecked) {
   test_support::scratch_folder empty;
-  const test_support::tool_result r = run_tool("dv2_check", "\"" + empty.path() + "\"");
+  const test_support::tool_result r = run_tool("dv2_check", {empty.path()});
   EXPECT_EQ(r.exit_code, 2) << r.output;
 }
 

@@ -1,7 +1,6 @@
 // The sheet writer, run as the program it is: its sheets lie on the cell grid the drawing code
 // reads and load through the sprite cache.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -22,23 +21,9 @@
 
 namespace {
 
-struct run_result {
-  int exit_code = -1;
-  std::string output;
-};
+using run_result = test_support::tool_result;
 
-run_result run_sheet_tool(const std::string& args) {
-  const std::string command = std::string("\"") + DRUVEL_BINARY_DIR + "/dv2_sheets\" " + args + " 2>&1";
-  run_result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+run_result run_sheet_tool(const std::vector<std::string>& args) { return test_support::run_tool("dv2_sheets", args); }
 
 class SheetTool : public ::testing::Test {
  protected:
@@ -50,7 +35,7 @@ class SheetTool : public ::testing::Test {
 
   run_result write(const std::string& source) {
     test_support::write_text_file(folder_.file("sheets.json"), source);
-    return run_sheet_tool("write \"" + folder_.file("sheets.json") + "\" \"" + folder_.path() + "\"");
+    return run_sheet_tool({"write", folder_.file("sheets.json"), folder_.path()});
   }
   kit::image_rgba decode(const std::string& relative) {
     kit::image_rgba image;
@@ -328,7 +313,7 @@ TEST_F(SheetTool, BadSourcesAreRefusedWithTheirPlace) {
     EXPECT_EQ(r.exit_code, 1) << c.source;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   }
-  EXPECT_EQ(run_sheet_tool("write").exit_code, 2);
+  EXPECT_EQ(run_sheet_tool({"write"}).exit_code, 2);
 }
 
 }  // namespace

@@ -22,9 +22,8 @@ TEST(ShopBuilder, StockIsHeldToTheDefinitionsOfTheDataFolderGiven) {
   test_support::scratch_folder scratch;
   const std::string plain = scratch.file("plain.dat"), held = scratch.file("held.dat");
   // The demo's own shops: the same file with the definitions as without them.
-  ASSERT_EQ(run_tool("dv2_shops", "build \"" + demo_shops + "\" \"" + plain + "\"").exit_code, 0);
-  const test_support::tool_result demo =
-      run_tool("dv2_shops", "build \"" + demo_shops + "\" \"" + held + "\" \"" + demo_hand_folder + "\"");
+  ASSERT_EQ(run_tool("dv2_shops", {"build", demo_shops, plain}).exit_code, 0);
+  const test_support::tool_result demo = run_tool("dv2_shops", {"build", demo_shops, held, demo_hand_folder});
   EXPECT_EQ(demo.exit_code, 0) << demo.output;
   EXPECT_EQ(read_text_file(held), read_text_file(plain));
 
@@ -41,8 +40,7 @@ TEST(ShopBuilder, StockIsHeldToTheDefinitionsOfTheDataFolderGiven) {
     const std::string source = scratch.file("shops.json"), out = scratch.file("out.dat");
     fs::remove(out);
     write_text_file(source, std::string(R"({"shops": [{"shop": 2, "stock": )") + c.stock + "}]}");
-    const test_support::tool_result r =
-        run_tool("dv2_shops", "build \"" + source + "\" \"" + out + "\" \"" + demo_hand_folder + "\"");
+    const test_support::tool_result r = run_tool("dv2_shops", {"build", source, out, demo_hand_folder});
     if (std::string(c.expected).empty()) {
       EXPECT_EQ(r.exit_code, 0) << c.stock << "\n" << r.output;
       EXPECT_TRUE(fs::exists(out)) << c.stock;
@@ -54,8 +52,7 @@ TEST(ShopBuilder, StockIsHeldToTheDefinitionsOfTheDataFolderGiven) {
   }
 
   // Definitions that cannot be read leave nothing to hold the stock to: the build fails.
-  const test_support::tool_result none =
-      run_tool("dv2_shops", "build \"" + demo_shops + "\" \"" + held + "\" \"" + scratch.path() + "\"");
+  const test_support::tool_result none = run_tool("dv2_shops", {"build", demo_shops, held, scratch.path()});
   EXPECT_EQ(none.exit_code, 1) << none.output;
   EXPECT_NE(none.output.find("Scripts/dv2floorster.txt: Failed to load script text."), std::string::npos)
       << none.output;

@@ -1,7 +1,6 @@
 // The sound writer, run as the program it is: every sound the game can ask for is written,
 // decodes, is not silent, and loads into the game's sound slots.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +13,7 @@
 
 #include "kit/sound.h"
 #include "world/sound.h"
+#include "support/campaign_files.h"
 #include "support/saved_games.h"
 #include "support/scratch_folder.h"
 #include "tools/vorbis_writer.h"
@@ -22,17 +22,10 @@
 
 namespace {
 
-int run_sound_tool(const std::string& args, std::string* output = nullptr) {
-  const std::string command = std::string("\"") + DRUVEL_BINARY_DIR + "/dv2_sounds\" " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer;
-  std::string text;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int run_sound_tool(const std::vector<std::string>& args, std::string* output = nullptr) {
+  const test_support::tool_result r = test_support::run_tool("dv2_sounds", args);
+  if (output) *output = r.output;
+  return r.exit_code;
 }
 
 // Frame i of a mono sound.
@@ -68,7 +61,7 @@ double step_size(const kit::pcm_sound& pcm) {
 TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
   test_support::scratch_folder folder;
   std::string output;
-  ASSERT_EQ(run_sound_tool("write \"" + folder.path() + "\"", &output), 0) << output;
+  ASSERT_EQ(run_sound_tool({"write", folder.path()}, &output), 0) << output;
   EXPECT_EQ(output, "dv2_sounds: 300 sound files written\n");
   for (int n = 0; n < sound_slot_count; ++n) {
     SCOPED_TRACE(n);
@@ -103,7 +96,7 @@ TEST(SoundTool, WritesEverySoundTheGameCanPlay) {
 
   // The same bytes on every run, so the demo data does not change under anyone.
   test_support::scratch_folder again;
-  ASSERT_EQ(run_sound_tool("write \"" + again.path() + "\""), 0);
+  ASSERT_EQ(run_sound_tool({"write", again.path()}), 0);
   for (int n = 0; n < sound_slot_count; ++n) {
     const std::string name = "Druvel 2 Sounds/SND" + std::to_string(n) + ".ogg";
     EXPECT_EQ(test_support::file_bytes(folder.file(name)), test_support::file_bytes(again.file(name))) << n;
@@ -132,9 +125,9 @@ TEST(SoundTool, TheEncoderRefusesChannelsOfDifferentLengthsAndFormatsItCannotWri
 
 TEST(SoundTool, WrongArgumentsGiveTheUsage) {
   std::string output;
-  EXPECT_EQ(run_sound_tool("", &output), 2);
+  EXPECT_EQ(run_sound_tool({}, &output), 2);
   EXPECT_EQ(output, "usage: dv2_sounds write DATA_FOLDER\n");
-  EXPECT_EQ(run_sound_tool("draw /tmp"), 2);
+  EXPECT_EQ(run_sound_tool({"draw", "Sounds"}), 2);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "world/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -236,7 +235,9 @@ TEST_F(CampaignFile, OneOpeningReadsEveryZone) {
     quit_flag = 0;
     EXPECT_EQ(read_campaign_zone_from(f, s.zone, *zone), s.read) << s.zone;
     EXPECT_EQ(quit_flag, s.read ? 0 : 1) << s.zone;
-    if (s.read) EXPECT_STREQ(zone->script, s.script) << s.zone;
+    if (s.read) {
+      EXPECT_STREQ(zone->script, s.script) << s.zone;
+    }
   }
   EXPECT_EQ(close_file(f), 0);
 }

@@ -16,6 +16,7 @@
 
 #include "kit/sound.h"
 #include "kit/window.h"
+#include "support/environment.h"
 #include "support/fake_clock.h"
 #include "support/image_files.h"
 #include "support/log_lines.h"
@@ -249,18 +250,14 @@ TEST_F(Sounds, AFileThatCannotBeReadIsNamedOnce) {
 
 TEST_F(Sounds, WithNoDeviceTheGameSaysOnceThatItRunsSilent) {
   kit::close_audio();
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = driver != nullptr ? driver : "";
-  setenv("SDL_AUDIODRIVER", "no-such-device", 1);
-  init_sounds();
-  for (int16_t n : {30, 31, 40}) play_sound(n);
-  EXPECT_FALSE(kit::audio_is_open());
-  EXPECT_EQ(test_support::count_log_lines(silent_game_message), 1);
-  EXPECT_FALSE(playing(3));
-  if (driver != nullptr)
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else
-    unsetenv("SDL_AUDIODRIVER");
+  {
+    test_support::scoped_environment_variable driver("SDL_AUDIODRIVER", "no-such-device");
+    init_sounds();
+    for (int16_t n : {30, 31, 40}) play_sound(n);
+    EXPECT_FALSE(kit::audio_is_open());
+    EXPECT_EQ(test_support::count_log_lines(silent_game_message), 1);
+    EXPECT_FALSE(playing(3));
+  }
   kit::close_audio();
 }
 
