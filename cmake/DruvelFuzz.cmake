@@ -4,9 +4,17 @@
 # with the fuzz option as a libFuzzer program (fuzz_<name>, run by tools/fuzz.sh).
 
 function(druvel_add_fuzz_targets)
+  # The environment's calls of this system, as the tests take them (tests/support/).
+  if(WIN32)
+    set(system environment_windows)
+  else()
+    set(system environment_posix)
+  endif()
   add_library(druvel_fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp
-    # The picture and sound targets start from files the test writers make.
-    ${CMAKE_SOURCE_DIR}/tests/support/image_files.cpp ${CMAKE_SOURCE_DIR}/tests/support/sound_files.cpp)
+    # The picture and sound targets start from files the test writers make, in a scratch folder.
+    ${CMAKE_SOURCE_DIR}/tests/support/image_files.cpp ${CMAKE_SOURCE_DIR}/tests/support/sound_files.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/scratch_folder.cpp ${CMAKE_SOURCE_DIR}/tests/support/environment_common.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/${system}.cpp)
   target_link_libraries(druvel_fuzz_support PUBLIC druvel_main_edition PkgConfig::VORBISENC)
   target_include_directories(druvel_fuzz_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(druvel_fuzz_support PUBLIC

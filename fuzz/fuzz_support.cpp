@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "render/effect_drawing.h"
 #include "world/attached_effects.h"
 #include "render/markers.h"
@@ -18,6 +16,8 @@
 #include "rules/main_loop.h"
 #include "script/definition_files.h"
 #include "script/instances.h"
+#include "support/environment.h"
+#include "support/scratch_folder.h"
 #include "script/interpreter.h"
 #include "ui/message_log.h"
 #include "world/combat_turn.h"
@@ -49,11 +49,6 @@ uint32_t clock_now = 100000;
 uint32_t read_clock() { return clock_now; }
 void sleep_clock(uint32_t ms) { clock_now += ms; }
 const clock_source still_clock{read_clock, sleep_clock};
-
-void remove_scratch() {
-  std::error_code ignored;
-  if (!scratch_path.empty()) fs::remove_all(scratch_path, ignored);
-}
 
 // FNV-1a over 64 bits: the digest only has to differ when a byte does.
 struct digest {
@@ -89,26 +84,26 @@ void start() {
   static bool started = false;
   if (started) return;
   started = true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  test_support::set_environment_default("SDL_VIDEODRIVER", "offscreen");
+  test_support::set_environment_default("SDL_AUDIODRIVER", "dummy");
   set_clock_source(&still_clock);
   construct_global_tables();
 
   demo_path = std::string(DRUVEL_DEMO_DATA_DIR) + "/";
-  char name[] = "/tmp/druvel_fuzz_XXXXXX";
-  if (mkdtemp(name) == nullptr) finding("no scratch folder");
-  scratch_path = std::string(name) + "/";
-  std::atexit(remove_scratch);
+  // Removed with everything in it when the program ends.
+  static const test_support::scratch_folder scratch;
+  scratch_path = scratch.path() + "/";
   // The mirror: folders made, files linked, so a target replaces one file without copying the
-  // whole demo each run.
+  // whole demo each run. Where the system will not make a link (Windows, for a user without the
+  // right to), the file is copied.
   copy_path = scratch_path + "data/";
   fs::create_directories(copy_path);
   for (const auto& entry : fs::recursive_directory_iterator(demo_path)) {
     const fs::path to = copy_path / fs::relative(entry.path(), demo_path);
     if (entry.is_directory())
       fs::create_directories(to);
-    else
-      fs::create_symlink(entry.path(), to);
+    else if (std::error_code refused; fs::create_symlink(entry.path(), to, refused), refused)
+      fs::copy_file(entry.path(), to);
   }
   fs::create_directories(copy_path + "Scripts");
   data_folder = copy_path;

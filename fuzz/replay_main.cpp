@@ -4,15 +4,16 @@
 // found. With --write-seeds FOLDER it writes the seeds as files instead, the corpus a fuzzer
 // starts from (tools/fuzz.sh).
 #include <algorithm>
-#include <csignal>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "fuzz/fuzz_support.h"
 
@@ -26,21 +27,63 @@ namespace fs = std::filesystem;
 // suite down: each input gets this many seconds (DRUVEL_REPLAY_TIMEOUT), far above what any
 // takes in the sanitizer build.
 unsigned input_seconds = 30;
-const char* current_input = "";
 
-void on_alarm(int) {
-  const char text[] = "fuzz replay: an input ran out of time: ";
-  (void)!write(2, text, sizeof text - 1);
-  (void)!write(2, current_input, std::strlen(current_input));
-  (void)!write(2, "\n", 1);
-  std::abort();
-}
+// Watches each input from a thread of its own: one still running when its time is up ends the
+// program, named.
+class watchdog {
+ public:
+  watchdog() : thread_([this] { watch(); }) {}
+  ~watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  void start(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    name_ = name;
+    ++input_;
+    running_ = true;
+    changed_.notify_all();
+  }
+  void stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+    changed_.notify_all();
+  }
 
-void run(const fuzz::bytes& input, const std::string& name) {
-  current_input = name.c_str();
-  alarm(input_seconds);
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      if (!running_) {
+        changed_.wait(lock);
+        continue;
+      }
+      const unsigned long long input = input_;
+      if (!changed_.wait_for(lock, std::chrono::seconds(input_seconds),
+                             [&] { return quit_ || !running_ || input_ != input; })) {
+        std::fprintf(stderr, "fuzz replay: an input ran out of time: %s\n", name_.c_str());
+        std::fflush(stderr);
+        std::abort();
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string name_;
+  unsigned long long input_ = 0;
+  bool running_ = false, quit_ = false;
+  std::thread thread_;
+};
+
+void run(watchdog& watch, const fuzz::bytes& input, const std::string& name) {
+  watch.start(name);
   LLVMFuzzerTestOneInput(input.data(), input.size());
-  alarm(0);
+  watch.stop();
 }
 
 }  // namespace
@@ -57,10 +100,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const char* limit = std::getenv("DRUVEL_REPLAY_TIMEOUT")) input_seconds = static_cast<unsigned>(std::atoi(limit));
-  std::signal(SIGALRM, on_alarm);
+  watchdog watch;
   int count = 0;
   for (const fuzz::bytes& seed : fuzz_seeds()) {
-    run(seed, "seed " + std::to_string(count));
+    run(watch, seed, "seed " + std::to_string(count));
     ++count;
   }
   for (const std::string& arg : args) {
@@ -73,9 +116,9 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-      std::printf("replaying %s\n", file.c_str());
+      std::printf("replaying %s\n", file.string().c_str());
       std::fflush(stdout);
-      run(fuzz::file_contents(file.string()), file.string());
+      run(watch, fuzz::file_contents(file.string()), file.string());
       ++count;
     }
   }
