@@ -54,7 +54,7 @@ function(druvel_add_fuzz_targets)
         COMMAND fuzz_replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/reproducers/${name})
       set_tests_properties(fuzz_replay_${name} PROPERTIES
         TIMEOUT 300
-        ENVIRONMENT "SDL_VIDEODRIVER=${DRUVEL_TEST_VIDEO_DRIVER};SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "SDL_VIDEODRIVER=${DRUVEL_TEST_VIDEO_DRIVER};SDL_AUDIODRIVER=dummy;DRUVEL_UNATTENDED=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
 
     if(DRUVEL_FUZZ)

@@ -51,7 +51,8 @@ function(druvel_register_test target)
   # before it when the block starts 16 bytes into a page, and on a heap block of its own reads
   # garbage there: its leak check then crashes at exit, by the luck of where the block landed
   # (OpenGL's driver threads make such blocks). Leaving `__tls_get_addr` alone avoids the guess.
-  set(environment "SDL_VIDEODRIVER=${DRUVEL_TEST_VIDEO_DRIVER};SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # No one is at the screen to close an error box (kit/message_box.h), on any system.
+  set(environment "SDL_VIDEODRIVER=${DRUVEL_TEST_VIDEO_DRIVER};SDL_AUDIODRIVER=dummy;DRUVEL_UNATTENDED=1;ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(target IN_LIST DRUVEL_SPLIT_TESTS)
     # The cases are listed when CTest runs, from the program itself. The environment is set by
     # a file of our own read after that list: the discovery would cut its list at the first ;.

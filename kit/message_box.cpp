@@ -15,12 +15,16 @@ bool env_set(const char* name) {
   return v != nullptr && v[0] != '\0';
 }
 
-// A box on a headless driver would either fail or, worse, open on some other display and wait
-// for a click that never comes.
+// A box waits for a click, so it is shown only where someone can see it. On a headless driver it
+// would either fail or, worse, open on some other display and wait for a click that never comes;
+// a run that says no one is there (DRUVEL_UNATTENDED, as the tests say on every system) shows
+// none either. Windows always has its desktop; elsewhere an X11 or Wayland display is named.
 bool display_available() {
+  if (env_set("DRUVEL_UNATTENDED")) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (detail::is_headless_video_driver(driver)) return false;
+  if (SDL_strcmp(SDL_GetPlatform(), "Windows") == 0) return true;
   return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 

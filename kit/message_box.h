@@ -15,8 +15,9 @@ inline constexpr size_t message_box_columns = 72;
 std::string wrap_box_text(const std::string& text, size_t columns);
 
 // Shows title and text in a modal box with an OK button and returns when it is closed. Answers
-// false, quietly and at once, when there is no display to show it on (no X11 or Wayland
-// display, or SDL's offscreen or dummy video driver, as under the tests) or SDL cannot show it.
+// false, quietly and at once, when there is no display to show it on (outside Windows no X11 or
+// Wayland display; SDL's offscreen or dummy video driver), when DRUVEL_UNATTENDED is set (the
+// tests set it: no one would close the box), or when SDL cannot show it.
 bool show_message_box(const char* title, const char* text);
 
 }  // namespace kit

@@ -75,6 +75,8 @@ pid_t start_program(const std::string& program, const std::string& home, const c
     setenv("SDL_VIDEODRIVER", driver, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    // The tests' runs say no one is at the screen; a real program shows its error boxes.
+    unsetenv("DRUVEL_UNATTENDED");
     // Under the sanitizer build the leak checker's tracer has crashed (signal 11 while stopping
     // the threads) at the exit of a program whose graphics driver threads were still ending,
     // failing a run on a busy 2-core machine. These runs are about the window and the clean
