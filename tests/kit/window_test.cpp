@@ -153,11 +153,16 @@ TEST_P(WindowKinds, OnlyOneGameWindowAtATime) {
 }
 
 TEST_P(WindowKinds, FullScreenSwitchesToTheDisplaysMode) {
-  // The offscreen driver offers one mode, 1024 x 768.
+  // The offscreen driver offers one mode, 1024 x 768, and switches to it. A display that cannot
+  // switch (Wine on an X server without mode changes) keeps its own size, which the window fills.
+  int desktop_width = 0, desktop_height = 0;
+  ASSERT_TRUE(kit::get_desktop_size(desktop_width, desktop_height));
   kit::window w(GetParam());
   ASSERT_TRUE(w.create(1024, 768, 32, false, "kit test")) << w.last_error();
-  EXPECT_EQ(w.width(), 1024);
-  EXPECT_EQ(w.height(), 768);
+  const bool switched = w.width() == 1024 && w.height() == 768;
+  const bool fills_the_display = w.width() == desktop_width && w.height() == desktop_height;
+  EXPECT_TRUE(switched || fills_the_display)
+      << w.width() << " x " << w.height() << " on a display of " << desktop_width << " x " << desktop_height;
 }
 
 std::vector<kit::window_event> received;

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kit/folders.h"
 #include "kit/image.h"
 #include "kit/picture.h"
 #include "render/draw_list.h"
@@ -217,8 +219,16 @@ TEST_F(SpriteCache, ExtensionsAreTriedBmpThenPngThenJpgWithoutRegardToCase) {
   write_graphic(1001, image, ".bmp");
   EXPECT_EQ(graphic_file_path(1001), folder_.path() + "/Graphics A/G1001.bmp");
 
+  // The name found opens the file as the player named it: the very name where names differ by
+  // case, either spelling where the system's own lookup ignores case (Windows).
   write_graphic(1002, image, ".PNG", "g1002.PNG");
-  EXPECT_EQ(graphic_file_path(1002), folder_.path() + "/Graphics A/g1002.PNG");
+  const std::string found = graphic_file_path(1002);
+  auto lower = [](std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+  };
+  EXPECT_EQ(lower(found), lower(folder_.path() + "/Graphics A/g1002.PNG"));
+  EXPECT_TRUE(kit::file_exists(found)) << found;
   picture_slot slot;
   EXPECT_TRUE(load_pict_file(slot, 1002, 0));
 }

@@ -24,6 +24,7 @@
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/map_canvas.h"
+#include "support/processes.h"
 #include "support/renderer_kinds.h"
 #include "support/saved_games.h"
 #include "support/scratch_folder.h"
@@ -722,20 +723,10 @@ TEST_F(SaveGames, FailedSavesReportTheirNumberAndTheirCause) {
 // Each file goes to the system in pieces of its buffer, not of the C library's few kilobytes:
 // a save of 15 MB is a few dozen writes (the system counts them for the process).
 TEST_F(SaveGames, ASaveGoesToTheDiskInFewWrites) {
-  auto writes_so_far = [] {
-    std::FILE* io = std::fopen("/proc/self/io", "r");
-    long long calls = -1;
-    if (!io) return calls;
-    char line[128];
-    while (std::fgets(line, sizeof line, io))
-      if (std::sscanf(line, "syscw: %lld", &calls) == 1) break;
-    std::fclose(io);
-    return calls;
-  };
-  const long long before = writes_so_far();
+  const long long before = test_support::system_writes_so_far();
   if (before < 0) GTEST_SKIP() << "the system does not count a process's writes here";
   ASSERT_TRUE(save_game("Counted", 6));
-  const long long writes = writes_so_far() - before;
+  const long long writes = test_support::system_writes_so_far() - before;
   EXPECT_LT(writes, 60);
   EXPECT_GE(writes, 15);  // the data file alone is ten buffers' worth
 }

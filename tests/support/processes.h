@@ -19,6 +19,10 @@ struct process_end {
   int exit_code = -1;  // when it was not killed
 };
 
+// How many writes the running program has asked of the system so far, as the system counts them
+// (files, pipes and the console alike); -1 where it counts none (Wine, which answers nothing).
+long long system_writes_so_far();
+
 // Ends the running program at once, as a kill from outside would: no exit handlers run and no
 // buffer of the C library reaches the disk. Its parent's wait() sees it killed.
 [[noreturn]] void kill_this_program();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -26,6 +27,18 @@ std::string this_program() {
   char path[PATH_MAX];
   const ssize_t got = readlink("/proc/self/exe", path, sizeof path - 1);
   return got > 0 ? std::string(path, static_cast<std::size_t>(got)) : std::string();
+}
+
+long long system_writes_so_far() {
+  // Linux counts them in the process's io file; other systems have none.
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  long long calls = -1;
+  if (!io) return calls;
+  char line[128];
+  while (std::fgets(line, sizeof line, io))
+    if (std::sscanf(line, "syscw: %lld", &calls) == 1) break;
+  std::fclose(io);
+  return calls;
 }
 
 std::string with_plain_line_ends(std::string text) { return text; }

@@ -75,6 +75,14 @@ std::string this_program() {
   return kit::from_wide(buffer.data(), got).value_or(std::string());
 }
 
+long long system_writes_so_far() {
+  // A test program has written to its output before it asks, so a count of none is a system
+  // that does not count.
+  IO_COUNTERS counters{};
+  if (!GetProcessIoCounters(GetCurrentProcess(), &counters) || counters.WriteOperationCount == 0) return -1;
+  return static_cast<long long>(counters.WriteOperationCount);
+}
+
 std::string with_plain_line_ends(std::string text) {
   std::string out;
   out.reserve(text.size());

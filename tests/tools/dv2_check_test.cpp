@@ -49,11 +49,14 @@ class DemoCopy : public ::testing::Test {
     fs::copy(demo_folder + "/Scripts", scratch_.path() + "/data/Scripts", fs::copy_options::recursive);
     fs::copy_file(demo_folder + "/Dv2ScenData.dat", campaign_path());
     fs::copy_file(demo_folder + "/Dv2ShopData.dat", scratch_.path() + "/data/Dv2ShopData.dat");
-    // The graphics as links, one per file, so a case can take one away or put another in.
+    // The graphics as links, one per file, so a case can take one away or put another in; copies
+    // where the system makes no links (the Windows build's C++ library makes none).
     for (const char* folder : {"Graphics A", "Graphics Core"}) {
       fs::create_directories(scratch_.path() + "/data/" + folder);
-      for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/" + folder))
-        fs::create_symlink(e.path(), scratch_.path() + "/data/" + folder + "/" + e.path().filename().string());
+      for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/" + folder)) {
+        const std::string to = scratch_.path() + "/data/" + folder + "/" + e.path().filename().string();
+        if (std::error_code refused; fs::create_symlink(e.path(), to, refused), refused) fs::copy_file(e.path(), to);
+      }
     }
     if (!baseline_read) {
       std::istringstream lines(check().output);
@@ -1162,7 +1165,7 @@ TEST_F(DemoCopy, AnAuthorsOwnZoneIsBuiltRoundTrippedAndCheckedClean) {
   source["zone_count"] = 7;
 
   test_support::build_campaign_file(scratch_.path() + "/", source.dump(2));
-  fs::copy_file(scratch_.path() + "/Dv2ScenData.dat", campaign_path(), fs::copy_options::overwrite_existing);
+  write_text_file(campaign_path(), read_text_file(scratch_.path() + "/Dv2ScenData.dat"));
   // Printed back, the source builds the same file, and that file prints the same source.
   auto run = [](const std::vector<std::string>& args) {
     const test_support::tool_result r = test_support::run_campaign_tool(args);

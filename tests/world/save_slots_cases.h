@@ -37,6 +37,17 @@ namespace {
 // link to a folder elsewhere, or in the data folder under names that start with the slot's.
 enum class save_place { slot_folder, linked_slot, data_folder };
 
+// The places the cases run in. A linked slot needs a link the test can make and see as one: the
+// Windows build's C++ library makes none, and Wine shows none, so that build leaves the linked
+// slot's cases out (CMakeLists.txt says so).
+#ifndef DRUVEL_LINKED_SLOT_CASES
+#define DRUVEL_LINKED_SLOT_CASES 1
+#endif
+std::vector<save_place> places_to_test() {
+  if (!DRUVEL_LINKED_SLOT_CASES) return {save_place::slot_folder, save_place::data_folder};
+  return {save_place::slot_folder, save_place::linked_slot, save_place::data_folder};
+}
+
 std::string place_name(save_place p) {
   switch (p) {
     case save_place::slot_folder: return "SlotFolder";

@@ -90,8 +90,7 @@ TEST_P(SlotStates, AReadOnlySavesFolderListsAndLoadsAndRefusesWithItsCause) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, SlotStates,
-                         ::testing::Values(save_place::slot_folder, save_place::linked_slot, save_place::data_folder),
+INSTANTIATE_TEST_SUITE_P(Places, SlotStates, ::testing::ValuesIn(places_to_test()),
                          [](const auto& info) { return place_name(info.param); });
 
 }  // namespace

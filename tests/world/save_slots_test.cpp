@@ -253,8 +253,7 @@ TEST_P(SlotReplacement, ASaveWhoseFilesCannotBeMovedInStillListsAndLoads) {
   EXPECT_TRUE(world_snapshot() == new_game);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, SlotReplacement,
-                         ::testing::Values(save_place::slot_folder, save_place::linked_slot, save_place::data_folder),
+INSTANTIATE_TEST_SUITE_P(Places, SlotReplacement, ::testing::ValuesIn(places_to_test()),
                          [](const auto& info) { return place_name(info.param); });
 
 // ---------------------------------------------------------------------------------------------
@@ -402,8 +401,7 @@ TEST_P(SlotStates, TwoCopiesOfTheGameKeepOutOfEachOthersWork) {
   EXPECT_EQ(listed(slot), "Later");
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, SlotStates,
-                         ::testing::Values(save_place::slot_folder, save_place::linked_slot, save_place::data_folder),
+INSTANTIATE_TEST_SUITE_P(Places, SlotStates, ::testing::ValuesIn(places_to_test()),
                          [](const auto& info) { return place_name(info.param); });
 
 }  // namespace
