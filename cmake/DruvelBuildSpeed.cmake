@@ -61,6 +61,11 @@ function(druvel_test_cost target cost_var timeout_var)
   if(timeout LESS 600)
     set(timeout 600)
   endif()
+  # Under Wine (the Windows build's tests) each program a test starts is a Wine process of its
+  # own, seconds to start where Linux takes milliseconds, and the tools' tests start hundreds.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    math(EXPR timeout "${timeout} * 3")
+  endif()
   set(${cost_var} ${cost} PARENT_SCOPE)
   set(${timeout_var} ${timeout} PARENT_SCOPE)
 endfunction()
