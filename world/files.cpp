@@ -261,8 +261,11 @@ bool read_campaign_zone_from(file_handle f, int n, zone_record& out) {
     return false;
   };
   // A position that cannot be set stops the load: reading from wherever the file happens to
-  // stand would fill the zone with the wrong bytes. A negative zone has no position at all.
-  if (n < 0 || set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0)
+  // stand would fill the zone with the wrong bytes. A negative zone has no position at all, and
+  // one past the header's last is not sought: its position would not fit the offset where a long
+  // is 32 bits (Windows), and could wrap round into another zone's bytes.
+  if (n < 0 ||
+      (n < max_zones && set_file_pos(f, 1, campaign_header_bytes + static_cast<long>(n) * campaign_zone_bytes) != 0))
     return fail("Load zone error: Couldn't set campaign file position.");
   // A zone beyond the 100 the header can list lies beyond any campaign file's end: it fails as
   // the read past the end would. Read straight into the caller's record: the game's loader

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kit/folders.h"
 #include "support/campaign_files.h"
 #include "support/image_files.h"
 #include "support/log_lines.h"
@@ -170,7 +173,15 @@ TEST_F(Files, DataNamesAreSanitisedAndFoundWithoutRegardToCase) {
 
   fs::create_directories(data_folder + "Scripts");
   write_text_file(data_folder + "Scripts/TownHall.txt", "begin");
-  EXPECT_EQ(find_in_folder(data_folder, "scripts/townhall.txt"), data_folder + "Scripts/TownHall.txt");
+  // The name found opens the player's file: the very name where names differ by case, either
+  // spelling where the system's own lookup ignores case (Windows).
+  const std::string found = find_in_folder(data_folder, "scripts/townhall.txt");
+  const auto lower = [](std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+  };
+  EXPECT_EQ(lower(found), lower(data_folder + "Scripts/TownHall.txt"));
+  EXPECT_TRUE(kit::file_exists(found)) << found;
   file_handle f = open_file("SCRIPTS/townhall.TXT", 1, true);
   ASSERT_NE(f, nullptr);
   close_file(f);
