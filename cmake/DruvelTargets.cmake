@@ -36,6 +36,12 @@ set(DRUVEL_OPTIMISED_TESTS rules_pathfinding_test rules_save_games_test tools_dv
 # the second program is named <folder>_<module> with "_dx" before "_test".
 set(DRUVEL_TESTS_IN_BOTH_EDITIONS ui_demo_playthrough_test ui_frames_test)
 
+# The frames tests draw every screen at four sizes in both editions, a window of its own for
+# each: the pictures come from the same drawing code on every system, and both Linux builds
+# compare them. Under Wine each of those windows is a Wine window, which alone would take longer
+# than the whole Windows stage may; the Windows build leaves them out.
+set(DRUVEL_TESTS_NOT_ON_WINDOWS ui_frames_test)
+
 # These link their own floor and the floors below it alone (with the main edition and the kit),
 # never the game's higher floors: they fill the floor's seams with stand-ins of their own, and
 # their link shows that the floor stands without what is above it. <folder>_<module>_test links
@@ -138,6 +144,9 @@ function(druvel_add_tests)
     foreach(src ${sources})
       get_filename_component(module ${src} NAME_WE)
       set(target ${folder}_${module})
+      if(WIN32 AND target IN_LIST DRUVEL_TESTS_NOT_ON_WINDOWS)
+        continue()
+      endif()
       # A test that photographs the X server itself (it includes the private server's header)
       # carries the label x_server; a build without such a server leaves it out.
       file(STRINGS ${src} photographs_x REGEX "^#include \"support/xvfb.h\"")
