@@ -243,8 +243,9 @@ TEST_F(Sounds, AFileThatCannotBeReadIsNamedOnce) {
     EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "named twice: " << said;
   }
   EXPECT_NE(said.find("SND25.ogg: not a WAV or Ogg Vorbis file"), std::string::npos) << said;
-  EXPECT_EQ(said.find("27"), std::string::npos) << "a missing file is not named: " << said;
-  EXPECT_EQ(said.find("28"), std::string::npos) << said;
+  // Looked for by the file's name: the scratch folder's path may hold any digits.
+  EXPECT_EQ(said.find("SND27"), std::string::npos) << "a missing file is not named: " << said;
+  EXPECT_EQ(said.find("SND28"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
