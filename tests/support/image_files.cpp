@@ -239,9 +239,10 @@ bool save_window_png(const kit::window& window, int width, int height, const std
   return true;
 }
 
-int lit_pixels(const png_spec& png) {
+int lit_pixels(const png_spec& png, int floor) {
   int n = 0;
-  for (std::size_t i = 0; i + 2 < png.rows.size(); i += 3) n += (png.rows[i] | png.rows[i + 1] | png.rows[i + 2]) > 24;
+  for (std::size_t i = 0; i + 2 < png.rows.size(); i += 3)
+    n += std::max({png.rows[i], png.rows[i + 1], png.rows[i + 2]}) > floor;
   return n;
 }
 

@@ -37,8 +37,10 @@ struct png_spec {
 };
 std::vector<uint8_t> png_file(const png_spec& layout);
 
-// How many pixels of an RGB picture are not black.
-int lit_pixels(const png_spec& png);
+// How many pixels of an RGB picture are not black: one of their channels is above `floor`.
+// The default leaves out the near-black of a dark picture's edges; a low floor counts a dark
+// background too.
+int lit_pixels(const png_spec& png, int floor = 24);
 
 // A JPEG of the image's colours (alpha dropped); grey writes one channel from the red one.
 // `many_scans` writes a grey progressive file of several hundred scans (each coefficient in its

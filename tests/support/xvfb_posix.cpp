@@ -10,6 +10,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/machine_pace.h"
+
 namespace test_support {
 
 // A server that says it is ready has, now and then on a busy machine, refused the first
@@ -23,13 +25,14 @@ xvfb_server::xvfb_server(const char* screen) {
       display_.clear();
       return;  // no Xvfb here: the callers fall back to their offscreen window
     }
-    for (int wait = 0; wait < 100; ++wait) {
-      if (Display* d = XOpenDisplay(display_.c_str())) {
-        XCloseDisplay(d);
-        return;
-      }
-      usleep(50 * 1000);
-    }
+    const bool accepts = wait_until(
+        [this] {
+          Display* d = XOpenDisplay(display_.c_str());
+          if (d) XCloseDisplay(d);
+          return d != nullptr;
+        },
+        std::chrono::seconds(5));
+    if (accepts) return;
     stop();
     display_.clear();
   }

@@ -1,8 +1,10 @@
-// The real programs: druvel2 and druvel2_dx start on the assembled demo folder under SDL's
-// offscreen driver, reach the title screen, and end cleanly on a window close (SDL turns
+// The real programs: druvel2 and druvel2_dx start on the assembled demo folder in a real X
+// window on a private Xvfb, reach the title screen, and end cleanly on a window close (SDL turns
 // SIGTERM into its quit event, which the kit reports as a close request), writing the settings
 // file. With the start-up dialog asked for, a close of the dialog is its Quit: no game window,
-// the settings still written.
+// the settings still written. Every wait ends on progress (a window showing, a program ending)
+// and its limit follows the machine's pace (support/machine_pace.h): a machine loaded several
+// times over starves the X server and the programs alike, and a working program still passes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,12 +17,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/campaign_files.h"
 #include "support/image_files.h"
+#include "support/machine_pace.h"
 #include "support/scratch_folder.h"
 #include "support/xvfb.h"
 
@@ -30,8 +34,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::capture_x_screen;
+using test_support::lit_pixels;
+using test_support::wait_until;
+using test_support::xvfb_server;
+
+// The limits of the waits, in an idle machine's time (the sanitizer build's pace included).
+// A program's start to its window, or to its end.
+constexpr auto start_limit = 60s;
+// A program's shut-down after a close or an answered error box: the sounds' wait, the settings
+// file, the sanitizers' leak check at exit.
+constexpr auto end_limit = 60s;
+// A screen's change after a key.
+constexpr auto change_limit = 30s;
 
 constexpr int settings_bytes = 446;
+// The game's window: the size the settings below ask for fits the private server's screen.
+constexpr int window_width = 1000, window_height = 600;
 
 std::string settings_path(const std::string& home) {
   return home + "/docs/Brackmoor Software/Druvel 2 Saved Games/Druvel2Settings.dat";
@@ -45,8 +65,8 @@ void write_settings(const std::string& path, int16_t skip_dialog) {
   words[0] = 1;
   words[2] = 0;  // sound off: the dummy driver needs none
   words[4] = skip_dialog;
-  words[12] = 1000;
-  words[13] = 600;
+  words[12] = window_width;
+  words[13] = window_height;
   words[14] = 1;
   words[192] = 5;
   std::ofstream out(path, std::ios::binary);
@@ -55,7 +75,7 @@ void write_settings(const std::string& path, int16_t skip_dialog) {
 
 struct run_result {
   bool alive_before_close = false;
-  int exit_status = -1;
+  int exit_status = -1;  // -2: ended by a signal
 };
 
 // Starts the program in the demo folder with a scratch home, on the given SDL video driver
@@ -104,49 +124,73 @@ bool catches_sigterm(pid_t pid) {
 }
 
 // Whether the program has ended. It is left to be collected, with its exit status, by
-// close_program.
+// wait_for_end.
 bool has_ended(pid_t pid) {
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-// Waits (up to a minute: a loaded machine, the sanitizers) until SDL has started in the
-// program, or the program has ended.
-void wait_for_sdl(pid_t pid) {
-  for (int i = 0; i < 600 && !has_ended(pid) && !catches_sigterm(pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// Waits for the program to end and collects it: its exit status, -2 when a signal ended it.
+// One still running at the limit is killed and collected, and -1 is answered.
+int wait_for_end(pid_t pid) {
+  int status = 0;
+  if (!wait_until([pid] { return has_ended(pid); }, end_limit)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
-// Closes a running program by SIGTERM (SDL makes it the window's close request) and waits
-// for it. A program that ignores the close is killed after a minute, and fails the test: its
-// shut-down (the sounds' wait, the settings file, the sanitizers' leak check at exit) can take
-// many seconds on a loaded machine.
+// Closes a running program by SIGTERM (SDL makes it the window's close request) once SDL has
+// started in it, and waits for it to end. A program that ignores the close fails the test.
 run_result close_program(pid_t pid) {
   run_result r;
-  int status = 0;
-  wait_for_sdl(pid);
-  r.alive_before_close = waitpid(pid, &status, WNOHANG) == 0;
-  if (r.alive_before_close) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (kill(pid, 0) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return r;
-    }
-  }
-  r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  wait_until([pid] { return has_ended(pid) || catches_sigterm(pid); }, start_limit);
+  r.alive_before_close = !has_ended(pid);
+  if (r.alive_before_close) kill(pid, SIGTERM);
+  r.exit_status = wait_for_end(pid);
   return r;
 }
 
-// Starts the program offscreen, lets it run for run_ms once SDL has started (the start itself
-// takes a while on a loaded machine or under the sanitizers), then closes it.
-run_result run_and_close(const std::string& program, const std::string& home, int run_ms) {
-  const pid_t pid = start_program(program, home, "offscreen");
-  wait_for_sdl(pid);
-  std::this_thread::sleep_for(std::chrono::milliseconds(run_ms));
-  return close_program(pid);
+// Waits until the photograph of the whole screen shows what `shown` looks for, or the program
+// has ended, and keeps the last photograph as a PNG under the build folder's test_pictures for
+// a person to look at.
+test_support::png_spec wait_and_capture(const std::string& display, pid_t pid, const std::string& name,
+                                        const std::function<bool(const test_support::png_spec&)>& shown,
+                                        std::chrono::milliseconds limit = start_limit) {
+  test_support::png_spec shot;
+  wait_until(
+      [&] {
+        shot = capture_x_screen(display);
+        return shown(shot) || has_ended(pid);
+      },
+      limit, 200ms);
+  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
+  fs::create_directories(folder);
+  if (!shot.rows.empty()) test_support::write_bytes(folder + "/" + name + ".png", test_support::png_file(shot));
+  return shot;
+}
+
+// A window of the game's shows something: the start-up dialog, an error box, the title.
+bool window_shows(const test_support::png_spec& shot) { return lit_pixels(shot) > 5000; }
+
+// What `shown` looks for, on a still screen (a dialog, a message box) drawn to its end: two
+// photographs in a row the same.
+std::function<bool(const test_support::png_spec&)> still(std::function<bool(const test_support::png_spec&)> shown) {
+  auto last = std::make_shared<std::vector<uint8_t>>();
+  return [shown, last](const test_support::png_spec& shot) {
+    const bool same = !shot.rows.empty() && shot.rows == *last;
+    *last = shot.rows;
+    return same && shown(shot);
+  };
+}
+
+// The title's menu shows: its background covers the whole window, where every picture of the
+// intro leaves black round it.
+bool menu_shows(const test_support::png_spec& shot) {
+  return lit_pixels(shot, 8) > window_width * window_height * 95 / 100;
 }
 
 std::vector<int16_t> read_settings(const std::string& path) {
@@ -157,26 +201,36 @@ std::vector<int16_t> read_settings(const std::string& path) {
   return words;
 }
 
+std::string edition_label(const std::string& program) { return program == DRUVEL2_DX_PROGRAM ? "dx" : "main"; }
+
 class Program : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Program, ReachesTheTitleScreenAndEndsOnAWindowCloseWritingTheSettings) {
+  xvfb_server x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   test_support::scratch_folder home;
   const std::string path = settings_path(home.path());
   write_settings(path, 1);
   fs::remove(path + ".new");
   const auto before = fs::last_write_time(path);
   const std::string program = GetParam();
-  const run_result r = run_and_close(program, home.path(), 2000);
+  const pid_t pid = start_program(program, home.path(), "x11", x.display());
+  const test_support::png_spec title =
+      wait_and_capture(x.display(), pid, "xvfb_" + edition_label(program) + "_title_before_close", window_shows);
+  EXPECT_TRUE(window_shows(title)) << "the title's window shows";
+  const run_result r = close_program(pid);
   EXPECT_TRUE(r.alive_before_close) << "it ended before the close";
   EXPECT_EQ(r.exit_status, 0);
   const std::vector<int16_t> words = read_settings(path);
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words[4], 1);
-  EXPECT_EQ(words[12], 1000);
+  EXPECT_EQ(words[12], window_width);
   EXPECT_GE(fs::last_write_time(path), before);
 }
 
 TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) {
+  xvfb_server x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   test_support::scratch_folder home;
   const std::string path = settings_path(home.path());
   write_settings(path, 0);
@@ -184,7 +238,11 @@ TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) 
   ASSERT_FALSE(fs::exists(path));
   // No settings file: the defaults ask for the dialog, which the close answers with Quit.
   const std::string program = GetParam();
-  const run_result r = run_and_close(program, home.path(), 1000);
+  const pid_t pid = start_program(program, home.path(), "x11", x.display());
+  const test_support::png_spec dialog = wait_and_capture(
+      x.display(), pid, "xvfb_" + edition_label(program) + "_dialog_before_close", still(window_shows));
+  EXPECT_TRUE(window_shows(dialog)) << "the dialog's window shows";
+  const run_result r = close_program(pid);
   EXPECT_TRUE(r.alive_before_close) << "the dialog waits for an answer";
   EXPECT_EQ(r.exit_status, 0);
   const std::vector<int16_t> words = read_settings(path);
@@ -199,42 +257,12 @@ TEST_P(Program, WithoutItsDataFolderItEndsWithAFailureNamingTheFolder) {
   write_settings(settings_path(home.path()), 1);
   const std::string err = home.file("stderr.txt");
   const pid_t pid = start_program(GetParam(), home.path(), "offscreen", "", elsewhere.path(), err);
-  int status = 0;
-  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (kill(pid, 0) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the program kept running without its data";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const int status = wait_for_end(pid);
+  ASSERT_NE(status, -1) << "the program kept running without its data";
+  EXPECT_EQ(status, 1);
   const std::string text = test_support::read_text_file(err);
   EXPECT_NE(text.find("DRUVEL 2 ERROR: Druvel 2 was unable to load any of the graphics."), std::string::npos) << text;
   EXPECT_NE(text.find("The game looked for its files in \"" + elsewhere.path()), std::string::npos) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(BothEditions, Program, ::testing::Values(DRUVEL2_PROGRAM, DRUVEL2_DX_PROGRAM));
-
-using test_support::capture_x_screen;
-using test_support::lit_pixels;
-using test_support::xvfb_server;
-
-// Waits until the screen shows something (the program's window drawn), lets it settle, and
-// keeps the picture as a PNG under the build folder for a person to look at.
-test_support::png_spec wait_and_capture(const std::string& display, const std::string& name) {
-  test_support::png_spec shot;
-  for (int i = 0; i < 150; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = capture_x_screen(display);
-    if (lit_pixels(shot) > 5000) break;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  shot = capture_x_screen(display);
-  const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
-  fs::create_directories(folder);
-  if (!shot.rows.empty()) test_support::write_bytes(folder + "/" + name + ".png", test_support::png_file(shot));
-  return shot;
 }
 
 // Sends a press and a release of the key to the window, as a player's key would arrive there.
@@ -285,11 +313,9 @@ bool press_return_in_top_window(const std::string& display) {
   return top != 0;
 }
 
-std::string edition_label(const std::string& program) { return program == DRUVEL2_DX_PROGRAM ? "dx" : "main"; }
-
-// The programs as a player starts them on a desktop: a real X window (through Xvfb), first the
-// start-up dialog, then, with the dialog turned off in the settings, the title screen. Both
-// are photographed from the X server itself.
+// The programs as a player starts them on a desktop: first the start-up dialog, then, with the
+// dialog turned off in the settings, the title screen's intro, which a key skips to the menu.
+// Each is photographed from the X server itself.
 TEST_P(Program, ShowsTheDialogThenTheTitleInARealWindow) {
   xvfb_server x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -301,18 +327,22 @@ TEST_P(Program, ShowsTheDialogThenTheTitleInARealWindow) {
   write_settings(path, 0);
   fs::remove(path);
   pid_t pid = start_program(program, home.path(), "x11", x.display());
-  const test_support::png_spec dialog = wait_and_capture(x.display(), "xvfb_" + label + "_startup_dialog");
-  EXPECT_GT(lit_pixels(dialog), 5000) << "the dialog's window shows";
-  close_program(pid);
+  const test_support::png_spec dialog =
+      wait_and_capture(x.display(), pid, "xvfb_" + label + "_startup_dialog", still(window_shows));
+  EXPECT_TRUE(window_shows(dialog)) << "the dialog's window shows";
+  EXPECT_EQ(close_program(pid).exit_status, 0) << "the dialog's close quits";
 
   write_settings(path, 1);
   pid = start_program(program, home.path(), "x11", x.display());
-  const test_support::png_spec intro = wait_and_capture(x.display(), "xvfb_" + label + "_title_intro");
-  EXPECT_GT(lit_pixels(intro), 5000) << "the title's window shows";
+  const test_support::png_spec intro =
+      wait_and_capture(x.display(), pid, "xvfb_" + label + "_title_intro", window_shows);
+  EXPECT_TRUE(window_shows(intro)) << "the title's window shows";
+  EXPECT_FALSE(menu_shows(intro)) << "the intro comes first";
   // A key skips the intro to the menu.
   press_space(x.display());
-  const test_support::png_spec menu = wait_and_capture(x.display(), "xvfb_" + label + "_title_menu");
-  EXPECT_GT(lit_pixels(menu), lit_pixels(intro)) << "the menu fills more of the window";
+  const test_support::png_spec menu =
+      wait_and_capture(x.display(), pid, "xvfb_" + label + "_title_menu", menu_shows, change_limit);
+  EXPECT_TRUE(menu_shows(menu)) << "the menu's background fills the window";
   const run_result r = close_program(pid);
   EXPECT_TRUE(r.alive_before_close);
   EXPECT_EQ(r.exit_status, 0);
@@ -330,25 +360,22 @@ TEST_P(Program, TheResolutionErrorEndsTheProgramWithoutTheStartupDialog) {
   test_support::scratch_folder home;
   const std::string err = home.file("stderr.txt");
   const pid_t pid = start_program(program, home.path(), "x11", x.display(), "", err);
-  const test_support::png_spec box = wait_and_capture(x.display(), "xvfb_" + label + "_resolution_error");
-  EXPECT_GT(lit_pixels(box), 5000) << "the error box shows";
+  const test_support::png_spec box =
+      wait_and_capture(x.display(), pid, "xvfb_" + label + "_resolution_error", still(window_shows));
+  EXPECT_TRUE(window_shows(box)) << "the error box shows";
   EXPECT_TRUE(press_return_in_top_window(x.display())) << "no window to answer";
-  int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 100 && !ended; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-  }
-  if (!ended) {
-    wait_and_capture(x.display(), "xvfb_" + label + "_after_resolution_error");
+  if (!wait_until([pid] { return has_ended(pid); }, end_limit)) {
+    wait_and_capture(x.display(), pid, "xvfb_" + label + "_after_resolution_error",
+                     [](const test_support::png_spec&) { return true; });
     close_program(pid);
     FAIL() << "the program still runs after the fatal error was answered";
   }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(wait_for_end(pid), 1);
   const std::string text = test_support::read_text_file(err);
   EXPECT_NE(text.find("Resolution Error: Druvel 2 requires a resolution of at least 1024 x 600"), std::string::npos)
       << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEditions, Program, ::testing::Values(DRUVEL2_PROGRAM, DRUVEL2_DX_PROGRAM));
 
 }  // namespace
