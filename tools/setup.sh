@@ -18,11 +18,12 @@ packages=(
   xvfb xauth libx11-dev  # a real X window for the tests that photograph the programs
   xfonts-base  # the X server's fixed fonts, which the system message box draws its words in
   # The Windows build (tools/build-windows.sh): the MinGW-w64 cross compilers, dpkg-source to
-  # unpack Debian's source packages of the libraries, Wine to run the Windows tests, xdotool to
-  # find the programs' windows under Wine, ImageMagick to read the photographs, zip for the
-  # player's download
+  # unpack Debian's source packages of the libraries, Wine to run the Windows tests, the X test
+  # extension's library through which the desktop tests press keys and click (tests/desktop/),
+  # zip and unzip for the player's download (tools/package.sh); xdotool and ImageMagick to drive
+  # and photograph a program under Wine by hand, as the tests do themselves
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev
-  wine wine64 xdotool imagemagick zip unzip
+  wine wine64 libxtst-dev zip unzip xdotool imagemagick
 )
 
 missing=()

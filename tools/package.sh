@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Makes the player's downloads, in build/packages:
+#
+#   Druvel2-<version>-windows-x64.zip   druvel2.exe and druvel2_dx.exe (linked static: no DLLs
+#                                       beside them), the demo's "Druvel 2 Files" and README.txt
+#   Druvel2-<version>-linux-x64.tar.gz  druvel2 and druvel2_dx, the same data folder, play.sh
+#                                       (the start script), README.txt and debian-packages.txt
+#                                       (the Debian packages of the libraries the programs use)
+#
+# Each unpacks into one folder of its own name. The version is CMake's project version
+# (CMakeLists.txt). Whatever is not built yet is built first: the Linux programs and the demo
+# data folder in build/release, configured as the test command configures it, the Windows
+# programs by tools/build-windows.sh. Both downloads carry the data folder the Linux build
+# assembles.
+#
+# Usage: bash tools/package.sh [linux] [windows]   (both when neither is named)
+# DRUVEL_PACKAGES_DIR sets where the downloads go, DRUVEL_JOBS the builds' parallelism.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(linux windows)
+for kind in "${kinds[@]}"; do
+  case $kind in
+    linux | windows) ;;
+    *)
+      echo "usage: package.sh [linux] [windows]" >&2
+      exit 2
+      ;;
+  esac
+done
+
+bash tools/setup.sh
+jobs=${DRUVEL_JOBS:-$(nproc)}
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+
+host=build/release
+if [ ! -f "$host/CMakeCache.txt" ]; then
+  cmake -S . -B "$host" -G Ninja -DDRUVEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+fi
+cmake --build "$host" -j "$jobs" --target druvel2 druvel2_dx demo_data
+version=$(cat "$host/version.txt")
+data="$host/demo/Druvel 2 Files"
+
+out=${DRUVEL_PACKAGES_DIR:-build/packages}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+stage=$(mktemp -d "$out/stage.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+
+say() { echo "package: $*" >&2; }
+
+# The Debian packages that hold the libraries the programs name, one a line (apt brings what those
+# use in turn): each library the program asks for by name, where the loader finds it, asked of
+# dpkg under the names a merged /usr gives it. A library no package holds stops the packaging,
+# since a player could not install it.
+runtime_packages() {
+  local lib candidate owner
+  for program in "$@"; do
+    ldd "$program" >"$stage/ldd"
+    readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | while read -r name; do
+      awk -v name="$name" '$1 == name && $2 == "=>" { print $3 }' "$stage/ldd"
+    done
+  done | sort -u | while read -r lib; do
+    owner=""
+    for candidate in "$lib" "$(readlink -f "$lib")" "/usr$lib" "${lib#/usr}"; do
+      if owner=$(dpkg-query -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -1); then
+        [ -n "$owner" ] && break
+      fi
+    done
+    if [ -z "$owner" ]; then
+      say "no Debian package holds $lib, which the programs load"
+      exit 1
+    fi
+    echo "${owner%%:*}"
+  done
+  # The main edition's OpenGL is loaded by SDL when the window opens, not by the loader: the
+  # dispatch library and Mesa's drivers.
+  echo libgl1
+  echo libgl1-mesa-dri
+}
+
+make_linux() {
+  local name=Druvel2-$version-linux-x64
+  local dir=$stage/$name
+  say "making $name.tar.gz"
+  mkdir -p "$dir"
+  strip -o "$dir/druvel2" "$host/druvel2"
+  strip -o "$dir/druvel2_dx" "$host/druvel2_dx"
+  cp -r "$data" "$dir/"
+  install -m 755 tools/packaging/play.sh "$dir/play.sh"
+  sed "s/@VERSION@/$version/g" tools/packaging/README-linux.txt >"$dir/README.txt"
+  runtime_packages "$host/druvel2" "$host/druvel2_dx" | sort -u >"$dir/debian-packages.txt"
+  tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner -czf "$stage/$name.tar.gz" "$name"
+  mv "$stage/$name.tar.gz" "$out/"
+  echo "$out/$name.tar.gz"
+}
+
+make_windows() {
+  local name=Druvel2-$version-windows-x64
+  local dir=$stage/$name
+  bash tools/build-windows.sh druvel2 druvel2_dx
+  say "making $name.zip"
+  mkdir -p "$dir"
+  x86_64-w64-mingw32-strip -o "$dir/druvel2.exe" build/windows/druvel2.exe
+  x86_64-w64-mingw32-strip -o "$dir/druvel2_dx.exe" build/windows/druvel2_dx.exe
+  cp -r "$data" "$dir/"
+  # Windows' own editors show a text's lines only when they end as Windows ends them.
+  sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' tools/packaging/README-windows.txt >"$dir/README.txt"
+  (cd "$stage" && zip -q -r -X "$name.zip" "$name")
+  mv "$stage/$name.zip" "$out/"
+  echo "$out/$name.zip"
+}
+
+for kind in "${kinds[@]}"; do
+  "make_$kind"
+done
