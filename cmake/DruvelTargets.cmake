@@ -129,7 +129,7 @@ function(druvel_add_tests)
       continue()
     endif()
     get_filename_component(folder ${dir} NAME)
-    if(folder STREQUAL "support")
+    if(folder STREQUAL "support" OR folder STREQUAL "desktop")
       continue()
     endif()
     # A test of what only one kind of system has (links and permissions on POSIX, devices and
@@ -177,6 +177,50 @@ function(druvel_add_tests)
         string(REGEX REPLACE "_test$" "_dx_test" dx_target ${target})
         druvel_add_test(${dx_target} druvel_dx_edition $<TARGET_OBJECTS:${target}_code> LABELS ${labels})
       endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The programs as a player's desktop starts them (tests/desktop/): the Windows programs under Wine
+# and the player's downloads unpacked into fresh folders, each on a private X server whose own
+# keyboard and mouse drive them. These are Linux programs that start Wine and the downloads'
+# start script: the Linux build makes them (druvel_add_desktop_test_programs), and the Windows
+# build, told where they are (DRUVEL_HOST_BUILD), runs them among its own tests
+# (druvel_register_desktop_tests), since what they start is its programs and the downloads
+# tools/package.sh makes from them. Each case of the list is a test of its own, so that CTest
+# runs them side by side: the program's name, then its cases as GoogleTest filters.
+set(DRUVEL_DESKTOP_TESTS
+  "desktop_wine_programs_test:main=*/main:dx=*/dx"
+  "desktop_downloads_test:contents=Downloads.*:windows_main=*/windows_main:windows_dx=*/windows_dx:linux_main=*/linux_main:linux_dx=*/linux_dx")
+
+function(druvel_add_desktop_test_programs)
+  foreach(entry ${DRUVEL_DESKTOP_TESTS})
+    string(REPLACE ":" ";" fields "${entry}")
+    list(GET fields 0 target)
+    string(REGEX REPLACE "^desktop_" "" module ${target})
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/desktop/${module}.cpp
+      ${CMAKE_SOURCE_DIR}/tests/desktop/desktop_programs.cpp)
+    target_link_libraries(${target} PRIVATE druvel_test_support druvel_main_edition X11::Xtst GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/desktop)
+    target_compile_options(${target} PRIVATE -O0)
+    target_precompile_headers(${target} REUSE_FROM druvel_test_support)
+  endforeach()
+endfunction()
+
+function(druvel_register_desktop_tests host_build)
+  set(environment "DRUVEL_WINDOWS_BUILD=${CMAKE_BINARY_DIR};DRUVEL_PACKAGES_DIR=${DRUVEL_PACKAGES_DIR};DRUVEL_VERSION=${PROJECT_VERSION}")
+  foreach(entry ${DRUVEL_DESKTOP_TESTS})
+    string(REPLACE ":" ";" fields "${entry}")
+    list(POP_FRONT fields target)
+    foreach(case ${fields})
+      string(REPLACE "=" ";" parts "${case}")
+      list(GET parts 0 name)
+      list(GET parts 1 filter)
+      add_test(NAME ${target}.${name} COMMAND ${host_build}/${target} --gtest_brief=1 --gtest_filter=${filter})
+      # A first start under Wine makes its prefix, and a download is unpacked before it starts:
+      # these are the slowest of the Windows build's tests, and start first.
+      set_tests_properties(${target}.${name} PROPERTIES
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT 900 COST 120 LABELS desktop ENVIRONMENT "${environment}")
     endforeach()
   endforeach()
 endfunction()

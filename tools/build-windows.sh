@@ -6,9 +6,12 @@
 #
 # The demo data folder is the one the Linux build assembles (the same bytes): build/release is
 # configured when missing and its demo_data built; the Windows build links to its folder. The
-# Windows data tools are built and tested, but not run to make the folder.
+# Windows data tools are built and tested, but not run to make the folder. The Linux build also
+# makes the desktop test programs (tests/desktop/), which the Windows build's CTest runs: they
+# start its programs under Wine and the player's downloads on a private X server.
 #
-# Usage: bash tools/build-windows.sh
+# Usage: bash tools/build-windows.sh [TARGET...]   (every target, and the desktop tests, when
+#                                                   none is named)
 # DRUVEL_JOBS sets the build's parallelism (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,13 +30,22 @@ if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S . -B "$host" -G Ninja -DDRUVEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 fi
-cmake --build "$host" -j "$jobs" --target demo_data
+host_targets=(demo_data)
+[ $# -gt 0 ] || host_targets+=(desktop_wine_programs_test desktop_downloads_test)
+cmake --build "$host" -j "$jobs" --target "${host_targets[@]}"
+
+# Where tools/package.sh puts the downloads, which the desktop tests unpack.
+packages=${DRUVEL_PACKAGES_DIR:-build/packages}
+[ "${packages#/}" != "$packages" ] || packages=$PWD/$packages
 
 # Optimised, without debug information: the Windows build is for the Wine tests and the
 # player's download, never for a debugger. MinGW's compiler links with its own GNU ld whatever
 # linker is asked for, so none is.
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DDRUVEL_WINDOWS_DEPS="$deps" -DDRUVEL_DEMO_DATA_FROM="$PWD/$host/demo/Druvel 2 Files" \
+  -DDRUVEL_HOST_BUILD="$PWD/$host" -DDRUVEL_PACKAGES_DIR="$packages" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DDRUVEL_WERROR=ON -DDRUVEL_BENCH=OFF -DDRUVEL_LINKER=default >/dev/null
-cmake --build build/windows -j "$jobs"
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build build/windows -j "$jobs" "${targets[@]}"

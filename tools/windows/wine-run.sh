@@ -11,6 +11,7 @@
 # icons). The prefix is made on first use, once, whatever runs at the same time.
 #
 # The X display is the caller's: DISPLAY as set (a private Xvfb in the tests), none otherwise.
+# The program runs as a child of this script, which ends with the program's exit status.
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: wine-run.sh STATE-FOLDER PROGRAM.exe [ARGUMENTS...]" >&2
@@ -55,4 +56,24 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
   exec 9>&-
 fi
-exec "$wine" "$@"
+
+# The program's output is passed on as it comes, through files of this run's own: the processes
+# Wine starts beside the program (its server, Windows' services, the desktop) outlive it and keep
+# what the program was given open, so a pipe given to Wine itself would stay open after the
+# program ended, and a caller reading it (CTest) would wait for them. The run ends when the
+# program does, with its exit status.
+run=$(mktemp -d "$state/run.XXXXXX")
+"$wine" "$@" >"$run/out" 2>"$run/err" &
+program=$!
+trap 'kill "$program" 2>/dev/null' HUP INT TERM
+tail -s 0.1 -n +1 -f --pid="$program" "$run/out" &
+out=$!
+tail -s 0.1 -n +1 -f --pid="$program" "$run/err" >&2 &
+err=$!
+status=0
+wait "$program" || status=$?
+# A signal that ended the wait ends the program too; then its status is the one to give.
+while kill -0 "$program" 2>/dev/null; do wait "$program" || status=$?; done
+wait "$out" "$err" || true
+rm -rf "$run"
+exit "$status"

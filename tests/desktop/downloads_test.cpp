@@ -1,0 +1,226 @@
+// The player's downloads as tools/package.sh makes them: what each holds, and each unpacked into
+// a fresh folder and started as a player starts it (the zip's programs under Wine with a fresh
+// prefix, the tar's through its start script), from the start-up dialog through the title to the
+// start zone in both editions (desktop_programs.h). The fresh folders are made in the Windows
+// build folder (downloads_test/<case>) and removed afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop_programs.h"
+#include "support/campaign_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Unpacking a download (some 300 MB of data), in an idle machine's time.
+constexpr auto unpack_limit = 300s;
+
+std::string zip_name() { return "Druvel2-" + desktop::version() + "-windows-x64"; }
+std::string tar_name() { return "Druvel2-" + desktop::version() + "-linux-x64"; }
+std::string zip_path() { return desktop::packages_folder() + "/" + zip_name() + ".zip"; }
+std::string tar_path() { return desktop::packages_folder() + "/" + tar_name() + ".tar.gz"; }
+
+// A folder of the Windows build's own, empty at first and removed with what it holds when the
+// object goes.
+class fresh_folder {
+ public:
+  explicit fresh_folder(const std::string& name) : path_(desktop::windows_build() + "/downloads_test/" + name) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~fresh_folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  fresh_folder(const fresh_folder&) = delete;
+  fresh_folder& operator=(const fresh_folder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs a command in the folder and answers its exit status and its output (its standard output
+// and its errors, together).
+struct command_result {
+  int status = -1;
+  std::string output;
+};
+command_result run(const std::vector<std::string>& command, const std::string& folder,
+                   const std::vector<std::string>& environment = {}) {
+  const std::string output = folder + "/.command_output";
+  desktop::launch what;
+  what.command = {"sh", "-c", "exec \"$0\" \"$@\" >\"$DRUVEL_COMMAND_OUTPUT\" 2>&1"};
+  what.command.insert(what.command.end(), command.begin(), command.end());
+  what.folder = folder;
+  what.environment = environment;
+  what.environment.push_back("DRUVEL_COMMAND_OUTPUT=" + output);
+  command_result r;
+  r.status = desktop::wait_for_end(desktop::start(what), unpack_limit);
+  r.output = test_support::read_text_file(output);
+  fs::remove(output);
+  return r;
+}
+
+std::set<std::string> lines_of(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.insert(line);
+  return lines;
+}
+
+// The files of an archive's listing, each without the download's own top folder, which every
+// entry must be in; folders left out.
+std::set<std::string> files_under(const std::set<std::string>& listing, const std::string& top) {
+  std::set<std::string> files;
+  for (const std::string& entry : listing) {
+    EXPECT_EQ(entry.rfind(top + "/", 0), 0u) << entry << " lies outside the download's folder " << top;
+    if (entry.back() != '/') files.insert(entry.substr(top.size() + 1));
+  }
+  return files;
+}
+
+void expect_holds(const std::set<std::string>& files, const std::vector<std::string>& wanted, const std::string& what) {
+  for (const std::string& name : wanted) EXPECT_TRUE(files.count(name)) << what << " lacks " << name;
+}
+
+class Downloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(desktop::windows_build().empty()) << "DRUVEL_WINDOWS_BUILD names no Windows build";
+    ASSERT_FALSE(desktop::version().empty()) << "DRUVEL_VERSION names no version";
+    ASSERT_TRUE(fs::exists(zip_path())) << zip_path() << " is missing: tools/package.sh makes it";
+    ASSERT_TRUE(fs::exists(tar_path())) << tar_path() << " is missing: tools/package.sh makes it";
+  }
+};
+
+// Both programs, the whole demo data folder, the player's README; the tar also its start script
+// and its list of Debian packages. Both carry the same data folder.
+TEST_F(Downloads, HoldBothProgramsTheDataFolderAndThePlayersReadme) {
+  fresh_folder work("contents");
+  const command_result zip = run({"unzip", "-Z1", zip_path()}, work.path());
+  ASSERT_EQ(zip.status, 0) << zip.output;
+  const command_result tar = run({"tar", "-tzf", tar_path()}, work.path());
+  ASSERT_EQ(tar.status, 0) << tar.output;
+  const std::set<std::string> windows = files_under(lines_of(zip.output), zip_name());
+  const std::set<std::string> linux = files_under(lines_of(tar.output), tar_name());
+  const std::vector<std::string> data = {"Druvel 2 Files/Dv2ScenData.dat", "Druvel 2 Files/Dv2ShopData.dat",
+                                         "Druvel 2 Files/Scripts/dv2itemschars.txt",
+                                         "Druvel 2 Files/Druvel 2 Sounds/SND0.ogg"};
+  expect_holds(windows, {"druvel2.exe", "druvel2_dx.exe", "README.txt"}, "the zip");
+  expect_holds(windows, data, "the zip");
+  expect_holds(linux, {"druvel2", "druvel2_dx", "play.sh", "README.txt", "debian-packages.txt"}, "the tar");
+  expect_holds(linux, data, "the tar");
+
+  const auto data_files = [](const std::set<std::string>& files) {
+    std::set<std::string> in_data;
+    for (const std::string& f : files)
+      if (f.rfind("Druvel 2 Files/", 0) == 0) in_data.insert(f);
+    return in_data;
+  };
+  EXPECT_EQ(data_files(windows), data_files(linux)) << "the two downloads carry different data";
+  EXPECT_GT(data_files(windows).size(), 300u) << "the data folder is the whole demo's";
+}
+
+// The Windows programs are linked static: what they load is Windows' own, so the zip needs no
+// DLL beside them.
+TEST_F(Downloads, TheWindowsProgramsLoadOnlyWindowsOwnLibraries) {
+  const std::set<std::string> windows_own = {
+      "advapi32.dll", "bcrypt.dll",   "cfgmgr32.dll", "comdlg32.dll", "gdi32.dll",    "hid.dll",
+      "imm32.dll",    "kernel32.dll", "msvcrt.dll",   "ole32.dll",    "oleaut32.dll", "setupapi.dll",
+      "shell32.dll",  "user32.dll",   "version.dll",  "winmm.dll",    "ws2_32.dll"};
+  fresh_folder work("libraries");
+  for (const char* program : {"druvel2.exe", "druvel2_dx.exe"}) {
+    const command_result unpacked =
+        run({"unzip", "-q", zip_path(), zip_name() + "/" + program, "-d", "."}, work.path());
+    ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+    const command_result headers = run({"x86_64-w64-mingw32-objdump", "-p", zip_name() + "/" + program}, work.path());
+    ASSERT_EQ(headers.status, 0) << headers.output;
+    int imports = 0;
+    std::istringstream in(headers.output);
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t at = line.find("DLL Name: ");
+      if (at == std::string::npos) continue;
+      std::string dll = line.substr(at + 10);
+      std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
+      ++imports;
+      EXPECT_TRUE(windows_own.count(dll) || dll.rfind("api-ms-win-", 0) == 0)
+          << program << " loads " << dll << ", which Windows does not bring and the zip does not hold";
+    }
+    EXPECT_GT(imports, 0) << program << ": no import table read";
+  }
+}
+
+// The start script names the Debian packages that are missing, with the command that installs
+// them, and starts nothing.
+TEST_F(Downloads, TheLinuxStartScriptNamesTheMissingPackages) {
+  fresh_folder work("missing_packages");
+  const command_result unpacked =
+      run({"tar", "-xzf", tar_path(), tar_name() + "/play.sh", tar_name() + "/debian-packages.txt"}, work.path());
+  ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+  const std::string folder = work.path() + "/" + tar_name();
+  const std::string list = test_support::read_text_file(folder + "/debian-packages.txt");
+  EXPECT_TRUE(lines_of(list).count("libsdl2-2.0-0")) << list;
+  test_support::write_text_file(folder + "/debian-packages.txt", list + "druvel2-no-such-package\n");
+  const command_result started = run({"./play.sh"}, folder);
+  EXPECT_EQ(started.status, 1);
+  EXPECT_NE(
+      started.output.find("Druvel 2 needs these Debian packages, which are not installed: druvel2-no-such-package"),
+      std::string::npos)
+      << started.output;
+  EXPECT_NE(started.output.find("sudo apt install druvel2-no-such-package"), std::string::npos) << started.output;
+}
+
+// Each download unpacked into a fresh folder and started as a player starts it: the zip's programs
+// under Wine with a prefix made for the run, the tar's through its start script with a fresh home.
+class UnpackedDownload : public Downloads, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnpackedDownload, GoesFromTheStartupDialogThroughTheTitleToTheStartZone) {
+  const std::string which = GetParam();
+  const bool windows = which.rfind("windows", 0) == 0;
+  const bool dx = which.find("_dx") != std::string::npos;
+  fresh_folder work(which);
+  const command_result unpacked = windows ? run({"unzip", "-q", zip_path(), "-d", "."}, work.path())
+                                          : run({"tar", "-xzf", tar_path()}, work.path());
+  ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+  const std::string folder = work.path() + "/" + (windows ? zip_name() : tar_name());
+
+  desktop::launch start;
+  start.folder = folder;
+  start.error_file = work.path() + "/errors.txt";
+  if (windows) {
+    const std::string state = work.path() + "/wine";
+    struct wine_ender {
+      std::string state;
+      ~wine_ender() { desktop::end_wine(state); }
+    } ender{state};
+    start.command = desktop::under_wine(state, folder + (dx ? "/druvel2_dx.exe" : "/druvel2.exe"));
+    ASSERT_NO_FATAL_FAILURE(desktop::play_first_start_to_the_start_zone(
+        start, [state] { return desktop::wine_documents(state); }, dx, "download_" + which));
+  } else {
+    const std::string home = work.path() + "/home";
+    fs::create_directories(home + "/Documents");
+    start.command = {"./play.sh"};
+    if (dx) start.command.push_back("--dx");
+    start.environment = {"HOME=" + home, "XDG_DOCUMENTS_DIR=" + home + "/Documents",
+                         "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"};
+    ASSERT_NO_FATAL_FAILURE(desktop::play_first_start_to_the_start_zone(
+        start, [home] { return home + "/Documents"; }, dx, "download_" + which));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDownloadsBothEditions, UnpackedDownload,
+                         ::testing::Values("windows_main", "windows_dx", "linux_main", "linux_dx"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
