@@ -3,6 +3,12 @@
 # whole test suite twice: once optimised with debug information, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Both build with warnings as errors; clang-tidy reads the files the
 # newest change touches (tools/style.sh) once the optimised build has made its compile commands.
+# Then the Windows build: its libraries built once into the dependency cache when it has none
+# (tools/windows-deps.sh), both programs, the tools and the test programs cross-built
+# (tools/build-windows.sh), the player's downloads made (tools/package.sh), and the Windows
+# build's tests run: the test programs under Wine (but those labelled wine_pending), and the
+# desktop tests (tests/desktop/: both programs under Wine from their first start to the start
+# zone, and each download unpacked and played as far).
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,3 +42,14 @@ echo "== clang-tidy on the changed files"
 bash tools/style.sh tidy build/release
 echo "== sanitizer build"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF
+echo "== Windows build, its tests under Wine and the player's downloads"
+DRUVEL_JOBS=$jobs bash tools/build-windows.sh
+DRUVEL_JOBS=$jobs bash tools/package.sh
+# The Windows test programs draw through SDL's Windows driver, which Wine shows on an X display:
+# a private one (the desktop tests start servers of their own). Wine's processes of the tests'
+# prefix end with the run.
+status=0
+xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+  ctest --test-dir build/windows --output-on-failure -j "$jobs" -LE wine_pending || status=$?
+WINEPREFIX="$PWD/build/windows/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+exit $status
