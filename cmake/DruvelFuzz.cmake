@@ -55,9 +55,6 @@ function(druvel_add_fuzz_targets)
       set_tests_properties(fuzz_replay_${name} PROPERTIES
         TIMEOUT 300
         ENVIRONMENT "SDL_VIDEODRIVER=${DRUVEL_TEST_VIDEO_DRIVER};SDL_AUDIODRIVER=dummy;DRUVEL_UNATTENDED=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-      if(WIN32 AND fuzz_replay_${name} IN_LIST DRUVEL_WINE_PENDING_TESTS)
-        set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS wine_pending)
-      endif()
     endif()
 
     if(DRUVEL_FUZZ)

@@ -49,21 +49,9 @@ set(DRUVEL_TESTS_NOT_ON_WINDOWS ui_frames_test)
 set(DRUVEL_FLOOR_ALONE_TESTS rules_seams_test)
 set(DRUVEL_FLOOR_ALONE_SUPPORT fake_clock log_lines scratch_folder)
 
-# PROVISIONAL: these test programs build for Windows but do not pass under Wine yet (links that
-# MinGW's standard library cannot make, file names matched without regard to case, the
-# display's mode for a full screen, a fatal error's system box that waits for a click, a save's
-# count of writes, a campaign file's reproducer). The Windows build labels them wine_pending and
-# the test command leaves that label out; it lacks them until the kit's Windows side passes them.
-set(DRUVEL_WINE_PENDING_TESTS fuzz_replay_campaign_file kit_window_test render_sprite_cache_test
-    rules_main_loop_test rules_save_games_test rules_seams_test tools_dv2_check_test ui_title_screen_test
-    world_error_routines_test world_files_test world_save_slots_test)
-
 # druvel_register_test(target [label...]): the CTest entry of a test program, with its labels.
 function(druvel_register_test target)
   set(labels ${ARGN})
-  if(WIN32 AND target IN_LIST DRUVEL_WINE_PENDING_TESTS)
-    list(APPEND labels wine_pending)
-  endif()
   druvel_test_cost(${target} cost timeout)
   # The sanitizer's runtime guesses the size of a library's thread-local block from the words
   # before it when the block starts 16 bytes into a page, and on a heap block of its own reads

@@ -6,7 +6,7 @@
 # Then the Windows build: its libraries built once into the dependency cache when it has none
 # (tools/windows-deps.sh), both programs, the tools and the test programs cross-built
 # (tools/build-windows.sh), the player's downloads made (tools/package.sh), and the Windows
-# build's tests run: the test programs under Wine (but those labelled wine_pending), and the
+# build's tests run: the test programs under Wine, and the
 # desktop tests (tests/desktop/: both programs under Wine from their first start to the start
 # zone, and each download unpacked and played as far).
 # Exits non-zero on the first failure.
@@ -50,6 +50,6 @@ DRUVEL_JOBS=$jobs bash tools/package.sh
 # prefix end with the run.
 status=0
 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  ctest --test-dir build/windows --output-on-failure -j "$jobs" -LE wine_pending || status=$?
+  ctest --test-dir build/windows --output-on-failure -j "$jobs" || status=$?
 WINEPREFIX="$PWD/build/windows/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 exit $status
