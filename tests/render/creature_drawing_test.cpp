@@ -160,15 +160,21 @@ creature_record& place_creature(int16_t slot, int16_t type, point at) {
   return c;
 }
 
-class CreaturePictures : public ::testing::TestWithParam<int> {};
+class CreaturePictures : public ::testing::TestWithParam<int> {
+ protected:
+  // A fight on the demo's ground, the view on tile (64, 64) with everything explored.
+  static void start_fight_on(map_canvas& canvas) {
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    ASSERT_TRUE(canvas.use_demo_data());
+    canvas.centre_on_tile(64, 64);
+    canvas.explore_all(true);
+    game_mode = game_mode_combat;
+  }
+};
 
 TEST_P(CreaturePictures, TheHealthBarAndScalingOnTheGroundLine) {
   map_canvas canvas(400, 300, GetParam());
-  ASSERT_TRUE(canvas.ready()) << canvas.error();
-  ASSERT_TRUE(canvas.use_demo_data());
-  canvas.centre_on_tile(64, 64);
-  canvas.explore_all(true);
-  game_mode = game_mode_combat;
+  ASSERT_NO_FATAL_FAILURE(start_fight_on(canvas));
   creature_record& c = place_creature(9, 1, point{64 * 256 + 96, 64 * 256 + 96});
   const short_rect& box = c.body.screen_box;
   const int bar_y = box.bottom - 10, bar_left = (box.left + box.right) / 2 - 14;
@@ -219,11 +225,7 @@ TEST_P(CreaturePictures, TheHealthBarAndScalingOnTheGroundLine) {
 // beside her); the bar at the creature's own depth is still drawn, under the words.
 TEST_P(CreaturePictures, NoBarOnTopStrikesThroughAFloatingWord) {
   map_canvas canvas(400, 300, GetParam());
-  ASSERT_TRUE(canvas.ready()) << canvas.error();
-  ASSERT_TRUE(canvas.use_demo_data());
-  canvas.centre_on_tile(64, 64);
-  canvas.explore_all(true);
-  game_mode = game_mode_combat;
+  ASSERT_NO_FATAL_FAILURE(start_fight_on(canvas));
   creature_record& c = place_creature(9, 1, point{64 * 256 + 96, 64 * 256 + 96});
   const short_rect& box = c.body.screen_box;
   short_rect bar;

@@ -110,6 +110,15 @@ class InventoryScreen : public ::testing::Test {
     construct_item_record(cursor_item);
     test_support::unload_demo_world();
   }
+  // The world started afresh on a canvas that draws with the demo's pictures (a canvas starts
+  // the world afresh when it opens).
+  void draw_on(test_support::map_canvas& canvas) {
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    SetUp();
+    ASSERT_TRUE(canvas.use_demo_data());
+    window_rect = rect(0, 0, 1024, 768);
+    game_area_rect = window_rect;
+  }
   static creature_record& pc() { return creatures[0]; }
   static void give(int16_t slot, int16_t type, int16_t amount = 0) {
     pc().items[slot] = test_support::make_item(type, amount);
@@ -519,11 +528,7 @@ void watch_inventory(const drawn_piece& p) {
 // (which a player read as a stray "v" next to the sell screen's help text).
 TEST_F(InventoryScreen, TheGridsScrollArrowsArePicturesNotLetters) {
   test_support::map_canvas canvas(1024, 768);
-  ASSERT_TRUE(canvas.ready()) << canvas.error();
-  SetUp();  // the canvas started the world afresh
-  ASSERT_TRUE(canvas.use_demo_data());
-  window_rect = rect(0, 0, 1024, 768);
-  game_area_rect = window_rect;
+  ASSERT_NO_FATAL_FAILURE(draw_on(canvas));
   open(inventory_ground, 1);
   ASSERT_EQ(inventory_junk_bag_shown, 1) << "the sell screen shows the bag, so its arrows";
   inventory_scroll = 1;
@@ -550,11 +555,7 @@ TEST_F(InventoryScreen, TheGridsScrollArrowsArePicturesNotLetters) {
 // under the "Currently Using:" comparison it read as the price of the weapon worn.
 TEST_F(InventoryScreen, TheSellPriceIsSaidOfTheHoveredItemNotOfTheOneWorn) {
   test_support::map_canvas canvas(1024, 768);
-  ASSERT_TRUE(canvas.ready()) << canvas.error();
-  SetUp();  // the canvas started the world afresh
-  ASSERT_TRUE(canvas.use_demo_data());
-  window_rect = rect(0, 0, 1024, 768);
-  game_area_rect = window_rect;
+  ASSERT_NO_FATAL_FAILURE(draw_on(canvas));
   give(20, broadsword);
   const int16_t worn_slot = get_variety_equip_slot(get_item_variety(pc().items[20]));
   ASSERT_GE(worn_slot, 0);
