@@ -213,9 +213,9 @@ function(druvel_register_desktop_tests host_build)
     string(REPLACE ":" ";" fields "${entry}")
     list(POP_FRONT fields target)
     foreach(case ${fields})
-      string(REPLACE "=" ";" parts "${case}")
-      list(GET parts 0 name)
-      list(GET parts 1 filter)
+      string(REPLACE "=" ";" name_and_filter "${case}")
+      list(GET name_and_filter 0 name)
+      list(GET name_and_filter 1 filter)
       add_test(NAME ${target}.${name} COMMAND ${host_build}/${target} --gtest_brief=1 --gtest_filter=${filter})
       # A first start under Wine makes its prefix, and a download is unpacked before it starts:
       # these are the slowest of the Windows build's tests, and start first.

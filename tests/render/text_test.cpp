@@ -69,17 +69,21 @@ class TextDrawing : public ::testing::TestWithParam<int> {
     EXPECT_EQ(canvas_->mismatches(first), 0) << why << ": first at " << first;
   }
 
+  // A top-left line in each font, each glyph where the sheet's metrics put it.
+  void expect_every_font_places_its_glyphs(const std::string& text) {
+    for (int16_t font = 0; font < font_count; ++font) {
+      canvas_->clear();
+      draw_text(rect_of(10, 20, 350, 190), text.c_str(), text_top_left, font_sizes[font], 31, 31, 31);
+      canvas_->expect_line(text, font, 12, 22);
+      expect_drawn_as_expected("font " + std::to_string(font_sizes[font]));
+    }
+  }
+
   std::unique_ptr<text_canvas> canvas_;
 };
 
 TEST_P(TextDrawing, TopLeftLinesPlaceEachGlyphFromTheSheetInEveryFont) {
-  const std::string text = "Hg1.W=q";
-  for (int16_t font = 0; font < font_count; ++font) {
-    canvas_->clear();
-    draw_text(rect_of(10, 20, 350, 190), text.c_str(), text_top_left, font_sizes[font], 31, 31, 31);
-    canvas_->expect_line(text, font, 12, 22);
-    expect_drawn_as_expected("font " + std::to_string(font_sizes[font]));
-  }
+  expect_every_font_places_its_glyphs("Hg1.W=q");
 }
 
 // A font sheet that cannot be read is named once, like any picture, and the glyph designs the
@@ -96,13 +100,7 @@ TEST_P(TextDrawing, ADamagedFontSheetIsNamedAndItsGlyphsStandIn) {
   ASSERT_NE(font_picture, nullptr);
   EXPECT_EQ(test_support::newest_log_line(), "Error: Graphic 290 couldn't be read (Graphics Core/G290.bmp).");
   EXPECT_NE(said.find("Error: Graphic 290 couldn't be read"), std::string::npos) << said;
-  const std::string text = "Hg1.W=q";
-  for (int16_t font = 0; font < font_count; ++font) {
-    canvas_->clear();
-    draw_text(rect_of(10, 20, 350, 190), text.c_str(), text_top_left, font_sizes[font], 31, 31, 31);
-    canvas_->expect_line(text, font, 12, 22);
-    expect_drawn_as_expected("font " + std::to_string(font_sizes[font]));
-  }
+  expect_every_font_places_its_glyphs("Hg1.W=q");
 }
 
 TEST_P(TextDrawing, ColourTintsTheWhiteGlyphsAndIsPutBackAfterEach) {
