@@ -111,22 +111,6 @@ pid_t start(const launch& what) {
   return pid;
 }
 
-bool has_ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
-int wait_for_end(pid_t pid, std::chrono::milliseconds limit) {
-  int status = 0;
-  if (!wait_until([pid] { return has_ended(pid); }, limit)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-  }
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
-
 std::vector<std::string> under_wine(const std::string& state, const std::string& program) {
   return {"bash", std::string(DRUVEL_SOURCE_DIR) + "/tools/windows/wine-run.sh", state, program};
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/image_files.h"
+#include "support/program_ends.h"
 
 namespace desktop {
 
@@ -40,11 +41,9 @@ struct launch {
 };
 
 pid_t start(const launch& what);
-// Whether the program has ended; it is left to be collected by wait_for_end.
-bool has_ended(pid_t pid);
-// Waits for the program to end and collects it: its exit status, -2 when a signal ended it, -1
-// when it still ran at the limit (it is then killed).
-int wait_for_end(pid_t pid, std::chrono::milliseconds limit);
+// Whether the program has ended, and its collection with a limit (support/program_ends.h).
+using test_support::has_ended;
+using test_support::wait_for_end;
 
 // The command that runs a Windows program under Wine with Wine's state (its prefix and a home of
 // its own) in the folder `state`; Wine makes the prefix there on first use.

@@ -25,6 +25,7 @@
 #include "support/campaign_files.h"
 #include "support/image_files.h"
 #include "support/machine_pace.h"
+#include "support/program_ends.h"
 #include "support/scratch_folder.h"
 #include "support/xvfb.h"
 
@@ -36,7 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::capture_x_screen;
+using test_support::has_ended;
 using test_support::lit_pixels;
+using test_support::wait_for_end;
 using test_support::wait_until;
 using test_support::xvfb_server;
 
@@ -123,26 +126,6 @@ bool catches_sigterm(pid_t pid) {
   return false;
 }
 
-// Whether the program has ended. It is left to be collected, with its exit status, by
-// wait_for_end.
-bool has_ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
-// Waits for the program to end and collects it: its exit status, -2 when a signal ended it.
-// One still running at the limit is killed and collected, and -1 is answered.
-int wait_for_end(pid_t pid) {
-  int status = 0;
-  if (!wait_until([pid] { return has_ended(pid); }, end_limit)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-  }
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
-
 // Closes a running program by SIGTERM (SDL makes it the window's close request) once SDL has
 // started in it, and waits for it to end. A program that ignores the close fails the test.
 run_result close_program(pid_t pid) {
@@ -150,7 +133,7 @@ run_result close_program(pid_t pid) {
   wait_until([pid] { return has_ended(pid) || catches_sigterm(pid); }, start_limit);
   r.alive_before_close = !has_ended(pid);
   if (r.alive_before_close) kill(pid, SIGTERM);
-  r.exit_status = wait_for_end(pid);
+  r.exit_status = wait_for_end(pid, end_limit);
   return r;
 }
 
@@ -257,7 +240,7 @@ TEST_P(Program, WithoutItsDataFolderItEndsWithAFailureNamingTheFolder) {
   write_settings(settings_path(home.path()), 1);
   const std::string err = home.file("stderr.txt");
   const pid_t pid = start_program(GetParam(), home.path(), "offscreen", "", elsewhere.path(), err);
-  const int status = wait_for_end(pid);
+  const int status = wait_for_end(pid, end_limit);
   ASSERT_NE(status, -1) << "the program kept running without its data";
   EXPECT_EQ(status, 1);
   const std::string text = test_support::read_text_file(err);
@@ -370,7 +353,7 @@ TEST_P(Program, TheResolutionErrorEndsTheProgramWithoutTheStartupDialog) {
     close_program(pid);
     FAIL() << "the program still runs after the fatal error was answered";
   }
-  EXPECT_EQ(wait_for_end(pid), 1);
+  EXPECT_EQ(wait_for_end(pid, end_limit), 1);
   const std::string text = test_support::read_text_file(err);
   EXPECT_NE(text.find("Resolution Error: Druvel 2 requires a resolution of at least 1024 x 600"), std::string::npos)
       << text;
