@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "script/definition_files.h"
@@ -45,16 +46,16 @@ class DemoCopy : public ::testing::Test {
  protected:
   void SetUp() override {
     // The checker reads the Scripts folder and the campaign file; the sounds stay behind.
-    fs::create_directories(scratch_.path() + "/data");
-    fs::copy(demo_folder + "/Scripts", scratch_.path() + "/data/Scripts", fs::copy_options::recursive);
+    fs::create_directories(data_);
+    fs::copy(demo_folder + "/Scripts", data_ + "/Scripts", fs::copy_options::recursive);
     fs::copy_file(demo_folder + "/Dv2ScenData.dat", campaign_path());
-    fs::copy_file(demo_folder + "/Dv2ShopData.dat", scratch_.path() + "/data/Dv2ShopData.dat");
+    fs::copy_file(demo_folder + "/Dv2ShopData.dat", data_ + "/Dv2ShopData.dat");
     // The graphics as links, one per file, so a case can take one away or put another in; copies
     // where the system makes no links (the Windows build's C++ library makes none).
     for (const char* folder : {"Graphics A", "Graphics Core"}) {
-      fs::create_directories(scratch_.path() + "/data/" + folder);
+      fs::create_directories(data_ + "/" + folder);
       for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/" + folder)) {
-        const std::string to = scratch_.path() + "/data/" + folder + "/" + e.path().filename().string();
+        const std::string to = data_ + "/" + folder + "/" + e.path().filename().string();
         if (std::error_code refused; fs::create_symlink(e.path(), to, refused), refused) fs::copy_file(e.path(), to);
       }
     }
@@ -67,7 +68,7 @@ class DemoCopy : public ::testing::Test {
   static inline std::vector<std::string> baseline;
   static inline bool baseline_read = false;
   std::string graphic_path(int n) const {
-    return scratch_.path() + "/data/" + (n < 1000 ? "Graphics Core" : "Graphics A") + "/G" + std::to_string(n) + ".bmp";
+    return data_ + "/" + (n < 1000 ? "Graphics Core" : "Graphics A") + "/G" + std::to_string(n) + ".bmp";
   }
   // The error lines of a report that the unbroken copy does not give (the demo's own findings,
   // if any, are left out), its summary line and warnings aside.
@@ -80,7 +81,7 @@ class DemoCopy : public ::testing::Test {
         ++n;
     return n;
   }
-  std::string campaign_path() const { return scratch_.path() + "/data/Dv2ScenData.dat"; }
+  std::string campaign_path() const { return data_ + "/Dv2ScenData.dat"; }
   // Changes zone n of the copied campaign file in place, as its record lies in the file.
   template <class Edit>
   void edit_zone(int n, Edit edit) const {
@@ -92,7 +93,7 @@ class DemoCopy : public ::testing::Test {
     std::memcpy(bytes.data() + at, z.get(), sizeof(zone_record));
     write_text_file(campaign_path(), bytes);
   }
-  std::string script_path(const std::string& name) const { return scratch_.path() + "/data/Scripts/" + name; }
+  std::string script_path(const std::string& name) const { return data_ + "/Scripts/" + name; }
   // Appends `text` to a script and answers the line number the first appended line gets.
   int append(const std::string& name, const std::string& text) const {
     std::string s = read_text_file(script_path(name));
@@ -110,17 +111,27 @@ class DemoCopy : public ::testing::Test {
   template <size_t N>
   void expect_each_reported(const breakage_case (&cases)[N]) {
     for (const breakage_case& c : cases) {
-      fs::remove_all(scratch_.path() + "/data");
-      SetUp();
+      fresh_copy();
       c.breakage();
       const test_support::tool_result r = check();
       EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
       EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
     }
   }
-  test_support::tool_result check() const { return run_tool("dv2_check", {scratch_.path() + "/data"}); }
+  test_support::tool_result check() const { return run_tool("dv2_check", {data_}); }
+  // A fresh copy of the demo for the next case, in a folder of a name not used before: on
+  // Windows a file the checker had open can stay behind, marked for deletion, a moment after the
+  // checker has ended, and a copy made to the same name meanwhile is refused.
+  void fresh_copy() {
+    std::error_code ignored;
+    fs::remove_all(data_, ignored);
+    data_ = scratch_.path() + "/data" + std::to_string(++copies_);
+    SetUp();
+  }
 
   test_support::scratch_folder scratch_;
+  std::string data_ = scratch_.path() + "/data";
+  int copies_ = 0;
 };
 
 // The folder the build assembles (the README's own check command), without a warning either. The
@@ -159,8 +170,7 @@ TEST_F(DemoCopy, BrokenFilesFailWithTheGamesErrorLines) {
        "oldmill.txt: oldmill.txt script failure: Invalid identifier x in line "},
   };
   for (const breakage& b : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     const int line = append(b.file, b.text);
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 1) << b.file << "\n" << r.output;
@@ -182,8 +192,7 @@ TEST_F(DemoCopy, AFaultInEachKindOfFileIsReportedOnceAtItsLine) {
       {"oldmilldlg.txt", "// A Note @\nBEGINTALKNODE; @\n"},
   };
   for (const auto& c : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     const int line = append(c.file, c.text) + 1;
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 1) << c.file << "\n" << r.output;
@@ -212,8 +221,7 @@ TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
 // whole: 60 and 75 faults in one script are each reported, with their full text.
 TEST_F(DemoCopy, EveryFaultIsReportedWholeHoweverMany) {
   for (const int faults : {60, 75}) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     // The longest name a script may have, so that every line passes 79 characters.
     const std::string name = "manyfaultsinone.txt";
     std::string text = "begincreaturescript;\nbody;\nbeginstate init_state;\nbreak;\nbeginstate start_state;\nbreak;\n";
@@ -284,8 +292,7 @@ TEST_F(DemoCopy, StatementFaultsAreFoundBeforeAnyStateRuns) {
        "oldmilldlg.txt: oldmilldlg.txt Error: Missing semicolon in line ", 2},
   };
   for (const breakage& b : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     const int line = append(b.file, b.text);
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 1) << b.text << "\n" << r.output;
@@ -592,7 +599,7 @@ TEST_F(DemoCopy, ValuesTextsAndPlacesTheGameTakesOtherwiseAreNamed) {
        [this] {
          std::string bytes(100 * 25 * 2, '\xff');
          bytes[2 * 25 * 2] = static_cast<char>(599 & 0xFF), bytes[2 * 25 * 2 + 1] = static_cast<char>(599 >> 8);
-         write_text_file(scratch_.path() + "/data/Dv2ShopData.dat", bytes);
+         write_text_file(data_ + "/Dv2ShopData.dat", bytes);
        },
        "Dv2ShopData.dat: shop 2 value 0: item type 599 is not defined (the shop sells an item named \"Unused\")\n"},
       // The tags a dialogue turns to, and the states a quest is given.
@@ -735,7 +742,7 @@ TEST_F(DemoCopy, WarningsStandApartAndCountOnlyUnderStrict) {
   EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("(2 warnings)\n"), std::string::npos) << r.output;
 
-  r = run_tool("dv2_check", {"--strict", scratch_.path() + "/data"});
+  r = run_tool("dv2_check", {"--strict", data_});
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("dv2_check: 2 warnings in "), std::string::npos) << r.output;
 
@@ -790,8 +797,7 @@ TEST_F(DemoCopy, LiteralArgumentsAreHeldToWhatTheGameRefuses) {
       {"zone", "l = character_loc(230);", "literal.txt Error: Location-returning function error in line 6.\n"},
   };
   for (const auto& c : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     const std::string kind = c.kind;
     write_text_file(
         script_path("literal.txt"),
@@ -1024,8 +1030,7 @@ TEST_F(DemoCopy, LegalButUnusualScriptsPassClean) {
            states},
   };
   for (const auto& c : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     write_text_file(script_path("villager.txt"), c.text);
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
@@ -1046,10 +1051,9 @@ TEST_F(DemoCopy, LegalButUnusualScriptsPassClean) {
        }},
   };
   for (const auto& d : data) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     d.change();
-    const test_support::tool_result r = run_tool("dv2_check", {"--strict", scratch_.path() + "/data"});
+    const test_support::tool_result r = run_tool("dv2_check", {"--strict", data_});
     EXPECT_EQ(r.exit_code, 0) << d.name << "\n" << r.output;
     EXPECT_NE(r.output.find("is clean"), std::string::npos) << d.name << "\n" << r.output;
   }
@@ -1084,8 +1088,7 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
        "Invalid identifier"},
   };
   for (const auto& c : cases) {
-    fs::remove_all(scratch_.path() + "/data");
-    SetUp();
+    fresh_copy();
     write_text_file(script_path(c.file), c.text);
     const test_support::tool_result r = check();
     EXPECT_EQ(r.exit_code, 1) << c.file << "\n" << r.output;
