@@ -109,6 +109,8 @@ void draw_title_notice() {
            static_cast<int16_t>(game_area_rect.right - 17), static_cast<int16_t>(game_area_rect.bottom - 80));
   const short_rect frame = menu_frame_outside();
   if (r.left < frame.right + 12 && r.top < frame.bottom) r.left = static_cast<int16_t>(frame.right + 12);
+  // The pointer's sparkle trail glitters round the words, never over them.
+  keep_particles_off(r);
   draw_outlined_text(r, notice, text_wrapped, 15, 0);
 }
 
@@ -133,6 +135,7 @@ void draw_title_message() {
   const auto draw_part = [&r](const char* text) {
     if (r.top >= r.bottom) return;
     draw_outlined_text(r, text, text_wrapped, 15, 2);
+    keep_particles_off(sized(r.left, r.top, rect_width(r), get_last_text_height()));
     r.top = static_cast<int16_t>(r.top + get_last_text_height() + 10);
   };
   if (!title_message().empty()) draw_part(title_message().c_str());

@@ -741,6 +741,8 @@ bool drawn_at_size(const screen_case& c, const window_size& size) {
   static const std::set<std::string> whole_screen = {"title",
                                                      "title_hover",
                                                      "title_refused_load",
+                                                     "title_pointer_on_notice",
+                                                     "title_pointer_on_message",
                                                      "loading_screen",
                                                      "play",
                                                      "play_tooltip",
@@ -861,6 +863,17 @@ std::vector<screen_case> screen_cases() {
        }},
       {"title_refused_load", false,
        [] { show_title_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21."); }},
+      // The pointer brought onto the edition's notice and onto the message line: its sparkle
+      // trail bursts there at every step.
+      {"title_pointer_on_notice", false, [] {}, 4,
+       [] {
+         return point{game_area_rect.right - 80, game_area_rect.bottom - 130};
+       }},
+      {"title_pointer_on_message", false,
+       [] { show_title_message("Load Error: Couldn't load from file. This saved game is damaged. Error 21."); }, 4,
+       [] {
+         return point{game_area_rect.left + 60, title_origin.y + title_button_rects[0].top};
+       }},
       {"title_damaged_files", false, start_at_damaged_title},
       {"title_settings", false, [] { open_settings_screen(0); }},
       {"title_medals", false, [] { open_medals_screen(0, 0); }},
