@@ -29,8 +29,11 @@ unset XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR XDG_DOWNLOAD_DIR XDG_MUSIC_DIR XDG_PICTU
 # Wine's own messages are not the program's: a test reads the program's output alone. A caller
 # may still ask for channels (WINEDEBUG=+wgl shows every OpenGL call).
 export WINEDEBUG=${WINEDEBUG:--all}
-# No desktop integration (winemenubuilder), and no offer to download Mono or Gecko.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# No desktop integration (winemenubuilder), and no offer to download Mono or Gecko. No game
+# controllers either: the game reads none, and Wine's drivers for their buses (HID and USB) start
+# at every session's beginning in a process of their own, where one has been seen to crash on a
+# busy machine.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winebus.sys=d;wineusb.sys=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$HOME"
@@ -53,6 +56,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir "$link"
       fi
     done
+  fi
+  exec 9>&-
+fi
+
+# Wine answers a crash in any of its processes, its own services among them, with a dialog on the
+# display that stands over the program's window until someone clicks it; a test run has no one to
+# click. Without it the crash is still told, with its backtrace, on the error output.
+if [ ! -f "$state/no-crash-dialog" ]; then
+  exec 9>"$state/lock"
+  flock 9
+  if [ ! -f "$state/no-crash-dialog" ] &&
+    DISPLAY= "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1; then
+    touch "$state/no-crash-dialog"
   fi
   exec 9>&-
 fi
