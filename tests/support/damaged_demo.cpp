@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `to` becomes the demo's `from` without a copy where the system allows: a symbolic link, else
-// (a system that gives links to the privileged only) a folder of hard links, else a copy.
+// `to` becomes the demo's `from` without a copy where the system allows a symbolic link, else a
+// copy. Never a hard link: Wine keeps a file's state by the file, not by its name, so while one
+// of its names is being removed every other name of it is refused to every program of the same
+// Wine, and the tests running beside this one read the demo's files by their own names.
 void link_or_copy(const fs::path& from, const fs::path& to) {
   std::error_code failed;
   if (fs::is_directory(from)) {
@@ -25,7 +27,6 @@ void link_or_copy(const fs::path& from, const fs::path& to) {
     return;
   }
   fs::create_symlink(from, to, failed);
-  if (failed) fs::create_hard_link(from, to, failed);
   if (failed) fs::copy_file(from, to);
 }
 

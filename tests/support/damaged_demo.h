@@ -1,7 +1,8 @@
 #pragma once
 // The demo's data folder as the build assembles it, with some of its files damaged: a scratch
-// folder whose entries link to the demo's own files (which stay as they are), but for the files
-// named, which hold bytes no picture or sound decoder takes.
+// folder whose entries link to the demo's own files (which stay as they are), or copy them where
+// the system makes no links, but for the files named, which hold bytes no picture or sound
+// decoder takes.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
