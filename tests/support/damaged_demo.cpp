@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // `to` becomes the demo's `from` without a copy where the system allows a symbolic link, else a
-// copy. Never a hard link: Wine keeps a file's state by the file, not by its name, so while a
-// program deletes one name of a file every other name of it is refused to every program of the
-// same Wine, and the tests running beside this one read the demo's files by their own names.
+// copy, not a hard link: Wine keeps a file's state by the file, not by its name, and refuses all
+// of a file's names to every program at the moment one of them goes, while the tests running
+// beside this one read the demo's files by their own names.
 void link_or_copy(const fs::path& from, const fs::path& to) {
   std::error_code failed;
   if (fs::is_directory(from)) {
