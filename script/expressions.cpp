@@ -418,6 +418,85 @@ bool eval_script_expression_literal(script_record& record, int32_t start, int16_
   return e.run(start, value, end);
 }
 
+namespace {
+
+// One value of a fold: known or not.
+struct folded_value {
+  bool known = false;
+  int16_t value = 0;
+};
+
+// Folds the steps [first, first + count) of `code`; at each function call, `on_call` is given
+// the step and its folded arguments, so the call's literal ranges may be held to them.
+template <class OnCall>
+expression_fold fold_steps(const std::vector<expression_step>& code, int32_t first, int32_t count, OnCall on_call) {
+  expression_fold f;
+  folded_value stack[expression_area + 1];
+  int sp = 0;
+  const auto binary = [&](const folded_value& a, const folded_value& b, int op, int16_t line) {
+    if ((op == op_div || op == op_mod) && b.known && b.value == 0 && f.slip == expression_fold::none)
+      f.slip = expression_fold::by_zero, f.slip_op = static_cast<uint8_t>(op), f.slip_line = line;
+    if (!a.known || !b.known) return folded_value{};
+    const int32_t x = a.value, y = b.value;
+    int32_t exact = 0;
+    switch (op) {
+      case op_add: exact = x + y; break;
+      case op_sub: exact = x - y; break;
+      case op_mul: exact = x * y; break;
+      default: return folded_value{true, eval_binary_operator(op, a.value, b.value)};
+    }
+    if ((exact < -32768 || exact > 32767) && f.slip == expression_fold::none)
+      f.slip = expression_fold::past_16_bits, f.slip_op = static_cast<uint8_t>(op), f.slip_line = line,
+      f.slip_value = exact;
+    return folded_value{true, eval_binary_operator(op, a.value, b.value)};
+  };
+  for (int32_t k = first; k < first + count; ++k) {
+    const expression_step& s = code[static_cast<size_t>(k)];
+    const folded_value unknown{};
+    if (s.op == step_number) {
+      if (sp <= expression_area) stack[sp++] = folded_value{true, s.value};
+    } else if (s.op == step_variable) {
+      if (sp <= expression_area) stack[sp++] = unknown;
+    } else if (s.op >= step_call0 && s.op <= step_call3) {
+      const int args = s.op - step_call0;
+      if (sp < args) return expression_fold{};
+      sp -= args;
+      on_call(s, stack + sp, args);
+      if (sp <= expression_area) stack[sp++] = unknown;
+    } else if (s.op >= step_add && s.op <= step_mod) {
+      if (sp < 2) return expression_fold{};
+      stack[sp - 2] = binary(stack[sp - 2], stack[sp - 1], s.op - step_add, s.line);
+      --sp;
+    } else if (s.op >= step_add_number && s.op <= step_mod_number) {
+      if (sp < 1) return expression_fold{};
+      stack[sp - 1] = binary(stack[sp - 1], folded_value{true, s.value}, s.op - step_add_number, s.line);
+    } else if (s.op >= step_add_variable && s.op <= step_mod_variable) {
+      if (sp < 1) return expression_fold{};
+      stack[sp - 1] = unknown;
+    } else if (s.op >= step_variable_add_number && s.op <= step_variable_mod_number) {
+      binary(unknown, folded_value{true, s.number}, s.op - step_variable_add_number, s.line);
+      if (sp <= expression_area) stack[sp++] = unknown;
+    } else if (s.op == step_other_operator) {
+      if (sp < 2) return expression_fold{};
+      stack[sp - 2] = unknown;
+      --sp;
+    } else {
+      return f;  // a fault step: the evaluation stops here
+    }
+  }
+  if (sp == 1 && stack[0].known) f.constant = 1, f.value = stack[0].value;
+  return f;
+}
+
+}  // namespace
+
+expression_fold fold_translated_expression(const script_record& record, int32_t index) {
+  if (index < 1 || static_cast<size_t>(index) > record.expressions.expressions.size()) return expression_fold{};
+  const translated_expression& e = record.expressions.expressions[static_cast<size_t>(index - 1)];
+  if (e.fault != nullptr) return expression_fold{};
+  return fold_steps(record.expressions.code, e.first, e.count, [](const expression_step&, const folded_value*, int) {});
+}
+
 expression_check check_script_expression(script_record& record, int32_t start) {
   expression_check c;
   translated_expression e;
@@ -434,8 +513,6 @@ expression_check check_script_expression(script_record& record, int32_t start) {
     c.fault = e.fault, c.line = e.fault_line;
     return c;
   }
-  if (e.shape == 1 && e.a_is_variable == 0) c.is_number = 1, c.number = e.a;
-  if (e.shape != 0) return c;
   for (int32_t k = e.first; k < e.first + e.count; ++k) {
     const expression_step& s = code[static_cast<size_t>(k)];
     if (s.op == step_bad_expression || s.op == step_bad_term) {
@@ -443,25 +520,22 @@ expression_check check_script_expression(script_record& record, int32_t start) {
       c.line = s.line;
       return c;
     }
-    if (s.op < step_call0 || s.op > step_call3) continue;
-    // A function the script's kind may not call fails when it is reached; one whose arguments
-    // are literal numbers is held to its row's ranges now.
-    const int table = s.op - step_call0;
-    const char* refusal = function_kind_refusal(table, s.value, record.kind);
-    argument_cell args[3] = {};
-    uint8_t literal[3] = {};
-    for (int a = 0; a < table; ++a) {
-      const int32_t at = k - table + a;
-      if (at < e.first || code[static_cast<size_t>(at)].op != step_number) continue;
-      args[a] = code[static_cast<size_t>(at)].value;
-      literal[a] = 1;
-    }
-    if (refusal == nullptr) refusal = function_value_refusal(table, s.value, record.kind, args, literal);
-    if (refusal != nullptr) {
-      c.fault = refusal, c.line = s.line;
-      return c;
-    }
   }
+  // Every value known before the run is held to its range as a literal is: the expression's
+  // own (`2 * 5` is 10), and each function's arguments. A function the script's kind may not call
+  // fails when it is reached.
+  const expression_fold f =
+      fold_steps(code, e.first, e.count, [&](const expression_step& s, const folded_value* folded, int table) {
+        if (c.fault != nullptr) return;
+        const char* refusal = function_kind_refusal(table, s.value, record.kind);
+        argument_cell args[3] = {};
+        uint8_t literal[3] = {};
+        for (int a = 0; a < table; ++a) args[a] = folded[a].value, literal[a] = folded[a].known ? 1 : 0;
+        if (refusal == nullptr) refusal = function_value_refusal(table, s.value, record.kind, args, literal);
+        if (refusal != nullptr) c.fault = refusal, c.line = s.line;
+      });
+  if (c.fault != nullptr) return c;
+  if (f.constant) c.is_number = 1, c.number = f.value;
   return c;
 }
 

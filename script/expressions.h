@@ -154,6 +154,22 @@ struct expression_check {
 };
 expression_check check_script_expression(script_record& record, int32_t start);
 
+// What is known of an expression's value before any run: its value when every term is a
+// number, computed step by step as the evaluation computes it (each step cut to 16 bits), and
+// the first step whose result an author cannot mean: a division or a remainder by 0 (which
+// answers 0), or a step on two known values whose result lies past 16 bits (which the
+// evaluation cuts to another number).
+struct expression_fold {
+  uint8_t constant = 0;
+  int16_t value = 0;
+  enum : uint8_t { none, by_zero, past_16_bits } slip = none;
+  uint8_t slip_op = 0;  // op_div or op_mod for a division by 0, else the operator past 16 bits
+  int16_t slip_line = 0;
+  int32_t slip_value = 0;  // the result before it is cut, for a step past 16 bits
+};
+// Folds translated expression `index` (1 + its index, as translated_expression_at gives it).
+expression_fold fold_translated_expression(const script_record& record, int32_t index);
+
 // One operator on two 16-bit values, computed in 32 bits and cut back to 16 bits. Division and
 // modulo by 0 give 0; && and || give 1 or 0. Inline, with the operator fixed at compile time
 // where it is known: the interpreter applies one at nearly every statement.

@@ -33,6 +33,7 @@
 #include "render/map_drawing.h"
 #include "render/sprite_cache.h"
 #include "rules/shop_stock.h"
+#include "rules/zones.h"
 #include "rules/summoning.h"
 #include "script/definition_files.h"
 #include "script/dialogue.h"
@@ -46,6 +47,10 @@
 #include "script/tokenizer.h"
 #include "world/message_log.h"
 #include "ui/panels.h"
+#include "ui/shop_screen.h"
+#include "ui/talk_screen.h"
+#include "render/sfx.h"
+#include "world/notices.h"
 #include "world/files.h"
 #include "world/definitions.h"
 #include "world/items.h"
@@ -72,6 +77,16 @@ void collect_log_line(const char* text, int16_t) { logged.emplace_back(text); }
 // printed after them. They fail the run only under --strict.
 std::vector<std::string> warnings;
 void warn(const std::string& file, const std::string& text) { warnings.push_back(file + ": warning: " + text); }
+
+// What the game passes over and an author keeps there on purpose (a notes file in Scripts):
+// printed last, never counted, not even by --strict.
+std::vector<std::string> notes;
+void note(const std::string& file, const std::string& text) { notes.push_back(file + ": note: " + text); }
+
+// The text files of Scripts whose first word names no kind of script: the game opens one only
+// when something names it, and then runs nothing. Keyed by lower-case name; whether the campaign
+// names it.
+std::map<std::string, std::pair<std::string, bool>> other_text_files;
 
 // Reports a line of the checker's own, not one the game logs.
 void report(const std::string& file, const std::string& text) {
@@ -213,6 +228,27 @@ struct script_facts {
   bool computed_spawns = false;
   // The shops it opens to buy from (begin_shop_mode) with a literal number, each with its line.
   std::vector<std::pair<int16_t, int>> shops;
+  // A dialogue's nodes, as the links between them need them, and what the zones that use it
+  // open it at: tags (a special rectangle's code, a script's begin_talk_mode or talk_no_exit),
+  // or any tag (`opened_anywhere`: one given a value the script computes).
+  struct node_link {
+    int16_t tag = -1, state = -1, next_state = -1;
+    bool offered = false;  // it has a question to be offered by
+    int line = 0;
+    bool told = false;              // already named as reached by no conversation
+    std::vector<int16_t> turns_to;  // the tags its code turns to (change_tag, a new conversation)
+  };
+  std::vector<node_link> nodes;
+  bool turns_anywhere = false;  // its code turns to a tag it computes
+  std::vector<int16_t> opened_tags;
+  bool opened_anywhere = false;
+  // The tiles written as numbers that it moves or places a creature or the party on.
+  struct tile_move {
+    const char* command;
+    int line;
+    int16_t x, y;
+  };
+  std::vector<tile_move> tile_moves;
 };
 std::map<std::string, script_facts> scripts_read;
 
@@ -561,7 +597,8 @@ void check_states_run(const script_record& record, const script_facts& facts) {
   }
 }
 
-void check_call_values(const script_record& record, script_facts& facts);  // below, with the values
+void check_call_values(script_record& record, script_facts& facts);  // below, with the values
+void report_expression_slips(const script_record& record);
 
 // A zone, creature or object script: tokenized, its header checked and its init state found,
 // as creating the instance does before the first run.
@@ -593,6 +630,7 @@ bool check_script(const std::string& name, int16_t kind) {
   }
   // Every state read as its first run would read it, so a fault shows here and not in play.
   const bool ok = check_script_states(record, &facts.calls);
+  report_expression_slips(record);
   // The flow is read only where every statement reads; elsewhere only the states named.
   if (ok)
     check_state_flows(record, facts);
@@ -639,6 +677,7 @@ struct block_place {
   uint8_t file = 0;  // 0: no block
 };
 block_place creature_blocks[num_creature_types];
+block_place item_blocks[num_item_types];
 
 // Where each definition block was first written (by its definer and number), across the three
 // files: a second block of one number replaces the first without a word.
@@ -689,8 +728,10 @@ std::string definition_value_fault(std::string_view field, int16_t v) {
     return "template " + value + " lies past the " + std::to_string(num_graphic_templates) +
            " picture templates: the game draws nothing";
   if (field == "cr_size" || field == "ob_width" || field == "ob_height") {
-    if (v >= 64 && v < 256 + 64) return {};
-    return "a footprint is 64 to 256 world units: the game keeps " + std::to_string(std::clamp(v / 64 * 64, 64, 256));
+    // The reader rounds toward zero to a multiple of 64 and holds the result to 64-256.
+    const int kept = std::clamp(v / 64 * 64, 64, 256);
+    if (kept == v) return {};
+    return "a footprint is a multiple of 64 from 64 to 256 world units: the game keeps " + std::to_string(kept);
   }
   return {};
 }
@@ -704,6 +745,7 @@ bool check_definition_file(int file) {
   if (!tokenize_script(record, script_kind_data, name)) return false;
   report_wrapped_numbers(record);
   static const int16_t creature_block = static_cast<int16_t>(find_block_definer("begindefinecreature"));
+  static const int16_t item_block = static_cast<int16_t>(find_block_definer("begindefineitem"));
   for (int32_t i = 0; token_at(record, i).kind != tok_end; ++i) {
     const script_token& t = record.tokens[i];
     const int line = t.line;
@@ -712,6 +754,8 @@ bool check_definition_file(int file) {
       const int16_t n = record.tokens[i + 1].value;
       if (t.value == creature_block && n >= 0 && n < num_creature_types)
         creature_blocks[n] = block_place{t.line, static_cast<uint8_t>(file + 1)};
+      if (t.value == item_block && n >= 0 && n < num_item_types)
+        item_blocks[n] = block_place{t.line, static_cast<uint8_t>(file + 1)};
       const auto [first, fresh] =
           definition_blocks.try_emplace({t.value, n}, static_cast<uint8_t>(file + 1), static_cast<int16_t>(line));
       if (!fresh)
@@ -788,7 +832,9 @@ void check_library_keys(const char* name, const std::string& text) {
 // conversation is in its state, which only a node's nextstate brings about, and only with a
 // question to show. Every tag the dialogue's own code turns to (change_tag, a new conversation)
 // must be some node's. `read_whole`: the text read without a fault, so its flow is read too.
-void check_dialogue_links(const script_record& record, const script_facts& facts, bool read_whole) {
+void check_dialogue_answers(const script_record& record, const script_facts& facts, const std::vector<int>& lines);
+
+void check_dialogue_links(const script_record& record, script_facts& facts, bool read_whole) {
   const std::string& file = facts.name;
   std::vector<int> lines;  // the line of each node's begintalknode, in the order the nodes were made
   for (int32_t i = find_token(record, tok_block, block_talk_node); i >= 0;
@@ -802,6 +848,10 @@ void check_dialogue_links(const script_record& record, const script_facts& facts
   std::vector<int16_t> next_states;
   for (const auto& node : dialogue_nodes)
     if (node && node->next_state > 0) next_states.push_back(node->next_state);
+  facts.nodes.assign(dialogue_nodes.size(), script_facts::node_link{});
+  for (size_t n = 0; n < dialogue_nodes.size(); ++n)
+    if (const dialogue_node_record* node = dialogue_nodes[n].get())
+      facts.nodes[n] = {node->tag, node->state, node->next_state, has_question(*node), line_of_node(n), true, {}};
   for (size_t n = 0; n < dialogue_nodes.size(); ++n) {
     const dialogue_node_record* node = dialogue_nodes[n].get();
     if (node == nullptr) continue;
@@ -809,12 +859,14 @@ void check_dialogue_links(const script_record& record, const script_facts& facts
     size_t first = n;
     for (size_t k = 0; k < n && first == n; ++k)
       if (dialogue_nodes[k] && node->tag >= 0 && dialogue_nodes[k]->tag == node->tag) first = k;
+    if (first != n && !offered) facts.nodes[n].told = true;
     if (first != n && !offered)
       report_line(file, line_of_node(n),
                   "tag " + std::to_string(node->tag) + " is also the tag of the node at line " +
                       std::to_string(line_of_node(first)) +
                       ": a conversation opens at the first node with its tag, and no state offers this one, so "
                       "the game never shows it");
+    facts.nodes[n].told = node->tag < 0 && !offered;
     if (node->tag < 0 && !offered) {
       std::string why = node->state <= 0       ? "it has neither a tag nor a state"
                         : !has_question(*node) ? "it has no question to offer it by, and no tag"
@@ -828,9 +880,18 @@ void check_dialogue_links(const script_record& record, const script_facts& facts
       flow.read(node->code, after);
     }
   }
+  check_dialogue_answers(record, facts, lines);
   for (const script_call_seen& c : facts.calls) {
     const std::string_view name = procedure_name(c.index);
-    if (!c.is_literal[0] || (name != "change_tag" && name != "begin_talk_mode" && name != "talk_no_exit")) continue;
+    if (name != "change_tag" && name != "begin_talk_mode" && name != "talk_no_exit") continue;
+    // The node whose code makes the call: the last one begun at or before its line.
+    size_t owner = 0;
+    while (owner + 1 < lines.size() && lines[owner + 1] <= c.line) ++owner;
+    if (!c.is_literal[0]) {
+      facts.turns_anywhere = true;
+      continue;
+    }
+    if (owner < facts.nodes.size()) facts.nodes[owner].turns_to.push_back(c.args.values[0]);
     const int16_t tag = c.args.values[0];
     if (contains(facts.tags, tag)) continue;
     report_line(file, c.line,
@@ -838,6 +899,96 @@ void check_dialogue_links(const script_record& record, const script_facts& facts
                     std::to_string(tag) +
                     (name == "change_tag" ? ", so its \"I have another question.\" ends the conversation"
                                           : " (\"Error: No dialogue node with given tag.\")"));
+  }
+}
+
+// What a node shows and offers that the talk screen cuts or leaves out: a question longer than
+// an answer keeps, a text longer than a text block keeps, more answers to one state than the
+// screen shows (the answers are gathered in node order, eight at most, so the later ones show
+// only once an earlier one is visited or its condition rules it out), and an action that does
+// nothing of what its name says (`shop` opens no shop: only begin_shop_mode does; `pay` takes
+// nothing).
+void check_dialogue_answers(const script_record& record, const script_facts& facts, const std::vector<int>& lines) {
+  const std::string& file = facts.name;
+  const auto line_of_node = [&](size_t n) { return n < lines.size() ? lines[n] : 0; };
+  const auto literal = [&](int16_t i) -> const std::string* {
+    return i >= 0 && static_cast<size_t>(i) < record.literals.size() ? &record.literals[static_cast<size_t>(i)]
+                                                                     : nullptr;
+  };
+  std::map<int16_t, std::vector<size_t>> answers;  // state -> the nodes offered in it, in order
+  for (size_t n = 0; n < dialogue_nodes.size(); ++n) {
+    const dialogue_node_record* node = dialogue_nodes[n].get();
+    if (node == nullptr) continue;
+    const std::string at = "line " + std::to_string(line_of_node(n)) + ": ";
+    const std::string* question = literal(node->question);
+    if (question != nullptr && !question->empty() && node->state > 0) answers[node->state].push_back(n);
+    const size_t answer_keeps = dialogue_answer_size - 1, text_keeps = dialogue_text_size - 1;
+    if (question != nullptr && question->size() > answer_keeps)
+      report(file, at + "its question \"" + *question + "\" is longer than the " + std::to_string(answer_keeps) +
+                       " characters an answer keeps: the talk screen shows \"" + question->substr(0, answer_keeps) +
+                       "\"");
+    for (int k = 0; k < dialogue_text_count; ++k)
+      if (const std::string* text = literal(node->texts[k]); text != nullptr && text->size() > text_keeps)
+        report(file, at + "its text" + std::to_string(k + 1) + " is longer than the " + std::to_string(text_keeps) +
+                         " characters a text block keeps: the talk screen cuts it after \"" +
+                         text->substr(text_keeps - 20, 20) + "\"");
+    if (node->action[0] == action_shop) {
+      bool opens = false;
+      for (const script_call_seen& c : facts.calls)
+        opens = opens || ((std::strcmp(procedure_name(c.index), "begin_shop_mode") == 0 ||
+                           std::strcmp(procedure_name(c.index), "begin_sell_mode") == 0) &&
+                          c.line >= line_of_node(n) && (n + 1 >= lines.size() || c.line < line_of_node(n + 1)));
+      if (!opens)
+        report(file, at + "its action shop opens no shop: the game only ends the conversation (a shop opens with "
+                          "begin_shop_mode or begin_sell_mode in the node's code)");
+    }
+    if (node->action[0] == action_pay) report(file, at + "its action pay does nothing: the game takes no coins for it");
+  }
+  for (const auto& [state, offered] : answers) {
+    if (offered.size() <= static_cast<size_t>(talk_responses)) continue;
+    std::string later;
+    for (size_t k = talk_responses; k < offered.size(); ++k)
+      later += (later.empty() ? "" : ", ") + std::to_string(line_of_node(offered[k]));
+    warn(file, "state " + std::to_string(state) + " has " + std::to_string(offered.size()) +
+                   " answers, and the talk screen shows " + std::to_string(talk_responses) +
+                   ", the first in the file: the node" +
+                   (offered.size() - talk_responses > 1 ? "s at lines " : " at line ") + later +
+                   " never show while the first eight are offered (unvisited, their conditions true)");
+  }
+}
+
+// The nodes of a dialogue no conversation reaches, across every link: a conversation opens
+// only at a tag something opens (a special rectangle of a zone that uses the dialogue, a
+// script of such a zone, a node's code); a node is offered only in a state some reached node
+// leads to. Nodes the dialogue's own reading named already are not named again.
+void check_dialogue_reach(script_facts& facts) {
+  if (facts.opened_anywhere || facts.turns_anywhere || facts.used == 0) return;
+  std::vector<uint8_t> reached(facts.nodes.size());
+  std::vector<int16_t> tags = facts.opened_tags, states;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (size_t n = 0; n < facts.nodes.size(); ++n) {
+      const script_facts::node_link& node = facts.nodes[n];
+      if (reached[n] || node.line == 0) continue;
+      // A conversation opens at the first node with its tag.
+      bool first_of_tag = node.tag >= 0 && contains(tags, node.tag);
+      for (size_t k = 0; k < n && first_of_tag; ++k) first_of_tag = facts.nodes[k].tag != node.tag;
+      if (!first_of_tag && !(node.offered && node.state > 0 && contains(states, node.state))) continue;
+      reached[n] = 1, grew = true;
+      if (node.next_state > 0 && !contains(states, node.next_state)) states.push_back(node.next_state);
+      for (const int16_t t : node.turns_to)
+        if (!contains(tags, t)) tags.push_back(t);
+    }
+  }
+  for (size_t n = 0; n < facts.nodes.size(); ++n) {
+    const script_facts::node_link& node = facts.nodes[n];
+    if (reached[n] || node.told || node.line == 0) continue;
+    std::string why = node.tag >= 0 && !contains(tags, node.tag)
+                          ? "nothing opens a conversation at its tag " + std::to_string(node.tag) +
+                                " (no special rectangle, script or node of a zone that uses it)"
+                          : "its state " + std::to_string(node.state) + " follows only nodes no conversation reaches";
+    if (node.tag >= 0 && contains(tags, node.tag)) why = "an earlier node has its tag " + std::to_string(node.tag);
+    warn(facts.name, "line " + std::to_string(node.line) + ": no conversation reaches this node: " + why);
   }
 }
 
@@ -853,6 +1004,7 @@ bool check_dialogue(const std::string& name) {
   check_dialogue_actions(*zone_dialogue_script);
   bool ok = parse_dialogue_script(*zone_dialogue_script);
   ok = check_dialogue_nodes(*zone_dialogue_script, &facts.calls) && ok;
+  report_expression_slips(*zone_dialogue_script);
   for (const auto& node : dialogue_nodes)
     if (node) facts.tags.push_back(node->tag);
   check_dialogue_links(*zone_dialogue_script, facts, ok);
@@ -863,6 +1015,30 @@ bool check_dialogue(const std::string& name) {
 }
 
 // ---- the values scripts pass ----------------------------------------------------------------
+
+// What an expression computes before play otherwise than its author means: a division or a
+// remainder by 0, which the game answers with 0, and a value of numbers alone past 16 bits,
+// which it cuts to another. Every expression the reading of the script translated is asked,
+// each slip told once at its line.
+void report_expression_slips(const script_record& record) {
+  std::vector<std::pair<int16_t, uint8_t>> told;
+  for (size_t i = 1; i <= record.expressions.expressions.size(); ++i) {
+    const expression_fold f = fold_translated_expression(record, static_cast<int32_t>(i));
+    if (f.slip == expression_fold::none || contains(told, std::make_pair(f.slip_line, f.slip_op))) continue;
+    told.emplace_back(f.slip_line, f.slip_op);
+    if (f.slip == expression_fold::by_zero)
+      report_line(record.name, f.slip_line,
+                  std::string(f.slip_op == op_div ? "a division" : "a remainder") + " by 0: the game answers 0 for it");
+    else
+      report_line(record.name, f.slip_line,
+                  "numbers whose " +
+                      std::string(f.slip_op == op_mul   ? "product"
+                                  : f.slip_op == op_add ? "sum"
+                                                        : "difference") +
+                      ", " + std::to_string(f.slip_value) + ", lies outside -32768 to 32767: the game keeps " +
+                      std::to_string(static_cast<int16_t>(static_cast<uint16_t>(f.slip_value))));
+  }
+}
 
 // The procedures whose calls are looked into, each group named by the procedures' own names
 // and turned into table indices once: every call of every script is asked after them.
@@ -886,6 +1062,8 @@ procedure_group group_of(std::initializer_list<const char*> names) {
 }
 
 int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign file)
+// The zone a new game starts in (on layer 1, at the fixed arrival place).
+constexpr int new_game_zone = 3;
 
 // Types keep their default name until a definition gives them one. When a definition file
 // could not be read whole, every type counts as defined: its own error says enough.
@@ -907,7 +1085,7 @@ struct command_call {
 // condition or code), found in its tokens: a function token, its parentheses and an argument
 // between each pair of commas, literal when it is one number token. Calls the function's own row
 // refuses are left out: the statement checker has reported them.
-std::vector<command_call> function_calls(const script_record& r) {
+std::vector<command_call> function_calls(script_record& r) {
   std::vector<command_call> calls;
   for (int32_t i = 0; token_at(r, i).kind != tok_end; ++i) {
     const script_token& t = r.tokens[i];
@@ -929,9 +1107,15 @@ std::vector<command_call> function_calls(const script_record& r) {
       if (kind == tok_open_paren) ++depth;
       if (kind == tok_close_paren && k < close) --depth;
       if (depth > 0 || (kind != tok_comma && k != close)) continue;
+      // An argument whose value is known before the run: a number, or numbers and operators
+      // alone, computed as the game computes them.
       if (k == from + 1 && token_is_char(r, from, tok_number)) {
         c.values[arg] = r.tokens[from].value;
         c.literal[arg] = 1;
+      } else if (k > from + 1) {
+        const expression_check folded = check_script_expression(r, from);
+        if (folded.fault == nullptr && folded.is_number && folded.end == k)
+          c.values[arg] = folded.number, c.literal[arg] = 1;
       }
       ++arg;
       from = k + 1;
@@ -965,6 +1149,9 @@ enum class names : uint8_t {
   attitude,       // an attitude of play: 1-4, 10, 11
   picture,        // a picture number: a graphic file that exists
   creature_name,  // a creature's name: what its 23 characters keep
+  floating_text,  // a text bubble's or floating text's: 39 characters
+  shop_text,      // the shop screen's name and description: 255 characters each
+  notice_text,    // a notice line (the top line, the terrain line): 511 characters
   special_item,   // a special item: one with a name in the special items library
   actor_group,    // 1000 + a creature group (0-39) where the row takes any number from 1000 up
   rectangle,      // a rectangle in tiles, top, left, bottom and right from here: on the map, not reversed
@@ -1018,6 +1205,14 @@ constexpr value_rule value_rules[] = {
     {"set_attitude", 1, names::attitude},
     {"set_dialogue_pic", 0, names::picture},
     {"set_name", 1, names::creature_name},
+    {"create_text_bubble", 0, names::floating_text},
+    {"give_char_text_bubble", 1, names::floating_text},
+    {"run_text_on_char", 1, names::floating_text},
+    {"begin_shop_mode", 0, names::shop_text},
+    {"begin_shop_mode", 1, names::shop_text},
+    {"set_top_string", 0, names::notice_text},
+    {"set_terrain_string", 0, names::notice_text},
+    {"set_terrain_string_range", 0, names::notice_text},
     {"set_spec_item", 0, names::special_item},
     {"return_to_start", 0, names::actor_group},
     {"follow_path", 0, names::actor_group},
@@ -1038,11 +1233,39 @@ constexpr value_rule value_rules[] = {
     {"set_resistance", 2, names::resistance},
 };
 
+// The commands that read two arguments in a row as (low, high), and what they do when low lies
+// above high.
+struct ordered_pair {
+  const char* command;
+  uint8_t low;  // the argument of the low bound; the high one follows it
+  const char* what;
+  const char* outcome;
+};
+constexpr ordered_pair ordered_pairs[] = {
+    {"get_ran", 1, "range of each roll", "the game answers 0"},
+    {"nav_point_damage_party", 1, "range of distances", "no party member is ever hurt"},
+    {"add_range_to_group", 0, "range of creatures", "no creature joins the group"},
+};
+
+// The commands that move or place a creature or the party on a tile (x here, y in the next
+// argument) of the zone the script runs in.
+constexpr std::pair<const char*, uint8_t> tile_movers[] = {
+    {"teleport_party", 0}, {"change_layer", 0}, {"relocate_char", 1}, {"approach_zone_loc", 1}, {"move_to_loc", 1},
+};
+
 std::string library_text(int16_t library, int n) {
   char text[512] = {};
   if (n >= 0 && n < text_library_string_count)
     get_text_library_string(text, sizeof text, library, static_cast<int16_t>(n));
   return text;
+}
+
+// A string argument longer than the buffer the game copies it into keeps: named, with what the
+// game shows of it.
+std::string text_cut(const command_call& c, int a, const char* what, size_t keep, const char* field) {
+  if (c.text[a] == nullptr || c.text[a]->size() <= keep) return {};
+  return std::string(what) + " \"" + *c.text[a] + "\" is longer than the " + std::to_string(keep) + " characters " +
+         field + " keeps: the game cuts it to \"" + c.text[a]->substr(0, keep) + "\"";
 }
 
 // Why the game does otherwise with argument `a` of a call than its author means, or empty.
@@ -1132,12 +1355,12 @@ std::string value_fault(const command_call& c, int a, names what) {
       if (v < 0 || graphic_present(static_cast<int16_t>(v))) return {};
       return "picture " + value + " does not exist (G" + value + " in " + graphic_folder_name(static_cast<int16_t>(v)) +
              "): the talk screen shows none";
-    case names::creature_name: {
-      const size_t keep = sizeof(creature_record::name) - 1;
-      if (c.text[a] == nullptr || c.text[a]->size() <= keep) return {};
-      return "the name \"" + *c.text[a] + "\" is longer than the " + std::to_string(keep) +
-             " characters a creature's name keeps: the game cuts it to \"" + c.text[a]->substr(0, keep) + "\"";
-    }
+    case names::creature_name:
+      return text_cut(c, a, "the name", sizeof(creature_record::name) - 1, "a creature's name");
+    case names::floating_text:
+      return text_cut(c, a, "the text", sizeof(sfx_record::text) - 1, "a text bubble or floating text");
+    case names::shop_text: return text_cut(c, a, "the text", sizeof shop_name - 1, "the shop screen's title and line");
+    case names::notice_text: return text_cut(c, a, "the text", notice_size - 1, "the notice");
     case names::special_item:
       if (v < 0 || v >= num_special_items || !library_text(text_library_special_items, v).empty()) return {};
       return "special item " + value + " has no name in the special items library";
@@ -1173,7 +1396,7 @@ std::string value_fault(const command_call& c, int a, names what) {
 // call is reported as the game would tell it, through the very checks the dispatcher makes.
 // Beyond those, what the game accepts but does otherwise than meant (value_rules). What the
 // script brings into a zone and the shops it opens are kept for the campaign's checks.
-void check_call_values(const script_record& record, script_facts& facts) {
+void check_call_values(script_record& record, script_facts& facts) {
   const std::string& file = facts.name;
   std::vector<command_call> calls;
   for (const script_call_seen& c : facts.calls) {
@@ -1203,9 +1426,21 @@ void check_call_values(const script_record& record, script_facts& facts) {
     const std::string_view name = c.name;
     for (const value_rule& rule : value_rules) {
       if (name != rule.command) continue;
-      if (!c.literal[rule.arg] && rule.what != names::creature_name) continue;
+      const bool text = rule.what == names::creature_name || rule.what == names::floating_text ||
+                        rule.what == names::shop_text || rule.what == names::notice_text;
+      if (!c.literal[rule.arg] && !text) continue;
       const std::string fault = value_fault(c, rule.arg, rule.what);
       if (!fault.empty()) report_line(file, c.line, std::string(name) + ": " + fault);
+    }
+    // Pairs the command reads as (low, high): given the wrong way round, nothing comes of them.
+    for (const ordered_pair& pair : ordered_pairs) {
+      if (name != pair.command || !c.literal[pair.low] || !c.literal[pair.low + 1] ||
+          c.values[pair.low] <= c.values[pair.low + 1])
+        continue;
+      report_line(file, c.line,
+                  std::string(name) + ": its " + pair.what + " runs from " + std::to_string(c.values[pair.low]) +
+                      " down to " + std::to_string(c.values[pair.low + 1]) +
+                      " (the lower comes first): " + pair.outcome);
     }
     // What a zone's scripts bring in and open, for the campaign's checks.
     if (name == "activate_hidden_group" || name == "spawn_creature" || name == "summon_creature") {
@@ -1215,6 +1450,10 @@ void check_call_values(const script_record& record, script_facts& facts) {
         (name == "activate_hidden_group" ? facts.hidden_codes : facts.spawned_starts).push_back(c.values[0]);
     }
     if (name == "begin_shop_mode" && c.literal[2]) facts.shops.emplace_back(c.values[2], c.line);
+    for (const auto& [command, x] : tile_movers)
+      if (name == command && c.literal[x] && c.literal[x + 1])
+        facts.tile_moves.push_back(
+            {command, c.line, static_cast<int16_t>(c.values[x]), static_cast<int16_t>(c.values[x + 1])});
   }
 }
 
@@ -1279,9 +1518,96 @@ std::string placement_fault(const zone_record& z, int16_t layer, int32_t x, int3
   return at + fault;
 }
 
+// Whether the author drew a layer at all: a layer the campaign source leaves out keeps a fresh
+// layer's tiles, floor 0 and no terrain on every one of its 16,384, which the game draws as one
+// endless plain of floor 0.
+bool layer_is_fresh(const zone_map& m) {
+  for (int x = 0; x < zone_tiles; ++x)
+    for (int y = 0; y < zone_tiles; ++y)
+      if (m.floor[x][y] != 0 || m.terrain[x][y] != 0) return false;
+  return true;
+}
+std::string fresh_layer_text(int layer) {
+  return "layer " + std::to_string(layer) +
+         ", which the author never drew (every tile has floor 0 and no terrain, as a layer the source leaves out): "
+         "an empty plain";
+}
+
+// The movement blockage a box (world units) meets on a layer, as the game builds it from the
+// tiles under it: water and lava (floor-layer bits 3 and 4), each floor's and terrain's two
+// rectangles that block movement, a bridge (trait 20) clearing what lies beneath it. A box that
+// only touches a rectangle's edge is free. Names the first tile met, or answers empty.
+std::string blockage_met(const zone_map& m, const int_rect& box) {
+  const auto overlaps = [&](const int_rect& r) {
+    return r.left < box.right && box.left < r.right && r.top < box.bottom && box.top < r.bottom;
+  };
+  for (int tx = std::max(0, box.left / 256); tx <= std::min(zone_tiles - 1, (box.right - 1) / 256); ++tx)
+    for (int ty = std::max(0, box.top / 256); ty <= std::min(zone_tiles - 1, (box.bottom - 1) / 256); ++ty) {
+      const int16_t terrain = m.terrain[tx][ty];
+      const terrain_type_record* tr =
+          terrain >= 0 && terrain < num_terrain_types ? &terrain_types[terrain] : &terrain_types[0];
+      const bool bridge = tr->terrain_trait == terrain_trait_bridge;
+      const int_rect tile{ty * 256, tx * 256, ty * 256 + 256, tx * 256 + 256};
+      const std::string where = "tile (" + std::to_string(tx) + ", " + std::to_string(ty) + ")";
+      if ((m.floor_layer[tx][ty] & 0x18) != 0 && !bridge && overlaps(tile)) return where + "'s water or lava";
+      const auto blocks = [&](const int_rect& r, int16_t type) {
+        if (r.right <= 0 || (type != 2 && type != 3)) return false;
+        return overlaps(int_rect{r.top + tile.top, r.left + tile.left, r.bottom + tile.top, r.right + tile.left});
+      };
+      const uint8_t floor = m.floor[tx][ty];
+      if (floor > 0 && tr->suppress_floor == 0 && !bridge) {
+        const floor_type_record& f = floor_types[floor];
+        if (blocks(f.block_rect1, f.blockage_type1) || blocks(f.block_rect2, f.blockage_type2))
+          return where + "'s floor " + std::to_string(floor) + " (" + f.name + ")";
+      }
+      if (terrain > 0 && (blocks(tr->block_rect1, tr->blockage_type1) || blocks(tr->block_rect2, tr->blockage_type2)))
+        return where + "'s terrain " + std::to_string(terrain) + " (" + tr->name + ")";
+    }
+  return {};
+}
+
+// Whether a box (world units, on the 64-unit grid) lies wholly in movement blockage: every
+// 64-unit cell of it has its middle in some blocking rectangle. Names the first cell's tile, or
+// answers empty.
+std::string blockage_covers(const zone_map& m, const int_rect& box) {
+  std::string first;
+  for (int32_t x = box.left; x < box.right; x += 64)
+    for (int32_t y = box.top; y < box.bottom; y += 64) {
+      const std::string at = blockage_met(m, int_rect{y + 31, x + 31, y + 33, x + 33});
+      if (at.empty()) return {};
+      if (first.empty()) first = at;
+    }
+  return first;
+}
+
+// A creature's box where it appears: its place snapped to the 64-unit grid, its type's size.
+int_rect creature_box(const creature_start_record& c) {
+  const int32_t x = c.x / 64 * 64, y = c.y / 64 * 64, size = creature_types[c.type].size[0];
+  return int_rect{y, x, y + size, x + size};
+}
+
+// Why the party never steps in a rectangle (in tiles) of a layer, or empty: it lies wholly
+// outside the layer's bounds, or every tile of it that lies within them has no floor, and is
+// never seen. A rectangle that is itself reversed or off the map is the record's own fault.
+std::string unreachable_rect_fault(const zone_map& m, int layer, const int_rect& r) {
+  const int_rect& b = m.bounds;
+  if (r.left > r.right || r.top > r.bottom || r.left < 0 || r.top < 0 || r.right >= zone_tiles ||
+      r.bottom >= zone_tiles || !bounds_sound(b))
+    return {};
+  if (r.right < b.left || r.left > b.right || r.bottom < b.top || r.top > b.bottom)
+    return "its rectangle " + rect_text(r) + " lies wholly outside layer " + std::to_string(layer) + "'s bounds " +
+           rect_text(b) + ": the party never steps in it";
+  for (int x = std::max(r.left, b.left); x <= std::min(r.right, b.right); ++x)
+    for (int y = std::max(r.top, b.top); y <= std::min(r.bottom, b.bottom); ++y)
+      if (m.floor[x][y] != 255) return {};
+  return "every tile of its rectangle " + rect_text(r) +
+         " within the bounds has no floor (255): it is never seen, and the party never steps in it";
+}
+
 void check_zone(int n, zone_record& z) {
   const std::string at = zone_place(n);
   for (const std::string& fault : find_zone_record_faults(z)) report(at, fault);
+  const bool fresh[zone_layers] = {layer_is_fresh(z.maps[0]), layer_is_fresh(z.maps[1])};
 
   // Every script the zone runs: its own, its dialogue, and those of what it places.
   std::vector<const script_facts*> zone_scripts;
@@ -1290,6 +1616,13 @@ void check_zone(int n, zone_record& z) {
     static const char* const kinds[] = {"data", "dialogue", "creature", "object", "zone", "text library"};
     const auto it = scripts_read.find(lower_case(file));
     if (it != scripts_read.end()) it->second.used = 1;
+    if (const auto other = other_text_files.find(lower_case(file));
+        it == scripts_read.end() && other != other_text_files.end()) {
+      other->second.second = true;
+      report(at, owner + ": " + file + " is not a " + kinds[kind] +
+                     " script: its first word names no kind of script the game runs, so it runs nothing");
+      return nullptr;
+    }
     if (it == scripts_read.end()) {
       report(at, owner + ": its script " + file + " does not exist in Scripts");
       return nullptr;
@@ -1342,12 +1675,16 @@ void check_zone(int n, zone_record& z) {
       if (code >= 100 && zone_script_facts != nullptr && !contains(zone_script_facts->states, state))
         report(at, rect() + " runs state " + std::to_string(state) + ", which " + zone_file + " does not have");
       if (code >= 100 && zone_file.empty()) report(at, rect() + " runs a state, but the zone has no script");
-      const int_rect& r = z.maps[layer].special_rects[i];
-      const int_rect& b = z.maps[layer].bounds;
-      if (bounds_sound(b) && r.left <= r.right && r.top <= r.bottom &&
-          (r.right < b.left || r.left > b.right || r.bottom < b.top || r.top > b.bottom))
-        report(at, rect() + ": its rectangle " + rect_text(r) + " lies wholly outside layer " + std::to_string(layer) +
-                       "'s bounds " + rect_text(b) + ": the party never steps in it");
+      const std::string fault = unreachable_rect_fault(z.maps[layer], layer, z.maps[layer].special_rects[i]);
+      if (!fault.empty()) report(at, rect() + ": " + fault);
+    }
+  // An exit the party never steps in never offers to leave the zone.
+  for (int layer = 0; layer < zone_layers; ++layer)
+    for (int i = 0; i < zone_exit_rects; ++i) {
+      const int_rect& r = z.maps[layer].exit_rects[i];
+      if (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) continue;
+      const std::string fault = unreachable_rect_fault(z.maps[layer], layer, r);
+      if (!fault.empty()) report(at, "layer " + std::to_string(layer) + " exit " + std::to_string(i) + ": " + fault);
     }
 
   // A placed creature or object: its type defined, and the script it runs (its own, else its
@@ -1385,6 +1722,24 @@ void check_zone(int n, zone_record& z) {
     // An object stands wherever it is put; outside the bounds nobody can walk up to use it.
     const std::string fault = placement_fault(z, o.layer, o.x, o.y, "the party can never reach it", false);
     if (!fault.empty()) report(at, who + ": " + fault);
+    // Walls and sizes are the definitions': without all of them, every one would be wrong.
+    if (definitions_whole && fault.empty() && o.layer >= 0 && o.layer < zone_layers && o.x >= 0 && o.y >= 0 &&
+        o.x < zone_tiles * 256 && o.y < zone_tiles * 256) {
+      const int32_t ox = o.x / 64 * 64, oy = o.y / 64 * 64;
+      const int_rect box{oy, ox, oy + t.height, ox + t.width};
+      // Wall pieces are drawn as walls themselves.
+      const std::string wall = o.type >= 180 && o.type <= 187 ? std::string() : blockage_covers(z.maps[o.layer], box);
+      if (!wall.empty())
+        report(at, who + ": its box " + rect_text(box) + " (world units) lies wholly in movement blockage (" + wall +
+                       ", the first): it stands inside a wall, where no one walks, and the party reaches it only "
+                       "where the wall leaves room beside it");
+    }
+    // Only a standing object's script is created at entry: one placed destroyed runs none.
+    if (o.initial_state != 0 && o.script[0] != 0)
+      report(at, who + ": placed destroyed (state " + std::to_string(o.initial_state) + ") while it names script " +
+                     owner_script_file(o.script) +
+                     ": the game creates no script for a destroyed object, so it never "
+                     "runs for it");
   }
   for (int i = 0; i < zone_item_placements; ++i) {
     const item_placement& p = z.items[i];
@@ -1401,6 +1756,25 @@ void check_zone(int n, zone_record& z) {
     const std::string fault =
         placement_fault(z, p.layer, p.x, p.y, "it is dropped at entry or lies out of reach", on_floor);
     if (!fault.empty()) report(at, who + ": " + fault);
+    if (fault.empty() && on_floor && p.layer >= 0 && p.layer < zone_layers && fresh[p.layer])
+      report(at, who + ": it lies on " + fresh_layer_text(p.layer));
+    // A put-away item is listed only by the container whose box holds its own (64 x 64 on the
+    // 64-unit grid), and never drawn on the floor: with no object around it, nobody ever sees it.
+    if (definitions_whole && !on_floor && p.layer >= 0 && p.layer < zone_layers && p.x >= 0 && p.y >= 0) {
+      const int32_t ix = p.x / 64 * 64, iy = p.y / 64 * 64;
+      bool held = false;
+      for (int k = 0; k < zone_object_placements && !held; ++k) {
+        const object_placement& o = z.objects[k];
+        if (o.type < 0 || o.type >= num_object_types || o.layer != p.layer) continue;
+        const int32_t ox = o.x / 64 * 64, oy = o.y / 64 * 64;
+        held = ix >= ox && iy >= oy && ix + 64 <= ox + object_types[o.type].width &&
+               iy + 64 <= oy + object_types[o.type].height;
+      }
+      if (!held)
+        report(at, who + ": it is put away (in a container), but no object on layer " + std::to_string(p.layer) +
+                       " holds its place (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                       "): the game never draws it on the floor, and no container lists it");
+    }
     // An amount halves the worth of a piece of a type with an ability, unless it is a stack.
     item_record item;
     construct_item_record(item);
@@ -1410,6 +1784,60 @@ void check_zone(int n, zone_record& z) {
       report(at, who + ": amount " + std::to_string(p.amount) + " given to item type " + std::to_string(p.type) + " (" +
                      t.name + "), which has an ability: its worth becomes " + std::to_string(get_item_value(item)) +
                      " instead of " + std::to_string(t.value) + " (the README: a weapon is placed without an amount)");
+  }
+
+  // The tiles the zone's scripts move creatures and the party to: one that lies outside the
+  // bounds, or on no floor, on every layer of the zone the author drew is a place nothing ever
+  // stands (which layer is the current one, only play can tell).
+  static std::vector<std::string> tiles_told;
+  for (const script_facts* f : zone_scripts)
+    for (const script_facts::tile_move& t : f->tile_moves) {
+      if (t.x < 0 || t.y < 0 || t.x >= zone_tiles || t.y >= zone_tiles) continue;  // held to the map elsewhere
+      std::string why;
+      bool some_layer = false;
+      for (int layer = 0; layer < zone_layers; ++layer) {
+        const zone_map& m = z.maps[layer];
+        if (fresh[layer]) continue;
+        some_layer = true;
+        std::string fault;
+        if (bounds_sound(m.bounds) && !in_layer_bounds(m.bounds, t.x * 256, t.y * 256))
+          fault = "lies outside layer " + std::to_string(layer) + "'s bounds " + rect_text(m.bounds);
+        else if (m.floor[t.x][t.y] == 255)
+          fault = "has no floor (255) on layer " + std::to_string(layer);
+        if (fault.empty()) {
+          why.clear();
+          break;
+        }
+        why += (why.empty() ? "" : " and ") + fault;
+      }
+      if (!some_layer || why.empty()) continue;
+      const std::string line =
+          f->name + ": line " + std::to_string(t.line) + ": " + t.command + ": tile (" + std::to_string(t.x) + ", " +
+          std::to_string(t.y) + ") " + why + " in zone " + std::to_string(n) + " (" +
+          std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) +
+          "): nothing ever stands there";
+      if (contains(tiles_told, line)) continue;
+      tiles_told.push_back(line);
+      std::printf("%s\n", line.c_str());
+      ++errors;
+    }
+
+  // Where the zone opens its dialogue: for the links between the dialogue's nodes.
+  if (dialogue != nullptr) {
+    static const procedure_group talk_calls = group_of({"begin_talk_mode", "talk_no_exit"});
+    script_facts& d = scripts_read[lower_case(dialogue_file)];
+    for (int layer = 0; layer < zone_layers; ++layer)
+      for (int i = 0; i < zone_special_rects; ++i)
+        if (const int16_t code = z.maps[layer].special_codes[i]; code >= 0 && code < 100) d.opened_tags.push_back(code);
+    for (const script_facts* f : zone_scripts)
+      if (f->kind != script_kind_dialogue)
+        for (const script_call_seen& c : f->calls)
+          if (talk_calls.has(c.index)) {
+            if (c.is_literal[0])
+              d.opened_tags.push_back(c.args.values[0]);
+            else
+              d.opened_anywhere = true;
+          }
   }
 
   // Hidden creatures come in only when a script of the zone calls for their event code (or
@@ -1425,13 +1853,34 @@ void check_zone(int n, zone_record& z) {
   std::map<int16_t, std::vector<int>> never_called;  // event code -> creature starts
   for (int i = 0; i < zone_creature_starts; ++i) {
     const creature_start_record& c = z.creatures[i];
-    if (c.type < 0 || c.event_code <= 0) continue;
-    if (contains(codes, c.event_code)) {
-      const std::string fault = placement_fault(z, c.layer, c.x, c.y, "it can never be reached", true);
-      if (!fault.empty()) report(at, "creature " + std::to_string(i) + ": " + fault);
-    } else if (!computed_spawns && !contains(starts, static_cast<int16_t>(i))) {
-      never_called[c.event_code].push_back(i);
+    if (c.type < 0 || c.type >= num_creature_types) continue;
+    const bool called = c.event_code > 0 && contains(codes, c.event_code);
+    if (c.event_code > 0 && !called) {
+      if (!computed_spawns && !contains(starts, static_cast<int16_t>(i))) never_called[c.event_code].push_back(i);
+      continue;
     }
+    // Where it appears: the floor and the bounds of one placed at entry are the record's own
+    // faults; a wall or a layer never drawn are asked of both.
+    std::string fault = called ? placement_fault(z, c.layer, c.x, c.y, "it can never be reached", true) : "";
+    if (!fault.empty() || c.layer < 0 || c.layer >= zone_layers || c.x < 0 || c.y < 0 || c.x >= zone_tiles * 256 ||
+        c.y >= zone_tiles * 256 || !type_defined(creature_types[c.type].name)) {
+      if (!fault.empty()) report(at, "creature " + std::to_string(i) + ": " + fault);
+      continue;
+    }
+    const zone_map& m = z.maps[c.layer];
+    if (m.floor[c.x / 256][c.y / 256] == 255 || (bounds_sound(m.bounds) && !in_layer_bounds(m.bounds, c.x, c.y)))
+      continue;
+    if (fresh[c.layer]) {
+      report(at, "creature " + std::to_string(i) + ": it stands on " + fresh_layer_text(c.layer));
+      continue;
+    }
+    const int_rect box = creature_box(c);
+    const std::string wall = definitions_whole ? blockage_met(m, box) : std::string();
+    if (!wall.empty())
+      report(at, "creature " + std::to_string(i) + ": its box " + rect_text(box) +
+                     " (world units) meets the movement blockage of " + wall +
+                     ": it never stands where it is placed (appearing on the party's layer it is put beside it, or "
+                     "left out when nothing beside is free; on the other it cannot move)");
   }
   for (const auto& [code, list] : never_called) {
     std::string who;
@@ -1460,6 +1909,25 @@ void check_zone(int n, zone_record& z) {
                        ": floor type " + std::to_string(type) + " is not defined");
     }
 
+  // A new game starts the party on layer 1 of zone 3 at one fixed place, whatever its entry
+  // points say: it must be a place the party can stand.
+  if (n == new_game_zone) {
+    const int32_t x = new_game_arrival_x, y = new_game_arrival_y;
+    const zone_map& m = z.maps[1];
+    const std::string start = "a new game starts the party on layer 1 at (" + std::to_string(x) + ", " +
+                              std::to_string(y) + "), tile (" + std::to_string(x / 256) + ", " +
+                              std::to_string(y / 256) + "): ";
+    std::string fault;
+    if (fresh[1])
+      fault = "it lies on " + fresh_layer_text(1);
+    else if (m.floor[x / 256][y / 256] == 255)
+      fault = "it has no floor (255): the party stands where nothing is drawn";
+    else if (bounds_sound(m.bounds) && !in_layer_bounds(m.bounds, x, y))
+      fault = "it lies outside layer 1's bounds " + rect_text(m.bounds) +
+              ": the party cannot be placed there (\"Couldn't place party when entering zone.\")";
+    if (!fault.empty()) report(at, start + fault);
+  }
+
   // A zone change a script asks for with literal numbers: the party arrives at the entry
   // point's tile, which must have a floor on that level, and on layer 1 lie in its bounds
   // (layer 0's hold every entry point, by the record's own rules).
@@ -1472,6 +1940,7 @@ void check_zone(int n, zone_record& z) {
         continue;
       const point e = z.entry_points[v[2]];
       std::string fault = v[1] == 1 && bounds_sound(z.maps[1].bounds) ? entry_point_fault(z, 1, v[2]) : std::string();
+      if (fault.empty() && fresh[v[1]]) fault = "it lies on " + fresh_layer_text(v[1]);
       if (fault.empty() && e.x >= 0 && e.x < zone_tiles && e.y >= 0 && e.y < zone_tiles &&
           z.maps[v[1]].floor[e.x][e.y] == 255)
         fault = "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") has no floor (255) on layer " +
@@ -1502,6 +1971,23 @@ void check_creature_start_items() {
                         ", which is not defined (the creature carries an "
                         "item named \"Unused\")");
     }
+  }
+}
+
+// The ability an item type grants or uses (0 and up): one no ability block defines has no
+// name, no targeting and no effect, so using the item does nothing.
+void check_item_abilities() {
+  for (int t = 0; t < num_item_types; ++t) {
+    const item_type_record& type = item_types[t];
+    const block_place& block = item_blocks[t];
+    if (!type_defined(type.name) || block.file == 0 || type.ability < 0) continue;
+    if (type.ability < num_abilities && type_defined(abilities[type.ability].name)) continue;
+    report_line(
+        definition_file_names[block.file - 1], block.line,
+        "item type " + std::to_string(t) + " (" + type.name + "): its ability " + std::to_string(type.ability) +
+            (type.ability >= num_abilities ? " lies past the abilities (0 to " + std::to_string(num_abilities - 1) + ")"
+                                           : std::string(" is defined by no ability block")) +
+            ": the item's ability does nothing");
   }
 }
 
@@ -1690,6 +2176,9 @@ bool read_campaign_header(const std::string& folder) {
     if (held < static_cast<uintmax_t>(count)) return false;
   }
   zone_count = static_cast<int16_t>(count);
+  if (count <= new_game_zone)
+    report(campaign_file_name, "a new game starts in zone " + std::to_string(new_game_zone) +
+                                   ", which the campaign lacks (zones 0 to " + std::to_string(count - 1) + ")");
   return true;
 }
 
@@ -1792,7 +2281,7 @@ int main(int argc, char** argv) {
     }
     if (!whole) definitions_whole = false;
   }
-  if (definitions_whole) check_creature_start_items();
+  if (definitions_whole) check_creature_start_items(), check_item_abilities();
   for (int n = 1; n < text_library_file_count; ++n) {
     const char* name = text_library_file_name(n);
     if (text_is_readable(name, text)) {
@@ -1811,6 +2300,16 @@ int main(int argc, char** argv) {
 
   // The campaign header first: scripts name zones by number.
   const bool campaign_readable = read_campaign_header(folder);
+  // Two zones of one name are told apart nowhere: entering either logs its name, and a save
+  // game's header names the zone it was made in.
+  for (int n = 0; campaign_readable && n < zone_count; ++n)
+    for (int m = 0; m < n; ++m)
+      if (std::strncmp(campaign_header.zones[n].name, campaign_header.zones[m].name, zone_name_chars) == 0) {
+        const std::string name(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars));
+        warn(zone_place(n), "zone " + std::to_string(m) + " has the same name: entering either logs \"Now Entering: " +
+                                name + ".\", and a save game made in either names the same zone");
+        break;
+      }
   // Without the zones, a script's zone numbers are held only to what the party record keeps:
   // the missing zones are reported already.
   if (!campaign_readable) campaign_header.zone_count = num_zones;
@@ -1834,8 +2333,10 @@ int main(int argc, char** argv) {
     } else if (kind >= 0) {
       ++scripts;
       check_file(name, [&] { return check_script(name, kind); });
+    } else if (text.cleaned != 0) {
+      other_text_files[lower] = {name, false};
     } else {
-      report(name, "not a zone, creature, object or dialogue script");
+      report(name, "cannot be read, so no kind of script can be told from it");
     }
   }
 
@@ -1869,12 +2370,22 @@ int main(int argc, char** argv) {
     for (const auto& [name, facts] : scripts_read)
       if (facts.used == 0 && facts.kind >= 0)
         warn(name, "no zone, creature or object of the campaign uses it, so it never runs");
+    for (auto& [name, facts] : scripts_read)
+      if (facts.kind == script_kind_dialogue) check_dialogue_reach(facts);
   }
 
   check_shops();
 
+  // A text file nothing names is the author's own (notes kept beside the scripts): the game
+  // never opens it.
+  for (const auto& [key, file] : other_text_files)
+    if (!file.second)
+      note(file.first,
+           "the game never opens it: it is no zone, creature, object or dialogue script, and nothing names it");
+
   // Warnings after every error, apart from them.
   for (const std::string& line : warnings) std::printf("%s\n", line.c_str());
+  for (const std::string& line : notes) std::printf("%s\n", line.c_str());
   const int warned = static_cast<int>(warnings.size());
   const std::string warning_count =
       warned > 0 ? " (" + std::to_string(warned) + " warning" + (warned == 1 ? "" : "s") + ")" : std::string();

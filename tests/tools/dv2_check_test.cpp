@@ -77,6 +77,7 @@ class DemoCopy : public ::testing::Test {
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("dv2_check: ", 0) != 0 && line.find(": warning: ") == std::string::npos &&
+          line.find(": note: ") == std::string::npos &&
           std::find(baseline.begin(), baseline.end(), line) == baseline.end())
         ++n;
     return n;
@@ -204,17 +205,39 @@ TEST_F(DemoCopy, AFaultInEachKindOfFileIsReportedOnceAtItsLine) {
   }
 }
 
+// An author's notes kept beside the scripts are no error: the game never opens a file nothing
+// names. Named by a placement, a text that is no script is one.
 TEST_F(DemoCopy, MissingFilesAndUnknownScriptsAreReported) {
   fs::remove(script_path("textplot.txt"));
   write_text_file(script_path("notes.txt"), "Remember to feed the cat.\n");
   write_text_file(script_path("headless.txt"), "begincreaturescript;\nbody;\nbeginstate 2; break;\n");
-  const test_support::tool_result r = check();
+  test_support::tool_result r = check();
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("textplot.txt: Failed to load script text.\n"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("notes.txt: not a zone, creature, object or dialogue script\n"), std::string::npos)
-      << r.output;
+  const std::string notes_line =
+      "notes.txt: note: the game never opens it: it is no zone, creature, object or dialogue script, and nothing "
+      "names it\n";
+  EXPECT_NE(r.output.find(notes_line), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("headless.txt: headless.txt Error: State not found - 0\n"), std::string::npos) << r.output;
-  EXPECT_EQ(new_lines(r.output), 3) << r.output;
+  EXPECT_EQ(new_lines(r.output), 2) << r.output;
+
+  // Alone, the notes leave the folder clean, --strict or not.
+  fresh_copy();
+  write_text_file(script_path("notes.txt"), "Remember to feed the cat.\n");
+  r = run_tool("dv2_check", {"--strict", data_});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find(notes_line), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("is clean"), std::string::npos) << r.output;
+
+  // Named by Osk's start, it is an error, and no note.
+  edit_zone(1, [](zone_record& z) { std::strcpy(z.creatures[0].script, "notes"); });
+  r = check();
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_NE(r.output.find("Dv2ScenData.dat: zone 1 (Old Mill): creature 0: notes.txt is not a creature script: its "
+                          "first word names no kind of script the game runs, so it runs nothing\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("note:"), std::string::npos) << r.output;
 }
 
 // The game's log keeps 60 lines of 79 characters; the checker keeps every line it is given,
@@ -814,10 +837,12 @@ TEST_F(DemoCopy, LiteralArgumentsAreHeldToWhatTheGameRefuses) {
 }
 
 // The same procedures and functions with values at the edges of what the game accepts, and
-// the owner where the script has one, pass clean (the last quest that can have a name, named, and
-// the last terrain type, defined, as a campaign that uses them has them).
+// the owner where the script has one, pass clean (the last quest that can have a name, named, the
+// last terrain type, defined, and the second layer of the last zone, drawn, as a campaign that
+// uses them has them).
 TEST_F(DemoCopy, ValuesAtTheEdgesOfTheirRangesPass) {
   append("textquests.txt", "610 = \"The Last Quest\";\n");
+  edit_zone(5, [](zone_record& z) { z.maps[1].floor[38][22] = 1; });
   append("dv2floorster.txt", "begindefineterrain 369;\n tr_name = \"Edge\";\n");
   write_text_file(script_path("edges.txt"),
                   "begincreaturescript;\nvariables;\nint x; location l;\nbody;\nbeginstate 0;\n"
@@ -1095,6 +1120,250 @@ TEST_F(DemoCopy, ScriptsTheGameCannotReadAreReportedByTheirCause) {
     EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.expected << "in:\n" << r.output;
     EXPECT_EQ(r.output.find(c.not_expected), std::string::npos) << c.not_expected << "in:\n" << r.output;
     EXPECT_EQ(new_lines(r.output), 1) << r.output;
+  }
+}
+
+// What a campaign author writes wrong next, each slip alone in a copy of the demo, named with
+// its file and line (or place) and what the game does with it.
+TEST_F(DemoCopy, WhatAnAuthorWritesWrongNextIsNamed) {
+  auto append_to = [this](const char* file, std::string text) { return [this, file, text] { append(file, text); }; };
+  auto lines_of = [](const char* file) {
+    const std::string text = read_text_file(demo_folder + "/Scripts/" + file);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  const std::string items_at = "dv2itemschars.txt: line " + std::to_string(lines_of("dv2itemschars.txt") + 1) + ": ";
+  const std::string objects_at = "dv2objsmisc.txt: line " + std::to_string(lines_of("dv2objsmisc.txt") + 3) + ": ";
+  auto zone = [this](int n, std::function<void(zone_record&)> edit) { return [this, n, edit] { edit_zone(n, edit); }; };
+  // Zone 0 (Mill Road) has no layer 1 drawn; zone 1 (Old Mill) has both, layer 1 within [40, 40, 87, 87];
+  // zone 3 (Miller's Race) is where a new game starts, on layer 1.
+  const std::string road = "Dv2ScenData.dat: zone 0 (Mill Road): ", mill_place = "Dv2ScenData.dat: zone 1 (Old Mill): ";
+  const std::string never_drawn =
+      "layer 1, which the author never drew (every tile has floor 0 and no terrain, as a layer the source leaves "
+      "out): an empty plain\n";
+  // A state appended to the Old Mill's zone script: its call is on the line after the first.
+  const int mill = lines_of("oldmill.txt") + 2;
+  const auto in_mill = [&](const std::string& call) {
+    return append_to("oldmill.txt", "beginstate 20;\n  " + call + "\nbreak;\n");
+  };
+  const std::string at_mill = "oldmill.txt: line " + std::to_string(mill) + ": ";
+  // A node appended to the Old Mill's dialogue, its begintalknode line named.
+  const std::string at_node = "oldmilldlg.txt: line " + std::to_string(lines_of("oldmilldlg.txt") + 1) + ": ";
+  const auto in_dialogue = [&](const std::string& fields) {
+    return append_to("oldmilldlg.txt", "begintalknode;\n  tag = 40;\n" + fields);
+  };
+  const std::string long_question(70, 'q');
+  const breakage_case cases[] = {
+      // Places nothing reaches or sees.
+      {"an exit outside its layer's bounds",
+       zone(1,
+            [](zone_record& z) {
+              z.maps[1].exit_rects[0] = int_rect{10, 10, 12, 12};
+            }),
+       mill_place + "layer 1 exit 0: its rectangle [10, 10, 12, 12] lies wholly outside layer 1's bounds [40, 40, 87, "
+                    "87]: the party never steps in it\n"},
+      {"an exit on no floor",
+       zone(1,
+            [](zone_record& z) {
+              for (int x = 58; x <= 69; ++x) z.maps[0].floor[x][90] = 255;
+            }),
+       mill_place +
+           "layer 0 exit 0: every tile of its rectangle [90, 58, 90, 69] within the bounds has no floor (255): "
+           "it is never seen, and the party never steps in it\n"},
+      {"a special rectangle on no floor",
+       zone(1,
+            [](zone_record& z) {
+              z.maps[1].special_rects[3] = int_rect{50, 50, 51, 51}, z.maps[1].special_codes[3] = 110;
+              for (int x = 50; x <= 51; ++x) z.maps[1].floor[x][50] = z.maps[1].floor[x][51] = 255;
+            }),
+       mill_place + "layer 1 special rectangle 3: code 110: every tile of its rectangle [50, 50, 51, 51] within the "
+                    "bounds has no floor (255): it is never seen, and the party never steps in it\n"},
+      {"a creature inside a wall", zone(1, [](zone_record& z) { z.maps[0].terrain[66][60] = 4; }),
+       mill_place +
+           "creature 0: its box [15488, 17024, 15616, 17152] (world units) meets the movement blockage of tile "
+           "(66, 60)'s terrain 4 (Stone Wall): it never stands where it is placed (appearing on the party's "
+           "layer it is put beside it, or left out when nothing beside is free; on the other it cannot move)\n"},
+      {"an object inside a wall", zone(1, [](zone_record& z) { z.maps[0].terrain[59][73] = 4; }),
+       mill_place + "object 1: its box [18688, 15104, 18816, 15232] (world units) lies wholly in movement blockage "
+                    "(tile (59, 73)'s terrain 4 (Stone Wall), the first): it stands inside a wall, where no one walks, "
+                    "and the party reaches it only where the wall leaves room beside it\n"},
+      {"a creature on a layer never drawn", zone(0, [](zone_record& z) { z.creatures[0].layer = 1; }),
+       road + "creature 0: it stands on " + never_drawn},
+      {"an item on a layer never drawn", zone(0, [](zone_record& z) { z.items[0].layer = 1; }),
+       road + "item 0: it lies on " + never_drawn},
+      {"a new game's start on a layer never drawn",
+       zone(3,
+            [](zone_record& z) {
+              std::memset(z.maps[1].floor, 0, sizeof z.maps[1].floor);
+              std::memset(z.maps[1].terrain, 0, sizeof z.maps[1].terrain);
+            }),
+       "Dv2ScenData.dat: zone 3 (Miller's Race): a new game starts the party on layer 1 at (3072, 3328), tile (12, "
+       "13): "
+       "it lies on " +
+           never_drawn},
+      {"a new game's start on no floor", zone(3, [](zone_record& z) { z.maps[1].floor[12][13] = 255; }),
+       "Dv2ScenData.dat: zone 3 (Miller's Race): a new game starts the party on layer 1 at (3072, 3328), tile (12, "
+       "13): "
+       "it has no floor (255): the party stands where nothing is drawn\n"},
+      {"a change of level onto a layer never drawn", in_mill("change_level(0, 1, 0, 0, -1);"),
+       at_mill + "change_level brings the party to entry point 0 of zone 0 on layer 1: it lies on " + never_drawn},
+      // What a placement names that nothing holds or runs.
+      {"an item put away where no container stands",
+       zone(1, [](zone_record& z) { z.items[0].x = 10000, z.items[0].y = 10000; }),
+       mill_place + "item 0: it is put away (in a container), but no object on layer 0 holds its place (10000, 10000): "
+                    "the game never draws it on the floor, and no container lists it\n"},
+      {"an object placed destroyed that names a script",
+       zone(1, [](zone_record& z) { z.objects[0].initial_state = 1; }),
+       mill_place + "object 0: placed destroyed (state 1) while it names script milldoor.txt: the game creates no "
+                    "script for a destroyed object, so it never runs for it\n"},
+      // Values known before play.
+      {"a division by 0", in_mill("print_num(5 / 0);"), at_mill + "a division by 0: the game answers 0 for it\n"},
+      {"a remainder by 0", in_mill("print_num(get_ran(1, 1, 6) % 0);"),
+       at_mill + "a remainder by 0: the game answers 0 for it\n"},
+      {"numbers past 16 bits", in_mill("print_num(250 * 200);"),
+       at_mill + "numbers whose product, 50000, lies outside -32768 to 32767: the game keeps -15536\n"},
+      {"a computed value past what its field keeps", in_mill("set_flag(10, 0, 150 * 2);"),
+       at_mill + "set_flag: the value 300 is kept in one byte, 0 to 255: the game keeps 44\n"},
+      {"a computed value the game refuses", in_mill("set_flag(55 * 2, 0, 1);"),
+       "oldmill.txt: oldmill.txt Error: Bad SDF parameters in line " + std::to_string(mill)},
+      {"a computed function argument out of its table", in_mill("print_num(get_ran(1, 1, 6) + char_ok(100 * 3));"),
+       at_mill + "char_ok: creature 300 lies outside 0 to 229, so char_ok answers 0 (me is no creature here)\n"},
+      // Ranges the wrong way round.
+      {"a random range reversed", in_mill("print_num(get_ran(1, 6, 1));"),
+       at_mill + "get_ran: its range of each roll runs from 6 down to 1 (the lower comes first): the game answers 0\n"},
+      {"a computed random range reversed", in_mill("print_num(get_ran(1, 10, 2 * 2));"),
+       at_mill +
+           "get_ran: its range of each roll runs from 10 down to 4 (the lower comes first): the game answers 0\n"},
+      {"a range of distances reversed", in_mill("nav_point_damage_party(0, 5, 2, 1, 1);"),
+       at_mill + "nav_point_damage_party: its range of distances runs from 5 down to 2 (the lower comes first): no "
+                 "party member is ever hurt\n"},
+      {"a range of creatures reversed", in_mill("add_range_to_group(20, 10, 3);"),
+       at_mill + "add_range_to_group: its range of creatures runs from 20 down to 10 (the lower comes first): no "
+                 "creature joins the group\n"},
+      // Tiles a creature or the party is moved to.
+      {"the party moved onto no floor",
+       [&, this] {
+         edit_zone(1, [](zone_record& z) { z.maps[0].floor[10][10] = 255; });
+         append("oldmill.txt", "beginstate 20;\n  teleport_party(10, 10, 0);\nbreak;\n");
+       },
+       at_mill +
+           "teleport_party: tile (10, 10) has no floor (255) on layer 0 and lies outside layer 1's bounds [40, 40, "
+           "87, 87] in zone 1 (Old Mill): nothing ever stands there\n"},
+      {"a creature walked to no floor",
+       [&, this] {
+         edit_zone(1, [](zone_record& z) { z.maps[0].floor[10][10] = 255; });
+         append("oldmill.txt", "beginstate 20;\n  if (move_to_loc(8, 10, 10) == 1) end();\nbreak;\n");
+       },
+       at_mill + "move_to_loc: tile (10, 10) has no floor (255) on layer 0 and lies outside layer 1's bounds [40, 40, "
+                 "87, 87] in zone 1 (Old Mill): nothing ever stands there\n"},
+      // Texts the game cuts.
+      {"a text bubble past its 39 characters",
+       in_mill("give_char_text_bubble(8, \"Osk waves his floury arms and shouts at you\");"),
+       at_mill +
+           "give_char_text_bubble: the text \"Osk waves his floury arms and shouts at you\" is longer than the 39 "
+           "characters a text bubble or floating text keeps: the game cuts it to \"Osk waves his floury arms and "
+           "shouts at\"\n"},
+      {"a question past what an answer keeps",
+       in_dialogue("  state = 5;\n  question = \"" + long_question + "\";\n  text1 = \"Hm.\";\n"),
+       at_node + "its question \"" + long_question +
+           "\" is longer than the 63 characters an answer keeps: the talk "
+           "screen shows \"" +
+           long_question.substr(0, 63) + "\"\n"},
+      // Actions that do nothing of what they say.
+      {"a shop action with no shop", in_dialogue("  action = shop;\n  text1 = \"Hm.\";\n"),
+       at_node + "its action shop opens no shop: the game only ends the conversation (a shop opens with "
+                 "begin_shop_mode or begin_sell_mode in the node's code)\n"},
+      {"a pay action", in_dialogue("  action = pay;\n  text1 = \"Hm.\";\n"),
+       at_node + "its action pay does nothing: the game takes no coins for it\n"},
+      // Definitions: footprints the reader rounds or holds to 64-256, an ability no block defines.
+      // Definitions: footprints the reader rounds or holds to 64-256, an ability no block defines.
+      {"a footprint past 256 that rounds down to it",
+       append_to("dv2objsmisc.txt", "begindefineobject 300;\n ob_name = \"Crate\";\n ob_width = 300;\n"),
+       objects_at + "ob_width = 300: a footprint is a multiple of 64 from 64 to 256 world units: the game keeps 256\n"},
+      {"a footprint that is no multiple of 64",
+       append_to("dv2objsmisc.txt", "begindefineobject 300;\n ob_name = \"Crate\";\n ob_height = 100;\n"),
+       objects_at + "ob_height = 100: a footprint is a multiple of 64 from 64 to 256 world units: the game keeps 64\n"},
+      {"an item's ability no block defines",
+       append_to("dv2itemschars.txt", "begindefineitem 50;\n it_name = \"Pebble\";\n it_ability = 5;\n"),
+       items_at + "item type 50 (Pebble): its ability 5 is defined by no ability block: the item's ability does "
+                  "nothing\n"},
+      {"an item's ability past the abilities",
+       append_to("dv2itemschars.txt", "begindefineitem 50;\n it_name = \"Pebble\";\n it_ability = 400;\n"),
+       items_at + "item type 50 (Pebble): its ability 400 lies past the abilities (0 to 309): the item's ability does "
+                  "nothing\n"},
+  };
+  expect_each_reported(cases);
+}
+
+// The legal edges of the same: footprints of 64, 128 and 256, an item of ability 100 (defined)
+// and one without (-1) pass clean.
+TEST_F(DemoCopy, WhatAnAuthorWritesRightAtTheEdgesPasses) {
+  append("dv2objsmisc.txt",
+         "begindefineobject 300;\n ob_name = \"Crate\";\n ob_width = 256;\n ob_height = 64;\n"
+         "begindefineobject 301;\n ob_name = \"Barrel\";\n ob_width = 128;\n");
+  append("dv2itemschars.txt",
+         "begindefineitem 50;\n it_name = \"Pebble\";\n it_ability = -1;\n"
+         "begindefineitem 51;\n it_name = \"Club\";\n it_ability = 100;\n");
+  const test_support::tool_result r = check();
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(new_lines(r.output), 0) << r.output;
+}
+
+// What the game accepts and an author seldom means: warnings, which only --strict counts.
+TEST_F(DemoCopy, WhatAnAuthorMaySeldomMeanIsAWarning) {
+  const std::string dialogue = read_text_file(demo_folder + "/Scripts/oldmilldlg.txt");
+  const int dialogue_lines = static_cast<int>(std::count(dialogue.begin(), dialogue.end(), '\n'));
+  const struct {
+    const char* name;
+    std::function<void()> slip;
+    std::string expected;
+  } cases[] = {
+      {"a conversation opened at a tag nothing opens",
+       [this] {
+         append("oldmilldlg.txt",
+                "begintalknode;\n  tag = 40;\n  nextstate = 41;\n  text1 = \"Hm.\";\n"
+                "begintalknode;\n  state = 41;\n  question = \"Why?\";\n  text1 = \"So.\";\n");
+       },
+       "oldmilldlg.txt: warning: line " + std::to_string(dialogue_lines + 1) +
+           ": no conversation reaches this node: nothing opens a conversation at its tag 40 (no special rectangle, "
+           "script or node of a zone that uses it)\n"},
+      {"a state only an unreached node leads to",
+       [this] {
+         append("oldmilldlg.txt",
+                "begintalknode;\n  tag = 40;\n  nextstate = 41;\n  text1 = \"Hm.\";\n"
+                "begintalknode;\n  state = 41;\n  question = \"Why?\";\n  text1 = \"So.\";\n");
+       },
+       "oldmilldlg.txt: warning: line " + std::to_string(dialogue_lines + 5) +
+           ": no conversation reaches this node: its state 41 follows only nodes no conversation reaches\n"},
+      {"more answers to a state than the talk screen shows",
+       [this] {
+         std::string nodes;
+         for (int i = 0; i < 10; ++i)
+           nodes += "begintalknode;\n  state = 41;\n  question = \"Why " + std::to_string(i) + "?\";\n";
+         append("oldmilldlg.txt", nodes);
+       },
+       "oldmilldlg.txt: warning: state 41 has 10 answers, and the talk screen shows 8, the first in the file: the "
+       "nodes "
+       "at lines " +
+           std::to_string(dialogue_lines + 1 + 8 * 3) + ", " + std::to_string(dialogue_lines + 1 + 9 * 3) +
+           " never show while the first eight are offered (unvisited, their conditions true)\n"},
+      {"two zones of one name",
+       [this] {
+         std::string bytes = read_text_file(campaign_path());
+         // Zone 4's name, in the header's list of zones.
+         std::memcpy(bytes.data() + 4 + 4 * 44, "Old Mill\0", 9);
+         write_text_file(campaign_path(), bytes);
+       },
+       "Dv2ScenData.dat: zone 4 (Old Mill): warning: zone 1 has the same name: entering either logs \"Now Entering: "
+       "Old Mill.\", and a save game made in either names the same zone\n"},
+  };
+  for (const auto& c : cases) {
+    fresh_copy();
+    c.slip();
+    test_support::tool_result r = check();
+    EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << c.expected << "in:\n" << r.output;
+    r = run_tool("dv2_check", {"--strict", data_});
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.output;
   }
 }
 
