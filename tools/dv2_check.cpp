@@ -10,9 +10,9 @@
 // Every line the game writes to its message log is printed after the file's name, exactly as
 // the game words it and whole (the log itself would cut it to 79 characters); so is everything
 // the game would cut, drop, ignore or read otherwise than the author wrote it without a word.
-// Warnings (what the game accepts and an author may mean) are printed after the errors. The
-// exit code is 0 when no error was reported (and, with --strict, no warning either), 1
-// otherwise, 2 when the folder cannot be read.
+// Warnings (what the game accepts and an author may mean) are printed after the errors, and
+// notes (files the game never opens) last. The exit code is 0 when no error was reported (and,
+// with --strict, no warning either), 1 otherwise, 2 when the folder cannot be read.
 
 #include <algorithm>
 #include <cctype>
@@ -802,6 +802,8 @@ bool check_definition_file(int file) {
 // so an entry keyed by a name or a string never reaches the library; a key past 16 bits is cut
 // to another. The text is tokenized apart from the game's own reading, whose lines tell any
 // fault of the text itself.
+std::map<std::string, std::map<int16_t, int>> library_key_lines;  // library -> key -> line of its entry
+
 void check_library_keys(const char* name, const std::string& text) {
   script_record record;
   const bool read = tokenize_script_text(record, script_kind_text_library, name, text);
@@ -813,6 +815,7 @@ void check_library_keys(const char* name, const std::string& text) {
     const script_token& t = record.tokens[i];
     if (t.kind == tok_number && token_is_char(record, i + 1, tok_assign) && token_is_char(record, i + 2, tok_literal) &&
         token_is_char(record, i + 3, tok_semicolon)) {
+      library_key_lines[name].try_emplace(t.value, t.line);
       i += 4;
       passing = false;
       continue;
@@ -1059,6 +1062,14 @@ procedure_group group_of(std::initializer_list<const char*> names) {
         break;
       }
   return group;
+}
+
+// The item types the campaign brings into play, each with its first use, for their pictures:
+// an item is drawn in the inventory and, once dropped, on the floor.
+std::map<int16_t, std::string> item_uses;
+std::vector<int16_t> items_placed_on_floor;  // their floor picture is asked where they lie
+void item_used(int16_t type, const std::string& use) {
+  if (type > 0 && type < num_item_types) item_uses.try_emplace(type, use);
 }
 
 int16_t zone_count = 0;  // the campaign header's, once read (0: no campaign file)
@@ -1442,6 +1453,9 @@ void check_call_values(script_record& record, script_facts& facts) {
                       " down to " + std::to_string(c.values[pair.low + 1]) +
                       " (the lower comes first): " + pair.outcome);
     }
+    if ((name == "reward_give" || name == "put_object_on_navpoint" || name == "drop_item") && c.literal[0])
+      item_used(static_cast<int16_t>(c.values[0]),
+                "given by " + std::string(name) + " in " + file + " line " + std::to_string(c.line));
     // What a zone's scripts bring in and open, for the campaign's checks.
     if (name == "activate_hidden_group" || name == "spawn_creature" || name == "summon_creature") {
       if (!c.literal[0])
@@ -1709,9 +1723,19 @@ void check_zone(int n, zone_record& z) {
     const creature_type_record& t = creature_types[c.type];
     placed("creature " + std::to_string(i), c.type, t.name, c.script, t.default_script, script_kind_creature);
     // Past the table is the record's own fault; types 0 and below are never given.
-    for (const int16_t item : c.start_items)
+    for (const int16_t item : c.start_items) {
       if (item > 0 && item < num_item_types && !type_defined(item_types[item].name))
         report(at, "creature " + std::to_string(i) + ": start item type " + std::to_string(item) + " is not defined");
+      item_used(item, "carried by creature " + std::to_string(i) + " of zone " + std::to_string(n));
+    }
+    for (const int16_t item : t.start_items) item_used(item, "carried by creature type " + std::to_string(c.type));
+    // A creature that opens a conversation shows the portrait its copied value numbers.
+    const auto own = scripts_read.find(lower_case(owner_script_file(c.script[0] ? c.script : t.default_script)));
+    const int16_t portrait = talk_portrait_graphic(c.copied_value);
+    if (own != scripts_read.end() && !talk_tags(own->second).empty() && portrait >= 0 && !graphic_present(portrait))
+      report(at, "creature " + std::to_string(i) + ": its portrait " + std::to_string(c.copied_value) + " is picture " +
+                     std::to_string(portrait) + ", which does not exist (G" + std::to_string(portrait) + " in " +
+                     graphic_folder_name(portrait) + "): the talk screen shows none");
   }
   for (int i = 0; i < zone_object_placements; ++i) {
     const object_placement& o = z.objects[i];
@@ -1746,6 +1770,8 @@ void check_zone(int n, zone_record& z) {
     if (p.type < 0 || p.type >= num_item_types) continue;
     const std::string who = "item " + std::to_string(i);
     const item_type_record& t = item_types[p.type];
+    item_used(p.type, "placed as item " + std::to_string(i) + " of zone " + std::to_string(n));
+    if ((p.flags & item_flag_put_away) == 0) items_placed_on_floor.push_back(p.type);
     if (!type_defined(t.name)) {
       report(at, who + ": type " + std::to_string(p.type) + " is not defined");
       continue;
@@ -2104,6 +2130,48 @@ void check_zone_pictures(const std::string& at, const zone_record& z) {
         picture_fault(t.graphic.template_num, 0, t.which_icon_ground, std::max<int16_t>(0, t.graphic.sheet));
     if (!fault.empty()) report(at, "item " + std::to_string(i) + " (type " + std::to_string(p.type) + "): " + fault);
   }
+  // Floors: a tile's floor picture that cannot be had ends the drawing of the map's tiles for
+  // that frame, every tile after it left undrawn; floor 0 shows the ground alone. Named once per
+  // layer and floor type, with the first tile and how many share it. Floor 59 takes its sheet
+  // and cell from its neighbours: only its template is asked.
+  for (int layer = 0; layer < zone_layers; ++layer) {
+    std::map<int, std::pair<point, int>> used;
+    for (int x = 0; x < zone_tiles; ++x)
+      for (int y = 0; y < zone_tiles; ++y) {
+        const uint8_t f = z.maps[layer].floor[x][y];
+        if (f == 0 || f == 255) continue;
+        auto& [first, tiles] = used[f];
+        if (tiles++ == 0) first = point{x, y};
+      }
+    for (const auto& [f, found] : used) {
+      const floor_type_record& type = floor_types[f];
+      if (!type_defined(type.name) || graphic_spec_unset(type.graphic)) continue;
+      const std::string fault = f == 59 ? sprite_fault(type.graphic.template_num, 0, 0)
+                                        : sprite_fault(type.graphic.template_num, type.graphic.sheet, type.which_icon);
+      if (!fault.empty())
+        report(at, "layer " + std::to_string(layer) + " floor " + std::to_string(f) + " at (" +
+                       std::to_string(found.first.x) + ", " + std::to_string(found.first.y) + ")" +
+                       (found.second > 1 ? " and " + std::to_string(found.second - 1) + " more tiles" : std::string()) +
+                       ": " + fault + ": the game stops drawing the map's tiles where it meets one");
+    }
+    // The ground under every tile: a sheet of nine cells, four to a row.
+    const int16_t ground = ground_style_template(z.maps[layer].ground_graphic);
+    if (ground >= 0) {
+      // Drawn in tile-sized cells whatever its template says: the file alone is asked.
+      const int16_t file_number = static_cast<int16_t>(1000 + ground * 10);
+      const graphic_file_facts& file = graphic_file(file_number);
+      const std::string name =
+          "G" + std::to_string(file_number) + " (template " + std::to_string(ground) + ", sheet 0)";
+      const std::string fault =
+          !file.present ? "its picture " + name + " is missing from " + graphic_folder_name(file_number)
+          : !file.header.refusal.empty() ? "its picture " + name + " cannot be read: " + file.header.refusal
+                                         : std::string();
+      if (!fault.empty())
+        report(at, "layer " + std::to_string(layer) + " ground style " + std::to_string(z.maps[layer].ground_graphic) +
+                       ": " + fault + ": the ground draws nothing there");
+    }
+  }
+
   // Whether each terrain type is defined, asked once and not at every tile.
   std::vector<uint8_t> terrain_defined(num_terrain_types);
   for (int t = 0; t < num_terrain_types; ++t) terrain_defined[t] = type_defined(terrain_types[t].name) ? 1 : 0;
@@ -2145,6 +2213,80 @@ void check_zone_pictures(const std::string& at, const zone_record& z) {
                      std::to_string(f.first.x) + ", " + std::to_string(f.first.y) + ")" +
                      (f.tiles > 1 ? " and " + std::to_string(f.tiles - 1) + " more tiles" : std::string()) + ": " +
                      key.second);
+  }
+}
+
+// A text library's key written one off: a string a reader asks for is missing, and beside it
+// stands one that no reader asks for. The readers known from the scripts: the journal asks a
+// quest's name (string 10 x its number of the quests library), its description (+ 1) and the
+// text of each state 2 to 9 a script sets; the inventory asks a special item's name (string n
+// of the special items library) and its description (n + 100).
+void check_library_neighbours() {
+  struct library_asks {
+    int16_t library;
+    std::map<int16_t, std::string> keys;  // key -> who asks for it
+  } asks[] = {{text_library_quests, {}}, {text_library_special_items, {}}};
+  for (const auto& [key, facts] : scripts_read)
+    for (const script_call_seen& c : facts.calls) {
+      const std::string name = procedure_name(c.index);
+      const std::string by = name + " in " + facts.name + " line " + std::to_string(c.line);
+      const int16_t v = c.args.values[0];
+      if (!c.is_literal[0]) continue;
+      if ((name == "toggle_quest" || name == "toggle_quest_vis" || name == "mark_quest_dest") && v >= 0 &&
+          v < num_quests) {
+        asks[0].keys.try_emplace(static_cast<int16_t>(10 * v),
+                                 "the journal, for the name of quest " + std::to_string(v) + " (" + by + ")");
+        asks[0].keys.try_emplace(static_cast<int16_t>(10 * v + 1),
+                                 "the journal, for the description of quest " + std::to_string(v) + " (" + by + ")");
+        if (name == "toggle_quest" && c.is_literal[1] && c.args.values[1] >= 2 && c.args.values[1] <= 9)
+          asks[0].keys.try_emplace(static_cast<int16_t>(10 * v + c.args.values[1]),
+                                   "the journal, for quest " + std::to_string(v) + " in state " +
+                                       std::to_string(c.args.values[1]) + " (" + by + ")");
+      }
+      if (name == "set_spec_item" && v >= 0 && v < num_special_items) {
+        asks[1].keys.try_emplace(v,
+                                 "the inventory, for the name of special item " + std::to_string(v) + " (" + by + ")");
+        asks[1].keys.try_emplace(static_cast<int16_t>(v + 100), "the inventory, for the description of special item " +
+                                                                    std::to_string(v) + " (" + by + ")");
+      }
+    }
+  for (const library_asks& a : asks) {
+    const std::string file = text_library_file_name(a.library);
+    const auto& lines = library_key_lines[file];
+    for (const auto& [key, by] : a.keys) {
+      if (!library_text(a.library, key).empty()) continue;
+      for (const int step : {-1, 1}) {
+        const auto beside = lines.find(static_cast<int16_t>(key + step));
+        if (beside == lines.end() || a.keys.count(beside->first) != 0) continue;
+        report_line(file, beside->second,
+                    "string " + std::to_string(beside->first) + " is one no reader asks for, and beside it string " +
+                        std::to_string(key) + ", which " + by + " asks for, is missing: a key written one off?");
+        break;
+      }
+    }
+  }
+}
+
+// Every item type the campaign brings into play is drawn from its template's sheet 0: in the
+// inventory and the shop at column it_which_icon_inven, on the floor at it_which_icon_ground,
+// its sheet number choosing the row. Named at its definition, with its first use. The floor
+// picture of an item placed on the floor is asked where it lies.
+void check_item_pictures() {
+  for (const auto& [type, use] : item_uses) {
+    const item_type_record& t = item_types[type];
+    const block_place& block = item_blocks[type];
+    if (!type_defined(t.name) || block.file == 0) continue;
+    const int16_t row = std::max<int16_t>(0, t.graphic.sheet);
+    std::string fault = picture_fault(t.graphic.template_num, 0, t.which_icon_inven, row);
+    std::string where = "in the inventory";
+    if (fault.empty() && !contains(items_placed_on_floor, type)) {
+      fault = picture_fault(t.graphic.template_num, 0, t.which_icon_ground, row);
+      where = "on the floor";
+    }
+    if (!fault.empty())
+      report_line(
+          definition_file_names[block.file - 1], block.line,
+          "item type " + std::to_string(type) + " (" + t.name + "), " + use + ": drawn " + where + ", " + fault);
   }
 }
 
@@ -2223,6 +2365,7 @@ void check_shops() {
     for (int i = 0; i < shop_template_values; ++i) {
       const int16_t v = shop_template_value(s, i);
       const int16_t type = static_cast<int16_t>(v % 1000);
+      if (v >= 0) item_used(type, "sold by shop " + std::to_string(s));
       if (v >= 0 && type < num_item_types && !type_defined(item_types[type].name))
         report(shop_file_name, "shop " + std::to_string(s) + " value " + std::to_string(i) + ": item type " +
                                    std::to_string(type) + " is not defined (the shop sells an item named \"Unused\")");
@@ -2375,6 +2518,9 @@ int main(int argc, char** argv) {
   }
 
   check_shops();
+  // Pictures are asked of a whole folder, its campaign read, as the zones' are.
+  if (definitions_whole && campaign_readable) check_item_pictures();
+  check_library_neighbours();
 
   // A text file nothing names is the author's own (notes kept beside the scripts): the game
   // never opens it.

@@ -1274,7 +1274,113 @@ TEST_F(DemoCopy, WhatAnAuthorWritesWrongNextIsNamed) {
                  "begin_shop_mode or begin_sell_mode in the node's code)\n"},
       {"a pay action", in_dialogue("  action = pay;\n  text1 = \"Hm.\";\n"),
        at_node + "its action pay does nothing: the game takes no coins for it\n"},
+      // Pictures the game draws beyond what is placed.
+      {"a floor whose picture is missing",
+       [this] {
+         append("dv2floorster.txt",
+                "begindefinefloor 20;\n fl_name = \"Mosaic\";\n fl_graphic_template = 1;\n"
+                " fl_graphic_sheet = 7;\n");
+         edit_zone(1, [](zone_record& z) { z.maps[0].floor[3][4] = 20; });
+       },
+       mill_place + "layer 0 floor 20 at (3, 4): its picture G1017 (template 1, sheet 7) is missing from Graphics A: "
+                    "the game stops drawing the map's tiles where it meets one\n"},
+      {"a ground whose picture is missing", zone(1, [](zone_record& z) { z.maps[0].ground_graphic = 3; }),
+       mill_place + "layer 0 ground style 3: its picture G1930 (template 93, sheet 0) is missing from Graphics A: the "
+                    "ground draws nothing there\n"},
+      {"an item a script gives without its inventory picture",
+       [&, this] {
+         append("dv2itemschars.txt",
+                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
+                " it_graphic_sheet = 0;\n it_which_icon_inven = 60;\n");
+         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
+       },
+       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
+           ": drawn in the inventory, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
+      {"an item a script gives without its floor picture",
+       [&, this] {
+         append("dv2itemschars.txt",
+                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
+                " it_graphic_sheet = 0;\n it_which_icon_inven = 0;\n it_which_icon_ground = 60;\n");
+         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
+       },
+       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
+           ": drawn on the floor, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
+      {"a portrait that does not exist", zone(1, [](zone_record& z) { z.creatures[0].copied_value = 5; }),
+       mill_place + "creature 0: its portrait 5 is picture 399, which does not exist (G399 in Graphics Core): the talk "
+                    "screen shows none\n"},
+      // Library keys written one off.
+      {"a special item's name one off",
+       [&, this] {
+         append("oldmill.txt", "beginstate 20;\n  set_spec_item(10, 1);\nbreak;\n");
+         append("textspecitems.txt", "11 = \"Hut Key\";\n110 = \"A heavy iron key.\";\n");
+       },
+       "textspecitems.txt: line " + std::to_string(lines_of("textspecitems.txt") + 1) +
+           ": string 11 is one no reader asks for, and beside it string 10, which the inventory, for the name of "
+           "special item 10 (set_spec_item in oldmill.txt line " +
+           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
+      {"a quest's name one off",
+       [&, this] {
+         append("oldmill.txt", "beginstate 20;\n  toggle_quest(3, 2);\nbreak;\n");
+         append("textquests.txt", "29 = \"Lost Sheep\";\n31 = \"Find them.\";\n32 = \"Look.\";\n");
+       },
+       "textquests.txt: line " + std::to_string(lines_of("textquests.txt") + 1) +
+           ": string 29 is one no reader asks for, and beside it string 30, which the journal, for the name of quest 3 "
+           "(toggle_quest in oldmill.txt line " +
+           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
       // Definitions: footprints the reader rounds or holds to 64-256, an ability no block defines.
+      // Pictures the game draws beyond what is placed.
+      {"a floor whose picture is missing",
+       [this] {
+         append("dv2floorster.txt",
+                "begindefinefloor 20;\n fl_name = \"Mosaic\";\n fl_graphic_template = 1;\n"
+                " fl_graphic_sheet = 7;\n");
+         edit_zone(1, [](zone_record& z) { z.maps[0].floor[3][4] = 20; });
+       },
+       mill_place + "layer 0 floor 20 at (3, 4): its picture G1017 (template 1, sheet 7) is missing from Graphics A: "
+                    "the game stops drawing the map's tiles where it meets one\n"},
+      {"a ground whose picture is missing", zone(1, [](zone_record& z) { z.maps[0].ground_graphic = 3; }),
+       mill_place + "layer 0 ground style 3: its picture G1930 (template 93, sheet 0) is missing from Graphics A: the "
+                    "ground draws nothing there\n"},
+      {"an item a script gives without its inventory picture",
+       [&, this] {
+         append("dv2itemschars.txt",
+                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
+                " it_graphic_sheet = 0;\n it_which_icon_inven = 60;\n");
+         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
+       },
+       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
+           ": drawn in the inventory, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
+      {"an item a script gives without its floor picture",
+       [&, this] {
+         append("dv2itemschars.txt",
+                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
+                " it_graphic_sheet = 0;\n it_which_icon_inven = 0;\n it_which_icon_ground = 60;\n");
+         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
+       },
+       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
+           ": drawn on the floor, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
+      {"a portrait that does not exist", zone(1, [](zone_record& z) { z.creatures[0].copied_value = 5; }),
+       mill_place + "creature 0: its portrait 5 is picture 399, which does not exist (G399 in Graphics Core): the talk "
+                    "screen shows none\n"},
+      // Library keys written one off.
+      {"a special item's name one off",
+       [&, this] {
+         append("oldmill.txt", "beginstate 20;\n  set_spec_item(10, 1);\nbreak;\n");
+         append("textspecitems.txt", "11 = \"Hut Key\";\n110 = \"A heavy iron key.\";\n");
+       },
+       "textspecitems.txt: line " + std::to_string(lines_of("textspecitems.txt") + 1) +
+           ": string 11 is one no reader asks for, and beside it string 10, which the inventory, for the name of "
+           "special item 10 (set_spec_item in oldmill.txt line " +
+           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
+      {"a quest's name one off",
+       [&, this] {
+         append("oldmill.txt", "beginstate 20;\n  toggle_quest(3, 2);\nbreak;\n");
+         append("textquests.txt", "29 = \"Lost Sheep\";\n31 = \"Find them.\";\n32 = \"Look.\";\n");
+       },
+       "textquests.txt: line " + std::to_string(lines_of("textquests.txt") + 1) +
+           ": string 29 is one no reader asks for, and beside it string 30, which the journal, for the name of quest 3 "
+           "(toggle_quest in oldmill.txt line " +
+           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
       // Definitions: footprints the reader rounds or holds to 64-256, an ability no block defines.
       {"a footprint past 256 that rounds down to it",
        append_to("dv2objsmisc.txt", "begindefineobject 300;\n ob_name = \"Crate\";\n ob_width = 300;\n"),
