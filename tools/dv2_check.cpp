@@ -242,7 +242,8 @@ struct script_facts {
   bool turns_anywhere = false;  // its code turns to a tag it computes
   std::vector<int16_t> opened_tags;
   bool opened_anywhere = false;
-  // The tiles written as numbers that it moves or places a creature or the party on.
+  // The tiles written as numbers that it moves or places a creature or the party on, and the
+  // nav points (x -1) it places an item on (y the nav point).
   struct tile_move {
     const char* command;
     int line;
@@ -1464,6 +1465,8 @@ void check_call_values(script_record& record, script_facts& facts) {
         (name == "activate_hidden_group" ? facts.hidden_codes : facts.spawned_starts).push_back(c.values[0]);
     }
     if (name == "begin_shop_mode" && c.literal[2]) facts.shops.emplace_back(c.values[2], c.line);
+    if (name == "put_object_on_navpoint" && c.literal[1] && c.values[1] >= 0 && c.values[1] < zone_named_locs)
+      facts.tile_moves.push_back({"put_object_on_navpoint", c.line, -1, static_cast<int16_t>(c.values[1])});
     for (const auto& [command, x] : tile_movers)
       if (name == command && c.literal[x] && c.literal[x + 1])
         facts.tile_moves.push_back(
@@ -1818,18 +1821,26 @@ void check_zone(int n, zone_record& z) {
   static std::vector<std::string> tiles_told;
   for (const script_facts* f : zone_scripts)
     for (const script_facts::tile_move& t : f->tile_moves) {
-      if (t.x < 0 || t.y < 0 || t.x >= zone_tiles || t.y >= zone_tiles) continue;  // held to the map elsewhere
+      const bool nav = t.x == -1;
+      if (!nav && (t.x < 0 || t.y < 0 || t.x >= zone_tiles || t.y >= zone_tiles))
+        continue;  // held to the map elsewhere
       std::string why;
       bool some_layer = false;
       for (int layer = 0; layer < zone_layers; ++layer) {
         const zone_map& m = z.maps[layer];
         if (fresh[layer]) continue;
         some_layer = true;
-        std::string fault;
-        if (bounds_sound(m.bounds) && !in_layer_bounds(m.bounds, t.x * 256, t.y * 256))
-          fault = "lies outside layer " + std::to_string(layer) + "'s bounds " + rect_text(m.bounds);
-        else if (m.floor[t.x][t.y] == 255)
-          fault = "has no floor (255) on layer " + std::to_string(layer);
+        // A nav point is a tile of each layer of its own.
+        const point p = nav ? m.named_locs[t.y] : point{t.x, t.y};
+        std::string fault = nav ? "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " : std::string();
+        if (p.x < 0 || p.y < 0 || p.x >= zone_tiles || p.y >= zone_tiles)
+          fault += "lies off the map on layer " + std::to_string(layer);
+        else if (bounds_sound(m.bounds) && !in_layer_bounds(m.bounds, p.x * 256, p.y * 256))
+          fault += "lies outside layer " + std::to_string(layer) + "'s bounds " + rect_text(m.bounds);
+        else if (m.floor[p.x][p.y] == 255)
+          fault += "has no floor (255) on layer " + std::to_string(layer);
+        else
+          fault.clear();
         if (fault.empty()) {
           why.clear();
           break;
@@ -1837,11 +1848,13 @@ void check_zone(int n, zone_record& z) {
         why += (why.empty() ? "" : " and ") + fault;
       }
       if (!some_layer || why.empty()) continue;
+      const std::string what = nav ? "nav point " + std::to_string(t.y) + " at "
+                                   : "tile (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ") ";
       const std::string line =
-          f->name + ": line " + std::to_string(t.line) + ": " + t.command + ": tile (" + std::to_string(t.x) + ", " +
-          std::to_string(t.y) + ") " + why + " in zone " + std::to_string(n) + " (" +
+          f->name + ": line " + std::to_string(t.line) + ": " + t.command + ": " + what + why + " in zone " +
+          std::to_string(n) + " (" +
           std::string(campaign_header.zones[n].name, strnlen(campaign_header.zones[n].name, zone_name_chars)) +
-          "): nothing ever stands there";
+          (nav ? "): the item lies where no one ever reaches it" : "): nothing ever stands there");
       if (contains(tiles_told, line)) continue;
       tiles_told.push_back(line);
       std::printf("%s\n", line.c_str());

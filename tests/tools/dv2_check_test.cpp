@@ -1255,6 +1255,17 @@ TEST_F(DemoCopy, WhatAnAuthorWritesWrongNextIsNamed) {
        },
        at_mill + "move_to_loc: tile (10, 10) has no floor (255) on layer 0 and lies outside layer 1's bounds [40, 40, "
                  "87, 87] in zone 1 (Old Mill): nothing ever stands there\n"},
+      {"an item put on a nav point on no floor",
+       [&, this] {
+         edit_zone(1, [](zone_record& z) {
+           z.maps[0].named_locs[3] = z.maps[1].named_locs[3] = point{0, 0};
+           z.maps[0].floor[0][0] = 255;
+         });
+         append("oldmill.txt", "beginstate 20;\n  put_object_on_navpoint(2, 3);\nbreak;\n");
+       },
+       at_mill +
+           "put_object_on_navpoint: nav point 3 at (0, 0) has no floor (255) on layer 0 and (0, 0) lies outside "
+           "layer 1's bounds [40, 40, 87, 87] in zone 1 (Old Mill): the item lies where no one ever reaches it\n"},
       // Texts the game cuts.
       {"a text bubble past its 39 characters",
        in_mill("give_char_text_bubble(8, \"Osk waves his floury arms and shouts at you\");"),
