@@ -1152,6 +1152,35 @@ TEST_F(DemoCopy, WhatAnAuthorWritesWrongNextIsNamed) {
     return append_to("oldmilldlg.txt", "begintalknode;\n  tag = 40;\n" + fields);
   };
   const std::string long_question(70, 'q');
+  // Tile (10, 10) of the Old Mill without a floor on layer 0 (and outside layer 1's bounds), and
+  // a call of the zone's script.
+  const auto with_no_floor_at_10_10 = [&](std::string call) {
+    return [this, call] {
+      edit_zone(1, [](zone_record& z) { z.maps[0].floor[10][10] = 255; });
+      append("oldmill.txt", "beginstate 20;\n  " + call + "\nbreak;\n");
+    };
+  };
+  const std::string nowhere =
+      "tile (10, 10) has no floor (255) on layer 0 and lies outside layer 1's bounds [40, 40, 87, 87] in zone 1 (Old "
+      "Mill): nothing ever stands there\n";
+  // A text appended to a file, and a call to the Old Mill's zone script.
+  const auto in_mill_with = [&](const char* file, std::string text, std::string call) {
+    return [this, file, text, call] {
+      append(file, text);
+      append("oldmill.txt", "beginstate 20;\n  " + call + "\nbreak;\n");
+    };
+  };
+  const std::string pebble =
+      "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n it_graphic_sheet = 0;\n";
+  const std::string pebble_given =
+      items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) + ": ";
+  // A library's key written one off: the first line appended to it holds the key beside the one asked for.
+  const auto one_off = [&](const char* library, int beside, int missing, const std::string& asker) {
+    return std::string(library) + ": line " + std::to_string(lines_of(library) + 1) + ": string " +
+           std::to_string(beside) + " is one no reader asks for, and beside it string " + std::to_string(missing) +
+           ", which " + asker + " in oldmill.txt line " + std::to_string(mill) +
+           ") asks for, is missing: a key written one off?\n";
+  };
   const breakage_case cases[] = {
       // Places nothing reaches or sees.
       {"an exit outside its layer's bounds",
@@ -1240,21 +1269,10 @@ TEST_F(DemoCopy, WhatAnAuthorWritesWrongNextIsNamed) {
        at_mill + "add_range_to_group: its range of creatures runs from 20 down to 10 (the lower comes first): no "
                  "creature joins the group\n"},
       // Tiles a creature or the party is moved to.
-      {"the party moved onto no floor",
-       [&, this] {
-         edit_zone(1, [](zone_record& z) { z.maps[0].floor[10][10] = 255; });
-         append("oldmill.txt", "beginstate 20;\n  teleport_party(10, 10, 0);\nbreak;\n");
-       },
-       at_mill +
-           "teleport_party: tile (10, 10) has no floor (255) on layer 0 and lies outside layer 1's bounds [40, 40, "
-           "87, 87] in zone 1 (Old Mill): nothing ever stands there\n"},
-      {"a creature walked to no floor",
-       [&, this] {
-         edit_zone(1, [](zone_record& z) { z.maps[0].floor[10][10] = 255; });
-         append("oldmill.txt", "beginstate 20;\n  if (move_to_loc(8, 10, 10) == 1) end();\nbreak;\n");
-       },
-       at_mill + "move_to_loc: tile (10, 10) has no floor (255) on layer 0 and lies outside layer 1's bounds [40, 40, "
-                 "87, 87] in zone 1 (Old Mill): nothing ever stands there\n"},
+      {"the party moved onto no floor", with_no_floor_at_10_10("teleport_party(10, 10, 0);"),
+       at_mill + "teleport_party: " + nowhere},
+      {"a creature walked to no floor", with_no_floor_at_10_10("if (move_to_loc(8, 10, 10) == 1) end();"),
+       at_mill + "move_to_loc: " + nowhere},
       {"an item put on a nav point on no floor",
        [&, this] {
          edit_zone(1, [](zone_record& z) {
@@ -1299,99 +1317,23 @@ TEST_F(DemoCopy, WhatAnAuthorWritesWrongNextIsNamed) {
        mill_place + "layer 0 ground style 3: its picture G1930 (template 93, sheet 0) is missing from Graphics A: the "
                     "ground draws nothing there\n"},
       {"an item a script gives without its inventory picture",
-       [&, this] {
-         append("dv2itemschars.txt",
-                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
-                " it_graphic_sheet = 0;\n it_which_icon_inven = 60;\n");
-         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
-       },
-       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
-           ": drawn in the inventory, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
+       in_mill_with("dv2itemschars.txt", pebble + " it_which_icon_inven = 60;\n", "reward_give(50);"),
+       pebble_given + "drawn in the inventory, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
       {"an item a script gives without its floor picture",
-       [&, this] {
-         append("dv2itemschars.txt",
-                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
-                " it_graphic_sheet = 0;\n it_which_icon_inven = 0;\n it_which_icon_ground = 60;\n");
-         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
-       },
-       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
-           ": drawn on the floor, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
+       in_mill_with("dv2itemschars.txt", pebble + " it_which_icon_inven = 0;\n it_which_icon_ground = 60;\n",
+                    "reward_give(50);"),
+       pebble_given + "drawn on the floor, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
       {"a portrait that does not exist", zone(1, [](zone_record& z) { z.creatures[0].copied_value = 5; }),
        mill_place + "creature 0: its portrait 5 is picture 399, which does not exist (G399 in Graphics Core): the talk "
                     "screen shows none\n"},
       // Library keys written one off.
       {"a special item's name one off",
-       [&, this] {
-         append("oldmill.txt", "beginstate 20;\n  set_spec_item(10, 1);\nbreak;\n");
-         append("textspecitems.txt", "11 = \"Hut Key\";\n110 = \"A heavy iron key.\";\n");
-       },
-       "textspecitems.txt: line " + std::to_string(lines_of("textspecitems.txt") + 1) +
-           ": string 11 is one no reader asks for, and beside it string 10, which the inventory, for the name of "
-           "special item 10 (set_spec_item in oldmill.txt line " +
-           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
+       in_mill_with("textspecitems.txt", "11 = \"Hut Key\";\n110 = \"A heavy iron key.\";\n", "set_spec_item(10, 1);"),
+       one_off("textspecitems.txt", 11, 10, "the inventory, for the name of special item 10 (set_spec_item")},
       {"a quest's name one off",
-       [&, this] {
-         append("oldmill.txt", "beginstate 20;\n  toggle_quest(3, 2);\nbreak;\n");
-         append("textquests.txt", "29 = \"Lost Sheep\";\n31 = \"Find them.\";\n32 = \"Look.\";\n");
-       },
-       "textquests.txt: line " + std::to_string(lines_of("textquests.txt") + 1) +
-           ": string 29 is one no reader asks for, and beside it string 30, which the journal, for the name of quest 3 "
-           "(toggle_quest in oldmill.txt line " +
-           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
-      // Definitions: footprints the reader rounds or holds to 64-256, an ability no block defines.
-      // Pictures the game draws beyond what is placed.
-      {"a floor whose picture is missing",
-       [this] {
-         append("dv2floorster.txt",
-                "begindefinefloor 20;\n fl_name = \"Mosaic\";\n fl_graphic_template = 1;\n"
-                " fl_graphic_sheet = 7;\n");
-         edit_zone(1, [](zone_record& z) { z.maps[0].floor[3][4] = 20; });
-       },
-       mill_place + "layer 0 floor 20 at (3, 4): its picture G1017 (template 1, sheet 7) is missing from Graphics A: "
-                    "the game stops drawing the map's tiles where it meets one\n"},
-      {"a ground whose picture is missing", zone(1, [](zone_record& z) { z.maps[0].ground_graphic = 3; }),
-       mill_place + "layer 0 ground style 3: its picture G1930 (template 93, sheet 0) is missing from Graphics A: the "
-                    "ground draws nothing there\n"},
-      {"an item a script gives without its inventory picture",
-       [&, this] {
-         append("dv2itemschars.txt",
-                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
-                " it_graphic_sheet = 0;\n it_which_icon_inven = 60;\n");
-         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
-       },
-       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
-           ": drawn in the inventory, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
-      {"an item a script gives without its floor picture",
-       [&, this] {
-         append("dv2itemschars.txt",
-                "begindefineitem 50;\n it_name = \"Pebble\";\n it_graphic_template = 5;\n"
-                " it_graphic_sheet = 0;\n it_which_icon_inven = 0;\n it_which_icon_ground = 60;\n");
-         append("oldmill.txt", "beginstate 20;\n  reward_give(50);\nbreak;\n");
-       },
-       items_at + "item type 50 (Pebble), given by reward_give in oldmill.txt line " + std::to_string(mill) +
-           ": drawn on the floor, its cell (column 60, row 0) lies outside G1050 (template 5, sheet 0), "},
-      {"a portrait that does not exist", zone(1, [](zone_record& z) { z.creatures[0].copied_value = 5; }),
-       mill_place + "creature 0: its portrait 5 is picture 399, which does not exist (G399 in Graphics Core): the talk "
-                    "screen shows none\n"},
-      // Library keys written one off.
-      {"a special item's name one off",
-       [&, this] {
-         append("oldmill.txt", "beginstate 20;\n  set_spec_item(10, 1);\nbreak;\n");
-         append("textspecitems.txt", "11 = \"Hut Key\";\n110 = \"A heavy iron key.\";\n");
-       },
-       "textspecitems.txt: line " + std::to_string(lines_of("textspecitems.txt") + 1) +
-           ": string 11 is one no reader asks for, and beside it string 10, which the inventory, for the name of "
-           "special item 10 (set_spec_item in oldmill.txt line " +
-           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
-      {"a quest's name one off",
-       [&, this] {
-         append("oldmill.txt", "beginstate 20;\n  toggle_quest(3, 2);\nbreak;\n");
-         append("textquests.txt", "29 = \"Lost Sheep\";\n31 = \"Find them.\";\n32 = \"Look.\";\n");
-       },
-       "textquests.txt: line " + std::to_string(lines_of("textquests.txt") + 1) +
-           ": string 29 is one no reader asks for, and beside it string 30, which the journal, for the name of quest 3 "
-           "(toggle_quest in oldmill.txt line " +
-           std::to_string(mill) + ") asks for, is missing: a key written one off?\n"},
+       in_mill_with("textquests.txt", "29 = \"Lost Sheep\";\n31 = \"Find them.\";\n32 = \"Look.\";\n",
+                    "toggle_quest(3, 2);"),
+       one_off("textquests.txt", 29, 30, "the journal, for the name of quest 3 (toggle_quest")},
       // Definitions: footprints the reader rounds or holds to 64-256, an ability no block defines.
       {"a footprint past 256 that rounds down to it",
        append_to("dv2objsmisc.txt", "begindefineobject 300;\n ob_name = \"Crate\";\n ob_width = 300;\n"),
