@@ -685,6 +685,71 @@ TEST(ScriptExpressions, TranslatedExpressionsAnswerAsTheTokenByTokenEvaluation) 
   use_random_rolls();
 }
 
+// What is known before a run: an expression of numbers and operators alone folds to the value
+// its run computes (each step cut to 16 bits, one level grouping to the right), and the first
+// step an author cannot mean is named: a division or remainder by 0, a step past 16 bits.
+TEST(ScriptExpressions, WhatIsKnownBeforeARunIsFoldedAsTheRunComputesIt) {
+  struct row {
+    const char* expression;
+    bool constant;
+    uint8_t slip;
+    uint8_t slip_op;
+    int32_t slip_value;
+  };
+  const row rows[] = {
+      {"1 + 2 * 3", true, expression_fold::none, 0, 0},
+      {"10 - 3 - 2", true, expression_fold::none, 0, 0},
+      {"-7 % 2", true, expression_fold::none, 0, 0},
+      {"7 / 0", true, expression_fold::by_zero, op_div, 0},
+      {"(1 + 2) % 0", true, expression_fold::by_zero, op_mod, 0},
+      {"a / 0", false, expression_fold::by_zero, op_div, 0},
+      {"a * 3 % 0", false, expression_fold::by_zero, op_mod, 0},
+      {"get_ran(1, 1, 6) / 0", false, expression_fold::by_zero, op_div, 0},
+      {"250 * 200", true, expression_fold::past_16_bits, op_mul, 50000},
+      {"5 - 6 + 32767", true, expression_fold::past_16_bits, op_add, 32773},  // 5 - (6 + 32767)
+      {"-32768 - 1", true, expression_fold::past_16_bits, op_sub, -32769},
+      {"a * 200 * 200", false, expression_fold::past_16_bits, op_mul, 40000},
+      {"a + 1", false, expression_fold::none, 0, 0},
+      {"get_ran(1, 1, 6)", false, expression_fold::none, 0, 0},
+  };
+  for (const row& c : rows) {
+    script_record r;
+    const std::string text =
+        std::string("beginzonescript; int x, a = 3; body; beginstate 0;\n x = ") + c.expression + ";\nbreak;";
+    ASSERT_TRUE(load_script(r, script_kind_zone, text)) << c.expression;
+    const int32_t start = find_script_state(r, 0) + 2;  // past x and =
+    const expression_fold f = fold_translated_expression(r, translated_expression_at(r, start));
+    EXPECT_EQ(f.constant != 0, c.constant) << c.expression;
+    EXPECT_EQ(f.slip, c.slip) << c.expression;
+    if (c.slip == expression_fold::none) continue;
+    EXPECT_EQ(f.slip_op, c.slip_op) << c.expression;
+    EXPECT_EQ(f.slip_line, 2) << c.expression;
+    if (c.slip == expression_fold::past_16_bits) EXPECT_EQ(f.slip_value, c.slip_value) << c.expression;
+  }
+  // Random expressions of numbers and operators: whatever folds, folds to the value of the run.
+  const char* const pieces[] = {"0", "1",  "7",  "-3", "200", "32767", "+",  "-", "*", "/",
+                                "%", "&&", "||", "==", ">",   "<=",    "!=", "(", ")"};
+  std::mt19937 random(58);
+  int folded = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string expression;
+    const int length = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) expression += std::string(pieces[random() % std::size(pieces)]) + " ";
+    script_record r;
+    if (!load_script(r, script_kind_zone,
+                     "beginzonescript; int x; body; beginstate 0;\n x = " + expression + ";\nbreak;"))
+      continue;
+    const int32_t start = find_script_state(r, 0) + 2;
+    const expression_fold f = fold_translated_expression(r, translated_expression_at(r, start));
+    int16_t value = 0;
+    int32_t end = 0;
+    if (!f.constant || !eval_script_expression(r, start, value, end)) continue;
+    EXPECT_EQ(f.value, value) << expression;
+    ++folded;
+  }
+  EXPECT_GT(folded, 100);
+}
+
 // The sanitizer build stops at a step that would leave the stack or read past the variables;
 // only a translator at fault could write such steps, so the other builds check nothing there.
 TEST(ScriptExpressionInvariants, AStepOffTheStackOrTheVariablesStopsTheSanitizerBuild) {
