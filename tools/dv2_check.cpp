@@ -855,7 +855,7 @@ void check_dialogue_links(const script_record& record, script_facts& facts, bool
   facts.nodes.assign(dialogue_nodes.size(), script_facts::node_link{});
   for (size_t n = 0; n < dialogue_nodes.size(); ++n)
     if (const dialogue_node_record* node = dialogue_nodes[n].get())
-      facts.nodes[n] = {node->tag, node->state, node->next_state, has_question(*node), line_of_node(n), true, {}};
+      facts.nodes[n] = {node->tag, node->state, node->next_state, has_question(*node), line_of_node(n), false, {}};
   for (size_t n = 0; n < dialogue_nodes.size(); ++n) {
     const dialogue_node_record* node = dialogue_nodes[n].get();
     if (node == nullptr) continue;
@@ -863,14 +863,14 @@ void check_dialogue_links(const script_record& record, script_facts& facts, bool
     size_t first = n;
     for (size_t k = 0; k < n && first == n; ++k)
       if (dialogue_nodes[k] && node->tag >= 0 && dialogue_nodes[k]->tag == node->tag) first = k;
-    if (first != n && !offered) facts.nodes[n].told = true;
+    // Named here once, whichever way no conversation reaches it.
+    facts.nodes[n].told = !offered && (first != n || node->tag < 0);
     if (first != n && !offered)
       report_line(file, line_of_node(n),
                   "tag " + std::to_string(node->tag) + " is also the tag of the node at line " +
                       std::to_string(line_of_node(first)) +
                       ": a conversation opens at the first node with its tag, and no state offers this one, so "
                       "the game never shows it");
-    facts.nodes[n].told = node->tag < 0 && !offered;
     if (node->tag < 0 && !offered) {
       std::string why = node->state <= 0       ? "it has neither a tag nor a state"
                         : !has_question(*node) ? "it has no question to offer it by, and no tag"
@@ -910,8 +910,8 @@ void check_dialogue_links(const script_record& record, script_facts& facts, bool
 // an answer keeps, a text longer than a text block keeps, more answers to one state than the
 // screen shows (the answers are gathered in node order, eight at most, so the later ones show
 // only once an earlier one is visited or its condition rules it out), and an action that does
-// nothing of what its name says (`shop` opens no shop: only begin_shop_mode does; `pay` takes
-// nothing).
+// nothing of what its name says (`shop` opens no shop: only begin_shop_mode or begin_sell_mode
+// in the node's code does; `pay` takes nothing).
 void check_dialogue_answers(const script_record& record, const script_facts& facts, const std::vector<int>& lines) {
   const std::string& file = facts.name;
   const auto line_of_node = [&](size_t n) { return n < lines.size() ? lines[n] : 0; };
@@ -1095,7 +1095,8 @@ struct command_call {
 
 // The calls of the value functions a script's text makes (in a state, a dialogue node's
 // condition or code), found in its tokens: a function token, its parentheses and an argument
-// between each pair of commas, literal when it is one number token. Calls the function's own row
+// between each pair of commas, literal when its value is known before the run (a number, or
+// numbers and operators alone). Calls the function's own row
 // refuses are left out: the statement checker has reported them.
 std::vector<command_call> function_calls(script_record& r) {
   std::vector<command_call> calls;
