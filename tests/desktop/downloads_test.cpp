@@ -240,6 +240,10 @@ TEST_F(Downloads, TheWindowsProgramsLoadOnlyWindowsOwnLibraries) {
           << program << " loads " << dll << ", which Windows does not bring and the zip does not hold";
     }
     EXPECT_GT(imports, 0) << program << ": no import table read";
+    // The stripped program keeps its manifest, icon and version information
+    // (tests/ui/program_resources_windows_test.cpp reads them from the built programs).
+    EXPECT_NE(headers.output.find("Resource Directory [.rsrc]"), std::string::npos)
+        << program << " in the zip carries no resources";
   }
 }
 
