@@ -208,7 +208,7 @@ function(druvel_add_desktop_test_programs)
 endfunction()
 
 function(druvel_register_desktop_tests host_build)
-  set(environment "DRUVEL_WINDOWS_BUILD=${CMAKE_BINARY_DIR};DRUVEL_PACKAGES_DIR=${DRUVEL_PACKAGES_DIR};DRUVEL_VERSION=${PROJECT_VERSION}")
+  set(environment "DRUVEL_WINDOWS_BUILD=${CMAKE_BINARY_DIR};DRUVEL_PACKAGES_DIR=${DRUVEL_PACKAGES_DIR};DRUVEL_VERSION=${PROJECT_VERSION};DRUVEL_WINDOWS_DEPS=${DRUVEL_WINDOWS_DEPS}")
   foreach(entry ${DRUVEL_DESKTOP_TESTS})
     string(REPLACE ":" ";" fields "${entry}")
     list(POP_FRONT fields target)

@@ -4,11 +4,12 @@
 # (cmake/mingw-w64-x86_64.cmake) against the libraries tools/windows-deps.sh builds once from
 # Debian's source packages into the dependency cache outside the clone.
 #
-# The demo data folder is the one the Linux build assembles (the same bytes): build/release is
-# configured when missing and its demo_data built; the Windows build links to its folder. The
-# Windows data tools are built and tested, but not run to make the folder. The Linux build also
-# makes the desktop test programs (tests/desktop/), which the Windows build's CTest runs: they
-# start its programs under Wine and the player's downloads on a private X server.
+# The demo data folder is the one the Linux build assembles (the same bytes), and the programs'
+# icon the one it draws: build/release is configured when missing and its demo_data and
+# program_icon built; the Windows build links to its folder and compiles its icon into the
+# programs. The Windows data tools are built and tested, but not run to make either. The Linux
+# build also makes the desktop test programs (tests/desktop/), which the Windows build's CTest
+# runs: they start its programs under Wine and the player's downloads on a private X server.
 #
 # Usage: bash tools/build-windows.sh [TARGET...]   (every target, and the desktop tests, when
 #                                                   none is named)
@@ -30,7 +31,7 @@ if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S . -B "$host" -G Ninja -DDRUVEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 fi
-host_targets=(demo_data)
+host_targets=(demo_data program_icon)
 [ $# -gt 0 ] || host_targets+=(desktop_wine_programs_test desktop_downloads_test)
 cmake --build "$host" -j "$jobs" --target "${host_targets[@]}"
 
@@ -43,6 +44,7 @@ packages=${DRUVEL_PACKAGES_DIR:-build/packages}
 # linker is asked for, so none is.
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DDRUVEL_WINDOWS_DEPS="$deps" -DDRUVEL_DEMO_DATA_FROM="$PWD/$host/demo/Druvel 2 Files" \
+  -DDRUVEL_ICON_FROM="$PWD/$host/druvel2.ico" \
   -DDRUVEL_HOST_BUILD="$PWD/$host" -DDRUVEL_PACKAGES_DIR="$packages" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DDRUVEL_WERROR=ON -DDRUVEL_BENCH=OFF -DDRUVEL_LINKER=default >/dev/null

@@ -3,11 +3,13 @@
 // graphic 133, plain panels). Every picture is our own, made here.
 //
 //   dv2_sheets write SOURCE.json DATA_FOLDER
+//   dv2_sheets icon FILE.ico
 //
-// writes DATA_FOLDER/Graphics Core|A|B/G<n>.bmp (24-bit). Pure white is the transparent colour
-// key, pure black for graphics 135 (the light pools) and 290 (the font): each picture's
-// background is its key and no drawn pixel equals it. The source is one JSON document
-// (comments allowed):
+// The first writes DATA_FOLDER/Graphics Core|A|B/G<n>.bmp (24-bit); the second the Windows
+// programs' icon, every size of it in one file (drawn from no source: see icon_pixels). Pure
+// white is the transparent colour key, pure black for graphics 135 (the light pools) and 290
+// (the font): each picture's background is its key and no drawn pixel equals it. The source is
+// one JSON document (comments allowed):
 //
 // {
 //   "templates": [ {
@@ -191,7 +193,9 @@ class canvas {
   }
   // A filled polygon (even-odd rule, pixel centres), for the faces of isometric blocks.
   void polygon(std::initializer_list<std::pair<double, double>> corners, colour c) {
-    const std::vector<std::pair<double, double>> p(corners);
+    polygon(std::vector<std::pair<double, double>>(corners), c);
+  }
+  void polygon(const std::vector<std::pair<double, double>>& p, colour c) {
     double top = 1e9, bottom = -1e9;
     for (const auto& q : p) top = std::min(top, q.second), bottom = std::max(bottom, q.second);
     for (int y = static_cast<int>(std::floor(top)); y <= static_cast<int>(std::ceil(bottom)); ++y) {
@@ -2540,8 +2544,129 @@ int write_all(const std::string& source_path, const std::string& data_folder) {
   return written;
 }
 
+// ---- the programs' icon ----------------------------------------------------------------------
+
+// The Windows programs' icon: a gold isometric block, the ground the game is played on, on a red
+// shield with a gilt rim, in the colours of the title's banner. Each size is drawn on its own at
+// four times its size and averaged down, so that its edges are smooth and its rim is at least a
+// whole pixel wide however small it is.
+constexpr int icon_oversampling = 4;
+constexpr int icon_sizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+
+using outline = std::vector<std::pair<double, double>>;
+
+// The shield's outline `inset` inside the outermost one, both as shares of the icon's size, in
+// the pixels of a `size`-pixel square: straight sides down to the shoulders, then a curve on each
+// side down to the point.
+outline shield_outline(double size, double inset) {
+  const double left = 0.12 + inset, right = 0.88 - inset, top = 0.05 + inset, shoulder = 0.52;
+  const double point = 0.96 - inset * 1.6, bend = 0.82;
+  outline right_side = {{right, top}, {right, shoulder}};
+  constexpr int steps = 24;
+  for (int i = 1; i < steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    right_side.push_back(
+        {(1 - t * t) * right + t * t * 0.5, (1 - t) * (1 - t) * shoulder + 2 * (1 - t) * t * bend + t * t * point});
+  }
+  outline shape = right_side;
+  shape.push_back({0.5, point});
+  for (auto it = right_side.rbegin(); it != right_side.rend(); ++it)
+    shape.push_back({left + right - it->first, it->second});
+  for (auto& corner : shape) corner = {corner.first * size, corner.second * size};
+  return shape;
+}
+
+// One size of the icon: 8-bit RGBA, rows from the top.
+std::vector<uint8_t> icon_pixels(int size) {
+  const int big = size * icon_oversampling;
+  canvas c(big, big);
+  const colour edge{64, 30, 18}, gold{236, 196, 90}, cloth{140, 34, 30};
+  // A dark edge of a pixel sets the shield off from a light desktop; below 32 pixels the rim's
+  // own shaded outer half does, and the field keeps the room.
+  const double pixel = 1.0 / size, edge_width = size >= 32 ? pixel : 0, rim = std::max(pixel, 0.045);
+  c.polygon(shield_outline(big, 0), edge);
+  c.polygon(shield_outline(big, edge_width), scaled(gold, 0.7));
+  c.polygon(shield_outline(big, edge_width + rim / 3), gold);
+  c.polygon(shield_outline(big, edge_width + rim), cloth);
+  // The cloth's folds: soft vertical light and shade, as on the banner.
+  for (int y = 0; y < big; ++y)
+    for (int x = 0; x < big; ++x)
+      if (same(c.at(x, y), cloth)) c.set(x, y, scaled(cloth, 0.9 + 0.2 * std::sin(x * 6.2832 * 2.5 / big)));
+  // The block, lit from the upper left: its top, its left side, its right side.
+  const double cx = 0.5 * big, top = 0.36 * big, hw = 0.22 * big, hh = 0.11 * big, height = 0.2 * big;
+  c.polygon({{cx, top - hh}, {cx + hw, top}, {cx, top + hh}, {cx - hw, top}}, scaled(gold, 1.12));
+  c.polygon({{cx - hw, top}, {cx, top + hh}, {cx, top + hh + height}, {cx - hw, top + height}}, scaled(gold, 0.85));
+  c.polygon({{cx, top + hh}, {cx + hw, top}, {cx + hw, top + height}, {cx, top + hh + height}}, scaled(gold, 0.58));
+
+  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
+  constexpr int samples = icon_oversampling * icon_oversampling;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int r = 0, g = 0, b = 0, covered = 0;
+      for (int sy = 0; sy < icon_oversampling; ++sy)
+        for (int sx = 0; sx < icon_oversampling; ++sx) {
+          const colour k = c.at(x * icon_oversampling + sx, y * icon_oversampling + sy);
+          if (same(k, white)) continue;
+          r += k.r, g += k.g, b += k.b, ++covered;
+        }
+      if (covered == 0) continue;
+      uint8_t* p = rgba.data() + (static_cast<size_t>(y) * size + x) * 4;
+      p[0] = static_cast<uint8_t>(r / covered);
+      p[1] = static_cast<uint8_t>(g / covered);
+      p[2] = static_cast<uint8_t>(b / covered);
+      p[3] = static_cast<uint8_t>((255 * covered + samples / 2) / samples);
+    }
+  return rgba;
+}
+
+// A Windows icon file holding every size: each a 32-bit bitmap with its alpha, and the one-bit
+// mask that older readers use (set where the picture is wholly transparent).
+std::vector<uint8_t> icon_file() {
+  std::vector<uint8_t> out;
+  const auto put16 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 2; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  constexpr size_t count = std::size(icon_sizes), directory = 6, entry = 16, info = 40;
+  out.resize(directory + count * entry);
+  put16(2, 1);  // an icon, not a cursor
+  put16(4, count);
+  for (size_t i = 0; i < count; ++i) {
+    const int size = icon_sizes[i];
+    const std::vector<uint8_t> rgba = icon_pixels(size);
+    const size_t mask_row = ((size + 31) / 32) * 4;
+    const size_t image = info + static_cast<size_t>(size) * size * 4 + mask_row * size;
+    const size_t at = out.size(), e = directory + i * entry;
+    out[e] = out[e + 1] = static_cast<uint8_t>(size & 0xff);  // 0 stands for 256
+    put16(e + 4, 1);                                          // planes
+    put16(e + 6, 32);                                         // bits a pixel
+    put32(e + 8, static_cast<uint32_t>(image));
+    put32(e + 12, static_cast<uint32_t>(at));
+    out.resize(at + image, 0);
+    put32(at, info);
+    put32(at + 4, static_cast<uint32_t>(size));
+    put32(at + 8, static_cast<uint32_t>(2 * size));  // the picture and its mask
+    put16(at + 12, 1);
+    put16(at + 14, 32);
+    put32(at + 20, static_cast<uint32_t>(image - info));
+    // Rows from the bottom, blue, green, red, alpha; then the mask's rows, also from the bottom.
+    uint8_t* pixels = out.data() + at + info;
+    uint8_t* mask = pixels + static_cast<size_t>(size) * size * 4;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const uint8_t* from = rgba.data() + (static_cast<size_t>(y) * size + x) * 4;
+        uint8_t* to = pixels + (static_cast<size_t>(size - 1 - y) * size + x) * 4;
+        to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
+        if (from[3] == 0) mask[(size - 1 - y) * mask_row + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+  }
+  return out;
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: dv2_sheets write SOURCE.json DATA_FOLDER\n");
+  std::fprintf(stderr, "usage: dv2_sheets write SOURCE.json DATA_FOLDER\n       dv2_sheets icon FILE.ico\n");
   return 2;
 }
 
@@ -2549,6 +2674,14 @@ int usage() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = kit::program_arguments(argc, argv);
+  if (args.size() == 3 && args[1] == "icon") {
+    const std::vector<uint8_t> bytes = icon_file();
+    if (!kit::write_whole_file(args[2], bytes.data(), bytes.size())) {
+      std::fprintf(stderr, "dv2_sheets: %s: cannot be written\n", args[2].c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (args.size() != 4 || args[1] != "write") return usage();
   try {
     const int written = write_all(args[2], args[3]);

@@ -11,6 +11,13 @@
 # runtime. A later run with the same versions finds the prefix complete and builds nothing; a
 # new version of any of them gets a prefix of its own. The prefix is printed on the last line.
 #
+# Beside the libraries the prefix keeps their notices, which a download that carries a library
+# must carry too (tools/package.sh): licenses/<source package>.copyright, the debian/copyright of
+# the very source package built (the Debian maintainers' record of every licence in it, each
+# with its notice), and licenses/archives.txt, each static library of lib/ with the source
+# package it was built from. A prefix built before the notices were kept gets them from the same
+# versions of the sources, fetched again, without a rebuild.
+#
 # apt reads only tools/windows/debian-sources.sources (the machine's archive and suites, as
 # deb-src) through its own options, with its lists in the cache; /etc/apt is never changed.
 # Nothing is downloaded from anywhere but Debian's archive, and apt checks each file against
@@ -56,7 +63,8 @@ if [ "${1:-}" = --print-prefix ]; then
   echo "$prefix"
   exit 0
 fi
-if [ -f "$prefix/complete" ]; then
+notices=$prefix/licenses
+if [ -f "$prefix/complete" ] && [ -f "$notices/archives.txt" ]; then
   echo "$prefix"
   exit 0
 fi
@@ -65,7 +73,7 @@ mkdir -p "$cache"
 # One build at a time: a second run waits here and then finds the prefix complete.
 exec 9>"$cache/lock"
 flock 9
-if [ -f "$prefix/complete" ]; then
+if [ -f "$prefix/complete" ] && [ -f "$notices/archives.txt" ]; then
   echo "$prefix"
   exit 0
 fi
@@ -73,9 +81,6 @@ fi
 started=$SECONDS
 work=$(mktemp -d "$cache/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# A prefix without its mark is what an interrupted build left.
-rm -rf "$prefix"
-mkdir -p "$prefix"
 
 apt_dir=$cache/apt
 mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
@@ -86,17 +91,19 @@ apt_options=(-o Dir::Etc::SourceList=/dev/null/none -o "Dir::Etc::SourceParts=$a
 say "reading Debian's source index"
 apt-get "${apt_options[@]}" -qq update
 
-# fetch SHORT: unpacks the Debian source (its patches applied) of the Linux build's version into
-# $work/src-SHORT. When the archive has moved on to a later Debian revision of the same upstream
-# release (a security fix), that revision is taken, the newest the archive can serve, and said;
-# another upstream release never is.
+# fetch SHORT [VERSION]: unpacks the Debian source (its patches applied) of the Linux build's
+# version into $work/src-SHORT, and keeps its debian/copyright as $work/copyright-SHORT. When the
+# archive has moved on to a later Debian revision of the same upstream release (a security fix),
+# that revision is taken, the newest the archive can serve, and said; another upstream release
+# never is. With a VERSION, that version alone. Fails, with the reason said, when the archive
+# serves none.
 fetch() {
-  local short=$1 name=${source_name[$1]} want=${source_version[$1]}
+  local short=$1 name=${source_name[$1]} want=${2:-${source_version[$1]}}
   local upstream=${want#*:}
   upstream=${upstream%-*}
   local available candidates=()
   available=$(apt-cache "${apt_options[@]}" showsrc "$name" | sed -n 's/^Version: //p' | sort -u)
-  if grep -qxF "$want" <<<"$available"; then
+  if grep -qxF "$want" <<<"$available" || [ $# -gt 1 ]; then
     candidates=("$want")
   else
     local candidate other
@@ -118,15 +125,79 @@ fetch() {
   done
   if [ -z "$chosen" ]; then
     [ -s "$work/fetch/$short.log" ] && tail -5 "$work/fetch/$short.log" >&2
-    say "Debian's archive serves no source of $name $upstream (the Linux build has $want; the index lists: $(echo $available))"
-    exit 1
+    say "Debian's archive serves no source of $name $upstream (wanted: $want; the index lists: $(echo $available))"
+    return 1
   fi
   [ "$chosen" != "$want" ] && say "$name $want is no longer in the archive; built $chosen, the same upstream release"
   echo "$short $name $chosen" >>"$work/manifest"
   local dir
   dir=$(find "$work/fetch/$short" -mindepth 1 -maxdepth 1 -type d | head -1)
+  rm -rf "$work/src-$short"
   mv "$dir" "$work/src-$short"
+  if [ ! -s "$work/src-$short/debian/copyright" ]; then
+    say "the source of $name $chosen holds no debian/copyright"
+    return 1
+  fi
+  cp "$work/src-$short/debian/copyright" "$work/copyright-$short"
 }
+
+# The short name of the package a static library of the prefix was built from, by its name.
+archive_owner() {
+  case $1 in
+    libz.a) echo zlib ;;
+    libpng*.a) echo png ;;
+    libjpeg*.a | libturbojpeg*.a) echo jpeg ;;
+    libogg*.a) echo ogg ;;
+    libvorbis*.a) echo vorbis ;;
+    libSDL2_mixer*.a) echo mixer ;;
+    libSDL2*.a) echo sdl2 ;;
+    libgtest*.a | libgmock*.a) echo gtest ;;
+    *) return 1 ;;
+  esac
+}
+
+# keep_notices SHORT...: puts the copyright files fetched for the packages into the prefix's
+# licenses/, and archives.txt last, which marks the notices complete. A library of lib/ that no
+# package built is an error: its notice would be missing from every download.
+keep_notices() {
+  local short archive owner
+  rm -rf "$notices"
+  mkdir -p "$notices"
+  for short in "$@"; do
+    cp "$work/copyright-$short" "$notices/${source_name[$short]}.copyright"
+  done
+  for archive in "$prefix"/lib/*.a; do
+    if ! owner=$(archive_owner "${archive##*/}"); then
+      say "no package is known to have built ${archive#$prefix/}: its notice cannot be kept"
+      exit 1
+    fi
+    echo "lib/${archive##*/} ${source_name[$owner]}"
+  done >"$work/archives.txt"
+  mv "$work/archives.txt" "$notices/archives.txt"
+}
+
+built=(zlib ogg vorbis png jpeg sdl2 mixer gtest)
+
+# A complete prefix without its notices: they come from the versions its manifest names, when the
+# archive still serves them all. Otherwise the prefix is built again from what it serves.
+if [ -f "$prefix/complete" ]; then
+  say "keeping the notices of the libraries built"
+  fetched=()
+  while read -r short name version <&3; do
+    source_name[$short]=$name
+    fetch "$short" "$version" && fetched+=("$short")
+  done 3< <(awk 'NF == 3 && $2 !~ /[^a-z0-9.+-]/' "$prefix/manifest.txt")
+  if [ ${#fetched[@]} = ${#built[@]} ]; then
+    keep_notices "${built[@]}"
+    echo "$prefix"
+    exit 0
+  fi
+  say "the sources the prefix was built from are not all in the archive: building it again"
+fi
+
+# A prefix without its mark is what an interrupted build left.
+rm -rf "$prefix"
+mkdir -p "$prefix"
 
 # build SHORT [--target T] CMAKE-OPTIONS...: configures and builds one package, and installs it
 # into the prefix unless a target is named (the caller then installs what it built).
@@ -154,8 +225,8 @@ build() {
   say "built $short in $((SECONDS - began)) s"
 }
 
-for short in zlib ogg vorbis png jpeg sdl2 mixer gtest; do
-  fetch "$short"
+for short in "${built[@]}"; do
+  fetch "$short" || exit 1
 done
 
 # zlib's whole CMake build makes a DLL from a resource file Debian's source leaves out: only the
@@ -233,6 +304,7 @@ EOF
   echo "Short name, Debian source package and the version built:"
   cat "$work/manifest"
 } >"$prefix/manifest.txt"
+keep_notices "${built[@]}"
 touch "$prefix/complete"
 say "done in $((SECONDS - started)) s"
 echo "$prefix"

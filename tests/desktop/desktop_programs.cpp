@@ -89,6 +89,7 @@ class program_guard {
 std::string windows_build() { return environment_value("DRUVEL_WINDOWS_BUILD"); }
 std::string packages_folder() { return environment_value("DRUVEL_PACKAGES_DIR"); }
 std::string version() { return environment_value("DRUVEL_VERSION"); }
+std::string windows_deps() { return environment_value("DRUVEL_WINDOWS_DEPS"); }
 
 std::string pictures_folder() {
   const std::string build = windows_build();

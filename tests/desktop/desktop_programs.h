@@ -22,10 +22,12 @@ namespace desktop {
 inline constexpr int screen_width = 1280, screen_height = 800;
 
 // Where a test finds what it starts, from the environment the Windows build's CTest entries give
-// it: the Windows build folder, the downloads' folder and their version. Empty when not set.
+// it: the Windows build folder, the downloads' folder and their version, and the dependency
+// cache's prefix the Windows build links (tools/windows-deps.sh). Empty when not set.
 std::string windows_build();
 std::string packages_folder();
 std::string version();
+std::string windows_deps();
 
 // Where the tests keep their photographs: test_pictures in the Windows build folder.
 std::string pictures_folder();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -94,6 +95,87 @@ void expect_holds(const std::set<std::string>& files, const std::vector<std::str
   for (const std::string& name : wanted) EXPECT_TRUE(files.count(name)) << what << " lacks " << name;
 }
 
+// The text without the carriage returns of Windows' line ends.
+std::string without_returns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// The Debian package that holds each file, asked of dpkg under the names a merged /usr gives it,
+// all in one question (dpkg reads its whole database for each). A file no package holds is
+// left out.
+std::map<std::string, std::string> packages_holding(const std::set<std::string>& files, const std::string& folder) {
+  std::map<std::string, std::vector<std::string>> names;
+  std::vector<std::string> question = {"dpkg-query", "-S"};
+  for (const std::string& file : files) {
+    std::error_code error;
+    std::vector<std::string>& n = names[file];
+    n = {fs::path(file).lexically_normal().string(), fs::canonical(file, error).string(), "/usr" + file};
+    if (file.rfind("/usr/", 0) == 0) n.push_back(file.substr(4));
+    for (const std::string& name : n)
+      if (!name.empty()) question.push_back(name);
+  }
+  // "package[:architecture][, package...]: path" for each name found; dpkg's own words for the
+  // rest, and its exit status 1.
+  std::map<std::string, std::string> owner;
+  for (const std::string& line : lines_of(run(question, folder).output)) {
+    const std::size_t colon = line.find(": /");
+    if (colon == std::string::npos || line.rfind("dpkg-query:", 0) == 0 || line.rfind("diversion", 0) == 0) continue;
+    owner.emplace(line.substr(colon + 2), line.substr(0, line.find_first_of(":,")));
+  }
+  std::map<std::string, std::string> holding;
+  for (const auto& [file, n] : names)
+    for (const std::string& name : n)
+      if (owner.count(name)) {
+        holding[file] = owner[name];
+        break;
+      }
+  return holding;
+}
+
+// The source package of each package the map names.
+std::map<std::string, std::string> source_packages(const std::map<std::string, std::string>& holding,
+                                                   const std::string& folder) {
+  std::vector<std::string> question = {"dpkg-query", "-W", "-f=${Package} ${source:Package}\\n"};
+  for (const auto& [file, package] : holding) question.push_back(package);
+  std::map<std::string, std::string> sources;
+  std::istringstream in(run(question, folder).output);
+  for (std::string package, source; in >> package >> source;) sources[package] = source;
+  return sources;
+}
+
+// The library files of others that a linker's map names, each once: the archives a member of
+// which was linked, and the object files linked whole. The project's own are named relative to
+// its build folder, and left out.
+std::set<std::string> linked_files(const std::string& map) {
+  std::set<std::string> files;
+  std::istringstream in(map);
+  bool members = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Archive member included to satisfy reference by file", 0) == 0) {
+      members = true;
+      continue;
+    }
+    for (const char* next : {"Allocating common symbols", "Discarded input sections", "Memory Configuration"})
+      if (line.rfind(next, 0) == 0) members = false;
+    if (members && line.rfind("/", 0) == 0) {
+      files.insert(fs::path(line.substr(0, line.find('('))).lexically_normal().string());
+    } else if (line.rfind("LOAD /", 0) == 0) {
+      const std::string file = line.substr(5);
+      if (file.size() < 2 || file.compare(file.size() - 2, 2, ".a") != 0)
+        files.insert(fs::path(file).lexically_normal().string());
+    }
+  }
+  return files;
+}
+
+// What one download says of a library: the name of its notice in licenses/, and the copyright
+// file whose text the notice must be.
+struct notice {
+  std::string name;
+  std::string copyright_file;
+};
+
 class Downloads : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -158,7 +240,126 @@ TEST_F(Downloads, TheWindowsProgramsLoadOnlyWindowsOwnLibraries) {
           << program << " loads " << dll << ", which Windows does not bring and the zip does not hold";
     }
     EXPECT_GT(imports, 0) << program << ": no import table read";
+    // The stripped program keeps its manifest, icon and version information
+    // (tests/ui/program_resources_windows_test.cpp reads them from the built programs).
+    EXPECT_NE(headers.output.find("Resource Directory [.rsrc]"), std::string::npos)
+        << program << " in the zip carries no resources";
   }
+}
+
+// Every library of others linked into a program has its notice in each download, as
+// licenses/<name>.txt, the very copyright file of the Debian package it comes from: in the zip,
+// each library file the linker's maps of the Windows programs name, with the source package
+// the dependency cache built it from or the installed package that holds it (the MinGW-w64
+// runtime, winpthreads, GCC's runtime libraries); in the tar, each library the Linux programs ask
+// the loader for, with the package that holds it, and each package of debian-packages.txt.
+// Both READMEs point to the folder and carry the Independent JPEG Group's sentence.
+TEST_F(Downloads, CarryTheNoticeOfEveryLibraryTheirProgramsLink) {
+  fresh_folder work("notices");
+  const std::string ijg = "This software is based in part on the work of the Independent JPEG Group.";
+
+  // The zip.
+  const std::string deps = desktop::windows_deps();
+  ASSERT_FALSE(deps.empty()) << "DRUVEL_WINDOWS_DEPS names no dependency prefix";
+  const std::string archives = test_support::read_text_file(deps + "/licenses/archives.txt");
+  ASSERT_FALSE(archives.empty()) << deps << "/licenses/archives.txt: tools/windows-deps.sh keeps it";
+  std::set<std::string> linked;
+  for (const char* program : {"druvel2", "druvel2_dx"}) {
+    const std::string map = test_support::read_text_file(desktop::windows_build() + "/" + program + ".map");
+    ASSERT_FALSE(map.empty()) << program << ".map: the Windows build's linker writes it";
+    const std::set<std::string> files = linked_files(map);
+    linked.insert(files.begin(), files.end());
+  }
+  std::set<std::string> outside_the_cache;
+  for (const std::string& file : linked)
+    if (file.rfind(deps + "/", 0) != 0) outside_the_cache.insert(file);
+  const std::map<std::string, std::string> holding = packages_holding(outside_the_cache, work.path());
+  std::map<std::string, std::string> sources = source_packages(holding, work.path());
+  std::map<std::string, notice> windows;  // by the library file
+  for (const std::string& file : linked) {
+    notice n;
+    if (!outside_the_cache.count(file)) {
+      std::istringstream in(archives);
+      for (std::string archive, source; in >> archive >> source;)
+        if (deps + "/" + archive == file) n = {source, deps + "/licenses/" + source + ".copyright"};
+    } else if (holding.count(file)) {
+      const std::string& package = holding.at(file);
+      n = {sources[package], "/usr/share/doc/" + package + "/copyright"};
+    }
+    EXPECT_FALSE(n.name.empty()) << "a Windows program links " << file << ", which no package is known to hold";
+    if (!n.name.empty()) windows[file] = n;
+  }
+  std::set<std::string> windows_names;
+  for (const auto& [file, n] : windows) windows_names.insert(n.name);
+  // The maps are read right: these are the libraries the game is known to link.
+  for (const char* known : {"libsdl2", "libsdl2-mixer", "libogg", "libvorbis", "libjpeg-turbo", "libpng1.6", "zlib",
+                            "mingw-w64", "gcc-mingw-w64"})
+    EXPECT_TRUE(windows_names.count(known)) << "the Windows programs' maps name nothing of " << known;
+  const command_result zip = run({"unzip", "-Z1", zip_path()}, work.path());
+  ASSERT_EQ(zip.status, 0) << zip.output;
+  const std::set<std::string> zipped = files_under(lines_of(zip.output), zip_name());
+  for (const auto& [file, n] : windows) {
+    const std::string inside = "licenses/" + n.name + ".txt";
+    if (!zipped.count(inside)) {
+      ADD_FAILURE() << "the zip lacks " << inside << ", the notice of " << file;
+      continue;
+    }
+    const command_result text = run({"unzip", "-p", zip_path(), zip_name() + "/" + inside}, work.path());
+    const std::string wanted = test_support::read_text_file(n.copyright_file);
+    EXPECT_FALSE(wanted.empty()) << n.copyright_file;
+    EXPECT_EQ(without_returns(text.output), wanted) << inside << " is not " << n.copyright_file;
+  }
+  const command_result zip_readme = run({"unzip", "-p", zip_path(), zip_name() + "/README.txt"}, work.path());
+  EXPECT_NE(without_returns(zip_readme.output).find("The folder licenses holds"), std::string::npos);
+  EXPECT_NE(without_returns(zip_readme.output).find(ijg), std::string::npos) << "the zip's README";
+
+  // The tar: all of it but the data folder.
+  const std::string top = tar_name() + "/";
+  const command_result unpacked = run({"tar", "-xzf", tar_path(), "--wildcards", top + "druvel2", top + "druvel2_dx",
+                                       top + "README.txt", top + "debian-packages.txt", top + "licenses/*"},
+                                      work.path());
+  ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+  const std::string folder = work.path() + "/" + tar_name();
+  std::set<std::string> packages = lines_of(test_support::read_text_file(folder + "/debian-packages.txt"));
+  EXPECT_FALSE(packages.empty());
+  std::set<std::string> loaded_files;
+  for (const char* program : {"druvel2", "druvel2_dx"}) {
+    const command_result needed = run({"readelf", "-d", program}, folder);
+    ASSERT_EQ(needed.status, 0) << needed.output;
+    const command_result loaded = run({"ldd", program}, folder);
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    int libraries = 0;
+    for (const std::string& line : lines_of(needed.output)) {
+      const std::size_t open = line.find("(NEEDED)");
+      if (open == std::string::npos) continue;
+      const std::size_t from = line.find('[', open), to = line.find(']', open);
+      const std::string name = line.substr(from + 1, to - from - 1);
+      ++libraries;
+      std::string path;
+      for (const std::string& l : lines_of(loaded.output)) {
+        std::istringstream words(l);
+        std::string first, arrow, where;
+        if (words >> first >> arrow >> where && first == name && arrow == "=>") path = where;
+      }
+      EXPECT_FALSE(path.empty()) << program << " needs " << name << ", which the loader does not find";
+      if (!path.empty()) loaded_files.insert(path);
+    }
+    EXPECT_GT(libraries, 3) << program << ": no libraries read from its dynamic section";
+  }
+  const std::map<std::string, std::string> loaded_packages = packages_holding(loaded_files, work.path());
+  for (const std::string& file : loaded_files) {
+    EXPECT_TRUE(loaded_packages.count(file)) << "the Linux programs load " << file << ", which no package holds";
+    if (loaded_packages.count(file)) packages.insert(loaded_packages.at(file));
+  }
+  for (const std::string& package : packages) {
+    const std::string wanted = test_support::read_text_file("/usr/share/doc/" + package + "/copyright");
+    EXPECT_FALSE(wanted.empty()) << package << " has no copyright file";
+    EXPECT_EQ(test_support::read_text_file(folder + "/licenses/" + package + ".txt"), wanted)
+        << "the tar's notice of " << package;
+  }
+  const std::string tar_readme = test_support::read_text_file(folder + "/README.txt");
+  EXPECT_NE(tar_readme.find("The folder licenses holds"), std::string::npos);
+  EXPECT_NE(tar_readme.find(ijg), std::string::npos) << "the tar's README";
 }
 
 // The start script names the Debian packages that are missing, with the command that installs

@@ -161,6 +161,79 @@ TEST_F(SheetTool, SheetsLoadThroughTheSpriteCacheWithTheirWhiteKeyed) {
   EXPECT_EQ(panel->height(), 20);
 }
 
+// The Windows programs' icon: one file of every size Windows asks of a program, each a 32-bit
+// bitmap over its one-bit mask (set exactly where the picture is wholly clear), and at every
+// size the same shield: clear corners, the red field above the gold block, about as much of
+// the square covered.
+TEST_F(SheetTool, TheProgramIconHoldsEverySizeOfOneShield) {
+  const std::string path = folder_.file("druvel2.ico");
+  const run_result r = run_sheet_tool({"icon", path});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::string file = test_support::read_text_file(path);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  const auto u16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8); };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  ASSERT_GE(file.size(), 6u);
+  EXPECT_EQ(u16(0), 0u);
+  EXPECT_EQ(u16(2), 1u) << "an icon, not a cursor";
+  const std::vector<int> sizes = {16, 20, 24, 32, 40, 48, 64, 256};
+  ASSERT_EQ(u16(4), sizes.size());
+  ASSERT_GE(file.size(), 6 + 16 * sizes.size());
+
+  double largest_cover = 0;
+  for (size_t i = sizes.size(); i-- > 0;) {
+    const int size = sizes[i];
+    SCOPED_TRACE("size " + std::to_string(size));
+    const size_t entry = 6 + 16 * i;
+    EXPECT_EQ(bytes[entry], size & 0xff);
+    EXPECT_EQ(bytes[entry + 1], size & 0xff);
+    EXPECT_EQ(u16(entry + 6), 32u);
+    const size_t length = u32(entry + 8), at = u32(entry + 12);
+    const size_t mask_row = (size + 31) / 32 * 4, pixel_bytes = static_cast<size_t>(size) * size * 4;
+    ASSERT_EQ(length, 40 + pixel_bytes + mask_row * size);
+    ASSERT_LE(at + length, file.size());
+    EXPECT_EQ(u32(at), 40u);
+    EXPECT_EQ(u32(at + 4), static_cast<uint32_t>(size));
+    EXPECT_EQ(u32(at + 8), static_cast<uint32_t>(2 * size)) << "the picture's height and its mask's";
+    EXPECT_EQ(u16(at + 14), 32u);
+    EXPECT_EQ(u32(at + 16), 0u) << "uncompressed";
+
+    // Rows are stored from the bottom: (x, y) counts from the top left.
+    const auto pixel = [&](int x, int y) {
+      return bytes + at + 40 + (static_cast<size_t>(size - 1 - y) * size + x) * 4;
+    };
+    const auto masked = [&](int x, int y) {
+      return (bytes[at + 40 + pixel_bytes + (size - 1 - y) * mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
+    };
+    double cover = 0;
+    int mask_wrong = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        cover += pixel(x, y)[3] / 255.0;
+        mask_wrong += masked(x, y) != (pixel(x, y)[3] == 0);
+      }
+    EXPECT_EQ(mask_wrong, 0);
+    cover /= static_cast<double>(size) * size;
+    if (size == 256) largest_cover = cover;
+    EXPECT_NEAR(cover, largest_cover, 0.05) << "the same shield covers as much of the square at every size";
+    for (const auto& [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+      EXPECT_EQ(pixel(x, y)[3], 0) << "corner " << x << "," << y;
+    // Blue, green, red, alpha: the block's left side is gold, the field above it red.
+    const uint8_t* block = pixel(size * 42 / 100, size * 50 / 100);
+    EXPECT_EQ(block[3], 255);
+    EXPECT_TRUE(block[2] > 150 && block[1] > 100 && block[0] < block[1])
+        << "gold: " << +block[2] << "," << +block[1] << "," << +block[0];
+    const uint8_t* field = pixel(size / 2, size * 18 / 100);
+    EXPECT_EQ(field[3], 255);
+    EXPECT_TRUE(field[2] > 90 && field[2] > 2 * field[1])
+        << "red: " << +field[2] << "," << +field[1] << "," << +field[0];
+  }
+
+  const run_result unwritable = run_sheet_tool({"icon", folder_.file("no such folder/druvel2.ico")});
+  EXPECT_EQ(unwritable.exit_code, 1);
+  EXPECT_NE(unwritable.output.find("cannot be written"), std::string::npos) << unwritable.output;
+}
+
 // The framed box's pieces (graphic 133) hold stone only in their outer 10 pixels: laid 6
 // pixels outside a framed rectangle, the frame ends 4 pixels inside it, where the box's fill
 // begins, so nothing a screen sets inside its rectangle meets the frame.
