@@ -128,15 +128,17 @@ TEST_F(Files, SavesGoToTheApplicationDataFolderWhenTheDocumentsFolderCannotTakeT
     std::string games;
     std::string note;
   };
-  const std::string data = scratch.path() + "/Druvel 2 Files";
+  // The note names the folder as the player's system writes it ('\\' between the names on
+  // Windows).
+  const std::string data = kit::system_path(scratch.path() + "/Druvel 2 Files");
+  const std::string appdata_games = kit::system_path(appdata + "/Brackmoor Software/Druvel 2 Saved Games");
   const place_case cases[] = {
       {"the Documents folder takes them", false, false, false, in_docs, ""},
       {"a file stands in the Documents folder", true, false, false, in_appdata,
-       "Saved games and settings are kept in \"" + appdata +
-           "/Brackmoor Software/Druvel 2 Saved Games\": the game could not make its folder in your Documents folder."},
+       "Saved games and settings are kept in \"" + appdata_games +
+           "\": the game could not make its folder in your Documents folder."},
       {"there is no Documents folder", false, false, true, in_appdata,
-       "Saved games and settings are kept in \"" + appdata +
-           "/Brackmoor Software/Druvel 2 Saved Games\": there is no Documents folder."},
+       "Saved games and settings are kept in \"" + appdata_games + "\": there is no Documents folder."},
       {"neither folder takes them", true, true, false, data_folder,
        "Saved games and settings are kept in the game's own folder, \"" + data +
            "\": the game could not make its folder in your Documents folder or in the application data folder. "
@@ -152,10 +154,13 @@ TEST_F(Files, SavesGoToTheApplicationDataFolderWhenTheDocumentsFolderCannotTakeT
     init_file_paths_from(scratch.path(), c.no_docs ? std::nullopt : std::optional(docs), appdata);
     EXPECT_EQ(saved_games_folder(), c.games) << c.what;
     EXPECT_EQ(save_place_note, c.note) << c.what;
-    if (c.games != data_folder)
+    if (c.games != data_folder) {
       for (int n = 0; n < save_slot_count; ++n)
         EXPECT_TRUE(fs::is_directory(c.games + "Save" + std::to_string(n))) << c.what << ": slot " << n;
-    if (c.docs_blocked) EXPECT_EQ(read_text_file(docs + "/Brackmoor Software"), "the player's own file") << c.what;
+    }
+    if (c.docs_blocked) {
+      EXPECT_EQ(read_text_file(docs + "/Brackmoor Software"), "the player's own file") << c.what;
+    }
   }
 }
 
@@ -363,9 +368,9 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   auto unchanged = [&] { return std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)) == 0; };
 
   // A one-zone file holds zone 0 only: zone 1 fails at the read, and the player is told which
-  // file ends too soon.
+  // file ends too soon, as the system writes its path.
   const std::string cut_short = "Druvel Error: Load zone error: Couldn't read zone. The campaign file \"" +
-                                campaign_path() + "\" ends before zone ";
+                                kit::system_path(campaign_path()) + "\" ends before zone ";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_campaign_zone(1));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), cut_short + "1.\n");
