@@ -310,6 +310,32 @@ namespace {
 using at_the_title = std::function<void(const std::string& display, x_input& input, pid_t pid, program_guard& guard,
                                         const std::function<std::string()>& errors)>;
 
+// Asks the window to close (a window manager's close button, or Windows' Alt+F4 where no window
+// takes the request) an idle machine's second apart until the program ends, with an Escape in
+// turn with each close when `escape_between` (the Cancel of a question a close asks). A program
+// still running then is photographed as <label>_not_ended; it must end with 0.
+void close_until_ended(const std::string& display, x_input& input, pid_t pid, program_guard& guard,
+                       const std::string& label, bool escape_between, const std::string& what_ends,
+                       const std::function<std::string()>& errors) {
+  const auto apart = std::chrono::milliseconds(static_cast<int>(1000 * test_support::machine_slowdown()));
+  int turn = 0;
+  const bool ended = wait_until(
+      [&] {
+        if (has_ended(pid)) return true;
+        if (escape_between && turn++ % 2 == 1)
+          input.key(XK_Escape);
+        else if (!input.close_window())
+          input.key(XK_F4, XK_Alt_L);
+        return false;
+      },
+      end_limit, apart);
+  if (!ended)
+    wait_for_screen(
+        display, pid, label + "_not_ended", [](const png_spec&) { return true; }, 0ms);
+  EXPECT_EQ(guard.wait_for_end(end_limit), 0)
+      << what_ends << " (the screen then: " << label << "_not_ended.png); " << errors();
+}
+
 // A first start on a private X server of a common desktop's size: no settings yet, so the start-up
 // dialog, taken with Enter (its first resolution is the screen's own), then the title's menu once
 // its intro has played, each photographed; then `then` goes on from the title.
@@ -348,23 +374,9 @@ void play_first_start_to_the_title(const launch& what, const std::string& label)
   first_start_to_the_title(
       what, label,
       [&](const std::string& display, x_input& input, pid_t pid, program_guard& guard, const auto& errors) {
-        // On the title a close of the window (a window manager's close button, or Windows' Alt+F4
-        // where no window takes the request) quits at once. It is asked again, an idle machine's
-        // second apart, until the program ends: a close that came while the program was busy is
-        // not lost for it.
-        const auto apart = std::chrono::milliseconds(static_cast<int>(1000 * test_support::machine_slowdown()));
-        const bool ended = wait_until(
-            [&] {
-              if (has_ended(pid)) return true;
-              if (!input.close_window()) input.key(XK_F4, XK_Alt_L);
-              return false;
-            },
-            end_limit, apart);
-        if (!ended)
-          wait_for_screen(
-              display, pid, label + "_not_ended", [](const png_spec&) { return true; }, 0ms);
-        EXPECT_EQ(guard.wait_for_end(end_limit), 0)
-            << "the title's close ends the program (the screen then: " << label << "_not_ended.png); " << errors();
+        // On the title a close quits at once; it is asked again until the program ends, so that a
+        // close that came while the program was busy is not lost for it.
+        close_until_ended(display, input, pid, guard, label, false, "the title's close ends the program", errors);
       });
 }
 
@@ -425,24 +437,7 @@ void play_first_start_to_the_start_zone(const launch& what, const std::function<
         // pass's keys: when the key comes in the same pass, it opens the game menu, and the close,
         // finding a box open, asks nothing. So the close and the key go in turns, an idle machine's
         // second apart, until the program ends: an Escape closes whatever box the last one opened.
-        const auto apart = std::chrono::milliseconds(static_cast<int>(1000 * test_support::machine_slowdown()));
-        int turn = 0;
-        const bool ended = wait_until(
-            [&] {
-              if (has_ended(pid)) return true;
-              if (turn++ % 2 == 1)
-                input.key(XK_Escape);
-              else if (!input.close_window())
-                input.key(XK_F4, XK_Alt_L);
-              return false;
-            },
-            end_limit, apart);
-        if (!ended)
-          wait_for_screen(
-              display, pid, label + "_not_ended", [](const png_spec&) { return true; }, 0ms);
-        EXPECT_EQ(guard.wait_for_end(end_limit), 0)
-            << "the close and its Cancel end the program (the screen then: " << label << "_not_ended.png); "
-            << errors();
+        close_until_ended(display, input, pid, guard, label, true, "the close and its Cancel end the program", errors);
       });
 }
 
