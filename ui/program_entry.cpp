@@ -40,8 +40,7 @@ std::unique_ptr<kit::window> main_window;
 std::string with_help_line(const std::string& text) {
   const std::string program = kit::program_folder();
   const std::string readme = program + "/README.txt";
-  if (!program.empty() && kit::file_exists(readme))
-    return text + " For help, read \"" + kit::system_path(readme) + "\".";
+  if (!program.empty() && kit::file_exists(readme)) return text + " For help, read \"" + shown_path(readme) + "\".";
   return text + " For help, read the README.txt that comes with the game.";
 }
 
@@ -139,11 +138,8 @@ std::string graphics_missing_text() {
   const std::vector<std::string> looked_in =
       data_folders_looked_in.empty() ? std::vector<std::string>{data_folder} : data_folders_looked_in;
   std::string places;
-  for (size_t i = 0; i < looked_in.size(); ++i) {
-    std::string folder = looked_in[i];
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    places += std::string(i == 0 ? "" : " and in ") + "\"" + kit::system_path(folder) + "\"";
-  }
+  for (size_t i = 0; i < looked_in.size(); ++i)
+    places += std::string(i == 0 ? "" : " and in ") + "\"" + shown_path(looked_in[i]) + "\"";
   return with_help_line(
       "Druvel 2 was unable to load any of the graphics. The game is unable to locate the files on the hard drive. "
       "Throw away the Druvel 2 folder and download a fresh copy using the account you'll use to play the game. The "

@@ -36,17 +36,10 @@ bool give_up(file_handle f, const char* text) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 std::string without_separator(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
-
-// A file or folder as the player's system writes it, for a text that names it.
-std::string shown_path(const std::string& path) { return kit::system_path(without_separator(path)); }
 
 void choose_data_folder(const std::string& current_dir, const std::string& program_dir) {
   data_folders_looked_in.clear();
@@ -89,6 +82,8 @@ void choose_save_root(const std::optional<std::string>& documents, const std::op
 }
 
 }  // namespace
+
+std::string shown_path(const std::string& path) { return kit::system_path(without_separator(path)); }
 
 void init_file_paths_from(const std::string& current_dir, const std::optional<std::string>& documents,
                           const std::optional<std::string>& app_data, const std::string& program_dir) {

@@ -66,6 +66,10 @@ std::string save_file_path(int slot, const char* file_name);
 // separator, or the data folder when the save root is unusable.
 std::string saved_games_folder();
 
+// A file or folder as the player's system writes it, for a text that names it: without a
+// closing separator, and on Windows with '\\' between the names.
+std::string shown_path(const std::string& path);
+
 // A name from data made safe to use as a file name: lower-case ASCII letters, digits, '_',
 // '-', '.' and space only (other characters dropped), no ".." and no separators. Empty when
 // nothing usable is left.
