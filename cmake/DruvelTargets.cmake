@@ -191,7 +191,7 @@ endfunction()
 # runs them side by side: the program's name, then its cases as GoogleTest filters.
 set(DRUVEL_DESKTOP_TESTS
   "desktop_wine_programs_test:main=*/main:dx=*/dx"
-  "desktop_downloads_test:contents=Downloads.*:windows_main=*/windows_main:windows_dx=*/windows_dx:linux_main=*/linux_main:linux_dx=*/linux_dx")
+  "desktop_downloads_test:contents=Downloads.*:windows_main=*/UnpackedDownload.*/windows_main:windows_dx=*/UnpackedDownload.*/windows_dx:linux_main=*/UnpackedDownload.*/linux_main:linux_dx=*/UnpackedDownload.*/linux_dx:elsewhere_windows_main=*/DownloadStartedElsewhere.*/windows_main:elsewhere_windows_dx=*/DownloadStartedElsewhere.*/windows_dx:elsewhere_linux_main=*/DownloadStartedElsewhere.*/linux_main:elsewhere_linux_dx=*/DownloadStartedElsewhere.*/linux_dx")
 
 function(druvel_add_desktop_test_programs)
   foreach(entry ${DRUVEL_DESKTOP_TESTS})

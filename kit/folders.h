@@ -20,6 +20,11 @@ std::string program_folder();
 // The process's current directory; empty when it cannot be read.
 std::string current_directory();
 
+// A path as the player's system writes it, for the texts that name a place to the player: on
+// Windows with '\\' between its parts (and none at the end but for a drive's root), elsewhere as
+// it is.
+std::string system_path(const std::string& path);
+
 // True for an existing file (or a link to one); false for folders and missing paths.
 bool file_exists(const std::string& path);
 // True for an existing folder (or a link to one).

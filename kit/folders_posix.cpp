@@ -110,6 +110,8 @@ std::string program_folder() {
   return without_trailing_separators(program.substr(0, slash + 1));
 }
 
+std::string system_path(const std::string& path) { return path; }
+
 std::string current_directory() {
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {

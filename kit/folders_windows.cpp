@@ -194,6 +194,13 @@ std::string program_folder() {
   return game_path(program->substr(0, slash + 1));
 }
 
+std::string system_path(const std::string& path) {
+  std::string shown = game_path(path);
+  for (char& c : shown)
+    if (c == '/') c = '\\';
+  return shown;
+}
+
 std::string current_directory() {
   // Asked twice when the first buffer is too small: the answer then is the size it needs.
   std::vector<wchar_t> buffer(MAX_PATH);

@@ -69,11 +69,16 @@ std::string wrap_box_text(const std::string& text, size_t columns) {
   return out;
 }
 
+std::string box_text(const std::string& text) {
+  return detail::system_box_wraps() ? text : wrap_box_text(text, message_box_columns);
+}
+
 bool show_message_box(const char* title, const char* text) {
   if (!display_available()) return false;
-  // The system box sets its text on one line per line it is given, however wide the screen.
-  const std::string wrapped = wrap_box_text(text != nullptr ? text : "", message_box_columns);
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title != nullptr ? title : "", wrapped.c_str(), nullptr) == 0;
+  if (title == nullptr) title = "";
+  if (text == nullptr) text = "";
+  if (detail::system_box_wraps()) return detail::show_system_box(title, text);
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, box_text(text).c_str(), nullptr) == 0;
 }
 
 }  // namespace kit

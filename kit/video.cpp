@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "kit/display_loss.h"
+
 namespace kit::detail {
 
 namespace {
@@ -40,6 +42,7 @@ bool try_video(const std::string& driver, bool named_by_player) {
   if (!driver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (!started) return false;
   const std::string driver_used = current_video_driver();
+  if (driver_used == "x11") end_program_when_display_lost();
   if (named_by_player || !is_headless_video_driver(driver_used.c_str())) return true;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_SetError("it found no display and fell back to its \"%s\" driver", driver_used.c_str());

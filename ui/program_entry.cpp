@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/clock.h"
+#include "kit/folders.h"
 #include "kit/window.h"
 #include "render/draw.h"
 #include "world/error_routines.h"
@@ -33,8 +34,14 @@ namespace {
 
 std::unique_ptr<kit::window> main_window;
 
-std::string with_support_line(const char* text) {
-  return std::string(text) + " For help, write to " + support_address + ".";
+// The start-up error texts end by saying where to find help. The game has no support address
+// to give: they send the player to the README that comes with the game, named where it is when
+// it stands beside the program.
+std::string with_help_line(const std::string& text) {
+  const std::string program = kit::program_folder();
+  const std::string readme = program + "/README.txt";
+  if (!program.empty() && kit::file_exists(readme)) return text + " For help, read \"" + shown_path(readme) + "\".";
+  return text + " For help, read the README.txt that comes with the game.";
 }
 
 }  // namespace
@@ -55,9 +62,9 @@ void run_screen_size_dialog() {
   if (!list_display_modes(32)) list_display_modes(16);
   if (display_mode_list.empty()) {
     fatal_error_box("Resolution Error",
-                    with_support_line("Druvel 2 requires a resolution of at least 1024 x 600 at Millions "
-                                      "of Colors to run. The game is unable to set the monitor to a "
-                                      "proper resolution.")
+                    with_help_line("Druvel 2 requires a resolution of at least 1024 x 600 at Millions "
+                                   "of Colors to run. The game is unable to set the monitor to a "
+                                   "proper resolution.")
                         .c_str(),
                     1);
     // A dialog with nothing to choose from after the player was told the game cannot run would
@@ -125,6 +132,21 @@ void init_game() {
   make_blank_picture();
 }
 
+std::string graphics_missing_text() {
+  // The player is told where the game looked, so that a folder left out or put elsewhere can be
+  // found.
+  const std::vector<std::string> looked_in =
+      data_folders_looked_in.empty() ? std::vector<std::string>{data_folder} : data_folders_looked_in;
+  std::string places;
+  for (size_t i = 0; i < looked_in.size(); ++i)
+    places += std::string(i == 0 ? "" : " and in ") + "\"" + shown_path(looked_in[i]) + "\"";
+  return with_help_line(
+      "Druvel 2 was unable to load any of the graphics. The game is unable to locate the files on the hard drive. "
+      "Throw away the Druvel 2 folder and download a fresh copy using the account you'll use to play the game. The "
+      "game looked for its files in " +
+      places + ".");
+}
+
 void shut_down_game() {
   if (kit_window) kit_window->show_pointer(true);
   shut_down_sounds();
@@ -151,17 +173,7 @@ int run_program() {
   }
   shut_down_game();
   const bool graphics_missing = graphics_failure_count >= 10;
-  if (graphics_missing) {
-    // The player is told where the game looked, so that a folder left out or put elsewhere can
-    // be found.
-    const std::string text = std::string(
-                                 "Druvel 2 was unable to load any of the graphics. The game is unable "
-                                 "to locate the files on the hard drive. Throw away the Druvel 2 "
-                                 "folder and download a fresh copy using the account you'll use to "
-                                 "play the game. The game looked for its files in \"") +
-                             data_folder + "\".";
-    fatal_error_box("DRUVEL 2 ERROR", with_support_line(text.c_str()).c_str(), 0);
-  }
+  if (graphics_missing) fatal_error_box("DRUVEL 2 ERROR", graphics_missing_text().c_str(), 0);
   close_main_window();
   // A run that ended on a failure says so to whatever started it.
   return fatal_error_raised || graphics_missing ? 1 : 0;

@@ -3,6 +3,7 @@
 // for it, the main window and the layout of the game area inside it, the one-time game
 // initialisation, the main loop's calls and the shut-down, which always writes the settings.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kit/display_modes.h"
@@ -10,8 +11,6 @@
 // The display modes the start-up dialog offers, at most 50.
 extern std::vector<kit::display_mode> display_mode_list;
 
-// Where the two start-up error texts send the player.
-constexpr const char* support_address = "druvel2-support@users.noreply.github.com";
 constexpr const char* window_title = "Druvel 2: The Sundering";
 constexpr int16_t smallest_window_width = 1000;
 constexpr int16_t smallest_window_height = 590;
@@ -30,6 +29,9 @@ void create_main_window();
 void main_window_size(int desktop_width, int desktop_height, int& width, int& height);
 // One-time initialisation once the window exists; opens the title screen.
 void init_game();
+// The box's text when no graphic could be loaded: what failed, every data folder looked for
+// (world/files.h) in the system's own style, and where to find help.
+std::string graphics_missing_text();
 // Shows the pointer, stops and frees the sounds, writes the settings file.
 void shut_down_game();
 // Closes the game window (after the loop; tests close theirs).

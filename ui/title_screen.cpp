@@ -122,22 +122,58 @@ std::string& title_message() {
   return text;
 }
 
+// The width of a text on one line at a size: the pen's travel to its last character and that
+// character's own width, which the wrapping leaves out.
+int32_t one_line_width(const std::string& text, int16_t size) {
+  const short_rect r = get_text_line_rect(short_rect{}, text.c_str(), text_top_left, size);
+  return rect_width(r) + size;
+}
+
+// The title's texts name folders, whose paths can be wider than the room left of the menu, and a
+// wrapped text never breaks a word: a word too wide for a line is cut into pieces that fit, after
+// a separator of the path where it has one, each on a line of its own ('|' ends a wrapped line).
+std::string with_long_words_cut(const std::string& text, int32_t room, int16_t size) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, space - at);
+    while (word.size() > 1 && one_line_width(word, size) > room) {
+      size_t fits = 1;
+      while (fits < word.size() && one_line_width(word.substr(0, fits + 1), size) <= room) ++fits;
+      const size_t separator = word.find_last_of("/\\", fits - 1);
+      const size_t cut = separator != std::string::npos && separator > 0 ? separator + 1 : fits;
+      out += word.substr(0, cut) + "|";
+      word.erase(0, cut);
+    }
+    out += word;
+    if (space < text.size()) out += ' ';
+    at = space + 1;
+  }
+  return out;
+}
+
 // The message stands left of the menu's frame, level with its top buttons, and wraps in the
-// room there, so it never runs across the frame or the buttons. Below it come the faults in the
-// game's files found since the program started (world/message_log.h), each once, until play
+// room there, so it never runs across the frame or the buttons. Above it stands where the saves
+// are kept when that is not the Documents folder (world/files.h), and below it come the faults in
+// the game's files found since the program started (world/message_log.h), each once, until play
 // begins: the title shows no log, and a player never sees standard error.
 void draw_title_message() {
-  if (title_message().empty() && title_faults_kept == 0) return;
+  if (save_place_note.empty() && title_message().empty() && title_faults_kept == 0) return;
   const short_rect frame = menu_frame_outside();
   short_rect r;
   set_rect(r, static_cast<int16_t>(game_area_rect.left + 40), static_cast<int16_t>(frame.top + 40),
            static_cast<int16_t>(frame.left - 20), frame.bottom);
+  constexpr int16_t size = 15;
   const auto draw_part = [&r](const char* text) {
     if (r.top >= r.bottom) return;
-    draw_outlined_text(r, text, text_wrapped, 15, 2);
+    // The wrapping breaks a line once it passes the rectangle's width less 6.
+    const std::string cut = with_long_words_cut(text, rect_width(r) - 6, size);
+    draw_outlined_text(r, cut.c_str(), text_wrapped, size, 2);
     keep_particles_off(sized(r.left, r.top, rect_width(r), get_last_text_height()));
     r.top = static_cast<int16_t>(r.top + get_last_text_height() + 10);
   };
+  if (!save_place_note.empty()) draw_part(save_place_note.c_str());
   if (!title_message().empty()) draw_part(title_message().c_str());
   for (int i = 0; i < title_faults_kept && i < title_fault_count; ++i) draw_part(title_faults[i]);
   if (title_faults_more > 0) {
@@ -326,6 +362,7 @@ const std::string& shown_title_message() { return title_message(); }
 
 void close_title_screen(int16_t flag) {
   title_message().clear();
+  save_place_note.clear();
   clear_title_faults();
   for (title_picture& p : title_pictures)
     if (p.number != 140) free_pict(p.slot);
@@ -344,4 +381,6 @@ void construct_title_screen_tables() {
   hovered_title_button = -1;
   title_open_mouse = point{0, 0};
   for (title_picture& p : title_pictures) free_pict(p.slot);
+  // The start-up's paths set it again (init_file_paths runs after this construction).
+  save_place_note.clear();
 }

@@ -12,8 +12,10 @@
 
 const char path_separator[] = "/";
 std::string data_folder;
+std::vector<std::string> data_folders_looked_in;
 std::string save_root;
 uint8_t save_root_ok = 1;
+std::string save_place_note;
 bool (*file_fault_hook)(file_operation operation) = nullptr;
 
 namespace {
@@ -34,21 +36,59 @@ bool give_up(file_handle f, const char* text) {
   return false;
 }
 
+std::string without_separator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+void choose_data_folder(const std::string& current_dir, const std::string& program_dir) {
+  data_folders_looked_in.clear();
+  const std::string here = with_separator(current_dir) + data_folder_name + path_separator;
+  data_folder = here;
+  data_folders_looked_in.push_back(here);
+  if (program_dir.empty() || kit::folder_exists(without_separator(here))) return;
+  const std::string beside = with_separator(program_dir) + data_folder_name + path_separator;
+  if (beside == here) return;
+  data_folders_looked_in.push_back(beside);
+  if (kit::folder_exists(without_separator(beside))) data_folder = beside;
+}
+
+// The Documents folder first, then the application data folder: the first where the game's
+// folders can be made is the save root. Saves kept anywhere but in the Documents folder, where
+// the player's documentation says they are, are named once on the title.
+void choose_save_root(const std::optional<std::string>& documents, const std::optional<std::string>& app_data) {
+  save_root.clear();
+  save_root_ok = 0;
+  save_place_note.clear();
+  const bool has_documents = documents && !documents->empty();
+  for (const std::optional<std::string>* root : {&documents, &app_data}) {
+    if (!*root || (*root)->empty()) continue;
+    save_root = **root;
+    save_root_ok = 1;
+    create_save_folders();
+    if (save_root_ok) break;
+  }
+  if (save_root_ok && has_documents && save_root == *documents) return;
+  const std::string where = "\"" + shown_path(saved_games_folder()) + "\"";
+  if (!save_root_ok)
+    save_place_note = "Saved games and settings are kept in the game's own folder, " + where +
+                      ": the game could not make its folder in your Documents folder or in the application data "
+                      "folder. Removing or replacing the game's folder deletes them.";
+  else if (has_documents)
+    save_place_note = "Saved games and settings are kept in " + where +
+                      ": the game could not make its folder in your Documents folder.";
+  else
+    save_place_note = "Saved games and settings are kept in " + where + ": there is no Documents folder.";
+}
+
 }  // namespace
 
+std::string shown_path(const std::string& path) { return kit::system_path(without_separator(path)); }
+
 void init_file_paths_from(const std::string& current_dir, const std::optional<std::string>& documents,
-                          const std::optional<std::string>& app_data) {
-  data_folder = with_separator(current_dir) + data_folder_name + path_separator;
-  save_root.clear();
-  save_root_ok = 1;
-  if (documents && !documents->empty()) {
-    save_root = *documents;
-  } else if (app_data && !app_data->empty()) {
-    save_root = *app_data;
-  } else {
-    save_root_ok = 0;
-  }
-  if (save_root_ok) create_save_folders();
+                          const std::optional<std::string>& app_data, const std::string& program_dir) {
+  choose_data_folder(current_dir, program_dir);
+  choose_save_root(documents, app_data);
   // A save that a crash or a power cut stopped halfway is put right before anything lists or
   // loads the slots, and its leftovers go.
   settle_save_slots();
@@ -57,7 +97,7 @@ void init_file_paths_from(const std::string& current_dir, const std::optional<st
 void init_file_paths() {
   std::string current = kit::current_directory();
   if (current.empty()) current = ".";
-  init_file_paths_from(current, kit::documents_folder(), kit::data_home_folder());
+  init_file_paths_from(current, kit::documents_folder(), kit::data_home_folder(), kit::program_folder());
 }
 
 bool create_save_folders() {
@@ -273,7 +313,7 @@ bool read_campaign_zone_from(file_handle f, int n, zone_record& out) {
   // looks at no zone that failed.
   if (n >= max_zones || read_file_bytes(f, sizeof(zone_record), &out) != 0) {
     // The player is told which file to look at, and whether it was cut short.
-    const std::string file = data_folder + campaign_file_name;
+    const std::string file = shown_path(data_folder + campaign_file_name);
     const long length = file_length(f);
     const long long end = campaign_header_bytes + (static_cast<long long>(n) + 1) * campaign_zone_bytes;
     const std::string text = length >= 0 && length < end ? "Load zone error: Couldn't read zone. The campaign file \"" +

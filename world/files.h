@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/folders.h"
 
@@ -19,21 +20,36 @@ struct zone_record;
 extern const char path_separator[];
 // The data folder, ending with the separator.
 extern std::string data_folder;
+// Every data folder looked for at start-up, in the order looked, each ending with the separator:
+// the one in the current directory, then, when that is missing, the one beside the program.
+extern std::vector<std::string> data_folders_looked_in;
 // The user's save root (documents, else application data); empty when none.
 extern std::string save_root;
 // 1 while save games and settings go below the save root; cleared when no save root can be
 // found or the company or saved-games folder cannot be made.
 extern uint8_t save_root_ok;
+// Where the saves went when that is not the Documents folder (no Documents folder, or the game's
+// folder could not be made there), with the folder, for the title's message line; empty when
+// they are where the player's documentation says. The title clears it once play begins, so the
+// player is told once a run.
+extern std::string save_place_note;
 
 constexpr int save_slot_count = 20;
 
-// At start-up: data folder from the current directory, save root, save folders, then every
-// slot settled after a save that was interrupted (world/save_slots.h).
+// At start-up: data folder, save root, save folders, then every slot settled after a save that
+// was interrupted (world/save_slots.h).
 void init_file_paths();
 // The same from given folders (the platform look-ups answer these); a look-up that found
 // nothing is passed as std::nullopt. Tests use it directly.
+//
+// The data folder is "Druvel 2 Files" in the current directory; when there is none there, the
+// one beside the program (`program_dir`, empty for none), so that a shortcut or a launcher that
+// starts the game in another folder finds it. When neither is there, the current directory's.
+// The save root is the Documents folder; when the game's folders cannot be made there (no
+// Documents folder, a file in the way, a folder the system keeps programs from writing), the
+// application data folder; when they cannot be made there either, saves go to the data folder.
 void init_file_paths_from(const std::string& current_dir, const std::optional<std::string>& documents,
-                          const std::optional<std::string>& app_data);
+                          const std::optional<std::string>& app_data, const std::string& program_dir = "");
 // Creates the company folder, the saved-games folder and Save0 to Save19 below the save root.
 // A folder that already exists counts as made. When either of the first two cannot be made the
 // save root is unusable (save_root_ok cleared); a slot folder that cannot be made affects only
@@ -49,6 +65,10 @@ std::string save_file_path(int slot, const char* file_name);
 // The folder that holds the saved-games folders and the settings file, ending with the
 // separator, or the data folder when the save root is unusable.
 std::string saved_games_folder();
+
+// A file or folder as the player's system writes it, for a text that names it: without a
+// closing separator, and on Windows with '\\' between the names.
+std::string shown_path(const std::string& path);
 
 // A name from data made safe to use as a file name: lower-case ASCII letters, digits, '_',
 // '-', '.' and space only (other characters dropped), no ".." and no separators. Empty when

@@ -304,8 +304,43 @@ bool maps_opengl(pid_t pid) {
   return false;
 }
 
-void play_first_start_to_the_start_zone(const launch& what, const std::function<std::string()>& documents, bool dx,
-                                        const std::string& label) {
+namespace {
+
+// What a first start goes on with once the title's menu shows: the private server's display, its
+// input, the program and its guard, and the program's error output for failure messages.
+using at_the_title = std::function<void(const std::string& display, x_input& input, pid_t pid, program_guard& guard,
+                                        const std::function<std::string()>& errors)>;
+
+// Asks the window to close (a window manager's close button, or Windows' Alt+F4 where no window
+// takes the request) an idle machine's second apart until the program ends, with an Escape in
+// turn with each close when `escape_between` (the Cancel of a question a close asks). A program
+// still running then is photographed as <label>_not_ended; it must end with 0.
+void close_until_ended(const std::string& display, x_input& input, pid_t pid, program_guard& guard,
+                       const std::string& label, bool escape_between, const std::string& what_ends,
+                       const std::function<std::string()>& errors) {
+  const auto apart = std::chrono::milliseconds(static_cast<int>(1000 * test_support::machine_slowdown()));
+  int turn = 0;
+  const bool ended = wait_until(
+      [&] {
+        if (has_ended(pid)) return true;
+        if (escape_between && turn++ % 2 == 1)
+          input.key(XK_Escape);
+        else if (!input.close_window())
+          input.key(XK_F4, XK_Alt_L);
+        return false;
+      },
+      end_limit, apart);
+  if (!ended)
+    wait_for_screen(
+        display, pid, label + "_not_ended", [](const png_spec&) { return true; }, 0ms);
+  EXPECT_EQ(guard.wait_for_end(end_limit), 0)
+      << what_ends << " (the screen then: " << label << "_not_ended.png); " << errors();
+}
+
+// A first start on a private X server of a common desktop's size: no settings yet, so the start-up
+// dialog, taken with Enter (its first resolution is the screen's own), then the title's menu once
+// its intro has played, each photographed; then `then` goes on from the title.
+void first_start_to_the_title(const launch& what, const std::string& label, const at_the_title& then) {
   test_support::xvfb_server server(
       (std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24").c_str());
   const std::string& display = server.display();
@@ -320,87 +355,91 @@ void play_first_start_to_the_start_zone(const launch& what, const std::function<
   const pid_t pid = start(run);
   // A failed expectation ends the test at once: the program must not outlive it.
   program_guard guard(pid);
-  const auto errors = [&] { return "its error output: " + test_support::read_text_file(what.error_file); };
+  const std::function<std::string()> errors = [&] {
+    return "its error output: " + test_support::read_text_file(what.error_file);
+  };
 
-  // No settings yet: the start-up dialog, still once drawn.
   const png_spec dialog =
       wait_for_screen(display, pid, label + "_startup_dialog", still(window_shows), first_window_limit);
   ASSERT_TRUE(window_shows(dialog)) << "the start-up dialog never showed; " << errors();
-  // Its OK, with the resolution it offers first: the screen's own.
   input.move(screen_width / 2, screen_height / 2);
   input.key(XK_Return);
   const png_spec title = wait_for_screen(display, pid, label + "_title", title_menu_shows, title_limit);
   ASSERT_TRUE(title_menu_shows(title)) << "the title's menu never showed; " << errors();
+  then(display, input, pid, guard, errors);
+}
 
-  // New Game, the character offered (Enter), the Normal difficulty, the opening story a page an
-  // Enter, and in the start zone F3, which saves the game in the quicksave slot. The first click
-  // on a window that is not yet the active one only activates it, as on Windows; so the round
-  // begins with a click into a corner (where none of these screens has anything), and it is made
-  // again each second until the save is there: every key and click of it is harmless on the
-  // screens where another is meant (a click on New Game's place picks Hard in the difficulty
-  // dialog, and walks in the zone).
-  const fs::path slots = fs::path(documents()) / "Brackmoor Software" / "Druvel 2 Saved Games";
-  const fs::path header = slots / "Save18" / "header";
-  const bool saved = wait_until(
-      [&] {
-        if (fs::exists(header) || has_ended(pid)) return true;
-        input.click(corner_x, corner_y);
-        input.click(new_game_x, new_game_y);
-        input.key(XK_Return);
-        input.click(normal_x, normal_y);
-        input.key(XK_Return);
-        input.key(XK_F3);
-        return false;
-      },
-      start_zone_limit, 1s);
-  wait_for_screen(
-      display, pid, label + "_start_zone", [](const png_spec&) { return true; }, 0ms);
-  ASSERT_TRUE(saved && fs::exists(header))
-      << "no quicksave in " << header << ": the party never reached the start zone; " << errors();
+}  // namespace
 
-  // A save is written beside its slot and then takes the slot's place whole: the header is
-  // complete once it is there.
-  const std::string text = test_support::read_text_file(header.string());
-  ASSERT_EQ(text.size(), header_bytes);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  EXPECT_EQ(bytes[magic_at] | bytes[magic_at + 1] << 8, 13145);
-  EXPECT_EQ(std::string(text.c_str() + zone_name_at), start_zone_name);
-  int shown_pixels = 0;
-  for (std::size_t i = 0; i < thumbnail_pixels; ++i) {
-    const uint8_t* p = bytes + thumbnail_at + 4 * i;
-    shown_pixels += (p[0] | p[1] | p[2]) != 0;
-  }
-  if (dx) {
-    EXPECT_EQ(shown_pixels, 0) << "the DirectX edition's thumbnail is black";
-    EXPECT_FALSE(maps_opengl(pid)) << "the DirectX edition loaded OpenGL";
-  } else {
-    EXPECT_GT(shown_pixels, 10000) << "the main edition's thumbnail shows the map";
-    EXPECT_TRUE(maps_opengl(pid)) << "the main edition draws through OpenGL";
-  }
+void play_first_start_to_the_title(const launch& what, const std::string& label) {
+  first_start_to_the_title(
+      what, label,
+      [&](const std::string& display, x_input& input, pid_t pid, program_guard& guard, const auto& errors) {
+        // On the title a close quits at once; it is asked again until the program ends, so that a
+        // close that came while the program was busy is not lost for it.
+        close_until_ended(display, input, pid, guard, label, false, "the title's close ends the program", errors);
+      });
+}
 
-  // The window's close (a window manager's close button, or Windows' Alt+F4 where no window
-  // takes the request) asks whether to save first; Escape is the question's Cancel, which quits
-  // without saving. The game acts on a close at the end of the pass that read it, after that
-  // pass's keys: when the key comes in the same pass, it opens the game menu, and the close,
-  // finding a box open, asks nothing. So the close and the key go in turns, an idle machine's
-  // second apart, until the program ends: an Escape closes whatever box the last one opened.
-  const auto apart = std::chrono::milliseconds(static_cast<int>(1000 * test_support::machine_slowdown()));
-  int turn = 0;
-  const bool ended = wait_until(
-      [&] {
-        if (has_ended(pid)) return true;
-        if (turn++ % 2 == 1)
-          input.key(XK_Escape);
-        else if (!input.close_window())
-          input.key(XK_F4, XK_Alt_L);
-        return false;
-      },
-      end_limit, apart);
-  if (!ended)
-    wait_for_screen(
-        display, pid, label + "_not_ended", [](const png_spec&) { return true; }, 0ms);
-  EXPECT_EQ(guard.wait_for_end(end_limit), 0)
-      << "the close and its Cancel end the program (the screen then: " << label << "_not_ended.png); " << errors();
+void play_first_start_to_the_start_zone(const launch& what, const std::function<std::string()>& documents, bool dx,
+                                        const std::string& label) {
+  first_start_to_the_title(
+      what, label,
+      [&](const std::string& display, x_input& input, pid_t pid, program_guard& guard, const auto& errors) {
+        // New Game, the character offered (Enter), the Normal difficulty, the opening story a page an
+        // Enter, and in the start zone F3, which saves the game in the quicksave slot. The first click
+        // on a window that is not yet the active one only activates it, as on Windows; so the round
+        // begins with a click into a corner (where none of these screens has anything), and it is made
+        // again each second until the save is there: every key and click of it is harmless on the
+        // screens where another is meant (a click on New Game's place picks Hard in the difficulty
+        // dialog, and walks in the zone).
+        const fs::path slots = fs::path(documents()) / "Brackmoor Software" / "Druvel 2 Saved Games";
+        const fs::path header = slots / "Save18" / "header";
+        const bool saved = wait_until(
+            [&] {
+              if (fs::exists(header) || has_ended(pid)) return true;
+              input.click(corner_x, corner_y);
+              input.click(new_game_x, new_game_y);
+              input.key(XK_Return);
+              input.click(normal_x, normal_y);
+              input.key(XK_Return);
+              input.key(XK_F3);
+              return false;
+            },
+            start_zone_limit, 1s);
+        wait_for_screen(
+            display, pid, label + "_start_zone", [](const png_spec&) { return true; }, 0ms);
+        ASSERT_TRUE(saved && fs::exists(header))
+            << "no quicksave in " << header << ": the party never reached the start zone; " << errors();
+
+        // A save is written beside its slot and then takes the slot's place whole: the header is
+        // complete once it is there.
+        const std::string text = test_support::read_text_file(header.string());
+        ASSERT_EQ(text.size(), header_bytes);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        EXPECT_EQ(bytes[magic_at] | bytes[magic_at + 1] << 8, 13145);
+        EXPECT_EQ(std::string(text.c_str() + zone_name_at), start_zone_name);
+        int shown_pixels = 0;
+        for (std::size_t i = 0; i < thumbnail_pixels; ++i) {
+          const uint8_t* p = bytes + thumbnail_at + 4 * i;
+          shown_pixels += (p[0] | p[1] | p[2]) != 0;
+        }
+        if (dx) {
+          EXPECT_EQ(shown_pixels, 0) << "the DirectX edition's thumbnail is black";
+          EXPECT_FALSE(maps_opengl(pid)) << "the DirectX edition loaded OpenGL";
+        } else {
+          EXPECT_GT(shown_pixels, 10000) << "the main edition's thumbnail shows the map";
+          EXPECT_TRUE(maps_opengl(pid)) << "the main edition draws through OpenGL";
+        }
+
+        // The window's close (a window manager's close button, or Windows' Alt+F4 where no window
+        // takes the request) asks whether to save first; Escape is the question's Cancel, which quits
+        // without saving. The game acts on a close at the end of the pass that read it, after that
+        // pass's keys: when the key comes in the same pass, it opens the game menu, and the close,
+        // finding a box open, asks nothing. So the close and the key go in turns, an idle machine's
+        // second apart, until the program ends: an Escape closes whatever box the last one opened.
+        close_until_ended(display, input, pid, guard, label, true, "the close and its Cancel end the program", errors);
+      });
 }
 
 }  // namespace desktop

@@ -99,6 +99,11 @@ bool title_menu_shows(const test_support::png_spec& shot);
 // Wine's opengl32 or a Linux OpenGL or EGL library or driver is mapped into it.
 bool maps_opengl(pid_t pid);
 
+// A first start of an edition as far as the title: the start-up dialog (no settings yet) taken
+// with Enter, the title's menu once its intro has played, photographed as <label>_startup_dialog
+// and <label>_title; then the window's close, and the program ends with 0.
+void play_first_start_to_the_title(const launch& what, const std::string& label);
+
 // A first start of an edition, as a player makes it: the start-up dialog (no settings yet) taken
 // with Enter, the title's menu once its intro has played, New Game, the character offered, the
 // Normal difficulty, the opening story paged through with Enter, and in the start zone a

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -382,43 +383,94 @@ TEST_F(Downloads, TheLinuxStartScriptNamesTheMissingPackages) {
   EXPECT_NE(started.output.find("sudo apt install druvel2-no-such-package"), std::string::npos) << started.output;
 }
 
+// A download unpacked into a fresh folder, and the launch of one of its programs there: `which`
+// is "windows_main", "windows_dx", "linux_main" or "linux_dx". A Windows program runs under Wine
+// with a prefix made for the run in the fresh folder (ended with the object), a Linux program with
+// a fresh home of its own. The launch starts the program itself in the download's folder.
+class unpacked_download {
+ public:
+  unpacked_download(const std::string& which, const std::string& case_name)
+      : work_(case_name), windows_(which.rfind("windows", 0) == 0), dx_(which.find("_dx") != std::string::npos) {
+    const command_result unpacked = windows_ ? run({"unzip", "-q", zip_path(), "-d", "."}, work_.path())
+                                             : run({"tar", "-xzf", tar_path()}, work_.path());
+    unpacked_ = unpacked.status == 0;
+    EXPECT_TRUE(unpacked_) << unpacked.output;
+    folder_ = work_.path() + "/" + (windows_ ? zip_name() : tar_name());
+    start_.folder = folder_;
+    start_.error_file = work_.path() + "/errors.txt";
+    if (windows_) {
+      state_ = work_.path() + "/wine";
+      start_.command = desktop::under_wine(state_, folder_ + (dx_ ? "/druvel2_dx.exe" : "/druvel2.exe"));
+    } else {
+      const std::string home = work_.path() + "/home";
+      fs::create_directories(home + "/Documents");
+      start_.command = {folder_ + (dx_ ? "/druvel2_dx" : "/druvel2")};
+      start_.environment = {"HOME=" + home, "XDG_DOCUMENTS_DIR=" + home + "/Documents",
+                            "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"};
+    }
+  }
+  ~unpacked_download() {
+    if (windows_) desktop::end_wine(state_);
+  }
+  unpacked_download(const unpacked_download&) = delete;
+  unpacked_download& operator=(const unpacked_download&) = delete;
+
+  bool unpacked() const { return unpacked_; }
+  bool windows() const { return windows_; }
+  bool dx() const { return dx_; }
+  const std::string& work() const { return work_.path(); }
+  desktop::launch& start() { return start_; }
+  // Where the program keeps its saved games once it has started (Wine makes the folder with its
+  // prefix).
+  std::function<std::string()> documents() const {
+    if (windows_) return [state = state_] { return desktop::wine_documents(state); };
+    return [home = work_.path() + "/home"] { return home + "/Documents"; };
+  }
+
+ private:
+  fresh_folder work_;
+  bool windows_, dx_;
+  bool unpacked_ = false;
+  std::string folder_, state_;
+  desktop::launch start_;
+};
+
 // Each download unpacked into a fresh folder and started as a player starts it: the zip's programs
-// under Wine with a prefix made for the run, the tar's through its start script with a fresh home.
+// under Wine, the tar's through its start script.
 class UnpackedDownload : public Downloads, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnpackedDownload, GoesFromTheStartupDialogThroughTheTitleToTheStartZone) {
   const std::string which = GetParam();
-  const bool windows = which.rfind("windows", 0) == 0;
-  const bool dx = which.find("_dx") != std::string::npos;
-  fresh_folder work(which);
-  const command_result unpacked = windows ? run({"unzip", "-q", zip_path(), "-d", "."}, work.path())
-                                          : run({"tar", "-xzf", tar_path()}, work.path());
-  ASSERT_EQ(unpacked.status, 0) << unpacked.output;
-  const std::string folder = work.path() + "/" + (windows ? zip_name() : tar_name());
-
-  desktop::launch start;
-  start.folder = folder;
-  start.error_file = work.path() + "/errors.txt";
-  if (windows) {
-    const std::string state = work.path() + "/wine";
-    struct wine_ender {
-      std::string state;
-      ~wine_ender() { desktop::end_wine(state); }
-    } ender{state};
-    start.command = desktop::under_wine(state, folder + (dx ? "/druvel2_dx.exe" : "/druvel2.exe"));
-    ASSERT_NO_FATAL_FAILURE(desktop::play_first_start_to_the_start_zone(
-        start, [state] { return desktop::wine_documents(state); }, dx, "download_" + which));
-  } else {
-    const std::string home = work.path() + "/home";
-    fs::create_directories(home + "/Documents");
-    start.command = {"./play.sh"};
-    if (dx) start.command.push_back("--dx");
-    start.environment = {"HOME=" + home, "XDG_DOCUMENTS_DIR=" + home + "/Documents",
-                         "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"};
-    ASSERT_NO_FATAL_FAILURE(desktop::play_first_start_to_the_start_zone(
-        start, [home] { return home + "/Documents"; }, dx, "download_" + which));
+  unpacked_download download(which, which);
+  ASSERT_TRUE(download.unpacked());
+  if (!download.windows()) {
+    download.start().command = {"./play.sh"};
+    if (download.dx()) download.start().command.push_back("--dx");
   }
+  ASSERT_NO_FATAL_FAILURE(desktop::play_first_start_to_the_start_zone(download.start(), download.documents(),
+                                                                      download.dx(), "download_" + which));
 }
+
+// Each program of each download started in another folder, as a shortcut whose "Start in" is
+// elsewhere or a launcher starts it: the working folder holds no "Druvel 2 Files", so the program
+// finds the one beside itself, and its first start reaches the title's menu. The Linux programs
+// are started themselves, without the start script, which would change to their folder.
+class DownloadStartedElsewhere : public Downloads, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DownloadStartedElsewhere, FindsTheDataFolderBesideItsProgramAndReachesTheTitle) {
+  const std::string which = GetParam();
+  unpacked_download download(which, "elsewhere_" + which);
+  ASSERT_TRUE(download.unpacked());
+  const std::string elsewhere = download.work() + "/elsewhere";
+  fs::create_directories(elsewhere);
+  download.start().folder = elsewhere;
+  ASSERT_NO_FATAL_FAILURE(desktop::play_first_start_to_the_title(download.start(), "elsewhere_" + which));
+  EXPECT_FALSE(fs::exists(elsewhere + "/Druvel 2 Files")) << "nothing is made in the working folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDownloadsBothEditions, DownloadStartedElsewhere,
+                         ::testing::Values("windows_main", "windows_dx", "linux_main", "linux_dx"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(BothDownloadsBothEditions, UnpackedDownload,
                          ::testing::Values("windows_main", "windows_dx", "linux_main", "linux_dx"),

@@ -124,6 +124,12 @@ TEST_F(FolderEnvironment, DataHomeThatCannotBeMade) {
 
 // The program's folder holds this program's own file, and the current directory follows a
 // change of it, as the system names the folder.
+// A place named to the player is written as the game writes it: a '\\' is part of a POSIX name.
+TEST(Folders, PathsNamedToThePlayerAreTheGamesOwn) {
+  for (const char* path : {"/home/player/Druvel 2/Druvel 2 Files", "/odd\\name", "/"})
+    EXPECT_EQ(kit::system_path(path), path);
+}
+
 TEST(Folders, FileExistsAndTheProcessFolders) {
   test_support::scratch_folder scratch;
   test_support::write_bytes(scratch.file("a.txt"), {1});

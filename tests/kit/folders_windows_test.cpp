@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/folders.h"
@@ -29,6 +30,17 @@ TEST(WindowsFolders, TheShellsFoldersInTheGamesOwnForm) {
     EXPECT_NE(folder->back(), '/');
   }
   EXPECT_EQ(kit::save_root_folder(), documents ? documents : data);
+}
+
+// A place named to the player is written as Windows writes it: '\\' between the names, none at
+// the end but for a drive's root.
+TEST(WindowsFolders, PathsNamedToThePlayerInTheSystemsOwnForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:/Games/Druvel 2/Druvel 2 Files/", "C:\\Games\\Druvel 2\\Druvel 2 Files"},
+      {"Z:/work/mixed\\parts", "Z:\\work\\mixed\\parts"},
+      {"C:/", "C:\\"},
+  };
+  for (const auto& [game, shown] : cases) EXPECT_EQ(kit::system_path(game), shown) << game;
 }
 
 // The program's own file is there under its name; the current directory follows a change of it

@@ -40,4 +40,18 @@ TEST(MessageBox, EveryLineOfALongMessageFitsTheBox) {
   EXPECT_GT(count, 20);
 }
 
+// Windows' own box breaks its lines itself, so the game's text reaches it whole: a break of the
+// game's would end a line in the middle of the box's. SDL's box elsewhere keeps each line given,
+// so there the text is broken to the box's columns.
+TEST(MessageBox, TheBoxIsGivenItsTextWholeWhereTheSystemBreaksTheLines) {
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += "The game looked for its files in \"C:\\Games\\Druvel 2\\Druvel 2 Files\". ";
+  const std::string given = kit::box_text(text);
+  if (kit::detail::system_box_wraps())
+    EXPECT_EQ(given, text);
+  else
+    EXPECT_EQ(given, kit::wrap_box_text(text, kit::message_box_columns));
+  EXPECT_EQ(given.find('\n') == std::string::npos, kit::detail::system_box_wraps()) << given;
+}
+
 }  // namespace

@@ -18,10 +18,12 @@ class xvfb_server {
   xvfb_server& operator=(const xvfb_server&) = delete;
 
   const std::string& display() const { return display_; }
+  // Ends the server now, as a logout or a crash of the desktop ends a player's: every program
+  // on it loses its display. The server goes with the object in any case.
+  void stop();
 
  private:
   bool start(const char* screen);
-  void stop();
 
   pid_t pid_ = -1;
   pid_t owner_ = -1;  // a forked child (a death test) must not end its parent's server

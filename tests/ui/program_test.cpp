@@ -61,16 +61,17 @@ std::string settings_path(const std::string& home) {
 }
 
 // Settings as the game writes its defaults for a 1024 x 768 desktop, with word 4 (skip the
-// dialog) as given and a window of 1000 x 600.
-void write_settings(const std::string& path, int16_t skip_dialog) {
+// dialog) as given and a window of 1000 x 600, or the private server's whole screen (1280 x 800)
+// when not `windowed`.
+void write_settings(const std::string& path, int16_t skip_dialog, bool windowed = true) {
   fs::create_directories(fs::path(path).parent_path());
   std::vector<int16_t> words(settings_bytes / 2, 0);
   words[0] = 1;
   words[2] = 0;  // sound off: the dummy driver needs none
   words[4] = skip_dialog;
-  words[12] = window_width;
-  words[13] = window_height;
-  words[14] = 1;
+  words[12] = windowed ? window_width : 1280;
+  words[13] = windowed ? window_height : 800;
+  words[14] = windowed ? 1 : 0;
   words[192] = 5;
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(words.data()), settings_bytes);
@@ -233,19 +234,27 @@ TEST_P(Program, ClosingTheStartupDialogQuitsWithoutAWindowAndWritesTheSettings) 
   EXPECT_EQ(words[4], 0);
 }
 
-// Started where there is no data folder, the program cannot load a picture: it ends by itself,
-// with the failure in its exit status and the folder it looked for in its message.
-TEST_P(Program, WithoutItsDataFolderItEndsWithAFailureNamingTheFolder) {
+// Started where there is no data folder, and with none beside the program either, the program
+// cannot load a picture: it ends by itself, with the failure in its exit status and both places
+// it looked in named in its message, which sends the player to the README.
+TEST_P(Program, WithoutItsDataFolderItEndsWithAFailureNamingThePlacesLookedIn) {
   test_support::scratch_folder home, elsewhere;
   write_settings(settings_path(home.path()), 1);
   const std::string err = home.file("stderr.txt");
-  const pid_t pid = start_program(GetParam(), home.path(), "offscreen", "", elsewhere.path(), err);
+  const std::string program = GetParam();
+  const pid_t pid = start_program(program, home.path(), "offscreen", "", elsewhere.path(), err);
   const int status = wait_for_end(pid, end_limit);
   ASSERT_NE(status, -1) << "the program kept running without its data";
   EXPECT_EQ(status, 1);
   const std::string text = test_support::read_text_file(err);
-  EXPECT_NE(text.find("DRUVEL 2 ERROR: Druvel 2 was unable to load any of the graphics."), std::string::npos) << text;
-  EXPECT_NE(text.find("The game looked for its files in \"" + elsewhere.path()), std::string::npos) << text;
+  const std::string beside = fs::path(program).parent_path().string();
+  EXPECT_NE(text.find("DRUVEL 2 ERROR: Druvel 2 was unable to load any of the graphics. The game is unable to "
+                      "locate the files on the hard drive. Throw away the Druvel 2 folder and download a fresh copy "
+                      "using the account you'll use to play the game. The game looked for its files in \"" +
+                      elsewhere.path() + "/Druvel 2 Files\" and in \"" + beside +
+                      "/Druvel 2 Files\". For help, read the README.txt that comes with the game.\n"),
+            std::string::npos)
+      << text;
 }
 
 // Sends a press and a release of the key to the window, as a player's key would arrive there.
@@ -357,6 +366,88 @@ TEST_P(Program, TheResolutionErrorEndsTheProgramWithoutTheStartupDialog) {
   const std::string text = test_support::read_text_file(err);
   EXPECT_NE(text.find("Resolution Error: Druvel 2 requires a resolution of at least 1024 x 600"), std::string::npos)
       << text;
+}
+
+// Started in another folder (a shortcut's or a launcher's), the program finds the data folder
+// beside itself and reaches the title. The program is copied beside a data folder of its own: the
+// system names a program by the file it runs, whatever link started it.
+TEST_P(Program, StartedInAnotherFolderItFindsTheDataFolderBesideItself) {
+  xvfb_server x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  test_support::scratch_folder home, game, elsewhere;
+  write_settings(settings_path(home.path()), 1);
+  const std::string program = GetParam();
+  const std::string copy = game.file(fs::path(program).filename().string());
+  fs::copy_file(program, copy);
+  fs::create_directory_symlink(std::string(DRUVEL_BINARY_DIR) + "/demo/Druvel 2 Files", game.file("Druvel 2 Files"));
+  const std::string err = home.file("stderr.txt");
+  const pid_t pid = start_program(copy, home.path(), "x11", x.display(), elsewhere.path(), err);
+  const test_support::png_spec intro =
+      wait_and_capture(x.display(), pid, "xvfb_" + edition_label(program) + "_title_started_elsewhere", window_shows);
+  EXPECT_TRUE(window_shows(intro)) << "the title's window shows; " << test_support::read_text_file(err);
+  press_space(x.display());
+  const test_support::png_spec menu = wait_and_capture(
+      x.display(), pid, "xvfb_" + edition_label(program) + "_title_menu_started_elsewhere", menu_shows, change_limit);
+  EXPECT_TRUE(menu_shows(menu)) << "the title's pictures were found";
+  EXPECT_EQ(close_program(pid).exit_status, 0) << test_support::read_text_file(err);
+}
+
+// With a file of the player's where the company's folder goes in the Documents folder, the
+// program keeps its settings (and saves) in the data home, says so on the title, and leaves the
+// file alone.
+TEST_P(Program, WithTheDocumentsFolderBlockedItKeepsItsSettingsInTheDataHome) {
+  xvfb_server x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  test_support::scratch_folder home;
+  fs::create_directories(home.file("docs"));
+  test_support::write_text_file(home.file("docs/Brackmoor Software"), "the player's own file");
+  const std::string path = home.file("data/Brackmoor Software/Druvel 2 Saved Games/Druvel2Settings.dat");
+  write_settings(path, 1);
+  const auto before = fs::last_write_time(path);
+  const std::string program = GetParam();
+  const pid_t pid = start_program(program, home.path(), "x11", x.display());
+  EXPECT_TRUE(window_shows(
+      wait_and_capture(x.display(), pid, "xvfb_" + edition_label(program) + "_intro_saves_elsewhere", window_shows)));
+  press_space(x.display());
+  const test_support::png_spec menu = wait_and_capture(
+      x.display(), pid, "xvfb_" + edition_label(program) + "_title_saves_elsewhere", menu_shows, change_limit);
+  EXPECT_TRUE(menu_shows(menu));
+  EXPECT_EQ(close_program(pid).exit_status, 0);
+  EXPECT_GT(fs::last_write_time(path), before) << "the settings are written where they were read";
+  EXPECT_EQ(test_support::read_text_file(home.file("docs/Brackmoor Software")), "the player's own file");
+}
+
+// The display going away under the running game (its X server ended, as at a logout, a crash of
+// the desktop or a dropped remote session) ends the program within seconds, with a failure and a
+// line that says why, and nothing is written on the way out: the settings file stays as it was.
+// The game fills the screen, as a player's first start chooses: the full-screen window's
+// destruction is what waited for ever on the dead server.
+TEST_P(Program, EndsPromptlyWhenItsDisplayGoesAwayWritingNothing) {
+  xvfb_server x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  test_support::scratch_folder home;
+  const std::string path = settings_path(home.path());
+  write_settings(path, 1, false);
+  const auto before = fs::last_write_time(path);
+  const std::string err = home.file("stderr.txt");
+  const std::string program = GetParam();
+  const pid_t pid = start_program(program, home.path(), "x11", x.display(), "", err);
+  const test_support::png_spec title =
+      wait_and_capture(x.display(), pid, "xvfb_" + edition_label(program) + "_title_before_display_lost", window_shows);
+  ASSERT_TRUE(window_shows(title)) << test_support::read_text_file(err);
+  // The main loop runs once SDL has taken SIGTERM for its own.
+  wait_until([pid] { return has_ended(pid) || catches_sigterm(pid); }, start_limit);
+  x.stop();
+  // A program that stays (waiting on the dead display, a core busy) is killed at the limit.
+  const int status = wait_for_end(pid, 15s);
+  EXPECT_EQ(status, 1) << "-1: it was still running 15 seconds (an idle machine's) after its display went away";
+  const std::string text = test_support::read_text_file(err);
+  EXPECT_NE(text.find("Druvel 2: The display went away (its X server ended): the game ended at once, without "
+                      "saving.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(fs::last_write_time(path), before) << "the settings file was written on the way out";
+  EXPECT_FALSE(fs::exists(path + ".new"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, Program, ::testing::Values(DRUVEL2_PROGRAM, DRUVEL2_DX_PROGRAM));

@@ -80,6 +80,90 @@ TEST_F(Files, ASaveFolderThatCannotBeMadeClearsTheFlag) {
   EXPECT_EQ(save_file_path(3, "data"), data_folder + "Save3data");
 }
 
+// The data folder is the current directory's; only when that has none is the one beside the
+// program taken, so a shortcut or a launcher that starts the game in another folder finds it.
+// Every place looked in is kept, in order, for the message that names them when nothing is found.
+TEST_F(Files, TheDataFolderIsTheCurrentDirectorysElseTheOneBesideTheProgram) {
+  const std::string here = scratch.file("here"), beside = scratch.file("program");
+  const std::string here_data = here + "/Druvel 2 Files/", beside_data = beside + "/Druvel 2 Files/";
+  struct data_case {
+    const char* what;
+    bool here_has, beside_has;
+    std::string program_dir;
+    std::string chosen;
+    std::vector<std::string> looked_in;
+  };
+  const data_case cases[] = {
+      {"both have one", true, true, beside, here_data, {here_data}},
+      {"only the program's folder has one", false, true, beside, beside_data, {here_data, beside_data}},
+      {"neither has one", false, false, beside, here_data, {here_data, beside_data}},
+      {"the program's folder is unknown", false, true, "", here_data, {here_data}},
+      {"started in the program's folder", false, false, here, here_data, {here_data}},
+  };
+  for (const data_case& c : cases) {
+    fs::remove_all(here);
+    fs::remove_all(beside);
+    fs::create_directories(here);
+    fs::create_directories(beside);
+    if (c.here_has) fs::create_directories(here_data);
+    if (c.beside_has) fs::create_directories(beside_data);
+    init_file_paths_from(here, std::nullopt, std::nullopt, c.program_dir);
+    EXPECT_EQ(data_folder, c.chosen) << c.what;
+    EXPECT_EQ(data_folders_looked_in, c.looked_in) << c.what;
+  }
+}
+
+// The Documents folder takes the saves when the game's folders can be made there. When they
+// cannot (a file where the company folder goes, as here; a folder the system keeps unknown
+// programs from writing), the application data folder takes them, and then the game's own data
+// folder; wherever they go but the Documents folder, the title is given a note naming the folder.
+// Whatever stands in the game's way in the Documents folder is left as it is.
+TEST_F(Files, SavesGoToTheApplicationDataFolderWhenTheDocumentsFolderCannotTakeThem) {
+  const std::string docs = scratch.file("docs"), appdata = scratch.file("appdata");
+  const std::string in_docs = docs + "/Brackmoor Software/Druvel 2 Saved Games/";
+  const std::string in_appdata = appdata + "/Brackmoor Software/Druvel 2 Saved Games/";
+  struct place_case {
+    const char* what;
+    bool docs_blocked, appdata_blocked, no_docs;
+    std::string games;
+    std::string note;
+  };
+  // The note names the folder as the player's system writes it ('\\' between the names on
+  // Windows).
+  const std::string data = kit::system_path(scratch.path() + "/Druvel 2 Files");
+  const std::string appdata_games = kit::system_path(appdata + "/Brackmoor Software/Druvel 2 Saved Games");
+  const place_case cases[] = {
+      {"the Documents folder takes them", false, false, false, in_docs, ""},
+      {"a file stands in the Documents folder", true, false, false, in_appdata,
+       "Saved games and settings are kept in \"" + appdata_games +
+           "\": the game could not make its folder in your Documents folder."},
+      {"there is no Documents folder", false, false, true, in_appdata,
+       "Saved games and settings are kept in \"" + appdata_games + "\": there is no Documents folder."},
+      {"neither folder takes them", true, true, false, data_folder,
+       "Saved games and settings are kept in the game's own folder, \"" + data +
+           "\": the game could not make its folder in your Documents folder or in the application data folder. "
+           "Removing or replacing the game's folder deletes them."},
+  };
+  for (const place_case& c : cases) {
+    fs::remove_all(docs);
+    fs::remove_all(appdata);
+    fs::create_directories(docs);
+    fs::create_directories(appdata);
+    if (c.docs_blocked) write_text_file(docs + "/Brackmoor Software", "the player's own file");
+    if (c.appdata_blocked) write_text_file(appdata + "/Brackmoor Software", "the player's own file");
+    init_file_paths_from(scratch.path(), c.no_docs ? std::nullopt : std::optional(docs), appdata);
+    EXPECT_EQ(saved_games_folder(), c.games) << c.what;
+    EXPECT_EQ(save_place_note, c.note) << c.what;
+    if (c.games != data_folder) {
+      for (int n = 0; n < save_slot_count; ++n)
+        EXPECT_TRUE(fs::is_directory(c.games + "Save" + std::to_string(n))) << c.what << ": slot " << n;
+    }
+    if (c.docs_blocked) {
+      EXPECT_EQ(read_text_file(docs + "/Brackmoor Software"), "the player's own file") << c.what;
+    }
+  }
+}
+
 // One slot's folder that cannot be made (here a file stands in its place; a read-only folder
 // that lost it does the same) leaves the settings and every other slot below the save root.
 TEST_F(Files, ASlotFolderThatCannotBeMadeAffectsOnlyItsSlot) {
@@ -284,9 +368,9 @@ TEST_F(CampaignFile, FailuresLeaveTheCurrentZoneWhole) {
   auto unchanged = [&] { return std::memcmp(before.get(), &current_zone_record, sizeof(zone_record)) == 0; };
 
   // A one-zone file holds zone 0 only: zone 1 fails at the read, and the player is told which
-  // file ends too soon.
+  // file ends too soon, as the system writes its path.
   const std::string cut_short = "Druvel Error: Load zone error: Couldn't read zone. The campaign file \"" +
-                                campaign_path() + "\" ends before zone ";
+                                kit::system_path(campaign_path()) + "\" ends before zone ";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_campaign_zone(1));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), cut_short + "1.\n");
