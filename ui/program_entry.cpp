@@ -23,6 +23,7 @@
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/files.h"
+#include "world/save_slots.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -146,6 +147,10 @@ int run_program() {
   if (!quit_flag) create_main_window();
   if (!quit_flag) {
     init_game();
+    // A save that a crash or a power cut stopped halfway is put right before anything lists or
+    // loads the slots, and its leftovers go; what it cannot finish or clear it names in the log
+    // and on the title, which init_game has just set up.
+    settle_save_slots();
     init_sounds();
     while (!quit_flag && !(kit_window && kit_window->quit_requested())) run_main_loop();
   }

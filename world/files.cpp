@@ -7,7 +7,6 @@
 #include "kit/folders.h"
 #include "kit/window.h"
 #include "world/error_routines.h"
-#include "world/save_slots.h"
 #include "world/zone.h"
 
 const char path_separator[] = "/";
@@ -49,9 +48,6 @@ void init_file_paths_from(const std::string& current_dir, const std::optional<st
     save_root_ok = 0;
   }
   if (save_root_ok) create_save_folders();
-  // A save that a crash or a power cut stopped halfway is put right before anything lists or
-  // loads the slots, and its leftovers go.
-  settle_save_slots();
 }
 
 void init_file_paths() {

@@ -27,8 +27,8 @@ extern uint8_t save_root_ok;
 
 constexpr int save_slot_count = 20;
 
-// At start-up: data folder from the current directory, save root, save folders, then every
-// slot settled after a save that was interrupted (world/save_slots.h).
+// At start-up: data folder from the current directory, save root, save folders. The slots are
+// settled after a save that was interrupted (world/save_slots.h) once the message log is set up.
 void init_file_paths();
 // The same from given folders (the platform look-ups answer these); a look-up that found
 // nothing is passed as std::nullopt. Tests use it directly.

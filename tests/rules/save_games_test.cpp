@@ -302,7 +302,7 @@ TEST_F(SaveGames, TheSlotListHoldsOnlyHeadersWithTheMagic) {
   ASSERT_TRUE(save_game("Two", 18));
   ASSERT_TRUE(save_game("Three", 9));
   auto header = file_bytes(slot_file(9, "header"));
-  header[80] = 0;  // a wrong magic: listed as empty
+  header[80] = 0;  // a wrong magic: no save of the game's
   put_file_bytes(slot_file(9, "header"), header);
   put_file_bytes(slot_file(11, "header"), std::vector<uint8_t>(100, 0));  // a short header
 
@@ -310,8 +310,12 @@ TEST_F(SaveGames, TheSlotListHoldsOnlyHeadersWithTheMagic) {
   for (int n = 0; n < save_slot_count; ++n) EXPECT_EQ(save_slot_headers[n] != nullptr, n == 0 || n == 18) << n;
   EXPECT_STREQ(save_slot_headers[0]->title, "One");
   EXPECT_STREQ(save_slot_headers[18]->zone_name, "Mill Road");
+  // Neither is taken for an empty slot: each is listed with why it cannot be loaded.
+  for (int n = 0; n < save_slot_count; ++n) EXPECT_EQ(!save_slot_unreadable[n].empty(), n == 9 || n == 11) << n;
+  EXPECT_EQ(save_slot_unreadable[11], "Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
   free_save_slot_headers();
   EXPECT_EQ(save_slot_headers[0], nullptr);
+  EXPECT_EQ(save_slot_unreadable[9], "");
 
   // The slot with the wrong magic does not load either.
   const std::string before = world_snapshot();
