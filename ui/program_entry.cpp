@@ -124,6 +124,10 @@ void init_game() {
   init_title_screen();
   load_font_sheet();
   make_blank_picture();
+  // A save that a crash or a power cut stopped halfway is put right before anything lists or
+  // loads the slots, and its leftovers go: only now, so that what it cannot finish or clear is
+  // named in the log just set up, and on the title.
+  settle_save_slots();
 }
 
 void shut_down_game() {
@@ -147,10 +151,6 @@ int run_program() {
   if (!quit_flag) create_main_window();
   if (!quit_flag) {
     init_game();
-    // A save that a crash or a power cut stopped halfway is put right before anything lists or
-    // loads the slots, and its leftovers go; what it cannot finish or clear it names in the log
-    // and on the title, which init_game has just set up.
-    settle_save_slots();
     init_sounds();
     while (!quit_flag && !(kit_window && kit_window->quit_requested())) run_main_loop();
   }

@@ -306,6 +306,15 @@ TEST_P(SlotStates, NothingOfThePlayersIsLostAndEveryWholeSaveListsAndLoads) {
          return things;
        },
        nullptr, "New", nullptr, nullptr},
+      {"a player's empty folders under the names the game works under",
+       [](SlotStateFixture&, const case_folders& c) {
+         std::vector<std::string> things;
+         for (const char* name : {"Save7.new", "Save7.new3", "Save7.ready"})
+           for (const std::string& t : inside_and_beside(c, name)) things.push_back(t);
+         for (const std::string& t : things) fs::create_directories(t);
+         return things;
+       },
+       nullptr, "New", nullptr, nullptr},
       {"a Save7.ready that is not the game's, holding part of another save",
        [](SlotStateFixture& t, const case_folders& c) {
          EXPECT_TRUE(t.save("Stranger", 3));
