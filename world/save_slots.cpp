@@ -50,15 +50,18 @@ std::string holder(int slot) {
 }
 
 // Where a replacement works: the folder its work folders are made in, the name they start with
-// ("Save7", "Druvel2Settings.dat"), and the names of the files a work folder of it holds.
+// ("Save7", "Druvel2Settings.dat"), the names of the files a work folder of it holds, and the
+// slot whose save it is (-1 for another file).
 struct work_place {
   std::string holder;
   std::string base;
   std::vector<std::string> files;
+  int slot = -1;
 };
 
 work_place slot_place(int slot) {
-  return {holder(slot), slot_name(slot), std::vector<std::string>(save_file_names, save_file_names + save_file_count)};
+  return {holder(slot), slot_name(slot), std::vector<std::string>(save_file_names, save_file_names + save_file_count),
+          slot};
 }
 
 // The k-th name (0 first) a work ("new") or ready folder of the place may take in its holder.
@@ -182,9 +185,9 @@ void remove_work_folder(const std::string& folder, const std::vector<std::string
   clear_game_folder(folder, files);
 }
 
-// Clears every work folder of the game's at the place, and, with `ready`, finishes its ready
-// folders first: `finish` moves a ready folder's files in. Folders without the mark are the
-// player's, however they are named, and stay untouched. False when a ready folder remains.
+// Clears every work folder of the game's at the place, and, given `finish`, finishes its ready
+// folders first with it. Folders without the mark are the player's, however they are named, and
+// stay untouched. False when a ready folder remains.
 bool settle_place(const work_place& place, bool (*finish)(const work_place&, const std::string&)) {
   bool whole = true;
   if (finish) {
@@ -223,13 +226,10 @@ bool move_ready_files(int slot, const std::string& ready) {
   return true;
 }
 
-// The slot a settling works on, for finish_ready_folder.
-int settling_slot = -1;
-
 // Finishes a ready folder of the game's. Only once its moves are on the disk does the mark go:
 // a power cut before that leaves the folder known as the game's, to be finished again.
 bool finish_ready_folder(const work_place& place, const std::string& ready) {
-  if (!move_ready_files(settling_slot, ready)) {
+  if (!move_ready_files(place.slot, ready)) {
     name_once(ready, "Save: Couldn't finish " + shown_name(ready) + ": " + cause_words(last_failure.cause) + ".");
     return false;
   }
@@ -326,7 +326,6 @@ bool settle_save_slot(int slot) {
   saves_lock held;
   if (!held.held()) return false;
   if (!folder_exists(holder(slot))) return true;
-  settling_slot = slot;
   return settle_place(slot_place(slot), finish_ready_folder);
 }
 
@@ -437,7 +436,6 @@ commit_result save_transaction::commit() {
     if (rename_file(ready, work)) drop_work_folder(place, work);
     return commit_result::failed;
   }
-  settling_slot = slot_;
   return finish_ready_folder(place, ready) ? commit_result::placed : commit_result::placed_waiting;
 }
 

@@ -11,13 +11,20 @@
 // so every move stays on one disk:
 //  1. the saved-games lock is taken (saves_lock), so a second copy of the game leaves it alone;
 //  2. the slot is settled (below);
-//  3. a work folder "SaveN.new" is made in the holder, and the game's mark is written in it
-//     first: only a folder holding the mark is the game's own;
+//  3. a work folder "SaveN.new" is made in the holder with the game's mark in it before anything
+//     else: the mark is written beside the folder's name first ("SaveN.new.mark") and moved in
+//     once the folder is made. Only a folder holding the mark, or an empty one with the mark
+//     beside it, is the game's own: a player's folder of the same name, even an empty one,
+//     stays;
 //  4. the four files are written there, each sent to the disk;
 //  5. once all four are there and whole, the work folder is renamed "SaveN.ready" and the holder
 //     sent to the disk: from that instant the new save is the slot's;
 //  6. each file is moved over the slot's own (the header last), the holder sent to the disk, and
-//     only then the mark removed, and the folder with it when nothing else is in it.
+//     only then the mark moved out beside the folder, the folder removed when nothing else is in
+//     it, and the mark after it.
+// A move refused because another program holds a file is tried again for several seconds
+// (kit::move_entry) before the save says that another program is using it; what is left waits
+// for the next settling, which finishes or clears it once the file is let go.
 // A name the game would use that is held by something not its own (a player's "SaveN.new" file,
 // or a folder without the mark) is left alone, and the next name ("SaveN.new2", ...) taken.
 //
