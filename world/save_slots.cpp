@@ -248,6 +248,21 @@ std::string free_name(const work_place& place, const char* kind) {
   return std::string();
 }
 
+// A step on the disk, whose failure's cause is kept in last_failure; answers whether it was done.
+bool step_done(bool done) {
+  if (!done) fail_on_disk();
+  return done;
+}
+
+// Makes a file holding the bytes, sent to the disk and closed; false, with the cause kept, when
+// any of that fails.
+bool write_small_file(const std::string& path, const void* bytes, size_t size) {
+  file_handle f = open_file(path, 2, false);
+  bool ok = step_done(f != nullptr && write_file_bytes(f, size, bytes) == 0 && sync_file(f));
+  if (f && close_file(f) != 0 && ok) ok = step_done(false);
+  return ok;
+}
+
 // Makes a work folder at the place with the mark in it, both on the disk. The mark is written
 // beside the folder's name first and moved in once the folder is made: a folder holding files
 // without it would never be taken for the game's, and an empty one is known by the mark beside
@@ -259,34 +274,20 @@ std::string make_work_folder(const work_place& place) {
     return work;
   }
   const std::string beside = beside_mark(work);
-  file_handle f = open_file(beside, 2, false);
-  bool ok = f != nullptr && write_file_bytes(f, sizeof mark_text - 1, mark_text) == 0 && sync_file(f);
-  if (!ok) fail_on_disk();
-  if (f && close_file(f) != 0 && ok) {
-    fail_on_disk();
-    ok = false;
-  }
-  const bool made = ok && make_folder(work);
-  if (ok && !made) {
-    fail_on_disk();
-    ok = false;
-  }
-  if (ok && !rename_file(beside, work + path_separator + save_work_mark_name)) {
-    fail_on_disk();
-    ok = false;
-  }
-  if (ok && !sync_folder(work)) {
-    fail_on_disk();
-    ok = false;
-  }
+  const bool marked = write_small_file(beside, mark_text, sizeof mark_text - 1);
+  const bool made = marked && step_done(make_folder(work));
+  const bool ok = made && step_done(rename_file(beside, work + path_separator + save_work_mark_name)) &&
+                  step_done(sync_folder(work));
   if (ok) return work;
   // What was made goes: the folder with its mark, or the folder and the mark beside it.
   const slot_failure kept = last_failure;
   if (game_owned(work)) {
     remove_work_folder(work, place.files);
   } else {
+    // The name beside was free before the mark was written there: what stands there now is the
+    // game's.
     if (made) remove_empty_folder(work);
-    if (f) delete_file(beside);
+    if (kit::look_at_entry(beside) != kit::entry_kind::missing) delete_file(beside);
   }
   last_failure = kept;
   return std::string();
@@ -453,23 +454,11 @@ bool replace_earned_file(const std::string& folder, const char* name, const void
   const std::string work = make_work_folder(place);
   if (work.empty()) return false;
   const std::string written = work + path_separator + name;
-  file_handle f = open_file(written, 2, false);
-  bool ok = f != nullptr && write_file_bytes(f, size, bytes) == 0 && sync_file(f);
-  if (!ok) fail_on_disk();
-  if (f && close_file(f) != 0 && ok) {
-    fail_on_disk();
-    ok = false;
-  }
-  if (ok && !rename_file(written, holder_folder + path_separator + name)) {
-    fail_on_disk();
-    ok = false;
-  }
   // The move reaches the disk before the work folder goes: a power cut in between leaves the
   // new file in place and an empty work folder of the game's, cleared by the next write.
-  if (ok && !sync_folder(holder_folder)) {
-    fail_on_disk();
-    ok = false;
-  }
+  const bool ok = write_small_file(written, bytes, size) &&
+                  step_done(rename_file(written, holder_folder + path_separator + name)) &&
+                  step_done(sync_folder(holder_folder));
   drop_work_folder(place, work);
   return ok;
 }

@@ -38,6 +38,17 @@ class ProgramEntry : public ::testing::Test {
  protected:
   void SetUp() override { test_support::reset_world(); }
   void TearDown() override { close_main_window(); }
+
+  // The game's window on the demo data, as a start that skips the dialog opens it: 1280 x 800,
+  // in a window.
+  static void open_window_on_demo() {
+    settings.words[sw_skip_start_dialog] = 1;
+    settings.words[sw_windowed] = 1;
+    settings.words[sw_window_width] = 1280;
+    settings.words[sw_window_height] = 800;
+    settings.words[sw_game_area_size] = 0;
+    create_main_window();
+  }
 };
 
 TEST_F(ProgramEntry, WindowSizesAreClampedToTheDesktopButNeverBelowTheMinimum) {
@@ -91,12 +102,7 @@ TEST_F(ProgramEntry, GameAreaFollowsTheGameAreaSizeSetting) {
 TEST_F(ProgramEntry, InitGameOpensTheTitleScreenOnTheDemoDataAndItsFramesDraw) {
   const std::string demo = std::string(DRUVEL_BINARY_DIR) + "/demo";
   init_file_paths_from(demo, std::nullopt, std::nullopt);
-  settings.words[sw_skip_start_dialog] = 1;
-  settings.words[sw_windowed] = 1;
-  settings.words[sw_window_width] = 1280;
-  settings.words[sw_window_height] = 800;
-  settings.words[sw_game_area_size] = 0;
-  create_main_window();
+  open_window_on_demo();
   ASSERT_NE(kit_window, nullptr);
   ASSERT_TRUE(kit_window->is_open()) << kit_window->last_error();
   quit_flag = 1;
@@ -128,11 +134,7 @@ TEST_F(ProgramEntry, TheStartNamesTheSaveLeftoversItKeepsInTheLogAndOnTheTitle) 
   std::filesystem::create_directories(work);
   test_support::write_text_file(work + "/" + save_work_mark_name, "");
   test_support::write_text_file(work + "/mine.txt", "mine");
-  settings.words[sw_skip_start_dialog] = 1;
-  settings.words[sw_windowed] = 1;
-  settings.words[sw_window_width] = 1280;
-  settings.words[sw_window_height] = 800;
-  create_main_window();
+  open_window_on_demo();
   ASSERT_NE(kit_window, nullptr);
   init_game();
   const std::string kept = "Save: Kept Save4/Save4.new: it holds files that are not the game's.";
