@@ -95,6 +95,7 @@ TEST_P(HeldFiles, ASaveWaitsForAFileHeldForAMomentAndFinishes) {
 // the same, the log and a later save say that another program is using it, and once it is let
 // go the next save finishes the earlier one's moves and puts its own in place.
 TEST_P(HeldFiles, AFileHeldThroughEveryTryIsToldAndTheNextSaveFinishesIt) {
+  const std::string& new_game = loaded_game("New");
   case_folders c(GetParam(), scripts_);
   ASSERT_TRUE(save("Earlier"));
   file_to_hold = ready_data(c);
@@ -107,7 +108,7 @@ TEST_P(HeldFiles, AFileHeldThroughEveryTryIsToldAndTheNextSaveFinishesIt) {
   EXPECT_EQ(count_log_lines("Save: Couldn't finish " + ready_shown() + ": another program is using it."), 1);
   EXPECT_EQ(listed(slot), "New");
   ASSERT_TRUE(loaded(slot)) << last_load_refusal();
-  EXPECT_TRUE(world_snapshot() == loaded_game("New"));
+  EXPECT_TRUE(world_snapshot() == new_game);
 
   clear_shown();
   EXPECT_FALSE(save("Later"));
@@ -124,7 +125,7 @@ TEST_P(HeldFiles, AFileHeldThroughEveryTryIsToldAndTheNextSaveFinishesIt) {
 // A header another program holds without sharing it is not an empty slot: it lists as
 // unreadable, and loading it says why; once let go, it lists and loads.
 TEST_P(HeldFiles, AHeaderHeldWithoutSharingListsAsUnreadable) {
-  loaded_game("Earlier");
+  const std::string& earlier_game = loaded_game("Earlier");
   case_folders c(GetParam(), scripts_);
   ASSERT_TRUE(save("Earlier"));
   held_file header;
@@ -141,7 +142,7 @@ TEST_P(HeldFiles, AHeaderHeldWithoutSharingListsAsUnreadable) {
   header.release();
   EXPECT_EQ(listed(slot), "Earlier");
   ASSERT_TRUE(loaded(slot)) << last_load_refusal();
-  EXPECT_TRUE(world_snapshot() == loaded_game("Earlier"));
+  EXPECT_TRUE(world_snapshot() == earlier_game);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, HeldFiles, ::testing::ValuesIn(places_to_test()),
