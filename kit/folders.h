@@ -111,10 +111,22 @@ entry_kind look_at_entry(const std::string& path);
 // Moves a file or a folder to another name in the same folder tree, on one disk. A file at `to`
 // is replaced in the same step (a link there is replaced, never what it leads to; Windows' own
 // rename in the C library refuses a name that is taken); a folder at `to` is never replaced,
-// not even an empty one. On Windows the move is written through to the disk before it answers,
-// and one refused while another program has a look at the file is tried again a few times.
-// False, with last_file_failure set, when nothing moved.
+// not even an empty one. On Windows the move is written through to the disk before it answers.
+// A move refused because another program holds the file (a backup or sync tool, a virus
+// scanner, the indexer: each opens new files for a moment) is tried again, a little later each
+// time, for busy_retry_ms in all, before it fails as in_use. False, with last_file_failure set,
+// when nothing moved.
 bool move_entry(const std::string& from, const std::string& to);
+// How long, in milliseconds, a move is tried again while another program holds what it moves.
+inline constexpr int busy_retry_ms = 6000;
+// The pause before each try again (milliseconds), and the pause itself; tests replace it to see
+// the tries and to let go of a file they hold meanwhile. Null pauses on the system's clock.
+extern void (*busy_retry_pause)(int ms);
+// The pauses of one move's tries, in order: each longer than the one before, up to half a
+// second, adding up to busy_retry_ms.
+std::vector<int> busy_retry_pauses();
+// Waits one such pause: through busy_retry_pause when it is set.
+void pause_before_retry(int ms);
 // Removes one file, or a link itself (never what it leads to); a missing one (its folder missing
 // too) counts as removed. A folder is no file, and stays.
 bool remove_file(const std::string& path);

@@ -1,7 +1,10 @@
 // The folder calls that are the same on every system: they stand on the system's own calls in
 // folders_posix.cpp or folders_windows.cpp.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -34,6 +37,29 @@ file_failure last_file_failure() {
     case EAGAIN: return file_failure::in_use;
     default: return file_failure::other;
   }
+}
+
+void (*busy_retry_pause)(int ms) = nullptr;
+
+std::vector<int> busy_retry_pauses() {
+  // A program that looks at a new file lets go within a moment, so the first tries come quickly;
+  // one that copies it (a backup, a sync to the network) may take seconds, and later tries wait
+  // longer.
+  std::vector<int> pauses;
+  int total = 0;
+  for (int pause = 10; total < busy_retry_ms; pause = pause < 500 ? pause * 2 : 500) {
+    const int next = std::min(pause, busy_retry_ms - total);
+    pauses.push_back(next);
+    total += next;
+  }
+  return pauses;
+}
+
+void pause_before_retry(int ms) {
+  if (busy_retry_pause)
+    busy_retry_pause(ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 std::optional<std::string> save_root_folder() {

@@ -235,7 +235,16 @@ bool move_entry(const std::string& from, const std::string& to) {
     errno = EEXIST;
     return false;
   }
-  return rename(from.c_str(), to.c_str()) == 0;
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  // Few POSIX systems refuse a move while a file is open, but a network or a fuse disk may say
+  // it is busy: that is tried again as Windows' sharing refusals are.
+  if (errno != EBUSY) return false;
+  for (int pause : busy_retry_pauses()) {
+    pause_before_retry(pause);
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EBUSY) return false;
+  }
+  return false;
 }
 
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }

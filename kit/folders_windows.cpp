@@ -67,6 +67,10 @@ std::optional<entry_info> look_at(const std::string& path) {
   return entry;
 }
 
+// The user's share of the disk is used up (ERROR_DISK_QUOTA_EXCEEDED, which the MinGW headers
+// do not name).
+constexpr DWORD error_disk_quota_exceeded = 1295;
+
 // The errno number of a system error, for the callers that tell a missing folder from the rest.
 int errno_of(DWORD error) {
   switch (error) {
@@ -78,7 +82,9 @@ int errno_of(DWORD error) {
     case ERROR_ACCESS_DENIED: return EACCES;
     case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL:
+    // The user's share of the disk is used up: for the player, as full as a full disk.
+    case error_disk_quota_exceeded: return ENOSPC;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS: return EEXIST;
     case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
@@ -397,6 +403,28 @@ entry_kind look_at_entry(const std::string& path) {
   return attributes & FILE_ATTRIBUTE_DEVICE ? entry_kind::other : entry_kind::file;
 }
 
+namespace {
+
+// The folder a path lies in ("." for a bare name).
+std::wstring parent_of(const std::wstring& path) {
+  const std::wstring::size_type at = path.find_last_of(L"/\\");
+  if (at == std::wstring::npos) return L".";
+  return path.substr(0, at == 0 || (at == 2 && path[1] == L':') ? at + 1 : at);
+}
+
+// Whether this user can make a file in the folder: a file of the game's own name, made new and
+// gone again as it is closed. A name already taken tells nothing, and counts as no.
+bool can_make_file_in(const std::wstring& folder) {
+  const std::wstring probe = folder + L"\\made by Druvel 2.probe";
+  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+}  // namespace
+
 bool move_entry(const std::string& from, const std::string& to) {
   const std::optional<std::wstring> source = to_wide(from), target = to_wide(to);
   if (!source || !target || source->empty() || target->empty()) {
@@ -411,10 +439,13 @@ bool move_entry(const std::string& from, const std::string& to) {
   DWORD flags = MOVEFILE_WRITE_THROUGH;
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     flags |= MOVEFILE_REPLACE_EXISTING;
-  // A virus scanner or an indexer opens a file just written, or one in a folder just made, for a
-  // moment: a move refused while it looks is tried again a few times, a little later each time.
+  // A backup or sync tool, a virus scanner or the indexer opens a file just written, or one in a
+  // folder just made, for a moment, and a folder cannot be renamed while any file in it is open:
+  // a move refused while another program holds it is tried again, a little later each time.
+  const std::vector<int> pauses = busy_retry_pauses();
   DWORD why = ERROR_SUCCESS;
-  for (DWORD pause = 10; pause <= 160; pause *= 2) {
+  bool held = false;
+  for (std::size_t attempt = 0;; ++attempt) {
     if (MoveFileExW(source->c_str(), target->c_str(), flags)) return true;
     why = GetLastError();
     if (why != ERROR_SHARING_VIOLATION && why != ERROR_LOCK_VIOLATION && why != ERROR_ACCESS_DENIED) break;
@@ -424,9 +455,17 @@ bool move_entry(const std::string& from, const std::string& to) {
       why = ERROR_ALREADY_EXISTS;
       break;
     }
-    Sleep(pause);
+    // "Access denied" also means a read-only file in the way, or a folder this user may not
+    // change: only where neither is so is it another program's hold, worth waiting for.
+    if (why == ERROR_ACCESS_DENIED && !held &&
+        ((there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_READONLY)) ||
+         !can_make_file_in(parent_of(*target))))
+      break;
+    held = true;
+    if (attempt == pauses.size()) break;
+    pause_before_retry(pauses[attempt]);
   }
-  errno = errno_of(why);
+  errno = held ? EBUSY : errno_of(why);
   return false;
 }
 

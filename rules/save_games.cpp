@@ -38,6 +38,7 @@
 
 save_header_record current_save_header;
 std::array<std::unique_ptr<save_header_record>, save_slot_count> save_slot_headers;
+std::array<std::string, save_slot_count> save_slot_unreadable;
 constinit saved_scripts_seam_table saved_scripts_seam;
 
 namespace {
@@ -75,8 +76,8 @@ const char* const data_file = save_file_names[1];
 const char* const items_file = save_file_names[2];
 const char* const journal_file = save_file_names[3];
 
-// The data file goes in and out in about 1500 records; a buffer of a megabyte turns them into a
-// dozen system calls.
+// The data file is read in about 1500 records; a buffer of a megabyte turns them into a dozen
+// system calls.
 constexpr size_t file_buffer_bytes = 1 << 20;
 
 // The preview: 256 x 256 pixels, bytes red, green, blue, alpha; rows 192-255 never written.
@@ -113,13 +114,21 @@ std::string cause_sentence(kit::file_failure cause) {
   switch (cause) {
     case kit::file_failure::no_room: return "There is no room left on the disk.";
     case kit::file_failure::read_only: return "The folder for saved games can't be written to.";
+    case kit::file_failure::in_use: return "Another program is using the saved game. Save again in a moment.";
     default: return "Try saving in a different slot.";
   }
 }
 
-void report_save_error(const char* what, const char* number, kit::file_failure cause) {
-  const std::string text = std::string("Save Error: ") + what + " " + cause_sentence(cause) + " Error " + number + ".";
+// A failed save is told where the player looks, and kept in the log as well: with the console
+// hidden it shows only in the floating box, which the next key clears.
+void report_save_failure(const std::string& text) {
   print_error_message(text.c_str());
+  if (party.console_shown <= 0 || text.size() > static_cast<size_t>(log_longest_message))
+    add_log_text(text.c_str(), log_kind_red);
+}
+
+void report_save_error(const char* what, const char* number, kit::file_failure cause) {
+  report_save_failure(std::string("Save Error: ") + what + " " + cause_sentence(cause) + " Error " + number + ".");
 }
 
 // A failed file step reports what the disk said about it.
@@ -135,66 +144,33 @@ std::unique_ptr<char[]> file_buffer(file_handle f) {
   return buffer;
 }
 
-// One file of a save being written into the slot's work folder (world/save_slots.h). What is
-// left of a save that fails goes with that folder.
-class save_file_writer {
- public:
-  save_file_writer(int16_t slot, const char* name) {
-    f_ = open_file(staged_save_file_path(slot, name), 0, false);
-    buffer_ = file_buffer(f_);
-  }
-  ~save_file_writer() {
-    if (f_) close_file(f_);
-  }
-  bool is_open() const { return f_ != nullptr; }
-  bool write(const void* data, size_t bytes) {
-    if (write_file_bytes(f_, bytes, data) != 0) return false;
-    written_ += static_cast<long long>(bytes);
-    return true;
-  }
-  // Sends the file to the disk and closes it.
-  bool finish() {
-    const bool synced = sync_file(f_);
-    const bool closed = close_file(f_) == 0;
-    f_ = nullptr;
-    return synced && closed;
-  }
-  long long written() const { return written_; }
+using save_file = save_transaction::file;
 
- private:
-  // Declared first, so it outlives the file that uses it.
-  std::unique_ptr<char[]> buffer_;
-  file_handle f_ = nullptr;
-  long long written_ = 0;
-};
-
-// One file of the save: opened in the work folder, written by `contents` (which reports its own
-// failures), sent to the disk and closed. `length` is what was written.
-bool write_save_file(int16_t slot, const char* name, bool (*contents)(save_file_writer&), long long& length) {
-  save_file_writer w(slot, name);
-  if (!w.is_open()) {
-    std::string text = std::string("Save Error: Couldn't open ") + name + " file.";
-    if (file_failure_cause() == kit::file_failure::no_room || file_failure_cause() == kit::file_failure::read_only)
-      text += " " + cause_sentence(file_failure_cause());
-    print_error_message(text.c_str());
-    return false;
+// One file of the save through the transaction: its writer reports a failed write itself (it
+// knows the block); a file that cannot be opened or closed is reported here.
+bool write_save_file(save_transaction& save, const char* name, bool (*contents)(save_file&)) {
+  switch (save.write_file(name, contents)) {
+    case save_transaction::file_result::written: return true;
+    case save_transaction::file_result::contents_failed: return false;
+    case save_transaction::file_result::not_closed: report_save_error("Couldn't close file.", "2"); return false;
+    case save_transaction::file_result::not_opened: break;
   }
-  if (!contents(w)) return false;
-  length = w.written();
-  if (!w.finish()) {
-    report_save_error("Couldn't close file.", "2");
-    return false;
-  }
-  return true;
+  std::string text = std::string("Save Error: Couldn't open ") + name + " file.";
+  const kit::file_failure cause = file_failure_cause();
+  if (cause == kit::file_failure::no_room || cause == kit::file_failure::read_only ||
+      cause == kit::file_failure::in_use)
+    text += " " + cause_sentence(cause);
+  report_save_failure(text);
+  return false;
 }
 
-bool write_header_contents(save_file_writer& w) {
+bool write_header_contents(save_file& w) {
   if (w.write(&current_save_header, sizeof current_save_header)) return true;
   report_save_error("Couldn't write to file.", "1");
   return false;
 }
 
-bool write_data_contents(save_file_writer& w) {
+bool write_data_contents(save_file& w) {
   int block = 0;
   auto put = [&](int b, const void* data, size_t bytes) {
     block = b;
@@ -229,13 +205,13 @@ bool write_data_contents(save_file_writer& w) {
   return true;
 }
 
-bool write_items_contents(save_file_writer& w) {
+bool write_items_contents(save_file& w) {
   if (w.write(&stored_zone_items, sizeof stored_zone_items)) return true;
   report_save_error("Couldn't save some data.", "41");
   return false;
 }
 
-bool write_journal_contents(save_file_writer& w) {
+bool write_journal_contents(save_file& w) {
   uint8_t record[save_data::journal_record];
   for (int slot = 0; slot < max_journal_entries; ++slot) {
     const journal_entry_record* e = journal_entries[slot].get();
@@ -415,6 +391,15 @@ bool all_ok(const T (&table)[n], Check check) {
 
 // --- reading the four files into the scratch game ----------------------------------------------
 
+const char* const damaged_header = "Load Error: Couldn't load from file. This saved game is damaged. Error 21.";
+
+// Why a header could not be opened: a file another program holds is no damage, and is said so.
+std::string header_refusal(kit::file_failure cause) {
+  std::string text = "Load Error: Couldn't open header file.";
+  if (cause == kit::file_failure::in_use) text += " Another program is using the saved game. Try again in a moment.";
+  return text;
+}
+
 class load_file_reader {
  public:
   // The slot's file as a save whose moves were cut short still holds it (world/save_slots.h).
@@ -444,11 +429,11 @@ class load_file_reader {
 bool read_header_file(int16_t slot, save_header_record& header) {
   load_file_reader r(slot, header_file);
   if (!r.is_open()) {
-    refuse_load("Load Error: Couldn't open header file.");
+    refuse_load(header_refusal(file_failure_cause()).c_str());
     return false;
   }
   if (!r.read(&header, sizeof header) || !r.at_end() || !header_ok(header)) {
-    refuse_load("Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
+    refuse_load(damaged_header);
     return false;
   }
   terminate_text(header.title);
@@ -721,42 +706,36 @@ bool save_game(const char* title, int16_t slot) {
     print_error_message("Save Error: There is no such save slot.");
     return false;
   }
-  // Held to the end of the save: a second copy of the game leaves this one's work alone.
-  saves_lock lock;
-  if (lock.busy()) {
-    print_error_message("Save Error: Another copy of the game is using the saved games. Save again in a moment.");
-    return false;
-  }
-  if (!ensure_save_slot_folder(slot)) {
-    report_save_error("Couldn't make the folder for this slot.", "4");
-    return false;
-  }
   party.misc_words[misc_saved_in_combat] = is_combat() ? 1 : 0;
   if (explored_map* map = current_explored_map()) store_explored_tiles(*map);
   copy_cut_text(current_save_header.title, sizeof current_save_header.title, title);
 
   // The new save is written whole into a work folder and put in place of the earlier one in one
   // step: a save that fails, or a program stopped at any point, leaves the slot holding one of
-  // the two whole (world/save_slots.h).
-  if (!begin_slot_replacement(slot)) {
+  // the two whole (world/save_slots.h). The lock it holds keeps a second copy of the game out.
+  save_transaction save(slot);
+  if (!save.begun()) {
     const slot_failure why = last_slot_failure();
-    if (why.problem == slot_problem::unsettled)
-      report_save_error("Couldn't finish putting this slot's last save in place.", "3", why.cause);
-    else
-      report_save_error("Couldn't put the saved game in place.", "3", why.cause);
+    switch (why.problem) {
+      case slot_problem::busy:
+        report_save_failure("Save Error: Another copy of the game is using the saved games. Save again in a moment.");
+        break;
+      case slot_problem::no_folder: report_save_error("Couldn't make the folder for this slot.", "4", why.cause); break;
+      case slot_problem::unsettled:
+        report_save_error("Couldn't finish putting this slot's last save in place.", "3", why.cause);
+        break;
+      default: report_save_error("Couldn't put the saved game in place.", "3", why.cause); break;
+    }
     return false;
   }
-  long long lengths[save_file_count] = {};
-  if (!write_save_file(slot, header_file, write_header_contents, lengths[0]) ||
-      !write_save_file(slot, data_file, write_data_contents, lengths[1]) ||
-      !write_save_file(slot, items_file, write_items_contents, lengths[2]) ||
-      !write_save_file(slot, journal_file, write_journal_contents, lengths[3])) {
-    abandon_slot_replacement(slot);
+  if (!write_save_file(save, header_file, write_header_contents) ||
+      !write_save_file(save, data_file, write_data_contents) ||
+      !write_save_file(save, items_file, write_items_contents) ||
+      !write_save_file(save, journal_file, write_journal_contents))
     return false;
-  }
   // A save whose files wait in its ready folder is the slot's all the same, and reads whole; the
   // log has named the folder, and the next listing or save moves them in.
-  if (commit_slot_replacement(slot, lengths) == commit_result::failed) {
+  if (save.commit() == commit_result::failed) {
     report_save_error("Couldn't put the saved game in place.", "3", last_slot_failure().cause);
     return false;
   }
@@ -802,15 +781,27 @@ void read_save_slot_headers() {
   for (int slot = 0; slot < save_slot_count; ++slot) {
     // Tidying is tried, but never decides what is listed: a slot reads whole either way.
     settle_save_slot(slot);
-    file_handle f = open_file(saved_file_to_read(slot, header_file), 1, false);
-    if (!f) continue;
+    const std::string path = saved_file_to_read(slot, header_file);
+    // Only a slot with nothing at its header's name is empty: one whose header is there but
+    // cannot be read (another program holds it, it was cut short, a cloud folder cannot fetch
+    // it) is listed as unreadable, so that it is never taken for a free slot and saved over.
+    if (kit::look_at_entry(path) == kit::entry_kind::missing) continue;
+    file_handle f = open_file(path, 1, false);
+    if (!f) {
+      save_slot_unreadable[slot] = header_refusal(file_failure_cause());
+      continue;
+    }
     std::unique_ptr<save_header_record> h(new (std::nothrow) save_header_record);
     if (h) {
       init_save_header(*h);
       if (read_file_bytes(f, sizeof *h, h.get()) != 0) h->magic = 0;
     }
     close_file(f);
-    if (!h || h->magic != save_header_magic) continue;
+    if (!h) continue;
+    if (h->magic != save_header_magic) {
+      save_slot_unreadable[slot] = damaged_header;
+      continue;
+    }
     terminate_text(h->title);
     terminate_text(h->zone_name);
     save_slot_headers[slot] = std::move(h);
@@ -819,4 +810,5 @@ void read_save_slot_headers() {
 
 void free_save_slot_headers() {
   for (auto& h : save_slot_headers) h.reset();
+  for (std::string& why : save_slot_unreadable) why.clear();
 }

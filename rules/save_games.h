@@ -94,6 +94,9 @@ inline constexpr int journal_text_bytes = 512;
 extern save_header_record current_save_header;
 // The slot headers the save/load screen lists; null for an empty slot.
 extern std::array<std::unique_ptr<save_header_record>, save_slot_count> save_slot_headers;
+// For a slot whose header is there but cannot be read, the load's refusal ("Load Error: ...");
+// empty for a slot that lists and for an empty one. Filled with save_slot_headers.
+extern std::array<std::string, save_slot_count> save_slot_unreadable;
 
 // A header with its construction values: empty texts, the magic, the two 1 words, the rest 0.
 void init_save_header(save_header_record& header);
@@ -123,8 +126,8 @@ void autosave_game();
 // Writes the game into the slot under the title (cut to 39 characters). The header's other
 // fields are the caller's (fill_save_header, capture_save_thumbnail). A failure reports its
 // "Save Error" line in red, with its number and its cause (a full disk, a folder that cannot be
-// written, another copy of the game saving), and leaves the slot's earlier save whole. True when
-// saved.
+// written, another program holding a file, another copy of the game saving), also in the log
+// when it shows in the floating box, and leaves the slot's earlier save whole. True when saved.
 bool save_game(const char* title, int16_t slot);
 // Reads, checks and installs the slot's saved game (the tables, the journal and the script
 // instances rebuilt from their saved states; the header into current_save_header). A damaged or
@@ -134,6 +137,7 @@ bool read_saved_game(int16_t slot);
 // The message of the last load that was refused, as the player was told it.
 const std::string& last_load_refusal();
 // The headers of slots 0-19 whose header file reads whole and carries the magic; the others
-// are null.
+// are null, and those whose header is there all the same get their refusal in
+// save_slot_unreadable.
 void read_save_slot_headers();
 void free_save_slot_headers();

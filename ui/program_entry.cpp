@@ -24,6 +24,7 @@
 #include "ui/title_screen.h"
 #include "ui/windows.h"
 #include "world/files.h"
+#include "world/save_slots.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
 #include "world/utilities.h"
@@ -130,6 +131,10 @@ void init_game() {
   init_title_screen();
   load_font_sheet();
   make_blank_picture();
+  // A save that a crash or a power cut stopped halfway is put right before anything lists or
+  // loads the slots, and its leftovers go: only now, so that what it cannot finish or clear is
+  // named in the log just set up, and on the title.
+  settle_save_slots();
 }
 
 std::string graphics_missing_text() {

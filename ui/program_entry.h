@@ -27,7 +27,9 @@ void create_main_window();
 // The window size used for the stored size: the stored one full screen; in a window at most
 // the desktop less 100 x 120, at least 1000 x 590 (the minimum wins).
 void main_window_size(int desktop_width, int desktop_height, int& width, int& height);
-// One-time initialisation once the window exists; opens the title screen.
+// One-time initialisation once the window exists; opens the title screen, then settles the save
+// slots (world/save_slots.h), so that what a save cut short left is named in the log it set up
+// and on the title.
 void init_game();
 // The box's text when no graphic could be loaded: what failed, every data folder looked for
 // (world/files.h) in the system's own style, and where to find help.

@@ -4,6 +4,7 @@
 #include "world/hint_state.h"
 #include "ui/save_load_screen.h"
 #include "world/edition.h"
+#include "world/error_routines.h"
 
 #include <cstdio>
 #include <cstring>
@@ -152,15 +153,32 @@ bool save_load_screen_refuses(int16_t load_flag) {
   return false;
 }
 
+namespace {
+
+bool slot_unreadable(int16_t slot) {
+  return slot >= 0 && slot < save_slot_count && !save_slot_unreadable[slot].empty();
+}
+
+}  // namespace
+
 int16_t default_save_load_slot(int16_t load_flag) {
+  // Loading starts on the first save that lists; saving on the first empty slot, else on the
+  // first that holds a save. A slot whose save cannot be read is never chosen for the player:
+  // it is not empty, and what it holds may be theirs.
   for (int16_t slot = 0; slot < save_slot_count; ++slot)
-    if (save_load_slot_choosable(slot, load_flag) && (load_flag != 0 || !save_slot_headers[slot])) return slot;
-  return load_flag != 0 ? -1 : 0;
+    if (save_load_slot_choosable(slot, load_flag) && !slot_unreadable(slot) &&
+        (load_flag != 0 || !save_slot_headers[slot]))
+      return slot;
+  if (load_flag != 0) return -1;
+  for (int16_t slot = 0; slot <= last_player_save_slot; ++slot)
+    if (!slot_unreadable(slot)) return slot;
+  return -1;
 }
 
 bool save_load_slot_choosable(int16_t slot, int16_t load_flag) {
   if (slot < 0 || slot >= save_slot_count) return false;
-  if (load_flag != 0) return save_slot_headers[slot] != nullptr;
+  // An unreadable save can be chosen for loading, which says why it cannot load.
+  if (load_flag != 0) return save_slot_headers[slot] != nullptr || slot_unreadable(slot);
   return slot <= last_player_save_slot;
 }
 
@@ -203,6 +221,18 @@ void choose_slot(int16_t slot) {
     set_text_field_text(save_name_field, h ? h->title : "");
   else if (h)
     make_save_preview(*h);
+  else
+    free_save_preview();  // an unreadable save has no picture to show
+}
+
+// Loading a save that cannot be read says why, where the player looks, without leaving the
+// screen the player is on.
+void refuse_unreadable_load(int16_t slot) {
+  const char* why = save_slot_unreadable[slot].c_str();
+  if (game_mode == game_mode_title)
+    show_title_message(why);
+  else
+    print_error_message(why);
 }
 
 void press_ok() {
@@ -216,7 +246,9 @@ void press_ok() {
     get_text_field_text(save_name_field, typed, sizeof typed);
     std::snprintf(save_title, sizeof save_title, "%.39s", typed[0] ? typed : "Saved Game");
     mark_hint_done(save_hint, true);
-    if (save_slot_headers[slot] && !save_quit_after_saving) {
+    // A slot holding a save, or something that cannot be read, is written over only once the
+    // player says so.
+    if ((save_slot_headers[slot] || slot_unreadable(slot)) && !save_quit_after_saving) {
       close_save_load_screen(false);
       open_confirm_dialog(ui_mode, confirm_overwrite_save, -1);
       return;
@@ -224,6 +256,8 @@ void press_ok() {
     // A save that failed never ends the game: its error is on the screen and the player
     // stays, to try another slot or to quit without saving.
     if (!save_game(save_title, slot)) save_quit_after_saving = 0;
+  } else if (slot_unreadable(slot)) {
+    refuse_unreadable_load(slot);
   } else if (slot >= 0) {
     load_saved_game(slot);
   }
@@ -235,6 +269,10 @@ void draw_slot_line(const short_rect& window, int16_t slot) {
   const int16_t green = 29, blue = chosen ? 15 : 29;
   const short_rect& line = save_slot_rects[slot];
   const save_header_record* h = save_slot_headers[slot].get();
+  if (slot_unreadable(slot)) {
+    draw_text_in_window(window, line, "Unreadable save", text_centred, 12, 31, green, blue);
+    return;
+  }
   if (!h) {
     const char* empty = slot == quicksave_slot  ? "Empty Quicksave (F3 to use)"
                         : slot == autosave_slot ? "Empty Autosave"
@@ -322,7 +360,12 @@ void draw_save_load_screen(int16_t x, int16_t y) {
     set_rect(src, 0, 0, thumbnail_width, thumbnail_height);
     draw_graphic_in_window(window, preview, src, save_preview_rect, 0, 0, 0);
   }
-  if (const save_header_record* h = shown_header()) {
+  if (save_load_flag && slot_unreadable(save_chosen_slot)) {
+    // Why the chosen save cannot be loaded, where its details would stand.
+    const short_rect why =
+        corners(save_row_rects[0].left, save_row_rects[0].top, save_row_rects[0].right, save_row_rects[5].bottom);
+    draw_text_in_window(window, why, save_slot_unreadable[save_chosen_slot].c_str(), text_wrapped, 14, 31, 29, 29);
+  } else if (const save_header_record* h = shown_header()) {
     short_rect title = save_row_rects[0];
     title.bottom = save_row_rects[1].top;
     if (save_load_flag) draw_text_in_window(window, title, h->title, text_top_left, 24, 31, 29, 29);

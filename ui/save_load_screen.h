@@ -57,10 +57,12 @@ void rebuild_loaded_game();
 // combat."). True when refused.
 bool save_load_screen_refuses(int16_t load_flag);
 // The slot chosen when the screen opens, from the slot headers: loading, the first slot in use
-// (-1 when none is); saving, the first of the player's slots 0-17 not in use, else slot 0. The
+// (-1 when none is); saving, the first of the player's slots 0-17 not in use, else the first in
+// use (slot 0 when it lists). A slot whose save cannot be read is never chosen, for either. The
 // quicksave and autosave slots are never chosen for saving, not even when they are free.
 int16_t default_save_load_slot(int16_t load_flag);
-// Whether a click may choose the slot: saving, slots 0-17; loading, any slot in use.
+// Whether a click may choose the slot: saving, slots 0-17; loading, any slot in use or
+// unreadable (loading that one says why it cannot).
 bool save_load_slot_choosable(int16_t slot, int16_t load_flag);
 
 // Start-of-run state: the screen closed, no slot chosen, no quit waiting.

@@ -7,7 +7,6 @@
 #include "kit/folders.h"
 #include "kit/window.h"
 #include "world/error_routines.h"
-#include "world/save_slots.h"
 #include "world/zone.h"
 
 const char path_separator[] = "/";
@@ -89,9 +88,6 @@ void init_file_paths_from(const std::string& current_dir, const std::optional<st
                           const std::optional<std::string>& app_data, const std::string& program_dir) {
   choose_data_folder(current_dir, program_dir);
   choose_save_root(documents, app_data);
-  // A save that a crash or a power cut stopped halfway is put right before anything lists or
-  // loads the slots, and its leftovers go.
-  settle_save_slots();
 }
 
 void init_file_paths() {

@@ -36,8 +36,9 @@ extern std::string save_place_note;
 
 constexpr int save_slot_count = 20;
 
-// At start-up: data folder, save root, save folders, then every slot settled after a save that
-// was interrupted (world/save_slots.h).
+// At start-up: data folder (the working folder's, else the one beside the program), save root,
+// save folders. The slots are settled after a save that was interrupted (world/save_slots.h)
+// once the message log is set up.
 void init_file_paths();
 // The same from given folders (the platform look-ups answer these); a look-up that found
 // nothing is passed as std::nullopt. Tests use it directly.

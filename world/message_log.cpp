@@ -82,6 +82,24 @@ void add_log_line(const char* text, int16_t kind) {
   scroll_log_to_end();
 }
 
+void add_log_text(const char* text, int16_t kind) {
+  std::string rest = or_empty(text);
+  if (log_sink != nullptr) {
+    add_log_line(rest.c_str(), kind);
+    return;
+  }
+  while (!rest.empty()) {
+    size_t cut = rest.size();
+    if (cut > static_cast<size_t>(log_line_chars)) {
+      cut = rest.rfind(' ', log_line_chars);
+      if (cut == std::string::npos || cut == 0) cut = log_line_chars;
+    }
+    add_log_line(rest.substr(0, cut).c_str(), kind);
+    rest.erase(0, cut);
+    rest.erase(0, rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '));
+  }
+}
+
 void add_log_line_plain(const char* text, int16_t) { add_log_line(text, log_kind_normal); }
 
 void add_log_line_parts(const char* t1, const char* t2, const char* t3, const char* t4, int32_t number, const char* t5,

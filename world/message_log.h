@@ -33,6 +33,9 @@ void print_message_parts(const char* t1, const char* t2, const char* t3, const c
                          int16_t kind);
 // Writes one line into the ring (nothing for an empty text), overwriting the oldest.
 void add_log_line(const char* text, int16_t kind);
+// Writes a text of any length as lines of the ring, each broken at a space (a word longer than a
+// line is cut), so that nothing of it is lost to the ring's 79 characters.
+void add_log_text(const char* text, int16_t kind);
 // While set, every line bound for the ring goes here instead, whole: as composed, neither cut to
 // the ring's 79 characters nor padded, and none lost to the ring's 60. The data checker collects
 // what the game's readers log this way, in a list of its own; the game never sets it.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kit/display_modes.h"
 #include "world/error_routines.h"
@@ -10,6 +11,7 @@
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/files.h"
+#include "world/save_slots.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
 #include "world/tile_maps.h"
@@ -172,24 +174,23 @@ void load_settings() {
 
 bool write_settings_file(settings_record& record) {
   record.words[sw_format] = 1;
-  // Written under a temporary name and renamed into place, so a failed write leaves the
-  // previous file (and its medals) whole.
-  const std::string path = settings_file_path();
-  const std::string temp = path + ".new";
-  file_handle f = open_file(temp, 2, false);
-  if (!f) {
-    // The player keeps playing: losing the settings is no reason to end a running game.
-    std::fprintf(stderr, "Druvel Error: Couldnt write preferences file.\n");
-    print_error_message("Couldnt write preferences file.");
-    return false;
+  // The file holds every medal earned: it is replaced as a save is (world/save_slots.h), so a
+  // failed write, a kill or a power cut leaves the previous file or the new one, whole.
+  if (replace_earned_file(saved_games_folder(), settings_file_name, &record, sizeof record)) return true;
+  // The player keeps playing: losing the settings is no reason to end a running game. The
+  // medals earned since the last write are lost with it, so the player is told where they look
+  // (the title's message line, or the log), with the cause when there is one to act on.
+  std::string text = "Couldnt write preferences file.";
+  switch (last_slot_failure().cause) {
+    case kit::file_failure::no_room: text = "Couldnt write preferences file: there is no room left on the disk."; break;
+    case kit::file_failure::read_only: text = "Couldnt write preferences file: its folder can't be written to."; break;
+    case kit::file_failure::in_use: text = "Couldnt write preferences file: another program is using it."; break;
+    default: break;
   }
-  const bool written = write_file_bytes(f, sizeof record, &record) == 0;
-  const bool closed = close_file(f) == 0;
-  if (!written || !closed || !rename_file(temp, path)) {
-    delete_file(temp);
-    return false;
-  }
-  return true;
+  std::fprintf(stderr, "Druvel Error: %s (%s)\n", text.c_str(), settings_file_path().c_str());
+  std::fflush(stderr);
+  report_file_fault(text.c_str());
+  return false;
 }
 
 bool large_text_setting() { return settings.words[sw_text_size] != 0; }

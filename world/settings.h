@@ -57,8 +57,10 @@ void build_default_settings(settings_record& record, int desktop_width, int desk
 void load_settings();
 // The same with the desktop size given; tests call it directly.
 void load_settings_for_desktop(int desktop_width, int desktop_height);
-// Word 0 becomes 1 and the whole record is written. A file that cannot be written is reported
-// and the game goes on. True when it was written.
+// Word 0 becomes 1 and the whole record is written, as a save is: through a work folder of the
+// game's own, sent to the disk, moved into place in one step. A file that cannot be written is
+// reported where the player looks (report_file_fault), with its cause, and the game goes on.
+// True when it was written.
 bool write_settings_file(settings_record& record);
 bool delete_settings_file();
 // Every command's key and modifier cleared, then the default bindings.

@@ -157,4 +157,54 @@ TEST(WindowsFolders, CaseBlindLookupAnswersTheEntrysSpelling) {
   EXPECT_EQ(kit::find_path_ignoring_case(scratch.path(), "druvel 2 sounds\\..\\zone.txt"), std::nullopt);
 }
 
+// A move refused while another program holds the file open (the file moved, or the one it
+// replaces) is tried again, a little later each time, and goes through once the file is let go;
+// held through every try, for several seconds in all, it fails as the other program's hold.
+HANDLE held_handle = INVALID_HANDLE_VALUE;
+int pauses = 0, paused_ms = 0, let_go_at = 0;
+
+void count_and_let_go(int ms) {
+  ++pauses;
+  paused_ms += ms;
+  if (pauses == let_go_at && held_handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(held_handle);
+    held_handle = INVALID_HANDLE_VALUE;
+  }
+}
+
+TEST(WindowsFolders, AMoveWaitsForAFileAnotherProgramHolds) {
+  test_support::scratch_folder scratch;
+  kit::busy_retry_pause = count_and_let_go;
+  for (const char* held : {"from", "to"}) {
+    for (int let_go : {3, 0}) {
+      SCOPED_TRACE(std::string(held) + (let_go ? ", let go" : ", held through"));
+      ASSERT_TRUE(kit::write_whole_file(scratch.file("from"), "new", 3));
+      ASSERT_TRUE(kit::write_whole_file(scratch.file("to"), "old", 3));
+      const std::optional<std::wstring> name = kit::to_wide(scratch.file(held));
+      ASSERT_TRUE(name.has_value());
+      held_handle = CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held_handle, INVALID_HANDLE_VALUE);
+      pauses = paused_ms = 0;
+      let_go_at = let_go;
+      const bool moved = kit::move_entry(scratch.file("from"), scratch.file("to"));
+      const kit::file_failure why = kit::last_file_failure();
+      if (held_handle != INVALID_HANDLE_VALUE) CloseHandle(held_handle);
+      held_handle = INVALID_HANDLE_VALUE;
+      std::string text;
+      ASSERT_TRUE(kit::read_whole_file(scratch.file("to"), text));
+      if (let_go) {
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(pauses, let_go);
+        EXPECT_EQ(text, "new");
+      } else {
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(why, kit::file_failure::in_use);
+        EXPECT_GE(paused_ms, 5000);
+        EXPECT_EQ(text, "old");
+      }
+    }
+  }
+  kit::busy_retry_pause = nullptr;
+}
+
 }  // namespace

@@ -302,7 +302,7 @@ TEST_F(SaveGames, TheSlotListHoldsOnlyHeadersWithTheMagic) {
   ASSERT_TRUE(save_game("Two", 18));
   ASSERT_TRUE(save_game("Three", 9));
   auto header = file_bytes(slot_file(9, "header"));
-  header[80] = 0;  // a wrong magic: listed as empty
+  header[80] = 0;  // a wrong magic: no save of the game's
   put_file_bytes(slot_file(9, "header"), header);
   put_file_bytes(slot_file(11, "header"), std::vector<uint8_t>(100, 0));  // a short header
 
@@ -310,8 +310,12 @@ TEST_F(SaveGames, TheSlotListHoldsOnlyHeadersWithTheMagic) {
   for (int n = 0; n < save_slot_count; ++n) EXPECT_EQ(save_slot_headers[n] != nullptr, n == 0 || n == 18) << n;
   EXPECT_STREQ(save_slot_headers[0]->title, "One");
   EXPECT_STREQ(save_slot_headers[18]->zone_name, "Mill Road");
+  // Neither is taken for an empty slot: each is listed with why it cannot be loaded.
+  for (int n = 0; n < save_slot_count; ++n) EXPECT_EQ(!save_slot_unreadable[n].empty(), n == 9 || n == 11) << n;
+  EXPECT_EQ(save_slot_unreadable[11], "Load Error: Couldn't load from file. This saved game is damaged. Error 21.");
   free_save_slot_headers();
   EXPECT_EQ(save_slot_headers[0], nullptr);
+  EXPECT_EQ(save_slot_unreadable[9], "");
 
   // The slot with the wrong magic does not load either.
   const std::string before = world_snapshot();
@@ -692,6 +696,13 @@ TEST_F(SaveGames, FailedSavesReportTheirNumberAndTheirCause) {
        "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3."},
       {file_operation::rename, 1, other,
        "Save Error: Couldn't put the saved game in place. Try saving in a different slot. Error 3."},
+      // Another program holding a file (a backup tool, a virus scanner) is named as such: the
+      // work folder's rename, a file opened, the disk's quota.
+      {file_operation::rename, 2, file_failure::in_use,
+       "Save Error: Couldn't put the saved game in place. Another program is using the saved game. Save again in a "
+       "moment. Error 3."},
+      {file_operation::open, 2, file_failure::in_use,
+       "Save Error: Couldn't open header file. Another program is using the saved game. Save again in a moment."},
   };
   ASSERT_TRUE(save_game("Earlier", 14));
   const auto earlier = slot_files(14);
@@ -718,6 +729,47 @@ TEST_F(SaveGames, FailedSavesReportTheirNumberAndTheirCause) {
   file_fault_hook = nullptr;
   EXPECT_EQ(shown_message(), "Save Error: Couldn't save some data. Try saving in a different slot. Error 13b.");
   EXPECT_FALSE(fs::exists(slot_file(15, "header")));
+}
+
+// A failed save with the console hidden shows in the floating box, which the next key clears:
+// it is in the log as well, whole, over as many lines as it takes. With the console shown a
+// short line is logged once.
+TEST_F(SaveGames, ASaveErrorIsKeptInTheLogWhateverTheConsoleShows) {
+  const struct {
+    int16_t console;
+    kit::file_failure cause;
+    const char* told;
+  } cases[] = {
+      {0, kit::file_failure::no_room,
+       "Save Error: Couldn't put the saved game in place. There is no room left on the disk. Error 3."},
+      {1, kit::file_failure::in_use,
+       "Save Error: Couldn't put the saved game in place. Another program is using the saved game. Save again in a "
+       "moment. Error 3."},
+      {0, kit::file_failure::other, "Save Error: Couldn't open header file."},
+      {1, kit::file_failure::other, "Save Error: Couldn't open header file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    party.console_shown = c.console;
+    clear_shown();
+    const bool at_header = std::string(c.told).find("header") != std::string::npos;
+    fault_kind = file_operation::open;
+    fault_countdown = at_header ? 2 : 1;
+    operations_seen = 0;
+    file_fault_cause = c.cause;
+    file_fault_hook = fail_nth;
+    EXPECT_FALSE(save_game("Lost", 6));
+    file_fault_hook = nullptr;
+    file_fault_cause = kit::file_failure::other;
+    EXPECT_EQ(shown_message(), c.told);
+    // The log's newest lines, read back into one text.
+    std::string logged;
+    int lines = 0;
+    for (int back = 0; back < 4 && logged.rfind("Save Error:", 0) != 0; ++back, ++lines)
+      logged = newest_log_line(back) + (logged.empty() ? "" : " " + logged);
+    EXPECT_EQ(logged, c.told);
+    EXPECT_EQ(test_support::count_log_lines(c.told), lines == 1 ? 1 : 0) << "logged once";
+  }
 }
 
 // Each file goes to the system in pieces of its buffer, not of the C library's few kilobytes:

@@ -13,13 +13,18 @@
 #include "kit/window.h"
 #include "render/map_drawing.h"
 #include "rules/main_loop.h"
+#include "support/campaign_files.h"
 #include "support/image_files.h"
+#include "support/log_lines.h"
+#include "support/scratch_folder.h"
 #include "support/world_fixtures.h"
 #include "ui/events.h"
 #include "world/game_window.h"
 #include "world/settings.h"
 #include "ui/title_screen.h"
 #include "world/files.h"
+#include "world/message_log.h"
+#include "world/save_slots.h"
 #include "world/utilities.h"
 
 namespace {
@@ -33,6 +38,17 @@ class ProgramEntry : public ::testing::Test {
  protected:
   void SetUp() override { test_support::reset_world(); }
   void TearDown() override { close_main_window(); }
+
+  // The game's window on the demo data, as a start that skips the dialog opens it: 1280 x 800,
+  // in a window.
+  static void open_window_on_demo() {
+    settings.words[sw_skip_start_dialog] = 1;
+    settings.words[sw_windowed] = 1;
+    settings.words[sw_window_width] = 1280;
+    settings.words[sw_window_height] = 800;
+    settings.words[sw_game_area_size] = 0;
+    create_main_window();
+  }
 };
 
 TEST_F(ProgramEntry, WindowSizesAreClampedToTheDesktopButNeverBelowTheMinimum) {
@@ -86,12 +102,7 @@ TEST_F(ProgramEntry, GameAreaFollowsTheGameAreaSizeSetting) {
 TEST_F(ProgramEntry, InitGameOpensTheTitleScreenOnTheDemoDataAndItsFramesDraw) {
   const std::string demo = std::string(DRUVEL_BINARY_DIR) + "/demo";
   init_file_paths_from(demo, std::nullopt, std::nullopt);
-  settings.words[sw_skip_start_dialog] = 1;
-  settings.words[sw_windowed] = 1;
-  settings.words[sw_window_width] = 1280;
-  settings.words[sw_window_height] = 800;
-  settings.words[sw_game_area_size] = 0;
-  create_main_window();
+  open_window_on_demo();
   ASSERT_NE(kit_window, nullptr);
   ASSERT_TRUE(kit_window->is_open()) << kit_window->last_error();
   quit_flag = 1;
@@ -110,6 +121,27 @@ TEST_F(ProgramEntry, InitGameOpensTheTitleScreenOnTheDemoDataAndItsFramesDraw) {
     EXPECT_TRUE(test_support::save_window_png(*kit_window, w, h, out + "/title_screen_" + std::to_string(t) + ".png"));
   }
   set_mouse_point_source(nullptr);
+}
+
+// What the start finds of a save cut short and cannot clear is named once the log and the title
+// are set up, not before (setting them up would clear it unseen): a work folder of the game's
+// that the player has put a file in is kept, and said so.
+TEST_F(ProgramEntry, TheStartNamesTheSaveLeftoversItKeepsInTheLogAndOnTheTitle) {
+  test_support::scratch_folder home;
+  const std::string demo = std::string(DRUVEL_BINARY_DIR) + "/demo";
+  init_file_paths_from(demo, home.path(), std::nullopt);
+  const std::string work = saved_games_folder() + "Save4/Save4.new";
+  std::filesystem::create_directories(work);
+  test_support::write_text_file(work + "/" + save_work_mark_name, "");
+  test_support::write_text_file(work + "/mine.txt", "mine");
+  open_window_on_demo();
+  ASSERT_NE(kit_window, nullptr);
+  init_game();
+  const std::string kept = "Save: Kept Save4/Save4.new: it holds files that are not the game's.";
+  EXPECT_EQ(test_support::count_log_lines(kept), 1);
+  ASSERT_EQ(title_faults_kept, 1);
+  EXPECT_EQ(title_faults[0], kept);
+  EXPECT_EQ(test_support::read_text_file(work + "/mine.txt"), "mine");
 }
 
 }  // namespace

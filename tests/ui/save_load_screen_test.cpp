@@ -287,9 +287,10 @@ TEST_F(LoadSavedGame, TheDefaultSlotIsNeverTheQuickOrAutoSlotWhenSaving) {
   EXPECT_EQ(default_save_load_slot(1), 0);
   free_save_slot_headers();
   save_game("Gap", 5);
-  test_support::put_file_bytes(save_file_path(5, "header"), {});  // slot 5 unreadable: empty
+  test_support::put_file_bytes(save_file_path(5, "header"), {});  // slot 5 unreadable: cut short
   read_save_slot_headers();
-  EXPECT_EQ(default_save_load_slot(0), 5);
+  // A save that cannot be read is not empty: what it holds may be the player's.
+  EXPECT_EQ(default_save_load_slot(0), 0);
 
   EXPECT_TRUE(save_load_slot_choosable(17, 0));
   EXPECT_FALSE(save_load_slot_choosable(18, 0));
@@ -403,6 +404,80 @@ TEST_F(SaveLoadScreen, WithEverySlotInUseSlotZeroIsChosenAndOkAsks) {
   press_key(kit::key_enter);
   EXPECT_EQ(ui_mode, ui_mode_confirm);
   press_key(kit::key_escape);
+}
+
+// A slot whose header is there but cannot be read is never taken for an empty one: saving never
+// starts on it and asks before writing over it; loading it says why it cannot, and the game
+// goes on as it was.
+TEST_F(SaveLoadScreen, AnUnreadableSaveIsNeverTakenForEmpty) {
+  const std::string damaged = "Load Error: Couldn't load from file. This saved game is damaged. Error 21.";
+  const struct {
+    const char* what;
+    void (*lay)(const std::string& header);
+    const char* refusal;
+  } ways[] = {
+      {"a header cut short",
+       [](const std::string& header) {
+         auto bytes = test_support::file_bytes(header);
+         bytes.resize(1000);
+         test_support::put_file_bytes(header, bytes);
+       },
+       damaged.c_str()},
+      {"a header with another magic",
+       [](const std::string& header) {
+         auto bytes = test_support::file_bytes(header);
+         bytes[80] = 0;
+         test_support::put_file_bytes(header, bytes);
+       },
+       damaged.c_str()},
+      {"a folder where the header should be",
+       [](const std::string& header) {
+         std::filesystem::remove(header);
+         std::filesystem::create_directories(header + "/mine");
+       },
+       "Load Error: Couldn't open header file."},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.what);
+    world.build_game();
+    ASSERT_TRUE(save_game("Kept", 0));
+    ASSERT_TRUE(save_game("Other", 2));
+    const std::string header = save_file_path(0, "header");
+    w.lay(header);
+    const auto laid = std::filesystem::is_directory(header) ? std::vector<uint8_t>{} : test_support::file_bytes(header);
+    read_save_slot_headers();
+    EXPECT_EQ(save_slot_headers[0], nullptr);
+    EXPECT_EQ(save_slot_unreadable[0], w.refusal);
+    free_save_slot_headers();
+
+    // Saving starts on the first empty slot, and asks before writing over the unreadable one.
+    ctrl('s');
+    EXPECT_EQ(save_chosen_slot, 1);
+    click_slot(0);
+    EXPECT_EQ(save_chosen_slot, 0);
+    EXPECT_STREQ(save_name_field.text, "");
+    press_key(kit::key_enter);
+    EXPECT_EQ(ui_mode, ui_mode_confirm);
+    EXPECT_EQ(confirm_dialog_mode, confirm_overwrite_save);
+    press_key(kit::key_escape);
+    if (!laid.empty()) {
+      EXPECT_EQ(test_support::file_bytes(header), laid);
+    }
+
+    // Loading starts on a save that lists; the unreadable one can be chosen, and says why.
+    world.build_game(55);
+    ctrl('o');
+    EXPECT_EQ(save_chosen_slot, 2);
+    click_slot(0);
+    EXPECT_EQ(save_chosen_slot, 0);
+    EXPECT_EQ(save_preview_picture(), nullptr);
+    test_support::clear_shown();
+    press_key(kit::key_enter);
+    EXPECT_EQ(ui_mode, ui_mode_idle);
+    EXPECT_EQ(test_support::shown_message(), w.refusal);
+    EXPECT_EQ(party.coins, 55) << "the running game stays";
+    std::filesystem::remove_all(header);
+  }
 }
 
 TEST_F(SaveLoadScreen, QuickAndAutoSlotsCanBeLoadedButNotChosenForSaving) {

@@ -63,7 +63,9 @@ struct step_counter {
   int steps = 0;
   int kill_at = 0;    // 0: never
   int refuse_at = 0;  // the step the disk refuses; 0: none
-  bool refuse_renames_after_first = false;
+  // Every rename after the first two (the mark moved into the work folder, the work folder
+  // renamed ready) is refused: the save's files never move into the slot.
+  bool refuse_moves_in = false;
   int renames = 0;
   std::vector<file_operation> seen;
 };
@@ -72,7 +74,7 @@ step_counter counter;
 bool count_step(file_operation op) {
   counter.seen.push_back(op);
   if (++counter.steps == counter.kill_at) test_support::kill_this_program();
-  if (op == file_operation::rename && ++counter.renames > 1 && counter.refuse_renames_after_first) return true;
+  if (op == file_operation::rename && ++counter.renames > 2 && counter.refuse_moves_in) return true;
   return counter.steps == counter.refuse_at;
 }
 
@@ -132,6 +134,7 @@ class case_folders {
     test_support::reset_world();
     init_file_paths_from(start_.path(), place_ == save_place::data_folder ? std::nullopt : std::optional(root_.path()),
                          std::nullopt);
+    settle_save_slots();
   }
 
   // The folder the slots live in (the saved-games folder, or the data folder).
@@ -252,7 +255,7 @@ class SaveSlotFixture : public ::testing::TestWithParam<save_place> {
   // its ready folder, holding all four files.
   void leave_save_waiting(const std::string& title) {
     counter = step_counter{};
-    counter.refuse_renames_after_first = true;
+    counter.refuse_moves_in = true;
     file_fault_hook = count_step;
     EXPECT_TRUE(save(title));
     file_fault_hook = nullptr;

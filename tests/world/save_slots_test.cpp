@@ -174,12 +174,14 @@ TEST_P(SlotReplacement, FilesAndFoldersReachTheDiskBeforeTheSaveIsPutInPlace) {
   std::vector<op> steps;
   for (op o : counter.seen)
     if (o != op::write || steps.empty() || steps.back() != op::write) steps.push_back(o);
-  // The work folder, its mark sent to the disk with the folder's entry for it.
-  std::vector<op> want = {op::make_folder, op::open, op::write, op::sync, op::sync};
+  // The mark written beside the work folder's name and sent to the disk, the folder, the mark
+  // moved in and sent to the disk with the folder's entry for it.
+  std::vector<op> want = {op::open, op::write, op::sync, op::make_folder, op::rename, op::sync};
   for (int f = 0; f < save_file_count; ++f) want.insert(want.end(), {op::open, op::write, op::sync});
-  // The work folder, renamed ready, the holder; the four moves, the holder; the mark, the folder.
+  // The work folder, renamed ready, the holder; the four moves, the holder; the mark moved out
+  // beside the folder, the folder, the mark.
   want.insert(want.end(), {op::sync, op::rename, op::sync, op::rename, op::rename, op::rename, op::rename, op::sync,
-                           op::remove, op::remove});
+                           op::rename, op::remove, op::remove});
   EXPECT_EQ(steps, want);
   EXPECT_EQ(c.leftovers(), std::vector<std::string>{});
 }
@@ -200,7 +202,7 @@ TEST_P(SlotReplacement, AStepTheDiskRefusesLeavesOneWholeSave) {
 
   for (int step = 1; step <= static_cast<int>(ops.size()); ++step) {
     // Every step but the writes, which two writes (the mark's and the header's) show for all.
-    if (ops[step - 1] == file_operation::write && step != 3 && step != 7) continue;
+    if (ops[step - 1] == file_operation::write && step != 2 && step != 8) continue;
     put_slot_files(slot, earlier_files);
     make_game("New");
     counter = step_counter{};
@@ -227,7 +229,7 @@ TEST_P(SlotReplacement, ASaveWhoseFilesCannotBeMovedInStillListsAndLoads) {
   const std::string& new_game = loaded_game("New");
   case_folders c(GetParam(), scripts_);
   ASSERT_TRUE(save("Earlier"));
-  counter.refuse_renames_after_first = true;
+  counter.refuse_moves_in = true;
   file_fault_hook = count_step;
   ASSERT_TRUE(save("New"));
   const std::string waiting = (GetParam() == save_place::data_folder ? "" : "Save7/") + std::string("Save7.ready");
@@ -301,6 +303,15 @@ TEST_P(SlotStates, NothingOfThePlayersIsLostAndEveryWholeSaveListsAndLoads) {
        [](SlotStateFixture&, const case_folders& c) {
          std::vector<std::string> things = inside_and_beside(c, "Save7.new");
          for (const std::string& t : things) put_text(t + "/inner/kept.txt", "kept");
+         return things;
+       },
+       nullptr, "New", nullptr, nullptr},
+      {"a player's empty folders under the names the game works under",
+       [](SlotStateFixture&, const case_folders& c) {
+         std::vector<std::string> things;
+         for (const char* name : {"Save7.new", "Save7.new3", "Save7.ready"})
+           for (const std::string& t : inside_and_beside(c, name)) things.push_back(t);
+         for (const std::string& t : things) fs::create_directories(t);
          return things;
        },
        nullptr, "New", nullptr, nullptr},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "rules/medals.h"
 #include "support/campaign_files.h"
@@ -244,19 +245,113 @@ TEST_F(Settings, RestoreDefaultKeysAfterRebinding) {
   EXPECT_EQ(image_of(r), image_of(expected_defaults()));
 }
 
-TEST_F(Settings, AnUnwritableFileDoesNotEndTheGame) {
+// The file holds every medal: it reaches the disk before it takes the old one's place, and that
+// place reaches the disk before the work folder goes.
+TEST_F(Settings, TheFileIsOnTheDiskBeforeItReplacesTheOldOne) {
   load_settings_for_desktop(desktop_w, desktop_h);
   ASSERT_TRUE(write_settings_file(settings));
-  const std::string before = file_bytes();
-  // A folder where the new file would be written: no one can open it for writing.
-  fs::create_directories(settings_file_path() + ".new");
-  settings.words[sw_text_size] = 1;
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(write_settings_file(settings));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldnt write preferences file."), std::string::npos);
-  EXPECT_EQ(quit_flag, 0);
-  EXPECT_STREQ(terrain_string, "Couldnt write preferences file.");
-  EXPECT_EQ(file_bytes(), before);  // the old file is whole
+  static std::vector<file_operation> seen;
+  seen.clear();
+  file_fault_hook = [](file_operation op) {
+    seen.push_back(op);
+    return false;
+  };
+  settings.words[sw_first_medal + 3] = 1;
+  const bool written = write_settings_file(settings);
+  file_fault_hook = nullptr;
+  ASSERT_TRUE(written);
+  using op = file_operation;
+  // The work folder's mark (written beside its name, the folder made, the mark moved in, the
+  // folder on the disk); the file, written and sent to the disk; moved over the old one, and its
+  // folder sent to the disk; then the work folder goes (its mark moved out, the folder, the mark).
+  const std::vector<op> want = {op::open,  op::write, op::sync,   op::make_folder, op::rename, op::sync,   op::open,
+                                op::write, op::sync,  op::rename, op::sync,        op::rename, op::remove, op::remove};
+  EXPECT_EQ(seen, want);
+  settings_record read{};
+  ASSERT_TRUE(read_settings_file(read));
+  EXPECT_EQ(read.words[sw_first_medal + 3], 1);
+  const std::string folder = docs + "/Brackmoor Software/Druvel 2 Saved Games";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind("Save", 0) != 0) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Druvel2Settings.dat"});
+}
+
+// A player's own file or folder under the name the game would work under is never written over
+// or removed: the game works under the next name.
+TEST_F(Settings, APlayersThingsUnderTheWorkNameAreLeftAlone) {
+  for (bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder" : "a file");
+    load_settings_for_desktop(desktop_w, desktop_h);
+    const std::string work = settings_file_path() + ".new";
+    if (folder) {
+      fs::create_directories(work);  // empty: still the player's
+    } else {
+      test_support::write_text_file(work, "my own settings");
+    }
+    settings.words[sw_text_size] = folder ? 1 : 0;
+    ASSERT_TRUE(write_settings_file(settings));
+    settings_record read{};
+    ASSERT_TRUE(read_settings_file(read));
+    EXPECT_EQ(read.words[sw_text_size], folder ? 1 : 0);
+    if (folder) {
+      EXPECT_TRUE(fs::is_directory(work));
+      EXPECT_TRUE(fs::is_empty(work));
+    } else {
+      EXPECT_EQ(test_support::read_text_file(work), "my own settings");
+    }
+    EXPECT_FALSE(fs::exists(work + "2"));
+    EXPECT_FALSE(fs::exists(work + "2.mark"));
+    fs::remove_all(work);
+  }
+}
+
+// A write that fails keeps the old file whole, does not end the game, and is told where the
+// player looks, with its cause: on the title's message line from the title, in the log (and the
+// floating box, the console hidden) in play.
+TEST_F(Settings, AFailedWriteIsToldWhereThePlayerLooks) {
+  struct failure {
+    kit::file_failure cause;
+    int16_t mode;
+    const char* told;
+  } failures[] = {
+      {kit::file_failure::no_room, game_mode_exploring,
+       "Couldnt write preferences file: there is no room left on the disk."},
+      {kit::file_failure::read_only, game_mode_title,
+       "Couldnt write preferences file: its folder can't be written to."},
+      {kit::file_failure::other, game_mode_exploring, "Couldnt write preferences file."},
+  };
+  for (const failure& f : failures) {
+    SCOPED_TRACE(f.told);
+    load_settings_for_desktop(desktop_w, desktop_h);
+    ASSERT_TRUE(write_settings_file(settings));
+    const std::string before = file_bytes();
+    clear_title_faults();
+    clear_message_log();
+    terrain_string[0] = '\0';
+    game_mode = f.mode;
+    party.console_shown = 0;
+    // The disk refuses the first step that makes anything.
+    file_fault_cause = f.cause;
+    file_fault_hook = [](file_operation) { return true; };
+    settings.words[sw_text_size] = 1;
+    testing::internal::CaptureStderr();
+    const bool written = write_settings_file(settings);
+    file_fault_hook = nullptr;
+    file_fault_cause = kit::file_failure::other;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(f.told), std::string::npos);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(quit_flag, 0);
+    EXPECT_EQ(file_bytes(), before);  // the old file is whole
+    EXPECT_EQ(test_support::newest_log_line(), f.told);
+    if (f.mode == game_mode_title) {
+      ASSERT_EQ(title_faults_kept, 1);
+      EXPECT_STREQ(title_faults[0], f.told);
+    } else {
+      EXPECT_STREQ(terrain_string, f.told);
+    }
+  }
+  game_mode = game_mode_title;
 }
 
 TEST_F(Settings, AMissingFolderDoesNotEndTheGame) {
