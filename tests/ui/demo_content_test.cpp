@@ -675,13 +675,21 @@ TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
   test_support::unload_demo_world();
 }
 
+// One of the demo's graphic files, decoded; a failure names the file's fault.
+bool read_demo_graphic(int16_t n, kit::image_rgba& picture) {
+  std::string error;
+  const bool read = kit::decode_image_file(graphic_file_path(n), picture, error);
+  if (!read) ADD_FAILURE() << "graphic " << n << ": " << error;
+  return read;
+}
+
 // The character screen shows a class's thirteen skills side by side: each wears a symbol and a
-// colour of its own among them, and Archery shows the bow the Bow Shot shows.
+// colour of its own among them, and Archery shows the bow the Bow Shot shows; the three
+// specializations below them differ too.
 TEST(DemoSkills, EachOfAClasssSkillsShowsAPictureOfItsOwn) {
   ASSERT_TRUE(test_support::load_demo_world(0));
   kit::image_rgba sheet;
-  std::string error;
-  ASSERT_TRUE(kit::decode_image_file(graphic_file_path(132), sheet, error)) << error;
+  ASSERT_TRUE(read_demo_graphic(132, sheet));
   const auto same_symbol = [&](int16_t a, int16_t b) {
     const std::vector<bool> ia = icon_ink(sheet, a), ib = icon_ink(sheet, b);
     int both = 0, either = 0;
@@ -704,6 +712,11 @@ TEST(DemoSkills, EachOfAClasssSkillsShowsAPictureOfItsOwn) {
         EXPECT_FALSE(same_symbol(a, b)) << name_a << " and " << name_b << " show the same symbol";
       }
   }
+  // The three specializations beside them, each its own.
+  for (int16_t m = 0; m < 3; ++m)
+    for (int16_t n = static_cast<int16_t>(m + 1); n < 3; ++n)
+      EXPECT_FALSE(same_symbol(specialization_icon_cell(m), specialization_icon_cell(n)))
+          << "specializations " << m << " and " << n << " show the same symbol";
   constexpr int16_t archery = 25, bow_shot = 109;
   EXPECT_TRUE(same_symbol(skill_icon_cell(archery), ability_icon(bow_shot)))
       << "Archery does not show the bow the Bow Shot shows";
@@ -716,8 +729,7 @@ TEST(DemoSkills, EachOfAClasssSkillsShowsAPictureOfItsOwn) {
 TEST(DemoPictures, EveryLargeGlowIsATwinkleOfLight) {
   ASSERT_TRUE(test_support::load_demo_world(0));
   kit::image_rgba sheet;
-  std::string error;
-  ASSERT_TRUE(kit::decode_image_file(graphic_file_path(301), sheet, error)) << error;
+  ASSERT_TRUE(read_demo_graphic(301, sheet));
   const auto at = [&](int x, int y) { return &sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4]; };
   const auto inked = [&](int x, int y) {
     const uint8_t* p = at(x, y);
