@@ -131,6 +131,12 @@ bool same(colour a, colour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 // The transparent colour of graphic n, as the loader keys it.
 colour key_of(int number) { return number == 135 || number == 290 ? black : white; }
 
+// The light ink of a symbol on a face: the face's colour most of the way to white.
+colour ink_on(colour face) {
+  auto up = [](int v) { return v + (254 - v) * 7 / 10; };
+  return drawable({up(face.r), up(face.g), up(face.b)});
+}
+
 // ---- canvas ----------------------------------------------------------------------------------
 
 class canvas {
@@ -644,6 +650,99 @@ void draw_fence(canvas& c, footing f) {
   }
 }
 
+// A piece of a building's wall, a whole tile high, so that a block of them stands as one house:
+// the mill's whitewashed walls with dark timbers under a thatch, or the barn's red boards under
+// dark shingles. The near edges of the roof overhang the walls a little.
+void draw_building_wall(canvas& c, footing f, bool barn) {
+  constexpr double hw = 59, hh = 40;
+  const double height = barn ? 104 : 124;
+  const colour wall = barn ? colour{150, 62, 42} : colour{226, 218, 196};
+  const colour timber{70, 50, 34};
+  iso_block(c, f.cx, f.by, hw, hh, height, wall, [&](colour face, int x, int y, bool left_face) {
+    const double px = x + 0.5;
+    // Across the face: 0 at its left end, 1 at its right.
+    const double along = left_face ? (px - (f.cx - hw)) / hw : (px - f.cx) / hw;
+    if (barn) {
+      if (std::fmod(along * 9 + 9, 1.0) < 0.12) return scaled(face, 0.6);
+      return scaled(face, 0.88 + 0.2 * noise01(static_cast<int>(along * 9), y / 6, 91));
+    }
+    if (along < 0.06 || along > 0.94 || std::fabs(along - 0.5) < 0.04) return timber;
+    return scaled(face, 0.94 + 0.08 * noise01(x / 3, y / 3, 92));
+  });
+  // Beams along the mill's walls at a third and two thirds of their height.
+  if (!barn)
+    for (double k : {0.36, 0.7}) {
+      c.line(f.cx - hw, f.by - height * k, f.cx, f.by + hh - height * k, 3, timber);
+      c.line(f.cx, f.by + hh - height * k, f.cx + hw, f.by - height * k, 3, scaled(timber, 0.8));
+    }
+  // The roof over the block's top, overhanging its near edges.
+  const double top = f.by - height;
+  const colour roof = barn ? colour{78, 70, 66} : colour{168, 136, 76};
+  c.polygon({{f.cx - hw - 4, top + 2}, {f.cx, top - hh}, {f.cx + hw + 4, top + 2}, {f.cx, top + hh + 4}}, roof);
+  for (int k = 1; k < 6; ++k) {
+    const double d = k / 6.0;
+    c.line(f.cx - hw - 4 + (hw + 4) * d, top + 2 - (hh + 2) * d, f.cx + (hw + 4) * d, top + hh + 4 - (hh + 2) * d, 1,
+           scaled(roof, 0.75));
+  }
+  c.line(f.cx - hw - 4, top + 2, f.cx, top + hh + 4, 2, scaled(roof, 0.6));
+  c.line(f.cx, top + hh + 4, f.cx + hw + 4, top + 2, 2, scaled(roof, 0.5));
+}
+
+// The mill's water wheel, standing on edge along the world x axis: its rim, spokes and paddles,
+// on a stone footing.
+void draw_water_wheel(canvas& c, footing f) {
+  const colour wood{118, 84, 52};
+  iso_block(c, f.cx, f.by, 30, 20, 14, {120, 118, 112});
+  const double wx = f.cx, wy = f.by - 70, r = 56;
+  // The wheel turns in a plane along the tile's upper-left to lower-right diagonal: a circle
+  // squeezed across that diagonal.
+  auto at = [&](double a, double radius) {
+    return std::pair<double, double>{wx + std::cos(a) * radius * 0.62,
+                                     wy + std::sin(a) * radius + std::cos(a) * radius * 0.3};
+  };
+  constexpr double pi = 3.14159265358979;
+  for (int k = 0; k < 8; ++k) {
+    const auto [x, y] = at(k * pi / 4, r);
+    c.line(wx, wy, x, y, 3, scaled(wood, 0.85));
+  }
+  for (int k = 0; k < 48; ++k) {
+    const auto [x1, y1] = at(k * pi / 24, r);
+    const auto [x2, y2] = at((k + 1) * pi / 24, r);
+    c.line(x1, y1, x2, y2, 5, wood);
+  }
+  for (int k = 0; k < 12; ++k) {
+    const auto [x1, y1] = at(k * pi / 6, r);
+    const auto [x2, y2] = at(k * pi / 6, r + 12);
+    c.line(x1, y1, x2, y2, 6, scaled(wood, 1.2));
+  }
+  c.ellipse(wx, wy, 7, 7, {60, 56, 54});
+}
+
+// Hedda's stall: a counter of boards with her draughts on it, under a striped awning on four
+// posts.
+void draw_stall(canvas& c, footing f) {
+  const colour wood{140, 100, 62};
+  const double hw = 50, hh = 34, posts = 96;
+  iso_block(c, f.cx, f.by, 40, 27, 34, wood);
+  for (int k = 0; k < 5; ++k) {
+    const double x = f.cx - 24 + k * 12, y = f.by - 36 - 8 + k * 2;
+    c.ellipse(x, y, 4, 6, k % 2 ? colour{60, 110, 220} : colour{210, 50, 60});
+    c.ellipse(x - 1, y - 2, 1.5, 2, {250, 240, 240});
+  }
+  for (const auto& [dx, dy] : {std::pair{-hw, 0.0}, std::pair{0.0, hh}, std::pair{hw, 0.0}})
+    iso_block(c, f.cx + dx * 0.9, f.by + dy * 0.9, 3, 2, posts, scaled(wood, 0.8));
+  const double top = f.by - posts;
+  for (int k = 0; k < 8; ++k) {
+    const double a = k / 8.0, b = (k + 1) / 8.0;
+    const colour stripe = k % 2 ? colour{240, 232, 214} : colour{186, 48, 44};
+    c.polygon({{f.cx - hw - 6 + (hw + 6) * a, top - (hh + 4) * a},
+               {f.cx - hw - 6 + (hw + 6) * b, top - (hh + 4) * b},
+               {f.cx + (hw + 6) * b, top + hh + 4 - (hh + 4) * b},
+               {f.cx + (hw + 6) * a, top + hh + 4 - (hh + 4) * a}},
+              stripe);
+  }
+}
+
 void draw_planks(canvas& c, int left, int top, int w, int h, colour wood, bool rails) {
   const footing f = footing_of(left, top, w, h);
   shaded_diamond(c, f.cx - 59, f.by - 40, f.cx + 59, f.by + 40, [&](int x, int y) {
@@ -1038,6 +1137,12 @@ bool draw_named_cell(canvas& c, const std::string& name, int left, int top, int 
     bale(18, 10);
   } else if (name == "cellar_steps") {
     draw_steps(c, f);
+  } else if (name == "mill_wall" || name == "barn_wall") {
+    draw_building_wall(c, f, name == "barn_wall");
+  } else if (name == "water_wheel") {
+    draw_water_wheel(c, f);
+  } else if (name == "stall") {
+    draw_stall(c, f);
   } else if (name == "door" || name == "door_ajar" || name == "door_half" || name == "door_open" ||
              name == "door_broken") {
     const double open = name == "door_ajar" ? 0.3 : name == "door_half" ? 0.6 : name == "door_open" ? 0.95 : 0.0;
@@ -1721,20 +1826,30 @@ canvas menu_button_art() {
 
 // Graphic 301: forty large glows in 40 x 40 cells on a 41-pixel grid (ten to a row), and the
 // selection plate under a creature at (1, 165)-(48, 199), drawn light so that tints colour it.
-// A glow is a small four-pointed spark, thin rays round a core and the key colour between them:
-// the same cells burst in dozens over buttons (the Combat/Peace button, Record), which must
-// still show through them.
+// A glow is a twinkle of light: four rays that taper from a bright core to fine points, and the
+// key colour all round. Spinning, growing and fading as the bursts
+// over the title's buttons draw them, they read as sparkles, never as splinters of the frames
+// they fly over; and the same cells burst in dozens over buttons (the Combat/Peace button,
+// Record), which must still show through them.
 canvas glow_art(colour base) {
   canvas c(512, 512);
   for (int kind = 0; kind < 40; ++kind) {
     const int left = 1 + (kind % 10) * 41, top = 1 + (kind / 10) * 41;
     c.clip(left, top, left + 40, top + 40);
     const colour tone = hue_step(base, kind);
+    const colour light = ink_on(tone);
     const double cx = left + 20, cy = top + 20;
-    c.line(cx - 10, cy, cx + 10, cy, 1.0, scaled(tone, 0.8));
-    c.line(cx, cy - 10, cx, cy + 10, 1.0, scaled(tone, 0.8));
-    c.ellipse(cx, cy, 3, 3, scaled(tone, 0.9));
-    c.ellipse(cx, cy, 1.5, 1.5, scaled(tone, 1.25));
+    // A ray from the core to a point at (dx, dy), `half` wide at the core.
+    auto ray = [&](double dx, double dy, double half, colour ink) {
+      const double len = std::hypot(dx, dy), nx = -dy / len * half, ny = dx / len * half;
+      c.polygon({{cx + nx, cy + ny}, {cx + dx, cy + dy}, {cx - nx, cy - ny}}, ink);
+    };
+    // Each long ray: a fine line to its point out of a broad base at the core.
+    for (const auto& [dx, dy] :
+         {std::pair{10.0, 0.0}, std::pair{-10.0, 0.0}, std::pair{0.0, 10.0}, std::pair{0.0, -10.0}})
+      c.line(cx, cy, cx + dx, cy + dy, 1.0, tone), ray(dx * 0.5, dy * 0.5, 3.0, tone);
+    c.ellipse(cx, cy, 2.0, 2.0, light);
+    c.ellipse(cx, cy, 1.0, 1.0, {254, 254, 246});
     c.unclip();
   }
   c.clip(1, 165, 48, 199);
@@ -2116,12 +2231,6 @@ std::vector<cell_picture> pictures_in(const json& p, const std::string& where) {
     out.push_back(cell_picture{l[0].get<int>(), symbol, colour_in(json{{"colour", l[2]}}, where, {})});
   }
   return out;
-}
-
-// The light ink of a symbol on a face: the face's colour most of the way to white.
-colour ink_on(colour face) {
-  auto up = [](int v) { return v + (254 - v) * 7 / 10; };
-  return drawable({up(face.r), up(face.g), up(face.b)});
 }
 
 // Graphic 132: the button icons, 46 x 46 cells ten to a row on a 47-pixel grid (cell k at

@@ -522,8 +522,9 @@ void draw_specializations(const short_rect& window, const creature_record& c) {
   for (int16_t n = 0; n < 3; ++n) {
     const int16_t picks = count_char_bonus_picks(c, n);
     if (picks == 0) set_draw_tint(-16, -16, -16);
-    draw_graphic_in_window(window, interface_picture(icon_sheet_graphic), sized(1 + 47 * (7 + n), 1, 46, 46),
-                           spec_icon_rect(n), 1, 0, 0);
+    const int16_t cell = specialization_icon_cell(n);
+    draw_graphic_in_window(window, interface_picture(icon_sheet_graphic),
+                           sized(1 + 47 * (cell % 10), 1 + 47 * (cell / 10), 46, 46), spec_icon_rect(n), 1, 0, 0);
     reset_draw_state();
     // The count of picks stands just right of its icon, not on the icon's frame.
     std::snprintf(line, sizeof line, "%d", picks);
@@ -640,6 +641,8 @@ int16_t skill_icon_cell(int16_t stat) {
     if (i.stat == stat) return i.cell;
   return -1;
 }
+
+int16_t specialization_icon_cell(int16_t n) { return n >= 0 && n < 3 ? static_cast<int16_t>(24 + n) : -1; }
 
 void set_default_char_name(int16_t chosen_class) {
   if (chosen_class < 0 || chosen_class > 4) return;

@@ -61,6 +61,9 @@ bool can_lower_skill(int16_t position, int16_t stat, bool report);
 // The statistic at a skill position for a class, and its icon cell (-1 for none).
 int16_t skill_stat_at(int16_t chosen_class, int16_t position);
 int16_t skill_icon_cell(int16_t stat);
+// The icon cell of specialization n (0 battle, 1 power, 2 utility): cells of their own, clear of
+// every skill's and ability's.
+int16_t specialization_icon_cell(int16_t n);
 // The ten default names, by role 0-9.
 extern const char* const default_char_names[10];
 

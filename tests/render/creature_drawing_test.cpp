@@ -459,4 +459,24 @@ TEST(ParticleBursts, AFaceKeptClearShowsNoSparkOfABurstOverIt) {
   clear_particles();
 }
 
+// A spinning, fading spark kept off a face leaves the draw state as it found it: the screen's
+// border on a small window and the title's pictures, drawn next, neither turn nor fade with it.
+TEST(ParticleBursts, ASparkKeptOffAFaceTurnsAndFadesNothingDrawnAfterIt) {
+  map_canvas canvas(480, 320);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  const short_rect face = sized(200, 100, 60, 60);
+  srand(7);
+  clear_particles();
+  reset_draw_state();
+  spawn_particles_in_rect(face, 1003, 20, 0, 32, 0, 11, 11);  // the title's hover sparks
+  for (int step = 0; step < 25; ++step) update_particles();
+  keep_particles_off(sized(0, 0, 480, 320));
+  draw_particles();
+  EXPECT_EQ(draw_rotation, 0.0f);
+  EXPECT_EQ(draw_alpha, 1.0f);
+  clear_particles();
+  reset_draw_state();
+}
+
 }  // namespace

@@ -481,7 +481,8 @@ TEST_F(DemoCampaign, TheGrainChestInTheMillYardHoldsTwoHealingDraughts) {
 }
 
 // One click sends the hero along the demo's ways however far the spot: up the road, across the
-// mill yard to the cellar door, and back out of the yard to the road. A walk beyond a few tiles
+// mill yard to the cellar door, from the yard's far end between the barn and the mill to its
+// gate, and back out of the yard to the road. A walk beyond a few tiles
 // is planned over the zone's waypoints; a zone without them refuses every far click.
 TEST_F(DemoCampaign, OneClickWalksTheDemosWaysWhateverTheDistance) {
   struct walk {
@@ -494,7 +495,7 @@ TEST_F(DemoCampaign, OneClickWalksTheDemosWaysWhateverTheDistance) {
       {"down Mill Road", mill_road, {63, 30}, {65, 60}},
       {"from the yard gate to the cellar door", old_mill, {64, 73}, {69, 58}},
       {"from the cellar door out to the road", old_mill, {69, 58}, {63, 88}},
-      {"from the yard's far corner to the gate", old_mill, {52, 52}, {63, 76}},
+      {"from between the barn and the mill to the gate", old_mill, {61, 51}, {63, 76}},
   };
   start_new_game();
   for (const walk& w : walks) {
@@ -641,7 +642,7 @@ TEST_F(DemoCampaign, TheLetterGoesFromOskToTheCouncillorAndWinsTheGame) {
   EXPECT_EQ(party.special_items[3], 1) << "the letter";
   EXPECT_EQ(party.quest_states[2], 2);
   EXPECT_EQ(party.zone_states[druvel_gate], 1) << "Druvel Gate is on the map";
-  EXPECT_EQ(party.quest_states[0], 3) << "Osk has told where the carts are";
+  EXPECT_EQ(party.quest_states[0], 10) << "Osk sends the carts: they are missing no more";
   leave_talk();
 
   // By the map to Druvel Gate; the councillor hails the party at the gate and takes the letter.

@@ -25,6 +25,7 @@
 #include "rules/item_descriptions.h"
 #include "rules/main_loop.h"
 #include "rules/movement.h"
+#include "rules/object_script_seam.h"
 #include "rules/selection.h"
 #include "rules/shop_stock.h"
 #include "rules/zones.h"
@@ -36,18 +37,21 @@
 #include "ui/dialogs.h"
 #include "ui/character_screen.h"
 #include "ui/events.h"
+#include "ui/hints.h"
 #include "ui/inventory_screen.h"
 #include "ui/journal_screen.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/screen_drawing.h"
 #include "ui/screen_layout.h"
+#include "ui/story_screens.h"
 #include "ui/windows.h"
 #include "world/coordinates.h"
 #include "world/creatures.h"
 #include "world/definitions.h"
 #include "world/files.h"
 #include "world/game_window.h"
+#include "world/hint_state.h"
 #include "world/items.h"
 #include "world/map_body.h"
 #include "world/map_objects.h"
@@ -282,6 +286,29 @@ TEST_F(DemoItems, EveryWeaponTheReadmeNamesCanBeHad) {
   EXPECT_TRUE(missile) << "no missile weapon the README names can be had: the Missile button and W cannot be tried";
 }
 
+// The pack's lesson (hint 0) belongs to Miller's Race, where a new game wakes beside the
+// broadsword: the first selection there starts it, and leaving the race ends it, so the pack
+// opened to drink a draught in the cellar's fight shows no hint over it.
+TEST_F(DemoItems, ThePacksLessonEndsBeforeTheFirstFight) {
+  constexpr int16_t millers_race = 3, mill_cellar = 2;
+  enter_zone(millers_race, 0, 1);
+  ASSERT_EQ(party.current_zone, millers_race);
+  clear_selection();
+  select_party(0);
+  EXPECT_EQ(get_flag(102, 0), 1) << "the first selection starts the lesson";
+  object_script_seam.run_zone_state(1);  // the race left behind
+  EXPECT_EQ(get_flag(102, 0), 2) << "the lesson outlives the race";
+  enter_zone(mill_cellar, 0, 0);
+  select_party(0);
+  start_combat(false);
+  ASSERT_TRUE(is_combat());
+  open_inventory_screen(0, creatures[0].body.position.x, creatures[0].body.position.y, 0, 0, -1);
+  ASSERT_EQ(ui_mode, ui_mode_inventory);
+  assert_hint(0);
+  for (const hint_box_record& h : hint_boxes) EXPECT_FALSE(h.shown) << h.text;
+  click_inventory_screen(0, 0, 1, true);
+}
+
 // Call Wolf is the heroes' own: a creature block copies the one before it, and a monster or a
 // villager that kept the heroes' wolf in its ability list would count it as a ranged ability and
 // could whistle up wolves of its own.
@@ -416,6 +443,106 @@ TEST(DemoWords, ATipThatNamesAClassDoesNotTakeTheHeroForOne) {
   test_support::unload_demo_world();
 }
 
+// A loading tip comes up for a hero of any class, picked at random: none names a class, nor an
+// ability that some of the heroes' classes have and others lack (a Sorcerer's tip read by a
+// Shaman).
+TEST(DemoWords, NoLoadingTipSpeaksOfOneClassOnly) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  const int16_t hero_classes[] = {1, 6, 11, 16, 22};
+  std::map<int16_t, int> held_by;  // ability: how many of the classes have it
+  for (const int16_t c : hero_classes) {
+    std::set<int16_t> own;
+    for (const creature_abil_entry& a : creature_types[c].abils)
+      if (a.abil_num >= 0) own.insert(a.abil_num);
+    for (const int16_t a : own) ++held_by[a];
+  }
+  std::vector<std::string> names = {"Duelist", "Duelists", "Stalker",   "Stalkers",  "Shaman",
+                                    "Shamans", "Sorcerer", "Sorcerers", "Artificer", "Artificers"};
+  for (const auto& [a, classes] : held_by)
+    if (classes < 5) names.emplace_back(abilities[a].name);
+  ASSERT_GT(names.size(), 10u) << "every class has every ability";
+  for (int16_t n = 0; n <= 34; ++n) {
+    char text[512];
+    get_text_library_string(text, sizeof text, 9, n);
+    for (const std::string& name : names)
+      EXPECT_FALSE(has_word(text, name)) << "tip " << n << " speaks of " << name << " alone: " << text;
+  }
+  test_support::unload_demo_world();
+}
+
+// The story's slides keep its time in order: it begins in a hungry autumn, and the ending, read
+// screen by screen as the demo's win builds it, names the seasons that follow in their turn,
+// and only then what happens years later.
+TEST(DemoWords, TheEndingTellsItsSeasonsInTheirTurn) {
+  ASSERT_TRUE(test_support::load_demo_world(1));
+  char text[512];
+  get_text_library_string(text, sizeof text, 10, 1);
+  EXPECT_TRUE(has_word(lower(text), "autumn")) << "the opening's season: " << text;
+  // The demo's win: the story flags clear but the council's thanks.
+  set_flag(7, 20, 1);
+  build_ending_screens();
+  const std::vector<std::pair<std::string, int>> times = {{"autumn", 0}, {"winter", 1},      {"spring", 2},
+                                                          {"summer", 3}, {"years later", 4}, {"years on", 4}};
+  int now = 0, lines = 0;
+  std::string then = "the opening";
+  for (const ending_screen& screen : story.ending)
+    for (const int16_t line : screen.lines) {
+      if (line < 0) continue;
+      ++lines;
+      get_text_library_string(text, sizeof text, 10, line);
+      const std::string said = lower(text);
+      int earliest = 99, latest = -1;
+      for (const auto& [word, when] : times)
+        if (said.find(word) != std::string::npos) earliest = std::min(earliest, when), latest = std::max(latest, when);
+      if (latest < 0) continue;
+      EXPECT_GE(earliest, now) << "line " << line << " (" << text << ") goes back before " << then;
+      now = std::max(now, latest);
+      then = text;
+    }
+  EXPECT_GE(lines, 10);
+  test_support::unload_demo_world();
+}
+
+// The opening slides speak to every hero: none names a weapon, which a hero of another class
+// does not carry ("Pack your blade" to an archer).
+TEST(DemoWords, TheOpeningNamesNoWeaponOfOneClass) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  for (int16_t n = 0; n < 30; ++n) {
+    char text[512];
+    get_text_library_string(text, sizeof text, 10, n);
+    for (const char* weapon : {"blade", "blades", "sword", "swords", "bow", "bows", "arrows", "staff", "staves",
+                               "hammer", "axe", "cudgel", "orb", "spells"})
+      EXPECT_FALSE(has_word(lower(text), weapon)) << "opening string " << n << ": " << text;
+  }
+  test_support::unload_demo_world();
+}
+
+// Osk sends the letter to tell Druvel the grain is coming: the letter carried says so, and asks
+// nobody for help.
+TEST(DemoWords, OsksLetterSaysTheGrainIsComing) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  char text[512];
+  get_text_library_string(text, sizeof text, 7, 103);
+  EXPECT_NE(lower(text).find("grain is coming"), std::string::npos) << text;
+  EXPECT_FALSE(has_word(lower(text), "help")) << text;
+  test_support::unload_demo_world();
+}
+
+// The journal's Journal tab lists all its two hundred pages, "[Empty]" where nothing is
+// recorded: the instructions on the journal tell a player so, and how a page is filled.
+TEST(DemoWords, TheInstructionsSayWhatAnEmptyJournalPageIs) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  bool told = false;
+  for (int16_t n = 0; n < 620 && !told; ++n) {
+    char text[512];
+    get_text_library_string(text, sizeof text, 6, n);
+    const std::string said = text;
+    told = said.find("[Empty]") != std::string::npos && said.find("Record") != std::string::npos;
+  }
+  EXPECT_TRUE(told) << "no instruction names the [Empty] pages and the Record button that fills them";
+  test_support::unload_demo_world();
+}
+
 // The tooltips of abilities say "Fatigue" for what an ability costs, and the health bars and the
 // character screen say "Vitality": every tip or instruction that speaks of what an ability costs
 // in vitality gives it the tooltip's name too, so the player can tell they are one thing.
@@ -545,6 +672,158 @@ TEST(DemoAbilities, EachShowsAnIconNoOtherAbilityOrButtonShows) {
       for (size_t p = 0; p < a.ink.size(); ++p) both += a.ink[p] && b.ink[p], either += a.ink[p] || b.ink[p];
       EXPECT_LT(both * 10, either * 7) << a.who << " and " << b.who << " show the same symbol";
     }
+  test_support::unload_demo_world();
+}
+
+// One of the demo's graphic files, decoded; a failure names the file's fault.
+bool read_demo_graphic(int16_t n, kit::image_rgba& picture) {
+  std::string error;
+  const bool read = kit::decode_image_file(graphic_file_path(n), picture, error);
+  if (!read) ADD_FAILURE() << "graphic " << n << ": " << error;
+  return read;
+}
+
+// The character screen shows a class's thirteen skills side by side: each wears a symbol and a
+// colour of its own among them, and Archery shows the bow the Bow Shot shows; the three
+// specializations below them differ too.
+TEST(DemoSkills, EachOfAClasssSkillsShowsAPictureOfItsOwn) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  kit::image_rgba sheet;
+  ASSERT_TRUE(read_demo_graphic(132, sheet));
+  const auto same_symbol = [&](int16_t a, int16_t b) {
+    const std::vector<bool> ia = icon_ink(sheet, a), ib = icon_ink(sheet, b);
+    int both = 0, either = 0;
+    for (size_t p = 0; p < ia.size(); ++p) both += ia[p] && ib[p], either += ia[p] || ib[p];
+    return both * 10 >= either * 7;
+  };
+  for (int16_t c = 0; c < 5; ++c) {
+    std::vector<int16_t> stats;
+    for (int16_t s = 10 + 15 * c; s <= 22 + 15 * c; ++s) stats.push_back(s);
+    for (size_t i = 0; i < stats.size(); ++i)
+      for (size_t j = i + 1; j < stats.size(); ++j) {
+        const int16_t a = skill_icon_cell(stats[i]), b = skill_icon_cell(stats[j]);
+        char name_a[128], name_b[128];
+        get_text_library_string(name_a, sizeof name_a, 1, stats[i]);
+        get_text_library_string(name_b, sizeof name_b, 1, stats[j]);
+        const std::array<int, 3> fa = icon_face(sheet, a), fb = icon_face(sheet, b);
+        int apart = 0;
+        for (int ch = 0; ch < 3; ++ch) apart += std::abs(fa[ch] - fb[ch]);
+        EXPECT_GE(apart, 60) << name_a << " and " << name_b << " wear the same colour";
+        EXPECT_FALSE(same_symbol(a, b)) << name_a << " and " << name_b << " show the same symbol";
+      }
+  }
+  // The three specializations beside them, each its own.
+  for (int16_t m = 0; m < 3; ++m)
+    for (int16_t n = static_cast<int16_t>(m + 1); n < 3; ++n)
+      EXPECT_FALSE(same_symbol(specialization_icon_cell(m), specialization_icon_cell(n)))
+          << "specializations " << m << " and " << n << " show the same symbol";
+  constexpr int16_t archery = 25, bow_shot = 109;
+  EXPECT_TRUE(same_symbol(skill_icon_cell(archery), ability_icon(bow_shot)))
+      << "Archery does not show the bow the Bow Shot shows";
+  test_support::unload_demo_world();
+}
+
+// The large glows (graphic 301, class-1 particle kinds) burst from the title's buttons as the
+// pointer reaches them, spinning and growing: each is a twinkle of light, its rays tapering from
+// a bright core to points, never an even stick that reads as a splinter of the frame.
+TEST(DemoPictures, EveryLargeGlowIsATwinkleOfLight) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  kit::image_rgba sheet;
+  ASSERT_TRUE(read_demo_graphic(301, sheet));
+  const auto at = [&](int x, int y) { return &sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 4]; };
+  const auto inked = [&](int x, int y) {
+    const uint8_t* p = at(x, y);
+    return !(p[0] == 255 && p[1] == 255 && p[2] == 255);  // white is the key
+  };
+  const auto brightness = [&](int x, int y) { return at(x, y)[0] + at(x, y)[1] + at(x, y)[2]; };
+  for (int16_t kind = 0; kind < 40; ++kind) {
+    const int cx = 1 + (kind % 10) * 41 + 20, cy = 1 + (kind / 10) * 41 + 20;
+    // The right-hand ray's thickness near the core and near its point.
+    const auto across = [&](int dx) {
+      int n = 0;
+      for (int dy = -6; dy <= 6; ++dy) n += inked(cx + dx, cy + dy);
+      return n;
+    };
+    EXPECT_GT(across(2), across(8)) << "kind " << kind << ": its ray does not taper";
+    EXPECT_GT(across(8), 0) << "kind " << kind << ": no ray";
+    EXPECT_GT(brightness(cx, cy), brightness(cx + 8, cy) + 60) << "kind " << kind << ": no bright core";
+  }
+  test_support::unload_demo_world();
+}
+
+// ---- the places the story tells of -------------------------------------------------------------
+
+// The terrain tiles of a zone's surface named so, as the definitions name them.
+std::vector<point> tiles_named(const char* name) {
+  std::vector<point> found;
+  const zone_map& m = current_zone_record.maps[0];
+  for (int x = 0; x < zone_tiles; ++x)
+    for (int y = 0; y < zone_tiles; ++y)
+      if (m.terrain[x][y] > 0 && std::strcmp(terrain_types[m.terrain[x][y]].name, name) == 0)
+        found.push_back(point{x, y});
+  return found;
+}
+
+int32_t tiles_apart(point a, point b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+int32_t nearest(const std::vector<point>& tiles, point to) {
+  int32_t best = 1 << 20;
+  for (const point& t : tiles) best = std::min(best, tiles_apart(t, to));
+  return best;
+}
+
+// The Old Mill's yard holds what the story speaks of: the mill, with the cellar door at the foot
+// of its wall and its wheel beside it, and the barn where the carts stood; Hedda keeps her stall
+// on the Mill Road, right beside her.
+TEST(DemoPlaces, TheYardHasItsMillAndBarnAndHeddaHerStall) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  constexpr int16_t mill_road = 0, old_mill = 1;
+  ASSERT_TRUE(load_campaign_zone(old_mill));
+  const std::vector<point> mill = tiles_named("Mill Wall"), barn = tiles_named("Barn Wall");
+  EXPECT_GE(mill.size(), 20u) << "no mill in the yard";
+  EXPECT_GE(barn.size(), 20u) << "no barn in the yard";
+  int doors = 0;
+  for (const object_placement& o : current_zone_record.objects)
+    if (o.type == 1) {
+      ++doors;
+      EXPECT_EQ(nearest(mill, point{o.x / 256, o.y / 256}), 1) << "the cellar door stands away from the mill";
+    }
+  EXPECT_EQ(doors, 1);
+  const std::vector<point> wheel = tiles_named("Water Wheel");
+  ASSERT_EQ(wheel.size(), 1u);
+  EXPECT_EQ(nearest(mill, wheel[0]), 1) << "the wheel stands away from the mill";
+
+  ASSERT_TRUE(load_campaign_zone(mill_road));
+  const std::vector<point> stall = tiles_named("Market Stall");
+  int heddas = 0;
+  for (const creature_start_record& c : current_zone_record.creatures)
+    if (std::strcmp(c.script, "villager") == 0) {
+      ++heddas;
+      EXPECT_LE(nearest(stall, point{c.x / 256, c.y / 256}), 1) << "Hedda has no stall beside her";
+    }
+  EXPECT_EQ(heddas, 1);
+  test_support::unload_demo_world();
+}
+
+// Osk says the rats lie in wait at the foot of the cellar steps: they start there, round the
+// place where the party comes down, not across the cellar.
+TEST(DemoPlaces, TheRatsWaitAtTheFootOfTheCellarSteps) {
+  ASSERT_TRUE(test_support::load_demo_world(0));
+  constexpr int16_t mill_cellar = 2;
+  ASSERT_TRUE(load_campaign_zone(mill_cellar));
+  const std::vector<point> steps = tiles_named("Cellar Steps");
+  ASSERT_FALSE(steps.empty());
+  const point arrival = current_zone_record.entry_points[0];
+  EXPECT_LE(nearest(steps, arrival), 3) << "the party comes down far from the steps";
+  int rats = 0;
+  for (const creature_start_record& c : current_zone_record.creatures) {
+    if (c.type < 0) continue;
+    ++rats;
+    const point at{c.x / 256, c.y / 256};
+    EXPECT_LE(nearest(steps, at), 6) << "a rat waits across the cellar, at " << at.x << ", " << at.y;
+    EXPECT_LE(tiles_apart(at, arrival), 4) << "a rat waits away from where the party comes down";
+  }
+  EXPECT_EQ(rats, 3);
   test_support::unload_demo_world();
 }
 

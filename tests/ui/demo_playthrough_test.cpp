@@ -27,11 +27,13 @@
 #include "ui/run_loop.h"
 #include "rules/movement.h"
 #include "world/dialogue_records.h"
+#include "support/log_lines.h"
 #include "support/player.h"
 #include "support/saved_games.h"
 #include "ui/character_screen.h"
 #include "ui/dialogs.h"
 #include "ui/inventory_screen.h"
+#include "ui/journal_screen.h"
 #include "ui/events.h"
 #include "ui/mouse.h"
 #include "world/game_window.h"
@@ -907,6 +909,11 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_EQ(ui_mode, 26) << "Old Mill: the journal button opened nothing";
   pass_time(p, 300);
   EXPECT_TRUE(p.screenshot("playthrough_journal"));
+  // Its Journal tab: a page for each of the two hundred entries, "[Empty]" while unrecorded.
+  click_at(p, middle_in_window(journal_window_kind, journal_tab_rect(0)));
+  pass_time(p, 300);
+  EXPECT_EQ(journal_state.view, journal_view_journal) << "Old Mill: the Journal tab took no click";
+  EXPECT_TRUE(p.screenshot("playthrough_journal_tab"));
   press(p, kit::key_escape);
   ASSERT_TRUE(wait_until(
       p, [] { return ui_mode == 0; }, 1000))
@@ -1012,7 +1019,11 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
 
   EXPECT_EQ(party.quest_states[rats_quest], 2) << "Mill Cellar: the rats quest before the fight";
 
-  // Milestone: the rats fought and beaten. They rush the party at the foot of the steps.
+  // Milestone: the rats fought and beaten. They lie in wait at the foot of the steps, as Osk
+  // says, and rush the party as it comes down.
+  const bool met_at_the_foot = wait_until(
+      p, [] { return is_combat(); }, 3000);
+  EXPECT_TRUE(met_at_the_foot) << "Mill Cellar: no rat waits at the foot of the steps; " << describe_place();
   if (std::getenv("PLAYTHROUGH_TRACE")) std::fprintf(stderr, "cellar: a fight on arrival %d\n", is_combat() ? 1 : 0);
   if (!is_combat()) walk_to(p, 64, 40, 1);
   if (!is_combat()) press(p, kit::kit_key_from_sdl_key(SDLK_f));
@@ -1040,6 +1051,10 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(wait_until(
       p, [] { return get_flag(10, 2) != 0; }, 5000))
       << "Mill Cellar: the nest never counted empty";
+  EXPECT_NE(test_support::shown_message().find("sluice"), std::string::npos)
+      << "Mill Cellar: the sluice the opening spoke of is never freed; the last words: "
+      << test_support::shown_message();
+  EXPECT_TRUE(p.screenshot("cellar_cleared"));
   EXPECT_EQ(party.quest_states[rats_quest], 3) << "Mill Cellar: the rats quest after the fight";
   EXPECT_EQ(creatures[hero].level, 2) << "Mill Cellar: the fight's experience";
   EXPECT_GE(party.coins, coins_after_sale) << "Mill Cellar: coins lost in the fight";
@@ -1106,6 +1121,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   ASSERT_TRUE(talk_to(p, osk)) << "Old Mill: Osk's conversation never opened; " << describe_place();
   ASSERT_TRUE(answer(p, "Your cellar is clear.")) << "Old Mill: Osk offers" << responses_shown();
   EXPECT_EQ(party.quest_states[rats_quest], 10) << "Old Mill: the rats quest is done";
+  EXPECT_EQ(party.quest_states[carts_quest], 10) << "Old Mill: the missing carts stay missing once Osk sends them";
   EXPECT_EQ(party.special_items[0], 0) << "Old Mill: the key goes back";
   EXPECT_EQ(party.special_items[3], 1) << "Old Mill: the letter";
   EXPECT_EQ(party.quest_states[2], 2) << "Old Mill: the letter's quest";
@@ -1162,6 +1178,7 @@ TEST(DemoPlaythrough, TheDemoPlaysFromTheTitleToTheWinningSlides) {
   for (; slides < 20 && ui_mode == ui_mode_story_slides; ++slides) {
     press(p, kit::key_enter);
     pass_time(p, 300);
+    if (ui_mode == ui_mode_story_slides) p.screenshot("ending_" + std::to_string(slides + 1));
   }
   EXPECT_TRUE(wait_until(
       p, [] { return game_mode == game_mode_title; }, 3000))

@@ -81,7 +81,7 @@ TEST_F(Journal, EachViewListsAndShowsItsOwnThings) {
       {journal_view_journal, 200, "Osk the Miller", "A Villager", 1, "A Villager",
        "Recorded in Mill Road:", "\"Mind the ruts.\""},
       {journal_view_special_items, 2, "Mill Cellar Key", "Letter to Druvel (3)", 1, "Letter to Druvel",
-       "A sealed letter from Osk to the council of Druvel, asking for help.", ""},
+       "A sealed letter from Osk to the council of Druvel: the cellar is clear, and the grain is coming.", ""},
       {journal_view_instructions, 31, "Moving Around", "Talking", 1, "Talking",
        "Click on a person to talk. Choose an answer by clicking it or by pressing its number.",
        "The Record button copies what was said into the Journal tab of your journal."},
