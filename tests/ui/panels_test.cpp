@@ -39,6 +39,8 @@
 #include "world/equipment.h"
 #include "world/files.h"
 #include "world/items.h"
+#include "world/map_body.h"
+#include "world/map_objects.h"
 #include "world/mouseover.h"
 #include "world/notices.h"
 #include "world/party_record.h"
@@ -544,7 +546,8 @@ TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
     canvas.centre_on_tile(64, 64);
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
-    test_support::place_creature(0, 64 * 256, 64 * 256, 0, 40);
+    // The party stands off the panel: over it the panel is see-through by design.
+    test_support::place_creature(0, 20 * 256, 100 * 256, 0, 40);
     // The usual panel, and the small one of a short screen.
     const short_rect drawn_area = game_area_rect;
     for (const int16_t area_height : {int16_t{800}, int16_t{600}}) {
@@ -567,6 +570,94 @@ TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
     }
     game_area_rect = drawn_area;
   }
+}
+
+// Where the minimap's box lies over the party, a door, an exit, a special rectangle or a named
+// place, the player must see it and reach it through the panel: the minimap is drawn
+// see-through (the magenta ground under it shows) and a click there goes on to the map. Over
+// plain ground it stays opaque and takes the click. At every screen size the game allows, with
+// the panels where a new game puts them.
+TEST(PlayScreen, TheMinimapIsSeeThroughAndLetsClicksPassOverTheWaysAndTheParty) {
+  struct screen_size {
+    int width, height;
+  };
+  for (const screen_size z :
+       {screen_size{1024, 600}, screen_size{1280, 800}, screen_size{1366, 768}, screen_size{1920, 1080}}) {
+    SCOPED_TRACE(testing::Message() << z.width << " x " << z.height);
+    test_support::map_canvas canvas(z.width, z.height);
+    ASSERT_TRUE(canvas.ready()) << canvas.error();
+    ASSERT_TRUE(canvas.use_demo_data());
+    ASSERT_TRUE(load_campaign_header());
+    ASSERT_TRUE(load_campaign_zone(0));
+    party.current_zone = 0;
+    party.current_layer = 0;
+    canvas.explore_all(true);
+    init_window_slots();
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    whole_map_view = 0;
+    cutscene_running = 0;
+    party.roster_panel[0] = 1, party.roster_panel[1] = 20, party.roster_panel[2] = 20;
+    party.map_panel[0] = 1, party.map_panel[1] = static_cast<int16_t>(z.width - 299), party.map_panel[2] = 20;
+    zone_map& m = current_zone_record.maps[0];
+    const zone_map kept = m;
+    struct way_case {
+      const char* what;
+      bool see_through;
+      void (*put)(zone_map& m, point world, point tile);
+    };
+    const way_case cases[] = {
+        {"plain ground", false, [](zone_map&, point, point) {}},
+        {"a party member", true,
+         [](zone_map&, point world, point) { move_map_body_to(creatures[0].body, world.x - 32, world.y - 32); }},
+        {"a door", true,
+         [](zone_map&, point world, point) { init_object_of_type(map_objects[0], 1, world.x, world.y, 0, "", 0); }},
+        {"an exit", true,
+         [](zone_map& m, point, point t) {
+           m.exit_rects[0] = int_rect{t.y, t.x, t.y, t.x};
+         }},
+        {"a special rectangle", true,
+         [](zone_map& m, point, point t) {
+           m.special_rects[0] = int_rect{t.y - 1, t.x - 1, t.y + 1, t.x + 1};
+           m.special_codes[0] = 110;
+         }},
+        {"a named place", true, [](zone_map& m, point, point t) { m.place_locs[0] = t; }},
+    };
+    for (const way_case& c : cases) {
+      SCOPED_TRACE(c.what);
+      m = kept;
+      reset_object(map_objects[0]);
+      canvas.centre_on_tile(30, 64);
+      test_support::place_creature(0, 30 * 256, 64 * 256, 0, 40);
+      layout_hud_windows();
+      const short_rect box = get_window_rect(11);
+      ASSERT_GT(rect_width(box), 0);
+      const point at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+      const point world = screen_to_world(at.x, at.y);
+      c.put(m, world, world_to_tile(world.x, world.y));
+      canvas.clear();
+      fill_rect(sized(0, 0, z.width, z.height), 31, 0, 31, 1.0f);
+      draw_minimap(box.left, box.top);
+      const std::vector<uint8_t> shot = canvas.read_all();
+      int ground = 0;
+      for (int py = box.top + 12; py < box.bottom - 12; ++py)
+        for (int px = box.left + 20; px < box.right - 16; ++px) {
+          const uint8_t* p = &shot[(static_cast<size_t>(py) * z.width + px) * 4];
+          ground += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
+        }
+      if (c.see_through)
+        EXPECT_GT(ground, rect_width(box) * rect_height(box) / 4) << "the ground under the panel shows";
+      else
+        EXPECT_EQ(ground, 0) << "nothing under the panel shows";
+      const point view = view_center;
+      EXPECT_EQ(click_windows(static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 0), !c.see_through)
+          << "the minimap takes the click only over plain ground";
+      EXPECT_EQ(view_center.x == view.x && view_center.y == view.y, c.see_through);
+    }
+    m = kept;
+    reset_object(map_objects[0]);
+  }
+  test_support::reset_world();
 }
 
 // On a short screen the minimap is a quarter of its usual size at the right end of its header,
