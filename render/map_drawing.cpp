@@ -360,20 +360,66 @@ void place_view(int32_t x, int32_t y) {
   view_iso_point = world_to_iso(x, y);
 }
 
+// The share of the game area (0-1) that shows black at a view point: sampled every 16 pixels,
+// a sample black where the tile under it is off the layer's bounds or never seen.
+float black_share(const point& view) {
+  const short_rect& g = game_area_rect;
+  const int_rect& b = current_zone_map().bounds;
+  constexpr int32_t step = 16;
+  int32_t samples = 0, black = 0;
+  for (int32_t py = g.top + step / 2; py < g.bottom; py += step)
+    for (int32_t px = g.left + step / 2; px < g.right; px += step) {
+      const int32_t ix = px - screen_center.x + view.x, iy = py - screen_center.y + view.y;
+      const int32_t wx = ix * 32 / 15 + iy * 16 / 5, wy = -ix * 32 / 15 + iy * 16 / 5;
+      const int32_t tx = wx >> 8, ty = wy >> 8;
+      ++samples;
+      if (tx < b.left || tx > b.right || ty < b.top || ty > b.bottom || !explored(tx, ty)) ++black;
+    }
+  return samples > 0 ? static_cast<float>(black) / static_cast<float>(samples) : 0.0f;
+}
+
+// Along a side of the seen area that runs slantwise across the screen, its outermost tile can
+// meet a game area's edge while the side leaves a wedge of black over much of the screen: a
+// scroll may leave at most this share of the game area black, or no more than it showed
+// already (a view placed by a script). A corner of a seen area drawn as a diamond at an edge of
+// the game area leaves about a fifth to a quarter black beside it. A seen area smaller than the
+// game area, kept whole on it, shows the same black wherever it stands, but for the sampling's
+// wobble as it moves.
+constexpr float most_black_share = 1.0f / 3.0f;
+constexpr float black_share_wobble = 0.02f;
+
+bool black_allowed(const point& from, const point& to, bool seen_whole) {
+  const float after = black_share(to);
+  if (after <= most_black_share) return true;
+  return after <= black_share(from) + (seen_whole ? black_share_wobble : 0.0f);
+}
+
 }  // namespace
 
 void scroll_view(int32_t dx, int32_t dy) {
   int32_t sx = view_iso_point.x + dx, sy = view_iso_point.y + dy;
   // Past the seen area there is only black: the view goes no farther than where the seen
   // area's edge meets the game area's edge, so black fills no more than the notches between
-  // the tiles along it. Each axis is held by what lies across the game area at the view point
-  // it moves to; a view placed beyond (by a script) may scroll back but no farther out.
+  // the tiles along it, and no farther into a wedge of black beside a slanting side of it.
+  // Each axis is held by what lies across the game area at the view point it moves to; a view
+  // placed beyond (by a script) may scroll back but no farther out.
   if (const seen_reach seen = reach_of_seen_tiles(point{sx, sy}); seen.any) {
     const short_rect& g = game_area_rect;
     sx = bounded_scroll(view_iso_point.x, sx, range_showing(seen.left, seen.right, g.left, g.right, screen_center.x));
     const seen_reach across = reach_of_seen_tiles(point{sx, sy});
     sy = bounded_scroll(view_iso_point.y, sy,
                         range_showing(across.top, across.bottom, g.top, g.bottom, screen_center.y));
+    // A step into a wedge of black is refused, or kept to the one axis the black allows.
+    const point from = view_iso_point;
+    const bool whole = seen.right - seen.left <= rect_width(g) && across.bottom - across.top <= rect_height(g);
+    if (!black_allowed(from, point{sx, sy}, whole)) {
+      if (sx != from.x && sy != from.y && black_allowed(from, point{sx, from.y}, whole))
+        sy = from.y;
+      else if (sx != from.x && sy != from.y && black_allowed(from, point{from.x, sy}, whole))
+        sx = from.x;
+      else
+        return;
+    }
   }
   const int32_t wx = sx * 32 / 15 + sy * 16 / 5;
   const int32_t wy = -sx * 32 / 15 + sy * 16 / 5;

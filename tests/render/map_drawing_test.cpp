@@ -183,6 +183,19 @@ screen_reach seen_reach_on_screen() {
   return r;
 }
 
+// The share of the game area over tiles the party has not seen, sampled every 8 pixels.
+float black_share_on_screen() {
+  const short_rect& g = game_area_rect;
+  int samples = 0, black = 0;
+  for (int y = g.top + 4; y < g.bottom; y += 8)
+    for (int x = g.left + 4; x < g.right; x += 8) {
+      const point w = screen_to_world(x, y);
+      ++samples;
+      black += w.x < 0 || w.y < 0 || !tile_is_explored(w.x / 256, w.y / 256);
+    }
+  return static_cast<float>(black) / static_cast<float>(samples);
+}
+
 // Scrolled on and on toward an edge, by the arrow keys or the pointer at the window's edge, the
 // view stops where the seen area's edge meets the game area's edge: black fills no more than the
 // notches between the tiles there, and nothing seen is left off the screen. A seen area smaller
@@ -204,9 +217,14 @@ TEST(ScrollView, StopsWhereTheSeenAreaMeetsTheGameAreasEdge) {
     const char* what;
     int32_t dx, dy;
   };
-  const way ways[] = {
-      {"right", 36, 0},          {"left", -36, 0}, {"down", 0, 24}, {"up", 0, -24}, {"right at the edge", 32, 0},
-      {"up at the edge", 0, -16}};
+  const way ways[] = {{"right", 36, 0},
+                      {"left", -36, 0},
+                      {"down", 0, 24},
+                      {"up", 0, -24},
+                      {"right at the edge", 32, 0},
+                      {"up at the edge", 0, -16},
+                      {"down and left", -36, 24},
+                      {"up and right at the edge", 32, -16}};
   constexpr int32_t margin = 1;
   for (const screen_size& z : sizes) {
     set_window_rects(z.width, z.height);
@@ -230,6 +248,10 @@ TEST(ScrollView, StopsWhereTheSeenAreaMeetsTheGameAreasEdge) {
         }
         const screen_reach r = seen_reach_on_screen();
         const bool wide = w.dx != 0 ? r.right - r.left > rect_width(g) : r.bottom - r.top > rect_height(g);
+        // Into a corner or along a slanting side no wedge of black takes more than a third of
+        // the game area (with the tiles' notches).
+        if (wide) EXPECT_LE(black_share_on_screen(), 0.36f);
+        if (w.dx != 0 && w.dy != 0) continue;
         if (wide) {
           // The far edge of what was seen lies on the game area's edge it was scrolled toward.
           if (w.dx > 0) EXPECT_NEAR(r.right, g.right, margin);
@@ -269,7 +291,7 @@ TEST(ScrollView, StopsWhereTheSeenAreaMeetsTheGameAreasEdge) {
   const point back = view_iso_point;
   scroll_view(36, 0);
   EXPECT_LE(view_iso_point.x, back.x + 36);
-  EXPECT_NEAR(seen_reach_on_screen().right, game_area_rect.right, margin);
+  EXPECT_GE(seen_reach_on_screen().right, game_area_rect.right - margin) << "no farther out";
   clear_explored_tiles();
   settings.words[sw_game_area_size] = 0;
   window_rect = game_area_rect = short_rect{};
