@@ -529,6 +529,30 @@ TEST(PlayScreen, AQuestMarkShowsOnGroundNotYetExplored) {
   party.quest_states[rats_quest] = 0;
 }
 
+// The demo's Mill Road on the canvas, every tile explored and in sight, its surface the current
+// layer.
+::testing::AssertionResult show_mill_road(test_support::map_canvas& canvas) {
+  if (!canvas.ready()) return ::testing::AssertionFailure() << canvas.error();
+  if (!canvas.use_demo_data() || !load_campaign_header() || !load_campaign_zone(0))
+    return ::testing::AssertionFailure() << "the demo's Mill Road could not be read";
+  party.current_zone = 0;
+  party.current_layer = 0;
+  canvas.explore_all(true);
+  return ::testing::AssertionSuccess();
+}
+
+// The pixels of a shot `width` pixels wide, inside r, that show a magenta ground whole or dimmed
+// (red and blue alike, no green).
+int magenta_pixels(const std::vector<uint8_t>& shot, int width, const short_rect& r) {
+  int n = 0;
+  for (int py = r.top; py < r.bottom; ++py)
+    for (int px = r.left; px < r.right; ++px) {
+      const uint8_t* p = &shot[(static_cast<size_t>(py) * width + px) * 4];
+      n += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
+    }
+  return n;
+}
+
 // The minimap stands over the map: nothing of what lies under the panel shows through it, and
 // no tile square is drawn over its frame. Drawn over a magenta ground with the whole zone
 // explored and the view in a corner, so that the shown tiles run to the panel's edges.
@@ -536,13 +560,7 @@ TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
   constexpr int width = 640, height = 480, x = 100, y = 100;
   for (const int kind : test_support::both_renderers) {
     test_support::map_canvas canvas(width, height, kind);
-    ASSERT_TRUE(canvas.ready()) << canvas.error();
-    ASSERT_TRUE(canvas.use_demo_data());
-    ASSERT_TRUE(load_campaign_header());
-    ASSERT_TRUE(load_campaign_zone(0));
-    party.current_zone = 0;
-    party.current_layer = 0;
-    canvas.explore_all(true);
+    ASSERT_TRUE(show_mill_road(canvas));
     canvas.centre_on_tile(64, 64);
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
@@ -559,14 +577,10 @@ TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
       const std::vector<uint8_t> shot = canvas.read_all();
       EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/minimap_over_magenta_" +
                                   test_support::renderer_name(kind) + "_" + std::to_string(area_height) + ".png"));
-      // The ground shows as magenta, whole or dimmed (red and blue alike, no green).
-      int ground = 0;
-      for (int py = y + 10; py < y + h - 10; ++py)
-        for (int px = x + 18; px < x + w - 16; ++px) {
-          const uint8_t* p = &shot[(static_cast<size_t>(py) * width + px) * 4];
-          ground += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
-        }
-      EXPECT_EQ(ground, 0) << test_support::renderer_name(kind) << " " << area_height;
+      EXPECT_EQ(magenta_pixels(shot, width,
+                               short_rect{int16_t(y + 10), int16_t(x + 18), int16_t(y + h - 10), int16_t(x + w - 16)}),
+                0)
+          << test_support::renderer_name(kind) << " " << area_height;
     }
     game_area_rect = drawn_area;
   }
@@ -585,13 +599,7 @@ TEST(PlayScreen, TheMinimapIsSeeThroughAndLetsClicksPassOverTheWaysAndTheParty) 
        {screen_size{1024, 600}, screen_size{1280, 800}, screen_size{1366, 768}, screen_size{1920, 1080}}) {
     SCOPED_TRACE(testing::Message() << z.width << " x " << z.height);
     test_support::map_canvas canvas(z.width, z.height);
-    ASSERT_TRUE(canvas.ready()) << canvas.error();
-    ASSERT_TRUE(canvas.use_demo_data());
-    ASSERT_TRUE(load_campaign_header());
-    ASSERT_TRUE(load_campaign_zone(0));
-    party.current_zone = 0;
-    party.current_layer = 0;
-    canvas.explore_all(true);
+    ASSERT_TRUE(show_mill_road(canvas));
     init_window_slots();
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
@@ -639,12 +647,9 @@ TEST(PlayScreen, TheMinimapIsSeeThroughAndLetsClicksPassOverTheWaysAndTheParty) 
       fill_rect(sized(0, 0, z.width, z.height), 31, 0, 31, 1.0f);
       draw_minimap(box.left, box.top);
       const std::vector<uint8_t> shot = canvas.read_all();
-      int ground = 0;
-      for (int py = box.top + 12; py < box.bottom - 12; ++py)
-        for (int px = box.left + 20; px < box.right - 16; ++px) {
-          const uint8_t* p = &shot[(static_cast<size_t>(py) * z.width + px) * 4];
-          ground += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
-        }
+      const int ground = magenta_pixels(
+          shot, z.width,
+          short_rect{int16_t(box.top + 12), int16_t(box.left + 20), int16_t(box.bottom - 12), int16_t(box.right - 16)});
       if (c.see_through)
         EXPECT_GT(ground, rect_width(box) * rect_height(box) / 4) << "the ground under the panel shows";
       else
