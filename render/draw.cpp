@@ -126,8 +126,9 @@ draw_piece_watcher piece_watcher = nullptr;
 int16_t drawing_frame_line = 0;
 
 void watch_piece(const kit::picture* pict, const short_rect& source, const short_rect& dest, float alpha,
-                 int16_t additive) {
-  if (piece_watcher != nullptr) piece_watcher(drawn_piece{pict, source, dest, alpha, additive, drawing_frame_line});
+                 int16_t additive, float rotation = 0.0f) {
+  if (piece_watcher != nullptr)
+    piece_watcher(drawn_piece{pict, source, dest, alpha, additive, drawing_frame_line, rotation});
 }
 }  // namespace
 
@@ -219,7 +220,7 @@ void draw_graphic(const kit::picture* pict, const short_rect& source, const shor
   // An empty source has nothing to show and no size to scale by.
   if (rect_is_empty(src)) return;
 
-  watch_piece(pict, src, dest, draw_alpha, additive);
+  watch_piece(pict, src, dest, draw_alpha, additive, mode == 0 ? 0.0f : draw_rotation);
   if (additive) kit::picture::set_additive_blending(true);
   const int32_t sw = rect_width(src), sh = rect_height(src);
   const int32_t dw = rect_width(dest), dh = rect_height(dest);

@@ -118,6 +118,7 @@ struct drawn_piece {
   float alpha;
   int16_t additive;
   int16_t frame_line;
+  float rotation;  // degrees a picture's cell was turned by (draw_rotation, tinted blits); 0 for fills
 };
 using draw_piece_watcher = void (*)(const drawn_piece& piece);
 // Null (the start) watches nothing.

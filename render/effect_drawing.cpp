@@ -216,8 +216,9 @@ void draw_particles() {
     const int32_t y = p.y + static_cast<int32_t>(p.distance * sin_degree(degrees) / 10);
     short_rect dest = cell_rect(x - size / 2, y - size / 2, size, size);
     apply_display_flags(p.display_flags, p.count, p.lifetime, 4, src, dest);
-    // A particle kept off a face is skipped with its spin and fade undone, or they would turn
-    // and fade whatever is drawn next (the next frame's first pictures among them).
+    // A particle kept off a face draws nothing, but its spin and fade are in the draw state all
+    // the same: left there they would turn and fade whatever is drawn next (a notice's words, the
+    // next frame's first pictures).
     if (!kept_clear(dest)) draw_graphic(pict, src, dest, 1, 0, 0);
     reset_draw_state();
   }

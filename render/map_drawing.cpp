@@ -5,6 +5,7 @@
 #include "world/utilities.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "kit/window.h"
@@ -281,37 +282,77 @@ namespace {
 // change was made, must not carry the view off the party the moment the view was put on it.
 bool edge_scroll_held = false;
 
-// Whether the party has seen the tile under a world point: the map draws it.
-bool seen_at(int32_t x, int32_t y) {
-  const point t = world_to_tile(x, y);
-  return explored(t.x, t.y);
+// Where the seen tiles reach on the screen around a view point, in iso pixels (the screen less
+// the screen centre plus the view point): the outermost pixels of the seen tiles whose rows lie
+// in the game area (left, right) and of those whose columns lie in it (top, bottom). What lies
+// off the game area's rows cannot fill its left or right edge, so it does not count there; with
+// nothing seen across the game area, every seen tile counts.
+struct seen_reach {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+};
+
+// The iso box a seen tile's picture fills, as get_tile_screen_rect places it: 118 x 80 with its
+// foot at the tile's far corner, moved by (1, 1). Right and bottom outside.
+int_rect tile_iso_box(int32_t x, int32_t y) {
+  const point foot = world_to_iso((x + 1) * 256, (y + 1) * 256);
+  const int32_t left = foot.x - tile_width / 2 + 1, top = foot.y - tile_height + 1;
+  return int_rect{top, left, top + tile_height, left + tile_width};
 }
 
-// The world box (units) of the tiles the party has seen on this layer, inside the layer's
-// bounds. False when nothing is seen yet.
-bool seen_world_box(int_rect& out) {
+seen_reach reach_of_seen_tiles(const point& view) {
   const int_rect& b = current_zone_map().bounds;
   const int32_t left = std::clamp<int32_t>(b.left, 0, zone_tiles - 1);
   const int32_t right = std::clamp<int32_t>(b.right, left, zone_tiles - 1);
   const int32_t top = std::clamp<int32_t>(b.top, 0, zone_tiles - 1);
   const int32_t bottom = std::clamp<int32_t>(b.bottom, top, zone_tiles - 1);
-  int32_t min_x = zone_tiles, min_y = zone_tiles, max_x = -1, max_y = -1;
+  const short_rect& g = game_area_rect;
+  // The game area in iso pixels at this view point.
+  const int32_t rows_top = g.top - screen_center.y + view.y, rows_bottom = g.bottom - screen_center.y + view.y;
+  const int32_t cols_left = g.left - screen_center.x + view.x, cols_right = g.right - screen_center.x + view.x;
+  constexpr int32_t none_low = INT32_MAX, none_high = INT32_MIN;
+  seen_reach in_band{none_low, none_low, none_high, none_high, false},
+      all{none_low, none_low, none_high, none_high, false};
   for (int32_t x = left; x <= right; ++x)
     for (int32_t y = top; y <= bottom; ++y) {
       if (!explored(x, y)) continue;
-      min_x = std::min(min_x, x);
-      max_x = std::max(max_x, x);
-      min_y = std::min(min_y, y);
-      max_y = std::max(max_y, y);
+      const int_rect t = tile_iso_box(x, y);
+      all = seen_reach{std::min(all.left, t.left), std::min(all.top, t.top), std::max(all.right, t.right),
+                       std::max(all.bottom, t.bottom), true};
+      if (t.bottom > rows_top && t.top < rows_bottom) {
+        in_band.left = std::min(in_band.left, t.left);
+        in_band.right = std::max(in_band.right, t.right);
+      }
+      if (t.right > cols_left && t.left < cols_right) {
+        in_band.top = std::min(in_band.top, t.top);
+        in_band.bottom = std::max(in_band.bottom, t.bottom);
+      }
     }
-  if (max_x < 0) return false;
-  out = int_rect{min_y * 256, min_x * 256, (max_y + 1) * 256, (max_x + 1) * 256};
-  return true;
+  if (!all.any) return all;
+  if (in_band.left == none_low) in_band.left = all.left, in_band.right = all.right;
+  if (in_band.top == none_low) in_band.top = all.top, in_band.bottom = all.bottom;
+  in_band.any = true;
+  return in_band;
 }
 
-// How far (world units, larger axis) a point lies outside a box (right and bottom outside).
-int32_t distance_outside(const int_rect& r, int32_t x, int32_t y) {
-  return std::max({int32_t{0}, r.left - x, x - (r.right - 1), r.top - y, y - (r.bottom - 1)});
+// The view points along one axis at which the seen area's reach meets the game area's edges:
+// from `low` its near edge lies on the game area's near edge, up to `high` where its far edge
+// lies on the far one. Where the seen area is narrower than the game area the two swap, and
+// the range holds the points that show it whole.
+struct view_range {
+  int32_t low, high;
+};
+view_range range_showing(int32_t seen_low, int32_t seen_high, int32_t area_low, int32_t area_high, int32_t centre) {
+  const int32_t a = seen_low - (area_low - centre), b = seen_high - (area_high - centre);
+  return view_range{std::min(a, b), std::max(a, b)};
+}
+
+// One axis of a scroll from `from` toward `to`: inside the range it goes all the way, stopping at
+// the range's end; from outside it may come back toward the range but goes no farther out.
+int32_t bounded_scroll(int32_t from, int32_t to, const view_range& r) {
+  if (to > from) return std::min(to, std::max(from, r.high));
+  if (to < from) return std::max(to, std::min(from, r.low));
+  return to;
 }
 
 void place_view(int32_t x, int32_t y) {
@@ -319,28 +360,70 @@ void place_view(int32_t x, int32_t y) {
   view_iso_point = world_to_iso(x, y);
 }
 
+// The share of the game area (0-1) that shows black at a view point: sampled every 16 pixels,
+// a sample black where the tile under it is off the layer's bounds or never seen.
+float black_share(const point& view) {
+  const short_rect& g = game_area_rect;
+  const int_rect& b = current_zone_map().bounds;
+  constexpr int32_t step = 16;
+  int32_t samples = 0, black = 0;
+  for (int32_t py = g.top + step / 2; py < g.bottom; py += step)
+    for (int32_t px = g.left + step / 2; px < g.right; px += step) {
+      const int32_t ix = px - screen_center.x + view.x, iy = py - screen_center.y + view.y;
+      const int32_t wx = ix * 32 / 15 + iy * 16 / 5, wy = -ix * 32 / 15 + iy * 16 / 5;
+      const int32_t tx = wx >> 8, ty = wy >> 8;
+      ++samples;
+      if (tx < b.left || tx > b.right || ty < b.top || ty > b.bottom || !explored(tx, ty)) ++black;
+    }
+  return samples > 0 ? static_cast<float>(black) / static_cast<float>(samples) : 0.0f;
+}
+
+// Along a side of the seen area that runs slantwise across the screen, its outermost tile can
+// meet a game area's edge while the side leaves a wedge of black over much of the screen: a
+// scroll may leave at most this share of the game area black, or no more than it showed
+// already (a view placed by a script). A corner of a seen area drawn as a diamond at an edge of
+// the game area leaves about a fifth to a quarter black beside it. A seen area smaller than the
+// game area, kept whole on it, shows the same black wherever it stands, but for the sampling's
+// wobble as it moves.
+constexpr float most_black_share = 1.0f / 3.0f;
+constexpr float black_share_wobble = 0.02f;
+
+bool black_allowed(const point& from, const point& to, bool seen_whole) {
+  const float after = black_share(to);
+  if (after <= most_black_share) return true;
+  return after <= black_share(from) + (seen_whole ? black_share_wobble : 0.0f);
+}
+
 }  // namespace
 
 void scroll_view(int32_t dx, int32_t dy) {
-  const int32_t sx = view_iso_point.x + dx, sy = view_iso_point.y + dy;
+  int32_t sx = view_iso_point.x + dx, sy = view_iso_point.y + dy;
+  // Past the seen area there is only black: the view goes no farther than where the seen
+  // area's edge meets the game area's edge, so black fills no more than the notches between
+  // the tiles along it, and no farther into a wedge of black beside a slanting side of it.
+  // Each axis is held by what lies across the game area at the view point it moves to; a view
+  // placed beyond (by a script) may scroll back but no farther out.
+  if (const seen_reach seen = reach_of_seen_tiles(point{sx, sy}); seen.any) {
+    const short_rect& g = game_area_rect;
+    sx = bounded_scroll(view_iso_point.x, sx, range_showing(seen.left, seen.right, g.left, g.right, screen_center.x));
+    const seen_reach across = reach_of_seen_tiles(point{sx, sy});
+    sy = bounded_scroll(view_iso_point.y, sy,
+                        range_showing(across.top, across.bottom, g.top, g.bottom, screen_center.y));
+    // A step into a wedge of black is refused, or kept to the one axis the black allows.
+    const point from = view_iso_point;
+    const bool whole = seen.right - seen.left <= rect_width(g) && across.bottom - across.top <= rect_height(g);
+    if (!black_allowed(from, point{sx, sy}, whole)) {
+      if (sx != from.x && sy != from.y && black_allowed(from, point{sx, from.y}, whole))
+        sy = from.y;
+      else if (sx != from.x && sy != from.y && black_allowed(from, point{from.x, sy}, whole))
+        sx = from.x;
+      else
+        return;
+    }
+  }
   const int32_t wx = sx * 32 / 15 + sy * 16 / 5;
   const int32_t wy = -sx * 32 / 15 + sy * 16 / 5;
   if (wx < view_world_min || wx > view_world_max || wy < view_world_min || wy > view_world_max) return;
-  // The view's centre stays over a tile the party has seen: past the last one there is only
-  // black. At the edge of what was seen the view slides along it, one world axis at a time.
-  // A centre placed off what was seen (by a script) may still be scrolled back toward it.
-  int_rect seen;
-  if (!seen_at(wx, wy) && seen_world_box(seen)) {
-    if (seen_at(view_center.x, view_center.y)) {
-      if (seen_at(wx, view_center.y))
-        place_view(wx, view_center.y);
-      else if (seen_at(view_center.x, wy))
-        place_view(view_center.x, wy);
-      return;
-    }
-    const int32_t after = distance_outside(seen, wx, wy);
-    if (after > 0 && after >= distance_outside(seen, view_center.x, view_center.y)) return;
-  }
   view_iso_point = point{sx, sy};
   view_center = point{wx, wy};
 }

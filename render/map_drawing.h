@@ -53,8 +53,9 @@ void build_blend_cells();
 // The blend cell kept for a tile near the view tile; -1 outside the kept square.
 int16_t kept_blend_cell(int32_t x, int32_t y, int16_t layer);
 
-// The view. A scroll keeps the view centre over a tile the party has seen on this layer,
-// sliding along the edge of what was seen; a centre placed off it only scrolls back toward it.
+// The view. A scroll stops where the edge of what the party has seen on this layer meets the
+// game area's edge (a seen area smaller than the game area stays whole in it), each axis by the
+// seen tiles across the game area; a view placed beyond only scrolls back toward it.
 void scroll_view(int32_t dx, int32_t dy);
 // Places the view; edge scrolling then waits until the pointer has left the window's edges.
 void set_view_center(int32_t x, int32_t y);

@@ -47,6 +47,8 @@
 #include "world/equipment.h"
 #include "world/files.h"
 #include "world/items.h"
+#include "world/map_body.h"
+#include "world/map_objects.h"
 #include "world/notices.h"
 #include "world/party_record.h"
 #include "world/blockage.h"
@@ -434,6 +436,51 @@ bool draw_tile_mark(int16_t ox, int16_t oy, int32_t i, int32_t j, int16_t sx, in
 
 }  // namespace
 
+bool box_covers_a_way_on(const short_rect& box) {
+  if (rect_width(box) <= 0 || rect_height(box) <= 0) return false;
+  for (int16_t s = 0; s < party_slots; ++s)
+    if (char_is_present(s) && rects_overlap(get_who_screen_box(s), box)) return true;
+  for (int16_t n = 0; n < map_object_slots; ++n) {
+    const map_object_record& o = map_objects[n];
+    if (!object_exists(o) || !object_on_current_layer(o) || o.state != 0 || !object_is_usable(o)) continue;
+    if (!tile_is_explored(o.body.tile.x, o.body.tile.y)) continue;
+    if (rects_overlap(get_who_screen_box(static_cast<who_id>(1000 + n)), box)) return true;
+  }
+  const int16_t layer = party.current_layer;
+  if (layer < 0 || layer >= zone_layers) return false;
+  const zone_map& m = current_zone_map();
+  // The tiles whose pictures can reach into the box: those under its corners, one more round.
+  int32_t left = zone_tiles, top = zone_tiles, right = -1, bottom = -1;
+  for (const point corner : {point{box.left, box.top}, point{box.right, box.top}, point{box.left, box.bottom},
+                             point{box.right, box.bottom}}) {
+    const point w = screen_to_world(corner.x, corner.y);
+    const point t = world_to_tile(w.x, w.y);
+    left = std::min(left, t.x - 1), right = std::max(right, t.x + 1);
+    top = std::min(top, t.y - 1), bottom = std::max(bottom, t.y + 1);
+  }
+  left = std::max<int32_t>(left, 0), top = std::max<int32_t>(top, 0);
+  right = std::min<int32_t>(right, zone_tiles - 1), bottom = std::min<int32_t>(bottom, zone_tiles - 1);
+  auto in = [](const int_rect& r, int32_t x, int32_t y) {
+    return r.left >= 0 && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+  };
+  for (int32_t x = left; x <= right; ++x)
+    for (int32_t y = top; y <= bottom; ++y) {
+      if (!tile_is_explored(x, y)) continue;
+      bool way = false;
+      for (const int_rect& r : m.exit_rects) way = way || in(r, x, y);
+      for (int k = 0; k < zone_special_rects && !way; ++k)
+        way = m.special_codes[k] >= 0 && in(m.special_rects[k], x, y);
+      for (int k = 0; k < zone_map_places && !way; ++k) way = m.place_locs[k].x == x && m.place_locs[k].y == y;
+      if (way && rects_overlap(get_tile_screen_rect(x, y), box)) return true;
+    }
+  return false;
+}
+
+bool minimap_see_through() {
+  if (whole_map_view || (!is_exploring() && !is_combat())) return false;
+  return box_covers_a_way_on(get_window_rect(11));
+}
+
 void draw_minimap(int16_t x, int16_t y) {
   if (no_pc_standing()) return;
   const int16_t layer = party.current_layer;
@@ -442,7 +489,9 @@ void draw_minimap(int16_t x, int16_t y) {
   const short_rect corner = sized(x, y, 0, 0);
   const minimap_shape& shape = minimap_now();
   const short_rect panel = whole_map_view ? sized(x, y, 512, 512) : sized(x, y, shape.width, shape.height);
-  const bool over_panel = mouse_in_rect(panel);
+  // Over the party, a door or a way out the whole panel is see-through, and takes no clicks.
+  const float opacity = minimap_see_through() ? minimap_see_through_alpha : 1.0f;
+  const bool over_panel = mouse_in_rect(panel) && opacity == 1.0f;
   const int32_t cx = view_center_tile.x, cy = view_center_tile.y;
   int16_t ox, oy;  // where tile (0, 0)'s square would lie
   if (whole_map_view) {
@@ -455,13 +504,18 @@ void draw_minimap(int16_t x, int16_t y) {
     // shows through the frame's translucent fill.
     short_rect ground = shape.frame;
     offset_rect(ground, x, y);
-    fill_rect(ground, 2, 2, 2, 1.0f);
+    fill_rect(ground, 2, 2, 2, opacity);
     set_draw_tint(-3, -10, -20);
-    draw_border_box(corner, shape.frame, 1.0f, 2, 0);
+    draw_border_box(corner, shape.frame, opacity, opacity == 1.0f ? 2 : 0, 0);
     reset_draw_state();
     ox = static_cast<int16_t>(x + shape.centre_x - 4 * cx);
     oy = static_cast<int16_t>(y + shape.centre_y - 4 * cy);
   }
+  // Every picture from here on (marks, dots, names, the ornament) at the panel's opacity.
+  set_draw_alpha(opacity);
+  struct alpha_back {
+    ~alpha_back() { set_draw_alpha(1.0f); }
+  } alpha_back_at_the_end;
   // The outer rows and columns of tiles reach under the frame's 16-px border (6 outside the
   // box, 10 inside): they are cut at its inner edge rather than drawn over it.
   short_rect tile_clip = panel;
@@ -475,9 +529,9 @@ void draw_minimap(int16_t x, int16_t y) {
     for (int32_t j = range.top; j <= range.bottom; ++j) {
       float c[4];
       if (!tile_is_explored(i, j) || !minimap_tile_colour(m, i, j, show_plain, c)) continue;
-      fill_rect_clipped(sized(ox + 4 * i, oy + 4 * j, 4, 4), tile_clip, c[0], c[1], c[2], c[3]);
+      fill_rect_clipped(sized(ox + 4 * i, oy + 4 * j, 4, 4), tile_clip, c[0], c[1], c[2], c[3] * opacity);
     }
-  const bool can_hover = !is_modal_window_open();
+  const bool can_hover = !is_modal_window_open() && opacity == 1.0f;
   // Everything drawn on the map that a place's name must keep off: the marks and the dots.
   std::vector<short_rect> marks;
   struct place_name {
@@ -569,7 +623,7 @@ void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel, std
   }
   short_rect clip = window_rect;
   inset_rect(clip, 5, 5);
-  frame_rect_clipped(view, clip, 31, 31, 31, 0.5f);
+  frame_rect_clipped(view, clip, 31, 31, 31, 0.5f * draw_alpha);
 }
 
 bool minimap_is_small() { return !whole_map_view && rect_height(game_area_rect) < 700; }

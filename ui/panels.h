@@ -41,6 +41,14 @@ bool minimap_is_small();
 // The dots drawn go into `dots` when it is given, so that the places' names can keep off them.
 void draw_minimap_creatures(int16_t ox, int16_t oy, const short_rect& panel, std::vector<short_rect>* dots = nullptr);
 void click_minimap(int16_t x, int16_t y);
+// Whether the minimap's box lies over something the player must see and reach on the map: a
+// party member, a door or other usable object, an exit, a special rectangle or a named place on
+// explored ground. The minimap is then drawn see-through (minimap_see_through_alpha) and lets
+// clicks through to the map, at any screen size and wherever the panel was put.
+bool minimap_see_through();
+constexpr float minimap_see_through_alpha = 0.3f;
+// Whether the screen box covers such a thing (window pixels).
+bool box_covers_a_way_on(const short_rect& box);
 
 // The campaign's quest marks on the minimap: a row shows its mark on tile (x, y) of the zone
 // and layer while the party's state of the quest equals the row's state. Quest -1 marks an

@@ -103,6 +103,42 @@ int16_t clamp16(int32_t v, int32_t low, int32_t high) {
 
 bool placing_panel() { return ui_mode == ui_mode_place_map_panel || ui_mode == ui_mode_place_roster_panel; }
 
+// Whether a panel's rectangle covers Tab's whole map (512 x 512 in the middle of the game area
+// a) or one of its compass words.
+bool covers_the_whole_map(const short_rect& r, const short_rect& a) {
+  short_rect map = sized(0, 0, 512, 512);
+  center_rect_in(map, a);
+  bool covers = rects_overlap(map, r);
+  for (int16_t n = 0; n < 4; ++n) covers = covers || rects_overlap(compass_label_rect(n), r);
+  return covers;
+}
+
+// Panel places are window pixels. When the game area is not the one they were placed in (the
+// screen size changed in the settings, or a game saved at another size was loaded), each panel
+// keeps its distance to the edges it lay nearer: the map panel at the top right stays at the top
+// right, rather than where the old width left it, in the middle of a wider scene.
+void keep_panels_by_their_edges(const short_rect& a) {
+  int16_t* area = &party.misc_words[misc_panel_area_left];  // left, top, right, bottom
+  const int32_t old_left = area[0], old_top = area[1], old_right = area[2], old_bottom = area[3];
+  const bool known = old_right > old_left && old_bottom > old_top;
+  const bool moved = old_left != a.left || old_top != a.top || old_right != a.right || old_bottom != a.bottom;
+  if (known && moved) {
+    struct panel {
+      int16_t* place;  // x, y
+      int32_t width, height;
+    };
+    for (const panel& p : {panel{&party.roster_panel[1], 134, 25}, panel{&party.map_panel[1], 279, 25}}) {
+      int16_t& x = p.place[0];
+      int16_t& y = p.place[1];
+      const bool right = 2 * x + p.width > old_left + old_right;
+      const bool low = 2 * y + p.height > old_top + old_bottom;
+      x = clamp16(x + (right ? a.right - old_right : a.left - old_left), -32768, 32767);
+      y = clamp16(y + (low ? a.bottom - old_bottom : a.top - old_top), -32768, 32767);
+    }
+  }
+  area[0] = a.left, area[1] = a.top, area[2] = a.right, area[3] = a.bottom;
+}
+
 }  // namespace
 
 void layout_hud_windows() {
@@ -113,12 +149,14 @@ void layout_hud_windows() {
   }
   if (!is_exploring() && !is_combat()) return;
   const short_rect a = game_area_rect;
+  keep_panels_by_their_edges(a);
   const int32_t b_left = a.left + 12, b_top = a.top + 12, b_right = a.right, b_bottom = a.bottom - 103;
   short_rect bounds;
   set_rect(bounds, static_cast<int16_t>(b_left), static_cast<int16_t>(b_top), static_cast<int16_t>(b_right),
            static_cast<int16_t>(b_bottom));
   const point mouse = current_mouse_point();
   int32_t next_box_y = 0, minimap_top = 0, bar_left = 0, bar_top = 0;
+  bool roster_stepped_aside = false;
   for (int16_t i = 0; i < window_slot_count; ++i) {
     const int16_t kind = window_slot_kind[i];
     short_rect& r = window_slot_rect[i];
@@ -134,9 +172,18 @@ void layout_hud_windows() {
       roster[2] = clamp16(roster[2], b_top, b_bottom - 25);
       r = sized(roster[1], roster[2], 134, 25);
       next_box_y = r.bottom;
+      // While Tab is held the roster steps aside, boxes and all, where it would cover the whole
+      // map or its compass words, as the bar does: a portrait moved there hid "West".
+      short_rect whole_roster = r;
+      if (party.roster_panel[0] == 1 && ui_mode != ui_mode_place_roster_panel)
+        for (int16_t s = 0; s < party_slots; ++s)
+          if (char_is_usable(s)) whole_roster.bottom = static_cast<int16_t>(whole_roster.bottom + 101);
+      roster_stepped_aside = whole_map_view && covers_the_whole_map(whole_roster, a);
+      if (roster_stepped_aside) visible = 0;
     } else if (kind >= 1 && kind <= 8) {
       const int16_t slot = static_cast<int16_t>(kind - 1);
-      if (char_is_usable(slot) && ui_mode != ui_mode_place_roster_panel && party.roster_panel[0] == 1) {
+      if (char_is_usable(slot) && ui_mode != ui_mode_place_roster_panel && party.roster_panel[0] == 1 &&
+          !roster_stepped_aside) {
         visible = 1;
         r = sized(party.roster_panel[1], next_box_y, 134, 101);
         next_box_y += 101;
@@ -173,13 +220,7 @@ void layout_hud_windows() {
       place_log_scroll_bar(static_cast<int16_t>(bar_left + 786), static_cast<int16_t>(bar_top - 90), 102);
       // While Tab is held the bar steps aside where it would cover the whole map or its
       // compass words: on a short screen it hid the map's foot, "South" and "East".
-      if (whole_map_view) {
-        short_rect map = sized(0, 0, 512, 512);
-        center_rect_in(map, a);
-        bool covers = rects_overlap(map, r);
-        for (int16_t n = 0; n < 4; ++n) covers = covers || rects_overlap(compass_label_rect(n), r);
-        if (covers) visible = 0;
-      }
+      if (whole_map_view && covers_the_whole_map(r, a)) visible = 0;
     } else if (kind == 16) {
       visible = party.console_shown != 0 && !whole_map_view ? 1 : 0;
       const int32_t left = (rect_width(window_rect) - 650) / 2;
@@ -243,7 +284,8 @@ bool click_window_of_kind(int16_t kind, const short_rect& r, int16_t x, int16_t 
       click_map_window_frame(x, y);
       return true;
     case 11:
-      if (placing_panel() || !free_play) return false;
+      // See-through over the party, a door or a way out, the minimap lets the map have the click.
+      if (placing_panel() || !free_play || minimap_see_through()) return false;
       click_minimap(x, y);
       return true;
     case 15:

@@ -53,6 +53,13 @@ enum party_misc_word : int {
   misc_lowest_difficulty = 4,     // lowest difficulty played
   misc_leave_zone_countdown = 5,  // the leave-zone prompt countdown
   misc_cheat_used = 6,            // set by typed commands, cleared at zone entry
+  // The game area (window pixels) the roster and map panels were placed in, saved with their
+  // places so that a game loaded at another screen size keeps each panel by the edges it was
+  // near; all 0 when not yet known (a new game, a game saved without them).
+  misc_panel_area_left = 12,
+  misc_panel_area_top = 13,
+  misc_panel_area_right = 14,
+  misc_panel_area_bottom = 15,
 };
 
 struct party_record {

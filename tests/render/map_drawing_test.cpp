@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -160,35 +162,140 @@ TEST(ScrollView, APlacedViewWaitsForThePointerToComeToTheEdgeAgain) {
   window_rect = game_area_rect = short_rect{};
 }
 
-// The view stays over what the party has seen: scrolling on and on toward any edge or corner
-// stops with the view centre on a seen tile at its edge, sliding along it; a centre placed
-// beyond it comes back toward it and goes no farther out.
-TEST(ScrollView, ScrollingStopsAtTheEdgeOfWhatThePartyHasSeen) {
+// Where the seen tiles reach on the screen: the outermost pixels of the explored tiles whose
+// rows lie in the game area (left, right) and of those whose columns lie in it (top, bottom), as
+// the terrain pass places them.
+struct screen_reach {
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+};
+screen_reach seen_reach_on_screen() {
+  const short_rect& g = game_area_rect;
+  screen_reach r;
+  for (int x = 0; x < zone_tiles; ++x)
+    for (int y = 0; y < zone_tiles; ++y) {
+      if (!tile_is_explored(x, y)) continue;
+      const short_rect t = get_tile_screen_rect(x, y);
+      if (t.bottom > g.top && t.top < g.bottom)
+        r.left = std::min<int32_t>(r.left, t.left), r.right = std::max<int32_t>(r.right, t.right);
+      if (t.right > g.left && t.left < g.right)
+        r.top = std::min<int32_t>(r.top, t.top), r.bottom = std::max<int32_t>(r.bottom, t.bottom);
+    }
+  return r;
+}
+
+// The share of the game area over tiles the party has not seen, sampled every 8 pixels.
+float black_share_on_screen() {
+  const short_rect& g = game_area_rect;
+  int samples = 0, black = 0;
+  for (int y = g.top + 4; y < g.bottom; y += 8)
+    for (int x = g.left + 4; x < g.right; x += 8) {
+      const point w = screen_to_world(x, y);
+      ++samples;
+      black += w.x < 0 || w.y < 0 || !tile_is_explored(w.x / 256, w.y / 256);
+    }
+  return static_cast<float>(black) / static_cast<float>(samples);
+}
+
+// Scrolled on and on toward an edge, by the arrow keys or the pointer at the window's edge, the
+// view stops where the seen area's edge meets the game area's edge: black fills no more than the
+// notches between the tiles there, and nothing seen is left off the screen. A seen area smaller
+// than the game area stops whole on it, its near edge on the game area's. At every screen size,
+// with the game area the whole window or a part of it.
+TEST(ScrollView, StopsWhereTheSeenAreaMeetsTheGameAreasEdge) {
   construct_global_tables();
-  // An L of seen tiles: a corridor and, off its east end, a room reaching south.
-  for (int x = 20; x <= 30; ++x)
-    for (int y = 40; y <= 44; ++y) mark_tile_explored(x, y);
-  for (int x = 26; x <= 30; ++x)
-    for (int y = 45; y <= 60; ++y) mark_tile_explored(x, y);
-  const int_rect seen{40 * 256, 20 * 256, 61 * 256, 31 * 256};
-  const struct { int32_t dx, dy; } ways[] = {{36, 0}, {-36, 0}, {0, 24}, {0, -24}, {36, 24}, {-36, -24}};
-  for (const auto& w : ways) {
-    set_view_center(25 * 256, 42 * 256);
-    for (int i = 0; i < 400; ++i) scroll_view(w.dx, w.dy);
-    EXPECT_TRUE(tile_is_explored(view_center.x / 256, view_center.y / 256))
-        << "by (" << w.dx << ", " << w.dy << "): " << view_center.x << ", " << view_center.y;
-    const point iso = world_to_iso(view_center.x, view_center.y);
-    EXPECT_EQ(view_iso_point.x, iso.x);
-    EXPECT_EQ(view_iso_point.y, iso.y);
+  struct screen_size {
+    int width, height;
+    int16_t area_setting;  // settings word game area size: 2 the whole window, 0 at most 1600 x 1200
+  };
+  const screen_size sizes[] = {{1024, 600, 2}, {1280, 800, 2}, {1366, 768, 2}, {1920, 1080, 2}, {1920, 1080, 0}};
+  struct seen_area {
+    const char* what;
+    int left, top, right, bottom;  // tiles, inclusive
+  };
+  const seen_area areas[] = {{"a wide field", 20, 20, 100, 100}, {"a small room", 60, 60, 63, 65}};
+  struct way {
+    const char* what;
+    int32_t dx, dy;
+  };
+  const way ways[] = {{"right", 36, 0},
+                      {"left", -36, 0},
+                      {"down", 0, 24},
+                      {"up", 0, -24},
+                      {"right at the edge", 32, 0},
+                      {"up at the edge", 0, -16},
+                      {"down and left", -36, 24},
+                      {"up and right at the edge", 32, -16}};
+  constexpr int32_t margin = 1;
+  for (const screen_size& z : sizes) {
+    set_window_rects(z.width, z.height);
+    settings.words[sw_game_area_size] = z.area_setting;
+    layout_game_area();
+    update_screen_center();
+    const short_rect g = game_area_rect;
+    for (const seen_area& a : areas) {
+      clear_explored_tiles();
+      for (int x = a.left; x <= a.right; ++x)
+        for (int y = a.top; y <= a.bottom; ++y) mark_tile_explored(x, y);
+      for (const way& w : ways) {
+        SCOPED_TRACE(testing::Message() << z.width << " x " << z.height << " (area " << z.area_setting << "), "
+                                        << a.what << ", scrolling " << w.what);
+        set_view_center((a.left + a.right) * 128, (a.top + a.bottom) * 128);
+        // On until the view stops (at most far enough to cross the whole layer).
+        for (int i = 0; i < 1000; ++i) {
+          const point before = view_iso_point;
+          scroll_view(w.dx, w.dy);
+          if (view_iso_point.x == before.x && view_iso_point.y == before.y) break;
+        }
+        const screen_reach r = seen_reach_on_screen();
+        const bool wide = w.dx != 0 ? r.right - r.left > rect_width(g) : r.bottom - r.top > rect_height(g);
+        // Into a corner or along a slanting side no wedge of black takes more than a third of
+        // the game area (with the tiles' notches).
+        if (wide) EXPECT_LE(black_share_on_screen(), 0.36f);
+        if (w.dx != 0 && w.dy != 0) continue;
+        if (wide) {
+          // The far edge of what was seen lies on the game area's edge it was scrolled toward.
+          if (w.dx > 0) EXPECT_NEAR(r.right, g.right, margin);
+          if (w.dx < 0) EXPECT_NEAR(r.left, g.left, margin);
+          if (w.dy > 0) EXPECT_NEAR(r.bottom, g.bottom, margin);
+          if (w.dy < 0) EXPECT_NEAR(r.top, g.top, margin);
+        } else {
+          // Whole on the screen, its near edge on the game area's edge it moved away from.
+          EXPECT_GE(w.dx != 0 ? r.left : r.top, (w.dx != 0 ? g.left : g.top) - margin);
+          EXPECT_LE(w.dx != 0 ? r.right : r.bottom, (w.dx != 0 ? g.right : g.bottom) + margin);
+          if (w.dx > 0) EXPECT_NEAR(r.left, g.left, margin);
+          if (w.dx < 0) EXPECT_NEAR(r.right, g.right, margin);
+          if (w.dy > 0) EXPECT_NEAR(r.top, g.top, margin);
+          if (w.dy < 0) EXPECT_NEAR(r.bottom, g.bottom, margin);
+        }
+        const int32_t sx = view_iso_point.x, sy = view_iso_point.y;
+        EXPECT_EQ(view_center.x, sx * 32 / 15 + sy * 16 / 5);
+        EXPECT_EQ(view_center.y, -sx * 32 / 15 + sy * 16 / 5);
+      }
+    }
   }
-  // Placed far to the right of what was seen: screen-right is refused, screen-left comes back.
-  set_view_center(60 * 256, 42 * 256);
-  const point far = view_center;
-  scroll_view(36, 0);
-  EXPECT_EQ(view_center.x, far.x);
-  for (int i = 0; i < 400 && !point_in_int_rect(view_center.x, view_center.y, seen); ++i) scroll_view(-36, -24);
-  EXPECT_TRUE(point_in_int_rect(view_center.x, view_center.y, seen)) << view_center.x << ", " << view_center.y;
+  // A view placed far off to the right of what was seen: scrolling right is refused, scrolling
+  // left comes back until the seen area meets the game area's right edge, and no farther out.
+  set_window_rects(1024, 600);
+  settings.words[sw_game_area_size] = 2;
+  layout_game_area();
+  update_screen_center();
   clear_explored_tiles();
+  for (int x = 20; x <= 100; ++x)
+    for (int y = 20; y <= 100; ++y) mark_tile_explored(x, y);
+  set_view_center(120 * 256, 20 * 256);
+  const point far = view_iso_point;
+  scroll_view(36, 0);
+  EXPECT_EQ(view_iso_point.x, far.x) << "farther out is refused";
+  for (int i = 0; i < 400 && seen_reach_on_screen().right < game_area_rect.right; ++i) scroll_view(-36, 0);
+  EXPECT_GE(seen_reach_on_screen().right, game_area_rect.right) << "back over what was seen";
+  const point back = view_iso_point;
+  scroll_view(36, 0);
+  EXPECT_LE(view_iso_point.x, back.x + 36);
+  EXPECT_GE(seen_reach_on_screen().right, game_area_rect.right - margin) << "no farther out";
+  clear_explored_tiles();
+  settings.words[sw_game_area_size] = 0;
+  window_rect = game_area_rect = short_rect{};
+  screen_center = point{0, 0};
 }
 
 // ---- floor layers and blend cells -----------------------------------------------------------

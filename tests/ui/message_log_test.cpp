@@ -7,9 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "render/draw.h"
+#include "render/effect_drawing.h"
 #include "render/fonts.h"
 #include "render/text.h"
 #include "support/log_lines.h"
+#include "support/map_canvas.h"
+#include "support/world_fixtures.h"
+#include "ui/screen_drawing.h"
+#include "world/files.h"
+#include "world/game_window.h"
 #include "support/renderer_kinds.h"
 #include "support/text_canvas.h"
 #include "script/global_tables.h"
@@ -340,5 +347,76 @@ TEST_P(MessageLogDrawing, ScrollingShowsOlderLinesButNeverTheOldest) {
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, MessageLogDrawing, ::testing::ValuesIn(test_support::both_renderers),
                          test_support::renderer_test_name);
+
+// Whether a cell of the font sheet is one glyph of one of the fonts, whole.
+bool is_font_glyph(const short_rect& source) {
+  if (source.top < 0) return false;
+  const int font = source.top / font_block_height;
+  if (font >= font_count) return false;
+  const font_metric_table& f = font_metrics[font];
+  const int row_y = source.top - f.top - font * font_block_height;
+  if (row_y < 0 || row_y % font_row_height != 0 || source.bottom - source.top != f.bottom - f.top) return false;
+  const int row = row_y / font_row_height;
+  for (int g = 0; g < font_glyph_count; ++g)
+    if (glyph_row(g) == row && f.glyphs[g].left == source.left && f.glyphs[g].right == source.right) return true;
+  return false;
+}
+
+std::vector<drawn_piece> frame_pieces;
+
+// The frames round a message's change, over the demo's start zone with the text console hidden:
+// a quicksave's line replaces the one shown in the message box, which fades in with its sparks
+// bursting round it. Every glyph drawn in every frame is one of the font's, upright and at its
+// own size. A spark kept off the fading box once left its spin in the draw state, and the box's
+// words of the next frames were drawn turned by it, as squiggles.
+TEST(MessageFrames, EveryFrameRoundAMessagesChangeDrawsTheFontsGlyphsUpright) {
+  test_support::map_canvas canvas(1024, 600);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_play_screen());
+  constexpr int16_t millers_race = 3;
+  ASSERT_TRUE(load_campaign_zone(millers_race));
+  party.current_zone = millers_race;
+  party.current_layer = 1;
+  party.console_shown = 0;
+  party.map_panel[0] = 1, party.map_panel[1] = 1024 - 299, party.map_panel[2] = 20;
+  canvas.explore_all(true);
+  canvas.centre_on_tile(20, 20);
+  test_support::place_creature(0, 20 * 256, 20 * 256, 0, 40);
+  game_mode = game_mode_exploring;
+  ui_mode = ui_mode_idle;
+  clear_particles();
+  set_draw_piece_watcher([](const drawn_piece& p) { frame_pieces.push_back(p); });
+  print_message("Autosave: Done.", log_kind_blue);
+  int glyphs = 0, frames_with_sparks = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame == 12) {
+      // F3: the key press dismisses the box's line, and the quicksave puts its own there.
+      dismiss_terrain_string();
+      print_message("Quicksave: Done. (Press F4 to load Quicksave game.)", 1);
+    }
+    frame_pieces.clear();
+    draw_screen();
+    for (const drawn_piece& p : frame_pieces) {
+      if (p.pict == nullptr || p.pict != font_picture.get()) continue;
+      ++glyphs;
+      EXPECT_EQ(p.rotation, 0.0f) << "frame " << frame << ": a glyph turned at (" << p.dest.left << ", " << p.dest.top
+                                  << ")";
+      EXPECT_TRUE(is_font_glyph(p.source)) << "frame " << frame << ": a cell of the sheet that is no glyph";
+      EXPECT_EQ(rect_width(p.dest), rect_width(p.source)) << "frame " << frame;
+      EXPECT_EQ(rect_height(p.dest), rect_height(p.source)) << "frame " << frame;
+    }
+    int sparks = 0;
+    for (const particle_record& p : particle_table) sparks += record_in_use(p) && p.count > 0;
+    frames_with_sparks += sparks > 0;
+    // The 32-ms interface step between frames: the sparks turn and fly on.
+    update_particles();
+  }
+  set_draw_piece_watcher(nullptr);
+  EXPECT_GT(glyphs, 30 * 10) << "the message box's words were drawn";
+  EXPECT_GT(frames_with_sparks, 10) << "the sparks were flying";
+  clear_particles();
+  terrain_string[0] = '\0';
+  test_support::reset_world();
+}
 
 }  // namespace

@@ -39,6 +39,8 @@
 #include "world/equipment.h"
 #include "world/files.h"
 #include "world/items.h"
+#include "world/map_body.h"
+#include "world/map_objects.h"
 #include "world/mouseover.h"
 #include "world/notices.h"
 #include "world/party_record.h"
@@ -527,6 +529,30 @@ TEST(PlayScreen, AQuestMarkShowsOnGroundNotYetExplored) {
   party.quest_states[rats_quest] = 0;
 }
 
+// The demo's Mill Road on the canvas, every tile explored and in sight, its surface the current
+// layer.
+::testing::AssertionResult show_mill_road(test_support::map_canvas& canvas) {
+  if (!canvas.ready()) return ::testing::AssertionFailure() << canvas.error();
+  if (!canvas.use_demo_data() || !load_campaign_header() || !load_campaign_zone(0))
+    return ::testing::AssertionFailure() << "the demo's Mill Road could not be read";
+  party.current_zone = 0;
+  party.current_layer = 0;
+  canvas.explore_all(true);
+  return ::testing::AssertionSuccess();
+}
+
+// The pixels of a shot `width` pixels wide, inside r, that show a magenta ground whole or dimmed
+// (red and blue alike, no green).
+int magenta_pixels(const std::vector<uint8_t>& shot, int width, const short_rect& r) {
+  int n = 0;
+  for (int py = r.top; py < r.bottom; ++py)
+    for (int px = r.left; px < r.right; ++px) {
+      const uint8_t* p = &shot[(static_cast<size_t>(py) * width + px) * 4];
+      n += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
+    }
+  return n;
+}
+
 // The minimap stands over the map: nothing of what lies under the panel shows through it, and
 // no tile square is drawn over its frame. Drawn over a magenta ground with the whole zone
 // explored and the view in a corner, so that the shown tiles run to the panel's edges.
@@ -534,17 +560,12 @@ TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
   constexpr int width = 640, height = 480, x = 100, y = 100;
   for (const int kind : test_support::both_renderers) {
     test_support::map_canvas canvas(width, height, kind);
-    ASSERT_TRUE(canvas.ready()) << canvas.error();
-    ASSERT_TRUE(canvas.use_demo_data());
-    ASSERT_TRUE(load_campaign_header());
-    ASSERT_TRUE(load_campaign_zone(0));
-    party.current_zone = 0;
-    party.current_layer = 0;
-    canvas.explore_all(true);
+    ASSERT_TRUE(show_mill_road(canvas));
     canvas.centre_on_tile(64, 64);
     game_mode = game_mode_exploring;
     ui_mode = ui_mode_idle;
-    test_support::place_creature(0, 64 * 256, 64 * 256, 0, 40);
+    // The party stands off the panel: over it the panel is see-through by design.
+    test_support::place_creature(0, 20 * 256, 100 * 256, 0, 40);
     // The usual panel, and the small one of a short screen.
     const short_rect drawn_area = game_area_rect;
     for (const int16_t area_height : {int16_t{800}, int16_t{600}}) {
@@ -556,17 +577,92 @@ TEST(PlayScreen, TheMinimapStandsCleanlyOverTheMap) {
       const std::vector<uint8_t> shot = canvas.read_all();
       EXPECT_TRUE(canvas.save_png(std::string(DRUVEL_BINARY_DIR) + "/test_pictures/minimap_over_magenta_" +
                                   test_support::renderer_name(kind) + "_" + std::to_string(area_height) + ".png"));
-      // The ground shows as magenta, whole or dimmed (red and blue alike, no green).
-      int ground = 0;
-      for (int py = y + 10; py < y + h - 10; ++py)
-        for (int px = x + 18; px < x + w - 16; ++px) {
-          const uint8_t* p = &shot[(static_cast<size_t>(py) * width + px) * 4];
-          ground += p[0] > 24 && p[1] < 12 && std::abs(p[0] - p[2]) < 24;
-        }
-      EXPECT_EQ(ground, 0) << test_support::renderer_name(kind) << " " << area_height;
+      EXPECT_EQ(magenta_pixels(shot, width,
+                               short_rect{int16_t(y + 10), int16_t(x + 18), int16_t(y + h - 10), int16_t(x + w - 16)}),
+                0)
+          << test_support::renderer_name(kind) << " " << area_height;
     }
     game_area_rect = drawn_area;
   }
+}
+
+// Where the minimap's box lies over the party, a door, an exit, a special rectangle or a named
+// place, the player must see it and reach it through the panel: the minimap is drawn
+// see-through (the magenta ground under it shows) and a click there goes on to the map. Over
+// plain ground it stays opaque and takes the click. At every screen size the game allows, with
+// the panels where a new game puts them.
+TEST(PlayScreen, TheMinimapIsSeeThroughAndLetsClicksPassOverTheWaysAndTheParty) {
+  struct screen_size {
+    int width, height;
+  };
+  for (const screen_size z :
+       {screen_size{1024, 600}, screen_size{1280, 800}, screen_size{1366, 768}, screen_size{1920, 1080}}) {
+    SCOPED_TRACE(testing::Message() << z.width << " x " << z.height);
+    test_support::map_canvas canvas(z.width, z.height);
+    ASSERT_TRUE(show_mill_road(canvas));
+    init_window_slots();
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    whole_map_view = 0;
+    cutscene_running = 0;
+    party.roster_panel[0] = 1, party.roster_panel[1] = 20, party.roster_panel[2] = 20;
+    party.map_panel[0] = 1, party.map_panel[1] = static_cast<int16_t>(z.width - 299), party.map_panel[2] = 20;
+    zone_map& m = current_zone_record.maps[0];
+    const zone_map kept = m;
+    struct way_case {
+      const char* what;
+      bool see_through;
+      void (*put)(zone_map& m, point world, point tile);
+    };
+    const way_case cases[] = {
+        {"plain ground", false, [](zone_map&, point, point) {}},
+        {"a party member", true,
+         [](zone_map&, point world, point) { move_map_body_to(creatures[0].body, world.x - 32, world.y - 32); }},
+        {"a door", true,
+         [](zone_map&, point world, point) { init_object_of_type(map_objects[0], 1, world.x, world.y, 0, "", 0); }},
+        {"an exit", true,
+         [](zone_map& m, point, point t) {
+           m.exit_rects[0] = int_rect{t.y, t.x, t.y, t.x};
+         }},
+        {"a special rectangle", true,
+         [](zone_map& m, point, point t) {
+           m.special_rects[0] = int_rect{t.y - 1, t.x - 1, t.y + 1, t.x + 1};
+           m.special_codes[0] = 110;
+         }},
+        {"a named place", true, [](zone_map& m, point, point t) { m.place_locs[0] = t; }},
+    };
+    for (const way_case& c : cases) {
+      SCOPED_TRACE(c.what);
+      m = kept;
+      reset_object(map_objects[0]);
+      canvas.centre_on_tile(30, 64);
+      test_support::place_creature(0, 30 * 256, 64 * 256, 0, 40);
+      layout_hud_windows();
+      const short_rect box = get_window_rect(11);
+      ASSERT_GT(rect_width(box), 0);
+      const point at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+      const point world = screen_to_world(at.x, at.y);
+      c.put(m, world, world_to_tile(world.x, world.y));
+      canvas.clear();
+      fill_rect(sized(0, 0, z.width, z.height), 31, 0, 31, 1.0f);
+      draw_minimap(box.left, box.top);
+      const std::vector<uint8_t> shot = canvas.read_all();
+      const int ground = magenta_pixels(
+          shot, z.width,
+          short_rect{int16_t(box.top + 12), int16_t(box.left + 20), int16_t(box.bottom - 12), int16_t(box.right - 16)});
+      if (c.see_through)
+        EXPECT_GT(ground, rect_width(box) * rect_height(box) / 4) << "the ground under the panel shows";
+      else
+        EXPECT_EQ(ground, 0) << "nothing under the panel shows";
+      const point view = view_center;
+      EXPECT_EQ(click_windows(static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 0), !c.see_through)
+          << "the minimap takes the click only over plain ground";
+      EXPECT_EQ(view_center.x == view.x && view_center.y == view.y, c.see_through);
+    }
+    m = kept;
+    reset_object(map_objects[0]);
+  }
+  test_support::reset_world();
 }
 
 // On a short screen the minimap is a quarter of its usual size at the right end of its header,

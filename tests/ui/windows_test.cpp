@@ -170,6 +170,71 @@ TEST_F(Windows, TheCompassLabelsOfTheWholeMapAreHiddenByNoPanel) {
   }
 }
 
+// A roster panel moved beside where the whole map's "West" stands steps aside while Tab is held,
+// boxes and all, rather than hide the word under a portrait; let go of Tab and it is back.
+TEST_F(Windows, ARosterMovedBesideTheWholeMapStepsAsideWhileTabIsHeld) {
+  for (int16_t s = 0; s < 2; ++s) test_support::make_creature(s, 0, s);
+  for (const point size : {point{1024, 600}, point{1280, 800}, point{1920, 1080}}) {
+    set_rect(window_rect, 0, 0, static_cast<int16_t>(size.x), static_cast<int16_t>(size.y));
+    game_area_rect = window_rect;
+    const short_rect west = compass_label_rect(0);
+    party.roster_panel[1] = static_cast<int16_t>(west.left - 40), party.roster_panel[2] = west.top;
+    whole_map_view = 1;
+    layout_hud_windows();
+    for (int16_t i = 0; i < window_slot_count; ++i)
+      if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0)
+        for (int16_t n = 0; n < 4; ++n)
+          EXPECT_FALSE(rects_overlap(compass_label_rect(n), window_slot_rect[i]))
+              << "label " << n << " under window kind " << window_slot_kind[i] << " at " << size.x;
+    whole_map_view = 0;
+    layout_hud_windows();
+    for (int16_t kind = 0; kind <= 2; ++kind) EXPECT_TRUE(shown(kind)) << kind << " at " << size.x;
+  }
+}
+
+// The panels keep to the edges they lay nearer when the screen's size changes (the settings'
+// game area) or a game saved at one size is loaded at another: the map panel at the top right
+// stays at the top right, its minimap the size of the new screen, never in the middle of the
+// scene where the old width left it; the roster stays at the top left.
+TEST_F(Windows, ThePanelsKeepToTheirEdgesWhenTheScreenSizeChanges) {
+  test_support::make_creature(0, 0, 0);
+  struct change {
+    point from, to;
+  };
+  const change changes[] = {{{1024, 600}, {1366, 768}}, {{1920, 1080}, {1024, 600}}, {{1280, 800}, {1920, 1080}}};
+  for (const change& c : changes) {
+    for (const bool by_loading : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.from.x << " x " << c.from.y << " to " << c.to.x << " x " << c.to.y
+                                      << (by_loading ? ", a saved game loaded" : ", the screen changed"));
+      test_support::reset_world();
+      test_support::make_creature(0, 0, 0);
+      init_window_slots();
+      game_mode = game_mode_exploring;
+      set_rect(window_rect, 0, 0, static_cast<int16_t>(c.from.x), static_cast<int16_t>(c.from.y));
+      game_area_rect = window_rect;
+      clear_party_record();  // a new game: the map panel at the top right of this window
+      layout_hud_windows();
+      const short_rect map_before = rect(11), roster_before = rect(0);
+      const party_record saved = party;
+      set_rect(window_rect, 0, 0, static_cast<int16_t>(c.to.x), static_cast<int16_t>(c.to.y));
+      game_area_rect = window_rect;
+      if (by_loading) {
+        clear_party_record();  // a new game at the new size, then the old one loaded over it
+        layout_hud_windows();
+        party = saved;
+      }
+      layout_hud_windows();
+      const short_rect map_after = rect(11), roster_after = rect(0);
+      EXPECT_EQ(c.to.x - map_after.right, c.from.x - map_before.right) << "as far from the right edge as before";
+      EXPECT_EQ(map_after.top, map_before.top) << "as far from the top";
+      EXPECT_EQ(rect_width(map_after), c.to.y < 700 ? 147 : 279) << "the minimap sized for the new screen";
+      EXPECT_TRUE(rect_in_rect(map_after, game_area_rect));
+      EXPECT_EQ(roster_after.left, roster_before.left);
+      EXPECT_EQ(roster_after.top, roster_before.top);
+    }
+  }
+}
+
 TEST_F(Windows, ThePlacedRosterHeaderFollowsTheMouseClampedToTheGameArea) {
   test_support::make_creature(0, 0, 0);
   ui_mode = ui_mode_place_roster_panel;
