@@ -216,8 +216,10 @@ void draw_particles() {
     const int32_t y = p.y + static_cast<int32_t>(p.distance * sin_degree(degrees) / 10);
     short_rect dest = cell_rect(x - size / 2, y - size / 2, size, size);
     apply_display_flags(p.display_flags, p.count, p.lifetime, 4, src, dest);
-    if (kept_clear(dest)) continue;
-    draw_graphic(pict, src, dest, 1, 0, 0);
+    if (!kept_clear(dest)) draw_graphic(pict, src, dest, 1, 0, 0);
+    // A spark kept off a face has set the draw state all the same: its turn and fade must not
+    // reach what is drawn next, the first pictures of the next frame among them (the title's
+    // frame turned with a button's burst, and its kept picture drawn again at every step).
     reset_draw_state();
   }
 }

@@ -459,4 +459,24 @@ TEST(ParticleBursts, AFaceKeptClearShowsNoSparkOfABurstOverIt) {
   clear_particles();
 }
 
+// A spinning, fading spark kept off a face is not drawn, and leaves the draw state as it found
+// it: its turn once reached the next frame's first pictures (the title's frame turned by a
+// hovered button's burst, its kept picture drawn afresh at every step).
+TEST(ParticleBursts, ASparkKeptOffAFaceLeavesNoTurnOrFadeBehind) {
+  map_canvas canvas(480, 320);
+  ASSERT_TRUE(canvas.ready()) << canvas.error();
+  ASSERT_TRUE(canvas.use_demo_data());
+  const short_rect face = sized(200, 100, 60, 60);
+  srand(7);
+  clear_particles();
+  spawn_particles_in_rect(face, 1003, 0, 0, 32, 0, 5, 11);  // spin, grow and fade out
+  for (int step = 0; step < 20; ++step) update_particles();
+  keep_particles_off(face);
+  reset_draw_state();
+  draw_particles();
+  EXPECT_EQ(draw_rotation, 0.0f);
+  EXPECT_EQ(draw_alpha, 1.0f);
+  clear_particles();
+}
+
 }  // namespace
