@@ -90,6 +90,18 @@ struct placed_picture {
   short_rect src, dest;
 };
 
+// A cell of the given size placed over the creature: centred on its screen box, moved by its
+// type's adjustment and scaled on its ground line, the source cut as the scaling cuts it.
+void place_cell(const creature_record& c, const creature_type_record& t, int16_t cell_width, int16_t cell_height,
+                short_rect& src, short_rect& dest) {
+  dest = make_rect(0, 0, cell_width, cell_height);
+  center_rect_in(dest, c.body.screen_box);
+  offset_rect(dest, t.horiz_adjust, t.vert_adjust);
+  int32_t scale = t.scaling;
+  if (c.scaling != 0) scale = scale * c.scaling / 100;
+  scale_on_ground(src, dest, scale);
+}
+
 bool place_creature_picture(int16_t slot, const creature_type_record& t, placed_picture& out) {
   const creature_record& c = creatures[slot];
   out.cell = choose_creature_cell(slot);
@@ -100,14 +112,28 @@ bool place_creature_picture(int16_t slot, const creature_type_record& t, placed_
   const int16_t index = get_sprite(g);
   if (index < 0) return false;
   out.entry = &sprite_cache[index];
-  out.dest = make_rect(0, 0, out.entry->cell_width, out.entry->cell_height);
-  center_rect_in(out.dest, c.body.screen_box);
-  offset_rect(out.dest, t.horiz_adjust, t.vert_adjust);
   out.src = sprite_cell_rect(*out.entry, out.cell.column, out.cell.row);
-  int32_t scale = t.scaling;
-  if (c.scaling != 0) scale = scale * c.scaling / 100;
-  scale_on_ground(out.src, out.dest, scale);
+  place_cell(c, t, out.entry->cell_width, out.entry->cell_height, out.src, out.dest);
   return true;
+}
+
+// Whether the point can lie on the creature's picture at all: inside the screen rectangle its
+// cell covers, told from the template's cell size without choosing the cell or looking the sheet
+// up in the cache, which the hit test would otherwise do for every figure on the map.
+bool may_show_at(const creature_record& c, const creature_type_record& t, int32_t x, int32_t y) {
+  int16_t width = 0, height = 0;
+  if (!template_cell_size(get_char_template(c), width, height)) return true;
+  short_rect src{}, dest{};
+  if (t.scaling == 100 && (c.scaling == 0 || c.scaling == 100)) {
+    // Unscaled, the cell is centred on the screen box and moved by the adjustment, as place_cell
+    // places it; worked out here, since the test runs for every figure on the map.
+    const short_rect& b = c.body.screen_box;
+    const int32_t left = b.left + (b.right - b.left - width) / 2 + t.horiz_adjust;
+    const int32_t top = b.top + (b.bottom - b.top - height) / 2 + t.vert_adjust;
+    return x >= left && x < left + width && y >= top && y < top + height;
+  }
+  place_cell(c, t, width, height, src, dest);
+  return point_in_rect(x, y, dest);
 }
 
 void draw_selection_plate(const creature_record& c) {
@@ -410,12 +436,12 @@ bool creature_shows_at(int16_t slot, int32_t x, int32_t y) {
   if (slot < 0 || slot >= creature_slots) return false;
   const creature_record& c = creatures[slot];
   const creature_type_record* t = type_of(c);
-  if (!char_ok(c) || !t) return false;
+  if (!char_ok(c) || !t || !point_in_rect(x, y, window_rect) || !may_show_at(c, *t, x, y)) return false;
   placed_picture placed;
   if (!place_creature_picture(slot, *t, placed) || !placed.entry->picture) return false;
   const short_rect& d = placed.dest;
   const short_rect& s = placed.src;
-  if (!point_in_rect(x, y, d) || !point_in_rect(x, y, window_rect)) return false;
+  if (!point_in_rect(x, y, d)) return false;
   const int32_t dw = rect_width(d), dh = rect_height(d), sw = rect_width(s), sh = rect_height(s);
   if (dw < 1 || dh < 1 || sw < 1 || sh < 1) return false;
   int32_t across = (x - d.left) * sw / dw;

@@ -427,6 +427,15 @@ int16_t get_sprite(const graphic_spec& asked) {
   return find_sprite(graphic);
 }
 
+bool template_cell_size(int16_t template_num, int16_t& width, int16_t& height) {
+  if (template_num < 0 || template_num >= num_graphic_templates) return false;
+  if (template_num >= first_fixed_sprite_template && template_num < first_fixed_sprite_template + fixed_sprite_count)
+    return false;
+  width = graphic_templates[template_num].icon_width;
+  height = graphic_templates[template_num].icon_height;
+  return true;
+}
+
 short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t row) {
   const int32_t left = 1 + column * (entry.cell_width + 1);
   const int32_t top = 1 + row * (entry.cell_height + 1);

@@ -138,6 +138,9 @@ extern int32_t sprite_load_misses;
 // of the creatures standing there. Zone entry calls it (its loading screen can show the wait).
 // Answers the number of sheets loaded now.
 int16_t preload_zone_sheets();
+// The cell size get_sprite gives the sheets of a template (its icon size), told without a
+// look-up; false for the templates of the fixed sprites, whose sheet 0 has cells of its own.
+bool template_cell_size(int16_t template_num, int16_t& width, int16_t& height);
 // The source rectangle of cell (column, row) of a cached sheet: w x h pixels at
 // (1 + column * (w + 1), 1 + row * (h + 1)), w and h the entry's cell size.
 short_rect sprite_cell_rect(const sprite_entry& entry, int16_t column, int16_t row);

@@ -399,12 +399,20 @@ void set_top_string(const char* text) {
 
 namespace {
 
-// Where the floating notices stand this frame: the terrain string's place just above the button
-// bar (or the message log while the console shows) and the top string's near the top of the game
-// area. False when no notice is drawn at all: under a screen, a hint box, or the whole map while
-// Tab is held (the notice comes back with the view, as the message log does).
-bool place_floating_notices(short_rect& terrain, short_rect& top) {
-  if (is_modal_window_open() || first_hint_box_shown() || whole_map_view) return false;
+// A notice's box at the bottom of `place`, as tall as its text wraps.
+short_rect notice_box(const short_rect& place, const char* text) {
+  short_rect r = place;
+  r.top = to16(r.bottom - (static_cast<int32_t>(std::strlen(text)) / 70 * 14 + 25));
+  return r;
+}
+
+// Where the floating notices stand this frame: the aim line's place just above the button bar (or
+// the message log while the console shows), the terrain string's there too or, while an aim line
+// shows, above it, and the top string's near the top of the game area. False when no notice is
+// drawn at all: under a screen, or the whole map while Tab is held (the notice comes back with
+// the view, as the message log does).
+bool place_floating_notices(short_rect& terrain, short_rect& top, short_rect& aim) {
+  if (is_modal_window_open() || whole_map_view) return false;
   const int16_t actor = is_combat() ? active_combatant : get_selected_pc();
   if (!char_is_active(actor)) return false;
   short_rect box = get_window_rect(15);
@@ -413,35 +421,48 @@ bool place_floating_notices(short_rect& terrain, short_rect& top) {
   box.left = to16(box.left + 200);
   box.right = to16(box.right - 200);
   box.top = to16(box.bottom - 28);
-  terrain = box;
-  terrain.top = to16(terrain.bottom - (static_cast<int32_t>(std::strlen(terrain_string)) / 70 * 14 + 25));
+  aim = notice_box(box, aim_string);
+  short_rect above = box;
+  if (aim_string[0] != '\0') offset_rect(above, 0, to16(aim.top - 12 - above.bottom));
+  terrain = notice_box(above, terrain_string);
   top = box;
   top.top = to16(game_area_rect.top + 25);
   top.bottom = to16(game_area_rect.top + 225);
   return true;
 }
 
+// The terrain string says what the aim line says when it is the prompt that started the aim,
+// in the message box of a hidden console: the aim line shows it alone.
+bool terrain_string_shown() { return terrain_string[0] != '\0' && std::strcmp(terrain_string, aim_string) != 0; }
+
 }  // namespace
 
 void keep_particles_off_fading_notices() {
-  short_rect terrain, top;
-  if (!place_floating_notices(terrain, top)) return;
-  if (terrain_string[0] != '\0' && terrain_string_fade < 100) keep_particles_off(terrain);
+  short_rect terrain, top, aim;
+  if (!place_floating_notices(terrain, top, aim)) return;
+  if (aim_string[0] != '\0' && aim_string_fade < 100) keep_particles_off(aim);
+  if (first_hint_box_shown()) return;
+  if (terrain_string_shown() && terrain_string_fade < 100) keep_particles_off(terrain);
   if (top_string[0] != '\0' && top_string_fade < 100) keep_particles_off(top);
 }
 
 void draw_floating_notice() {
-  short_rect terrain, top;
-  if (!place_floating_notices(terrain, top)) return;
-  const int16_t actor = is_combat() ? active_combatant : get_selected_pc();
-  const point tile = creatures[actor].body.tile;
-  if (terrain_string_range > 0 && actor < party_slots &&
-      dist_exact(tile.x, tile.y, terrain_string_point.x, terrain_string_point.y) > terrain_string_range) {
-    terrain_string[0] = '\0';
-  } else if (terrain_string[0] != '\0') {
-    draw_notice(terrain, terrain_string, 12, terrain_string_fade, 15);
+  short_rect terrain, top, aim;
+  if (!place_floating_notices(terrain, top, aim)) return;
+  // The aim line stays under a hint box too: until the aim ends, a click on the map is taken as
+  // its target, and the player must know it.
+  if (aim_string[0] != '\0') draw_notice(aim, aim_string, 12, aim_string_fade, 15);
+  if (!first_hint_box_shown()) {
+    const int16_t actor = is_combat() ? active_combatant : get_selected_pc();
+    const point tile = creatures[actor].body.tile;
+    if (terrain_string_range > 0 && actor < party_slots &&
+        dist_exact(tile.x, tile.y, terrain_string_point.x, terrain_string_point.y) > terrain_string_range) {
+      terrain_string[0] = '\0';
+    } else if (terrain_string_shown()) {
+      draw_notice(terrain, terrain_string, 12, terrain_string_fade, 15);
+    }
+    if (top_string[0] != '\0') draw_notice(top, top_string, 16, top_string_fade, 1002);
   }
-  if (top_string[0] != '\0') draw_notice(top, top_string, 16, top_string_fade, 1002);
   set_draw_alpha(1.0f);
 }
 
@@ -474,6 +495,8 @@ void construct_text_tables() {
   terrain_string_fade = 0;
   top_string[0] = '\0';
   top_string_fade = 0;
+  aim_string[0] = '\0';
+  aim_string_fade = 0;
   current_font = font_12;
   text_pen_x = text_pen_y = 0;
   last_text_height = 0;

@@ -80,7 +80,7 @@ bool strings_equal(const char* a, const char* b);
 // ---- the floating notices --------------------------------------------------------------------
 
 void set_top_string(const char* text);
-// Both notices, each frame in a zone.
+// The notices (the aim line, the terrain string and the top string), each frame in a zone.
 void draw_floating_notice();
 // Keeps the sparks off a floating notice while it fades in: its box is not yet dark enough to
 // hide the sparks under it, and they would glitter over its words.

@@ -36,8 +36,19 @@ bool in_slots(int16_t n) { return n >= 0 && n < creature_slots; }
 
 std::string ability_name(const ability_record& a) { return std::string(a.name, strnlen(a.name, sizeof a.name)); }
 
-void prompt(const ability_record& a, const char* text, int16_t mode) {
-  print_message_parts(ability_name(a).c_str(), text, "", "", -1, "", log_kind_normal);
+// What the targeting mode asks the player to pick; null for a mode that aims nothing.
+const char* target_prompt_tail(int16_t mode) {
+  switch (mode) {
+    case ui_mode_pick_creature: return ": Select target (or hit Escape to cancel).";
+    case ui_mode_pick_space:
+    case ui_mode_pick_area: return ": Select target space (or hit Escape to cancel).";
+    case ui_mode_pick_friend: return ": Select friendly character (or hit Escape to cancel).";
+    default: return nullptr;
+  }
+}
+
+void prompt(const ability_record& a, int16_t mode) {
+  print_message_parts(ability_name(a).c_str(), target_prompt_tail(mode), "", "", -1, "", log_kind_normal);
   ui_mode = mode;
 }
 
@@ -131,17 +142,24 @@ void prompt_ability_target(int16_t c, int16_t roster_slot, int16_t ability, int1
     return;
   }
   if (t >= 0 && t <= 3) {
-    prompt(a, ": Select target (or hit Escape to cancel).", ui_mode_pick_creature);
+    prompt(a, ui_mode_pick_creature);
   } else if (t == 4 || t == 5) {
-    prompt(a, ": Select target space (or hit Escape to cancel).", t == 4 ? ui_mode_pick_area : ui_mode_pick_space);
+    prompt(a, t == 4 ? ui_mode_pick_area : ui_mode_pick_space);
   } else if (t == 10 || t == 11) {
-    prompt(a, ": Select friendly character (or hit Escape to cancel).", ui_mode_pick_friend);
+    prompt(a, ui_mode_pick_friend);
   } else if (t >= 21 && t <= 24) {
     start_ability_use(c);
   } else {
     // No way to aim this type: nothing will ever launch it.
     refuse_use(nullptr);
   }
+}
+
+std::string target_prompt_line() {
+  const char* tail = target_prompt_tail(ui_mode);
+  const ability_record* held = abil_held_record();
+  if (!tail || !held) return std::string();
+  return ability_name(*held) + tail;
 }
 
 void start_ability_use(int16_t c) {

@@ -3,10 +3,16 @@
 // casting animation toward the target, missile volleys in five spread patterns, fights the
 // party cannot see, and disarming mines.
 #include <cstdint>
+#include <string>
 
 // Loads the engine for creature c with the ability (and roster slot and item slot, each -1 for
 // none) and enters the targeting mode its type asks for, or starts the use at once.
 void prompt_ability_target(int16_t c, int16_t roster_slot, int16_t ability, int16_t item_slot);
+// While the interface waits for the held ability's target (a targeting mode with an ability
+// loaded), the line that names the ability and says what to pick and that Escape cancels, in
+// the words of its prompt: "Drink Healing: Select friendly character (or hit Escape to
+// cancel)."; empty when nothing waits.
+std::string target_prompt_line();
 // Starts the held ability's animation toward the engine's target point (friendly item uses
 // take effect at once).
 void start_ability_use(int16_t c);

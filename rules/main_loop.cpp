@@ -192,6 +192,7 @@ void change_zone_now() {
 // travel map opened, or the zone changed).
 bool run_movement_steps(bool& world_changed) {
   int count = 0;
+  bool tick_goes_on = true;
   while (time_reached(loop_now, next_move_step_time) && count < move_step_catch_ups) {
     rebuild_party_group();
     run_near_object_scripts();
@@ -199,18 +200,25 @@ bool run_movement_steps(bool& world_changed) {
     update_animations(loop_now);
     tick_world_effects();
     run_move_triggers();
-    if (game_mode == game_mode_travel_map) return false;
+    if (game_mode == game_mode_travel_map) {
+      tick_goes_on = false;
+      break;
+    }
     continue_pc_approach();
     if (ui_mode == ui_mode_idle && pending_zone >= 0) {
       change_zone_now();
-      return false;
+      tick_goes_on = false;
+      break;
     }
     next_move_step_time += 32;
     world_changed = true;
-    view_input_seam.update_hover();
     update_ground_markers();
     ++count;
   }
+  // What lies under the mouse is read by the frames alone, never by a step, so one look after
+  // the last step of the pass leaves them what a look after every step would have left.
+  if (count > 0) view_input_seam.update_hover();
+  if (!tick_goes_on) return false;
   if (count == move_step_catch_ups) next_move_step_time = loop_now + 32;
   return true;
 }

@@ -60,9 +60,9 @@ bool in_creature_range(int16_t who) { return who >= 0 && who < creature_slots; }
 bool play_mode() { return is_exploring() || is_combat(); }
 
 // Creatures and objects shown on the screen layer and in view of the party.
-bool char_hit_candidate(const creature_record& c) {
-  return c.type >= 0 && char_on_current_layer(c) && rect_visible_on_tile(c.body.box, c.body.tile.x, c.body.tile.y);
-}
+bool char_on_shown_layer(const creature_record& c) { return c.type >= 0 && char_on_current_layer(c); }
+bool char_in_view(const creature_record& c) { return rect_visible_on_tile(c.body.box, c.body.tile.x, c.body.tile.y); }
+bool char_hit_candidate(const creature_record& c) { return char_on_shown_layer(c) && char_in_view(c); }
 
 bool object_on_layer(const map_object_record& o) {
   return o.type >= 0 && o.body.layer == party.current_layer && o.state == 0 && object_is_usable(o);
@@ -330,13 +330,10 @@ short_rect get_object_hover_rect(int16_t slot) {
 
 namespace {
 
-// A creature under the point: its world box holds the world point, or, when it may be hovered
-// at all, its hover box or a pixel of its drawn picture holds the screen point. The picture
-// counts so that a figure is found wherever it shows, its head and body as well as its feet.
-bool char_under_point(int16_t slot, int16_t x, int16_t y, const point& w) {
-  const creature_record& c = creatures[slot];
-  if (!char_hit_candidate(c)) return false;
-  if (point_in_int_rect(w.x, w.y, c.body.box)) return true;
+// A creature, when it may be hovered at all, is under the screen point where its hover box or a
+// pixel of its drawn picture holds it. The picture counts so that a figure is found wherever it
+// shows, its head and body as well as its feet.
+bool char_shows_under_point(int16_t slot, int16_t x, int16_t y) {
   if (!char_hover_eligible(slot)) return false;
   return point_in_rect(x, y, get_char_hover_rect(slot)) || creature_shows_at(slot, x, y);
 }
@@ -369,41 +366,39 @@ who_id find_who_at_point(int16_t x, int16_t y) {
   const bool objects_count = ui_mode != ui_mode_pick_space && ui_mode != ui_mode_pick_area;
   const point w = screen_to_world(x, y);
 
-  // The creature the player means comes first, wherever it stands among others under the
-  // pointer: a rat at the hero's feet or behind the wolf is struck, not the hero or the wolf.
-  // Of several, the one drawn in front.
-  who_id wanted = -1;
-  int32_t wanted_bottom = 0;
+  // One pass over the creatures, each tested once, since the hover asks at every world tick and
+  // the cursor at every frame: of those under the point (by world box or on the screen), the
+  // first by world box, the one drawn in front, and the one drawn in front of those the player
+  // means.
+  who_id on_ground = -1, wanted = -1, best = -1;
+  int32_t wanted_bottom = 0, best_bottom = 0;
   for (int16_t s = 0; s < creature_slots; ++s) {
-    if (!char_under_point(s, x, y, w) || !wanted_first(s)) continue;
-    const int32_t bottom = creatures[s].body.screen_box.bottom;
-    if (wanted < 0 || bottom > wanted_bottom) {
+    const creature_record& c = creatures[s];
+    if (!char_on_shown_layer(c)) continue;
+    // Whether the party sees it is asked last: it can cost a look from every watcher.
+    const bool ground = point_in_int_rect(w.x, w.y, c.body.box);
+    if ((!ground && !char_shows_under_point(s, x, y)) || !char_in_view(c)) continue;
+    if (ground && on_ground < 0) on_ground = s;
+    const int32_t bottom = c.body.screen_box.bottom;
+    if (wanted_first(s) && (wanted < 0 || bottom > wanted_bottom)) {
       wanted = s;
       wanted_bottom = bottom;
     }
+    if (best < 0 || bottom > best_bottom) {
+      best = s;
+      best_bottom = bottom;
+    }
   }
+  // The creature the player means comes first, wherever it stands among others under the
+  // pointer: a rat at the hero's feet or behind the wolf is struck, not the hero or the wolf.
   if (wanted >= 0) return wanted;
-
-  for (int16_t s = 0; s < creature_slots; ++s) {
-    const creature_record& c = creatures[s];
-    if (char_hit_candidate(c) && point_in_int_rect(w.x, w.y, c.body.box)) return s;
-  }
+  if (on_ground >= 0) return on_ground;
   if (objects_count)
     for (int16_t s = 0; s < map_object_slots; ++s) {
       const map_object_record& o = map_objects[s];
       if (object_on_layer(o) && point_in_int_rect(w.x, w.y, o.body.box) && object_in_view(o)) return object_who(s);
     }
 
-  who_id best = -1;
-  int32_t best_bottom = 0;
-  for (int16_t s = 0; s < creature_slots; ++s) {
-    if (!char_under_point(s, x, y, w)) continue;
-    const creature_record& c = creatures[s];
-    if (best < 0 || c.body.screen_box.bottom > best_bottom) {
-      best = s;
-      best_bottom = c.body.screen_box.bottom;
-    }
-  }
   if (objects_count)
     for (int16_t s = 0; s < map_object_slots; ++s) {
       const map_object_record& o = map_objects[s];

@@ -8,6 +8,7 @@
 #include "render/effect_drawing.h"
 #include "render/map_drawing.h"
 #include "render/text.h"
+#include "rules/attacks.h"
 #include "ui/hints.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
@@ -15,6 +16,7 @@
 #include "ui/windows.h"
 #include "world/game_window.h"
 #include "world/mouseover.h"
+#include "world/notices.h"
 #include "world/utilities.h"
 
 void draw_screen() {
@@ -40,6 +42,9 @@ void draw_screen() {
   draw_windows();
   // The sparks go under the notice and the hint boxes, which burst them as they appear: they
   // glitter round a box and behind its words, never over what the player is asked to read.
+  // While a draught or an ability waits for its target, every frame says so, whatever hides or
+  // dismisses the prompt it began with (the console, a click elsewhere, a hint box).
+  set_aim_string(in_zone ? target_prompt_line().c_str() : "");
   if (in_zone) keep_particles_off_fading_notices();
   draw_particles();
   if (in_zone) draw_floating_notice();

@@ -194,7 +194,9 @@ void draw_named_button(int i, const short_rect& dest, bool hovered) {
   draw_text(dest, title_button_names[i], text_centred, 18, 31, 29, 27);
 }
 
-void draw_menu(int16_t t) {
+// The menu as it stands still: the strip, the background, the logo, the frame, the buttons and
+// the notice. Answers the button under the mouse (-1 none), whose burst it starts.
+int16_t draw_menu() {
   const short_rect art = sized(title_origin.x, title_origin.y, art_width, art_height);
   // The strip, cut to the art area.
   if (kit::picture* strip_a = title_picture_of(147)) {
@@ -218,11 +220,11 @@ void draw_menu(int16_t t) {
     short_rect inside = rect_intersection(art, game_area_rect);
     frame_rect_with_border(short_rect{}, inside, 0.5f);
   }
+  int16_t hovered = -1;
   if (!is_modal_window_open()) {
     draw_border_box(short_rect{}, menu_box(), 1.0f, 1, 0);
     kit::picture* buttons = title_picture_of(158);
     const point mouse = current_mouse_point();
-    int16_t hovered = -1;
     for (int i = 0; i < 6; ++i) {
       const short_rect dest = button_on_screen(i);
       // The buttons' words stay clear of the pointer's trail and the hovered button's burst,
@@ -242,15 +244,25 @@ void draw_menu(int16_t t) {
       } else {
         spawn_particles_in_rect(dest, 1003, 20, 0, 32, 0, 5, 11);
       }
-      if (buttons) {
-        const int16_t p = static_cast<int16_t>(ui_pulse / 2);
-        set_draw_tint(0, static_cast<int16_t>(-p / 16), static_cast<int16_t>(-p / 16));
-        draw_graphic(buttons, sized(8, button_tops[hovered] - 400, 300, 38), dest, 1, 2, 0);
-        reset_draw_state();
-      }
     }
     hovered_title_button = hovered;
     draw_title_notice();
+  }
+  return hovered;
+}
+
+// What changes from step to step over the still menu: the hovered button's pulsing glow and the
+// fade from black as the menu comes in. Drawn after the kept layer, so that the 2D back end
+// shows the menu's kept picture and draws only these, never the whole menu again at every step
+// while the pointer rests on a button. The notice stands clear of the buttons, so the glow drawn
+// after it shows the same pixels as before it.
+void draw_menu_changes(int16_t t, int16_t hovered) {
+  kit::picture* buttons = title_picture_of(158);
+  if (hovered >= 0 && buttons) {
+    const int16_t p = static_cast<int16_t>(ui_pulse / 2);
+    set_draw_tint(0, static_cast<int16_t>(-p / 16), static_cast<int16_t>(-p / 16));
+    draw_graphic(buttons, sized(8, button_tops[hovered] - 400, 300, 38), button_on_screen(hovered), 1, 2, 0);
+    reset_draw_state();
   }
   if (t < 288) {
     set_draw_unclipped(true);
@@ -323,8 +335,9 @@ void draw_title_screen() {
     // a title frame at rest costs a copy rather than a whole frame of stretched pictures.
     kit::window* w = kit::window::current();
     if (w) w->begin_kept_layer(static_cast<float>(title_origin.x), static_cast<float>(title_origin.y));
-    draw_menu(t);
+    const int16_t hovered = draw_menu();
     if (w) w->end_kept_layer();
+    draw_menu_changes(t, hovered);
     draw_title_message();
   }
   draw_intro(t);

@@ -9,6 +9,8 @@ int16_t terrain_string_range = 0;
 int16_t terrain_string_fade = 0;
 char top_string[notice_size];
 int16_t top_string_fade = 0;
+char aim_string[notice_size];
+int16_t aim_string_fade = 0;
 
 char inventory_help_line[notice_size] = "";
 
@@ -33,6 +35,14 @@ void set_terrain_string_range(const char* text, int16_t tile_x, int16_t tile_y, 
 }
 
 void clear_top_string() { top_string[0] = '\0'; }
+
+void set_aim_string(const char* text) {
+  char cut[notice_size];
+  copy_notice(cut, text != nullptr ? text : "");
+  if (std::strcmp(cut, aim_string) == 0) return;
+  std::memcpy(aim_string, cut, sizeof cut);
+  aim_string_fade = 0;
+}
 
 int16_t dismiss_terrain_string() {
   if (terrain_string_range == -1) terrain_string[0] = '\0';

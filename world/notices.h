@@ -15,6 +15,10 @@ extern int16_t terrain_string_range;
 extern int16_t terrain_string_fade;  // 0-100
 extern char top_string[notice_size];
 extern int16_t top_string_fade;
+// The aim line: while the game waits for the target of an ability or a draught, the line that
+// names it and says that Escape cancels, shown every frame until the aim ends (empty for none).
+extern char aim_string[notice_size];
+extern int16_t aim_string_fade;
 
 // The inventory screen's help line: the open mode's instruction, or the result of the last
 // action there. The item rules set it too (equipping refused in combat), so it lives with the
@@ -27,6 +31,8 @@ void set_inventory_help_line(const char* text);
 void copy_notice(char* to, const char* from);
 void set_terrain_string_range(const char* text, int16_t tile_x, int16_t tile_y, int16_t range);
 void clear_top_string();
+// The aim line for this frame; a new line fades in afresh.
+void set_aim_string(const char* text);
 // On a click or key: empties the terrain string when it is a message (range -1); answers the
 // range.
 int16_t dismiss_terrain_string();

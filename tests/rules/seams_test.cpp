@@ -170,13 +170,15 @@ TEST_F(RulesAlone, AWorldTickRunsTheScriptsAndReadsTheViewThroughTheSeams) {
   loop_now = clock.now();
   run_world_tick();
   // The leader's turn runs the zone's script, creature 8's turn its own; the party member is the
-  // player's. Each movement step reads what lies under the mouse, the view step the keys.
+  // player's. The movement steps (four, catching up the gap) read what lies under the mouse once,
+  // after the last: only the frame reads it, and every look runs the hit test over the map. The
+  // view step reads the keys.
   const std::vector<std::string> script_runs = {"zone script", "creature script 8"};
   std::vector<std::string> runs;
   for (const std::string& c : calls)
     if (c.find("script") != std::string::npos) runs.push_back(c);
   EXPECT_EQ(runs, script_runs);
-  EXPECT_GE(std::count(calls.begin(), calls.end(), "hover"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "hover"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "steer"), 1);
 }
 

@@ -63,6 +63,7 @@
 #include "rules/zones.h"
 #include "script/global_tables.h"
 #include "support/damaged_demo.h"
+#include "support/drawn_text.h"
 #include "support/fake_clock.h"
 #include "support/image_files.h"
 #include "support/map_canvas.h"
@@ -95,6 +96,7 @@
 #include "world/edition.h"
 #include "world/equipment.h"
 #include "world/items.h"
+#include "rules/attacks.h"
 #include "world/message_log.h"
 #include "world/tile_maps.h"
 #include "world/files.h"
@@ -343,27 +345,7 @@ struct element {
   int16_t font = -1;
 };
 
-// The character a glyph's source rectangle stands for.
-char glyph_char(const short_rect& s, int16_t& font) {
-  static std::map<std::pair<int, int>, std::pair<char, int16_t>> glyphs;
-  if (glyphs.empty())
-    for (int c = 255; c > 0; --c) {
-      const int g = char_glyphs[c];
-      if (g == no_glyph) continue;
-      for (int16_t f = 0; f < font_count; ++f) {
-        const font_metric_table& m = font_metrics[f];
-        const int top = f * font_block_height + glyph_row(g) * font_row_height + m.top;
-        glyphs[{m.glyphs[g].left, top}] = {static_cast<char>(c), f};
-      }
-    }
-  const auto found = glyphs.find({s.left, s.top});
-  if (found == glyphs.end()) {
-    font = -1;
-    return '?';
-  }
-  font = found->second.second;
-  return found->second.first;
-}
+using test_support::glyph_char;
 
 std::vector<element> elements_of(const std::vector<piece>& all) {
   std::vector<element> out;
@@ -749,6 +731,7 @@ bool drawn_at_size(const screen_case& c, const window_size& size) {
                                                      "play_empty_quick_use",
                                                      "play_message_box",
                                                      "play_top_string",
+                                                     "play_aiming_draught",
                                                      "play_whole_map",
                                                      "old_mill_whole_map",
                                                      "old_mill_yard",
@@ -897,6 +880,17 @@ std::vector<screen_case> screen_cases() {
        [] { print_message("The door is locked. Somebody at the mill must have the key to the cellar below it.", 0); },
        10},
       {"play_top_string", true, [] { set_top_string("Miller's Race: the water is high and the wheel is still."); }, 10},
+      // A draught waiting for whom it is for: its aim line, and a message box above it.
+      {"play_aiming_draught", true,
+       [] {
+         item_record& d = creatures[hero].items[30];
+         d = item_record{};
+         d.type = 10;  // the demo's healing draught
+         d.amount = 1;
+         prompt_ability_target(hero, -1, get_item_ability(d), 30);
+         set_terrain_string_range("You can only cast this spell on allies.", 0, 0, -1);
+       },
+       10},
       {"play_whole_map", true, [] { whole_map_view = 1; }},
       {"combat", true,
        [] {

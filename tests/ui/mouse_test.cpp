@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "world/char_slots.h"
@@ -15,6 +17,9 @@
 #include "rules/movement.h"
 #include "rules/zones.h"
 #include "support/demo_world.h"
+#include "support/drawn_text.h"
+#include "support/key_presses.h"
+#include "support/map_canvas.h"
 #include "support/fake_clock.h"
 #include "support/log_lines.h"
 #include "support/mouse_events.h"
@@ -37,6 +42,12 @@
 #include "render/creature_drawing.h"
 #include "render/map_drawing.h"
 #include "render/text.h"
+#include "render/draw.h"
+#include "render/draw_list.h"
+#include "world/hint_state.h"
+#include "world/window_slots.h"
+#include "kit/keys.h"
+#include "ui/screen_drawing.h"
 #include "rules/attacks.h"
 #include "world/items.h"
 
@@ -570,6 +581,103 @@ TEST_F(StartZoneMouse, AClickOnAFoeOutOfReachWalksUpOrSaysWhyNot) {
   active_combatant = -1;
   game_mode = game_mode_exploring;
   creatures[8].attitude = 4;
+}
+
+// ---- the aim line ------------------------------------------------------------------------------
+
+// The words a frame writes over the map, outside the message log: every glyph drawn to be seen,
+// in drawing order, spaces left out (they draw no glyph).
+std::string map_words;
+void watch_map_words(const drawn_piece& p) {
+  if (p.pict == nullptr || p.pict != font_picture.get() || p.alpha <= 0.0f) return;
+  if (party.console_shown > 0 && rects_overlap(p.dest, get_window_rect(16))) return;
+  int16_t font = -1;
+  map_words += test_support::glyph_char(p.source, font);
+}
+
+std::string without_spaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// The hero at Mill Road on the play screen of a 1280 x 800 window, the console hidden as a new
+// game has it.
+class AimLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::reset_world();
+    canvas_ = std::make_unique<test_support::map_canvas>(1280, 800);
+    ASSERT_TRUE(canvas_->ready()) << canvas_->error();
+    ASSERT_TRUE(canvas_->use_demo_play_screen());
+    set_mouse_point_source(read_fake_mouse);
+    fake_mouse = point{640, 300};
+    game_mode = game_mode_exploring;
+    ui_mode = ui_mode_idle;
+    test_support::place_creature(0, 0, 0, 0, 1);
+    enter_zone(0, 0, 0);
+    select_party(0);
+    party.console_shown = 0;
+    set_view_center(creatures[0].body.position.x, creatures[0].body.position.y);
+    update_visible_tiles();
+    build_draw_list();
+  }
+  void TearDown() override {
+    set_draw_piece_watcher(nullptr);
+    set_mouse_point_source(nullptr);
+    canvas_.reset();
+    test_support::reset_world();
+  }
+  // A healing draught in the hero's pack, chosen from its star: the game asks whom it is for.
+  void choose_draught() {
+    item_record& d = creatures[0].items[30];
+    d = item_record{};
+    d.type = 10;
+    d.amount = 1;
+    prompt_ability_target(0, -1, get_item_ability(d), 30);
+  }
+  // The words over the map in a frame drawn once the notices have faded in.
+  std::string frame_words() {
+    set_draw_piece_watcher(watch_map_words);
+    for (int frame = 0; frame < 12; ++frame) {
+      map_words.clear();
+      canvas_->clear();
+      draw_screen();
+    }
+    set_draw_piece_watcher(nullptr);
+    return map_words;
+  }
+  std::unique_ptr<test_support::map_canvas> canvas_;
+};
+
+// While a draught waits for whom it is for, every frame names it and says that Escape cancels,
+// whatever became of the prompt it began with: the message box a click dismissed, the console
+// that took the prompt as one line among the others, a hint box that hides the message box. Once
+// Escape cancels it, the line is gone.
+TEST_F(AimLine, AWaitingDraughtIsNamedOverTheMapUntilEscapeCancelsIt) {
+  const std::string line = "Drink Healing: Select friendly character (or hit Escape to cancel).";
+  struct aim_case {
+    const char* name;
+    bool console;
+    std::function<void()> after;
+  };
+  const aim_case cases[] = {
+      {"as asked", false, [] {}},
+      {"its message box dismissed by a click", false, [] { dismiss_terrain_string(); }},
+      {"with the console shown", true, [] {}},
+      {"under a hint box", false, [] { assert_hint(2, nullptr, true); }},
+  };
+  for (const aim_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_hints();
+    party.console_shown = c.console ? 1 : 0;
+    choose_draught();
+    ASSERT_EQ(ui_mode, ui_mode_pick_friend);
+    c.after();
+    EXPECT_NE(frame_words().find(without_spaces(line)), std::string::npos) << "the frame says: " << map_words;
+    test_support::press_key(kit::key_escape);
+    EXPECT_EQ(ui_mode, ui_mode_idle);
+    EXPECT_EQ(frame_words().find("Selectfriendlycharacter"), std::string::npos) << "the frame says: " << map_words;
+  }
 }
 
 }  // namespace
