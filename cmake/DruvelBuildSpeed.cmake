@@ -38,8 +38,8 @@ set(DRUVEL_SLOW_TESTS
   render_draw_list_test         9          40
   tools_dv2_check_test          20         39
   ui_story_screens_test         10         35
-  ui_frames_test                300        200
-  ui_frames_dx_test             170        200)
+  ui_frames_test                250        200
+  ui_frames_dx_test             120        200)
 
 # These programs hold several long cases: each case is a test of its own, so that CTest runs
 # them side by side and each has the whole limit.
