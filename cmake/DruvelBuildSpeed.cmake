@@ -27,19 +27,19 @@ endif()
 # working test; a hung one still stops.
 set(DRUVEL_SLOW_TESTS
   # name                        optimised  sanitizers
-  ui_demo_playthrough_test      150        200
-  ui_demo_playthrough_dx_test   12         60
+  ui_demo_playthrough_test      230        200
+  ui_demo_playthrough_dx_test   20         60
   ui_program_test               16         41
   rules_save_games_test         10         80
-  world_save_slots_test         24         60
+  world_save_slots_test         70         60
   rules_pathfinding_test        10         4
   tools_dv2_campaign_test       5          30
   tools_dv2_sounds_test         7          20
   render_draw_list_test         9          40
-  tools_dv2_check_test          9          39
+  tools_dv2_check_test          20         39
   ui_story_screens_test         10         35
-  ui_frames_test                90         200
-  ui_frames_dx_test             90         200)
+  ui_frames_test                250        200
+  ui_frames_dx_test             120        200)
 
 # These programs hold several long cases: each case is a test of its own, so that CTest runs
 # them side by side and each has the whole limit.

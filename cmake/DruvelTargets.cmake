@@ -18,6 +18,27 @@ function(druvel_glob var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
+# The standard headers most of the game's files include, parsed once into a precompiled header
+# that every file of the game, its programs and its tools starts from (a file still includes what
+# it uses). Parsing them took more than half of Clang's time on most of the game's files. MinGW's
+# GCC, whose optimiser then sees the standard headers' code as the game's own, warns falsely of
+# bounds in the strings' inlined copies: the Windows build parses them in each file.
+set(DRUVEL_GAME_HEADERS <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <memory>
+    <optional> <string> <string_view> <utility> <vector>)
+
+# druvel_game_header(target [from]): the target's files start from the game's precompiled header,
+# built by the target itself, or by `from` with the same options.
+function(druvel_game_header target)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  if(ARGC GREATER 1)
+    target_precompile_headers(${target} REUSE_FROM ${ARGV1})
+  else()
+    target_precompile_headers(${target} PRIVATE ${DRUVEL_GAME_HEADERS})
+  endif()
+endfunction()
+
 # Test code is compiled without optimisation; the game code it drives keeps the configuration's.
 # A test's own lines mostly run once, and optimising the assertion-heavy test sources took most
 # of a clean build. The tests also share one precompiled header (GoogleTest and the standard

@@ -10,8 +10,20 @@
 # desktop tests (tests/desktop/: both programs under Wine from their first start to the start
 # zone, and each download unpacked and played as far).
 # Exits non-zero on the first failure.
+#
+# Usage: bash tools/test.sh [linux | windows]
+#   linux    the checks and both Linux suites alone
+#   windows  the checks and the Windows stage alone (its downloads and its tests under Wine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+stages=${1:-all}
+case $stages in
+  all | linux | windows) ;;
+  *)
+    echo "usage: test.sh [linux | windows]" >&2
+    exit 2
+    ;;
+esac
 # The floors first: an include that goes around them fails at once, before any build.
 bash tools/floors.sh
 bash tools/setup.sh
@@ -25,31 +37,53 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # it may ignore the header's build time and the compiler's own predefined macros.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
+# The Linux tests' scratch folders (the system's temporary folder) lie in memory where the system
+# has a writable tmpfs: the save tests send each file they write to the disk, as the game does,
+# and on a busy disk that waiting took ten times their own work.
+scratch=""
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+  scratch=$(mktemp -d /dev/shm/druvel-tests.XXXXXX)
+  trap 'rm -rf "$scratch"' EXIT
+fi
+
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DDRUVEL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   # The floors once more, on what was built: no floor names a function or a global above it.
   bash tools/floors.sh "$dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  TMPDIR=${scratch:-${TMPDIR:-/tmp}} ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-echo "== optimised build"
-# Line tables only (-g1): a failing test still shows files and lines, and the build takes about
-# a third less compiler time than with full debug information.
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-echo "== clang-tidy on the changed files"
-bash tools/style.sh tidy build/release
-echo "== sanitizer build"
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF
-echo "== Windows build, its tests under Wine and the player's downloads"
-DRUVEL_JOBS=$jobs bash tools/build-windows.sh
-DRUVEL_JOBS=$jobs bash tools/package.sh
-# The Windows test programs draw through SDL's Windows driver, which Wine shows on an X display:
-# a private one (the desktop tests start servers of their own). Wine's processes of the tests'
-# prefix end with the run.
-status=0
-xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  ctest --test-dir build/windows --output-on-failure -j "$jobs" || status=$?
-WINEPREFIX="$PWD/build/windows/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-exit $status
+linux_stages() {
+  echo "== optimised build"
+  # Line tables only (-g1): a failing test still shows files and lines, and the build takes
+  # about a third less compiler time than with full debug information.
+  run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  echo "== clang-tidy on the changed files"
+  bash tools/style.sh tidy build/release
+  echo "== sanitizer build"
+  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF
+}
+
+windows_stage() {
+  echo "== Windows build, its tests under Wine and the player's downloads"
+  DRUVEL_JOBS=$jobs bash tools/build-windows.sh
+  DRUVEL_JOBS=$jobs bash tools/package.sh
+  # The Windows test programs draw through SDL's Windows driver, which Wine shows on an X
+  # display: a private one (the desktop tests start servers of their own). Wine's processes of
+  # the tests' prefix end with the run.
+  local status=0
+  xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+    ctest --test-dir build/windows --output-on-failure -j "$jobs" || status=$?
+  WINEPREFIX="$PWD/build/windows/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  return $status
+}
+
+# Each stage is called on its own line, never in a test: set -e holds inside it only so.
+if [ "$stages" != windows ]; then
+  linux_stages
+fi
+if [ "$stages" != linux ]; then
+  windows_stage
+fi

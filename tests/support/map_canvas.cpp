@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 
 #include "kit/picture.h"
 #include "render/draw.h"
@@ -156,14 +155,16 @@ std::vector<uint8_t> map_canvas::read_all() const {
 bool map_canvas::save_png(const std::string& path) const { return save_window_png(*window_, width_, height_, path); }
 
 const kit::image_rgba& demo_file(int16_t n) {
-  static std::map<int16_t, kit::image_rgba> files;
-  auto found = files.find(n);
-  if (found != files.end()) return found->second;
-  kit::image_rgba image;
+  // Kept by number: the frames tests ask for a picture once for every screen pixel they check,
+  // and this code is compiled unoptimised.
+  static std::vector<std::unique_ptr<kit::image_rgba>> files(1 << 16);
+  std::unique_ptr<kit::image_rgba>& file = files[static_cast<uint16_t>(n)];
+  if (file) return *file;
+  file = std::make_unique<kit::image_rgba>();
   std::string error;
   const std::string path = graphic_file_path(n);
-  if (!path.empty()) kit::decode_image_file(path, image, error);
-  return files[n] = image;
+  if (!path.empty()) kit::decode_image_file(path, *file, error);
+  return *file;
 }
 
 int16_t sprite_graphic_number(const kit::picture* pict) {
