@@ -384,9 +384,17 @@ TEST_F(InterfaceCells, EveryZoneDrawsItsGroundWallsAndFogEdges) {
       // The view on the first wall or terrain of the layer, else on its middle.
       point centre{64, 64};
       int terrain_tiles = 0, floor_tiles = 0;
+      // The pictures a terrain piece is drawn from: the wall styles' sheets for pieces 1 to 70,
+      // the piece's own template and sheet from 71 on (a building's walls, a wheel, a stall).
+      std::vector<int16_t> terrain_graphics;
+      for (int16_t n = 2300; n <= 2319; ++n) terrain_graphics.push_back(n);
       for (int x = 0; x < zone_tiles; ++x)
         for (int y = 0; y < zone_tiles; ++y) {
-          if (m.terrain[x][y] > 0 && terrain_tiles++ == 0) centre = point{x, y};
+          const int16_t piece = m.terrain[x][y];
+          if (piece > 0 && terrain_tiles++ == 0) centre = point{x, y};
+          if (piece > 70 && piece < num_terrain_types)
+            terrain_graphics.push_back(static_cast<int16_t>(1000 + terrain_types[piece].graphic.template_num * 10 +
+                                                            terrain_types[piece].graphic.sheet));
           floor_tiles += m.floor[x][y] < 255;
         }
       if (floor_tiles == 0 && terrain_tiles == 0) continue;
@@ -410,7 +418,8 @@ TEST_F(InterfaceCells, EveryZoneDrawsItsGroundWallsAndFogEdges) {
       bool wall_drawn = false, fog_drawn = false;
       for (const drawn_cell& d : drawn) {
         const int16_t n = d.graphic;
-        wall_drawn = wall_drawn || (n >= 2300 && n <= 2319);
+        wall_drawn =
+            wall_drawn || std::find(terrain_graphics.begin(), terrain_graphics.end(), n) != terrain_graphics.end();
         fog_drawn = fog_drawn || (n == 128 && d.source.top == 910);
       }
       if (terrain_tiles > 0) {
