@@ -250,22 +250,40 @@ TEST(ScrollView, StopsWhereTheSeenAreaMeetsTheGameAreasEdge) {
         const bool wide = w.dx != 0 ? r.right - r.left > rect_width(g) : r.bottom - r.top > rect_height(g);
         // Into a corner or along a slanting side no wedge of black takes more than a third of
         // the game area (with the tiles' notches).
-        if (wide) EXPECT_LE(black_share_on_screen(), 0.36f);
+        if (wide) {
+          EXPECT_LE(black_share_on_screen(), 0.36f);
+        }
         if (w.dx != 0 && w.dy != 0) continue;
         if (wide) {
           // The far edge of what was seen lies on the game area's edge it was scrolled toward.
-          if (w.dx > 0) EXPECT_NEAR(r.right, g.right, margin);
-          if (w.dx < 0) EXPECT_NEAR(r.left, g.left, margin);
-          if (w.dy > 0) EXPECT_NEAR(r.bottom, g.bottom, margin);
-          if (w.dy < 0) EXPECT_NEAR(r.top, g.top, margin);
+          if (w.dx > 0) {
+            EXPECT_NEAR(r.right, g.right, margin);
+          }
+          if (w.dx < 0) {
+            EXPECT_NEAR(r.left, g.left, margin);
+          }
+          if (w.dy > 0) {
+            EXPECT_NEAR(r.bottom, g.bottom, margin);
+          }
+          if (w.dy < 0) {
+            EXPECT_NEAR(r.top, g.top, margin);
+          }
         } else {
           // Whole on the screen, its near edge on the game area's edge it moved away from.
           EXPECT_GE(w.dx != 0 ? r.left : r.top, (w.dx != 0 ? g.left : g.top) - margin);
           EXPECT_LE(w.dx != 0 ? r.right : r.bottom, (w.dx != 0 ? g.right : g.bottom) + margin);
-          if (w.dx > 0) EXPECT_NEAR(r.left, g.left, margin);
-          if (w.dx < 0) EXPECT_NEAR(r.right, g.right, margin);
-          if (w.dy > 0) EXPECT_NEAR(r.top, g.top, margin);
-          if (w.dy < 0) EXPECT_NEAR(r.bottom, g.bottom, margin);
+          if (w.dx > 0) {
+            EXPECT_NEAR(r.left, g.left, margin);
+          }
+          if (w.dx < 0) {
+            EXPECT_NEAR(r.right, g.right, margin);
+          }
+          if (w.dy > 0) {
+            EXPECT_NEAR(r.top, g.top, margin);
+          }
+          if (w.dy < 0) {
+            EXPECT_NEAR(r.bottom, g.bottom, margin);
+          }
         }
         const int32_t sx = view_iso_point.x, sy = view_iso_point.y;
         EXPECT_EQ(view_center.x, sx * 32 / 15 + sy * 16 / 5);

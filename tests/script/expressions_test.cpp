@@ -724,7 +724,9 @@ TEST(ScriptExpressions, WhatIsKnownBeforeARunIsFoldedAsTheRunComputesIt) {
     if (c.slip == expression_fold::none) continue;
     EXPECT_EQ(f.slip_op, c.slip_op) << c.expression;
     EXPECT_EQ(f.slip_line, 2) << c.expression;
-    if (c.slip == expression_fold::past_16_bits) EXPECT_EQ(f.slip_value, c.slip_value) << c.expression;
+    if (c.slip == expression_fold::past_16_bits) {
+      EXPECT_EQ(f.slip_value, c.slip_value) << c.expression;
+    }
   }
   // Random expressions of numbers and operators: whatever folds, folds to the value of the run.
   const char* const pieces[] = {"0", "1",  "7",  "-3", "200", "32767", "+",  "-", "*", "/",
