@@ -47,9 +47,9 @@ TEST(MessageBox, TheBoxIsGivenItsTextWholeWhereTheSystemBreaksTheLines) {
   std::string text;
   for (int i = 0; i < 6; ++i) text += "The game looked for its files in \"C:\\Games\\Druvel 2\\Druvel 2 Files\". ";
   const std::string given = kit::box_text(text);
-  if (kit::detail::system_box_wraps())
+  if (kit::detail::system_box_wraps()) {
     EXPECT_EQ(given, text);
-  else
+  } else
     EXPECT_EQ(given, kit::wrap_box_text(text, kit::message_box_columns));
   EXPECT_EQ(given.find('\n') == std::string::npos, kit::detail::system_box_wraps()) << given;
 }

@@ -542,12 +542,13 @@ TEST_P(SaveBadValues, AreRefusedWithTheirBlocksErrorAndChangeNothing) {
   const std::string before = world_snapshot();
   EXPECT_FALSE(read_saved_game(8));
   const std::string error = c.error;
-  if (error == "header")
+  if (error == "header") {
     EXPECT_EQ(shown_message(), header_damaged);
-  else if (error == "journal")
+  } else if (error == "journal") {
     EXPECT_EQ(shown_message(), "Load Error: Couldn't load the journal. This saved game is damaged. Error 51.");
-  else
+  } else {
     EXPECT_EQ(shown_message(), data_damaged(c.error));
+  }
   EXPECT_TRUE(world_snapshot() == before);
   EXPECT_EQ(party.coins, 42);
 }

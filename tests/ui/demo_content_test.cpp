@@ -176,9 +176,9 @@ TEST_F(DemoItems, TheDescriptionThePriceAndTheShopAgreeForEveryItemType) {
       const int16_t entry = party.shop_stock[heddas_shop][e];
       stocked = stocked || (entry >= 0 && entry % 1000 == t);
     }
-    if (price > 0)
+    if (price > 0) {
       EXPECT_TRUE(stocked);
-    else
+    } else
       EXPECT_EQ(std::memcmp(stall, party.shop_stock[heddas_shop], sizeof stall), 0);
     construct_item_record(hero.items[20]);
   }

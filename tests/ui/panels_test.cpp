@@ -650,9 +650,9 @@ TEST(PlayScreen, TheMinimapIsSeeThroughAndLetsClicksPassOverTheWaysAndTheParty) 
       const int ground = magenta_pixels(
           shot, z.width,
           short_rect{int16_t(box.top + 12), int16_t(box.left + 20), int16_t(box.bottom - 12), int16_t(box.right - 16)});
-      if (c.see_through)
+      if (c.see_through) {
         EXPECT_GT(ground, rect_width(box) * rect_height(box) / 4) << "the ground under the panel shows";
-      else
+      } else
         EXPECT_EQ(ground, 0) << "nothing under the panel shows";
       const point view = view_center;
       EXPECT_EQ(click_windows(static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 0), !c.see_through)

@@ -181,11 +181,13 @@ TEST_F(Windows, ARosterMovedBesideTheWholeMapStepsAsideWhileTabIsHeld) {
     party.roster_panel[1] = static_cast<int16_t>(west.left - 40), party.roster_panel[2] = west.top;
     whole_map_view = 1;
     layout_hud_windows();
-    for (int16_t i = 0; i < window_slot_count; ++i)
-      if (window_slot_kind[i] >= 0 && window_slot_visible[i] > 0)
-        for (int16_t n = 0; n < 4; ++n)
-          EXPECT_FALSE(rects_overlap(compass_label_rect(n), window_slot_rect[i]))
-              << "label " << n << " under window kind " << window_slot_kind[i] << " at " << size.x;
+    for (int16_t i = 0; i < window_slot_count; ++i) {
+      if (window_slot_kind[i] < 0 || window_slot_visible[i] <= 0) continue;
+      for (int16_t n = 0; n < 4; ++n) {
+        EXPECT_FALSE(rects_overlap(compass_label_rect(n), window_slot_rect[i]))
+            << "label " << n << " under window kind " << window_slot_kind[i] << " at " << size.x;
+      }
+    }
     whole_map_view = 0;
     layout_hud_windows();
     for (int16_t kind = 0; kind <= 2; ++kind) EXPECT_TRUE(shown(kind)) << kind << " at " << size.x;
