@@ -502,7 +502,9 @@ TEST_F(SpriteCache, AnUnreadablePictureIsNamedOnce) {
   EXPECT_EQ(said.find(first, at + 1), std::string::npos) << "named twice: " << said;
   EXPECT_NE(said.find("/Graphics Core/G158.bmp"), std::string::npos) << "the whole path: " << said;
   EXPECT_NE(said.find(second), std::string::npos) << said;
-  EXPECT_EQ(said.find("159"), std::string::npos) << said;
+  // The missing picture is never named (the scratch folder's name may hold any digits).
+  EXPECT_EQ(said.find("Graphic 159"), std::string::npos) << said;
+  EXPECT_EQ(said.find("G159"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
