@@ -254,36 +254,18 @@ TEST(ScrollView, StopsWhereTheSeenAreaMeetsTheGameAreasEdge) {
           EXPECT_LE(black_share_on_screen(), 0.36f);
         }
         if (w.dx != 0 && w.dy != 0) continue;
+        // Along one axis: the seen area's far edge lies on the game area's edge it was scrolled
+        // toward; one no wider than the game area is whole on screen, its near edge on the game
+        // area's edge it moved away from.
+        const bool toward_high = w.dx > 0 || w.dy > 0;
+        const int32_t seen_low = w.dx != 0 ? r.left : r.top, seen_high = w.dx != 0 ? r.right : r.bottom;
+        const int32_t game_low = w.dx != 0 ? g.left : g.top, game_high = w.dx != 0 ? g.right : g.bottom;
         if (wide) {
-          // The far edge of what was seen lies on the game area's edge it was scrolled toward.
-          if (w.dx > 0) {
-            EXPECT_NEAR(r.right, g.right, margin);
-          }
-          if (w.dx < 0) {
-            EXPECT_NEAR(r.left, g.left, margin);
-          }
-          if (w.dy > 0) {
-            EXPECT_NEAR(r.bottom, g.bottom, margin);
-          }
-          if (w.dy < 0) {
-            EXPECT_NEAR(r.top, g.top, margin);
-          }
+          EXPECT_NEAR(toward_high ? seen_high : seen_low, toward_high ? game_high : game_low, margin);
         } else {
-          // Whole on the screen, its near edge on the game area's edge it moved away from.
-          EXPECT_GE(w.dx != 0 ? r.left : r.top, (w.dx != 0 ? g.left : g.top) - margin);
-          EXPECT_LE(w.dx != 0 ? r.right : r.bottom, (w.dx != 0 ? g.right : g.bottom) + margin);
-          if (w.dx > 0) {
-            EXPECT_NEAR(r.left, g.left, margin);
-          }
-          if (w.dx < 0) {
-            EXPECT_NEAR(r.right, g.right, margin);
-          }
-          if (w.dy > 0) {
-            EXPECT_NEAR(r.top, g.top, margin);
-          }
-          if (w.dy < 0) {
-            EXPECT_NEAR(r.bottom, g.bottom, margin);
-          }
+          EXPECT_GE(seen_low, game_low - margin);
+          EXPECT_LE(seen_high, game_high + margin);
+          EXPECT_NEAR(toward_high ? seen_low : seen_high, toward_high ? game_low : game_high, margin);
         }
         const int32_t sx = view_iso_point.x, sy = view_iso_point.y;
         EXPECT_EQ(view_center.x, sx * 32 / 15 + sy * 16 / 5);
