@@ -43,6 +43,9 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 scratch=""
 if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
   scratch=$(mktemp -d /dev/shm/druvel-tests.XXXXXX)
+  # Open to every user, as the system's temporary folder is: the read-only folder tests run a
+  # child as an ordinary user, whose folders must lie below it.
+  chmod 1777 "$scratch"
   trap 'rm -rf "$scratch"' EXIT
 fi
 
