@@ -24,6 +24,13 @@ case $stages in
     exit 2
     ;;
 esac
+# Each stage's name is printed with the time since the start, so a slow stage shows in the log.
+started=$SECONDS
+stage() {
+  local t=$((SECONDS - started))
+  printf '== %s (%d:%02d)\n' "$1" $((t / 60)) $((t % 60))
+}
+
 # The floors first: an include that goes around them fails at once, before any build.
 bash tools/floors.sh
 bash tools/setup.sh
@@ -53,26 +60,31 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DDRUVEL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+  stage "tests of $dir"
   # The floors once more, on what was built: no floor names a function or a global above it.
   bash tools/floors.sh "$dir"
   TMPDIR=${scratch:-${TMPDIR:-/tmp}} ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 linux_stages() {
-  echo "== optimised build"
+  stage "optimised build"
   # Line tables only (-g1): a failing test still shows files and lines, and the build takes
   # about a third less compiler time than with full debug information.
   run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-  echo "== clang-tidy on the changed files"
+  stage "clang-tidy on the changed files"
   bash tools/style.sh tidy build/release
-  echo "== sanitizer build"
+  stage "sanitizer build"
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF
 }
 
 windows_stage() {
-  echo "== Windows build, its tests under Wine and the player's downloads"
+  stage "Windows libraries"
+  DRUVEL_JOBS=$jobs bash tools/windows-deps.sh >/dev/null
+  stage "Windows build"
   DRUVEL_JOBS=$jobs bash tools/build-windows.sh
+  stage "the player's downloads"
   DRUVEL_JOBS=$jobs bash tools/package.sh
+  stage "Windows tests under Wine"
   # The Windows test programs draw through SDL's Windows driver, which Wine shows on an X
   # display: a private one (the desktop tests start servers of their own). Wine's processes of
   # the tests' prefix end with the run.
@@ -90,3 +102,4 @@ fi
 if [ "$stages" != linux ]; then
   windows_stage
 fi
+stage "all passed"
