@@ -9,6 +9,10 @@
 # build's tests run: the test programs under Wine, and the
 # desktop tests (tests/desktop/: both programs under Wine from their first start to the start
 # zone, and each download unpacked and played as far).
+# The stages come in that order, and a failing one ends the run before the next; but work that
+# needs nothing of the stage in front starts beside it at the lowest priority (the Windows
+# libraries from the start, the sanitizer build beside the optimised tests, the Windows build
+# beside the sanitizer tests), so that a core the stage in front leaves idle is not lost.
 # Exits non-zero on the first failure.
 #
 # Usage: bash tools/test.sh [linux | windows]
@@ -53,35 +57,92 @@ if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null
   # Open to every user, as the system's temporary folder is: the read-only folder tests run a
   # child as an ordinary user, whose folders must lie below it.
   chmod 1777 "$scratch"
-  trap 'rm -rf "$scratch"' EXIT
 fi
 
-run_suite() {
-  local dir=$1; shift
+# Work that needs nothing of the stage before it is started early, at the lowest priority: it
+# runs in the time the stage in front leaves a core idle (a link, a configure step, a test
+# waiting on its window or on the disk), and its own stage then waits for it and finishes what
+# is left. Each runs in a session of its own, so that a failing stage ends it, and everything it
+# started, with the run; its output is shown when its own stage comes.
+declare -A background_pid background_log
+background() {
+  local name=$1
+  shift
+  background_log[$name]=$(mktemp)
+  setsid nice -n 19 "$@" >"${background_log[$name]}" 2>&1 &
+  background_pid[$name]=$!
+}
+# finish NAME: waits for NAME's work and shows its output; its failure is the caller's.
+finish() {
+  local name=$1 status=0
+  wait "${background_pid[$name]}" || status=$?
+  cat "${background_log[$name]}"
+  rm -f "${background_log[$name]}"
+  unset "background_pid[$name]"
+  return $status
+}
+cleanup() {
+  local pid
+  for pid in "${background_pid[@]}"; do
+    kill -TERM -- "-$pid" 2>/dev/null || true
+  done
+  [ -z "$scratch" ] || rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# build DIR CMAKE-OPTIONS...: configures and builds one suite, warnings as errors.
+build() {
+  local dir=$1
+  shift
   cmake -S . -B "$dir" -G Ninja -DDRUVEL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+export -f build
+export jobs
+
+run_tests() {
+  local dir=$1
   stage "tests of $dir"
   # The floors once more, on what was built: no floor names a function or a global above it.
   bash tools/floors.sh "$dir"
   TMPDIR=${scratch:-${TMPDIR:-/tmp}} ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+sanitizer_options=(-DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF)
+
 linux_stages() {
   stage "optimised build"
   # Line tables only (-g1): a failing test still shows files and lines, and the build takes
   # about a third less compiler time than with full debug information.
-  run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  # The sanitizer build needs nothing of the optimised tests: it starts beside them.
+  background sanitizer-build bash -c 'build "$@"' _ build/asan "${sanitizer_options[@]}"
+  run_tests build/release
   stage "clang-tidy on the changed files"
   bash tools/style.sh tidy build/release
   stage "sanitizer build"
-  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF
+  finish sanitizer-build
+  # The Windows build needs nothing of the sanitizer tests (tools/build-windows.sh waits for the
+  # Windows libraries, whose builds take turns): it starts beside them.
+  if [ "$stages" = all ]; then
+    background windows-build env DRUVEL_JOBS="$jobs" bash tools/build-windows.sh
+  fi
+  run_tests build/asan
 }
 
 windows_stage() {
   stage "Windows libraries"
-  DRUVEL_JOBS=$jobs bash tools/windows-deps.sh >/dev/null
+  if [ -n "${background_pid[windows-libraries]:-}" ]; then
+    finish windows-libraries
+  else
+    DRUVEL_JOBS=$jobs bash tools/windows-deps.sh >/dev/null
+  fi
   stage "Windows build"
-  DRUVEL_JOBS=$jobs bash tools/build-windows.sh
+  if [ -n "${background_pid[windows-build]:-}" ]; then
+    finish windows-build
+  else
+    DRUVEL_JOBS=$jobs bash tools/build-windows.sh
+  fi
   stage "the player's downloads"
   DRUVEL_JOBS=$jobs bash tools/package.sh
   stage "Windows tests under Wine"
@@ -95,6 +156,11 @@ windows_stage() {
   return $status
 }
 
+# The Windows libraries need nothing of the Linux stages: with the whole command they are
+# fetched from Debian's archive and built from the start.
+if [ "$stages" = all ]; then
+  background windows-libraries env DRUVEL_JOBS="$jobs" bash tools/windows-deps.sh
+fi
 # Each stage is called on its own line, never in a test: set -e holds inside it only so.
 if [ "$stages" != windows ]; then
   linux_stages
