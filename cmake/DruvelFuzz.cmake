@@ -10,11 +10,18 @@ function(druvel_add_fuzz_targets)
   else()
     set(system environment_posix)
   endif()
-  add_library(druvel_fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp
-    # The picture and sound targets start from files the test writers make, in a scratch folder.
-    ${CMAKE_SOURCE_DIR}/tests/support/image_files.cpp ${CMAKE_SOURCE_DIR}/tests/support/sound_files.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/scratch_folder.cpp ${CMAKE_SOURCE_DIR}/tests/support/environment_common.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/${system}.cpp)
+  # The picture and sound targets start from files the test writers make, in a scratch folder:
+  # the tests' own helpers, taken from the tests' library where the tests are built, so that each
+  # is compiled once.
+  if(TARGET druvel_test_support)
+    add_library(druvel_fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp)
+    target_link_libraries(druvel_fuzz_support PUBLIC druvel_test_support)
+  else()
+    set(helpers image_files sound_files scratch_folder environment_common ${system})
+    list(TRANSFORM helpers PREPEND ${CMAKE_SOURCE_DIR}/tests/support/)
+    list(TRANSFORM helpers APPEND .cpp)
+    add_library(druvel_fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp ${helpers})
+  endif()
   target_link_libraries(druvel_fuzz_support PUBLIC druvel_main_edition PkgConfig::VORBISENC)
   target_include_directories(druvel_fuzz_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(druvel_fuzz_support PUBLIC
@@ -26,11 +33,6 @@ function(druvel_add_fuzz_targets)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp PROPERTIES
       COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
   endif()
-
-  # The campaign builder's own code, its main renamed, for the campaign source target.
-  add_library(druvel_fuzz_campaign_tool OBJECT ${CMAKE_SOURCE_DIR}/tools/dv2_campaign.cpp)
-  target_compile_definitions(druvel_fuzz_campaign_tool PRIVATE main=dv2_campaign_main)
-  target_link_libraries(druvel_fuzz_campaign_tool PRIVATE druvel_game nlohmann_json::nlohmann_json)
 
   add_library(druvel_fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(druvel_fuzz_replay PRIVATE druvel_fuzz_support)
@@ -44,7 +46,8 @@ function(druvel_add_fuzz_targets)
     add_library(fuzz_${name}_code OBJECT ${src})
     target_link_libraries(fuzz_${name}_code PRIVATE druvel_fuzz_support)
     if(name STREQUAL "campaign_json")
-      list(APPEND objects $<TARGET_OBJECTS:druvel_fuzz_campaign_tool>)
+      # The campaign builder's own code, its main renamed (the tools in CMakeLists.txt).
+      list(APPEND objects $<TARGET_OBJECTS:dv2_campaign_code>)
     endif()
 
     add_executable(fuzz_replay_${name} ${objects} $<TARGET_OBJECTS:druvel_fuzz_replay>)

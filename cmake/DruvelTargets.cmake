@@ -215,13 +215,19 @@ set(DRUVEL_DESKTOP_TESTS
   "desktop_downloads_test:contents=Downloads.*:windows_main=*/UnpackedDownload.*/windows_main:windows_dx=*/UnpackedDownload.*/windows_dx:linux_main=*/UnpackedDownload.*/linux_main:linux_dx=*/UnpackedDownload.*/linux_dx:elsewhere_windows_main=*/DownloadStartedElsewhere.*/windows_main:elsewhere_windows_dx=*/DownloadStartedElsewhere.*/windows_dx:elsewhere_linux_main=*/DownloadStartedElsewhere.*/linux_main:elsewhere_linux_dx=*/DownloadStartedElsewhere.*/linux_dx")
 
 function(druvel_add_desktop_test_programs)
+  # The programs' shared helpers, compiled once for all of them.
+  add_library(desktop_programs_code OBJECT ${CMAKE_SOURCE_DIR}/tests/desktop/desktop_programs.cpp)
+  target_link_libraries(desktop_programs_code PRIVATE druvel_test_support druvel_main_edition)
+  set(targets desktop_programs_code)
   foreach(entry ${DRUVEL_DESKTOP_TESTS})
     string(REPLACE ":" ";" fields "${entry}")
     list(GET fields 0 target)
     string(REGEX REPLACE "^desktop_" "" module ${target})
-    add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/desktop/${module}.cpp
-      ${CMAKE_SOURCE_DIR}/tests/desktop/desktop_programs.cpp)
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/desktop/${module}.cpp $<TARGET_OBJECTS:desktop_programs_code>)
     target_link_libraries(${target} PRIVATE druvel_test_support druvel_main_edition X11::Xtst GTest::gtest_main)
+    list(APPEND targets ${target})
+  endforeach()
+  foreach(target ${targets})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/desktop)
     target_compile_options(${target} PRIVATE -O0)
     target_precompile_headers(${target} REUSE_FROM druvel_test_support)
