@@ -43,7 +43,7 @@ set(DRUVEL_SLOW_TESTS
 
 # These programs hold several long cases: each case is a test of its own, so that CTest runs
 # them side by side and each has the whole limit.
-set(DRUVEL_SPLIT_TESTS ui_demo_playthrough_test ui_demo_playthrough_dx_test ui_program_test)
+set(DRUVEL_SPLIT_TESTS ui_demo_playthrough_test ui_demo_playthrough_dx_test ui_program_test world_save_slots_test)
 
 # druvel_test_cost(target cost_var timeout_var): the cost and the limit of a test program.
 function(druvel_test_cost target cost_var timeout_var)
