@@ -118,7 +118,7 @@ std::vector<uint8_t> sdl_bmp_file(const kit::image_rgba& image) {
   return out;
 }
 
-std::vector<uint8_t> png_file(const png_spec& layout) {
+std::vector<uint8_t> png_file(const png_spec& layout, bool quick) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> out;
@@ -132,6 +132,10 @@ std::vector<uint8_t> png_file(const png_spec& layout) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
                layout.bit_depth, layout.color_type, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (quick) {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  }
   std::vector<png_color> palette;
   for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3) {
     palette.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
@@ -235,7 +239,7 @@ bool save_window_png(const kit::window& window, int width, int height, const std
   layout.color_type = 2;
   layout.rows.resize(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) std::memcpy(&layout.rows[i * 3], &rgba[i * 4], 3);
-  write_bytes(path, png_file(layout));
+  write_bytes(path, png_file(layout, true));
   return true;
 }
 

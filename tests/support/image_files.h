@@ -35,7 +35,11 @@ struct png_spec {
   std::vector<uint8_t> palette;
   std::vector<uint8_t> transparency;
 };
-std::vector<uint8_t> png_file(const png_spec& layout);
+// `quick` writes with zlib's fastest level and one cheap filter: the same pixels in a file a
+// little larger, in a quarter of the time. The pictures the tests write for people to look at
+// take it (the frames tests write hundreds of whole screens); the files the game is given to
+// read keep the usual compression.
+std::vector<uint8_t> png_file(const png_spec& layout, bool quick = false);
 
 // How many pixels of an RGB picture are not black: one of their channels is above `floor`.
 // The default leaves out the near-black of a dark picture's edges; a low floor counts a dark

@@ -215,7 +215,7 @@ bool player::screenshot(const std::string& name) {
   // What the X server shows in the game's window, as a player would see it.
   const png_spec shot = capture_top_x_window(private_display());
   if (shot.rows.empty()) return false;
-  write_bytes(folder + "/xvfb_" + edition + name + ".png", png_file(shot));
+  write_bytes(folder + "/xvfb_" + edition + name + ".png", png_file(shot, true));
   return true;
 }
 

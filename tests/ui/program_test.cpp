@@ -153,7 +153,7 @@ test_support::png_spec wait_and_capture(const std::string& display, pid_t pid, c
       limit, 200ms);
   const std::string folder = std::string(DRUVEL_BINARY_DIR) + "/test_pictures";
   fs::create_directories(folder);
-  if (!shot.rows.empty()) test_support::write_bytes(folder + "/" + name + ".png", test_support::png_file(shot));
+  if (!shot.rows.empty()) test_support::write_bytes(folder + "/" + name + ".png", test_support::png_file(shot, true));
   return shot;
 }
 

@@ -382,7 +382,7 @@ TEST_F(TitleFrames, EveryFrameIsTheFrameDrawnAfreshAsTheStripMovesBehindTheMenu)
       layout.color_type = 2;
       for (size_t i = 0; i < kept.size(); i += 4)
         layout.rows.insert(layout.rows.end(), {kept[i], kept[i + 1], kept[i + 2]});
-      test_support::write_bytes(folder + "kept_title_" + s.name + ".png", test_support::png_file(layout));
+      test_support::write_bytes(folder + "kept_title_" + s.name + ".png", test_support::png_file(layout, true));
     }
   }
 }
