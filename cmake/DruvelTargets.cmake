@@ -80,14 +80,6 @@ function(druvel_register_test target)
   # (OpenGL's driver threads make such blocks). Leaving `__tls_get_addr` alone avoids the guess.
   # No one is at the screen to close an error box (kit/message_box.h), on any system.
   set(environment "SDL_VIDEODRIVER=${DRUVEL_TEST_VIDEO_DRIVER};SDL_AUDIODRIVER=dummy;DRUVEL_UNATTENDED=1;ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  # The C library's allocator gives each large block (a decoded sheet, a texture, a frame read
-  # back) pages of its own from the system and hands them back when it is freed: the drawing
-  # tests load and free every picture for each case, and the system's work of mapping, clearing
-  # and unmapping those pages took a fifth of their time. Kept in the allocator's heap instead,
-  # freed pages serve the next case. (The sanitizers' allocator reads none of this.)
-  if(NOT CMAKE_CROSSCOMPILING)
-    string(APPEND environment ";GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=4294967295")
-  endif()
   if(target IN_LIST DRUVEL_SPLIT_TESTS)
     # The cases are listed when CTest runs, from the program itself. The environment is set by
     # a file of our own read after that list: the discovery would cut its list at the first ;.
