@@ -27,8 +27,11 @@ list(SORT DRUVEL_MINGW_GCC_DIRS COMPARE NATURAL ORDER DESCENDING)
 list(GET DRUVEL_MINGW_GCC_DIRS 0 DRUVEL_MINGW_GCC_DIR)
 set(DRUVEL_MINGW_CXX_HEADERS ${DRUVEL_MINGW_GCC_DIR}/include/c++)
 set(CMAKE_C_FLAGS_INIT "--sysroot=${DRUVEL_MINGW_SYSROOT}")
+# MinGW's GCC says of itself that std::type_info's == is not inline, and libstdc++ was built so,
+# with the one definition in the library; Clang, told the same, emits no second one.
 set(CMAKE_CXX_FLAGS_INIT "--sysroot=${DRUVEL_MINGW_SYSROOT} -isystem ${DRUVEL_MINGW_CXX_HEADERS} \
--isystem ${DRUVEL_MINGW_CXX_HEADERS}/${DRUVEL_MINGW_TRIPLE} -isystem ${DRUVEL_MINGW_CXX_HEADERS}/backward")
+-isystem ${DRUVEL_MINGW_CXX_HEADERS}/${DRUVEL_MINGW_TRIPLE} -isystem ${DRUVEL_MINGW_CXX_HEADERS}/backward \
+-D__GXX_TYPEINFO_EQUALITY_INLINE=0")
 # lld links far faster than MinGW's GNU ld; -pthread names winpthreads, which the posix-threads
 # libstdc++ is built over. Static as with GCC: the download carries no runtime DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
