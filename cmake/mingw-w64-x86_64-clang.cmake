@@ -1,8 +1,8 @@
 # Cross-builds the game for 64-bit Windows with Debian's Clang, against the same MinGW-w64
 # runtime, GCC's posix-threads libstdc++ and libgcc, and the same dependency prefix as
 # cmake/mingw-w64-x86_64.cmake (whose settings this file takes, the compilers aside), linking
-# with lld. Clang compiles the game in about two thirds of GCC's time, its precompiled header
-# pays, and its code runs faster under Wine.
+# with lld. The whole cross-build takes under a third of the CPU time it takes with MinGW's GCC
+# and GNU ld (the game's precompiled header works here), and Clang's code runs faster under Wine.
 #
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-clang.cmake \
 #         -DDRUVEL_WINDOWS_DEPS=<prefix printed by tools/windows-deps.sh>
