@@ -20,9 +20,10 @@ endfunction()
 
 # The standard headers most of the game's files include, parsed once into a precompiled header
 # that every file of the game, its programs and its tools starts from (a file still includes what
-# it uses). Parsing them took more than half of Clang's time on most of the game's files. MinGW's
-# GCC, whose optimiser then sees the standard headers' code as the game's own, warns falsely of
-# bounds in the strings' inlined copies: the Windows build parses them in each file.
+# it uses). Parsing them took more than half of Clang's time on most of the game's files, on
+# Linux and for Windows alike. GCC (MinGW's too), whose optimiser then sees the standard headers'
+# code as the game's own, warns falsely of bounds in the strings' inlined copies: a build with
+# GCC parses them in each file.
 set(DRUVEL_GAME_HEADERS <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <memory>
     <optional> <string> <string_view> <utility> <vector>)
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds Druvel 2 for 64-bit Windows on Debian: both editions (druvel2.exe, druvel2_dx.exe),
-# the data tools and the test programs, in build/windows, with Debian's MinGW-w64 compilers
-# (cmake/mingw-w64-x86_64.cmake) against the libraries tools/windows-deps.sh builds once from
-# Debian's source packages into the dependency cache outside the clone.
+# the data tools and the test programs, in build/windows, with Debian's Clang and lld over the
+# MinGW-w64 runtime and GCC's libstdc++ (cmake/mingw-w64-x86_64-clang.cmake), against the
+# libraries tools/windows-deps.sh builds once from Debian's source packages into the dependency
+# cache outside the clone.
 #
 # The demo data folder is the one the Linux build assembles (the same bytes), and the programs'
 # icon the one it draws: build/release is configured when missing and its demo_data and
@@ -40,9 +41,9 @@ packages=${DRUVEL_PACKAGES_DIR:-build/packages}
 [ "${packages#/}" != "$packages" ] || packages=$PWD/$packages
 
 # Optimised, without debug information: the Windows build is for the Wine tests and the
-# player's download, never for a debugger. MinGW's compiler links with its own GNU ld whatever
-# linker is asked for, so none is.
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+# player's download, never for a debugger. The toolchain file names the linker (lld), so the
+# build asks for none of its own.
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-clang.cmake \
   -DDRUVEL_WINDOWS_DEPS="$deps" -DDRUVEL_DEMO_DATA_FROM="$PWD/$host/demo/Druvel 2 Files" \
   -DDRUVEL_ICON_FROM="$PWD/$host/druvel2.ico" \
   -DDRUVEL_HOST_BUILD="$PWD/$host" -DDRUVEL_PACKAGES_DIR="$packages" \

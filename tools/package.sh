@@ -125,15 +125,28 @@ make_linux() {
   echo "$out/$name.tar.gz"
 }
 
-# Each library file of others that went into the Windows programs, as the linker's maps of them
-# (build/windows/<program>.map) name it, one a line: the archives a member of which was linked,
-# and the object files linked whole. The project's own files are named relative to the build.
+# Each library file of others that went into the Windows programs, as lld's records of their
+# links (build/windows/<program>.linked, see tools/windows/link-record.sh) name it, one a line:
+# the archives a member of which was loaded, and the object files linked whole. lld names a
+# loaded member's archive by its file name alone, which the archive's "Reading" line gives the
+# path of; the project's own files are named relative to the build, and left out.
 linked_files() {
   awk '
-    /^Archive member included to satisfy reference by file/ { members = 1; next }
-    /^(Allocating common symbols|Discarded input sections|Memory Configuration)/ { members = 0 }
-    members && /^\// { sub(/\(.*/, ""); print }
-    $1 == "LOAD" && $2 ~ /^\// && $2 !~ /\.a$/ { print $2 }
+    $1 == "ld.lld:" && $2 == "Reading" && $3 ~ /^\// {
+      name = $3
+      sub(/.*\//, "", name)
+      if (name in path && path[name] != $3) {
+        print "two archives named " name ": " path[name] " and " $3 > "/dev/stderr"
+        exit 1
+      }
+      path[name] = $3
+      if ($3 !~ /\.a$/) print $3
+    }
+    $1 == "ld.lld:" && $2 == "Loaded" {
+      name = $3
+      sub(/\(.*/, "", name)
+      if (name in path) print path[name]
+    }
   ' "$@" | while read -r file; do realpath -s "$file"; done | sort -u
 }
 
@@ -144,7 +157,7 @@ windows_notices() {
   local dir=$1 deps file relative owner package source notice
   deps=$(bash tools/windows-deps.sh --print-prefix)
   mkdir "$dir/licenses"
-  linked_files build/windows/druvel2.map build/windows/druvel2_dx.map >"$stage/linked"
+  linked_files build/windows/druvel2.linked build/windows/druvel2_dx.linked >"$stage/linked"
   while read -r file; do
     if [ "${file#"$deps"/}" != "$file" ]; then
       relative=${file#"$deps"/}

@@ -23,6 +23,7 @@ packages=(
   # zip and unzip for the player's download (tools/package.sh); xdotool and ImageMagick to drive
   # and photograph a program under Wine by hand, as the tests do themselves
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev
+  lld  # the Windows build compiles with Clang over MinGW-w64's runtime and links with lld
   wine wine64 libxtst-dev zip unzip xdotool imagemagick
 )
 

@@ -145,26 +145,26 @@ std::map<std::string, std::string> source_packages(const std::map<std::string, s
   return sources;
 }
 
-// The library files of others that a linker's map names, each once: the archives a member of
-// which was linked, and the object files linked whole. The project's own are named relative to
-// its build folder, and left out.
-std::set<std::string> linked_files(const std::string& map) {
+// The library files of others that lld's record of a link names (tools/windows/link-record.sh),
+// each once: the archives a member of which was loaded, and the object files linked whole. A
+// loaded member's archive is named by its file name alone, the path of which its "Reading" line
+// gives. The project's own files are named relative to its build folder, and left out.
+std::set<std::string> linked_files(const std::string& record) {
   std::set<std::string> files;
-  std::istringstream in(map);
-  bool members = false;
+  std::map<std::string, std::string> path;  // by the file name
+  std::istringstream in(record);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Archive member included to satisfy reference by file", 0) == 0) {
-      members = true;
-      continue;
-    }
-    for (const char* next : {"Allocating common symbols", "Discarded input sections", "Memory Configuration"})
-      if (line.rfind(next, 0) == 0) members = false;
-    if (members && line.rfind("/", 0) == 0) {
-      files.insert(fs::path(line.substr(0, line.find('('))).lexically_normal().string());
-    } else if (line.rfind("LOAD /", 0) == 0) {
-      const std::string file = line.substr(5);
+    const std::string reading = "ld.lld: Reading /", loaded = "ld.lld: Loaded ";
+    if (line.rfind(reading, 0) == 0) {
+      const std::string file = line.substr(reading.size() - 1);
+      const std::string name = fs::path(file).filename().string();
+      EXPECT_TRUE(!path.count(name) || path[name] == file) << "two files named " << name << " are linked";
+      path[name] = file;
       if (file.size() < 2 || file.compare(file.size() - 2, 2, ".a") != 0)
         files.insert(fs::path(file).lexically_normal().string());
+    } else if (line.rfind(loaded, 0) == 0) {
+      const std::string name = line.substr(loaded.size(), line.find('(') - loaded.size());
+      if (path.count(name)) files.insert(fs::path(path[name]).lexically_normal().string());
     }
   }
   return files;
@@ -250,7 +250,7 @@ TEST_F(Downloads, TheWindowsProgramsLoadOnlyWindowsOwnLibraries) {
 
 // Every library of others linked into a program has its notice in each download, as
 // licenses/<name>.txt, the very copyright file of the Debian package it comes from: in the zip,
-// each library file the linker's maps of the Windows programs name, with the source package
+// each library file lld's records of the Windows programs' links name, with the source package
 // the dependency cache built it from or the installed package that holds it (the MinGW-w64
 // runtime, winpthreads, GCC's runtime libraries); in the tar, each library the Linux programs ask
 // the loader for, with the package that holds it, and each package of debian-packages.txt.
@@ -266,9 +266,9 @@ TEST_F(Downloads, CarryTheNoticeOfEveryLibraryTheirProgramsLink) {
   ASSERT_FALSE(archives.empty()) << deps << "/licenses/archives.txt: tools/windows-deps.sh keeps it";
   std::set<std::string> linked;
   for (const char* program : {"druvel2", "druvel2_dx"}) {
-    const std::string map = test_support::read_text_file(desktop::windows_build() + "/" + program + ".map");
-    ASSERT_FALSE(map.empty()) << program << ".map: the Windows build's linker writes it";
-    const std::set<std::string> files = linked_files(map);
+    const std::string record = test_support::read_text_file(desktop::windows_build() + "/" + program + ".linked");
+    ASSERT_FALSE(record.empty()) << program << ".linked: the Windows build's link writes it";
+    const std::set<std::string> files = linked_files(record);
     linked.insert(files.begin(), files.end());
   }
   std::set<std::string> outside_the_cache;
@@ -292,10 +292,10 @@ TEST_F(Downloads, CarryTheNoticeOfEveryLibraryTheirProgramsLink) {
   }
   std::set<std::string> windows_names;
   for (const auto& [file, n] : windows) windows_names.insert(n.name);
-  // The maps are read right: these are the libraries the game is known to link.
+  // The records are read right: these are the libraries the game is known to link.
   for (const char* known : {"libsdl2", "libsdl2-mixer", "libogg", "libvorbis", "libjpeg-turbo", "libpng1.6", "zlib",
                             "mingw-w64", "gcc-mingw-w64"})
-    EXPECT_TRUE(windows_names.count(known)) << "the Windows programs' maps name nothing of " << known;
+    EXPECT_TRUE(windows_names.count(known)) << "the Windows programs' link records name nothing of " << known;
   const command_result zip = run({"unzip", "-Z1", zip_path()}, work.path());
   ASSERT_EQ(zip.status, 0) << zip.output;
   const std::set<std::string> zipped = files_under(lines_of(zip.output), zip_name());

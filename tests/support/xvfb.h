@@ -25,8 +25,9 @@ class xvfb_server {
  private:
   bool start(const char* screen);
 
-  pid_t pid_ = -1;
-  pid_t owner_ = -1;  // a forked child (a death test) must not end its parent's server
+  // The Windows build's stand-in (no_x_server/xvfb.cpp) starts no server and reads neither.
+  [[maybe_unused]] pid_t pid_ = -1;
+  [[maybe_unused]] pid_t owner_ = -1;  // a forked child (a death test) must not end its parent's server
   std::string display_;
 };
 
