@@ -31,7 +31,7 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 cache=${DRUVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/druvel2-windows}
 jobs=${DRUVEL_JOBS:-$(nproc)}
 # The build steps below: a change to what they install takes a new number, and so a new prefix.
-recipe=1
+recipe=2
 
 say() { echo "windows-deps: $*" >&2; }
 
@@ -238,14 +238,37 @@ build_zlib() {
   cp "$work/src-zlib/zlib.h" "$work/build-zlib/zconf.h" "$prefix/include/"
   cp "$work/build-zlib/zlib.pc" "$prefix/lib/pkgconfig/"
 }
+# libpng includes windows.h in every file and calls nothing of it: its lean form compiles in
+# half the time, to the same code. (CFLAGS adds to the toolchain's own flags.)
 build_png() {
-  build png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
+  CFLAGS=-DWIN32_LEAN_AND_MEAN build png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DSKIP_INSTALL_PROGRAMS=ON
 }
-# Without nasm the SIMD paths are left out; the C paths decode the same pixels.
+# Without nasm the SIMD paths are left out; the C paths decode the same pixels. Only the library
+# is built, with its headers and pkg-config file beside it: libjpeg-turbo's whole build adds its
+# command-line programs, which nothing runs, and its install needs them.
 build_jpeg() {
-  build jpeg -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+  build jpeg --target jpeg-static -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
+    -DWITH_JAVA=OFF
+  mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
+  cp "$work/build-jpeg/libjpeg.a" "$prefix/lib/"
+  cp "$work/src-jpeg/jpeglib.h" "$work/src-jpeg/jmorecfg.h" "$work/src-jpeg/jerror.h" "$work/build-jpeg/jconfig.h" \
+    "$prefix/include/"
+  cp "$work/build-jpeg/pkgscripts/libjpeg.pc" "$prefix/lib/pkgconfig/"
 }
-build_sdl2() { build sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF; }
+# SDL2 as the programs use it: video through the Windows driver (OpenGL through WGL, the window's
+# own framebuffer for the software renderer, message boxes) and the offscreen and dummy drivers,
+# audio through WASAPI or winmm and the dummy driver, events, timers and threads. Nothing asks
+# for a joystick, game controller, haptic device, sensor, the battery, the locale, a URL or the
+# folders SDL names, and no SDL renderer but the software one is made: those subsystems are
+# built as SDL's own stand-ins, and the Direct3D, OpenGL ES and Vulkan paths and DirectX's
+# headers are left out. SDL2main is not built: the programs have their own main().
+build_sdl2() {
+  build sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL2_DISABLE_UNINSTALL=ON \
+    -DSDL_CCACHE=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_DIRECTX=OFF -DSDL_XINPUT=OFF -DSDL_RENDER_D3D=OFF \
+    -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DISKAUDIO=OFF
+}
 build_ogg() { build ogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF; }
 build_vorbis() { build vorbis -DBUILD_TESTING=OFF; }
 build_gtest() { build gtest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON; }
