@@ -42,6 +42,8 @@ bash tools/setup.sh
 bash tools/style.sh format
 
 jobs=$(nproc)
+# How many tests run at once (DRUVEL_TEST_JOBS): as many as there are cores unless set.
+test_jobs=${DRUVEL_TEST_JOBS:-$jobs}
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # The tests share a precompiled header; the cache can only reuse what was built with one when
@@ -105,7 +107,7 @@ run_tests() {
   stage "tests of $dir"
   # The floors once more, on what was built: no floor names a function or a global above it.
   bash tools/floors.sh "$dir"
-  TMPDIR=${scratch:-${TMPDIR:-/tmp}} ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  TMPDIR=${scratch:-${TMPDIR:-/tmp}} ctest --test-dir "$dir" --output-on-failure -j "$test_jobs"
 }
 
 sanitizer_options=(-DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF)
@@ -151,7 +153,7 @@ windows_stage() {
   # the tests' prefix end with the run.
   local status=0
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-    ctest --test-dir build/windows --output-on-failure -j "$jobs" || status=$?
+    ctest --test-dir build/windows --output-on-failure -j "$test_jobs" || status=$?
   WINEPREFIX="$PWD/build/windows/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   return $status
 }
