@@ -71,7 +71,11 @@ background() {
   local name=$1
   shift
   background_log[$name]=$(mktemp)
-  setsid nice -n 19 "$@" >"${background_log[$name]}" 2>&1 &
+  # A session of its own is a scheduling group of its own where the kernel groups each session's
+  # processes (autogroup), and a group's share is set by the group's priority, not by its
+  # processes': both are lowered.
+  setsid bash -c 'echo 19 >"/proc/$$/autogroup" 2>/dev/null; exec nice -n 19 "$@"' background "$@" \
+    >"${background_log[$name]}" 2>&1 &
   background_pid[$name]=$!
 }
 # finish NAME: waits for NAME's work and shows its output; its failure is the caller's.
