@@ -42,8 +42,11 @@ bash tools/setup.sh
 bash tools/style.sh format
 
 jobs=$(nproc)
-# How many tests run at once (DRUVEL_TEST_JOBS): as many as there are cores unless set.
+# How many tests run at once (DRUVEL_TEST_JOBS): as many as there are cores unless set. The
+# Windows tests under Wine run twice as many: a Wine program waits much of its time on Wine's
+# server and on its windows' round trips to the X server, and alone left the cores half idle.
 test_jobs=${DRUVEL_TEST_JOBS:-$jobs}
+wine_test_jobs=${DRUVEL_TEST_JOBS:-$((jobs * 2))}
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # The tests share a precompiled header; the cache can only reuse what was built with one when
@@ -157,7 +160,7 @@ windows_stage() {
   # the tests' prefix end with the run.
   local status=0
   xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-    ctest --test-dir build/windows --output-on-failure -j "$test_jobs" || status=$?
+    ctest --test-dir build/windows --output-on-failure -j "$wine_test_jobs" || status=$?
   WINEPREFIX="$PWD/build/windows/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   return $status
 }
