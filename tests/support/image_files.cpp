@@ -231,15 +231,22 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool save_window_png(const kit::window& window, int width, int height, const std::string& path) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  // A test saves hundreds of screens: the two screen-sized buffers keep their memory between
+  // them rather than asking the system for megabytes of new pages each time.
+  static thread_local std::vector<uint8_t> rgba, rows;
+  const size_t pixels = static_cast<size_t>(width) * height;
+  rgba.resize(pixels * 4);
   if (!window.read_pixels(0, 0, width, height, rgba.data())) return false;
   png_spec layout;
   layout.width = width;
   layout.height = height;
   layout.color_type = 2;
-  layout.rows.resize(static_cast<size_t>(width) * height * 3);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) std::memcpy(&layout.rows[i * 3], &rgba[i * 4], 3);
-  write_bytes(path, png_file(layout, true));
+  layout.rows.swap(rows);
+  layout.rows.resize(pixels * 3);
+  for (size_t i = 0; i < pixels; ++i) std::memcpy(&layout.rows[i * 3], &rgba[i * 4], 3);
+  const std::vector<uint8_t> file = png_file(layout, true);
+  rows.swap(layout.rows);
+  write_bytes(path, file);
   return true;
 }
 

@@ -442,8 +442,13 @@ bool outline_twins(const element& a, const element& b) {
 std::vector<std::string> faults_of_screen(int width, int height) {
   const std::vector<element> elements = elements_of(pieces);
   const size_t n = static_cast<size_t>(width) * height;
+  // The maps below cover every pixel of the screen and are refilled for each screen: they keep
+  // their memory from one screen to the next, as a fresh map of a large screen is megabytes of
+  // new pages for the system to hand over, and there are hundreds of screens.
+  static std::vector<int> cover, frame_at, text_at, text_part, button_at, button_part;
+  static std::vector<uint8_t> drawn;
   // The last opaque background over each pixel: anything drawn before it there is hidden.
-  std::vector<int> cover(n, -1);
+  cover.assign(n, -1);
   for (size_t i = 0; i < pieces.size(); ++i)
     if (role_of(pieces[i]) == role::background)
       for_each_drawn_pixel(pieces[i], width, height,
@@ -458,7 +463,7 @@ std::vector<std::string> faults_of_screen(int width, int height) {
   // The frames' pixels, each the last frame shown there. A frame holds what its own window (or,
   // outside the windows, the rest of the frame) draws: a window laid over another's frame is a
   // window over a window.
-  std::vector<int> frame_at(n, -1);
+  frame_at.assign(n, -1);
   auto frame_of_same_window = [&](size_t i, const element& el) {
     return frame_at[i] >= 0 && elements[frame_at[i]].slot == el.slot;
   };
@@ -475,7 +480,8 @@ std::vector<std::string> faults_of_screen(int width, int height) {
       });
   }
   // The texts' pixels: the text and the part that drew each.
-  std::vector<int> text_at(n, -1), text_part(n, -1);
+  text_at.assign(n, -1);
+  text_part.assign(n, -1);
   for (size_t e = 0; e < elements.size(); ++e) {
     if (elements[e].r != role::text) continue;
     for (size_t part : elements[e].parts)
@@ -491,7 +497,8 @@ std::vector<std::string> faults_of_screen(int width, int height) {
       });
   }
   // The worded buttons' pixels, for the sparks drawn after them.
-  std::vector<int> button_at(n, -1), button_part(n, -1);
+  button_at.assign(n, -1);
+  button_part.assign(n, -1);
   for (size_t e = 0; e < elements.size(); ++e) {
     if (elements[e].r != role::button || !worded_button(pieces[elements[e].parts.front()])) continue;
     for (size_t part : elements[e].parts)
@@ -552,11 +559,12 @@ std::vector<std::string> faults_of_screen(int width, int height) {
     const element& picture = elements[pe];
     if ((picture.r != role::picture && picture.r != role::background) || picture.slot < 0) continue;
     if (pieces[picture.parts.front()].graphic < 0) continue;
-    std::vector<uint8_t> drawn;
+    bool drawn_filled = false;
     for (const element& el : elements) {
       if ((el.r != role::icon && el.r != role::button) || el.slot != picture.slot) continue;
       if (el.parts.front() < picture.parts.front() || !rects_overlap(el.box, picture.box)) continue;
-      if (drawn.empty()) {
+      if (!drawn_filled) {
+        drawn_filled = true;
         drawn.assign(n, 0);
         for (size_t part : picture.parts)
           for_each_drawn_pixel(pieces[part], width, height,
