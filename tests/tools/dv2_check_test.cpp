@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -50,15 +51,7 @@ class DemoCopy : public ::testing::Test {
     fs::copy(demo_folder + "/Scripts", data_ + "/Scripts", fs::copy_options::recursive);
     fs::copy_file(demo_folder + "/Dv2ScenData.dat", campaign_path());
     fs::copy_file(demo_folder + "/Dv2ShopData.dat", data_ + "/Dv2ShopData.dat");
-    // The graphics as links, one per file, so a case can take one away or put another in; copies
-    // where the system makes no links (the Windows build's C++ library makes none).
-    for (const char* folder : {"Graphics A", "Graphics Core"}) {
-      fs::create_directories(data_ + "/" + folder);
-      for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/" + folder)) {
-        const std::string to = data_ + "/" + folder + "/" + e.path().filename().string();
-        if (std::error_code refused; fs::create_symlink(e.path(), to, refused), refused) fs::copy_file(e.path(), to);
-      }
-    }
+    for (const char* folder : graphics_folders) take_graphics(folder);
     if (!baseline_read) {
       std::istringstream lines(check().output);
       for (std::string line; std::getline(lines, line);) baseline.push_back(line);
@@ -67,9 +60,57 @@ class DemoCopy : public ::testing::Test {
   }
   static inline std::vector<std::string> baseline;
   static inline bool baseline_read = false;
+  void TearDown() override { stash_graphics(); }
+  // The path of picture n in the copy. A picture a case names is taken to be changed by it.
   std::string graphic_path(int n) const {
-    return data_ + "/" + (n < 1000 ? "Graphics Core" : "Graphics A") + "/G" + std::to_string(n) + ".bmp";
+    changed_graphics_.insert(n);
+    return graphic_path_in(data_, n);
   }
+  static std::string graphic_path_in(const std::string& data, int n) {
+    return data + "/" + (n < 1000 ? "Graphics Core" : "Graphics A") + "/G" + std::to_string(n) + ".bmp";
+  }
+
+  // The graphics (some 80 MB in 140 files) as links, one per file, so a case can take one away or
+  // put another in; copies where the system makes no links (the Windows build's C++ library makes
+  // none). Made once a test program: between copies they wait in the stash, every picture a case
+  // changed put back as the demo has it, and each copy takes them over by a rename.
+  static constexpr const char* graphics_folders[] = {"Graphics A", "Graphics Core"};
+  static const std::string& stash() {
+    static const test_support::scratch_folder folder;
+    return folder.path();
+  }
+  static void link_or_copy(const fs::path& from, const fs::path& to) {
+    if (std::error_code refused; fs::create_symlink(from, to, refused), refused) fs::copy_file(from, to);
+  }
+  void take_graphics(const char* folder) const {
+    const std::string mine = data_ + "/" + folder, kept = stash() + "/" + folder;
+    std::error_code failed;
+    if (fs::exists(kept, failed)) {
+      fs::rename(kept, mine, failed);
+      if (!failed) return;
+      fs::remove_all(kept, failed);
+    }
+    fs::create_directories(mine);
+    for (const fs::directory_entry& e : fs::directory_iterator(demo_folder + "/" + folder))
+      link_or_copy(e.path(), mine + "/" + e.path().filename().string());
+  }
+  // Puts this copy's graphics in the stash, the changed pictures (and a JPEG made in one's place)
+  // as the demo has them. Where one cannot be put back, the folders go with the copy and the next
+  // copy makes its own.
+  void stash_graphics() const {
+    std::error_code failed;
+    for (int n : changed_graphics_) {
+      const std::string bmp = graphic_path_in(data_, n), demo_bmp = graphic_path_in(demo_folder, n);
+      for (const std::string& path : {bmp, bmp.substr(0, bmp.size() - 4) + ".jpg"}) {
+        fs::remove(path, failed);
+        if (failed) return;
+      }
+      if (fs::exists(demo_bmp)) link_or_copy(demo_bmp, bmp);
+    }
+    changed_graphics_.clear();
+    for (const char* folder : graphics_folders) fs::rename(data_ + "/" + folder, stash() + "/" + folder, failed);
+  }
+
   // The error lines of a report that the unbroken copy does not give (the demo's own findings,
   // if any, are left out), its summary line and warnings aside.
   static int new_lines(const std::string& output) {
@@ -124,6 +165,7 @@ class DemoCopy : public ::testing::Test {
   // Windows a file the checker had open can stay behind, marked for deletion, a moment after the
   // checker has ended, and a copy made to the same name meanwhile is refused.
   void fresh_copy() {
+    stash_graphics();
     std::error_code ignored;
     fs::remove_all(data_, ignored);
     data_ = scratch_.path() + "/data" + std::to_string(++copies_);
@@ -133,6 +175,7 @@ class DemoCopy : public ::testing::Test {
   test_support::scratch_folder scratch_;
   std::string data_ = scratch_.path() + "/data";
   int copies_ = 0;
+  mutable std::set<int> changed_graphics_;
 };
 
 // The folder the build assembles (the README's own check command), without a warning either. The
