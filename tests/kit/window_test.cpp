@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -206,7 +207,13 @@ TEST_P(WindowKinds, PumpHandsOneMessagePerCallToTheCallback) {
   answer_for_callback = true;
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[1].type, 2);
-  EXPECT_FALSE(w.process_events());
+  // Neither button message is handed again. What may still come is the window system's own news
+  // of the new window (shown, focused, entered), late on a busy machine.
+  while (w.process_events()) {
+  }
+  EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                          [](const kit::window_event& e) { return e.type == 2 || e.type == 3; }),
+            2);
   w.set_event_callback(nullptr);
 }
 
