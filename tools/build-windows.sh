@@ -43,7 +43,15 @@ packages=${DRUVEL_PACKAGES_DIR:-build/packages}
 # Optimised, without debug information: the Windows build is for the Wine tests and the
 # player's download, never for a debugger. The toolchain file names the linker (lld), so the
 # build asks for none of its own.
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-clang.cmake \
+# The libraries' folders are found once and kept in the build's cache: when the dependency cache
+# names another folder (a new recipe or package version), the build is configured afresh, or it
+# would go on linking the old folder's libraries.
+fresh=()
+if [ -f build/windows/CMakeCache.txt ] &&
+  grep -F "$(dirname "$deps")/" build/windows/CMakeCache.txt | grep -qvF "$deps"; then
+  fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-clang.cmake \
   -DDRUVEL_WINDOWS_DEPS="$deps" -DDRUVEL_DEMO_DATA_FROM="$PWD/$host/demo/Druvel 2 Files" \
   -DDRUVEL_ICON_FROM="$PWD/$host/druvel2.ico" \
   -DDRUVEL_HOST_BUILD="$PWD/$host" -DDRUVEL_PACKAGES_DIR="$packages" \
