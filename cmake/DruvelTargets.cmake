@@ -88,8 +88,11 @@ function(druvel_register_test target)
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       TEST_LIST ${target}_cases PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS "${labels}")
     set(environment_file ${CMAKE_BINARY_DIR}/${target}_environment.cmake)
+    # A program that lists no case (it failed to start, or its output was lost) fails a test of
+    # its own name rather than leaving its cases out of the run unseen.
     file(WRITE ${environment_file}
-      "if(${target}_cases)\n  set_tests_properties(\${${target}_cases} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")
+      "if(${target}_cases)\n  set_tests_properties(\${${target}_cases} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+      "else()\n  add_test([==[${target}.lists_its_cases]==] [==[${CMAKE_COMMAND}]==] -E false)\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)

@@ -79,7 +79,11 @@ fi
 # program ended, and a caller reading it (CTest) would wait for them. The run ends when the
 # program does, with its exit status.
 run=$(mktemp -d "$state/run.XXXXXX")
-"$wine" "$@" >"$run/out" 2>"$run/err" &
+# Made before the program starts: a reader started first would find no file and give up, and the
+# program's whole output (a test program's list of its cases) would be lost.
+: >"$run/out"
+: >"$run/err"
+"$wine" "$@" >>"$run/out" 2>>"$run/err" &
 program=$!
 trap 'kill "$program" 2>/dev/null' HUP INT TERM
 tail -s 0.1 -n +1 -f --pid="$program" "$run/out" &
