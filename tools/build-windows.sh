@@ -20,9 +20,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 jobs=${DRUVEL_JOBS:-$(nproc)}
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+. tools/compiler-cache.sh
 
 deps=$(DRUVEL_JOBS=$jobs bash tools/windows-deps.sh | tail -1)
 

@@ -23,6 +23,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DRUVEL_FUZZ_BUILD:-$root/build/fuzz}
 jobs=${DRUVEL_FUZZ_JOBS:-2}
+. "$root/tools/compiler-cache.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_FUZZ=ON -DDRUVEL_TESTS=OFF \
   -DDRUVEL_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null

@@ -41,9 +41,7 @@ done
 
 bash tools/setup.sh
 jobs=${DRUVEL_JOBS:-$(nproc)}
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+. tools/compiler-cache.sh
 
 host=build/release
 if [ ! -f "$host/CMakeCache.txt" ]; then

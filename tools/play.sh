@@ -8,7 +8,7 @@ bash tools/setup.sh
 program=druvel2
 if [ "${1:-}" = "--dx" ]; then program=druvel2_dx; fi
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+. tools/compiler-cache.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # dv2_check too, so that the README's data check runs after this command as after the tests.
 cmake --build build/release -j "$(nproc)" --target "$program" demo_data dv2_check

@@ -47,12 +47,7 @@ jobs=$(nproc)
 # server and on its windows' round trips to the X server, and alone left the cores half idle.
 test_jobs=${DRUVEL_TEST_JOBS:-$jobs}
 wine_test_jobs=${DRUVEL_TEST_JOBS:-$((jobs * 2))}
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-# The tests share a precompiled header; the cache can only reuse what was built with one when
-# it may ignore the header's build time, the headers' file times (a fresh clone's are new) and the
-# compiler's own predefined macros.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+. tools/compiler-cache.sh
 
 # The Linux tests' scratch folders (the system's temporary folder) lie in memory where the system
 # has a writable tmpfs: the save tests send each file they write to the disk, as the game does,
