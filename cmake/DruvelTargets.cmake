@@ -71,6 +71,14 @@ set(DRUVEL_TESTS_NOT_ON_WINDOWS ui_frames_test)
 set(DRUVEL_FLOOR_ALONE_TESTS rules_seams_test)
 set(DRUVEL_FLOOR_ALONE_SUPPORT fake_clock log_lines scratch_folder)
 
+# Under Wine the windows of all the tests running side by side share one display and one window
+# server, and a window one test shows takes the focus from another's. The cases that read whether
+# their own new window holds the focus are a test of their own there, <program>.focus, run with
+# no other test beside it and, by its cost, before the rest. Pairs: program, the cases' filter.
+set(DRUVEL_WINE_FOCUS_CASES
+  kit_window_test "*/WindowKinds.CloseRequestAndFocusComeFromTheWindowsMessages/*"
+  world_sound_test "Sounds.NothingPlaysWhileTheGameWindowIsInTheBackground")
+
 # druvel_register_test(target [label...]): the CTest entry of a test program, with its labels.
 function(druvel_register_test target)
   set(labels ${ARGN})
@@ -95,7 +103,19 @@ function(druvel_register_test target)
       "else()\n  add_test([==[${target}.lists_its_cases]==] [==[${CMAKE_COMMAND}]==] -E false)\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
   else()
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set(filter "")
+    list(FIND DRUVEL_WINE_FOCUS_CASES ${target} at)
+    if(CMAKE_CROSSCOMPILING_EMULATOR AND at GREATER_EQUAL 0)
+      math(EXPR at "${at} + 1")
+      list(GET DRUVEL_WINE_FOCUS_CASES ${at} focus)
+      add_test(NAME ${target}.focus COMMAND ${target} --gtest_brief=1 --gtest_filter=${focus})
+      # A filter that no longer names a case (one renamed) runs nothing, and gtest calls that a pass.
+      set_tests_properties(${target}.focus PROPERTIES
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT ${timeout} COST 1000000 RUN_SERIAL TRUE
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests" ENVIRONMENT "${environment}" LABELS "${labels}")
+      set(filter --gtest_filter=-${focus})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${filter})
     set_tests_properties(${target} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT ${timeout} COST ${cost} ENVIRONMENT "${environment}"
       LABELS "${labels}")

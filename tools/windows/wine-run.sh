@@ -11,10 +11,19 @@
 # icons). The prefix is made on first use, once, whatever runs at the same time.
 #
 # The X display is the caller's: DISPLAY as set (a private Xvfb in the tests), none otherwise.
+# With --no-window-manager, for a display that has none (the tests' Xvfb), Wine places and shows
+# its windows itself; else it leaves that to the display's window manager, as on a desktop, and
+# waits for the manager's answer (a second or more) each time a window is shown, hidden or
+# closed, which a display without one never gives.
 # The program runs as a child of this script, which ends with the program's exit status.
 set -euo pipefail
+unmanaged=0
+if [ "${1:-}" = --no-window-manager ]; then
+  unmanaged=1
+  shift
+fi
 if [ $# -lt 2 ]; then
-  echo "usage: wine-run.sh STATE-FOLDER PROGRAM.exe [ARGUMENTS...]" >&2
+  echo "usage: wine-run.sh [--no-window-manager] STATE-FOLDER PROGRAM.exe [ARGUMENTS...]" >&2
   exit 2
 fi
 state=$(mkdir -p "$1" && cd "$1" && pwd)
@@ -69,6 +78,25 @@ if [ ! -f "$state/no-crash-dialog" ]; then
   if [ ! -f "$state/no-crash-dialog" ] &&
     DISPLAY= "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1; then
     touch "$state/no-crash-dialog"
+  fi
+  exec 9>&-
+fi
+
+# Whether Wine leaves its windows to a window manager is kept in the prefix (a file in the state
+# folder says it does not), and changed when a run asks otherwise.
+managed_state() { [ -f "$state/no-window-manager" ] && echo 1 || echo 0; }
+if [ "$(managed_state)" != "$unmanaged" ]; then
+  exec 9>"$state/lock"
+  flock 9
+  if [ "$(managed_state)" != "$unmanaged" ]; then
+    key='HKCU\Software\Wine\X11 Driver'
+    if [ "$unmanaged" = 1 ]; then
+      DISPLAY= "$wine" reg add "$key" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 &&
+        touch "$state/no-window-manager"
+    else
+      DISPLAY= "$wine" reg delete "$key" /v Managed /f >/dev/null 2>&1 || true
+      rm -f "$state/no-window-manager"
+    fi
   fi
   exec 9>&-
 fi
