@@ -61,29 +61,25 @@ fi
 
 # Two chains of work need nothing of the optimised suite but its passing: the sanitizer build and
 # its tests, and the Windows libraries, build, downloads and tests under Wine. Each starts with the
-# run, in a session of its own at a lowered priority, so that its builds take mostly the cores the
+# run, in a session of its own at the lowest priority, so that its builds take only the cores the
 # optimised build and tests leave idle (a link, a configure step, a test waiting on its window or
-# on the disk). The Windows chain is lowered less: its libraries are built one after another,
-# each configured by a script that keeps one core busy, and the whole chain, tests under Wine
-# included, is the longer one; at the lowest priority it was still building them when the
-# sanitizer tests were done. A chain waits at a gate (a file in $gates) before what needs the
-# stage in front: the Windows build before it shares build/release (the optimised build must be
-# done: two builds may not run in one folder), both chains' tests until the optimised suite has
-# passed. Then both chains run at the normal priority, side by side, their output shown from
-# their start on with each line marked by the chain's name, and the first failure of either ends
-# the run. A failing stage ends every chain, and everything it started, with the run.
+# on the disk). A chain waits at a gate (a file in $gates) before what needs the stage in front:
+# the Windows build before it shares build/release (the optimised build must be done: two builds
+# may not run in one folder), both chains' tests until the optimised suite has passed. Then both
+# chains run at the normal priority, side by side, their output shown from their start on with
+# each line marked by the chain's name, and the first failure of either ends the run. A failing
+# stage ends every chain, and everything it started, with the run.
 gates=$(mktemp -d)
 declare -A chain_pid chain_log chain_shown
-# chain NAME NICE: starts NAME_chain (a function below) at the priority NICE, its output kept in a
-# file until it is shown.
+# chain NAME: starts NAME_chain (a function below), its output kept in a file until it is shown.
 chain() {
-  local name=$1 nice=$2
+  local name=$1
   chain_log[$name]=$(mktemp)
   # A session of its own is a scheduling group of its own where the kernel groups each session's
   # processes (autogroup), and a group's share is set by the group's priority, not by its
   # processes': both are lowered.
-  setsid bash -c 'echo "$1" >"/proc/$$/autogroup" 2>/dev/null; exec nice -n "$1" bash -euo pipefail -c "$2"' \
-    chain "$nice" "${name}_chain" >"${chain_log[$name]}" 2>&1 &
+  setsid bash -c 'echo 19 >"/proc/$$/autogroup" 2>/dev/null; exec nice -n 19 bash -euo pipefail -c "$1"' \
+    chain "${name}_chain" >"${chain_log[$name]}" 2>&1 &
   chain_pid[$name]=$!
 }
 # open_gate GATE: lets the chains waiting at GATE go on.
@@ -174,8 +170,8 @@ windows_chain() {
 export -f stage build run_tests wait_at_gate sanitizer_chain windows_chain
 export started_at gates jobs test_jobs wine_test_jobs scratch
 
-[ "$stages" = windows ] || chain sanitizer 19
-[ "$stages" = linux ] || chain windows 5
+[ "$stages" = windows ] || chain sanitizer
+[ "$stages" = linux ] || chain windows
 
 if [ "$stages" = windows ]; then
   open_gate built
