@@ -9,10 +9,11 @@
 # build's tests run: the test programs under Wine, and the
 # desktop tests (tests/desktop/: both programs under Wine from their first start to the start
 # zone, and each download unpacked and played as far).
-# The checks come first and the optimised suite next: a failure in either ends the run before
-# any other test starts. The sanitizer tests and the Windows tests then run side by side; their
-# builds start with the run, at the lowest priority (see "chain" below). Exits non-zero on the
-# first failure.
+# The stages come in that order, and a failing one ends the run before the next; but work that
+# needs nothing of the stage in front starts beside it at the lowest priority (the Windows
+# libraries from the start, the sanitizer build beside the optimised tests, the Windows build
+# beside the sanitizer tests), so that a core the stage in front leaves idle is not lost.
+# Exits non-zero on the first failure.
 #
 # Usage: bash tools/test.sh [linux | windows]
 #   linux    the checks and both Linux suites alone
@@ -28,9 +29,9 @@ case $stages in
     ;;
 esac
 # Each stage's name is printed with the time since the start, so a slow stage shows in the log.
-started_at=$(date +%s)
+started=$SECONDS
 stage() {
-  local t=$(($(date +%s) - started_at))
+  local t=$((SECONDS - started))
   printf '== %s (%d:%02d)\n' "$1" $((t / 60)) $((t % 60))
 }
 
@@ -59,69 +60,38 @@ if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null
   chmod 1777 "$scratch"
 fi
 
-# Two chains of work need nothing of the optimised suite but its passing: the sanitizer build and
-# its tests, and the Windows libraries, build, downloads and tests under Wine. Each starts with the
-# run, in a session of its own at the lowest priority, so that its builds take only the cores the
-# optimised build and tests leave idle (a link, a configure step, a test waiting on its window or
-# on the disk). A chain waits at a gate (a file in $gates) before what needs the stage in front:
-# the Windows build before it shares build/release (the optimised build must be done: two builds
-# may not run in one folder), both chains' tests until the optimised suite has passed. Then both
-# chains run at the normal priority, side by side, their output shown from their start on with
-# each line marked by the chain's name, and the first failure of either ends the run. A failing
-# stage ends every chain, and everything it started, with the run.
-gates=$(mktemp -d)
-declare -A chain_pid chain_log chain_shown
-# chain NAME: starts NAME_chain (a function below), its output kept in a file until it is shown.
-chain() {
+# Work that needs nothing of the stage before it is started early, at the lowest priority: it
+# runs in the time the stage in front leaves a core idle (a link, a configure step, a test
+# waiting on its window or on the disk), and its own stage then waits for it and finishes what
+# is left. Each runs in a session of its own, so that a failing stage ends it, and everything it
+# started, with the run; its output is shown when its own stage comes.
+declare -A background_pid background_log
+background() {
   local name=$1
-  chain_log[$name]=$(mktemp)
+  shift
+  background_log[$name]=$(mktemp)
   # A session of its own is a scheduling group of its own where the kernel groups each session's
   # processes (autogroup), and a group's share is set by the group's priority, not by its
   # processes': both are lowered.
-  setsid bash -c 'echo 19 >"/proc/$$/autogroup" 2>/dev/null; exec nice -n 19 bash -euo pipefail -c "$1"' \
-    chain "${name}_chain" >"${chain_log[$name]}" 2>&1 &
-  chain_pid[$name]=$!
+  setsid bash -c 'echo 19 >"/proc/$$/autogroup" 2>/dev/null; exec nice -n 19 "$@"' background "$@" \
+    >"${background_log[$name]}" 2>&1 &
+  background_pid[$name]=$!
 }
-# open_gate GATE: lets the chains waiting at GATE go on.
-open_gate() { touch "$gates/$1"; }
-# wait_at_gate GATE: waits at GATE (in a chain).
-wait_at_gate() {
-  until [ -e "$gates/$1" ]; do sleep 1; done
-}
-# show NAME: shows a chain's output, what it printed so far and then as it comes, each line
-# marked with NAME, until the chain ends and its end has been waited for.
-show() {
-  local name=$1
-  tail -s 0.2 -n +1 -f --pid="${chain_pid[$name]}" "${chain_log[$name]}" | sed -u "s/^/[$name] /" &
-  chain_shown[$name]=$!
-}
-# raise NAME: a chain whose tests may start runs at the normal priority (where the system lets
-# an ordinary user raise it: a session's group always, its processes' own priority as root).
-raise() {
-  local pid=${chain_pid[$1]}
-  echo 0 >"/proc/$pid/autogroup" 2>/dev/null || true
-  renice -n 0 -g "$pid" >/dev/null 2>&1 || true
-}
-# ended NAME STATUS: a chain has ended with STATUS: its output is shown to the end; fails when it
-# did.
-ended() {
-  local name=$1 status=$2
-  unset "chain_pid[$name]"
-  if [ -n "${chain_shown[$name]:-}" ]; then
-    wait "${chain_shown[$name]}" || true
-  else
-    sed "s/^/[$name] /" "${chain_log[$name]}"
-  fi
+# finish NAME: waits for NAME's work and shows its output; its failure is the caller's.
+finish() {
+  local name=$1 status=0
+  wait "${background_pid[$name]}" || status=$?
+  cat "${background_log[$name]}"
+  rm -f "${background_log[$name]}"
+  unset "background_pid[$name]"
   return $status
 }
 cleanup() {
   local pid
-  for pid in "${chain_pid[@]}"; do
+  for pid in "${background_pid[@]}"; do
     kill -TERM -- "-$pid" 2>/dev/null || true
   done
   [ -z "$scratch" ] || rm -rf "$scratch"
-  rm -rf "$gates"
-  rm -f "${chain_log[@]}"
 }
 trap cleanup EXIT
 
@@ -132,6 +102,8 @@ build() {
   cmake -S . -B "$dir" -G Ninja -DDRUVEL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
+export -f build
+export jobs
 
 run_tests() {
   local dir=$1
@@ -141,22 +113,43 @@ run_tests() {
   TMPDIR=${scratch:-${TMPDIR:-/tmp}} ctest --test-dir "$dir" --output-on-failure -j "$test_jobs"
 }
 
-sanitizer_chain() {
+sanitizer_options=(-DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF)
+
+linux_stages() {
+  stage "optimised build"
+  # Line tables only (-g1): a failing test still shows files and lines, and the build takes
+  # about a third less compiler time than with full debug information.
+  build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  # The sanitizer build needs nothing of the optimised tests: it starts beside them.
+  background sanitizer-build bash -c 'build "$@"' _ build/asan "${sanitizer_options[@]}"
+  run_tests build/release
+  stage "clang-tidy on the changed files"
+  bash tools/style.sh tidy build/release
   stage "sanitizer build"
-  build build/asan -DCMAKE_BUILD_TYPE=Debug -DDRUVEL_SANITIZE=ON -DDRUVEL_BENCH=OFF
-  wait_at_gate tested
+  finish sanitizer-build
+  # The Windows build needs nothing of the sanitizer tests (tools/build-windows.sh waits for the
+  # Windows libraries, whose builds take turns): it starts beside them.
+  if [ "$stages" = all ]; then
+    background windows-build env DRUVEL_JOBS="$jobs" bash tools/build-windows.sh
+  fi
   run_tests build/asan
 }
 
-windows_chain() {
+windows_stage() {
   stage "Windows libraries"
-  DRUVEL_JOBS=$jobs bash tools/windows-deps.sh
-  wait_at_gate built
+  if [ -n "${background_pid[windows-libraries]:-}" ]; then
+    finish windows-libraries
+  else
+    DRUVEL_JOBS=$jobs bash tools/windows-deps.sh >/dev/null
+  fi
   stage "Windows build"
-  DRUVEL_JOBS=$jobs bash tools/build-windows.sh
+  if [ -n "${background_pid[windows-build]:-}" ]; then
+    finish windows-build
+  else
+    DRUVEL_JOBS=$jobs bash tools/build-windows.sh
+  fi
   stage "the player's downloads"
   DRUVEL_JOBS=$jobs bash tools/package.sh
-  wait_at_gate tested
   stage "Windows tests under Wine"
   # The Windows test programs draw through SDL's Windows driver, which Wine shows on an X
   # display: a private one (the desktop tests start servers of their own). Wine's processes of
@@ -167,44 +160,17 @@ windows_chain() {
   WINEPREFIX="$PWD/build/windows/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   return $status
 }
-export -f stage build run_tests wait_at_gate sanitizer_chain windows_chain
-export started_at gates jobs test_jobs wine_test_jobs scratch
 
-[ "$stages" = windows ] || chain sanitizer
-[ "$stages" = linux ] || chain windows
-
-if [ "$stages" = windows ]; then
-  open_gate built
-else
-  stage "optimised build"
-  # Line tables only (-g1): a failing test still shows files and lines, and the build takes
-  # about a third less compiler time than with full debug information.
-  build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-  open_gate built
-  run_tests build/release
-  stage "clang-tidy on the changed files"
-  bash tools/style.sh tidy build/release
+# The Windows libraries need nothing of the Linux stages: with the whole command they are
+# fetched from Debian's archive and built from the start.
+if [ "$stages" = all ]; then
+  background windows-libraries env DRUVEL_JOBS="$jobs" bash tools/windows-deps.sh
 fi
-
-# A chain can only have ended by now by failing (a build's error): it ends the run.
-for name in "${!chain_pid[@]}"; do
-  if ! kill -0 "${chain_pid[$name]}" 2>/dev/null; then
-    status=0
-    wait "${chain_pid[$name]}" || status=$?
-    ended "$name" $status
-  fi
-done
-for name in "${!chain_pid[@]}"; do
-  raise "$name"
-  show "$name"
-done
-open_gate tested
-# The first chain to fail ends the run, the others with it.
-while [ ${#chain_pid[@]} -gt 0 ]; do
-  status=0
-  wait -n -p done_pid "${chain_pid[@]}" || status=$?
-  for name in "${!chain_pid[@]}"; do
-    [ "${chain_pid[$name]}" != "$done_pid" ] || ended "$name" $status
-  done
-done
+# Each stage is called on its own line, never in a test: set -e holds inside it only so.
+if [ "$stages" != windows ]; then
+  linux_stages
+fi
+if [ "$stages" != linux ]; then
+  windows_stage
+fi
 stage "all passed"
