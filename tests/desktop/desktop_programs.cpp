@@ -138,6 +138,7 @@ std::string wine_documents(const std::string& state) {
 }
 
 x_input::x_input(const std::string& display) {
+  test_support::tolerate_vanished_x_windows();
   Display* d = XOpenDisplay(display.c_str());
   int event = 0, error = 0, major = 0, minor = 0;
   if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {

@@ -38,4 +38,10 @@ png_spec capture_x_screen(const std::string& display);
 // empty when there is none or the server cannot be reached.
 png_spec capture_top_x_window(const std::string& display);
 
+// A window listed a moment ago may be gone when it is asked about (its program closing it), and
+// Xlib's own error handler would end the test program for that: after this call such a request
+// fails instead (the call returns 0), which the callers take as "no such window". Other X errors
+// keep Xlib's handling.
+void tolerate_vanished_x_windows();
+
 }  // namespace test_support

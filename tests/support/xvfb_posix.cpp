@@ -113,6 +113,22 @@ png_spec capture(Display* d, Window w, int width, int height) {
 
 }  // namespace
 
+namespace {
+XErrorHandler xlib_error_handler = nullptr;
+int vanished_window_is_no_window(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+  return xlib_error_handler ? xlib_error_handler(d, e) : 0;
+}
+}  // namespace
+
+void tolerate_vanished_x_windows() {
+  static const bool installed = [] {
+    xlib_error_handler = XSetErrorHandler(vanished_window_is_no_window);
+    return true;
+  }();
+  (void)installed;
+}
+
 png_spec capture_x_screen(const std::string& display) {
   png_spec png;
   Display* d = XOpenDisplay(display.c_str());
@@ -125,6 +141,7 @@ png_spec capture_x_screen(const std::string& display) {
 
 png_spec capture_top_x_window(const std::string& display) {
   png_spec png;
+  tolerate_vanished_x_windows();
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return png;
   // Everything the clients drew has reached the server before the picture is taken.

@@ -288,6 +288,7 @@ void press_space(const std::string& display) {
 // Presses and releases Return in the topmost window of the screen (a message box takes its keys
 // in its own window, whatever holds the focus). False when there is no such window.
 bool press_return_in_top_window(const std::string& display) {
+  test_support::tolerate_vanished_x_windows();
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
   Window root = 0, parent = 0, top = 0;
