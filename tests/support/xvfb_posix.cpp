@@ -111,9 +111,7 @@ png_spec capture(Display* d, Window w, int width, int height) {
   return png;
 }
 
-}  // namespace
-
-namespace {
+// Xlib's handler from before tolerate_vanished_x_windows(), for every other error.
 XErrorHandler xlib_error_handler = nullptr;
 int vanished_window_is_no_window(Display* d, XErrorEvent* e) {
   if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
