@@ -37,6 +37,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/image.h"
@@ -679,7 +680,12 @@ void start_new_game(int width, int height) {
   close_character_screen(false);
   close_choice_dialog();
   open_story_slideshow(15, 170);
+  // The campaign is made as a world with no drawing surface makes it: its loading screens are
+  // not these cases' frames (one case draws the loading screen itself), and drawing four of them
+  // at every case's start would be a third of this test's work.
+  kit::picture* const surface = std::exchange(blank_picture, nullptr);
   advance_story_slideshow();
+  blank_picture = surface;
   clear_particles();
   enter_zone(0, 0, 0);
   select_party(0);
