@@ -6,3 +6,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # may ignore the header's build time, the headers' file times (a fresh clone's are new) and the
 # compiler's own predefined macros.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# Depend mode: on a miss the compiler's own dependency list (-MD, which every Ninja build passes)
+# names the headers, so the preprocessor does not run a second time beside each compile; a cold
+# build takes about a quarter less compiler time. A build without -MD falls back to the usual mode.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
