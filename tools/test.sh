@@ -12,8 +12,8 @@
 # The stages come in that order, and a failing one ends the run before the next; but work that
 # needs nothing of the stage in front starts beside it at the lowest priority (the Windows
 # libraries from the start, the sanitizer build beside the optimised tests, the Windows build
-# beside the sanitizer tests), so that a core the stage in front leaves idle is not lost.
-# Exits non-zero on the first failure.
+# beside the sanitizer tests) on up to four cores, so that a core the stage in front leaves idle
+# is not lost; on more, the stage in front fills them itself. Exits non-zero on the first failure.
 #
 # Usage: bash tools/test.sh [linux | windows]
 #   linux    the checks and both Linux suites alone
@@ -65,10 +65,22 @@ fi
 # waiting on its window or on the disk), and its own stage then waits for it and finishes what
 # is left. Each runs in a session of its own, so that a failing stage ends it, and everything it
 # started, with the run; its output is shown when its own stage comes.
-declare -A background_pid background_log
+# That pays on a few cores, where the tests leave cores idle. On more than four the stage in
+# front keeps the cores busy itself, and work beside it only slows the stage's longest tests: a
+# virtual core lent to the background shares its caches (and, on a host that pairs its virtual
+# cores, its execution units) with one of the stage's (eight cores, cold: 17.3 minutes with
+# each stage's work run when the stage comes, 19.0 with it beside the stage in front, and 19%
+# less CPU time). There each stage does its own work when it comes; DRUVEL_TEST_OVERLAP=1 or 0
+# chooses either way.
+overlap=${DRUVEL_TEST_OVERLAP:-$([ "$jobs" -le 4 ] && echo 1 || echo 0)}
+declare -A background_pid background_log background_command
 background() {
   local name=$1
   shift
+  if [ "$overlap" != 1 ]; then
+    background_command[$name]=$(printf '%q ' "$@")
+    return
+  fi
   background_log[$name]=$(mktemp)
   # A session of its own is a scheduling group of its own where the kernel groups each session's
   # processes (autogroup), and a group's share is set by the group's priority, not by its
@@ -77,9 +89,15 @@ background() {
     >"${background_log[$name]}" 2>&1 &
   background_pid[$name]=$!
 }
-# finish NAME: waits for NAME's work and shows its output; its failure is the caller's.
+# finish NAME: waits for NAME's work and shows its output, or does the work now where nothing
+# runs beside the stages; its failure is the caller's.
 finish() {
   local name=$1 status=0
+  if [ -n "${background_command[$name]:-}" ]; then
+    eval "${background_command[$name]}" || status=$?
+    unset "background_command[$name]"
+    return $status
+  fi
   wait "${background_pid[$name]}" || status=$?
   cat "${background_log[$name]}"
   rm -f "${background_log[$name]}"
@@ -137,13 +155,13 @@ linux_stages() {
 
 windows_stage() {
   stage "Windows libraries"
-  if [ -n "${background_pid[windows-libraries]:-}" ]; then
+  if [ -n "${background_pid[windows-libraries]:-}${background_command[windows-libraries]:-}" ]; then
     finish windows-libraries
   else
     DRUVEL_JOBS=$jobs bash tools/windows-deps.sh >/dev/null
   fi
   stage "Windows build"
-  if [ -n "${background_pid[windows-build]:-}" ]; then
+  if [ -n "${background_pid[windows-build]:-}${background_command[windows-build]:-}" ]; then
     finish windows-build
   else
     DRUVEL_JOBS=$jobs bash tools/build-windows.sh
