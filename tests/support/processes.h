@@ -58,12 +58,16 @@ class child_process {
   // Kills the child, if it is still running, and waits for it.
   process_end kill();
   bool started() const { return started_; }
+  // Why the last start failed, in the system's words with its error number; empty after a start
+  // that worked.
+  const std::string& start_error() const { return start_error_; }
 
  private:
   bool read_some(std::string& into);
 
   bool started_ = false;
   bool ended_ = false;
+  std::string start_error_;
   process_end end_;
   std::string pending_;                 // read from the child's output, past the last line read
   long long process_ = -1;              // the system's number or handle of the child

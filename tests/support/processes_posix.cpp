@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/processes.h"
@@ -50,6 +52,7 @@ void kill_this_program() {
 
 bool child_process::start(const std::string& program, const std::vector<std::string>& arguments, streams how) {
   if (started_) return false;
+  start_error_.clear();
   // A child that stops reading must not end this program with SIGPIPE at its next send.
   static const bool pipes_quiet = [] {
     signal(SIGPIPE, SIG_IGN);
@@ -57,8 +60,12 @@ bool child_process::start(const std::string& program, const std::vector<std::str
   }();
   (void)pipes_quiet;
   int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
-  if (how == streams::talking && pipe2(to_child, O_CLOEXEC) != 0) return false;
+  if (how == streams::talking && pipe2(to_child, O_CLOEXEC) != 0) {
+    start_error_ = std::string("pipe2 failed: ") + std::strerror(errno);
+    return false;
+  }
   if (how != streams::shared && pipe2(from_child, O_CLOEXEC) != 0) {
+    start_error_ = std::string("pipe2 failed: ") + std::strerror(errno);
     if (to_child[0] >= 0) {
       close(to_child[0]);
       close(to_child[1]);
@@ -87,6 +94,7 @@ bool child_process::start(const std::string& program, const std::vector<std::str
   if (to_child[0] >= 0) close(to_child[0]);
   if (from_child[1] >= 0) close(from_child[1]);
   if (pid < 0) {
+    start_error_ = std::string("fork failed: ") + std::strerror(errno);
     if (to_child[1] >= 0) close(to_child[1]);
     if (from_child[0] >= 0) close(from_child[0]);
     return false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kit/wide_text.h"
@@ -98,12 +99,19 @@ void kill_this_program() {
 
 bool child_process::start(const std::string& program, const std::vector<std::string>& arguments, streams how) {
   if (started_) return false;
+  start_error_.clear();
   const std::optional<std::wstring> wide_program = kit::to_wide(program);
-  if (!wide_program) return false;
+  if (!wide_program) {
+    start_error_ = "the program's path is not UTF-8";
+    return false;
+  }
   std::wstring command_line = quoted(*wide_program);
   for (const std::string& argument : arguments) {
     const std::optional<std::wstring> wide = kit::to_wide(argument);
-    if (!wide) return false;
+    if (!wide) {
+      start_error_ = "an argument is not UTF-8";
+      return false;
+    }
     command_line += L" " + quoted(*wide);
   }
 
@@ -135,6 +143,11 @@ bool child_process::start(const std::string& program, const std::vector<std::str
   PROCESS_INFORMATION info{};
   const bool created = made && CreateProcessW(wide_program->c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
                                               nullptr, nullptr, &startup, &info);
+  // Taken before the handles close, whose calls may set it again.
+  if (!created) {
+    start_error_ = std::string(made ? "CreateProcessW" : "making the child's streams") + " failed: system error " +
+                   std::to_string(GetLastError());
+  }
   for (HANDLE h : {child_in, child_out, child_err})
     if (h != nullptr) CloseHandle(h);
   if (!created) {

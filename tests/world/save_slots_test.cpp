@@ -123,7 +123,8 @@ TEST_P(SlotReplacement, AProgramKilledAtAnyStepOfASaveLeavesTheEarlierGameOrTheN
     if (!killed_at(step)) continue;
     if (!slot_holds_earlier) put_slot_files(slot, earlier_files);
     test_support::child_process copy;
-    ASSERT_TRUE(start_copy(copy, c, "kill " + std::to_string(step), test_support::child_process::streams::captured));
+    ASSERT_TRUE(start_copy(copy, c, "kill " + std::to_string(step), test_support::child_process::streams::captured))
+        << "step " << step << ": " << copy.start_error();
     const std::string said = copy.read_all();
     const test_support::process_end end = copy.wait();
     ASSERT_TRUE(end.killed) << "step " << step << ": exit code " << end.exit_code << "\n" << said;
@@ -370,7 +371,7 @@ TEST_P(SlotStates, TwoCopiesOfTheGameKeepOutOfEachOthersWork) {
   // The saving copy stops twice and waits for a word from the other: while writing its files
   // (before it opens the items file) and while moving them in (after the first move).
   test_support::child_process copy;
-  ASSERT_TRUE(start_copy(copy, c, "pause", test_support::child_process::streams::talking));
+  ASSERT_TRUE(start_copy(copy, c, "pause", test_support::child_process::streams::talking)) << copy.start_error();
   auto wait_for_pause = [&] {
     for (std::string line; copy.read_line(line);)
       if (line == "paused") return true;
