@@ -82,6 +82,7 @@ bool child_process::start(const std::string& program, const std::vector<std::str
   const int null_input = how == streams::talking ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
 
   const pid_t pid = fork();
+  const int fork_error = errno;  // before the closes below, which may set it again
   if (pid == 0) {
     if (how == streams::talking) dup2(to_child[0], 0);
     if (null_input >= 0) dup2(null_input, 0);
@@ -94,7 +95,7 @@ bool child_process::start(const std::string& program, const std::vector<std::str
   if (to_child[0] >= 0) close(to_child[0]);
   if (from_child[1] >= 0) close(from_child[1]);
   if (pid < 0) {
-    start_error_ = std::string("fork failed: ") + std::strerror(errno);
+    start_error_ = std::string("fork failed: ") + std::strerror(fork_error);
     if (to_child[1] >= 0) close(to_child[1]);
     if (from_child[0] >= 0) close(from_child[0]);
     return false;
