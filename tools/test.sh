@@ -70,8 +70,8 @@ fi
 # virtual core lent to the background shares its caches (and, on a host that pairs its virtual
 # cores, its execution units) with one of the stage's (eight cores, cold: 17.3 and 18.0 minutes
 # with each stage's work run when the stage comes, 19.0 with it beside the stage in front, and
-# a sixth less CPU time). There each stage does its own work when it comes; DRUVEL_TEST_OVERLAP=1 or 0
-# chooses either way.
+# a sixth less CPU time). There each stage does its own work when it comes;
+# DRUVEL_TEST_OVERLAP=1 or 0 chooses either way.
 overlap=${DRUVEL_TEST_OVERLAP:-$([ "$jobs" -le 4 ] && echo 1 || echo 0)}
 declare -A background_pid background_log background_command
 background() {
